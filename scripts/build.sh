@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Configures and builds everything into build/ (ccache makes rebuilds cheap).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="${QUORVANE_BUILD_DIR:-$root/build}"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build "$build" --parallel "$(nproc)"

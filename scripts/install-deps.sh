@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs, then the Node packages of the
+# stand-in service and the test peers. Safe to run again: apt-get skips what is there.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config git python3
+  # Qt 6 and its modules
+  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
+  qt6-websockets-dev qt6-svg-dev qt6-tools-dev qt6-l10n-tools
+  qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
+  qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
+  qml6-module-qtqml qml6-module-qtquick-dialogs qml6-module-qttest
+  qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins
+  # libraries
+  qcoro-qt6-dev libsqlite3-dev qtkeychain-qt6-dev libsodium-dev zlib1g-dev
+  # test peers: session bus, keyring, notification server, X server, signature checks
+  dbus dbus-daemon gnome-keyring libsecret-tools python3-dbusmock python3-nacl
+  xvfb xauth x11-apps imagemagick
+  # stand-in service
+  nodejs npm
+)
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+# A machine that already has Node 20 keeps it; Debian's own nodejs is only the fallback.
+if command -v node >/dev/null 2>&1; then
+  filtered=()
+  for p in "${missing[@]}"; do [[ "$p" == nodejs || "$p" == npm ]] || filtered+=("$p"); done
+  missing=("${filtered[@]+"${filtered[@]}"}")
+fi
+
+if [ "${#missing[@]}" -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update
+  "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+for dir in "$root/devserver" "$root/tests/peers"; do
+  if [ -f "$dir/package-lock.json" ] && [ ! -d "$dir/node_modules" -o "$dir/package-lock.json" -nt "$dir/node_modules" ]; then
+    (cd "$dir" && npm ci --no-audit --no-fund)
+  fi
+done

@@ -1,0 +1,76 @@
+#include "core/configuration.h"
+
+#include "core/failures.h"
+
+#include <QFile>
+
+Configuration &Configuration::instance()
+{
+    static Configuration configuration;
+    return configuration;
+}
+
+void Configuration::load(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Configuration asset %1 cannot be read: %2").arg(path, file.errorString()));
+    const QString text = QString::fromUtf8(file.readAll());
+    if (text.trimmed().isEmpty())
+        throw Exception(QStringLiteral("Configuration asset %1 is empty").arg(path));
+    loadFromText(text);
+}
+
+static QString unquoted(const QString &value)
+{
+    if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
+        value.back() == value.front())
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+void Configuration::loadFromText(const QString &text)
+{
+    QHash<QString, QString> values;
+    for (const QString &rawLine : text.split(QLatin1Char('\n'))) {
+        const QString line = rawLine.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            continue;
+        values.insert(line.left(equals).trimmed(), unquoted(line.mid(equals + 1).trimmed()));
+    }
+    QWriteLocker lock(&m_lock);
+    m_values = std::move(values);
+    m_loaded = true;
+}
+
+QString Configuration::value(const QString &key) const
+{
+    QReadLocker lock(&m_lock);
+    if (!m_loaded)
+        throw StateError(QStringLiteral("Configuration is not loaded; cannot read \"%1\"").arg(key));
+    const auto it = m_values.constFind(key);
+    if (it == m_values.cend())
+        throw Exception(QStringLiteral("Configuration key \"%1\" is missing").arg(key));
+    return *it;
+}
+
+QString Configuration::valueOr(const QString &key, const QString &fallback) const
+{
+    QReadLocker lock(&m_lock);
+    return m_values.value(key, fallback);
+}
+
+bool Configuration::contains(const QString &key) const
+{
+    QReadLocker lock(&m_lock);
+    return m_values.contains(key);
+}
+
+bool Configuration::isLoaded() const
+{
+    QReadLocker lock(&m_lock);
+    return m_loaded;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QHash>
+#include <QReadWriteLock>
+#include <QString>
+
+// The key=value configuration asset ("assets/.env.prod"), loaded once at
+// start-up into one process-wide map. Each value is read where it is used.
+class Configuration {
+public:
+    static Configuration &instance();
+
+    // Replaces the map with the asset's lines. A missing or empty file fails.
+    void load(const QString &path);
+    // Replaces the map with the lines of a text: "KEY=value", "#" comments and
+    // blank lines; a value in matching quotes loses them.
+    void loadFromText(const QString &text);
+    // The value of a key; a key the asset lacks throws an error naming it.
+    QString value(const QString &key) const;
+    QString valueOr(const QString &key, const QString &fallback) const;
+    bool contains(const QString &key) const;
+    bool isLoaded() const;
+
+private:
+    Configuration() = default;
+    mutable QReadWriteLock m_lock;
+    QHash<QString, QString> m_values;
+    bool m_loaded = false;
+};

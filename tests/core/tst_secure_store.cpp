@@ -1,0 +1,59 @@
+#include "core/failures.h"
+#include "core/secure_store.h"
+
+#include <QCoroTask>
+#include <QCoreApplication>
+#include <QTest>
+
+// Runs against the real keyring of the private test session (scripts/test-session.sh).
+class TestSecureStore : public QObject {
+    Q_OBJECT
+
+private:
+    SecureStore m_store{QStringLiteral("quorvane-test")};
+
+    template <typename T> T run(QCoro::Task<T> task) { return QCoro::waitFor(std::move(task)); }
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("QuorvaneTest"));
+        QCoreApplication::setApplicationName(QStringLiteral("tst_secure_store"));
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("needs the private session bus of scripts/test-session.sh");
+    }
+
+    void writesAndReadsBack()
+    {
+        QCoro::waitFor(m_store.write(QStringLiteral("token"), QStringLiteral("secret-value")));
+        QCOMPARE(run(m_store.read(QStringLiteral("token"))), std::optional<QString>(QStringLiteral("secret-value")));
+        QCoro::waitFor(m_store.write(QStringLiteral("token"), QStringLiteral("replaced")));
+        QCOMPARE(run(m_store.read(QStringLiteral("token"))), std::optional<QString>(QStringLiteral("replaced")));
+    }
+
+    void absentKeyReadsAsNone()
+    {
+        QCOMPARE(run(m_store.read(QStringLiteral("never-written"))), std::optional<QString>());
+    }
+
+    void anotherStoreObjectSeesTheSameEntries()
+    {
+        QCoro::waitFor(m_store.write(QStringLiteral("userId"), QStringLiteral("u-1")));
+        const SecureStore other(QStringLiteral("quorvane-test"));
+        QCOMPARE(run(other.read(QStringLiteral("userId"))), std::optional<QString>(QStringLiteral("u-1")));
+    }
+
+    void deleteAllRemovesKnownAndWrittenKeys()
+    {
+        QCoro::waitFor(m_store.write(QStringLiteral("token"), QStringLiteral("t")));
+        QCoro::waitFor(m_store.write(QStringLiteral("lastSyncDate"), QStringLiteral("2024-01-01")));
+        QCoro::waitFor(m_store.write(QStringLiteral("extra"), QStringLiteral("e")));
+        QCoro::waitFor(m_store.deleteAll());
+        for (const QString &key : {QStringLiteral("token"), QStringLiteral("userId"), QStringLiteral("lastSyncDate"),
+                                   QStringLiteral("extra")})
+            QCOMPARE(run(m_store.read(key)), std::optional<QString>());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSecureStore)
+#include "tst_secure_store.moc"
