@@ -1,0 +1,48 @@
+#include "live/notification_icons.h"
+
+#include "core/debug_output.h"
+#include "core/logger.h"
+#include "live/network_image_cache.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace NotificationIcons {
+
+QImage roundCorners(const QImage &picture)
+{
+    QImage rounded(picture.size(), QImage::Format_RGBA8888);
+    rounded.fill(Qt::transparent);
+    QPainter painter(&rounded);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(0, 0, picture.width(), picture.height()), 100, 100);
+    painter.setClipPath(clip);
+    painter.drawImage(QPoint(0, 0), picture);
+    painter.end();
+    return rounded;
+}
+
+QCoro::Task<std::optional<NotificationImage>> getLinuxIconData(QUrl url)
+{
+    try {
+        const QImage picture = co_await NetworkImageCache::instance().image(url);
+        co_return NotificationImage::fromImage(picture);
+    } catch (...) {
+        DebugOutput::write(QStringLiteral("Error getting Linux image: ") + describeError(std::current_exception()));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<NotificationImage>> getRoundedLinuxIconData(QUrl url)
+{
+    try {
+        const QImage picture = co_await NetworkImageCache::instance().image(url);
+        co_return NotificationImage::fromImage(roundCorners(picture));
+    } catch (...) {
+        DebugOutput::write(QStringLiteral("Error rounding Linux image: ") + describeError(std::current_exception()));
+    }
+    co_return std::nullopt;
+}
+
+} // namespace NotificationIcons

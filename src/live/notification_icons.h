@@ -1,0 +1,19 @@
+#pragma once
+
+#include "live/notification_image.h"
+
+#include <QCoroTask>
+#include <QUrl>
+
+#include <optional>
+
+// Pictures turned into the raw record a desktop notification carries.
+namespace NotificationIcons {
+
+// The picture at `url` as an icon record, or none (with a debug line) on failure.
+QCoro::Task<std::optional<NotificationImage>> getLinuxIconData(QUrl url);
+// The same with its corners rounded by a 100 pixel radius; the cut corners are transparent.
+QCoro::Task<std::optional<NotificationImage>> getRoundedLinuxIconData(QUrl url);
+QImage roundCorners(const QImage &picture);
+
+} // namespace NotificationIcons

@@ -1,0 +1,143 @@
+#include "live/desktop_notification_client.h"
+#include "peers/notification_server.h"
+
+#include <QCoroTask>
+#include <QDBusArgument>
+#include <QDBusMetaType>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Against a real notification server on the private session bus of the test run.
+class TestDesktopNotificationClient : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<NotificationServer> m_server;
+    QTemporaryDir m_dir;
+
+    QString recordPath() const { return m_dir.filePath(QStringLiteral("runtime/shown.json")); }
+
+    static QVariantMap hintsOf(const NotificationServer::Call &call)
+    {
+        return qdbus_cast<QVariantMap>(call.arguments.value(6));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("needs the private session bus of scripts/test-session.sh");
+        m_server = std::make_unique<NotificationServer>();
+        QVERIFY(m_server->start());
+    }
+
+    void init() { m_server->clearCalls(); }
+
+    void sendsTheNotifyCallWithItsHints()
+    {
+        DesktopNotificationClient client;
+        client.initialize(QStringLiteral("Open notification"), recordPath());
+        NotificationContent content;
+        content.title = QStringLiteral("Ana");
+        content.body = QStringLiteral("hello");
+        content.urgency = NotificationContent::Urgency::critical;
+        QImage picture(2, 1, QImage::Format_RGBA8888);
+        picture.setPixelColor(0, 0, QColor(255, 0, 0, 255));
+        picture.setPixelColor(1, 0, QColor(0, 0, 255, 128));
+        content.image = NotificationImage::fromImage(picture);
+        content.payload = QStringLiteral("{\"id\":\"m1\"}");
+        QCoro::waitFor(client.show(42, content));
+
+        const auto notify = m_server->callsOf(QStringLiteral("Notify"));
+        QCOMPARE(notify.size(), 1);
+        const QVariantList &args = notify.first().arguments;
+        QCOMPARE(args.value(1).toUInt(), 0u);
+        QCOMPARE(args.value(2).toString(), QString());
+        QCOMPARE(args.value(3).toString(), QStringLiteral("Ana"));
+        QCOMPARE(args.value(4).toString(), QStringLiteral("hello"));
+        QCOMPARE(args.value(5).toStringList(), (QStringList{QStringLiteral("default"), QStringLiteral("Open notification")}));
+        QCOMPARE(args.value(7).toInt(), -1);
+        const QVariantMap hints = hintsOf(notify.first());
+        QCOMPARE(hints.value(QStringLiteral("category")).toString(), QStringLiteral("im.received"));
+        QCOMPARE(hints.value(QStringLiteral("urgency")).typeId(), QMetaType::UChar);
+        QCOMPARE(hints.value(QStringLiteral("urgency")).value<uchar>(), uchar(2));
+        const auto image = qdbus_cast<NotificationImage>(hints.value(QStringLiteral("image-data")));
+        QCOMPARE(image.width, 2);
+        QCOMPARE(image.rowStride, 8);
+        QCOMPARE(image.data, QByteArray("\xff\x00\x00\xff\x00\x00\xff\x80", 8));
+    }
+
+    void showingAnIdAgainReplacesItAndCancelClosesIt()
+    {
+        DesktopNotificationClient client;
+        client.initialize(QStringLiteral("Open notification"), recordPath());
+        NotificationContent content;
+        content.title = QStringLiteral("first");
+        content.actionLabel = QStringLiteral("Reply");
+        QCoro::waitFor(client.show(7, content));
+        const uint serviceId = *client.serviceIdOf(7);
+        content.title = QStringLiteral("second");
+        QCoro::waitFor(client.show(7, content));
+
+        const auto notify = m_server->callsOf(QStringLiteral("Notify"));
+        QCOMPARE(notify.size(), 2);
+        QCOMPARE(notify.at(1).arguments.value(1).toUInt(), serviceId);
+        QCOMPARE(notify.at(1).arguments.value(5).toStringList().value(1), QStringLiteral("Reply"));
+
+        QCoro::waitFor(client.cancel(7));
+        QCoro::waitFor(client.cancel(12345));
+        const auto closes = m_server->callsOf(QStringLiteral("CloseNotification"));
+        QCOMPARE(closes.size(), 1);
+        QCOMPARE(closes.first().arguments.value(0).toUInt(), serviceId);
+        QVERIFY(!client.serviceIdOf(7).has_value());
+    }
+
+    void clickOnAKnownNotificationHandsBackItsPayload()
+    {
+        DesktopNotificationClient client;
+        client.initialize(QStringLiteral("Open notification"), recordPath());
+        NotificationContent content;
+        content.payload = QStringLiteral("payload-text");
+        QCoro::waitFor(client.show(3, content));
+        QSignalSpy activated(&client, &DesktopNotificationClient::activated);
+
+        m_server->emitSignal(QStringLiteral("ActionInvoked"), QStringLiteral("us"),
+                             {QVariant::fromValue(uint(99999)), QStringLiteral("default")});
+        m_server->emitSignal(QStringLiteral("ActionInvoked"), QStringLiteral("us"),
+                             {QVariant::fromValue(*client.serviceIdOf(3)), QStringLiteral("default")});
+        QVERIFY(activated.wait(5000));
+        QCOMPARE(activated.size(), 1);
+        QCOMPARE(activated.first().first().toString(), QStringLiteral("payload-text"));
+    }
+
+    void theRecordSurvivesARestartAndOnlyTheUserReadsIt()
+    {
+        uint serviceId = 0;
+        {
+            DesktopNotificationClient client;
+            client.initialize(QStringLiteral("Open notification"), recordPath());
+            QCoro::waitFor(client.show(5, NotificationContent{}));
+            serviceId = *client.serviceIdOf(5);
+        }
+        const QFileInfo record(recordPath());
+        QCOMPARE(record.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        DesktopNotificationClient restarted;
+        restarted.initialize(QStringLiteral("Open notification"), recordPath());
+        QCOMPARE(restarted.serviceIdOf(5), std::optional<uint>(serviceId));
+        QCoro::waitFor(restarted.cancelAll());
+        QVERIFY(!restarted.serviceIdOf(5).has_value());
+    }
+
+    void reportsTheCapabilities()
+    {
+        DesktopNotificationClient client;
+        const QStringList capabilities = QCoro::waitFor(client.capabilities());
+        QVERIFY(capabilities.contains(QStringLiteral("body")));
+    }
+};
+
+QTEST_MAIN(TestDesktopNotificationClient)
+#include "tst_desktop_notification_client.moc"
