@@ -1,0 +1,223 @@
+#include "live/sockets_service.h"
+
+#include "api/module_loggers.h"
+#include "core/configuration.h"
+#include "core/logger.h"
+#include "live/socket_io_client.h"
+
+#include <QJsonDocument>
+#include <QPointer>
+
+namespace {
+
+QJsonValue jsonOf(const QVariant &data) { return QJsonValue::fromVariant(data); }
+
+} // namespace
+
+SocketsService::SocketsService(SecureStore store, SocketIoClientOptions connectionTemplate, QObject *parent)
+    : QObject(parent)
+    , m_store(std::move(store))
+    , m_connectionTemplate(std::move(connectionTemplate))
+{
+}
+
+SocketsService::~SocketsService() = default;
+
+void SocketsService::start()
+{
+    QCoro::connect(run(), this, [] {});
+}
+
+QCoro::Task<> SocketsService::run()
+{
+    Logger &logger = liveChannelLogger();
+    if (m_isRunning) {
+        logger.warning(QStringLiteral("SocketsService: already running, skipping."));
+        co_return;
+    }
+    m_isRunning = true;
+    m_isReady = false;
+    m_commandBuffer.clear();
+    m_handlers.clear();
+    logger.info(QStringLiteral("SocketsService: starting..."));
+
+    QPointer<SocketsService> self(this);
+    try {
+        const SecureStore store = m_store;
+        const std::optional<QString> token = co_await store.read(QStringLiteral("token"));
+        const std::optional<QString> userId = co_await store.read(QStringLiteral("userId"));
+        const std::optional<QString> username = co_await store.read(QStringLiteral("username"));
+        if (!self)
+            co_return;
+        m_userId = userId;
+        m_username = username.value_or(QString());
+
+        const QString address = Configuration::instance().value(QStringLiteral("SOCKETS_URL"));
+        logger.info(QStringLiteral("SocketsService: connecting to ") + address);
+        openSocket(address, token);
+        setupCommandHandlers();
+        publish(QStringLiteral("service_started"));
+    } catch (...) {
+        if (!self)
+            co_return;
+        m_isRunning = false;
+        // A failed start leaves no connection behind.
+        m_socket.reset();
+        logger.error(QStringLiteral("SocketsService: failed to start: ") + describeError(std::current_exception()) +
+                         QLatin1Char('\n'),
+                     std::current_exception());
+    }
+}
+
+void SocketsService::stop()
+{
+    if (m_socket)
+        m_socket->disconnectFromServer();
+    m_socket.reset();
+    m_isRunning = false;
+    m_isReady = false;
+    liveChannelLogger().info(QStringLiteral("SocketsService: stopped."));
+}
+
+void SocketsService::invoke(const QString &name, const QVariant &data)
+{
+    if (m_isReady) {
+        dispatch(name, data);
+        return;
+    }
+    liveChannelLogger().info(QStringLiteral("SocketsService: invoke(%1) buffered.").arg(name));
+    m_commandBuffer.append({name, data});
+}
+
+std::unique_ptr<LiveEventSubscription> SocketsService::on(const QString &name) { return m_bus.on(name); }
+
+void SocketsService::publish(const QString &event, const QVariant &data) { m_bus.publish(event, data); }
+
+void SocketsService::registerHandler(const QString &name, CommandHandler handler)
+{
+    m_handlers.insert(name, std::move(handler));
+}
+
+void SocketsService::dispatch(const QString &name, const QVariant &data)
+{
+    const auto handler = m_handlers.constFind(name);
+    if (handler == m_handlers.cend()) {
+        liveChannelLogger().warning(QStringLiteral("SocketsService: no handler for command \"%1\".").arg(name));
+        return;
+    }
+    (*handler)(data);
+}
+
+void SocketsService::markReady()
+{
+    m_isReady = true;
+    if (m_commandBuffer.isEmpty())
+        return;
+    liveChannelLogger().info(
+        QStringLiteral("SocketsService: flushing %1 buffered command(s).").arg(m_commandBuffer.size()));
+    const auto buffered = std::exchange(m_commandBuffer, {});
+    for (const auto &[name, data] : buffered) {
+        // One failing command must not cost the rest of the buffer.
+        try {
+            dispatch(name, data);
+        } catch (...) {
+            liveChannelLogger().error(QStringLiteral("SocketsService: buffered command %1 failed: %2")
+                                          .arg(name, describeError(std::current_exception())),
+                                      std::current_exception());
+        }
+    }
+}
+
+void SocketsService::openSocket(const QString &address, const std::optional<QString> &token)
+{
+    SocketIoClientOptions options = m_connectionTemplate;
+    options.url = QUrl(address);
+    options.reconnection = true;
+    options.autoConnect = true;
+    options.auth = QJsonObject{{QStringLiteral("token"), token ? QJsonValue(*token) : QJsonValue(QJsonValue::Null)}};
+    options.extraHeaders = {{QByteArrayLiteral("fcm_token"), QByteArray()}};
+    m_socket.reset();
+    m_socket = std::make_unique<SocketIoClient>(options);
+}
+
+void SocketsService::setupCommandHandlers()
+{
+    m_sendingIds.clear();
+    registerChatCommands();
+    registerUserCommands();
+    registerChannelCommands();
+    registerRelayedCommands();
+    markReady();
+}
+
+void SocketsService::emitData(const QString &event, const QVariant &data)
+{
+    if (m_socket)
+        m_socket->emitEvent(event, SocketIoClient::argumentsOf(jsonOf(data)));
+}
+
+void SocketsService::emitValueOf(const QString &event, const QVariant &data, const QString &key)
+{
+    emitData(event, data.toMap().value(key));
+}
+
+QString SocketsService::textOf(const QVariant &data, const QString &key) const
+{
+    return data.toMap().value(key).toString();
+}
+
+void SocketsService::registerChatCommands()
+{
+    registerHandler(QStringLiteral("chat:init_chat"), [this](const QVariant &data) {
+        m_currentRoom = textOf(data, QStringLiteral("room"));
+        emitData(QStringLiteral("chat:init_chat"), m_currentRoom);
+    });
+    registerHandler(QStringLiteral("chat:join_room"),
+                    [this](const QVariant &data) { m_currentRoom = textOf(data, QStringLiteral("room")); });
+    registerHandler(QStringLiteral("chat:leave_room"), [this](const QVariant &) { m_currentRoom.clear(); });
+    registerHandler(QStringLiteral("chat:disconnect_chat"), [this](const QVariant &) {
+        emitData(QStringLiteral("chat:disconnect_chat"), {});
+        m_currentRoom.clear();
+    });
+    registerHandler(QStringLiteral("chat:update_recipient_status"),
+                    [this](const QVariant &data) { emitData(QStringLiteral("chat:update_recipient_status"), data); });
+}
+
+void SocketsService::registerUserCommands()
+{
+    registerHandler(QStringLiteral("user:update_username"), [this](const QVariant &data) {
+        m_username = textOf(data, QStringLiteral("username"));
+        QCoro::connect(m_store.write(QStringLiteral("username"), m_username), this, [] {});
+    });
+    registerHandler(QStringLiteral("user:update_availability"), [this](const QVariant &data) {
+        emitValueOf(QStringLiteral("user:update_availability"), data, QStringLiteral("availability"));
+    });
+    registerHandler(QStringLiteral("user:logout"),
+                    [this](const QVariant &) { emitData(QStringLiteral("user:logout"), {}); });
+    for (const QString name : {QStringLiteral("user:request_connection"), QStringLiteral("user:accept_request"),
+                               QStringLiteral("user:reject_connection"), QStringLiteral("user:cancel_connection")}) {
+        registerHandler(name, [this, name](const QVariant &data) { emitValueOf(name, data, QStringLiteral("user")); });
+    }
+    for (const QString name : {QStringLiteral("match:join_to_match"), QStringLiteral("match:leave_match")}) {
+        registerHandler(name, [this, name](const QVariant &data) { emitValueOf(name, data, QStringLiteral("match")); });
+    }
+}
+
+void SocketsService::registerChannelCommands()
+{
+    registerHandler(QStringLiteral("is_socket_connected"), [this](const QVariant &) {
+        publish(QStringLiteral("socket_status"),
+                QVariantMap{{QStringLiteral("connected"), m_socket && m_socket->isConnected()}});
+    });
+    registerHandler(QStringLiteral("stop"), [this](const QVariant &) { stop(); });
+}
+
+void SocketsService::registerRelayedCommands()
+{
+    for (const QString name :
+         {QStringLiteral("make_call"), QStringLiteral("answer_call"), QStringLiteral("ice_candidate"),
+          QStringLiteral("join_call_room"), QStringLiteral("leave_call_room"), QStringLiteral("make_room_call"),
+          QStringLiteral("answer_room_call"), QStringLiteral("room_ice_candidate")}) {
+        registerHandler(name, [this, name](const QVariant &data) { emitData(name, data); });
+    }
+}
