@@ -3,7 +3,20 @@
 #include "core/failures.h"
 #include "models/record_json.h"
 
+#include <QUrl>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// QUrlQuery takes "%XX" in a value as already encoded and leaves "+" alone,
+// which servers read as a blank; a value encoded in full keeps every character.
+void addQueryValue(QUrlQuery &query, const QString &key, const QString &value)
+{
+    query.addQueryItem(key, QString::fromLatin1(QUrl::toPercentEncoding(value)));
+}
+
+} // namespace
 
 Moment CreateMatch::dateFromField(const QString &fieldText)
 {
@@ -57,12 +70,12 @@ QJsonObject MatchesFilter::toJson() const { return toOrderedJson().toObject(); }
 QUrlQuery MatchesFilter::toQuery() const
 {
     QUrlQuery query;
-    query.addQueryItem(u"type"_s, EnumInfo::name(type));
-    query.addQueryItem(u"sort"_s, EnumInfo::name(sort));
-    query.addQueryItem(u"limit"_s, QString::number(limit));
-    query.addQueryItem(u"sortBy"_s, EnumInfo::name(sortBy));
+    addQueryValue(query, u"type"_s, EnumInfo::name(type));
+    addQueryValue(query, u"sort"_s, EnumInfo::name(sort));
+    addQueryValue(query, u"limit"_s, QString::number(limit));
+    addQueryValue(query, u"sortBy"_s, EnumInfo::name(sortBy));
     if (cursor)
-        query.addQueryItem(u"cursor"_s, *cursor);
+        addQueryValue(query, u"cursor"_s, *cursor);
     return query;
 }
 

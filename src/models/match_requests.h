@@ -61,7 +61,8 @@ struct MatchesFilter {
     // "type", "sort", "limit", "sortBy" and, only when set, "cursor".
     OrderedJsonObject toOrderedJson() const;
     QJsonObject toJson() const;
-    // The same pairs as a query, in that order (QJsonObject would sort them).
+    // The same pairs as a query, in that order (QJsonObject would sort them),
+    // each value percent-encoded in full.
     QUrlQuery toQuery() const;
     bool operator==(const MatchesFilter &) const = default;
 };
