@@ -135,6 +135,25 @@ inline void addRequiredKeyRows(const char *record, const QList<std::pair<const c
     }
 }
 
+// A date key read from texts with and without zone: a zone gives a UTC
+// moment written with "Z", no zone a local moment written without one.
+inline void addDateRows(const char *record, const char *key)
+{
+    const auto same = [&](const char *label, const char *text) {
+        addReadRow(record, key, QString::fromLatin1(label), QString::fromLatin1(text), QString::fromLatin1(text));
+    };
+    same("utc", "2024-05-01T18:30:00.000Z");
+    same("utc with microseconds", "2024-05-01T18:30:00.123456Z");
+    same("no zone", "2024-05-01T18:30:00.250");
+    same("no zone with microseconds", "2024-05-01T18:30:00.000001");
+    addReadRow(record, key, QStringLiteral("offset"), QStringLiteral("2024-05-01T18:30:00+05:45"),
+               QStringLiteral("2024-05-01T12:45:00.000Z"));
+    addReadRow(record, key, QStringLiteral("blank separator"), QStringLiteral("2024-05-01 18:30:00"),
+               QStringLiteral("2024-05-01T18:30:00.000"));
+    addReadRow(record, key, QStringLiteral("date only"), QStringLiteral("2024-05-01"),
+               QStringLiteral("2024-05-01T00:00:00.000"));
+}
+
 // Reads the record's fixture with the key changed; returns what the writer
 // wrote, or the failure's name in `failure`.
 inline OrderedJsonObject readChanged(const Registry &registry, const QString &record, const QString &key,
