@@ -38,7 +38,10 @@ QJsonObject ChatMessage::toJson() const { return toOrderedJson().toObject(); }
 
 QByteArray chatMessageToJson(const ChatMessage &message) { return message.toOrderedJson().toJsonText(); }
 
-ChatMessage chatMessageFromJson(const QByteArray &text) { return RecordJson::fromJsonText<ChatMessage>(text); }
+ChatMessage chatMessageFromJson(const QByteArray &text)
+{
+    return RecordJson::fromJsonText<ChatMessage>(text);
+}
 
 ChatMessageType ChatMessageTypeExtension::fromInt(qint64 value)
 {

@@ -118,4 +118,7 @@ ConnectionRequest connectionRequestFromJson(const QByteArray &text)
     return RecordJson::fromJsonText<ConnectionRequest>(text);
 }
 
-QByteArray connectionRequestToJson(const ConnectionRequest &request) { return request.toOrderedJson().toJsonText(); }
+QByteArray connectionRequestToJson(const ConnectionRequest &request)
+{
+    return request.toOrderedJson().toJsonText();
+}

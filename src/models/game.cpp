@@ -95,7 +95,9 @@ PlatformWithGameMatches PlatformWithGameMatches::fromJson(const QJsonValue &valu
 
 OrderedJsonObject PlatformWithGameMatches::toOrderedJson() const
 {
-    return OrderedJsonObject().add(u"platform"_s, platform).add(u"games"_s, RecordJson::writeRecordList(games));
+    return OrderedJsonObject()
+        .add(u"platform"_s, platform)
+        .add(u"games"_s, RecordJson::writeRecordList(games));
 }
 
 QJsonObject PlatformWithGameMatches::toJson() const { return toOrderedJson().toObject(); }

@@ -9,7 +9,8 @@ PlatformId toPlatform(const QJsonValue &value, const QString &what)
     const qint64 rawgId = StrictJson::toInt(value, what);
     const auto platform = PlatformCatalogue::fromRawgId(rawgId);
     if (!platform)
-        throw RangeError(QStringLiteral("%1: no platform has the games-database id %2").arg(what).arg(rawgId));
+        throw RangeError(
+            QStringLiteral("%1: no platform has the games-database id %2").arg(what).arg(rawgId));
     return *platform;
 }
 

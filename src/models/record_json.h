@@ -59,8 +59,10 @@ template <typename T> QList<T> requireRecordList(const QJsonObject &object, cons
     const QJsonArray array = StrictJson::requireArray(object, key);
     QList<T> records;
     records.reserve(array.size());
-    for (qsizetype i = 0; i < array.size(); ++i)
-        records.append(T::fromJson(StrictJson::toObject(array.at(i), QStringLiteral("key \"%1\"[%2]").arg(key).arg(i))));
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        const QString item = QStringLiteral("key \"%1\"[%2]").arg(key).arg(i);
+        records.append(T::fromJson(StrictJson::toObject(array.at(i), item)));
+    }
     return records;
 }
 
@@ -81,6 +83,9 @@ QJsonArray intList(const QList<qint64> &numbers);
 QJsonArray platformList(const QList<PlatformId> &platforms);
 
 // Decodes a whole JSON text, which must hold an object, and reads T from it.
-template <typename T> T fromJsonText(const QByteArray &text) { return T::fromJson(StrictJson::parseObject(text)); }
+template <typename T> T fromJsonText(const QByteArray &text)
+{
+    return T::fromJson(StrictJson::parseObject(text));
+}
 
 } // namespace RecordJson

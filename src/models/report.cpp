@@ -7,7 +7,9 @@ using namespace StrictJson;
 
 FormTextFields UploadReportBody::formTextFields() const
 {
-    return {{u"type"_s, QString::number(EnumInfo::position(type))}, {u"to"_s, to}, {u"description"_s, description}};
+    return {{u"type"_s, QString::number(EnumInfo::position(type))},
+            {u"to"_s, to},
+            {u"description"_s, description}};
 }
 
 FormTextFields CreateBugReportDto::formTextFields() const

@@ -78,7 +78,10 @@ ChatUser ChatUser::fromJson(const QJsonValue &value)
             requireString(o, u"username"_s)};
 }
 
-ChatUser ChatUser::fromSimpleUser(const SimpleUser &user) { return {user.id, user.name, user.thumb, user.username}; }
+ChatUser ChatUser::fromSimpleUser(const SimpleUser &user)
+{
+    return {user.id, user.name, user.thumb, user.username};
+}
 
 OrderedJsonObject ChatUser::toOrderedJson() const
 {

@@ -27,5 +27,6 @@ QString resizeRawgImage(const std::optional<QString> &address)
         return *address;
     const qsizetype n = parts.size();
     const QString folder = parts.at(n - 3) == "screenshots"_L1 ? u"screenshots"_s : u"games"_s;
-    return imageServiceAddress() + "/media/crop/600/400/"_L1 + folder + u'/' + parts.at(n - 2) + u'/' + parts.at(n - 1);
+    return imageServiceAddress() + "/media/crop/600/400/"_L1 + folder + u'/' + parts.at(n - 2) + u'/' +
+           parts.at(n - 1);
 }
