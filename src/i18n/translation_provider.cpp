@@ -39,7 +39,7 @@ QString TranslationProvider::languageCode() const
     return ::languageCode(appLocale());
 }
 
-QString TranslationProvider::tr(const QString &key, const QVariantMap &params) const
+QString TranslationProvider::text(const QString &key, const QVariantMap &params) const
 {
     const std::optional<TranslationEntry> entry = (*m_tree)[key];
     if (!entry) {

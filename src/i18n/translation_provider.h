@@ -17,8 +17,8 @@ class Translations;
 // that language's tree; `revision` grows each time the tree changes, so a QML
 // binding that reads it re-evaluates when the language changes:
 //
-//     text: TranslationProvider.revision, TranslationProvider.tr("HEADER.HOME")
-//     text: TranslationProvider.revision, TranslationProvider.tr("CHAT.SAY_HI_TO", {name: user.name})
+//     text: TranslationProvider.revision, TranslationProvider.text("HEADER.HOME")
+//     text: TranslationProvider.revision, TranslationProvider.text("CHAT.SAY_HI_TO", {name: user.name})
 class TranslationProvider : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -44,7 +44,7 @@ public:
     // The flat lookup for views: the text under the key's full dotted name with
     // the named values spliced in. A name that is not a key, a missing value or
     // an unknown value name gives the empty text and a line on the debug output.
-    Q_INVOKABLE QString tr(const QString &key, const QVariantMap &params = {}) const;
+    Q_INVOKABLE QString text(const QString &key, const QVariantMap &params = {}) const;
 
 signals:
     void translationsChanged();
