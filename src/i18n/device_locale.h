@@ -7,7 +7,8 @@
 // environment as gettext reads it: the entries of LANGUAGE (colon-separated)
 // first, then the first set one of LC_ALL, LC_MESSAGES and LANG; "C" and "POSIX"
 // name no language. Changes are noticed where Qt reports a locale change to the
-// application (QEvent::LocaleChange).
+// application (QEvent::LocaleChange), so an instance made before the application
+// object exists does not notice them.
 class DeviceLocale : public QObject {
     Q_OBJECT
 

@@ -5,7 +5,6 @@
 
 #include <QCoroTask>
 #include <QObject>
-
 #include <map>
 #include <memory>
 #include <set>

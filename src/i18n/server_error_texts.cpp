@@ -4,7 +4,6 @@
 #include "i18n/translations.h"
 
 #include <QStringList>
-
 #include <array>
 #include <utility>
 
@@ -32,20 +31,17 @@ const std::array<std::pair<QStringView, ServerText>, 16> serverCodes = {{
     {u"IMAGE_TOO_LARGE", &TranslationsErrorsServerEn::IMAGE_TOO_LARGE},
 }};
 
-bool isText(const QVariant &value)
-{
+bool isText(const QVariant &value) {
     return value.typeId() == QMetaType::QString;
 }
 
-int position(UserAvailability availability)
-{
+int position(UserAvailability availability) {
     return static_cast<int>(availability);
 }
 
 } // namespace
 
-QString serverErrorCode(const QVariant &message)
-{
+QString serverErrorCode(const QVariant &message) {
     if (isText(message))
         return message.toString();
     if (message.typeId() == QMetaType::QStringList) {
@@ -61,13 +57,11 @@ QString serverErrorCode(const QVariant &message)
     return networkErrorCode.toString();
 }
 
-QString serverErrorCodeOf(const QVariantMap &reply)
-{
+QString serverErrorCodeOf(const QVariantMap &reply) {
     return serverErrorCode(reply.value(QStringLiteral("message")));
 }
 
-QString getServerErrorTranslation(const QString &code)
-{
+QString getServerErrorTranslation(const QString &code) {
     const TranslationsErrorsServerEn &texts = t().ERRORS().SERVER();
     for (const auto &[known, text] : serverCodes) {
         if (code == known)
@@ -76,16 +70,14 @@ QString getServerErrorTranslation(const QString &code)
     return texts.UNKNOWN();
 }
 
-QString getAvailabilityTranslation(UserAvailability availability)
-{
+QString getAvailabilityTranslation(UserAvailability availability) {
     const TranslationsProfileAvailabilityEn &texts = t().PROFILE().AVAILABILITY();
     if (position(availability) > 1)
         return texts.NO();
     return position(availability) == 1 ? texts.PARTNERS() : texts.EVERYONE();
 }
 
-QString getUserPageInvitationTranslation(UserAvailability availability)
-{
+QString getUserPageInvitationTranslation(UserAvailability availability) {
     const TranslationsProfileUserPageInvitationsEn &texts = t().PROFILE().USER_PAGE().INVITATIONS();
     if (position(availability) > 1)
         return texts.NO();

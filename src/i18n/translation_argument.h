@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QVariant>
-
 #include <concepts>
 
 // One value handed to a translation entry, kept as its text form. There is no
@@ -10,14 +9,14 @@
 // `MIN_MAX_LENGTH({.min = 3})` does not compile, so every parameter is required.
 class TranslationArgument {
 public:
-    TranslationArgument(QString text) : m_text(std::move(text)) {}
-    TranslationArgument(const char *text) : m_text(QString::fromUtf8(text)) {}
+    TranslationArgument(QString text)
+        : m_text(std::move(text)) {}
+    TranslationArgument(const char *text)
+        : m_text(QString::fromUtf8(text)) {}
     TranslationArgument(bool value);
     template <std::integral T>
-        requires(!std::same_as<T, bool>)
-    TranslationArgument(T value) : m_text(QString::number(value))
-    {
-    }
+    requires(!std::same_as<T, bool>) TranslationArgument(T value)
+        : m_text(QString::number(value)) {}
     TranslationArgument(double value);
     // A value from QML or a result map; its text form is QVariant's string conversion.
     TranslationArgument(const QVariant &value);

@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
-
 #include <functional>
 
 // What the flat lookup finds under a key: a fixed text, or the entry's function

@@ -17,8 +17,7 @@ const char *const localeVariables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LAN
 
 // Sets the desktop's locale variables (unset for an empty value) and tells the
 // application, as Qt does when the desktop's locale changes.
-void setDesktopLocale(const QStringList &values)
-{
+void setDesktopLocale(const QStringList &values) {
     for (int i = 0; i < 4; ++i) {
         const QString value = values.value(i);
         if (value.isEmpty())
@@ -30,8 +29,7 @@ void setDesktopLocale(const QStringList &values)
     QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
 }
 
-AppLocale run(QCoro::Task<AppLocale> task)
-{
+AppLocale run(QCoro::Task<AppLocale> task) {
     return QCoro::waitFor(std::move(task));
 }
 
@@ -42,8 +40,7 @@ class TestLocaleSettings : public QObject {
 
 private slots:
     // Runs first: nothing in this process has loaded the Spanish tables yet.
-    void spanishTablesLoadOnlyWhenSpanishIsFirstBuilt()
-    {
+    void spanishTablesLoadOnlyWhenSpanishIsFirstBuilt() {
         QVERIFY(translationsLoaded(AppLocale::en));
         QVERIFY(!translationsLoaded(AppLocale::es));
         QVERIFY_THROWS_EXCEPTION(StateError, buildTranslationsSync(AppLocale::es));
@@ -55,8 +52,7 @@ private slots:
         QCOMPARE(buildTranslationsSync(AppLocale::es)->GENERAL().BACK(), QStringLiteral("Atrás"));
     }
 
-    void textFormsOfTheLanguages()
-    {
+    void textFormsOfTheLanguages() {
         QCOMPARE(appLocaleName(AppLocale::en), QStringLiteral("AppLocale.en"));
         QCOMPARE(appLocaleName(AppLocale::es), QStringLiteral("AppLocale.es"));
         const AppLocaleUtils &utils = AppLocaleUtils::instance();
@@ -67,32 +63,62 @@ private slots:
         QCOMPARE(utils.supportedLocales().at(1).language(), QLocale::Spanish);
     }
 
-    void tagsSplitIntoLanguageScriptAndCountry_data()
-    {
+    void tagsSplitIntoLanguageScriptAndCountry_data() {
         QTest::addColumn<QString>("tag");
         QTest::addColumn<bool>("parses");
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("country");
-        QTest::newRow("language only") << "de" << true << "de" << "" << "";
-        QTest::newRow("BCP 47") << "es-MX" << true << "es" << "" << "MX";
-        QTest::newRow("POSIX name") << "es_AR.UTF-8" << true << "es" << "" << "AR";
-        QTest::newRow("modifier") << "sr_RS@latin" << true << "sr" << "" << "RS";
-        QTest::newRow("script") << "zh-Hant-TW" << true << "zh" << "Hant" << "TW";
-        QTest::newRow("numeric region") << "es-419" << true << "es" << "" << "419";
-        QTest::newRow("letter case") << "ES-mx" << true << "es" << "" << "MX";
-        QTest::newRow("deprecated language") << "iw-IL" << true << "he" << "" << "IL";
-        QTest::newRow("deprecated region") << "de-DD" << true << "de" << "" << "DE";
-        QTest::newRow("variant ignored") << "ca-ES-valencia" << true << "ca" << "" << "ES";
-        QTest::newRow("empty") << "" << false << "" << "" << "";
-        QTest::newRow("POSIX C") << "C" << false << "" << "" << "";
-        QTest::newRow("digits") << "123" << false << "" << "" << "";
-        QTest::newRow("one letter") << "e" << false << "" << "" << "";
-        QTest::newRow("bad subtag") << "es-MX-!!" << false << "" << "" << "";
-        QTest::newRow("words") << "not a tag" << false << "" << "" << "";
+        QTest::newRow("language only") << "de" << true << "de"
+                                       << ""
+                                       << "";
+        QTest::newRow("BCP 47") << "es-MX" << true << "es"
+                                << ""
+                                << "MX";
+        QTest::newRow("POSIX name") << "es_AR.UTF-8" << true << "es"
+                                    << ""
+                                    << "AR";
+        QTest::newRow("modifier") << "sr_RS@latin" << true << "sr"
+                                  << ""
+                                  << "RS";
+        QTest::newRow("script") << "zh-Hant-TW" << true << "zh"
+                                << "Hant"
+                                << "TW";
+        QTest::newRow("numeric region") << "es-419" << true << "es"
+                                        << ""
+                                        << "419";
+        QTest::newRow("letter case") << "ES-mx" << true << "es"
+                                     << ""
+                                     << "MX";
+        QTest::newRow("deprecated language") << "iw-IL" << true << "he"
+                                             << ""
+                                             << "IL";
+        QTest::newRow("deprecated region") << "de-DD" << true << "de"
+                                           << ""
+                                           << "DE";
+        QTest::newRow("variant ignored") << "ca-ES-valencia" << true << "ca"
+                                         << ""
+                                         << "ES";
+        QTest::newRow("empty") << "" << false << ""
+                               << ""
+                               << "";
+        QTest::newRow("POSIX C") << "C" << false << ""
+                                 << ""
+                                 << "";
+        QTest::newRow("digits") << "123" << false << ""
+                                << ""
+                                << "";
+        QTest::newRow("one letter") << "e" << false << ""
+                                    << ""
+                                    << "";
+        QTest::newRow("bad subtag") << "es-MX-!!" << false << ""
+                                    << ""
+                                    << "";
+        QTest::newRow("words") << "not a tag" << false << ""
+                               << ""
+                               << "";
     }
-    void tagsSplitIntoLanguageScriptAndCountry()
-    {
+    void tagsSplitIntoLanguageScriptAndCountry() {
         QFETCH(QString, tag);
         QFETCH(bool, parses);
         QFETCH(QString, language);
@@ -104,8 +130,7 @@ private slots:
             QCOMPARE(*parsed, (LocaleTag{language, script, country}));
     }
 
-    void preferredLocaleSelectsALanguage_data()
-    {
+    void preferredLocaleSelectsALanguage_data() {
         QTest::addColumn<QStringList>("preferred");
         QTest::addColumn<AppLocale>("expected");
         QTest::newRow("es-MX") << QStringList{"es-MX"} << AppLocale::es;
@@ -119,33 +144,29 @@ private slots:
         QTest::newRow("empty list") << QStringList() << AppLocale::en;
         QTest::newRow("unparsable tag") << QStringList{"!!"} << AppLocale::en;
     }
-    void preferredLocaleSelectsALanguage()
-    {
+    void preferredLocaleSelectsALanguage() {
         QFETCH(QStringList, preferred);
         QFETCH(AppLocale, expected);
         QCOMPARE(AppLocaleUtils::instance().findDeviceLocale(preferred), expected);
     }
 
-    void desktopLocaleComesFromTheEnvironment_data()
-    {
+    void desktopLocaleComesFromTheEnvironment_data() {
         QTest::addColumn<QStringList>("variables");
         QTest::addColumn<QStringList>("preferred");
         QTest::addColumn<AppLocale>("expected");
         QTest::newRow("LANG") << QStringList{"", "", "", "es_MX.UTF-8"} << QStringList{"es_MX.UTF-8"}
                               << AppLocale::es;
-        QTest::newRow("LANGUAGE list first")
-            << QStringList{"fr_FR:es", "", "", "es_AR.UTF-8"} << QStringList{"fr_FR", "es", "es_AR.UTF-8"}
-            << AppLocale::en;
-        QTest::newRow("LC_MESSAGES over LANG")
-            << QStringList{"", "", "es_AR.UTF-8", "en_US.UTF-8"} << QStringList{"es_AR.UTF-8"} << AppLocale::es;
-        QTest::newRow("LC_ALL over the others")
-            << QStringList{"", "de_DE.UTF-8", "es_AR.UTF-8", ""} << QStringList{"de_DE.UTF-8"} << AppLocale::en;
+        QTest::newRow("LANGUAGE list first") << QStringList{"fr_FR:es", "", "", "es_AR.UTF-8"}
+                                             << QStringList{"fr_FR", "es", "es_AR.UTF-8"} << AppLocale::en;
+        QTest::newRow("LC_MESSAGES over LANG") << QStringList{"", "", "es_AR.UTF-8", "en_US.UTF-8"}
+                                               << QStringList{"es_AR.UTF-8"} << AppLocale::es;
+        QTest::newRow("LC_ALL over the others") << QStringList{"", "de_DE.UTF-8", "es_AR.UTF-8", ""}
+                                                << QStringList{"de_DE.UTF-8"} << AppLocale::en;
         QTest::newRow("C names no language")
             << QStringList{"", "C.UTF-8", "", "es_ES.UTF-8"} << QStringList() << AppLocale::en;
         QTest::newRow("nothing set") << QStringList{"", "", "", ""} << QStringList() << AppLocale::en;
     }
-    void desktopLocaleComesFromTheEnvironment()
-    {
+    void desktopLocaleComesFromTheEnvironment() {
         QFETCH(QStringList, variables);
         QFETCH(QStringList, preferred);
         QFETCH(AppLocale, expected);
@@ -158,16 +179,14 @@ private slots:
         QVERIFY(settings.followsDeviceLocale());
     }
 
-    void startsInEnglishWithoutFollowing()
-    {
+    void startsInEnglishWithoutFollowing() {
         LocaleSettings settings;
         QCOMPARE(settings.currentLocale(), AppLocale::en);
         QCOMPARE(settings.currentTranslations().locale(), AppLocale::en);
         QVERIFY(!settings.followsDeviceLocale());
     }
 
-    void localeStreamYieldsOnlyOnAChange()
-    {
+    void localeStreamYieldsOnlyOnAChange() {
         LocaleSettings settings;
         QSignalSpy stream(&settings, &LocaleSettings::localeChanged);
         QCOMPARE(run(settings.setLocale(AppLocale::en)), AppLocale::en);
@@ -182,8 +201,7 @@ private slots:
         QCOMPARE(stream.at(2).at(0).value<AppLocale>(), AppLocale::es);
     }
 
-    void spanishTreeIsBuiltOnceAndKept()
-    {
+    void spanishTreeIsBuiltOnceAndKept() {
         LocaleSettings settings;
         run(settings.setLocale(AppLocale::es));
         const Translations *spanish = &settings.currentTranslations();
@@ -196,8 +214,7 @@ private slots:
         QCOMPARE(&settings.currentTranslations(), spanish);
     }
 
-    void englishIsServedWhileSpanishLoads()
-    {
+    void englishIsServedWhileSpanishLoads() {
         LocaleSettings settings;
         QSignalSpy stream(&settings, &LocaleSettings::localeChanged);
         QSignalSpy trees(&settings, &LocaleSettings::translationsChanged);
@@ -213,8 +230,7 @@ private slots:
 
     // A second selection of a language that is still loading builds nothing and
     // makes it current at once; its texts arrive when the first build ends.
-    void secondSelectionWhileLoadingBuildsNothing()
-    {
+    void secondSelectionWhileLoadingBuildsNothing() {
         LocaleSettings settings;
         QSignalSpy stream(&settings, &LocaleSettings::localeChanged);
         QSignalSpy trees(&settings, &LocaleSettings::translationsChanged);
@@ -232,8 +248,7 @@ private slots:
 
     // Choosing English while Spanish is still loading keeps English: the late
     // load stores its tree but does not undo the newer choice.
-    void newerSelectionWinsOverALateLoad()
-    {
+    void newerSelectionWinsOverALateLoad() {
         setDesktopLocale({"", "", "", "es_MX.UTF-8"});
         LocaleSettings settings;
         QSignalSpy stream(&settings, &LocaleSettings::localeChanged);
@@ -249,8 +264,7 @@ private slots:
         QVERIFY(again.isReady());
     }
 
-    void followsTheDesktopWhileFollowingIsOn()
-    {
+    void followsTheDesktopWhileFollowingIsOn() {
         setDesktopLocale({"", "", "", "en_US.UTF-8"});
         LocaleSettings settings;
         QSignalSpy stream(&settings, &LocaleSettings::localeChanged);
@@ -271,8 +285,7 @@ private slots:
         QCOMPARE(stream.count(), 4);
     }
 
-    void localeEventWithoutAChangeSelectsNothing()
-    {
+    void localeEventWithoutAChangeSelectsNothing() {
         setDesktopLocale({"", "", "", "es_AR.UTF-8"});
         LocaleSettings settings;
         QCOMPARE(run(settings.useDeviceLocale()), AppLocale::es);
@@ -283,8 +296,7 @@ private slots:
         QCOMPARE(stream.count(), 0);
     }
 
-    void explicitChoiceStopsFollowingUntilTheNextDeviceSelection()
-    {
+    void explicitChoiceStopsFollowingUntilTheNextDeviceSelection() {
         setDesktopLocale({"", "", "", "en_GB.UTF-8"});
         LocaleSettings settings;
         run(settings.useDeviceLocale());
@@ -301,8 +313,7 @@ private slots:
         QTRY_COMPARE(settings.currentLocale(), AppLocale::es);
     }
 
-    void globalAccessorReadsTheProcessWideSettings()
-    {
+    void globalAccessorReadsTheProcessWideSettings() {
         LocaleSettings &settings = LocaleSettings::instance();
         QCOMPARE(&LocaleSettings::instance(), &settings);
         run(settings.setLocale(AppLocale::es));

@@ -17,15 +17,13 @@ private:
     QStringList m_debugLines;
 
 private slots:
-    void init()
-    {
+    void init() {
         m_debugLines.clear();
         DebugOutput::setSink([this](const QString &line) { m_debugLines.append(line); });
     }
     void cleanup() { DebugOutput::setSink({}); }
 
-    void followsTheTreeOfTheCurrentLanguage()
-    {
+    void followsTheTreeOfTheCurrentLanguage() {
         LocaleSettings settings;
         TranslationProvider provider(settings);
         QSignalSpy changes(&provider, &TranslationProvider::translationsChanged);
@@ -49,8 +47,7 @@ private slots:
         QCOMPARE(provider.text("GAME.DATE"), QStringLiteral("Date"));
     }
 
-    void flatLookupWithNamedValues()
-    {
+    void flatLookupWithNamedValues() {
         LocaleSettings settings;
         TranslationProvider provider(settings);
         QCOMPARE(provider.text("FORM.VALIDATIONS.MIN_MAX_LENGTH", {{"min", 3}, {"max", 20}}),
@@ -58,8 +55,7 @@ private slots:
         QVERIFY(m_debugLines.isEmpty());
     }
 
-    void lookupFailuresGiveNoTextAndADebugLine_data()
-    {
+    void lookupFailuresGiveNoTextAndADebugLine_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QVariantMap>("values");
         QTest::addColumn<QString>("line");
@@ -67,8 +63,7 @@ private slots:
         QTest::newRow("missing value") << "CHAT.SAY_HI_TO" << QVariantMap() << "missing value: name";
         QTest::newRow("unknown value") << "GAME.DATE" << QVariantMap{{"x", 1}} << "no value named x";
     }
-    void lookupFailuresGiveNoTextAndADebugLine()
-    {
+    void lookupFailuresGiveNoTextAndADebugLine() {
         QFETCH(QString, key);
         QFETCH(QVariantMap, values);
         QFETCH(QString, line);
@@ -79,8 +74,7 @@ private slots:
         QVERIFY2(m_debugLines.first().contains(line), qPrintable(m_debugLines.first()));
     }
 
-    void boundQmlTextsFollowTheLanguage()
-    {
+    void boundQmlTextsFollowTheLanguage() {
         LocaleSettings settings;
         TranslationProvider provider(settings);
         QQmlEngine engine;
@@ -108,8 +102,7 @@ private slots:
         QCOMPARE(view->property("language").toString(), QStringLiteral("es"));
     }
 
-    void qmlSingletonIsTheProcessWideProviderOwnedByCpp()
-    {
+    void qmlSingletonIsTheProcessWideProviderOwnedByCpp() {
         TranslationProvider *provider = TranslationProvider::create(nullptr, nullptr);
         QCOMPARE(provider, &TranslationProvider::instance());
         QCOMPARE(QJSEngine::objectOwnership(provider), QJSEngine::CppOwnership);
