@@ -23,7 +23,8 @@
 //
 // Everything runs on the thread that owns the holder (the UI thread); there are no
 // locks. Events sent with add() are handled on a later turn of the event loop, in the
-// order they were sent; add() itself never runs a handler.
+// order they were sent; add() itself never runs a handler. A holder deleted from one
+// of its own signals or handlers is deleted with deleteLater().
 class StateHolderBase : public QObject {
     Q_OBJECT
 
@@ -34,7 +35,8 @@ public:
 
     // Cancels every running handler and every stream it follows and forgets the events
     // not yet handled; publications and events after that go nowhere. Closing twice is
-    // harmless. A holder that keeps subscriptions of its own ends them here too.
+    // harmless. A holder that keeps subscriptions of its own overrides this to end them
+    // and then calls it.
     virtual void close();
     bool isClosed() const { return m_link->closed; }
 

@@ -621,6 +621,8 @@ private slots:
         holder.setClock(clock);
         clock->advance(250);
         QCOMPARE(holder.nowMilliseconds(), 1'700'000'000'373);
+        QVERIFY_THROWS_EXCEPTION(ArgumentError, clock->advance(-1));
+        QCOMPARE(holder.nowMilliseconds(), 1'700'000'000'373);
     }
 };
 
