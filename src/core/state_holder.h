@@ -23,7 +23,9 @@
 //
 // A method-driven holder calls publish() from its methods instead. S needs operator==
 // over its comparison fields: a published state equal to the current one goes out only
-// as the holder's very first publication.
+// as the holder's very first publication. That rule is also why an initial state needs
+// no class or flag of its own: before the first publication every state goes out, and
+// afterwards the initial state is no longer current.
 template <typename S, typename Event = void>
 class StateHolder : public StateHolderBase {
 public:
