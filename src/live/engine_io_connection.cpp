@@ -53,7 +53,8 @@ EngineIoConnection::EngineIoConnection(std::shared_ptr<Logger> logger, QObject *
     connect(m_socket, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray &frame) {
         drop(QStringLiteral("binary frames are not supported"), frame.size());
     });
-    connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this](QAbstractSocket::SocketError) {
+    const auto socketError = qOverload<QAbstractSocket::SocketError>(&QWebSocket::error);
+    connect(m_socket, socketError, this, [this](QAbstractSocket::SocketError) {
         m_logger->warning(QStringLiteral("Engine.IO: WebSocket error: ") + m_socket->errorString());
         fail(QStringLiteral("transport error"));
     });
@@ -117,7 +118,12 @@ void EngineIoConnection::close()
         return;
     m_state = State::closed;
     m_heartbeat.stop();
-    m_socket->close();
+    // A closing handshake needs an established WebSocket; one still being
+    // set up is simply dropped.
+    if (m_socket->state() == QAbstractSocket::ConnectedState)
+        m_socket->close();
+    else
+        m_socket->abort();
 }
 
 void EngineIoConnection::onTextFrame(const QString &frame)

@@ -289,7 +289,8 @@ void SocketIoClient::onAckPacket(const SocketIoPacket &packet)
 void SocketIoClient::enqueue(const QString &event, const QJsonArray &arguments, AckCallback callback)
 {
     if (SocketIoPacket::isReservedEventName(event)) {
-        m_logger->error(QStringLiteral("Socket.IO: \"%1\" is a reserved event name and is not sent.").arg(event));
+        m_logger->error(
+            QStringLiteral("Socket.IO: \"%1\" is a reserved event name and is not sent.").arg(event));
         emit emitFailed(event, QStringLiteral("reserved event name"));
         return;
     }

@@ -12,7 +12,15 @@
 // packet that decodes is safe to act on.
 class SocketIoPacket {
 public:
-    enum class Type { connect = 0, disconnect = 1, event = 2, ack = 3, connectError = 4, binaryEvent = 5, binaryAck = 6 };
+    enum class Type {
+        connect = 0,
+        disconnect = 1,
+        event = 2,
+        ack = 3,
+        connectError = 4,
+        binaryEvent = 5,
+        binaryAck = 6,
+    };
 
     Type type = Type::event;
     QString nsp = QStringLiteral("/");

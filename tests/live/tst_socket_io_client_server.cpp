@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -102,6 +103,25 @@ private slots:
         const QJsonObject early = m_peer->take("client_event", bySid(client.id()));
         QCOMPARE(early.value("name").toString(), QStringLiteral("before connecting"));
         QCOMPARE(early.value("args").toArray(), QJsonArray{1});
+    }
+
+    void headersThatWouldBreakTheRequestAreLeftOut()
+    {
+        SocketIoClientOptions options = optionsFor(m_peer->url());
+        options.extraHeaders.append(std::pair<QByteArray, QByteArray>("x-smuggled", "a\r\nx-injected: 1"));
+        options.extraHeaders.append(std::pair<QByteArray, QByteArray>("bad name", "b"));
+        SocketIoClient client(options, m_logger);
+        const QJsonObject connection = connectClient(client, *m_peer);
+        QVERIFY(!connection.isEmpty());
+        const QJsonObject headers = connection.value("headers").toObject();
+        QVERIFY(!headers.contains("x-injected"));
+        QVERIFY(!headers.contains("x-smuggled"));
+        QVERIFY(!headers.contains("bad name"));
+        QCOMPARE(headers.value("x-client").toString(), QStringLiteral("desktop"));
+        QVERIFY(headers.contains("fcm_token"));
+        const auto errors = std::count_if(m_logger->history().cbegin(), m_logger->history().cend(),
+                                          [](const LogEntry &entry) { return entry.level == LogLevel::error; });
+        QCOMPARE(errors, 2);
     }
 
     void everyClientIsItsOwnConnection()
@@ -220,7 +240,8 @@ private slots:
         QStringList received;
         for (int i = 0; i < 4; ++i) {
             const QJsonObject event = m_peer->take("client_event", bySid(client.id()));
-            received << event.value("name").toString() + QString::fromUtf8(QJsonDocument(event.value("args").toArray()).toJson(QJsonDocument::Compact));
+            const QJsonDocument args(event.value("args").toArray());
+            received << event.value("name").toString() + QString::fromUtf8(args.toJson(QJsonDocument::Compact));
         }
         QCOMPARE(received, (QStringList{"queued[1]", "queued[2]", "queued[3]", "from the connect listener[]"}));
         QTRY_COMPARE(acknowledged, 1);
