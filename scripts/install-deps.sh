@@ -11,7 +11,7 @@ packages=(
   qt6-websockets-dev qt6-svg-dev qt6-tools-dev qt6-l10n-tools
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
-  qml6-module-qtqml qml6-module-qtquick-dialogs qml6-module-qttest
+  qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtquick-dialogs qml6-module-qttest
   qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins
   # libraries
   qcoro-qt6-dev libsqlite3-dev qtkeychain-qt6-dev libsodium-dev zlib1g-dev

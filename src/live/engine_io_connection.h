@@ -1,0 +1,73 @@
+#pragma once
+
+#include "live/engine_io_handshake.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+#include <utility>
+
+class Logger;
+class QWebSocket;
+
+// One Engine.IO (revision 4) link over a WebSocket, WebSocket transport only.
+// The server pings and this side answers; a link that hears no ping within
+// pingInterval + pingTimeout is declared dead. Frames the server gets wrong
+// are logged and dropped. One object serves one open(); make a new one to
+// connect again.
+class EngineIoConnection : public QObject {
+    Q_OBJECT
+
+public:
+    enum class SendResult { sent, notOpen, tooLarge };
+    using Headers = QList<std::pair<QByteArray, QByteArray>>;
+
+    explicit EngineIoConnection(std::shared_ptr<Logger> logger, QObject *parent = nullptr);
+    ~EngineIoConnection() override;
+
+    // The WebSocket address of the Engine.IO endpoint: ws or wss for http or
+    // https, the given path, and the address's own query followed by
+    // EIO=4&transport=websocket.
+    static QUrl endpoint(const QUrl &address, const QString &path);
+
+    // Starts the WebSocket handshake with the extra headers. A header with an
+    // empty value is sent with an empty value; a header whose name is not an
+    // HTTP token or whose value holds a line break or NUL is left out and logged.
+    void open(const QUrl &endpoint, const Headers &headers);
+    // Sends one Engine.IO message. A frame larger than the server's maxPayload
+    // is not sent.
+    SendResult send(const QString &message);
+    // Closes the link from this side; `closed` is not emitted for it.
+    void close();
+
+    bool isOpen() const { return m_state == State::open; }
+    const EngineIoHandshake &handshake() const { return m_handshake; }
+
+signals:
+    void opened();
+    void messageReceived(const QString &message);
+    // The link ended without close() being called: "transport error",
+    // "transport close", "ping timeout" or "parse error". Emitted once, always
+    // from the event loop, never from inside a call made on this object.
+    void closed(const QString &reason);
+
+private:
+    enum class State { idle, handshaking, open, closed };
+
+    void onTextFrame(const QString &frame);
+    void onOpenPacket(const QString &data);
+    void onPing(const QString &data);
+    void restartHeartbeat();
+    void drop(const QString &reason, qsizetype frameSize);
+    void fail(const QString &reason);
+
+    std::shared_ptr<Logger> m_logger;
+    QWebSocket *m_socket;
+    QTimer m_heartbeat;
+    State m_state = State::idle;
+    EngineIoHandshake m_handshake;
+};

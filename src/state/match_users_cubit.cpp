@@ -1,0 +1,54 @@
+#include "state/match_users_cubit.h"
+
+#include "core/debug_output.h"
+
+MatchUsersCubit::MatchUsersCubit(QObject *parent)
+    : StateHolder(MatchUsersState{}, parent)
+{
+}
+
+void MatchUsersCubit::addUser(ChatUser user)
+{
+    QList<ChatUser> users = state().users;
+    users.prepend(std::move(user));
+    publish(state().copyWith(std::move(users)));
+}
+
+void MatchUsersCubit::deleteUser(int index)
+{
+    const QList<ChatUser> &current = state().users;
+    if (index < 0 || index >= current.size()) {
+        DebugOutput::write(QStringLiteral("MatchUsersCubit.deleteUser: no user at position %1 of %2")
+                               .arg(index)
+                               .arg(current.size()));
+        return;
+    }
+    QList<ChatUser> users = current;
+    users.removeAt(index);
+    publish(state().copyWith(std::move(users)));
+}
+
+QStringList MatchUsersCubit::getUsersId() const
+{
+    QStringList ids;
+    ids.reserve(state().users.size());
+    for (const ChatUser &user : state().users) {
+        ids << user.id;
+    }
+    return ids;
+}
+
+void MatchUsersCubit::restore()
+{
+    publish(state().copyWith({}));
+}
+
+QVariantList MatchUsersCubit::usersForView() const
+{
+    QVariantList users;
+    users.reserve(state().users.size());
+    for (const ChatUser &user : state().users) {
+        users << user.toJson().toVariantMap();
+    }
+    return users;
+}
