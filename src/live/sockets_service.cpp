@@ -194,11 +194,11 @@ void SocketsService::registerUserCommands()
     });
     registerHandler(QStringLiteral("user:logout"),
                     [this](const QVariant &) { emitData(QStringLiteral("user:logout"), {}); });
-    for (const QString name : {QStringLiteral("user:request_connection"), QStringLiteral("user:accept_request"),
+    for (const QString &name : {QStringLiteral("user:request_connection"), QStringLiteral("user:accept_request"),
                                QStringLiteral("user:reject_connection"), QStringLiteral("user:cancel_connection")}) {
         registerHandler(name, [this, name](const QVariant &data) { emitValueOf(name, data, QStringLiteral("user")); });
     }
-    for (const QString name : {QStringLiteral("match:join_to_match"), QStringLiteral("match:leave_match")}) {
+    for (const QString &name : {QStringLiteral("match:join_to_match"), QStringLiteral("match:leave_match")}) {
         registerHandler(name, [this, name](const QVariant &data) { emitValueOf(name, data, QStringLiteral("match")); });
     }
 }
@@ -214,7 +214,7 @@ void SocketsService::registerChannelCommands()
 
 void SocketsService::registerRelayedCommands()
 {
-    for (const QString name :
+    for (const QString &name :
          {QStringLiteral("make_call"), QStringLiteral("answer_call"), QStringLiteral("ice_candidate"),
           QStringLiteral("join_call_room"), QStringLiteral("leave_call_room"), QStringLiteral("make_room_call"),
           QStringLiteral("answer_room_call"), QStringLiteral("room_ice_candidate")}) {

@@ -1,0 +1,262 @@
+#include "api/module_loggers.h"
+#include "core/configuration.h"
+#include "core/debug_output.h"
+#include "core/secure_store.h"
+#include "live/socket_io_client.h"
+#include "live/sockets_service.h"
+#include "socket_io_peer.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QJsonArray jsonArray(const char *text) { return QJsonDocument::fromJson(text).array(); }
+
+QVariantMap mapOf(const char *json) { return QJsonDocument::fromJson(json).object().toVariantMap(); }
+
+bool loggedLine(const QString &text)
+{
+    const auto &history = liveChannelLogger().history();
+    return std::any_of(history.cbegin(), history.cend(), [&](const LogEntry &entry) { return entry.message == text; });
+}
+
+} // namespace
+
+// The channel against the real socket.io server, with the session's real keyring.
+class TestSocketsService : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SocketIoPeer> m_peer;
+    DebugOutput::Sink m_previousSink;
+
+    static SocketIoClientOptions quickReconnection()
+    {
+        SocketIoClientOptions options;
+        options.reconnectionDelay = 50ms;
+        options.reconnectionDelayMax = 200ms;
+        return options;
+    }
+
+    // Starts the channel and waits until its connection reached the server.
+    QJsonObject startConnected(SocketsService &channel)
+    {
+        QCoro::waitFor(channel.run());
+        if (!channel.socket() || !QTest::qWaitFor([&] { return channel.socket()->isConnected(); }, 10000))
+            return {};
+        const QString sid = channel.socket()->id();
+        return m_peer->take(QStringLiteral("connection"), [sid](const QJsonObject &report) {
+            return report.value(QStringLiteral("sid")).toString() == sid;
+        });
+    }
+
+    QJsonObject nextClientEvent(const QString &name)
+    {
+        return m_peer->take(QStringLiteral("client_event"), [name](const QJsonObject &report) {
+            return report.value(QStringLiteral("name")).toString() == name;
+        });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("needs the private session bus of scripts/test-session.sh");
+        m_previousSink = DebugOutput::setSink([](const QString &) {});
+        m_peer = std::make_unique<SocketIoPeer>();
+        QVERIFY2(m_peer->start(), "the socket.io peer did not start");
+        QCoro::waitFor(SecureStore().write(QStringLiteral("token"), QStringLiteral("session-token")));
+        QCoro::waitFor(SecureStore().write(QStringLiteral("userId"), QStringLiteral("user-1")));
+    }
+
+    void cleanupTestCase() { DebugOutput::setSink(m_previousSink); }
+
+    void init()
+    {
+        Configuration::instance().loadFromText(QStringLiteral("SOCKETS_URL=") + m_peer->url().toString());
+        liveChannelLogger().clearHistory();
+    }
+
+    void handshakeCarriesTheTokenAndTheEmptyHeader()
+    {
+        SocketsService channel(SecureStore(), quickReconnection());
+        const QJsonObject connection = startConnected(channel);
+        QCOMPARE(connection.value(QStringLiteral("auth")).toObject(),
+                 (QJsonObject{{QStringLiteral("token"), QStringLiteral("session-token")}}));
+        const QJsonObject headers = connection.value(QStringLiteral("headers")).toObject();
+        QVERIFY(headers.contains(QStringLiteral("fcm_token")));
+        QCOMPARE(headers.value(QStringLiteral("fcm_token")).toString(), QString());
+        QCOMPARE(channel.userId(), std::optional<QString>(QStringLiteral("user-1")));
+        QVERIFY(loggedLine(QStringLiteral("SocketsService: connecting to ") + m_peer->url().toString()));
+        QVERIFY(std::none_of(liveChannelLogger().history().cbegin(), liveChannelLogger().history().cend(),
+                             [](const LogEntry &entry) { return entry.formatted().contains(QLatin1String("session-token")); }));
+    }
+
+    void commandsBeforeAnyStartNeverRun()
+    {
+        SocketsService channel(SecureStore(), quickReconnection());
+        channel.invoke(QStringLiteral("user:logout"));
+        QVERIFY(loggedLine(QStringLiteral("SocketsService: invoke(user:logout) buffered.")));
+        startConnected(channel);
+        channel.invoke(QStringLiteral("chat:disconnect_chat"));
+        QCOMPARE(nextClientEvent(QStringLiteral("chat:disconnect_chat")).value(QStringLiteral("args")).toArray(),
+                 QJsonArray());
+        QVERIFY(m_peer->seen(QStringLiteral("client_event")).size() >= 1);
+        for (const QJsonObject &event : m_peer->seen(QStringLiteral("client_event")))
+            QVERIFY(event.value(QStringLiteral("name")).toString() != QLatin1String("user:logout"));
+    }
+
+    void commandsDuringTheStartRunBeforeServiceStarted()
+    {
+        SocketsService channel(SecureStore(), quickReconnection());
+        QStringList busOrder;
+        auto started = channel.on(QStringLiteral("service_started"));
+        auto status = channel.on(QStringLiteral("socket_status"));
+        connect(started.get(), &LiveEventSubscription::received, this, [&] { busOrder << QStringLiteral("started"); });
+        connect(status.get(), &LiveEventSubscription::received, this, [&] { busOrder << QStringLiteral("status"); });
+
+        auto run = channel.run();
+        QVERIFY(channel.isRunning());
+        QVERIFY(!channel.isReady());
+        channel.invoke(QStringLiteral("is_socket_connected"));
+        channel.invoke(QStringLiteral("chat:init_chat"), QVariantMap{{QStringLiteral("room"), QStringLiteral("r1")}});
+        QCoro::waitFor(std::move(run));
+        QVERIFY(channel.isReady());
+        QVERIFY(loggedLine(QStringLiteral("SocketsService: flushing 2 buffered command(s).")));
+        QTRY_COMPARE(busOrder, (QStringList{QStringLiteral("status"), QStringLiteral("started")}));
+        QCOMPARE(channel.currentRoom(), QStringLiteral("r1"));
+        QCOMPARE(nextClientEvent(QStringLiteral("chat:init_chat")).value(QStringLiteral("args")).toArray(),
+                 jsonArray("[\"r1\"]"));
+    }
+
+    void aSecondStartIsRefused()
+    {
+        SocketsService channel(SecureStore(), quickReconnection());
+        auto first = channel.run();
+        QCoro::waitFor(channel.run());
+        QVERIFY(loggedLine(QStringLiteral("SocketsService: already running, skipping.")));
+        QCoro::waitFor(std::move(first));
+        QVERIFY(channel.isReady());
+    }
+
+    void stopThenInvokeBuffers()
+    {
+        SocketsService channel(SecureStore(), quickReconnection());
+        startConnected(channel);
+        channel.invoke(QStringLiteral("stop"));
+        QVERIFY(!channel.isRunning());
+        QVERIFY(!channel.socket());
+        QVERIFY(loggedLine(QStringLiteral("SocketsService: stopped.")));
+        channel.invoke(QStringLiteral("user:logout"));
+        QVERIFY(loggedLine(QStringLiteral("SocketsService: invoke(user:logout) buffered.")));
+    }
+
+    void aMissingAddressFailsTheStart()
+    {
+        Configuration::instance().loadFromText(QStringLiteral("API_URL=http://127.0.0.1:1\n"));
+        SocketsService channel(SecureStore(), quickReconnection());
+        QCoro::waitFor(channel.run());
+        QVERIFY(!channel.isRunning());
+        QVERIFY(!channel.socket());
+        const auto &history = liveChannelLogger().history();
+        QVERIFY(std::any_of(history.cbegin(), history.cend(), [](const LogEntry &entry) {
+            return entry.level == LogLevel::error &&
+                   entry.message.startsWith(QLatin1String("SocketsService: failed to start: "));
+        }));
+    }
+
+    void unknownCommandOnlyWarns()
+    {
+        SocketsService channel(SecureStore(), quickReconnection());
+        startConnected(channel);
+        channel.invoke(QStringLiteral("no:such_command"));
+        QVERIFY(loggedLine(QStringLiteral("SocketsService: no handler for command \"no:such_command\".")));
+    }
+
+    void commandsReachTheServiceAsTheProtocolSays_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QVariantMap>("data");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QJsonArray>("arguments");
+
+        QTest::newRow("update recipient status")
+            << "chat:update_recipient_status" << mapOf(R"({"id":"m1","status":2})")
+            << "chat:update_recipient_status" << jsonArray(R"([{"id":"m1","status":2}])");
+        QTest::newRow("availability") << "user:update_availability" << mapOf(R"({"availability":1})")
+                                      << "user:update_availability" << jsonArray("[1]");
+        QTest::newRow("logout") << "user:logout" << QVariantMap() << "user:logout" << QJsonArray();
+        QTest::newRow("request connection") << "user:request_connection" << mapOf(R"({"user":"u2"})")
+                                            << "user:request_connection" << jsonArray(R"(["u2"])");
+        QTest::newRow("accept request") << "user:accept_request" << mapOf(R"({"user":"u2"})")
+                                        << "user:accept_request" << jsonArray(R"(["u2"])");
+        QTest::newRow("reject connection") << "user:reject_connection" << mapOf(R"({"user":"u2"})")
+                                           << "user:reject_connection" << jsonArray(R"(["u2"])");
+        QTest::newRow("cancel connection") << "user:cancel_connection" << mapOf(R"({"user":"u2"})")
+                                           << "user:cancel_connection" << jsonArray(R"(["u2"])");
+        QTest::newRow("join match") << "match:join_to_match" << mapOf(R"({"match":"m9"})") << "match:join_to_match"
+                                    << jsonArray(R"(["m9"])");
+        QTest::newRow("leave match") << "match:leave_match" << mapOf(R"({"match":"m9"})") << "match:leave_match"
+                                     << jsonArray(R"(["m9"])");
+        QTest::newRow("init chat without room") << "chat:init_chat" << QVariantMap() << "chat:init_chat"
+                                                << jsonArray(R"([""])");
+        QTest::newRow("relayed call") << "make_call" << mapOf(R"({"to":"u2","offer":"sdp"})") << "make_call"
+                                      << jsonArray(R"([{"offer":"sdp","to":"u2"}])");
+        QTest::newRow("relayed without data") << "leave_call_room" << QVariantMap() << "leave_call_room"
+                                              << QJsonArray();
+    }
+
+    void commandsReachTheServiceAsTheProtocolSays()
+    {
+        QFETCH(QString, command);
+        QFETCH(QVariantMap, data);
+        QFETCH(QString, event);
+        QFETCH(QJsonArray, arguments);
+        SocketsService channel(SecureStore(), quickReconnection());
+        startConnected(channel);
+        channel.invoke(command, data.isEmpty() ? QVariant() : QVariant(data));
+        const QJsonObject received = nextClientEvent(event);
+        QVERIFY2(!received.isEmpty(), qPrintable(event));
+        QCOMPARE(received.value(QStringLiteral("args")).toArray(), arguments);
+        QCOMPARE(received.value(QStringLiteral("ack")).toBool(), false);
+    }
+
+    void roomCommandsChangeOnlyTheChannel()
+    {
+        SocketsService channel(SecureStore(), quickReconnection());
+        startConnected(channel);
+        channel.invoke(QStringLiteral("chat:join_room"), QVariantMap{{QStringLiteral("room"), QStringLiteral("f1")}});
+        QCOMPARE(channel.currentRoom(), QStringLiteral("f1"));
+        channel.invoke(QStringLiteral("chat:leave_room"));
+        QCOMPARE(channel.currentRoom(), QString());
+        channel.invoke(QStringLiteral("user:update_username"),
+                       QVariantMap{{QStringLiteral("username"), QStringLiteral("ana")}});
+        QCOMPARE(channel.username(), QStringLiteral("ana"));
+        QTRY_COMPARE(QCoro::waitFor(SecureStore().read(QStringLiteral("username"))),
+                     std::optional<QString>(QStringLiteral("ana")));
+    }
+
+    void socketStatusWhileTheServerIsDown()
+    {
+        SocketsService channel(SecureStore(), quickReconnection());
+        startConnected(channel);
+        QVERIFY(m_peer->goDown());
+        QTRY_VERIFY(!channel.socket()->isConnected());
+        auto status = channel.on(QStringLiteral("socket_status"));
+        QSignalSpy received(status.get(), &LiveEventSubscription::received);
+        channel.invoke(QStringLiteral("is_socket_connected"));
+        QVERIFY(received.wait(5000));
+        QCOMPARE(received.first().first().toMap().value(QStringLiteral("connected")).toBool(), false);
+        QVERIFY(m_peer->comeBack());
+        QTRY_VERIFY_WITH_TIMEOUT(channel.socket()->isConnected(), 10000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSocketsService)
+#include "tst_sockets_service.moc"
