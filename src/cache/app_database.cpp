@@ -77,7 +77,9 @@ AppDatabaseManager AppDatabase::managers() { return AppDatabaseManager(*this); }
 
 QCoro::Task<QueryResult> AppDatabase::select(SelectQuery query) const
 {
-    co_return co_await m_connection->select(query.statement());
+    SqlStatement statement = query.statement();
+    QueryResult result = co_await m_connection->select(std::move(statement));
+    co_return result;
 }
 
 LiveQuery *AppDatabase::watch(const SelectQuery &query, QObject *parent) const
@@ -87,7 +89,8 @@ LiveQuery *AppDatabase::watch(const SelectQuery &query, QObject *parent) const
 
 QCoro::Task<qint64> AppDatabase::deleteWhere(TableInfo table, std::optional<SqlExpression> where)
 {
-    const TableUpdates updates{TableUpdate{table.actualTableName(), UpdateKind::deletion}};
-    const WriteResult result = co_await m_connection->write(TableStatements::remove(table, where), updates);
+    TableUpdates updates{TableUpdate{table.actualTableName(), UpdateKind::deletion}};
+    SqlStatement statement = TableStatements::remove(table, where);
+    const WriteResult result = co_await m_connection->write(std::move(statement), std::move(updates));
     co_return result.changes;
 }

@@ -77,8 +77,9 @@ public:
     template <typename Table> QCoro::Task<qint64> upsert(Table table, typename Table::Companion record)
     {
         table.validateIntegrity(record, true).throwIfInvalid(record.toString());
-        const WriteResult result = co_await m_connection->write(TableStatements::upsert(table, record.toColumns()),
-                                                                changeOf(table, UpdateKind::insert));
+        SqlStatement statement = TableStatements::upsert(table, record.toColumns());
+        TableUpdates updates = changeOf(table, UpdateKind::insert);
+        const WriteResult result = co_await m_connection->write(std::move(statement), std::move(updates));
         co_return result.lastInsertRowId;
     }
 
@@ -92,15 +93,17 @@ public:
         }
         if (statements.isEmpty())
             co_return;
-        co_await m_connection->batch(statements, changeOf(table, UpdateKind::insert));
+        TableUpdates updates = changeOf(table, UpdateKind::insert);
+        co_await m_connection->batch(std::move(statements), std::move(updates));
     }
 
     // Inserts the record; a row with the same key fails the write.
     template <typename Table> QCoro::Task<qint64> insert(Table table, typename Table::Companion record)
     {
         table.validateIntegrity(record, true).throwIfInvalid(record.toString());
-        const WriteResult result = co_await m_connection->write(TableStatements::insert(table, record.toColumns()),
-                                                                changeOf(table, UpdateKind::insert));
+        SqlStatement statement = TableStatements::insert(table, record.toColumns());
+        TableUpdates updates = changeOf(table, UpdateKind::insert);
+        const WriteResult result = co_await m_connection->write(std::move(statement), std::move(updates));
         co_return result.lastInsertRowId;
     }
 
@@ -113,8 +116,9 @@ public:
         const ColumnValues present = record.toColumns();
         if (present.isEmpty())
             co_return 0;
-        const WriteResult result = co_await m_connection->write(TableStatements::update(table, present, where),
-                                                                changeOf(table, UpdateKind::update));
+        SqlStatement statement = TableStatements::update(table, present, where);
+        TableUpdates updates = changeOf(table, UpdateKind::update);
+        const WriteResult result = co_await m_connection->write(std::move(statement), std::move(updates));
         co_return result.changes;
     }
 

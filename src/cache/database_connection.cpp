@@ -5,6 +5,7 @@
 #include "core/failures.h"
 #include "core/name_registry.h"
 
+#include <QCoroFuture>
 #include <QCoroSignal>
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <QThread>
+#include <QTimer>
 
 using namespace std::chrono_literals;
 
@@ -43,16 +45,30 @@ DatabaseConnection::DatabaseConnection(QString databaseName, QString directory, 
 DatabaseConnection::~DatabaseConnection()
 {
     m_ownPort->close();
-    if (m_server) {
-        const quint64 clientId = m_clientId;
-        m_server->postTo<DatabaseServer>([clientId](DatabaseServer *server) { server->disconnectClient(clientId); });
+    // Answers still on their way to this part are lost with it, so every worker
+    // it may have reached is told, whatever stage the establishment was at.
+    QList<std::shared_ptr<WorkerPort>> reached{m_server, m_lastServerPort, m_startedPort};
+    if (!m_server && m_lastAttempt > 0)
+        reached << std::dynamic_pointer_cast<WorkerPort>(NameRegistry::lookup(connectionName(m_databaseName)));
+    QList<std::shared_ptr<WorkerPort>> told;
+    const auto ownPort = m_ownPort;
+    for (const auto &port : reached) {
+        if (!port || told.contains(port))
+            continue;
+        told << port;
+        port->postTo<DatabaseServer>([ownPort](DatabaseServer *server) { server->dropClient(ownPort); });
     }
 }
 
 QCoro::Task<> DatabaseConnection::ready()
 {
-    if (m_state == State::pending)
-        co_await waitUntil([this] { return m_state != State::pending; }, -1ms);
+    if (m_state == State::pending) {
+        QPointer<DatabaseConnection> self(this);
+        std::function<bool()> settled = [this] { return m_state != State::pending; };
+        co_await waitUntil(std::move(settled), -1ms);
+        if (!self)
+            throw DatabaseError(QStringLiteral("The cache connection was closed before it was established"));
+    }
     if (m_failure)
         std::rethrow_exception(m_failure);
 }
@@ -60,9 +76,8 @@ QCoro::Task<> DatabaseConnection::ready()
 QCoro::Task<QueryResult> DatabaseConnection::select(SqlStatement statement)
 {
     co_await ready();
-    const DatabaseReply reply = co_await runOnWorker([statement](SqliteDatabase &database) {
-        return DatabaseReply{.rows = database.select(statement)};
-    });
+    Work work = [statement](SqliteDatabase &database) { return DatabaseReply{.rows = database.select(statement)}; };
+    const DatabaseReply reply = co_await runOnWorker(std::move(work));
     co_return reply.rows;
 }
 
@@ -70,9 +85,8 @@ QCoro::Task<WriteResult> DatabaseConnection::write(SqlStatement statement, Table
 {
     co_await ready();
     QPointer<DatabaseConnection> self(this);
-    const DatabaseReply reply = co_await runOnWorker([statement](SqliteDatabase &database) {
-        return DatabaseReply{.write = database.write(statement)};
-    });
+    Work work = [statement](SqliteDatabase &database) { return DatabaseReply{.write = database.write(statement)}; };
+    const DatabaseReply reply = co_await runOnWorker(std::move(work));
     if (self && reply.write.changes > 0)
         self->notifyUpdates(updates);
     co_return reply.write;
@@ -82,9 +96,8 @@ QCoro::Task<WriteResult> DatabaseConnection::batch(QList<SqlStatement> statement
 {
     co_await ready();
     QPointer<DatabaseConnection> self(this);
-    const DatabaseReply reply = co_await runOnWorker([statements](SqliteDatabase &database) {
-        return DatabaseReply{.write = database.batch(statements)};
-    });
+    Work work = [statements](SqliteDatabase &database) { return DatabaseReply{.write = database.batch(statements)}; };
+    const DatabaseReply reply = co_await runOnWorker(std::move(work));
     if (self && reply.write.changes > 0)
         self->notifyUpdates(updates);
     co_return reply.write;
@@ -118,7 +131,7 @@ QCoro::Task<> DatabaseConnection::establish()
         co_return;
     m_failure = failure;
     m_state = failure ? State::failed : State::established;
-    emit protocolEvent();
+    wakeWaiters();
 }
 
 QCoro::Task<> DatabaseConnection::connectToWorker()
@@ -177,7 +190,7 @@ QCoro::Task<std::shared_ptr<WorkerPort>> DatabaseConnection::startWorker()
         .filePath = filePath(m_directory, m_databaseName),
         .sendConnectPort =
             [ownPort, attempt](std::shared_ptr<WorkerPort> connectPort) {
-                ownPort->postTo<DatabaseConnection>([attempt, connectPort](DatabaseConnection *connection) {
+                return ownPort->postTo<DatabaseConnection>([attempt, connectPort](DatabaseConnection *connection) {
                     connection->onWorkerReply(attempt, connectPort);
                 });
             },
@@ -185,7 +198,9 @@ QCoro::Task<std::shared_ptr<WorkerPort>> DatabaseConnection::startWorker()
     QThread *worker = DatabaseServer::createWorker(std::move(record));
     connect(worker, &QThread::finished, this, [this, attempt] { onWorkerReply(attempt, nullptr); });
     worker->start();
-    co_await waitUntil([this, attempt] { return m_answeredAttempt == attempt; }, -1ms);
+    std::function<bool()> answered = [this, attempt] { return m_answeredAttempt == attempt; };
+    if (!co_await waitUntil(std::move(answered), -1ms))
+        co_return std::shared_ptr<WorkerPort>();
     co_return m_startedPort;
 }
 
@@ -193,13 +208,16 @@ QCoro::Task<DatabaseConnection::ConnectOutcome>
 DatabaseConnection::requestConnection(std::shared_ptr<WorkerPort> serverPort, std::chrono::milliseconds timeout)
 {
     const quint64 request = ++m_pendingConnect;
+    m_lastServerPort = serverPort;
     const auto ownPort = m_ownPort;
     const bool posted = serverPort->postTo<DatabaseServer>(
         [ownPort, request](DatabaseServer *server) { server->acceptConnection(ownPort, request); });
     if (!posted)
         co_return ConnectOutcome::refused;
-    const bool connected = co_await waitUntil([this] { return m_server != nullptr; }, timeout);
-    if (connected)
+    QPointer<DatabaseConnection> self(this);
+    std::function<bool()> accepted = [this] { return m_server != nullptr; };
+    const bool connected = co_await waitUntil(std::move(accepted), timeout);
+    if (connected || !self)
         co_return ConnectOutcome::connected;
     // A late answer to this request now counts as stale and is disconnected.
     ++m_pendingConnect;
@@ -215,13 +233,15 @@ QCoro::Task<bool> DatabaseConnection::ping(std::shared_ptr<WorkerPort> controlPo
     });
     if (!posted)
         co_return false;
-    co_return co_await waitUntil([this, ping] { return m_answeredPing == ping; }, pingTimeout);
+    std::function<bool()> answered = [this, ping] { return m_answeredPing == ping; };
+    const bool inTime = co_await waitUntil(std::move(answered), pingTimeout);
+    co_return inTime;
 }
 
 QCoro::Task<> DatabaseConnection::checkSchema()
 {
     const Schema schema = m_schema;
-    co_await runOnWorker([schema](SqliteDatabase &database) {
+    Work work = [schema](SqliteDatabase &database) {
         const int stored = database.userVersion();
         if (stored == 0) {
             QList<SqlStatement> steps;
@@ -237,10 +257,11 @@ QCoro::Task<> DatabaseConnection::checkSchema()
                                     .arg(schema.version));
         }
         return DatabaseReply{};
-    });
+    };
+    co_await runOnWorker(std::move(work));
 }
 
-QCoro::Task<DatabaseReply> DatabaseConnection::runOnWorker(std::function<DatabaseReply(SqliteDatabase &)> work)
+QCoro::Task<DatabaseReply> DatabaseConnection::runOnWorker(Work work)
 {
     auto promise = std::make_shared<QPromise<DatabaseReply>>();
     QFuture<DatabaseReply> future = promise->future();
@@ -263,18 +284,39 @@ QCoro::Task<DatabaseReply> DatabaseConnection::runOnWorker(std::function<Databas
 
 QCoro::Task<bool> DatabaseConnection::waitUntil(std::function<bool()> done, std::chrono::milliseconds timeout)
 {
+    QPointer<DatabaseConnection> self(this);
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
-        std::chrono::milliseconds remaining = -1ms;
+        auto wake = std::make_shared<QPromise<void>>();
+        wake->start();
         if (timeout >= 0ms) {
-            remaining = timeout - std::chrono::milliseconds(clock.elapsed());
+            const auto remaining = timeout - std::chrono::milliseconds(clock.elapsed());
             if (remaining <= 0ms)
                 co_return false;
+            QTimer::singleShot(remaining, this, [wake] { finishOnce(*wake); });
         }
-        co_await qCoro(this, &DatabaseConnection::protocolEvent, remaining);
+        m_waiters << wake;
+        QFuture<void> woken = wake->future();
+        co_await woken;
+        // A destroyed connection finishes its waiters as it goes.
+        if (!self)
+            co_return false;
     }
     co_return true;
+}
+
+void DatabaseConnection::finishOnce(QPromise<void> &promise)
+{
+    if (!promise.future().isFinished())
+        promise.finish();
+}
+
+void DatabaseConnection::wakeWaiters()
+{
+    const auto waiters = std::exchange(m_waiters, {});
+    for (const auto &waiter : waiters)
+        finishOnce(*waiter);
 }
 
 void DatabaseConnection::onWorkerReply(quint64 attempt, std::shared_ptr<WorkerPort> connectPort)
@@ -283,7 +325,7 @@ void DatabaseConnection::onWorkerReply(quint64 attempt, std::shared_ptr<WorkerPo
         return;
     m_answeredAttempt = attempt;
     m_startedPort = std::move(connectPort);
-    emit protocolEvent();
+    wakeWaiters();
 }
 
 void DatabaseConnection::onConnected(quint64 request, std::shared_ptr<WorkerPort> serverPort, quint64 clientId,
@@ -296,13 +338,13 @@ void DatabaseConnection::onConnected(quint64 request, std::shared_ptr<WorkerPort
     m_server = std::move(serverPort);
     m_clientId = clientId;
     m_workerSerial = serial;
-    emit protocolEvent();
+    wakeWaiters();
 }
 
 void DatabaseConnection::onPingAnswered(quint64 ping)
 {
     m_answeredPing = ping;
-    emit protocolEvent();
+    wakeWaiters();
 }
 
 void DatabaseConnection::receiveNotice(const TableUpdates &updates) { emit tablesUpdated(updates); }

@@ -43,7 +43,10 @@ void DatabaseServer::startUp()
         return;
     }
     m_database = std::make_unique<SqliteDatabase>(m_record.filePath);
-    m_record.sendConnectPort(m_connectPort);
+    if (!m_record.sendConnectPort(m_connectPort)) {
+        shutDown();
+        return;
+    }
     const QString controlName = DatabaseConnection::controlName(m_record.databaseName);
     NameRegistry::remove(controlName);
     m_controlPort = std::make_shared<WorkerPort>(this);
@@ -63,6 +66,13 @@ void DatabaseServer::acceptConnection(std::shared_ptr<WorkerPort> clientPort, qu
     });
     if (!answered)
         disconnectClient(clientId);
+}
+
+void DatabaseServer::dropClient(const std::shared_ptr<WorkerPort> &clientPort)
+{
+    m_clients.removeIf([&](const auto &channel) { return channel.value() == clientPort; });
+    if (m_database && m_clients.isEmpty())
+        shutDown();
 }
 
 void DatabaseServer::disconnectClient(quint64 clientId)

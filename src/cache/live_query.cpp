@@ -44,7 +44,8 @@ QCoro::Task<> LiveQuery::runUntilCurrent()
         try {
             if (!m_connection)
                 throw DatabaseError(QStringLiteral("The cache connection of this live query is gone"));
-            result = co_await m_connection->select(m_statement);
+            SqlStatement statement = m_statement;
+            result = co_await m_connection->select(std::move(statement));
         } catch (...) {
             error = std::current_exception();
         }

@@ -53,7 +53,7 @@ private:
 
     static QCoro::Task<QList<Row>> read(AppDatabase *database, Table table, SelectQuery query)
     {
-        const QueryResult result = co_await database->select(query);
+        const QueryResult result = co_await database->select(std::move(query));
         co_return table.mapRows(result);
     }
 

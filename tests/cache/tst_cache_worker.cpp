@@ -1,0 +1,4 @@
+#include <QTest>
+class TestCacheWorker : public QObject { Q_OBJECT };
+QTEST_GUILESS_MAIN(TestCacheWorker)
+#include "tst_cache_worker.moc"
