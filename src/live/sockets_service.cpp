@@ -1,9 +1,12 @@
 #include "live/sockets_service.h"
 
-#include "api/module_loggers.h"
+#include "api/live_channel_logger.h"
+#include "cache/repository_manager.h"
 #include "core/configuration.h"
 #include "core/logger.h"
+#include "live/local_notifications_service.h"
 #include "live/socket_io_client.h"
+#include "models/chat.h"
 
 #include <QJsonDocument>
 #include <QPointer>
@@ -14,11 +17,25 @@ QJsonValue jsonOf(const QVariant &data) { return QJsonValue::fromVariant(data); 
 
 } // namespace
 
-SocketsService::SocketsService(SecureStore store, SocketIoClientOptions connectionTemplate, QObject *parent)
+SocketsService::SocketsService() : SocketsService(Dependencies{}) {}
+
+SocketsService::SocketsService(Dependencies dependencies, QObject *parent)
     : QObject(parent)
-    , m_store(std::move(store))
-    , m_connectionTemplate(std::move(connectionTemplate))
+    , m_store(std::move(dependencies.store))
+    , m_repositories(dependencies.repositories)
+    , m_notifications(dependencies.notifications)
+    , m_connectionTemplate(std::move(dependencies.connectionTemplate))
 {
+}
+
+RepositoryManager &SocketsService::repositories()
+{
+    return m_repositories ? *m_repositories : RepositoryManager::instance();
+}
+
+LocalNotificationsService &SocketsService::notifications()
+{
+    return m_notifications ? *m_notifications : LocalNotificationsService::instance();
 }
 
 SocketsService::~SocketsService() = default;
@@ -145,6 +162,8 @@ void SocketsService::setupCommandHandlers()
     m_sendingIds.clear();
     registerChatCommands();
     registerUserCommands();
+    registerMatchCommands();
+    registerNotificationCommands();
     registerChannelCommands();
     registerRelayedCommands();
     markReady();
@@ -166,14 +185,24 @@ QString SocketsService::textOf(const QVariant &data, const QString &key) const
     return data.toMap().value(key).toString();
 }
 
+void SocketsService::closeRoomNotifications(const QString &room)
+{
+    QCoro::connect(notifications().deleteRoomMessages(room), this, [] {});
+}
+
 void SocketsService::registerChatCommands()
 {
+    registerHandler(QStringLiteral("chat:new_message"),
+                    [this](const QVariant &data) { QCoro::connect(sendChatMessage(data), this, [] {}); });
     registerHandler(QStringLiteral("chat:init_chat"), [this](const QVariant &data) {
         m_currentRoom = textOf(data, QStringLiteral("room"));
         emitData(QStringLiteral("chat:init_chat"), m_currentRoom);
+        closeRoomNotifications(m_currentRoom);
     });
-    registerHandler(QStringLiteral("chat:join_room"),
-                    [this](const QVariant &data) { m_currentRoom = textOf(data, QStringLiteral("room")); });
+    registerHandler(QStringLiteral("chat:join_room"), [this](const QVariant &data) {
+        m_currentRoom = textOf(data, QStringLiteral("room"));
+        closeRoomNotifications(m_currentRoom);
+    });
     registerHandler(QStringLiteral("chat:leave_room"), [this](const QVariant &) { m_currentRoom.clear(); });
     registerHandler(QStringLiteral("chat:disconnect_chat"), [this](const QVariant &) {
         emitData(QStringLiteral("chat:disconnect_chat"), {});
@@ -198,8 +227,107 @@ void SocketsService::registerUserCommands()
                                QStringLiteral("user:reject_connection"), QStringLiteral("user:cancel_connection")}) {
         registerHandler(name, [this, name](const QVariant &data) { emitValueOf(name, data, QStringLiteral("user")); });
     }
+    registerHandler(QStringLiteral("user:read_all_notifications"),
+                    [this](const QVariant &) { QCoro::connect(readAllNotifications(), this, [] {}); });
+}
+
+void SocketsService::registerMatchCommands()
+{
     for (const QString &name : {QStringLiteral("match:join_to_match"), QStringLiteral("match:leave_match")}) {
         registerHandler(name, [this, name](const QVariant &data) { emitValueOf(name, data, QStringLiteral("match")); });
+    }
+    registerHandler(QStringLiteral("match:new_player_to_match"), [this](const QVariant &data) {
+        QCoro::connect(addPlayer(textOf(data, QStringLiteral("match")), textOf(data, QStringLiteral("player"))), this,
+                       [] {});
+    });
+}
+
+void SocketsService::registerNotificationCommands()
+{
+    registerHandler(QStringLiteral("notification:delete"), [this](const QVariant &data) {
+        const QVariant id = data.toMap().value(QStringLiteral("id"));
+        if (!id.isValid() || id.isNull())
+            throw ArgumentError(QStringLiteral("notification:delete needs an \"id\""));
+        const QString notificationId = id.toString();
+        if (!m_socket)
+            return;
+        QPointer<SocketsService> self(this);
+        m_socket->emitEvent(QStringLiteral("notification:delete"), {notificationId},
+                            [self, notificationId](const QJsonArray &) {
+                                if (self)
+                                    QCoro::connect(self->repositories().notification.deleteNotification(notificationId),
+                                                   self.data(), [](qint64) {});
+                            });
+    });
+    registerHandler(QStringLiteral("notification:delete_chat_notifications"), [this](const QVariant &data) {
+        const QVariant room = data.toMap().value(QStringLiteral("room"));
+        if (!room.isValid() || room.isNull())
+            throw ArgumentError(QStringLiteral("notification:delete_chat_notifications needs a \"room\""));
+        closeRoomNotifications(room.toString());
+    });
+    registerHandler(QStringLiteral("notification:delete_all_notifications"), [this](const QVariant &) {
+        QCoro::connect(notifications().deleteAllNotifications(), this, [] {});
+    });
+}
+
+// Stores the message as pending, then sends it unless an emit of it already
+// waits for its acknowledgement. A message the user wrote is never dropped
+// silently: when its row cannot be stored it still goes out.
+QCoro::Task<> SocketsService::sendChatMessage(QVariant data)
+{
+    QPointer<SocketsService> self(this);
+    Logger &logger = liveChannelLogger();
+    CreateMessage message;
+    try {
+        message = CreateMessage::fromJson(jsonOf(data));
+    } catch (...) {
+        logger.error(QStringLiteral("SocketsService: chat:new_message has bad data: ") + describeError(std::current_exception()),
+                     std::current_exception());
+        co_return;
+    }
+    try {
+        if (!m_userId)
+            throw StateError(QStringLiteral("no signed-in user id"));
+        co_await repositories().chatMessage.createOrUpdate(ChatMessageCompanion::insert(
+            message.id, ChatMessageStatus::sent, message.content, message.conversation, *m_userId, Moment::now(),
+            message.type, {}, {}, true));
+    } catch (...) {
+        if (self)
+            logger.error(QStringLiteral("SocketsService: the pending message %1 could not be stored: %2")
+                             .arg(message.id, describeError(std::current_exception())),
+                         std::current_exception());
+    }
+    if (!self || !m_socket || m_sendingIds.contains(message.id))
+        co_return;
+    m_sendingIds.insert(message.id);
+    const QString id = message.id;
+    m_socket->emitEvent(QStringLiteral("chat:message"), {jsonOf(data)}, [self, id](const QJsonArray &) {
+        if (self)
+            self->m_sendingIds.remove(id);
+    });
+}
+
+QCoro::Task<> SocketsService::readAllNotifications()
+{
+    QPointer<SocketsService> self(this);
+    try {
+        const qint64 unread = co_await repositories().notification.unreadNotificationsCount();
+        if (self && unread > 0)
+            emitData(QStringLiteral("user:read_all_notifications"), {});
+    } catch (...) {
+        if (self)
+            liveChannelLogger().error(describeError(std::current_exception()));
+    }
+}
+
+QCoro::Task<> SocketsService::addPlayer(QString matchId, QString playerId)
+{
+    try {
+        co_await repositories().match.joinUser(matchId, playerId);
+    } catch (...) {
+        liveChannelLogger().error(QStringLiteral("SocketsService: match:new_player_to_match failed: ") +
+                                      describeError(std::current_exception()),
+                                  std::current_exception());
     }
 }
 

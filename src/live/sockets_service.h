@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 
+class LocalNotificationsService;
+class RepositoryManager;
 class SocketIoClient;
 
 // The live event channel of a signed-in client: one Socket.IO connection joined
@@ -26,10 +28,18 @@ class SocketsService : public QObject, public LiveChannel {
 public:
     using CommandHandler = std::function<void(const QVariant &data)>;
 
-    // `connectionTemplate` supplies the connection settings that the channel does
-    // not fix itself (timings, reconnection bounds); tests shorten them.
-    explicit SocketsService(SecureStore store = SecureStore(), SocketIoClientOptions connectionTemplate = {},
-                            QObject *parent = nullptr);
+    struct Dependencies {
+        SecureStore store = SecureStore();
+        // None: this thread's registry and the process's notification service.
+        RepositoryManager *repositories = nullptr;
+        LocalNotificationsService *notifications = nullptr;
+        // The connection settings that the channel does not fix itself
+        // (timings, reconnection bounds); tests shorten them.
+        SocketIoClientOptions connectionTemplate;
+    };
+
+    SocketsService();
+    explicit SocketsService(Dependencies dependencies, QObject *parent = nullptr);
     ~SocketsService() override;
 
     // Opens a new connection and makes the channel ready; never fails towards
@@ -61,6 +71,14 @@ private:
     void registerUserCommands();
     void registerChatCommands();
     void registerChannelCommands();
+    void registerNotificationCommands();
+    void registerMatchCommands();
+    QCoro::Task<> sendChatMessage(QVariant data);
+    QCoro::Task<> readAllNotifications();
+    QCoro::Task<> addPlayer(QString matchId, QString playerId);
+    void closeRoomNotifications(const QString &room);
+    RepositoryManager &repositories();
+    LocalNotificationsService &notifications();
     // Emits `event` with the command's data as its arguments (a map or a text is
     // one argument, a list is spread, none gives no argument).
     void emitData(const QString &event, const QVariant &data);
@@ -68,6 +86,8 @@ private:
     QString textOf(const QVariant &data, const QString &key) const;
 
     SecureStore m_store;
+    RepositoryManager *m_repositories;
+    LocalNotificationsService *m_notifications;
     SocketIoClientOptions m_connectionTemplate;
     std::unique_ptr<SocketIoClient> m_socket;
     std::optional<QString> m_userId;

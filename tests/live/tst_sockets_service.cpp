@@ -1,7 +1,9 @@
-#include "api/module_loggers.h"
+#include "api/live_channel_logger.h"
 #include "core/configuration.h"
 #include "core/debug_output.h"
+#include "cache/repository_manager.h"
 #include "core/secure_store.h"
+#include "live/local_notifications_service.h"
 #include "live/socket_io_client.h"
 #include "live/sockets_service.h"
 #include "socket_io_peer.h"
@@ -36,12 +38,12 @@ private:
     std::unique_ptr<SocketIoPeer> m_peer;
     DebugOutput::Sink m_previousSink;
 
-    static SocketIoClientOptions quickReconnection()
+    static SocketsService::Dependencies quickReconnection()
     {
-        SocketIoClientOptions options;
-        options.reconnectionDelay = 50ms;
-        options.reconnectionDelayMax = 200ms;
-        return options;
+        SocketsService::Dependencies dependencies;
+        dependencies.connectionTemplate.reconnectionDelay = 50ms;
+        dependencies.connectionTemplate.reconnectionDelayMax = 200ms;
+        return dependencies;
     }
 
     // Starts the channel and waits until its connection reached the server.
@@ -85,7 +87,7 @@ private slots:
 
     void handshakeCarriesTheTokenAndTheEmptyHeader()
     {
-        SocketsService channel(SecureStore(), quickReconnection());
+        SocketsService channel(quickReconnection());
         const QJsonObject connection = startConnected(channel);
         QCOMPARE(connection.value(QStringLiteral("auth")).toObject(),
                  (QJsonObject{{QStringLiteral("token"), QStringLiteral("session-token")}}));
@@ -100,7 +102,7 @@ private slots:
 
     void commandsBeforeAnyStartNeverRun()
     {
-        SocketsService channel(SecureStore(), quickReconnection());
+        SocketsService channel(quickReconnection());
         channel.invoke(QStringLiteral("user:logout"));
         QVERIFY(loggedLine(QStringLiteral("SocketsService: invoke(user:logout) buffered.")));
         startConnected(channel);
@@ -114,7 +116,7 @@ private slots:
 
     void commandsDuringTheStartRunBeforeServiceStarted()
     {
-        SocketsService channel(SecureStore(), quickReconnection());
+        SocketsService channel(quickReconnection());
         QStringList busOrder;
         auto started = channel.on(QStringLiteral("service_started"));
         auto status = channel.on(QStringLiteral("socket_status"));
@@ -137,7 +139,7 @@ private slots:
 
     void aSecondStartIsRefused()
     {
-        SocketsService channel(SecureStore(), quickReconnection());
+        SocketsService channel(quickReconnection());
         auto first = channel.run();
         QCoro::waitFor(channel.run());
         QVERIFY(loggedLine(QStringLiteral("SocketsService: already running, skipping.")));
@@ -147,7 +149,7 @@ private slots:
 
     void stopThenInvokeBuffers()
     {
-        SocketsService channel(SecureStore(), quickReconnection());
+        SocketsService channel(quickReconnection());
         startConnected(channel);
         channel.invoke(QStringLiteral("stop"));
         QVERIFY(!channel.isRunning());
@@ -160,7 +162,7 @@ private slots:
     void aMissingAddressFailsTheStart()
     {
         Configuration::instance().loadFromText(QStringLiteral("API_URL=http://127.0.0.1:1\n"));
-        SocketsService channel(SecureStore(), quickReconnection());
+        SocketsService channel(quickReconnection());
         QCoro::waitFor(channel.run());
         QVERIFY(!channel.isRunning());
         QVERIFY(!channel.socket());
@@ -173,7 +175,7 @@ private slots:
 
     void unknownCommandOnlyWarns()
     {
-        SocketsService channel(SecureStore(), quickReconnection());
+        SocketsService channel(quickReconnection());
         startConnected(channel);
         channel.invoke(QStringLiteral("no:such_command"));
         QVERIFY(loggedLine(QStringLiteral("SocketsService: no handler for command \"no:such_command\".")));
@@ -218,7 +220,7 @@ private slots:
         QFETCH(QVariantMap, data);
         QFETCH(QString, event);
         QFETCH(QJsonArray, arguments);
-        SocketsService channel(SecureStore(), quickReconnection());
+        SocketsService channel(quickReconnection());
         startConnected(channel);
         channel.invoke(command, data.isEmpty() ? QVariant() : QVariant(data));
         const QJsonObject received = nextClientEvent(event);
@@ -229,7 +231,7 @@ private slots:
 
     void roomCommandsChangeOnlyTheChannel()
     {
-        SocketsService channel(SecureStore(), quickReconnection());
+        SocketsService channel(quickReconnection());
         startConnected(channel);
         channel.invoke(QStringLiteral("chat:join_room"), QVariantMap{{QStringLiteral("room"), QStringLiteral("f1")}});
         QCOMPARE(channel.currentRoom(), QStringLiteral("f1"));
@@ -242,9 +244,94 @@ private slots:
                      std::optional<QString>(QStringLiteral("ana")));
     }
 
+    void aNewChatMessageIsStoredPendingAndSentOnce()
+    {
+        RepositoryManager &registry = RepositoryManager::instance();
+        QCoro::waitFor(registry.clearAllData());
+        QCoro::waitFor(registry.user.createOrUpdateUser(UserCompanion::insert(
+            QStringLiteral("user-1"), QStringLiteral("Ana"), QStringLiteral("ana"), QString(), QString(),
+            SubscriptionStatus::free, Moment::now())));
+        SocketsService channel(quickReconnection());
+        startConnected(channel);
+        const QVariantMap message = mapOf(R"({"id":"c-1","conversation":"f-1","content":"hi","type":0})");
+        channel.invoke(QStringLiteral("chat:new_message"), message);
+        channel.invoke(QStringLiteral("chat:new_message"), message);
+
+        const QJsonObject sent = nextClientEvent(QStringLiteral("chat:message"));
+        QCOMPARE(sent.value(QStringLiteral("args")).toArray(),
+                 jsonArray(R"([{"content":"hi","conversation":"f-1","id":"c-1","type":0}])"));
+        QVERIFY(sent.value(QStringLiteral("ack")).toBool());
+        const QList<ChatMessageData> pending = QCoro::waitFor(registry.chatMessage.getAllSentMessages());
+        QCOMPARE(pending.size(), 1);
+        QCOMPARE(pending.first().id, QStringLiteral("c-1"));
+        QCOMPARE(pending.first().creator, QStringLiteral("user-1"));
+        QVERIFY(pending.first().pending);
+        QTest::qWait(300);
+        const auto chatEvents = m_peer->seen(QStringLiteral("client_event"));
+        QCOMPARE(std::count_if(chatEvents.cbegin(), chatEvents.cend(),
+                               [](const QJsonObject &event) {
+                                   return event.value(QStringLiteral("name")).toString() == QLatin1String("chat:message");
+                               }),
+                 1);
+
+        // Acknowledged, so the same id may be sent again (a resend after a reconnection).
+        channel.invoke(QStringLiteral("chat:new_message"), message);
+        QVERIFY(!nextClientEvent(QStringLiteral("chat:message")).isEmpty());
+    }
+
+    void aMessageThatCannotBeStoredStillGoesOut()
+    {
+        QCoro::waitFor(SecureStore().remove(QStringLiteral("userId")));
+        SocketsService channel(quickReconnection());
+        startConnected(channel);
+        channel.invoke(QStringLiteral("chat:new_message"),
+                       mapOf(R"({"id":"c-2","conversation":"f-1","content":"still here","type":0})"));
+        QVERIFY(!nextClientEvent(QStringLiteral("chat:message")).isEmpty());
+        QCoro::waitFor(SecureStore().write(QStringLiteral("userId"), QStringLiteral("user-1")));
+    }
+
+    void deletingANotificationWaitsForTheAcknowledgement()
+    {
+        RepositoryManager &registry = RepositoryManager::instance();
+        QCoro::waitFor(registry.clearAllData());
+        QCoro::waitFor(registry.notification.insertNotification(NotificationCompanion::insert(
+            QStringLiteral("n-1"), NotificationType::matchInvitation, QStringLiteral("Invited"), QStringLiteral("/match/m"),
+            false, Moment::now())));
+        SocketsService channel(quickReconnection());
+        startConnected(channel);
+        channel.invoke(QStringLiteral("user:read_all_notifications"));
+        QVERIFY(!nextClientEvent(QStringLiteral("user:read_all_notifications")).isEmpty());
+
+        channel.invoke(QStringLiteral("notification:delete"), QVariantMap{{QStringLiteral("id"), QStringLiteral("n-1")}});
+        const QJsonObject sent = nextClientEvent(QStringLiteral("notification:delete"));
+        QCOMPARE(sent.value(QStringLiteral("args")).toArray(), jsonArray(R"(["n-1"])"));
+        QVERIFY(sent.value(QStringLiteral("ack")).toBool());
+        QTRY_COMPARE(QCoro::waitFor(registry.notification.unreadNotificationsCount()), qint64(0));
+
+        channel.invoke(QStringLiteral("user:read_all_notifications"));
+        channel.invoke(QStringLiteral("user:logout"));
+        QVERIFY(!nextClientEvent(QStringLiteral("user:logout")).isEmpty());
+        const auto all = m_peer->seen(QStringLiteral("client_event"));
+        QCOMPARE(std::count_if(all.cbegin(), all.cend(),
+                               [](const QJsonObject &event) {
+                                   return event.value(QStringLiteral("name")).toString() ==
+                                          QLatin1String("user:read_all_notifications");
+                               }),
+                 1);
+    }
+
+    void notificationCommandsWithoutTheirKeyFail()
+    {
+        SocketsService channel(quickReconnection());
+        startConnected(channel);
+        QVERIFY_THROWS_EXCEPTION(ArgumentError, channel.invoke(QStringLiteral("notification:delete")));
+        QVERIFY_THROWS_EXCEPTION(ArgumentError,
+                                 channel.invoke(QStringLiteral("notification:delete_chat_notifications")));
+    }
+
     void socketStatusWhileTheServerIsDown()
     {
-        SocketsService channel(SecureStore(), quickReconnection());
+        SocketsService channel(quickReconnection());
         startConnected(channel);
         QVERIFY(m_peer->goDown());
         QTRY_VERIFY(!channel.socket()->isConnected());
