@@ -1,6 +1,7 @@
 #include "api/failed_request_reporter.h"
 #include "api/friendship_service.h"
 #include "api/games_service.h"
+#include "api/http_request_logger.h"
 #include "api/live_channel_logger.h"
 #include "api/match_service.h"
 #include "api/messages_service.h"
@@ -100,9 +101,12 @@ private slots:
     {
         const QJsonObject body{{QStringLiteral("message"), QStringLiteral("BOOM")}};
         m_server.addFault(fault(QStringLiteral("/user/info"), 500, body));
-        const auto failure = as<HttpFailure>(failureOf(UserService().getUserInfo()));
+        const UserService service;
+        const auto failure = as<HttpFailure>(failureOf(service.getUserInfo()));
         QVERIFY(failure);
         QCOMPARE(failure->kind(), HttpFailure::Kind::badResponse);
+        // The request logger runs before the error hook, so it wrote the client's own message.
+        QVERIFY(service.httpClient().requestLogger()->log().history().last().message.contains(QStringLiteral("Message: Http status error [500]")));
         QCOMPARE(failure->status(), std::optional<int>(500));
         QCOMPARE(failure->message(), QStringLiteral("Backend Error [500]: {\"message\":\"BOOM\"}"));
         QCOMPARE(m_sink->reports.size(), 1);
