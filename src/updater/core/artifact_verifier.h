@@ -1,0 +1,16 @@
+#pragma once
+
+#include "updater/core/artifact_verification_policy.h"
+
+// Decides whether a release descriptor, and later its artifact file, can be trusted.
+class ArtifactVerifier {
+public:
+    explicit ArtifactVerifier(ArtifactVerificationPolicy policy);
+
+    // Validation, the artifact address and, under the policy, the signature;
+    // checked afresh at every call. Fails with the first problem found.
+    QCoro::Task<> verifyDescriptor(ReleaseDescriptor descriptor) const;
+
+private:
+    ArtifactVerificationPolicy m_policy;
+};

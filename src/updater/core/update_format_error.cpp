@@ -1,0 +1,3 @@
+#include "updater/core/update_format_error.h"
+
+QString UpdateFormatError::toString() const { return QStringLiteral("FormatException: ") + message(); }
