@@ -6,6 +6,8 @@ namespace ReleaseTextForms {
 
 QUrl parseUrl(const QString &text)
 {
+    if (text.isEmpty())
+        return QUrl();
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid())
         throw UpdateFormatError(QStringLiteral("Invalid URL \"%1\": %2").arg(text, url.errorString()));
