@@ -29,7 +29,9 @@ QCoro::Task<std::optional<DesktopUpdaterPlatform::VersionAnswer>> MethodChannelD
 {
     QVariant answer;
     try {
-        answer = co_await m_channel->invokeMethod(QStringLiteral("getCurrentVersionInfo"), QVariant());
+        const QString method = QString::fromLatin1("getCurrentVersionInfo");
+        const QVariant noArguments;
+        answer = co_await m_channel->invokeMethod(method, noArguments);
     } catch (const NativeHandlerMissingError &) {
         co_return std::nullopt;
     }
@@ -48,7 +50,9 @@ QCoro::Task<> MethodChannelDesktopUpdater::installUpdate(QMap<QString, QString> 
     QVariantMap arguments;
     for (auto it = request.cbegin(); it != request.cend(); ++it)
         arguments.insert(it.key(), it.value());
-    co_await m_channel->invokeMethod(QStringLiteral("installUpdate"), arguments);
+    const QString method = QString::fromLatin1("installUpdate");
+    const QVariant argument(arguments);
+    co_await m_channel->invokeMethod(method, argument);
 }
 
 QCoro::Task<QVariantMap> MethodChannelDesktopUpdater::queryInstallTransaction(QString transactionId)
@@ -56,7 +60,8 @@ QCoro::Task<QVariantMap> MethodChannelDesktopUpdater::queryInstallTransaction(QS
     const QString method = QString::fromLatin1("queryInstallTransaction");
     QVariantMap arguments;
     arguments.insert(QString::fromLatin1("transactionId"), transactionId);
-    const QVariant answer = co_await m_channel->invokeMethod(method, arguments);
+    const QVariant argument(arguments);
+    const QVariant answer = co_await m_channel->invokeMethod(method, argument);
     co_return answerMap(answer, method);
 }
 
@@ -65,11 +70,14 @@ QCoro::Task<QVariantMap> MethodChannelDesktopUpdater::recoverPendingInstallTrans
     const QString method = QString::fromLatin1("recoverPendingInstallTransaction");
     QVariantMap arguments;
     arguments.insert(QString::fromLatin1("transactionId"), transactionId);
-    const QVariant answer = co_await m_channel->invokeMethod(method, arguments);
+    const QVariant argument(arguments);
+    const QVariant answer = co_await m_channel->invokeMethod(method, argument);
     co_return answerMap(answer, method);
 }
 
 QCoro::Task<> MethodChannelDesktopUpdater::openMacOSBackgroundItemsSettings()
 {
-    co_await m_channel->invokeMethod(QStringLiteral("openMacOSBackgroundItemsSettings"), QVariant());
+    const QString method = QString::fromLatin1("openMacOSBackgroundItemsSettings");
+    const QVariant noArguments;
+    co_await m_channel->invokeMethod(method, noArguments);
 }
