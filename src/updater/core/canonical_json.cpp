@@ -1,5 +1,7 @@
 #include "updater/core/canonical_json.h"
 
+#include <QCryptographicHash>
+
 #include <algorithm>
 #include <numeric>
 
@@ -32,6 +34,11 @@ QString CanonicalJson::encode(const UpdateJsonValue &value)
 }
 
 QByteArray CanonicalJson::bytes(const UpdateJsonValue &value) { return encode(sortJsonValue(value)).toUtf8(); }
+
+QString CanonicalJson::sha256(const UpdateJsonValue &value)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes(value), QCryptographicHash::Sha256).toHex());
+}
 
 void CanonicalJson::encodeInto(const UpdateJsonValue &value, QString &out)
 {

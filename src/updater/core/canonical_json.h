@@ -18,6 +18,8 @@ public:
     // UTF-8 cannot carry, never reach this point unescaped: the text form
     // writes them as \u escapes.
     static QByteArray bytes(const UpdateJsonValue &value);
+    // SHA-256 of `bytes(value)` as 64 lower-case hexadecimal digits.
+    static QString sha256(const UpdateJsonValue &value);
 
 private:
     static void encodeInto(const UpdateJsonValue &value, QString &out);
