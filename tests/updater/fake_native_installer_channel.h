@@ -4,7 +4,6 @@
 #include "updater/io/native_handler_missing_error.h"
 
 #include <QStringList>
-
 #include <functional>
 
 // A scripted host for the channel "desktop_updater": each method answers
@@ -17,8 +16,7 @@ public:
     const QStringList &calls() const { return m_calls; }
     const QList<QVariant> &arguments() const { return m_arguments; }
 
-    QCoro::Task<QVariant> invokeMethod(QString method, QVariant arguments) override
-    {
+    QCoro::Task<QVariant> invokeMethod(QString method, QVariant arguments) override {
         m_calls << method;
         m_arguments << arguments;
         const auto handler = m_handlers.constFind(method);

@@ -10,37 +10,33 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
-
 #include <sys/stat.h>
 
 namespace {
 
-QByteArray single(const QByteArray &name, const QByteArray &content = "x")
-{
+QByteArray single(const QByteArray &name, const QByteArray &content = "x") {
     ZipBuilder zip;
     zip.add(name, content);
     return zip.build();
 }
 
-QStringList treeOf(const QString &root)
-{
+QStringList treeOf(const QString &root) {
     QStringList paths;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
     while (it.hasNext())
         paths << QDir(root).relativeFilePath(it.next());
     paths.sort();
     return paths;
 }
 
-mode_t modeOf(const QString &path)
-{
+mode_t modeOf(const QString &path) {
     struct stat status {};
     ::lstat(QFile::encodeName(path).constData(), &status);
     return status.st_mode & 07777;
 }
 
-QByteArray readFile(const QString &path)
-{
+QByteArray readFile(const QString &path) {
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     return file.readAll();
@@ -78,15 +74,13 @@ private:
     const QString m_empty;
 };
 
-void TestSafeZip::init()
-{
+void TestSafeZip::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     m_stage = m_dir->filePath(QStringLiteral("stage"));
     QVERIFY(QDir().mkpath(m_stage));
 }
 
-QString TestSafeZip::writeArchive(const QByteArray &bytes)
-{
+QString TestSafeZip::writeArchive(const QByteArray &bytes) {
     const QString path = m_dir->filePath(QStringLiteral("archive.zip"));
     QFile file(path);
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -94,13 +88,15 @@ QString TestSafeZip::writeArchive(const QByteArray &bytes)
     return path;
 }
 
-void TestSafeZip::normalizesArchivePaths_data()
-{
+void TestSafeZip::normalizesArchivePaths_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("path");
-    QTest::newRow("separators and dots") << "a\\b/./c/" << "a/b/c";
-    QTest::newRow("leading dot segment") << "./a" << "a";
-    QTest::newRow("only separators") << "./" << "";
+    QTest::newRow("separators and dots") << "a\\b/./c/"
+                                         << "a/b/c";
+    QTest::newRow("leading dot segment") << "./a"
+                                         << "a";
+    QTest::newRow("only separators") << "./"
+                                     << "";
     QTest::newRow("dot dot") << "a/../b" << QString();
     QTest::newRow("leading slash") << "/etc/passwd" << QString();
     QTest::newRow("leading backslash") << "\\x" << QString();
@@ -108,24 +104,24 @@ void TestSafeZip::normalizesArchivePaths_data()
     QTest::newRow("backslash dot dot") << "a\\..\\..\\x" << QString();
 }
 
-void TestSafeZip::normalizesArchivePaths()
-{
+void TestSafeZip::normalizesArchivePaths() {
     QFETCH(QString, name);
     QFETCH(QString, path);
     if (path.isNull())
-        expectFailure<UpdateFormatError>([&] { normalizeArchivePath(name); }, QStringLiteral("Unsafe update path: ") + name);
+        expectFailure<UpdateFormatError>([&] { normalizeArchivePath(name); },
+                                         QStringLiteral("Unsafe update path: ") + name);
     else
         QCOMPARE(normalizeArchivePath(name), path);
 }
 
-void TestSafeZip::refusesHostileArchives_data()
-{
+void TestSafeZip::refusesHostileArchives_data() {
     QTest::addColumn<QByteArray>("archive");
     QTest::addColumn<QString>("message");
 
     QTest::newRow("21 bytes") << QByteArray(21, '\0') << "ZIP end-of-central-directory is missing.";
     for (const char *name : {"../x", "/x", "C:x", "a\\..\\..\\x", "\\x"})
-        QTest::addRow("zip slip %s", name) << single(name) << QStringLiteral("Unsafe update path: ") + QString::fromLatin1(name);
+        QTest::addRow("zip slip %s", name)
+            << single(name) << QStringLiteral("Unsafe update path: ") + QString::fromLatin1(name);
     {
         ZipBuilder zip;
         zip.add("link", "target").unixMode = 0120777;
@@ -145,7 +141,8 @@ void TestSafeZip::refusesHostileArchives_data()
         ZipBuilder zip;
         for (int i = 0; i < 3; ++i)
             zip.add("part" + QByteArray::number(i), "x").declaredSize = Q_INT64_C(3000000000);
-        QTest::newRow("cumulative size") << zip.build() << "ZIP entries exceed the 8589934592-byte cumulative limit.";
+        QTest::newRow("cumulative size")
+            << zip.build() << "ZIP entries exceed the 8589934592-byte cumulative limit.";
     }
     {
         ZipBuilder zip;
@@ -156,7 +153,8 @@ void TestSafeZip::refusesHostileArchives_data()
     {
         ZipBuilder zip;
         zip.add("short", "abc").declaredSize = 10;
-        QTest::newRow("fewer bytes than declared") << zip.build() << "ZIP entry decoded size differs from metadata: short";
+        QTest::newRow("fewer bytes than declared")
+            << zip.build() << "ZIP entry decoded size differs from metadata: short";
     }
     {
         ZipBuilder zip;
@@ -187,9 +185,12 @@ void TestSafeZip::refusesHostileArchives_data()
         zip.add("a/b", "2");
         QTest::newRow("file used as a directory") << zip.build() << "ZIP entry path is duplicated: a/b";
     }
-    for (const char *name : {".desktop_updater_stage_provenance.json", ".DESKTOP_UPDATER_ARTIFACT.ZIP", "./.desktop_updater_release_manifest.json"})
-        QTest::addRow("reserved %s", name) << single(name)
-                                           << QStringLiteral("ZIP entry uses a reserved updater control-plane file: ") + QString::fromLatin1(name);
+    for (const char *name : {".desktop_updater_stage_provenance.json", ".DESKTOP_UPDATER_ARTIFACT.ZIP",
+                             "./.desktop_updater_release_manifest.json"})
+        QTest::addRow("reserved %s", name)
+            << single(name)
+            << QStringLiteral("ZIP entry uses a reserved updater control-plane file: ") +
+                   QString::fromLatin1(name);
     {
         ZipBuilder zip;
         zip.add("a", "1");
@@ -212,7 +213,8 @@ void TestSafeZip::refusesHostileArchives_data()
         ZipBuilder zip;
         zip.add("a", "1");
         zip.declaredEntryCount = 2;
-        QTest::newRow("entry count beyond the directory") << zip.build() << "ZIP central directory is truncated.";
+        QTest::newRow("entry count beyond the directory")
+            << zip.build() << "ZIP central directory is truncated.";
     }
     {
         ZipBuilder zip;
@@ -224,7 +226,10 @@ void TestSafeZip::refusesHostileArchives_data()
         zip.add("b", "x").method = 12;
         QTest::newRow("bzip2") << zip.build() << "ZIP entry uses unsupported compression method 12: b";
     }
-    QTest::newRow("control character") << single("a\x01" "b") << QStringLiteral("ZIP entry name contains a control character: a\x01" "b");
+    QTest::newRow("control character") << single("a\x01"
+                                                 "b")
+                                       << QStringLiteral("ZIP entry name contains a control character: a\x01"
+                                                         "b");
     {
         ZipBuilder zip;
         zip.add("name", "x").localName = QByteArray("namf");
@@ -235,7 +240,8 @@ void TestSafeZip::refusesHostileArchives_data()
         ZipBuilder::Entry &entry = zip.add("d", "data");
         entry.descriptor = true;
         entry.descriptorCrc = 7;
-        QTest::newRow("descriptor differs") << zip.build() << "ZIP data descriptor and central metadata differ.";
+        QTest::newRow("descriptor differs")
+            << zip.build() << "ZIP data descriptor and central metadata differ.";
     }
     {
         ZipBuilder zip;
@@ -254,18 +260,17 @@ void TestSafeZip::refusesHostileArchives_data()
     }() << "ZIP entry name is not valid UTF-8.";
 }
 
-void TestSafeZip::refusesHostileArchives()
-{
+void TestSafeZip::refusesHostileArchives() {
     QFETCH(QByteArray, archive);
     QFETCH(QString, message);
     const QString path = writeArchive(archive);
-    expectFailure<UpdateFormatError>([&] { runTask(SafeZipExtractor().extract(path, m_stage, m_linux)); }, message);
+    expectFailure<UpdateFormatError>([&] { runTask(SafeZipExtractor().extract(path, m_stage, m_linux)); },
+                                     message);
     QCOMPARE(treeOf(m_stage), QStringList());
     QCOMPARE(treeOf(m_dir->path()), (QStringList{QStringLiteral("archive.zip"), QStringLiteral("stage")}));
 }
 
-void TestSafeZip::acceptsEdgeArchives_data()
-{
+void TestSafeZip::acceptsEdgeArchives_data() {
     QTest::addColumn<QByteArray>("archive");
     QTest::addColumn<QStringList>("tree");
     QTest::newRow("empty archive") << ZipBuilder().build() << QStringList();
@@ -278,9 +283,11 @@ void TestSafeZip::acceptsEdgeArchives_data()
         zip.add("s", "stored").method = 0;
         QTest::newRow("data descriptors and stored data") << zip.build() << QStringList{"d", "e", "s"};
     }
-    QTest::newRow("latin-1 name without the utf-8 flag") << single("caf\xE9") << QStringList{QString::fromUtf8("café")};
-    QTest::newRow("reserved name below the top") << single("sub/.desktop_updater_stage_provenance.json")
-                                                 << QStringList{"sub", "sub/.desktop_updater_stage_provenance.json"};
+    QTest::newRow("latin-1 name without the utf-8 flag")
+        << single("caf\xE9") << QStringList{QString::fromUtf8("café")};
+    QTest::newRow("reserved name below the top")
+        << single("sub/.desktop_updater_stage_provenance.json")
+        << QStringList{"sub", "sub/.desktop_updater_stage_provenance.json"};
     {
         ZipBuilder zip;
         zip.add("x", "1");
@@ -290,8 +297,7 @@ void TestSafeZip::acceptsEdgeArchives_data()
     }
 }
 
-void TestSafeZip::acceptsEdgeArchives()
-{
+void TestSafeZip::acceptsEdgeArchives() {
     QFETCH(QByteArray, archive);
     QFETCH(QStringList, tree);
     const QString path = writeArchive(archive);
@@ -299,8 +305,7 @@ void TestSafeZip::acceptsEdgeArchives()
     QCOMPARE(treeOf(m_stage), tree);
 }
 
-void TestSafeZip::extractsATree()
-{
+void TestSafeZip::extractsATree() {
     ZipBuilder zip;
     zip.add("./app/");
     zip.add("app/bin/quorvane", QByteArray(300000, 'q')).unixMode = 0100755;
@@ -308,13 +313,13 @@ void TestSafeZip::extractsATree()
     zip.add("app/empty", "");
     const QString path = writeArchive(zip.build());
     runTask(SafeZipExtractor().extract(path, m_stage, m_linux));
-    QCOMPARE(treeOf(m_stage), (QStringList{"app", "app/bin", "app/bin/quorvane", "app/data", "app/data/version.json", "app/empty"}));
+    QCOMPARE(treeOf(m_stage), (QStringList{"app", "app/bin", "app/bin/quorvane", "app/data",
+                                           "app/data/version.json", "app/empty"}));
     QCOMPARE(readFile(m_stage + QStringLiteral("/app/bin/quorvane")), QByteArray(300000, 'q'));
     QCOMPARE(modeOf(m_stage + QStringLiteral("/app/bin/quorvane")), mode_t(0755));
 }
 
-void TestSafeZip::extractsAnArchiveMadeByPython()
-{
+void TestSafeZip::extractsAnArchiveMadeByPython() {
     const QString path = m_dir->filePath(QStringLiteral("archive.zip"));
     const char *script =
         "import sys, zipfile\n"
@@ -331,8 +336,7 @@ void TestSafeZip::extractsAnArchiveMadeByPython()
     QCOMPARE(readFile(m_stage + QStringLiteral("/pkg/readme.txt")), QByteArray("hello ").repeated(1000));
 }
 
-void TestSafeZip::appliesModesWithoutWriteBitsForOthers()
-{
+void TestSafeZip::appliesModesWithoutWriteBitsForOthers() {
     ZipBuilder zip;
     zip.add("private/").unixMode = 040700;
     zip.add("plain/").unixMode = 040644;
@@ -348,8 +352,7 @@ void TestSafeZip::appliesModesWithoutWriteBitsForOthers()
     QCOMPARE(modeOf(m_stage + QStringLiteral("/no-mode")), mode_t(0644) & ~::umask(::umask(0)));
 }
 
-void TestSafeZip::mergesIntoAnExistingStage()
-{
+void TestSafeZip::mergesIntoAnExistingStage() {
     QVERIFY(QDir().mkpath(m_stage + QStringLiteral("/app")));
     QFile old(m_stage + QStringLiteral("/app/file"));
     QVERIFY(old.open(QIODevice::WriteOnly));
@@ -366,8 +369,7 @@ void TestSafeZip::mergesIntoAnExistingStage()
     QCOMPARE(treeOf(m_stage), (QStringList{".desktop_updater_artifact.zip", "app", "app/file"}));
 }
 
-void TestSafeZip::refusesMacOSArchives()
-{
+void TestSafeZip::refusesMacOSArchives() {
     m_macArchive = writeArchive(single("a"));
     QVERIFY_THROWS_EXCEPTION(UpdateUnsupportedError,
                              runTask(SafeZipExtractor().extract(m_macArchive, m_stage, m_macos)));

@@ -16,14 +16,12 @@ using Response = TestFeedServer::Response;
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
+QByteArray readFile(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeFile(const QString &path, const QByteArray &content)
-{
+void writeFile(const QString &path, const QByteArray &content) {
     QFile file(path);
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     file.write(content);
@@ -65,8 +63,7 @@ private:
     QList<std::pair<qint64, qint64>> m_progress;
 };
 
-void TestUpdateTransports::init()
-{
+void TestUpdateTransports::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     m_destination = m_dir->filePath(QStringLiteral("out/file.bin"));
     m_server = std::make_unique<TestFeedServer>();
@@ -84,8 +81,7 @@ void TestUpdateTransports::init()
         std::make_unique<HttpUpdateTransport>(UpdateRetryPolicy(), timeouts, delay));
 }
 
-QCoro::Task<> TestUpdateTransports::download(QUrl uri, qint64 cap)
-{
+QCoro::Task<> TestUpdateTransports::download(QUrl uri, qint64 cap) {
     DownloadProgress progress = [this](qint64 received, std::optional<qint64> total) {
         m_progress.append({received, total.value_or(-1)});
     };
@@ -93,8 +89,7 @@ QCoro::Task<> TestUpdateTransports::download(QUrl uri, qint64 cap)
     co_await m_transport->downloadBounded(uri, destination, cap, progress);
 }
 
-void TestUpdateTransports::downloadsAndReportsProgress()
-{
+void TestUpdateTransports::downloadsAndReportsProgress() {
     const QByteArray body(200000, 'b');
     m_server->serve(QStringLiteral("/a"), body);
     runTask(download(m_server->url(QStringLiteral("/a")), 1000000));
@@ -105,8 +100,7 @@ void TestUpdateTransports::downloadsAndReportsProgress()
     QVERIFY(m_server->lastRangeHeader().isEmpty());
 }
 
-void TestUpdateTransports::acceptsBodiesAtTheCap_data()
-{
+void TestUpdateTransports::acceptsBodiesAtTheCap_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("declareLength");
@@ -116,8 +110,7 @@ void TestUpdateTransports::acceptsBodiesAtTheCap_data()
     QTest::newRow("204") << 204 << QByteArray() << false;
 }
 
-void TestUpdateTransports::acceptsBodiesAtTheCap()
-{
+void TestUpdateTransports::acceptsBodiesAtTheCap() {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(bool, declareLength);
@@ -126,19 +119,19 @@ void TestUpdateTransports::acceptsBodiesAtTheCap()
     QCOMPARE(readFile(m_destination), body);
 }
 
-void TestUpdateTransports::refusesBodiesOverTheCap_data()
-{
+void TestUpdateTransports::refusesBodiesOverTheCap_data() {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("declareLength");
     QTest::addColumn<qint64>("observed");
-    QTest::newRow("declared length above the cap") << QByteArray(1001, 'x') << int(Mode::normal) << true << qint64(1001);
-    QTest::newRow("undeclared body above the cap") << QByteArray(1001, 'x') << int(Mode::normal) << false << qint64(1001);
+    QTest::newRow("declared length above the cap")
+        << QByteArray(1001, 'x') << int(Mode::normal) << true << qint64(1001);
+    QTest::newRow("undeclared body above the cap")
+        << QByteArray(1001, 'x') << int(Mode::normal) << false << qint64(1001);
     QTest::newRow("endless body") << QByteArray() << int(Mode::endless) << false << qint64(-1);
 }
 
-void TestUpdateTransports::refusesBodiesOverTheCap()
-{
+void TestUpdateTransports::refusesBodiesOverTheCap() {
     QFETCH(QByteArray, body);
     QFETCH(int, mode);
     QFETCH(bool, declareLength);
@@ -161,8 +154,7 @@ void TestUpdateTransports::refusesBodiesOverTheCap()
     QCOMPARE(m_server->requestCount(QStringLiteral("/a")), 1);
 }
 
-void TestUpdateTransports::failsAtOnceOnAClientError()
-{
+void TestUpdateTransports::failsAtOnceOnAClientError() {
     const QUrl url = m_server->url(QStringLiteral("/missing"));
     expectFailure<UpdateHttpError>([&] { runTask(download(url, 1000)); },
                                    QStringLiteral("Failed to download %1: HTTP 404").arg(url.toString()));
@@ -170,8 +162,7 @@ void TestUpdateTransports::failsAtOnceOnAClientError()
     QVERIFY(m_waits.isEmpty());
 }
 
-void TestUpdateTransports::retriesServerErrorsWithGrowingWaits()
-{
+void TestUpdateTransports::retriesServerErrorsWithGrowingWaits() {
     m_server->serve(QStringLiteral("/busy"), {Response{503, "busy"}});
     const QUrl url = m_server->url(QStringLiteral("/busy"));
     expectFailure<UpdateHttpError>([&] { runTask(download(url, 1000)); },
@@ -181,43 +172,40 @@ void TestUpdateTransports::retriesServerErrorsWithGrowingWaits()
     QVERIFY(!QFile::exists(m_destination + QStringLiteral(".part")));
 }
 
-void TestUpdateTransports::recoversAfterARetryableError()
-{
+void TestUpdateTransports::recoversAfterARetryableError() {
     m_server->serve(QStringLiteral("/flaky"), {Response{429, "slow down"}, Response{200, "payload"}});
     runTask(download(m_server->url(QStringLiteral("/flaky")), 1000));
     QCOMPARE(readFile(m_destination), QByteArray("payload"));
     QCOMPARE(m_waits, QList<qint64>{500});
 }
 
-void TestUpdateTransports::refusesPartialContentWithoutARange()
-{
+void TestUpdateTransports::refusesPartialContentWithoutARange() {
     m_server->serve(QStringLiteral("/part"), {Response{206, "partial"}});
     const QUrl url = m_server->url(QStringLiteral("/part"));
-    expectFailure<UpdateHttpError>([&] { runTask(download(url, 1000)); },
-                                   QStringLiteral("Unexpected partial content for %1: HTTP 206").arg(url.toString()));
+    expectFailure<UpdateHttpError>(
+        [&] { runTask(download(url, 1000)); },
+        QStringLiteral("Unexpected partial content for %1: HTTP 206").arg(url.toString()));
     QCOMPARE(m_server->requestCount(QStringLiteral("/part")), 1);
     QVERIFY(!QFile::exists(m_destination));
 }
 
-void TestUpdateTransports::retriesTruncatedBodies()
-{
+void TestUpdateTransports::retriesTruncatedBodies() {
     m_server->serve(QStringLiteral("/cut"), {Response{200, QByteArray(5000, 'c'), Mode::truncated}});
-    QVERIFY_THROWS_EXCEPTION(UpdateHttpError, runTask(download(m_server->url(QStringLiteral("/cut")), 10000)));
+    QVERIFY_THROWS_EXCEPTION(UpdateHttpError,
+                             runTask(download(m_server->url(QStringLiteral("/cut")), 10000)));
     QCOMPARE(m_server->requestCount(QStringLiteral("/cut")), 3);
     QVERIFY(!QFile::exists(m_destination));
     QVERIFY(!QFile::exists(m_destination + QStringLiteral(".part")));
 }
 
-void TestUpdateTransports::timesOutSilentPeers_data()
-{
+void TestUpdateTransports::timesOutSilentPeers_data() {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("messageStart");
     QTest::newRow("no answer") << int(Mode::silent) << "Timed out connecting to ";
     QTest::newRow("stall after the headers") << int(Mode::stallAfterHeaders) << "Download from ";
 }
 
-void TestUpdateTransports::timesOutSilentPeers()
-{
+void TestUpdateTransports::timesOutSilentPeers() {
     QFETCH(int, mode);
     QFETCH(QString, messageStart);
     m_server->serve(QStringLiteral("/slow"), {Response{200, QByteArray(10, 's'), Mode(mode)}});
@@ -232,28 +220,26 @@ void TestUpdateTransports::timesOutSilentPeers()
     QVERIFY(!QFile::exists(m_destination + QStringLiteral(".part")));
 }
 
-void TestUpdateTransports::keepsTheOldDestinationUntilComplete()
-{
+void TestUpdateTransports::keepsTheOldDestinationUntilComplete() {
     QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("out"))));
     writeFile(m_destination, "previous");
     m_server->serve(QStringLiteral("/gone"), {Response{500, "error"}});
-    QVERIFY_THROWS_EXCEPTION(UpdateHttpError, runTask(download(m_server->url(QStringLiteral("/gone")), 1000)));
+    QVERIFY_THROWS_EXCEPTION(UpdateHttpError,
+                             runTask(download(m_server->url(QStringLiteral("/gone")), 1000)));
     QCOMPARE(readFile(m_destination), QByteArray("previous"));
     m_server->serve(QStringLiteral("/new"), "replacement");
     runTask(download(m_server->url(QStringLiteral("/new")), 1000));
     QCOMPARE(readFile(m_destination), QByteArray("replacement"));
 }
 
-void TestUpdateTransports::createsMissingDirectories()
-{
+void TestUpdateTransports::createsMissingDirectories() {
     m_destination = m_dir->filePath(QStringLiteral("a/b/c/file"));
     m_server->serve(QStringLiteral("/a"), "deep");
     runTask(download(m_server->url(QStringLiteral("/a")), 100));
     QCOMPARE(readFile(m_destination), QByteArray("deep"));
 }
 
-void TestUpdateTransports::refusesNegativeCapsAndOtherSchemes()
-{
+void TestUpdateTransports::refusesNegativeCapsAndOtherSchemes() {
     try {
         runTask(download(m_server->url(QStringLiteral("/a")), -1));
         QFAIL("a negative cap was accepted");
@@ -261,12 +247,12 @@ void TestUpdateTransports::refusesNegativeCapsAndOtherSchemes()
         QCOMPARE(error.name(), QStringLiteral("maximumBytes"));
     }
     QVERIFY(!QDir(m_dir->filePath(QStringLiteral("out"))).exists());
-    expectFailure<UpdateUnsupportedError>([&] { runTask(download(QUrl(QStringLiteral("ftp://127.0.0.1/x")), 10)); },
-                                          QStringLiteral("Unsupported update URL scheme: ftp"));
+    expectFailure<UpdateUnsupportedError>(
+        [&] { runTask(download(QUrl(QStringLiteral("ftp://127.0.0.1/x")), 10)); },
+        QStringLiteral("Unsupported update URL scheme: ftp"));
 }
 
-void TestUpdateTransports::copiesFiles()
-{
+void TestUpdateTransports::copiesFiles() {
     const QString source = m_dir->filePath(QStringLiteral("source.bin"));
     writeFile(source, QByteArray(150000, 'f'));
     runTask(download(QUrl::fromLocalFile(source), 150000));
@@ -274,8 +260,7 @@ void TestUpdateTransports::copiesFiles()
     QCOMPARE(m_progress.last(), (std::pair<qint64, qint64>(150000, 150000)));
 }
 
-void TestUpdateTransports::refusesMissingOrLargeFiles()
-{
+void TestUpdateTransports::refusesMissingOrLargeFiles() {
     const QString missing = m_dir->filePath(QStringLiteral("missing"));
     try {
         runTask(download(QUrl::fromLocalFile(missing), 10));

@@ -3,19 +3,16 @@
 #include "updater/core/release_public_keys.h"
 #include "updater/core/update_json_reader.h"
 
-#include <QCoro/QCoroTask>
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QTest>
-
 #include <optional>
-
 #include <sodium.h>
 
 // An Ed25519 key pair made for one test run, signing with libsodium.
 class TestSigningKey {
 public:
-    TestSigningKey()
-    {
+    TestSigningKey() {
         if (sodium_init() < 0)
             qFatal("libsodium failed to initialise");
         m_public.resize(crypto_sign_PUBLICKEYBYTES);
@@ -29,11 +26,11 @@ public:
     ReleasePublicKeys::Entries entries() const { return {{keyId(), publicKeyBase64()}}; }
     ReleasePublicKeys keys() const { return ReleasePublicKeys::normalize(entries()); }
 
-    QByteArray signRaw(const QByteArray &message) const
-    {
+    QByteArray signRaw(const QByteArray &message) const {
         QByteArray signature(crypto_sign_BYTES, '\0');
         crypto_sign_detached(reinterpret_cast<unsigned char *>(signature.data()), nullptr,
-                             reinterpret_cast<const unsigned char *>(message.constData()), quint64(message.size()),
+                             reinterpret_cast<const unsigned char *>(message.constData()),
+                             quint64(message.size()),
                              reinterpret_cast<const unsigned char *>(m_secret.constData()));
         return signature;
     }
@@ -44,11 +41,12 @@ private:
     QByteArray m_secret;
 };
 
-inline UpdateJsonValue jsonOf(const QByteArray &text) { return UpdateJsonReader::parse(text); }
+inline UpdateJsonValue jsonOf(const QByteArray &text) {
+    return UpdateJsonReader::parse(text);
+}
 
 // Runs `call` and checks that it throws `ErrorType` with exactly `message`.
-template <typename ErrorType, typename Call> void expectFailure(Call call, const QString &message)
-{
+template <typename ErrorType, typename Call> void expectFailure(Call call, const QString &message) {
     try {
         call();
     } catch (const ErrorType &error) {
@@ -64,8 +62,7 @@ namespace detail {
 
 // Awaits `task`, keeping its value or its failure, then marks it done.
 template <typename T>
-QCoro::Task<> settle(QCoro::Task<T> task, std::optional<T> *value, std::exception_ptr *failure, bool *done)
-{
+QCoro::Task<> settle(QCoro::Task<T> task, std::optional<T> *value, std::exception_ptr *failure, bool *done) {
     try {
         *value = co_await std::move(task);
     } catch (...) {
@@ -74,8 +71,7 @@ QCoro::Task<> settle(QCoro::Task<T> task, std::optional<T> *value, std::exceptio
     *done = true;
 }
 
-inline QCoro::Task<> settleVoid(QCoro::Task<> task, std::exception_ptr *failure, bool *done)
-{
+inline QCoro::Task<> settleVoid(QCoro::Task<> task, std::exception_ptr *failure, bool *done) {
     try {
         co_await std::move(task);
     } catch (...) {
@@ -84,8 +80,7 @@ inline QCoro::Task<> settleVoid(QCoro::Task<> task, std::exception_ptr *failure,
     *done = true;
 }
 
-inline void spinUntil(const bool &done)
-{
+inline void spinUntil(const bool &done) {
     while (!done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 50);
 }
@@ -93,8 +88,7 @@ inline void spinUntil(const bool &done)
 } // namespace detail
 
 // Runs a task to its end on the test's event loop; a failure is rethrown.
-template <typename T> T runTask(QCoro::Task<T> task)
-{
+template <typename T> T runTask(QCoro::Task<T> task) {
     std::optional<T> value;
     std::exception_ptr failure;
     bool done = false;
@@ -105,8 +99,7 @@ template <typename T> T runTask(QCoro::Task<T> task)
     return std::move(*value);
 }
 
-inline void runTask(QCoro::Task<> task)
-{
+inline void runTask(QCoro::Task<> task) {
     std::exception_ptr failure;
     bool done = false;
     auto settled = detail::settleVoid(std::move(task), &failure, &done);

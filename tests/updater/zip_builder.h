@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QFile>
 #include <QList>
-
 #include <optional>
 #include <zlib.h>
 
@@ -31,8 +30,7 @@ public:
         std::optional<QByteArray> rawData;
     };
 
-    Entry &add(const QByteArray &name, const QByteArray &content = {})
-    {
+    Entry &add(const QByteArray &name, const QByteArray &content = {}) {
         Entry entry;
         entry.name = name;
         entry.content = content;
@@ -47,8 +45,7 @@ public:
     QByteArray trailing;
     QByteArray comment;
 
-    static QByteArray deflateRaw(const QByteArray &data)
-    {
+    static QByteArray deflateRaw(const QByteArray &data) {
         z_stream stream{};
         deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
         QByteArray out(int(deflateBound(&stream, uLong(data.size()))), '\0');
@@ -62,13 +59,14 @@ public:
         return out;
     }
 
-    QByteArray build() const
-    {
+    QByteArray build() const {
         QByteArray body;
         QByteArray central;
         for (const Entry &e : m_entries) {
-            const QByteArray data = e.rawData ? *e.rawData : (e.method == 8 ? deflateRaw(e.content) : e.content);
-            const quint32 crc = e.declaredCrc.value_or(quint32(crc32(0, reinterpret_cast<const Bytef *>(e.content.constData()), uInt(e.content.size()))));
+            const QByteArray data =
+                e.rawData ? *e.rawData : (e.method == 8 ? deflateRaw(e.content) : e.content);
+            const quint32 crc = e.declaredCrc.value_or(quint32(
+                crc32(0, reinterpret_cast<const Bytef *>(e.content.constData()), uInt(e.content.size()))));
             const qint64 size = e.declaredSize.value_or(e.content.size());
             const bool wide = size >= 0xFFFFFFFFLL;
             const qint64 offset = e.localOffset.value_or(body.size());
@@ -150,17 +148,24 @@ public:
         return out + comment + trailing;
     }
 
-    void save(const QString &path) const
-    {
+    void save(const QString &path) const {
         QFile file(path);
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         file.write(build());
     }
 
 private:
-    static void put16(QByteArray &out, quint32 v) { out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); }
-    static void put32(QByteArray &out, quint32 v) { put16(out, v & 0xFFFF); put16(out, v >> 16); }
-    static void put64(QByteArray &out, qint64 v) { put32(out, quint32(quint64(v) & 0xFFFFFFFF)); put32(out, quint32(quint64(v) >> 32)); }
+    static void put16(QByteArray &out, quint32 v) {
+        out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
+    }
+    static void put32(QByteArray &out, quint32 v) {
+        put16(out, v & 0xFFFF);
+        put16(out, v >> 16);
+    }
+    static void put64(QByteArray &out, qint64 v) {
+        put32(out, quint32(quint64(v) & 0xFFFFFFFF));
+        put32(out, quint32(quint64(v) >> 32));
+    }
 
     QList<Entry> m_entries;
 };

@@ -4,7 +4,6 @@
 #include "updater/core/release_public_keys.h"
 
 #include <QCoro/QCoroTask>
-
 #include <functional>
 
 // Whether a descriptor must be signed, and who checks the signature.

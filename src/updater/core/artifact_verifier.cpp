@@ -7,10 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-ArtifactVerifier::ArtifactVerifier(ArtifactVerificationPolicy policy) : m_policy(std::move(policy)) {}
+ArtifactVerifier::ArtifactVerifier(ArtifactVerificationPolicy policy)
+    : m_policy(std::move(policy)) {}
 
-QCoro::Task<> ArtifactVerifier::verifyDescriptor(ReleaseDescriptor descriptor) const
-{
+QCoro::Task<> ArtifactVerifier::verifyDescriptor(ReleaseDescriptor descriptor) const {
     descriptor.validate();
     verifyArtifactUrl(descriptor.artifact.url);
     if (!m_policy.requireSignature)
@@ -26,17 +26,20 @@ QCoro::Task<> ArtifactVerifier::verifyDescriptor(ReleaseDescriptor descriptor) c
         throw UpdateStateError(QStringLiteral("release.json signature verification failed."));
 }
 
-void ArtifactVerifier::verifyArtifactFile(const ReleaseArtifact &artifact, const QString &path)
-{
+void ArtifactVerifier::verifyArtifactFile(const ReleaseArtifact &artifact, const QString &path) {
     verifyArtifactUrl(artifact.url);
     const qint64 actual = QFileInfo(path).size();
     if (actual != artifact.length)
-        throw UpdateFileSystemError(QStringLiteral("Artifact length mismatch: expected %1, got %2").arg(artifact.length).arg(actual), path);
+        throw UpdateFileSystemError(
+            QStringLiteral("Artifact length mismatch: expected %1, got %2").arg(artifact.length).arg(actual),
+            path);
     QFile file(path);
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
         throw UpdateFileSystemError(QStringLiteral("Cannot read artifact: ") + file.errorString(), path);
     const QString computed = QString::fromLatin1(hash.result().toHex());
     if (computed != artifact.sha256)
-        throw UpdateFileSystemError(QStringLiteral("Artifact SHA-256 mismatch: expected %1, got %2").arg(artifact.sha256, computed), path);
+        throw UpdateFileSystemError(
+            QStringLiteral("Artifact SHA-256 mismatch: expected %1, got %2").arg(artifact.sha256, computed),
+            path);
 }

@@ -1,12 +1,10 @@
 #include "updater/core/canonical_json.h"
 
 #include <QCryptographicHash>
-
 #include <algorithm>
 #include <numeric>
 
-UpdateJsonValue CanonicalJson::sortJsonValue(const UpdateJsonValue &value)
-{
+UpdateJsonValue CanonicalJson::sortJsonValue(const UpdateJsonValue &value) {
     if (value.isArray()) {
         UpdateJsonValue result = UpdateJsonValue::array();
         for (const UpdateJsonValue &element : value.values())
@@ -26,24 +24,25 @@ UpdateJsonValue CanonicalJson::sortJsonValue(const UpdateJsonValue &value)
     return result;
 }
 
-QString CanonicalJson::encode(const UpdateJsonValue &value)
-{
+QString CanonicalJson::encode(const UpdateJsonValue &value) {
     QString out;
     encodeInto(value, out);
     return out;
 }
 
-QByteArray CanonicalJson::bytes(const UpdateJsonValue &value) { return encode(sortJsonValue(value)).toUtf8(); }
+QByteArray CanonicalJson::bytes(const UpdateJsonValue &value) {
+    return encode(sortJsonValue(value)).toUtf8();
+}
 
-QString CanonicalJson::sha256(const UpdateJsonValue &value)
-{
+QString CanonicalJson::sha256(const UpdateJsonValue &value) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes(value), QCryptographicHash::Sha256).toHex());
 }
 
-void CanonicalJson::encodeInto(const UpdateJsonValue &value, QString &out)
-{
+void CanonicalJson::encodeInto(const UpdateJsonValue &value, QString &out) {
     switch (value.type()) {
-    case UpdateJsonValue::Type::Text: encodeText(value.toText({}), out); return;
+    case UpdateJsonValue::Type::Text:
+        encodeText(value.toText({}), out);
+        return;
     case UpdateJsonValue::Type::Array: {
         out += QLatin1Char('[');
         bool first = true;
@@ -68,25 +67,43 @@ void CanonicalJson::encodeInto(const UpdateJsonValue &value, QString &out)
         out += QLatin1Char('}');
         return;
     }
-    default: out += value.textForm(); return;
+    default:
+        out += value.textForm();
+        return;
     }
 }
 
-void CanonicalJson::encodeText(const QString &text, QString &out)
-{
-    const auto hex = [](char16_t unit) { return QStringLiteral("\\u%1").arg(uint(unit), 4, 16, QLatin1Char('0')); };
+void CanonicalJson::encodeText(const QString &text, QString &out) {
+    const auto hex = [](char16_t unit) {
+        return QStringLiteral("\\u%1").arg(uint(unit), 4, 16, QLatin1Char('0'));
+    };
     out += QLatin1Char('"');
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t unit = text.at(i).unicode();
         switch (unit) {
-        case u'"': out += QStringLiteral("\\\""); continue;
-        case u'\\': out += QStringLiteral("\\\\"); continue;
-        case 0x08: out += QStringLiteral("\\b"); continue;
-        case 0x09: out += QStringLiteral("\\t"); continue;
-        case 0x0A: out += QStringLiteral("\\n"); continue;
-        case 0x0C: out += QStringLiteral("\\f"); continue;
-        case 0x0D: out += QStringLiteral("\\r"); continue;
-        default: break;
+        case u'"':
+            out += QStringLiteral("\\\"");
+            continue;
+        case u'\\':
+            out += QStringLiteral("\\\\");
+            continue;
+        case 0x08:
+            out += QStringLiteral("\\b");
+            continue;
+        case 0x09:
+            out += QStringLiteral("\\t");
+            continue;
+        case 0x0A:
+            out += QStringLiteral("\\n");
+            continue;
+        case 0x0C:
+            out += QStringLiteral("\\f");
+            continue;
+        case 0x0D:
+            out += QStringLiteral("\\r");
+            continue;
+        default:
+            break;
         }
         if (unit < 0x20) {
             out += hex(unit);

@@ -4,7 +4,6 @@
 #include <QMap>
 #include <QString>
 #include <QVariantMap>
-
 #include <optional>
 
 // What the updater needs of the native installer, a host component outside

@@ -11,7 +11,8 @@ public:
     explicit Ed25519ReleaseSignatureVerifier(ReleasePublicKeys keys);
     // Over `bytes` when given, else over the descriptor's canonical bytes;
     // true or false, never fails.
-    QCoro::Task<bool> verify(ReleaseDescriptor descriptor, std::optional<QByteArray> bytes = std::nullopt) const;
+    QCoro::Task<bool> verify(ReleaseDescriptor descriptor,
+                             std::optional<QByteArray> bytes = std::nullopt) const;
 
 private:
     ReleasePublicKeys m_keys;

@@ -2,17 +2,16 @@
 
 #include <sodium.h>
 
-std::optional<QByteArray> decodeStrictBase64(const QString &text)
-{
-    const auto result = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+std::optional<QByteArray> decodeStrictBase64(const QString &text) {
+    const auto result =
+        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!result || text.size() % 4 != 0)
         return std::nullopt;
     return *result;
 }
 
 bool checkEd25519ReleaseSignature(const std::optional<ReleaseSignature> &signature, const QByteArray &bytes,
-                                  const ReleasePublicKeys &keys)
-{
+                                  const ReleasePublicKeys &keys) {
     if (!signature || signature->algorithm != QLatin1String("ed25519"))
         return false;
     const QString keyId = signature->publicKeyId.trimmed();

@@ -3,8 +3,7 @@
 #include "updater/core/release_text_forms.h"
 #include "updater/core/update_json_object_reader.h"
 
-ReleaseArtifact ReleaseArtifact::fromJson(const UpdateJsonValue &json, const QString &path, bool delta)
-{
+ReleaseArtifact ReleaseArtifact::fromJson(const UpdateJsonValue &json, const QString &path, bool delta) {
     const UpdateJsonObjectReader reader(json, path);
     ReleaseArtifact artifact;
     if (delta)
@@ -16,8 +15,7 @@ ReleaseArtifact ReleaseArtifact::fromJson(const UpdateJsonValue &json, const QSt
     return artifact;
 }
 
-UpdateJsonValue ReleaseArtifact::toJson(bool delta) const
-{
+UpdateJsonValue ReleaseArtifact::toJson(bool delta) const {
     UpdateJsonValue json = UpdateJsonValue::object();
     if (delta)
         json.insert(QStringLiteral("fromVersion"), fromVersion);

@@ -10,18 +10,20 @@
 
 namespace {
 
-[[noreturn]] void fail(const QString &message) { throw UpdateFormatError(message); }
+[[noreturn]] void fail(const QString &message) {
+    throw UpdateFormatError(message);
+}
 
-bool isLowerHexDigest(const QString &text)
-{
+bool isLowerHexDigest(const QString &text) {
     static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{64}$"));
     return pattern.match(text).hasMatch();
 }
 
-bool isAbsolute(const QUrl &url) { return !url.scheme().isEmpty() && !url.hasFragment(); }
+bool isAbsolute(const QUrl &url) {
+    return !url.scheme().isEmpty() && !url.hasFragment();
+}
 
-std::vector<std::pair<QString, QString>> readMinimumOS(const UpdateJsonValue &value)
-{
+std::vector<std::pair<QString, QString>> readMinimumOS(const UpdateJsonValue &value) {
     std::vector<std::pair<QString, QString>> entries;
     if (value.isNull())
         return entries;
@@ -38,8 +40,7 @@ std::vector<std::pair<QString, QString>> readMinimumOS(const UpdateJsonValue &va
     return entries;
 }
 
-std::vector<ReleaseArtifact> readDeltas(const UpdateJsonValue &value)
-{
+std::vector<ReleaseArtifact> readDeltas(const UpdateJsonValue &value) {
     std::vector<ReleaseArtifact> deltas;
     if (value.isNull())
         return deltas;
@@ -53,20 +54,22 @@ std::vector<ReleaseArtifact> readDeltas(const UpdateJsonValue &value)
     return deltas;
 }
 
-void validateInno(const ReleaseInstall::Inno &inno)
-{
+void validateInno(const ReleaseInstall::Inno &inno) {
     if (inno.silentArgs.isEmpty())
         fail(QStringLiteral("release.json install.inno.silentArgs must not be empty."));
-    if (!inno.silentArgs.contains(QStringLiteral("/VERYSILENT")) && !inno.silentArgs.contains(QStringLiteral("/SILENT")))
+    if (!inno.silentArgs.contains(QStringLiteral("/VERYSILENT")) &&
+        !inno.silentArgs.contains(QStringLiteral("/SILENT")))
         fail(QStringLiteral("release.json install.inno.silentArgs must include /VERYSILENT or /SILENT."));
     if (inno.logFileName.trimmed().isEmpty() || inno.logFileName.contains(QLatin1Char('/')) ||
         inno.logFileName.contains(QLatin1Char('\\')))
         fail(QStringLiteral("release.json install.inno.logFileName must be a simple file name."));
-    static const QStringList elevations{QStringLiteral("auto"), QStringLiteral("always"), QStringLiteral("never")};
+    static const QStringList elevations{QStringLiteral("auto"), QStringLiteral("always"),
+                                        QStringLiteral("never")};
     if (!elevations.contains(inno.requiresElevation))
         fail(QStringLiteral("release.json install.inno.requiresElevation must be auto, always, or never."));
     if (inno.authenticode.required && inno.authenticode.sha256Thumbprints.isEmpty())
-        fail(QStringLiteral("release.json install.inno.authenticode.sha256Thumbprints is required when Authenticode is required."));
+        fail(QStringLiteral("release.json install.inno.authenticode.sha256Thumbprints is required when "
+                            "Authenticode is required."));
     static const QRegularExpression thumbprint(QStringLiteral("^[0-9A-Fa-f]{64}$"));
     for (const QString &print : inno.authenticode.sha256Thumbprints) {
         if (!thumbprint.match(print).hasMatch())
@@ -74,24 +77,21 @@ void validateInno(const ReleaseInstall::Inno &inno)
     }
 }
 
-void validatePkg(const ReleaseInstall::MacOSPkg &pkg)
-{
+void validatePkg(const ReleaseInstall::MacOSPkg &pkg) {
     if (pkg.normalizedLaunchMode() != QLatin1String("privilegedInstallerTool"))
         fail(QStringLiteral("release.json install.macosPkg.launchMode must be privilegedInstallerTool."));
     if (pkg.expectedPackageIds.isEmpty())
         fail(QStringLiteral("release.json install.macosPkg.expectedPackageIds must not be empty."));
 }
 
-void validateDmg(const ReleaseInstall::MacOSDmg &dmg)
-{
+void validateDmg(const ReleaseInstall::MacOSDmg &dmg) {
     if (!dmg.appBundleName.endsWith(QLatin1String(".app")) || dmg.appBundleName.contains(QLatin1Char('/')))
         fail(QStringLiteral("release.json install.macosDmg.appBundleName must be a simple .app name."));
 }
 
 } // namespace
 
-ReleaseDescriptor ReleaseDescriptor::fromJson(const UpdateJsonValue &json)
-{
+ReleaseDescriptor ReleaseDescriptor::fromJson(const UpdateJsonValue &json) {
     const UpdateJsonObjectReader reader(json, QStringLiteral("release.json"));
     ReleaseDescriptor descriptor;
     descriptor.schemaVersion = reader.integer(QStringLiteral("schemaVersion"), 0);
@@ -118,8 +118,7 @@ ReleaseDescriptor ReleaseDescriptor::fromJson(const UpdateJsonValue &json)
     return descriptor;
 }
 
-void ReleaseDescriptor::validate() const
-{
+void ReleaseDescriptor::validate() const {
     if (schemaVersion != 3)
         fail(QStringLiteral("Unsupported release descriptor schema version: %1").arg(schemaVersion));
     if (packageId.isEmpty())
@@ -140,10 +139,9 @@ void ReleaseDescriptor::validate() const
     validateInstall();
 }
 
-void ReleaseDescriptor::validateArtifacts() const
-{
-    static const QStringList kinds{QStringLiteral("zip"), QStringLiteral("dmg"), QStringLiteral("pkgInstaller"),
-                                   QStringLiteral("innoInstaller")};
+void ReleaseDescriptor::validateArtifacts() const {
+    static const QStringList kinds{QStringLiteral("zip"), QStringLiteral("dmg"),
+                                   QStringLiteral("pkgInstaller"), QStringLiteral("innoInstaller")};
     if (!kinds.contains(artifact.kind))
         fail(QStringLiteral("Unsupported release artifact kind: ") + artifact.kind);
     if (!isAbsolute(artifact.url))
@@ -166,8 +164,7 @@ void ReleaseDescriptor::validateArtifacts() const
     }
 }
 
-void ReleaseDescriptor::validateInstall() const
-{
+void ReleaseDescriptor::validateInstall() const {
     const QString &kind = artifact.kind;
     const QString &strategy = install.strategy;
     if (strategy.isEmpty())
@@ -176,31 +173,34 @@ void ReleaseDescriptor::validateInstall() const
         fail(QStringLiteral("release.json innoInstaller artifacts require install.strategy innoInstaller."));
     if (kind == QLatin1String("dmg")) {
         if (platform != QLatin1String("macos") || strategy != QLatin1String("wholeBundleReplace"))
-            fail(QStringLiteral("release.json dmg artifacts are only supported for macos wholeBundleReplace."));
+            fail(QStringLiteral(
+                "release.json dmg artifacts are only supported for macos wholeBundleReplace."));
         if (!install.macosDmg)
             fail(QStringLiteral("release.json install.macosDmg is required for dmg artifacts."));
         validateDmg(*install.macosDmg);
     }
     if (kind == QLatin1String("pkgInstaller")) {
         if (platform != QLatin1String("macos") || strategy != QLatin1String("pkgInstaller"))
-            fail(QStringLiteral("release.json pkgInstaller artifacts require install.strategy pkgInstaller on macos."));
+            fail(QStringLiteral(
+                "release.json pkgInstaller artifacts require install.strategy pkgInstaller on macos."));
         if (!install.macosPkg)
             fail(QStringLiteral("release.json install.macosPkg is required for pkgInstaller."));
         validatePkg(*install.macosPkg);
     }
     if (strategy == QLatin1String("pkgInstaller") && kind != QLatin1String("pkgInstaller"))
-        fail(QStringLiteral("release.json pkgInstaller strategy is only supported for pkgInstaller artifacts."));
+        fail(QStringLiteral(
+            "release.json pkgInstaller strategy is only supported for pkgInstaller artifacts."));
     if (strategy == QLatin1String("innoInstaller")) {
         if (platform != QLatin1String("windows") || kind != QLatin1String("innoInstaller"))
-            fail(QStringLiteral("release.json innoInstaller is only supported for windows installer artifacts."));
+            fail(QStringLiteral(
+                "release.json innoInstaller is only supported for windows installer artifacts."));
         if (!install.inno)
             fail(QStringLiteral("release.json install.inno is required for innoInstaller."));
         validateInno(*install.inno);
     }
 }
 
-UpdateJsonValue ReleaseDescriptor::toJson() const
-{
+UpdateJsonValue ReleaseDescriptor::toJson() const {
     UpdateJsonValue json = UpdateJsonValue::object();
     json.insert(QStringLiteral("schemaVersion"), schemaVersion);
     json.insert(QStringLiteral("packageId"), packageId);
@@ -231,21 +231,18 @@ UpdateJsonValue ReleaseDescriptor::toJson() const
     return json;
 }
 
-UpdateJsonValue ReleaseDescriptor::toCanonicalSignatureJson() const
-{
+UpdateJsonValue ReleaseDescriptor::toCanonicalSignatureJson() const {
     UpdateJsonValue json = toJson();
     if (signature)
         json.insert(QStringLiteral("signature"), signature->copyWith(QString()).toJson());
     return CanonicalJson::sortJsonValue(json);
 }
 
-QByteArray ReleaseDescriptor::canonicalSignatureBytes() const
-{
+QByteArray ReleaseDescriptor::canonicalSignatureBytes() const {
     return CanonicalJson::encode(toCanonicalSignatureJson()).toUtf8();
 }
 
-std::optional<QString> ReleaseDescriptor::minimumOSForPlatform() const
-{
+std::optional<QString> ReleaseDescriptor::minimumOSForPlatform() const {
     for (const auto &[key, value] : minimumOS) {
         if (key == QLatin1String("linux"))
             return value;
@@ -253,11 +250,12 @@ std::optional<QString> ReleaseDescriptor::minimumOSForPlatform() const
     return std::nullopt;
 }
 
-void verifyArtifactUrl(const QUrl &url)
-{
+void verifyArtifactUrl(const QUrl &url) {
     const QString scheme = url.scheme();
-    if (scheme != QLatin1String("https") && scheme != QLatin1String("http") && scheme != QLatin1String("file"))
+    if (scheme != QLatin1String("https") && scheme != QLatin1String("http") &&
+        scheme != QLatin1String("file"))
         throw UpdateUnsupportedError(QStringLiteral("Unsupported update URL scheme: ") + scheme);
     if (scheme != QLatin1String("file") && url.host().isEmpty())
-        throw UpdateFormatError(QStringLiteral("Artifact URL must be exact and absolute: ") + ReleaseTextForms::urlText(url));
+        throw UpdateFormatError(QStringLiteral("Artifact URL must be exact and absolute: ") +
+                                ReleaseTextForms::urlText(url));
 }

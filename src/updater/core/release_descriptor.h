@@ -6,7 +6,6 @@
 #include "updater/core/release_signature.h"
 
 #include <QByteArray>
-
 #include <vector>
 
 // The signed description of one release ("release.json"): identity, the

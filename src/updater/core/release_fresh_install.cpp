@@ -3,8 +3,7 @@
 #include "updater/core/release_text_forms.h"
 #include "updater/core/update_format_error.h"
 
-ReleaseFreshInstall ReleaseFreshInstall::fromJson(const UpdateJsonValue &json)
-{
+ReleaseFreshInstall ReleaseFreshInstall::fromJson(const UpdateJsonValue &json) {
     const UpdateJsonValue downloadUrl = json.member(QStringLiteral("downloadUrl"));
     if (!downloadUrl.isText() || downloadUrl.toText({}).trimmed().isEmpty())
         throw UpdateFormatError(QStringLiteral("freshInstall.downloadUrl must be a non-empty string."));
@@ -18,8 +17,7 @@ ReleaseFreshInstall ReleaseFreshInstall::fromJson(const UpdateJsonValue &json)
     return result;
 }
 
-UpdateJsonValue ReleaseFreshInstall::toJson() const
-{
+UpdateJsonValue ReleaseFreshInstall::toJson() const {
     UpdateJsonValue json = UpdateJsonValue::object();
     json.insert(QStringLiteral("downloadUrl"), ReleaseTextForms::urlText(downloadUrl));
     if (message)

@@ -3,7 +3,6 @@
 #include "updater/core/update_json_value.h"
 
 #include <QUrl>
-
 #include <optional>
 
 // A hint that a release is installed fresh from a download page.

@@ -4,8 +4,7 @@
 #include "updater/core/update_format_error.h"
 #include "updater/core/update_json_object_reader.h"
 
-ReleaseIndex ReleaseIndex::fromJson(const UpdateJsonValue &json)
-{
+ReleaseIndex ReleaseIndex::fromJson(const UpdateJsonValue &json) {
     const UpdateJsonObjectReader reader(json, QStringLiteral("app-archive.json"));
     const UpdateJsonValue schemaVersion = reader.value(QStringLiteral("schemaVersion"));
     if (schemaVersion.isNull() || schemaVersion.toInteger(QStringLiteral("schemaVersion")) != 3)
@@ -28,8 +27,7 @@ ReleaseIndex ReleaseIndex::fromJson(const UpdateJsonValue &json)
     return index;
 }
 
-UpdateJsonValue ReleaseIndex::toJson() const
-{
+UpdateJsonValue ReleaseIndex::toJson() const {
     UpdateJsonValue json = UpdateJsonValue::object();
     json.insert(QStringLiteral("schemaVersion"), qint64(3));
     json.insert(QStringLiteral("appName"), appName);
@@ -44,27 +42,27 @@ UpdateJsonValue ReleaseIndex::toJson() const
     return json;
 }
 
-UpdateJsonValue ReleaseIndex::toCanonicalSignatureJson() const
-{
+UpdateJsonValue ReleaseIndex::toCanonicalSignatureJson() const {
     UpdateJsonValue json = toJson();
     if (signature)
         json.insert(QStringLiteral("signature"), signature->copyWith(QString()).toJson());
     return CanonicalJson::sortJsonValue(json);
 }
 
-QByteArray ReleaseIndex::canonicalSignatureBytes() const
-{
+QByteArray ReleaseIndex::canonicalSignatureBytes() const {
     return CanonicalJson::encode(toCanonicalSignatureJson()).toUtf8();
 }
 
 namespace {
 
-bool isRolloutEligible(const ReleaseIndexItem &item) { return !item.rollout || item.rollout->percentage > 99; }
+bool isRolloutEligible(const ReleaseIndexItem &item) {
+    return !item.rollout || item.rollout->percentage > 99;
+}
 
 } // namespace
 
-std::optional<ReleaseIndexItem> selectReleaseIndexItem(const DesktopVersionInfo &current, const ReleaseIndex &index)
-{
+std::optional<ReleaseIndexItem> selectReleaseIndexItem(const DesktopVersionInfo &current,
+                                                       const ReleaseIndex &index) {
     std::vector<ReleaseIndexItem> kept;
     for (const ReleaseIndexItem &item : index.items) {
         if (item.platform != QLatin1String("linux") || item.channel != QLatin1String("stable"))

@@ -5,7 +5,6 @@
 #include "updater/core/release_support_policy.h"
 
 #include <QByteArray>
-
 #include <vector>
 
 // The signed list of every published release ("app-archive.json").
@@ -27,4 +26,5 @@ struct ReleaseIndex {
 
 // The newest item for "linux" on "stable", fully rolled out and newer than
 // `current`; among equals the later one in the index. None when no item fits.
-std::optional<ReleaseIndexItem> selectReleaseIndexItem(const DesktopVersionInfo &current, const ReleaseIndex &index);
+std::optional<ReleaseIndexItem> selectReleaseIndexItem(const DesktopVersionInfo &current,
+                                                       const ReleaseIndex &index);

@@ -4,8 +4,7 @@
 #include "updater/core/update_format_error.h"
 #include "updater/core/update_json_object_reader.h"
 
-ReleaseIndexItem ReleaseIndexItem::fromJson(const UpdateJsonValue &json)
-{
+ReleaseIndexItem ReleaseIndexItem::fromJson(const UpdateJsonValue &json) {
     const UpdateJsonObjectReader reader(json, QStringLiteral("items[]"));
     if (!reader.has(QStringLiteral("release")))
         throw UpdateFormatError(QStringLiteral("Release index schema v3 items must include release."));
@@ -35,8 +34,7 @@ ReleaseIndexItem ReleaseIndexItem::fromJson(const UpdateJsonValue &json)
     return item;
 }
 
-UpdateJsonValue ReleaseIndexItem::toJson() const
-{
+UpdateJsonValue ReleaseIndexItem::toJson() const {
     UpdateJsonValue json = UpdateJsonValue::object();
     json.insert(QStringLiteral("version"), version);
     if (buildNumber)
@@ -52,9 +50,8 @@ UpdateJsonValue ReleaseIndexItem::toJson() const
     return json;
 }
 
-DesktopVersionInfo ReleaseIndexItem::versionInfo() const
-{
+DesktopVersionInfo ReleaseIndexItem::versionInfo() const {
     const bool counted = buildNumber && *buildNumber >= 1;
-    return DesktopVersionInfo::fromParts(version, counted ? std::optional<QString>(QString::number(*buildNumber))
-                                                          : std::nullopt);
+    return DesktopVersionInfo::fromParts(
+        version, counted ? std::optional<QString>(QString::number(*buildNumber)) : std::nullopt);
 }

@@ -3,7 +3,6 @@
 #include "updater/core/update_json_value.h"
 
 #include <QStringList>
-
 #include <optional>
 
 // How a release is installed: a strategy and the platform blocks. The

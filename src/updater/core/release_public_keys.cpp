@@ -12,8 +12,7 @@ constexpr auto builtInKey = "3Sfwbo/1HYhGjYeUpj75rP8NTro1N6Vtlvt0TTEWQFI=";
 
 } // namespace
 
-ReleasePublicKeys ReleasePublicKeys::normalize(const Entries &entries)
-{
+ReleasePublicKeys ReleasePublicKeys::normalize(const Entries &entries) {
     if (entries.empty())
         throw UpdateFormatError(QStringLiteral("Release public keys must contain at least one key."));
     static const QRegularExpression strictBase64(
@@ -34,12 +33,10 @@ ReleasePublicKeys ReleasePublicKeys::normalize(const Entries &entries)
     return result;
 }
 
-ReleasePublicKeys ReleasePublicKeys::builtIn()
-{
+ReleasePublicKeys ReleasePublicKeys::builtIn() {
     return normalize({{QString::fromLatin1(builtInKeyId), QString::fromLatin1(builtInKey)}});
 }
 
-ReleasePublicKeys normalizeReleasePublicKeys(const ReleasePublicKeys::Entries &entries)
-{
+ReleasePublicKeys normalizeReleasePublicKeys(const ReleasePublicKeys::Entries &entries) {
     return ReleasePublicKeys::normalize(entries);
 }

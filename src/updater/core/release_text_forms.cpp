@@ -4,8 +4,7 @@
 
 namespace ReleaseTextForms {
 
-QUrl parseUrl(const QString &text)
-{
+QUrl parseUrl(const QString &text) {
     if (text.isEmpty())
         return QUrl();
     const QUrl url(text, QUrl::StrictMode);
@@ -14,10 +13,11 @@ QUrl parseUrl(const QString &text)
     return url;
 }
 
-QString urlText(const QUrl &url) { return url.toString(QUrl::FullyEncoded); }
+QString urlText(const QUrl &url) {
+    return url.toString(QUrl::FullyEncoded);
+}
 
-Moment parseInstant(const QString &text, const QString &what)
-{
+Moment parseInstant(const QString &text, const QString &what) {
     const std::optional<Moment> moment = Moment::parse(text);
     if (!moment)
         throw UpdateFormatError(QStringLiteral("Invalid date format for %1: %2").arg(what, text));
@@ -26,6 +26,8 @@ Moment parseInstant(const QString &text, const QString &what)
     return *moment;
 }
 
-QString instantText(const Moment &moment) { return moment.toUtc().toIsoString(); }
+QString instantText(const Moment &moment) {
+    return moment.toUtc().toIsoString();
+}
 
 } // namespace ReleaseTextForms

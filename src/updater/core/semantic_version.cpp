@@ -6,20 +6,17 @@
 
 namespace {
 
-const QRegularExpression &versionPattern()
-{
+const QRegularExpression &versionPattern() {
     static const QRegularExpression pattern(QStringLiteral(
         R"(^(\d+)\.(\d+)\.(\d+)(?:-([0-9A-Za-z-]+(?:\.[0-9A-Za-z-]+)*))?(?:\+([0-9A-Za-z-]+(?:\.[0-9A-Za-z-]+)*))?$)"));
     return pattern;
 }
 
-[[noreturn]] void failToParse(const QString &text)
-{
+[[noreturn]] void failToParse(const QString &text) {
     throw UpdateFormatError(QStringLiteral("Could not parse \"%1\".").arg(text));
 }
 
-int compareIdentifiers(const SemanticVersion::Identifier &a, const SemanticVersion::Identifier &b)
-{
+int compareIdentifiers(const SemanticVersion::Identifier &a, const SemanticVersion::Identifier &b) {
     const bool aNumber = std::holds_alternative<qint64>(a);
     const bool bNumber = std::holds_alternative<qint64>(b);
     if (aNumber && bNumber) {
@@ -33,12 +30,13 @@ int compareIdentifiers(const SemanticVersion::Identifier &a, const SemanticVersi
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-template <typename T> int compareNumbers(T a, T b) { return a < b ? -1 : (a > b ? 1 : 0); }
+template <typename T> int compareNumbers(T a, T b) {
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
 
 } // namespace
 
-SemanticVersion SemanticVersion::parse(const QString &text)
-{
+SemanticVersion SemanticVersion::parse(const QString &text) {
     const QRegularExpressionMatch match = versionPattern().match(text);
     if (!match.hasMatch())
         failToParse(text);
@@ -54,32 +52,29 @@ SemanticVersion SemanticVersion::parse(const QString &text)
     return version;
 }
 
-std::vector<SemanticVersion::Identifier> SemanticVersion::splitIdentifiers(const QString &part)
-{
+std::vector<SemanticVersion::Identifier> SemanticVersion::splitIdentifiers(const QString &part) {
     std::vector<Identifier> identifiers;
     if (part.isEmpty())
         return identifiers;
     static const QRegularExpression integerPattern(QStringLiteral("^-?\\d+$"));
-    for (const QString &piece : part.split(QLatin1Char('.'))) {
+    for (const QString &text : part.split(QLatin1Char('.'))) {
         bool ok = false;
-        const qint64 number = integerPattern.match(piece).hasMatch() ? piece.toLongLong(&ok) : 0;
+        const qint64 number = integerPattern.match(text).hasMatch() ? text.toLongLong(&ok) : 0;
         if (ok)
             identifiers.emplace_back(number);
         else
-            identifiers.emplace_back(piece);
+            identifiers.emplace_back(text);
     }
     return identifiers;
 }
 
-QString SemanticVersion::identifierText(const Identifier &identifier)
-{
+QString SemanticVersion::identifierText(const Identifier &identifier) {
     if (const qint64 *number = std::get_if<qint64>(&identifier))
         return QString::number(*number);
     return std::get<QString>(identifier);
 }
 
-QString SemanticVersion::name() const
-{
+QString SemanticVersion::name() const {
     QString text = QStringLiteral("%1.%2.%3").arg(m_major).arg(m_minor).arg(m_patch);
     if (!m_preRelease.empty()) {
         QStringList parts;
@@ -90,8 +85,7 @@ QString SemanticVersion::name() const
     return text;
 }
 
-int SemanticVersion::compare(const SemanticVersion &other) const
-{
+int SemanticVersion::compare(const SemanticVersion &other) const {
     if (const int c = compareNumbers(m_major, other.m_major))
         return c;
     if (const int c = compareNumbers(m_minor, other.m_minor))

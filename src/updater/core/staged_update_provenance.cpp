@@ -8,10 +8,11 @@
 
 namespace {
 
-[[noreturn]] void fail(const QString &message) { throw UpdateFormatError(message); }
+[[noreturn]] void fail(const QString &message) {
+    throw UpdateFormatError(message);
+}
 
-QString requiredText(const UpdateJsonValue &json, const QString &key)
-{
+QString requiredText(const UpdateJsonValue &json, const QString &key) {
     const UpdateJsonValue value = json.member(key);
     if (!value.isText() || value.toText({}).isEmpty())
         fail(QStringLiteral("Stage provenance %1 is invalid.").arg(key));
@@ -20,21 +21,18 @@ QString requiredText(const UpdateJsonValue &json, const QString &key)
 
 } // namespace
 
-bool StagedUpdateProvenance::isNonce(const QString &text)
-{
+bool StagedUpdateProvenance::isNonce(const QString &text) {
     static const QRegularExpression pattern(
         QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
     return pattern.match(text).hasMatch();
 }
 
-bool StagedUpdateProvenance::isDigest(const QString &text)
-{
+bool StagedUpdateProvenance::isDigest(const QString &text) {
     static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{64}$"));
     return pattern.match(text).hasMatch();
 }
 
-StagedUpdateProvenance StagedUpdateProvenance::fromJson(const UpdateJsonValue &json)
-{
+StagedUpdateProvenance StagedUpdateProvenance::fromJson(const UpdateJsonValue &json) {
     if (!json.isObject())
         fail(QStringLiteral("stage provenance must be an object."));
     const UpdateJsonValue schema = json.member(QStringLiteral("schemaVersion"));
@@ -57,7 +55,8 @@ StagedUpdateProvenance StagedUpdateProvenance::fromJson(const UpdateJsonValue &j
         StagedUpdateProvenanceEntry entry = StagedUpdateProvenanceEntry::fromJson(element);
         if (seen.contains(entry.path))
             fail(QStringLiteral("Duplicate provenance path: ") + entry.path);
-        if (!provenance.entries.empty() && !StagedUpdateProvenanceEntry::pathLess(provenance.entries.back().path, entry.path))
+        if (!provenance.entries.empty() &&
+            !StagedUpdateProvenanceEntry::pathLess(provenance.entries.back().path, entry.path))
             fail(QStringLiteral("Stage provenance entries are not sorted."));
         seen.insert(entry.path);
         provenance.entries.push_back(std::move(entry));
@@ -65,16 +64,14 @@ StagedUpdateProvenance StagedUpdateProvenance::fromJson(const UpdateJsonValue &j
     return provenance;
 }
 
-UpdateJsonValue StagedUpdateProvenance::entriesJson(const std::vector<StagedUpdateProvenanceEntry> &entries)
-{
+UpdateJsonValue StagedUpdateProvenance::entriesJson(const std::vector<StagedUpdateProvenanceEntry> &entries) {
     UpdateJsonValue list = UpdateJsonValue::array();
     for (const StagedUpdateProvenanceEntry &entry : entries)
         list.append(entry.toJson());
     return list;
 }
 
-UpdateJsonValue StagedUpdateProvenance::toJson() const
-{
+UpdateJsonValue StagedUpdateProvenance::toJson() const {
     UpdateJsonValue json = UpdateJsonValue::object();
     json.insert(QStringLiteral("schemaVersion"), 1);
     json.insert(QStringLiteral("nonce"), nonce);
@@ -85,4 +82,6 @@ UpdateJsonValue StagedUpdateProvenance::toJson() const
     return json;
 }
 
-QByteArray StagedUpdateProvenance::canonicalJson() const { return CanonicalJson::bytes(toJson()); }
+QByteArray StagedUpdateProvenance::canonicalJson() const {
+    return CanonicalJson::bytes(toJson());
+}

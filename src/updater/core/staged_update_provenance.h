@@ -3,7 +3,6 @@
 #include "updater/core/staged_update_provenance_entry.h"
 
 #include <QByteArray>
-
 #include <vector>
 
 // The seal of a stage: its nonce, the package identity, the digests of the

@@ -6,16 +6,16 @@
 
 namespace {
 
-[[noreturn]] void fail(const QString &message) { throw UpdateFormatError(message); }
+[[noreturn]] void fail(const QString &message) {
+    throw UpdateFormatError(message);
+}
 
-bool isDigest(const QString &text)
-{
+bool isDigest(const QString &text) {
     static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{64}$"));
     return pattern.match(text).hasMatch();
 }
 
-QString requiredText(const UpdateJsonValue &json, const QString &key)
-{
+QString requiredText(const UpdateJsonValue &json, const QString &key) {
     const UpdateJsonValue value = json.member(key);
     if (!value.isText() || value.toText({}).isEmpty())
         fail(QStringLiteral("Stage provenance %1 is invalid.").arg(key));
@@ -24,8 +24,7 @@ QString requiredText(const UpdateJsonValue &json, const QString &key)
 
 } // namespace
 
-void StagedUpdateProvenanceEntry::validateRelativePath(const QString &path, const QString &label)
-{
+void StagedUpdateProvenanceEntry::validateRelativePath(const QString &path, const QString &label) {
     static const QRegularExpression drive(QStringLiteral("^[a-zA-Z]:"));
     bool bad = path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('/')) ||
                path.contains(QLatin1Char('\\')) || drive.match(path).hasMatch();
@@ -37,16 +36,14 @@ void StagedUpdateProvenanceEntry::validateRelativePath(const QString &path, cons
         fail(QStringLiteral("Invalid %1: %2").arg(label, path));
 }
 
-bool StagedUpdateProvenanceEntry::pathLess(const QString &a, const QString &b)
-{
+bool StagedUpdateProvenanceEntry::pathLess(const QString &a, const QString &b) {
     const QByteArray x = a.toUtf8();
     const QByteArray y = b.toUtf8();
     return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
                                         [](char l, char r) { return quint8(l) < quint8(r); });
 }
 
-StagedUpdateProvenanceEntry StagedUpdateProvenanceEntry::fromJson(const UpdateJsonValue &json)
-{
+StagedUpdateProvenanceEntry StagedUpdateProvenanceEntry::fromJson(const UpdateJsonValue &json) {
     if (!json.isObject())
         fail(QStringLiteral("provenance entry must be an object."));
     StagedUpdateProvenanceEntry entry;
@@ -83,8 +80,7 @@ StagedUpdateProvenanceEntry StagedUpdateProvenanceEntry::fromJson(const UpdateJs
     return entry;
 }
 
-UpdateJsonValue StagedUpdateProvenanceEntry::toJson() const
-{
+UpdateJsonValue StagedUpdateProvenanceEntry::toJson() const {
     UpdateJsonValue json = UpdateJsonValue::object();
     json.insert(QStringLiteral("path"), path);
     json.insert(QStringLiteral("kind"), kind);

@@ -3,7 +3,6 @@
 #include "core/moment.h"
 
 #include <QString>
-
 #include <exception>
 
 enum class UpdateDiagnosticLevel { info, warning, error };

@@ -17,7 +17,8 @@ public:
 
     // A snapshot of the current entries, generated now.
     UpdateProblemReport buildReport(std::optional<QString> appVersion, std::exception_ptr error,
-                                    std::optional<QString> stagingPath, std::optional<QString> updateVersion) const;
+                                    std::optional<QString> stagingPath,
+                                    std::optional<QString> updateVersion) const;
 
 private:
     std::deque<UpdateDiagnosticEntry> m_entries;

@@ -1,7 +1,6 @@
 #include "updater/core/update_error.h"
 
-QString updateFailureText(const std::exception_ptr &failure)
-{
+QString updateFailureText(const std::exception_ptr &failure) {
     if (!failure)
         return {};
     try {

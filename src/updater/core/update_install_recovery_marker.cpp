@@ -9,8 +9,8 @@
 
 namespace {
 
-QString checked(const QString &value, const QString &name, const QRegularExpression *pattern, const QString &problem)
-{
+QString checked(const QString &value, const QString &name, const QRegularExpression *pattern,
+                const QString &problem) {
     const QString trimmed = value.trimmed();
     const bool ok = pattern ? pattern->match(trimmed).hasMatch() : !trimmed.isEmpty();
     if (!ok)
@@ -18,23 +18,22 @@ QString checked(const QString &value, const QString &name, const QRegularExpress
     return trimmed;
 }
 
-QString notBlank(const QString &value, const QString &name)
-{
+QString notBlank(const QString &value, const QString &name) {
     return checked(value, name, nullptr, QStringLiteral("must not be blank"));
 }
 
-UpdateJsonValue optionalTextJson(const std::optional<QString> &text) { return text ? UpdateJsonValue(*text) : UpdateJsonValue(); }
+UpdateJsonValue optionalTextJson(const std::optional<QString> &text) {
+    return text ? UpdateJsonValue(*text) : UpdateJsonValue();
+}
 
-QString requiredMarkerText(const UpdateJsonValue &json, const QString &key)
-{
+QString requiredMarkerText(const UpdateJsonValue &json, const QString &key) {
     const UpdateJsonValue value = json.member(key);
     if (!value.isText() || value.toText({}).isEmpty())
         throw UpdateFormatError(QStringLiteral("Recovery marker is missing %1.").arg(key));
     return value.toText({});
 }
 
-std::optional<QString> optionalMarkerText(const UpdateJsonValue &json, const QString &key)
-{
+std::optional<QString> optionalMarkerText(const UpdateJsonValue &json, const QString &key) {
     const UpdateJsonValue value = json.member(key);
     if (value.isNull())
         return std::nullopt;
@@ -48,8 +47,7 @@ std::optional<QString> optionalMarkerText(const UpdateJsonValue &json, const QSt
 UpdateInstallRecoveryMarker UpdateInstallRecoveryMarker::pendingV3(
     std::optional<QString> appVersion, Moment createdAt, std::optional<QString> diagnosticsText,
     QString expectedPackageId, QString stageProvenanceSha256, QString stagingPath, QString transactionId,
-    std::optional<qint64> updateBuildNumber, QString updateVersion)
-{
+    std::optional<qint64> updateBuildNumber, QString updateVersion) {
     static const QRegularExpression uuid(
         QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[1-5][0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
     static const QRegularExpression digest(QStringLiteral("^[0-9a-f]{64}$"));
@@ -60,8 +58,8 @@ UpdateInstallRecoveryMarker UpdateInstallRecoveryMarker::pendingV3(
     marker.updateVersion = notBlank(updateVersion, QStringLiteral("updateVersion"));
     marker.channel = notBlank(UpdateProblemReport::channel(), QStringLiteral("channel"));
     marker.stagingPath = notBlank(stagingPath, QStringLiteral("stagingPath"));
-    marker.stageProvenanceSha256 = checked(stageProvenanceSha256, QStringLiteral("stageProvenanceSha256"), &digest,
-                                           QStringLiteral("must be lowercase 64-hex SHA-256"));
+    marker.stageProvenanceSha256 = checked(stageProvenanceSha256, QStringLiteral("stageProvenanceSha256"),
+                                           &digest, QStringLiteral("must be lowercase 64-hex SHA-256"));
     marker.createdAt = createdAt.toUtc();
     marker.packageVersion = UpdateProblemReport::packageVersion();
     marker.platform = UpdateProblemReport::platform();
@@ -71,8 +69,7 @@ UpdateInstallRecoveryMarker UpdateInstallRecoveryMarker::pendingV3(
     return marker;
 }
 
-UpdateJsonValue UpdateInstallRecoveryMarker::toJson() const
-{
+UpdateJsonValue UpdateInstallRecoveryMarker::toJson() const {
     UpdateJsonValue json = UpdateJsonValue::object();
     json.insert(QStringLiteral("createdAt"), ReleaseTextForms::instantText(createdAt));
     json.insert(QStringLiteral("packageVersion"), packageVersion);
@@ -90,15 +87,15 @@ UpdateJsonValue UpdateInstallRecoveryMarker::toJson() const
     return json;
 }
 
-UpdateInstallRecoveryMarker UpdateInstallRecoveryMarker::fromJson(const UpdateJsonValue &json)
-{
+UpdateInstallRecoveryMarker UpdateInstallRecoveryMarker::fromJson(const UpdateJsonValue &json) {
     if (!json.isObject())
         throw UpdateFormatError(QStringLiteral("Recovery marker must be a JSON object."));
     UpdateInstallRecoveryMarker marker;
     const QString createdAt = requiredMarkerText(json, QStringLiteral("createdAt"));
     const std::optional<Moment> moment = Moment::parse(createdAt);
     if (!moment)
-        throw UpdateFormatError(QStringLiteral("Recovery marker createdAt is not an ISO-8601 date: ") + createdAt);
+        throw UpdateFormatError(QStringLiteral("Recovery marker createdAt is not an ISO-8601 date: ") +
+                                createdAt);
     marker.createdAt = moment->toUtc();
     marker.packageVersion = requiredMarkerText(json, QStringLiteral("packageVersion"));
     marker.platform = requiredMarkerText(json, QStringLiteral("platform"));
@@ -108,10 +105,12 @@ UpdateInstallRecoveryMarker UpdateInstallRecoveryMarker::fromJson(const UpdateJs
     const UpdateJsonValue buildNumber = json.member(QStringLiteral("updateBuildNumber"));
     if (!buildNumber.isNull()) {
         if (!buildNumber.isInteger())
-            throw UpdateFormatError(QStringLiteral("Recovery marker updateBuildNumber must be an integer or null."));
+            throw UpdateFormatError(
+                QStringLiteral("Recovery marker updateBuildNumber must be an integer or null."));
         marker.updateBuildNumber = buildNumber.toInteger({});
     }
-    marker.expectedPackageId = optionalMarkerText(json, QStringLiteral("expectedPackageId")).value_or(QString());
+    marker.expectedPackageId =
+        optionalMarkerText(json, QStringLiteral("expectedPackageId")).value_or(QString());
     marker.stagingPath = optionalMarkerText(json, QStringLiteral("stagingPath")).value_or(QString());
     marker.stageProvenanceSha256 =
         optionalMarkerText(json, QStringLiteral("stageProvenanceSha256")).value_or(QString());

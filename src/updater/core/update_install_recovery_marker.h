@@ -25,11 +25,10 @@ struct UpdateInstallRecoveryMarker {
     // expectedPackageId, updateVersion, channel, stagingPath and
     // stageProvenanceSha256 in that order (trimmed) and fails with an
     // argument error naming the first bad one.
-    static UpdateInstallRecoveryMarker pendingV3(std::optional<QString> appVersion, Moment createdAt,
-                                                 std::optional<QString> diagnosticsText, QString expectedPackageId,
-                                                 QString stageProvenanceSha256, QString stagingPath,
-                                                 QString transactionId, std::optional<qint64> updateBuildNumber,
-                                                 QString updateVersion);
+    static UpdateInstallRecoveryMarker
+    pendingV3(std::optional<QString> appVersion, Moment createdAt, std::optional<QString> diagnosticsText,
+              QString expectedPackageId, QString stageProvenanceSha256, QString stagingPath,
+              QString transactionId, std::optional<qint64> updateBuildNumber, QString updateVersion);
 
     // The file form: every key present, in a fixed order.
     UpdateJsonValue toJson() const;

@@ -8,12 +8,13 @@ namespace {
 
 constexpr int maximumDepth = 64;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 } // namespace
 
-UpdateJsonValue UpdateJsonReader::parse(const QByteArray &text)
-{
+UpdateJsonValue UpdateJsonReader::parse(const QByteArray &text) {
     UpdateJsonReader reader(text);
     reader.skipWhiteSpace();
     UpdateJsonValue value = reader.readValue(0);
@@ -23,13 +24,11 @@ UpdateJsonValue UpdateJsonReader::parse(const QByteArray &text)
     return value;
 }
 
-void UpdateJsonReader::fail(const QString &problem) const
-{
+void UpdateJsonReader::fail(const QString &problem) const {
     throw UpdateFormatError(QStringLiteral("%1 at offset %2.").arg(problem).arg(m_position));
 }
 
-void UpdateJsonReader::skipWhiteSpace()
-{
+void UpdateJsonReader::skipWhiteSpace() {
     while (!atEnd()) {
         const char c = peek();
         if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
@@ -38,30 +37,37 @@ void UpdateJsonReader::skipWhiteSpace()
     }
 }
 
-void UpdateJsonReader::expect(char expected)
-{
+void UpdateJsonReader::expect(char expected) {
     if (atEnd() || peek() != expected)
         fail(QStringLiteral("Expected '%1'").arg(QLatin1Char(expected)));
     ++m_position;
 }
 
-UpdateJsonValue UpdateJsonReader::readValue(int depth)
-{
+UpdateJsonValue UpdateJsonReader::readValue(int depth) {
     if (atEnd())
         fail(QStringLiteral("Unexpected end of JSON text"));
     switch (peek()) {
-    case '{': return readObject(depth + 1);
-    case '[': return readArray(depth + 1);
-    case '"': return UpdateJsonValue(readString());
-    case 't': readWord("true"); return UpdateJsonValue(true);
-    case 'f': readWord("false"); return UpdateJsonValue(false);
-    case 'n': readWord("null"); return UpdateJsonValue();
-    default: return readNumber();
+    case '{':
+        return readObject(depth + 1);
+    case '[':
+        return readArray(depth + 1);
+    case '"':
+        return UpdateJsonValue(readString());
+    case 't':
+        readWord("true");
+        return UpdateJsonValue(true);
+    case 'f':
+        readWord("false");
+        return UpdateJsonValue(false);
+    case 'n':
+        readWord("null");
+        return UpdateJsonValue();
+    default:
+        return readNumber();
     }
 }
 
-UpdateJsonValue UpdateJsonReader::readObject(int depth)
-{
+UpdateJsonValue UpdateJsonReader::readObject(int depth) {
     if (depth > maximumDepth)
         fail(QStringLiteral("JSON nesting is too deep"));
     expect('{');
@@ -92,8 +98,7 @@ UpdateJsonValue UpdateJsonReader::readObject(int depth)
     }
 }
 
-UpdateJsonValue UpdateJsonReader::readArray(int depth)
-{
+UpdateJsonValue UpdateJsonReader::readArray(int depth) {
     if (depth > maximumDepth)
         fail(QStringLiteral("JSON nesting is too deep"));
     expect('[');
@@ -116,16 +121,14 @@ UpdateJsonValue UpdateJsonReader::readArray(int depth)
     }
 }
 
-void UpdateJsonReader::readWord(const char *word)
-{
+void UpdateJsonReader::readWord(const char *word) {
     const qsizetype length = qsizetype(qstrlen(word));
     if (m_text.mid(m_position, length) != QByteArray(word))
         fail(QStringLiteral("Unexpected character"));
     m_position += length;
 }
 
-UpdateJsonValue UpdateJsonReader::readNumber()
-{
+UpdateJsonValue UpdateJsonReader::readNumber() {
     const qsizetype start = m_position;
     bool fractional = false;
     if (!atEnd() && peek() == '-')
@@ -171,8 +174,7 @@ UpdateJsonValue UpdateJsonReader::readNumber()
     return UpdateJsonValue(value);
 }
 
-ushort UpdateJsonReader::readHexQuad()
-{
+ushort UpdateJsonReader::readHexQuad() {
     if (m_position + 4 > m_text.size())
         fail(QStringLiteral("Incomplete \\u escape"));
     bool ok = false;
@@ -186,8 +188,7 @@ ushort UpdateJsonReader::readHexQuad()
     return unit;
 }
 
-uint UpdateJsonReader::readCodePoint()
-{
+uint UpdateJsonReader::readCodePoint() {
     // Strict UTF-8: no overlong forms, no encoded surrogates, nothing above U+10FFFF.
     const auto byte = [this](qsizetype at) { return static_cast<unsigned char>(m_text.at(at)); };
     const unsigned char lead = byte(m_position);
@@ -220,8 +221,7 @@ uint UpdateJsonReader::readCodePoint()
     return point;
 }
 
-QString UpdateJsonReader::readString()
-{
+QString UpdateJsonReader::readString() {
     expect('"');
     QString text;
     while (true) {
@@ -250,16 +250,36 @@ QString UpdateJsonReader::readString()
         const char escape = peek();
         ++m_position;
         switch (escape) {
-        case '"': text.append(QLatin1Char('"')); break;
-        case '\\': text.append(QLatin1Char('\\')); break;
-        case '/': text.append(QLatin1Char('/')); break;
-        case 'b': text.append(QChar(0x08)); break;
-        case 'f': text.append(QChar(0x0C)); break;
-        case 'n': text.append(QChar(0x0A)); break;
-        case 'r': text.append(QChar(0x0D)); break;
-        case 't': text.append(QChar(0x09)); break;
-        case 'u': text.append(QChar(char16_t(readHexQuad()))); break;
-        default: --m_position; fail(QStringLiteral("Invalid escape"));
+        case '"':
+            text.append(QLatin1Char('"'));
+            break;
+        case '\\':
+            text.append(QLatin1Char('\\'));
+            break;
+        case '/':
+            text.append(QLatin1Char('/'));
+            break;
+        case 'b':
+            text.append(QChar(0x08));
+            break;
+        case 'f':
+            text.append(QChar(0x0C));
+            break;
+        case 'n':
+            text.append(QChar(0x0A));
+            break;
+        case 'r':
+            text.append(QChar(0x0D));
+            break;
+        case 't':
+            text.append(QChar(0x09));
+            break;
+        case 'u':
+            text.append(QChar(char16_t(readHexQuad())));
+            break;
+        default:
+            --m_position;
+            fail(QStringLiteral("Invalid escape"));
         }
     }
 }

@@ -14,7 +14,8 @@ public:
     static UpdateJsonValue parse(const QByteArray &text);
 
 private:
-    explicit UpdateJsonReader(const QByteArray &text) : m_text(text) {}
+    explicit UpdateJsonReader(const QByteArray &text)
+        : m_text(text) {}
 
     UpdateJsonValue readValue(int depth);
     UpdateJsonValue readObject(int depth);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <vector>
 
 // One value of the updater's JSON documents. Unlike QJsonValue it keeps
@@ -62,7 +61,8 @@ public:
     static QString typeName(Type type);
 
 private:
-    explicit UpdateJsonValue(Type type) : m_type(type) {}
+    explicit UpdateJsonValue(Type type)
+        : m_type(type) {}
     int indexOf(const QString &key) const;
 
     Type m_type = Type::Null;

@@ -2,7 +2,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QUrl>
-
 #include <functional>
 #include <optional>
 

@@ -7,7 +7,8 @@
 // transport; any other scheme is refused.
 class CompositeUpdateTransport : public BoundedUpdateTransport {
 public:
-    explicit CompositeUpdateTransport(std::unique_ptr<HttpUpdateTransport> http = std::make_unique<HttpUpdateTransport>());
+    explicit CompositeUpdateTransport(
+        std::unique_ptr<HttpUpdateTransport> http = std::make_unique<HttpUpdateTransport>());
 
     QCoro::Task<> downloadBounded(QUrl uri, QString destination, qint64 maximumBytes,
                                   DownloadProgress onProgress = {}) override;

@@ -9,8 +9,7 @@
 
 namespace {
 
-std::optional<QString> versionFileText(const UpdateJsonValue &value)
-{
+std::optional<QString> versionFileText(const UpdateJsonValue &value) {
     if (value.isNull())
         return std::nullopt;
     return value.textForm();
@@ -19,28 +18,25 @@ std::optional<QString> versionFileText(const UpdateJsonValue &value)
 } // namespace
 
 CurrentVersionReader::CurrentVersionReader(DesktopUpdaterPlatform *platform, QString executablePath)
-    : m_platform(platform), m_executablePath(std::move(executablePath))
-{
-}
+    : m_platform(platform)
+    , m_executablePath(std::move(executablePath)) {}
 
-QString CurrentVersionReader::versionFilePath(const QString &executablePath)
-{
+QString CurrentVersionReader::versionFilePath(const QString &executablePath) {
     const QString resolved = QFileInfo(executablePath).canonicalFilePath();
     const QString directory = QFileInfo(resolved.isEmpty() ? executablePath : resolved).absolutePath();
     return QDir(directory).filePath(QStringLiteral("data/assets/version.json"));
 }
 
-QCoro::Task<DesktopVersionInfo> CurrentVersionReader::currentVersionInfo()
-{
-    const std::optional<DesktopUpdaterPlatform::VersionAnswer> answer = co_await m_platform->getCurrentVersionInfo();
+QCoro::Task<DesktopVersionInfo> CurrentVersionReader::currentVersionInfo() {
+    const std::optional<DesktopUpdaterPlatform::VersionAnswer> answer =
+        co_await m_platform->getCurrentVersionInfo();
     if (answer)
         co_return DesktopVersionInfo::fromParts(answer->value(QStringLiteral("version")),
                                                 answer->value(QStringLiteral("buildNumber")));
     co_return readVersionFile();
 }
 
-DesktopVersionInfo CurrentVersionReader::readVersionFile() const
-{
+DesktopVersionInfo CurrentVersionReader::readVersionFile() const {
     const QString path = versionFilePath(m_executablePath);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

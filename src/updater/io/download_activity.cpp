@@ -2,8 +2,7 @@
 
 #include <utility>
 
-void DownloadActivity::notify()
-{
+void DownloadActivity::notify() {
     m_pending = true;
     if (std::coroutine_handle<> waiter = std::exchange(m_waiter, {}))
         waiter.resume();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-
 #include <coroutine>
 
 // Wakes a download coroutine when its reply has news (headers, data or its

@@ -16,8 +16,7 @@ constexpr qint64 chunkSize = 64 * 1024;
 
 // Copies `source` into `partial`, posting progress to the application's thread.
 void copyBounded(const QUrl &uri, const QString &source, const QString &partial, qint64 maximumBytes,
-                 const DownloadProgress &onProgress)
-{
+                 const DownloadProgress &onProgress) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         throw UpdateFileSystemError(QStringLiteral("Cannot open file: ") + in.errorString(), source);
@@ -36,8 +35,9 @@ void copyBounded(const QUrl &uri, const QString &source, const QString &partial,
             throw UpdateFileSystemError(QStringLiteral("Cannot write file: ") + out.errorString(), partial);
         copied += chunk.size();
         if (onProgress) {
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [onProgress, copied, total] { onProgress(copied, total); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [onProgress, copied, total] { onProgress(copied, total); },
+                Qt::QueuedConnection);
         }
     }
     if (in.error() != QFileDevice::NoError)
@@ -49,8 +49,7 @@ void copyBounded(const QUrl &uri, const QString &source, const QString &partial,
 } // namespace
 
 QCoro::Task<> FileUpdateTransport::downloadBounded(QUrl uri, QString destination, qint64 maximumBytes,
-                                                   DownloadProgress onProgress)
-{
+                                                   DownloadProgress onProgress) {
     checkCap(maximumBytes);
     if (uri.scheme() != QLatin1String("file"))
         throw UpdateUnsupportedError(QStringLiteral("File transport cannot fetch %1.").arg(uri.scheme()));

@@ -16,19 +16,19 @@ namespace {
 
 constexpr qint64 chunkSize = 64 * 1024;
 
-QCoro::Task<> waitWithTimer(std::chrono::milliseconds duration)
-{
+QCoro::Task<> waitWithTimer(std::chrono::milliseconds duration) {
     QTimer timer;
     timer.setSingleShot(true);
     timer.start(duration);
     co_await timer;
 }
 
-QString uriText(const QUrl &uri) { return uri.toString(QUrl::FullyEncoded); }
+QString uriText(const QUrl &uri) {
+    return uri.toString(QUrl::FullyEncoded);
+}
 
 struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const
-    {
+    void operator()(QNetworkReply *reply) const {
         reply->abort();
         reply->deleteLater();
     }
@@ -36,21 +36,19 @@ struct ReplyDeleter {
 
 } // namespace
 
-HttpUpdateTransport::HttpUpdateTransport() : HttpUpdateTransport(UpdateRetryPolicy(), Timeouts(), Delay()) {}
+HttpUpdateTransport::HttpUpdateTransport()
+    : HttpUpdateTransport(UpdateRetryPolicy(), Timeouts(), Delay()) {}
 
 HttpUpdateTransport::HttpUpdateTransport(UpdateRetryPolicy policy, Timeouts timeouts, Delay delay)
     : m_network(std::make_unique<QNetworkAccessManager>())
     , m_policy(std::move(policy))
     , m_timeouts(timeouts)
-    , m_delay(delay ? std::move(delay) : Delay(waitWithTimer))
-{
-}
+    , m_delay(delay ? std::move(delay) : Delay(waitWithTimer)) {}
 
 HttpUpdateTransport::~HttpUpdateTransport() = default;
 
 QCoro::Task<> HttpUpdateTransport::downloadBounded(QUrl uri, QString destination, qint64 maximumBytes,
-                                                   DownloadProgress onProgress)
-{
+                                                   DownloadProgress onProgress) {
     checkCap(maximumBytes);
     if (uri.scheme() != QLatin1String("http") && uri.scheme() != QLatin1String("https"))
         throw UpdateUnsupportedError(QStringLiteral("HTTP transport cannot fetch %1.").arg(uri.scheme()));
@@ -80,19 +78,20 @@ QCoro::Task<> HttpUpdateTransport::downloadBounded(QUrl uri, QString destination
 }
 
 QCoro::Task<> HttpUpdateTransport::downloadOnce(QUrl uri, QString partial, qint64 maximumBytes,
-                                                DownloadProgress onProgress)
-{
+                                                DownloadProgress onProgress) {
     QNetworkRequest request(uri);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(m_network->get(request));
     reply->setReadBufferSize(chunkSize);
     // Deleted later: the last notice resumes this coroutine from inside the activity's slot.
-    std::unique_ptr<DownloadActivity, void (*)(DownloadActivity *)> activity(new DownloadActivity,
-                                                                           [](DownloadActivity *a) { a->deleteLater(); });
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, activity.get(), &DownloadActivity::notify, Qt::QueuedConnection);
+    std::unique_ptr<DownloadActivity, void (*)(DownloadActivity *)> activity(
+        new DownloadActivity, [](DownloadActivity *a) { a->deleteLater(); });
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, activity.get(), &DownloadActivity::notify,
+                     Qt::QueuedConnection);
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, activity.get(), &DownloadActivity::notify,
                      Qt::QueuedConnection);
-    QObject::connect(reply.get(), &QNetworkReply::finished, activity.get(), &DownloadActivity::notify, Qt::QueuedConnection);
+    QObject::connect(reply.get(), &QNetworkReply::finished, activity.get(), &DownloadActivity::notify,
+                     Qt::QueuedConnection);
     bool timedOut = false;
     QTimer watchdog;
     watchdog.setSingleShot(true);
@@ -108,16 +107,17 @@ QCoro::Task<> HttpUpdateTransport::downloadOnce(QUrl uri, QString partial, qint6
     if (!statusOf().isValid()) {
         if (timedOut)
             throw UpdateHttpError(QStringLiteral("Timed out connecting to %1.").arg(uriText(uri)), uri, true);
-        throw UpdateHttpError(QStringLiteral("Failed to download %1: %2").arg(uriText(uri), reply->errorString()), uri, true);
+        throw UpdateHttpError(
+            QStringLiteral("Failed to download %1: %2").arg(uriText(uri), reply->errorString()), uri, true);
     }
     const int status = statusOf().toInt();
     if (status < 200 || status > 299) {
-        throw UpdateHttpError(QStringLiteral("Failed to download %1: HTTP %2").arg(uriText(uri)).arg(status), uri,
-                              m_policy.retryableStatusCodes.contains(status), status);
+        throw UpdateHttpError(QStringLiteral("Failed to download %1: HTTP %2").arg(uriText(uri)).arg(status),
+                              uri, m_policy.retryableStatusCodes.contains(status), status);
     }
     if (status == 206) {
-        throw UpdateHttpError(QStringLiteral("Unexpected partial content for %1: HTTP 206").arg(uriText(uri)), uri, false,
-                              status);
+        throw UpdateHttpError(QStringLiteral("Unexpected partial content for %1: HTTP 206").arg(uriText(uri)),
+                              uri, false, status);
     }
     std::optional<qint64> declared;
     const QVariant lengthHeader = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -137,7 +137,8 @@ QCoro::Task<> HttpUpdateTransport::downloadOnce(QUrl uri, QString partial, qint6
             if (received + chunk.size() > maximumBytes)
                 throw UpdateDownloadSizeLimitError(uri, maximumBytes, received + chunk.size());
             if (file.write(chunk) != chunk.size())
-                throw UpdateFileSystemError(QStringLiteral("Cannot write file: ") + file.errorString(), partial);
+                throw UpdateFileSystemError(QStringLiteral("Cannot write file: ") + file.errorString(),
+                                            partial);
             received += chunk.size();
             watchdog.start(m_timeouts.idle);
             if (onProgress)
@@ -149,12 +150,17 @@ QCoro::Task<> HttpUpdateTransport::downloadOnce(QUrl uri, QString partial, qint6
         co_await activity->next();
     }
     if (timedOut)
-        throw UpdateHttpError(QStringLiteral("Download from %1 stalled.").arg(uriText(uri)), uri, true, status);
-    if (reply->error() != QNetworkReply::NoError)
-        throw UpdateHttpError(QStringLiteral("Failed to download %1: %2").arg(uriText(uri), reply->errorString()), uri, true,
+        throw UpdateHttpError(QStringLiteral("Download from %1 stalled.").arg(uriText(uri)), uri, true,
                               status);
+    if (reply->error() != QNetworkReply::NoError)
+        throw UpdateHttpError(
+            QStringLiteral("Failed to download %1: %2").arg(uriText(uri), reply->errorString()), uri, true,
+            status);
     if (declared && received != *declared)
-        throw UpdateHttpError(QStringLiteral("Download from %1 ended after %2 of %3 bytes.").arg(uriText(uri)).arg(received).arg(*declared),
+        throw UpdateHttpError(QStringLiteral("Download from %1 ended after %2 of %3 bytes.")
+                                  .arg(uriText(uri))
+                                  .arg(received)
+                                  .arg(*declared),
                               uri, true, status);
     if (!file.flush())
         throw UpdateFileSystemError(QStringLiteral("Cannot write file: ") + file.errorString(), partial);

@@ -4,7 +4,6 @@
 #include "updater/io/update_retry_policy.h"
 
 #include <QNetworkAccessManager>
-
 #include <chrono>
 #include <memory>
 

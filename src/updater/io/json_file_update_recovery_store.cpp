@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -16,21 +15,18 @@
 
 namespace {
 
-[[noreturn]] void failWithErrno(const QString &what, const QString &path)
-{
-    throw UpdateFileSystemError(what + QStringLiteral(" (OS Error: ") + QString::fromLocal8Bit(std::strerror(errno)) +
-                                    QLatin1Char(')'),
+[[noreturn]] void failWithErrno(const QString &what, const QString &path) {
+    throw UpdateFileSystemError(what + QStringLiteral(" (OS Error: ") +
+                                    QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')'),
                                 path);
 }
 
-void renameFile(const QString &from, const QString &to)
-{
+void renameFile(const QString &from, const QString &to) {
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         failWithErrno(QStringLiteral("Cannot rename file to ") + to, from);
 }
 
-void syncDirectory(const QString &directory)
-{
+void syncDirectory(const QString &directory) {
     const int fd = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
@@ -38,8 +34,7 @@ void syncDirectory(const QString &directory)
     }
 }
 
-void writeFlushed(const QString &path, const QByteArray &content)
-{
+void writeFlushed(const QString &path, const QByteArray &content) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         throw UpdateFileSystemError(QStringLiteral("Cannot create file: ") + file.errorString(), path);
@@ -49,31 +44,30 @@ void writeFlushed(const QString &path, const QByteArray &content)
 
 } // namespace
 
-JsonFileUpdateRecoveryStore::JsonFileUpdateRecoveryStore(QString markerPath) : m_markerPath(std::move(markerPath)) {}
+JsonFileUpdateRecoveryStore::JsonFileUpdateRecoveryStore(QString markerPath)
+    : m_markerPath(std::move(markerPath)) {}
 
-QCoro::Task<std::optional<UpdateInstallRecoveryMarker>> JsonFileUpdateRecoveryStore::readPendingInstall(QString channel)
-{
+QCoro::Task<std::optional<UpdateInstallRecoveryMarker>>
+JsonFileUpdateRecoveryStore::readPendingInstall(QString channel) {
     co_return read(channel);
 }
 
-QCoro::Task<> JsonFileUpdateRecoveryStore::writePendingInstall(UpdateInstallRecoveryMarker marker)
-{
+QCoro::Task<> JsonFileUpdateRecoveryStore::writePendingInstall(UpdateInstallRecoveryMarker marker) {
     write(marker);
     co_return;
 }
 
-QCoro::Task<> JsonFileUpdateRecoveryStore::clearPendingInstall(QString channel)
-{
+QCoro::Task<> JsonFileUpdateRecoveryStore::clearPendingInstall(QString channel) {
     if (!read(channel))
         co_return;
     if (QFileInfo::exists(m_markerPath) && !QFile::remove(m_markerPath))
         throw UpdateFileSystemError(QStringLiteral("Cannot delete file"), m_markerPath);
 }
 
-void JsonFileUpdateRecoveryStore::removeSiblings(const QString &infix, const QString &keep) const
-{
+void JsonFileUpdateRecoveryStore::removeSiblings(const QString &infix, const QString &keep) const {
     const QFileInfo marker(m_markerPath);
-    const QStringList names = marker.dir().entryList({marker.fileName() + infix + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+    const QStringList names =
+        marker.dir().entryList({marker.fileName() + infix + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
     for (const QString &name : names) {
         const QString path = marker.dir().filePath(name);
         if (path != keep)
@@ -81,19 +75,17 @@ void JsonFileUpdateRecoveryStore::removeSiblings(const QString &infix, const QSt
     }
 }
 
-void JsonFileUpdateRecoveryStore::restoreInterruptedBackup() const
-{
+void JsonFileUpdateRecoveryStore::restoreInterruptedBackup() const {
     const QFileInfo marker(m_markerPath);
-    QStringList backups =
-        marker.dir().entryList({marker.fileName() + QStringLiteral(".backup-*")}, QDir::Files | QDir::Hidden, QDir::Time);
+    QStringList backups = marker.dir().entryList({marker.fileName() + QStringLiteral(".backup-*")},
+                                                 QDir::Files | QDir::Hidden, QDir::Time);
     if (backups.isEmpty())
         return;
     renameFile(marker.dir().filePath(backups.first()), m_markerPath);
     syncDirectory(marker.absolutePath());
 }
 
-std::optional<UpdateInstallRecoveryMarker> JsonFileUpdateRecoveryStore::read(const QString &channel) const
-{
+std::optional<UpdateInstallRecoveryMarker> JsonFileUpdateRecoveryStore::read(const QString &channel) const {
     if (!QFileInfo::exists(m_markerPath))
         restoreInterruptedBackup();
     QFile file(m_markerPath);
@@ -101,19 +93,20 @@ std::optional<UpdateInstallRecoveryMarker> JsonFileUpdateRecoveryStore::read(con
         return std::nullopt;
     if (!file.open(QIODevice::ReadOnly))
         throw UpdateFileSystemError(QStringLiteral("Cannot open file: ") + file.errorString(), m_markerPath);
-    const UpdateInstallRecoveryMarker marker = UpdateInstallRecoveryMarker::fromJson(UpdateJsonReader::parse(file.readAll()));
+    const UpdateInstallRecoveryMarker marker =
+        UpdateInstallRecoveryMarker::fromJson(UpdateJsonReader::parse(file.readAll()));
     if (marker.channel != channel)
         return std::nullopt;
     return marker;
 }
 
-void JsonFileUpdateRecoveryStore::write(const UpdateInstallRecoveryMarker &marker) const
-{
+void JsonFileUpdateRecoveryStore::write(const UpdateInstallRecoveryMarker &marker) const {
     const QFileInfo info(m_markerPath);
     if (!QDir().mkpath(info.absolutePath()))
         throw UpdateFileSystemError(QStringLiteral("Cannot create directory"), info.absolutePath());
-    const QString suffix =
-        QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(Moment::now().microsecondsSinceEpoch());
+    const QString suffix = QStringLiteral("%1-%2")
+                               .arg(QCoreApplication::applicationPid())
+                               .arg(Moment::now().microsecondsSinceEpoch());
     const QString pending = m_markerPath + QStringLiteral(".pending-") + suffix;
     const QString backup = m_markerPath + QStringLiteral(".backup-") + suffix;
     const QByteArray content = CanonicalJson::encode(marker.toJson()).toUtf8() + '\n';

@@ -5,8 +5,7 @@
 
 namespace {
 
-std::optional<QString> optionalText(const QVariant &value, const QString &key)
-{
+std::optional<QString> optionalText(const QVariant &value, const QString &key) {
     if (value.isNull())
         return std::nullopt;
     if (value.typeId() != QMetaType::QString)
@@ -14,8 +13,7 @@ std::optional<QString> optionalText(const QVariant &value, const QString &key)
     return value.toString();
 }
 
-QVariantMap answerMap(const QVariant &answer, const QString &method)
-{
+QVariantMap answerMap(const QVariant &answer, const QString &method) {
     if (answer.typeId() != QMetaType::QVariantMap)
         throw TypeError(QStringLiteral("%1 must answer with a map").arg(method));
     return answer.toMap();
@@ -23,10 +21,11 @@ QVariantMap answerMap(const QVariant &answer, const QString &method)
 
 } // namespace
 
-MethodChannelDesktopUpdater::MethodChannelDesktopUpdater(NativeInstallerChannel *channel) : m_channel(channel) {}
+MethodChannelDesktopUpdater::MethodChannelDesktopUpdater(NativeInstallerChannel *channel)
+    : m_channel(channel) {}
 
-QCoro::Task<std::optional<DesktopUpdaterPlatform::VersionAnswer>> MethodChannelDesktopUpdater::getCurrentVersionInfo()
-{
+QCoro::Task<std::optional<DesktopUpdaterPlatform::VersionAnswer>>
+MethodChannelDesktopUpdater::getCurrentVersionInfo() {
     QVariant answer;
     try {
         const QString method = QString::fromLatin1("getCurrentVersionInfo");
@@ -39,14 +38,14 @@ QCoro::Task<std::optional<DesktopUpdaterPlatform::VersionAnswer>> MethodChannelD
         co_return std::nullopt;
     const QVariantMap map = answerMap(answer, QStringLiteral("getCurrentVersionInfo"));
     VersionAnswer result;
-    result.insert(QStringLiteral("version"), optionalText(map.value(QStringLiteral("version")), QStringLiteral("version")));
+    result.insert(QStringLiteral("version"),
+                  optionalText(map.value(QStringLiteral("version")), QStringLiteral("version")));
     result.insert(QStringLiteral("buildNumber"),
                   optionalText(map.value(QStringLiteral("buildNumber")), QStringLiteral("buildNumber")));
     co_return result;
 }
 
-QCoro::Task<> MethodChannelDesktopUpdater::installUpdate(QMap<QString, QString> request)
-{
+QCoro::Task<> MethodChannelDesktopUpdater::installUpdate(QMap<QString, QString> request) {
     QVariantMap arguments;
     for (auto it = request.cbegin(); it != request.cend(); ++it)
         arguments.insert(it.key(), it.value());
@@ -55,8 +54,7 @@ QCoro::Task<> MethodChannelDesktopUpdater::installUpdate(QMap<QString, QString> 
     co_await m_channel->invokeMethod(method, argument);
 }
 
-QCoro::Task<QVariantMap> MethodChannelDesktopUpdater::queryInstallTransaction(QString transactionId)
-{
+QCoro::Task<QVariantMap> MethodChannelDesktopUpdater::queryInstallTransaction(QString transactionId) {
     const QString method = QString::fromLatin1("queryInstallTransaction");
     QVariantMap arguments;
     arguments.insert(QString::fromLatin1("transactionId"), transactionId);
@@ -65,8 +63,8 @@ QCoro::Task<QVariantMap> MethodChannelDesktopUpdater::queryInstallTransaction(QS
     co_return answerMap(answer, method);
 }
 
-QCoro::Task<QVariantMap> MethodChannelDesktopUpdater::recoverPendingInstallTransaction(QString transactionId)
-{
+QCoro::Task<QVariantMap>
+MethodChannelDesktopUpdater::recoverPendingInstallTransaction(QString transactionId) {
     const QString method = QString::fromLatin1("recoverPendingInstallTransaction");
     QVariantMap arguments;
     arguments.insert(QString::fromLatin1("transactionId"), transactionId);
@@ -75,8 +73,7 @@ QCoro::Task<QVariantMap> MethodChannelDesktopUpdater::recoverPendingInstallTrans
     co_return answerMap(answer, method);
 }
 
-QCoro::Task<> MethodChannelDesktopUpdater::openMacOSBackgroundItemsSettings()
-{
+QCoro::Task<> MethodChannelDesktopUpdater::openMacOSBackgroundItemsSettings() {
     const QString method = QString::fromLatin1("openMacOSBackgroundItemsSettings");
     const QVariant noArguments;
     co_await m_channel->invokeMethod(method, noArguments);

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -24,21 +23,22 @@ namespace {
 constexpr qint64 chunkSize = 64 * 1024;
 constexpr mode_t groupAndOtherWrite = 022;
 
-[[noreturn]] void failWithErrno(const QString &what, const QString &path)
-{
-    throw UpdateFileSystemError(what + QStringLiteral(" (OS Error: ") + QString::fromLocal8Bit(std::strerror(errno)) +
-                                    QLatin1Char(')'),
+[[noreturn]] void failWithErrno(const QString &what, const QString &path) {
+    throw UpdateFileSystemError(what + QStringLiteral(" (OS Error: ") +
+                                    QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')'),
                                 path);
 }
 
-QByteArray nativePath(const QString &path) { return QFile::encodeName(path); }
+QByteArray nativePath(const QString &path) {
+    return QFile::encodeName(path);
+}
 
 // A file descriptor closed when it goes out of scope.
 class Descriptor {
 public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
+    explicit Descriptor(int fd)
+        : m_fd(fd) {}
+    ~Descriptor() {
         if (m_fd >= 0)
             ::close(m_fd);
     }
@@ -51,8 +51,7 @@ private:
     int m_fd;
 };
 
-void writeAll(int fd, const char *data, qint64 length, const QString &path)
-{
+void writeAll(int fd, const char *data, qint64 length, const QString &path) {
     while (length > 0) {
         const ssize_t written = ::write(fd, data, size_t(std::min<qint64>(length, chunkSize)));
         if (written < 0) {
@@ -67,10 +66,10 @@ void writeAll(int fd, const char *data, qint64 length, const QString &path)
 
 // Decodes one entry's data into `fd`, refusing to produce more than the
 // declared size; returns the bytes written and checks the CRC-32.
-qint64 decodeEntry(QFile &zip, const ZipEntryRecord &record, int fd, const QString &target)
-{
+qint64 decodeEntry(QFile &zip, const ZipEntryRecord &record, int fd, const QString &target) {
     const auto tooMuch = [&record]() {
-        return UpdateFormatError(QStringLiteral("ZIP entry decoded size differs from metadata: ") + record.name);
+        return UpdateFormatError(QStringLiteral("ZIP entry decoded size differs from metadata: ") +
+                                 record.name);
     };
     if (!zip.seek(record.dataOffset))
         throw UpdateFormatError(QStringLiteral("ZIP metadata is truncated."));
@@ -124,20 +123,19 @@ qint64 decodeEntry(QFile &zip, const ZipEntryRecord &record, int fd, const QStri
             throw UpdateFormatError(QStringLiteral("ZIP entry data is corrupt: ") + record.name);
     }
     if (written != record.uncompressedSize)
-        throw UpdateFormatError(QStringLiteral("ZIP entry decoded size differs from metadata: ") + record.name);
+        throw UpdateFormatError(QStringLiteral("ZIP entry decoded size differs from metadata: ") +
+                                record.name);
     if (crc != record.crc32)
         throw UpdateFormatError(QStringLiteral("ZIP entry CRC-32 differs from metadata: ") + record.name);
     return written;
 }
 
-void applyMode(int fd, quint32 mode, const QString &path)
-{
+void applyMode(int fd, quint32 mode, const QString &path) {
     if (::fchmod(fd, mode_t(mode & 0777) & ~groupAndOtherWrite) != 0)
         failWithErrno(QStringLiteral("Unable to apply zip entry permissions"), path);
 }
 
-void makeDirectories(const QString &root, const QString &relative)
-{
+void makeDirectories(const QString &root, const QString &relative) {
     QString current = root;
     for (const QString &segment : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         current += QLatin1Char('/') + segment;
@@ -149,22 +147,19 @@ void makeDirectories(const QString &root, const QString &relative)
     }
 }
 
-QString createExtractionRoot(const QString &parent)
-{
+QString createExtractionRoot(const QString &parent) {
     QByteArray pattern = nativePath(parent + QStringLiteral("/.desktop_updater_extract_XXXXXX"));
     if (!::mkdtemp(pattern.data()))
         failWithErrno(QStringLiteral("Cannot create extraction directory"), parent);
     return QDir::cleanPath(QFile::decodeName(pattern));
 }
 
-void renameOrFail(const QString &from, const QString &to)
-{
+void renameOrFail(const QString &from, const QString &to) {
     if (::rename(nativePath(from).constData(), nativePath(to).constData()) != 0)
         failWithErrno(QStringLiteral("Cannot move extracted entry to ") + to, from);
 }
 
-void removeEntity(const QString &path)
-{
+void removeEntity(const QString &path) {
     struct stat status {};
     if (::lstat(nativePath(path).constData(), &status) != 0)
         return;
@@ -176,8 +171,7 @@ void removeEntity(const QString &path)
 
 } // namespace
 
-QCoro::Task<> SafeZipExtractor::extract(QString zipPath, QString destination, QString platform) const
-{
+QCoro::Task<> SafeZipExtractor::extract(QString zipPath, QString destination, QString platform) const {
     // Named before the co_await: g++ 12 destroys temporaries of a co_await expression twice.
     std::function<void()> work = [zipPath, destination, platform]() {
         SafeZipExtractor().extractNow(zipPath, destination, platform);
@@ -185,21 +179,19 @@ QCoro::Task<> SafeZipExtractor::extract(QString zipPath, QString destination, QS
     co_await runInBackground(std::move(work));
 }
 
-std::vector<ZipEntryRecord> SafeZipExtractor::preflight(const QString &zipPath, bool rejectSymlinks) const
-{
+std::vector<ZipEntryRecord> SafeZipExtractor::preflight(const QString &zipPath, bool rejectSymlinks) const {
     return preflightZipArchive(zipPath, maxEntryUncompressedBytes, maxTotalUncompressedBytes, rejectSymlinks);
 }
 
-bool SafeZipExtractor::isReservedControlPlaneName(const QString &path)
-{
+bool SafeZipExtractor::isReservedControlPlaneName(const QString &path) {
     static const QStringList reserved{QStringLiteral(".desktop_updater_artifact.zip"),
                                       QStringLiteral(".desktop_updater_release_manifest.json"),
                                       QStringLiteral(".desktop_updater_stage_provenance.json")};
     return !path.contains(QLatin1Char('/')) && reserved.contains(path.toLower());
 }
 
-void SafeZipExtractor::extractNow(const QString &zipPath, const QString &destination, const QString &platform) const
-{
+void SafeZipExtractor::extractNow(const QString &zipPath, const QString &destination,
+                                  const QString &platform) const {
     if (platform == QLatin1String("macos"))
         throw UpdateUnsupportedError(QStringLiteral("macOS app zips must be extracted with /usr/bin/ditto."));
     const std::vector<ZipEntryRecord> records = preflight(zipPath, true);
@@ -221,10 +213,11 @@ void SafeZipExtractor::extractNow(const QString &zipPath, const QString &destina
     QDir(extractionRoot).removeRecursively();
 }
 
-void SafeZipExtractor::validateDecodedArchive(const std::vector<ZipEntryRecord> &records, const QString &stagingRoot)
-{
+void SafeZipExtractor::validateDecodedArchive(const std::vector<ZipEntryRecord> &records,
+                                              const QString &stagingRoot) {
     if (qint64(records.size()) > maxEntries)
-        throw UpdateFormatError(QStringLiteral("ZIP contains %1 entries; limit is %2.").arg(records.size()).arg(maxEntries));
+        throw UpdateFormatError(
+            QStringLiteral("ZIP contains %1 entries; limit is %2.").arg(records.size()).arg(maxEntries));
     qint64 total = 0;
     for (const ZipEntryRecord &record : records) {
         if (record.uncompressedSize < 0 || record.uncompressedSize > maxEntryUncompressedBytes)
@@ -235,7 +228,8 @@ void SafeZipExtractor::validateDecodedArchive(const std::vector<ZipEntryRecord> 
         if (record.path.isEmpty())
             continue;
         if (isReservedControlPlaneName(record.path))
-            throw UpdateFormatError(QStringLiteral("ZIP entry uses a reserved updater control-plane file: ") + record.name);
+            throw UpdateFormatError(QStringLiteral("ZIP entry uses a reserved updater control-plane file: ") +
+                                    record.name);
         const QString target = QDir::cleanPath(stagingRoot + QLatin1Char('/') + record.path);
         if (target != stagingRoot && !target.startsWith(stagingRoot + QLatin1Char('/')))
             throw UpdateFormatError(QStringLiteral("ZIP entry escapes staging root: ") + record.name);
@@ -243,8 +237,7 @@ void SafeZipExtractor::validateDecodedArchive(const std::vector<ZipEntryRecord> 
 }
 
 void SafeZipExtractor::extractInto(const QString &zipPath, const std::vector<ZipEntryRecord> &records,
-                                   const QString &extractionRoot)
-{
+                                   const QString &extractionRoot) {
     QFile zip(zipPath);
     if (!zip.open(QIODevice::ReadOnly))
         throw UpdateFileSystemError(QStringLiteral("Cannot open archive: ") + zip.errorString(), zipPath);
@@ -263,7 +256,8 @@ void SafeZipExtractor::extractInto(const QString &zipPath, const std::vector<Zip
         const qsizetype slash = record.path.lastIndexOf(QLatin1Char('/'));
         if (slash > 0)
             makeDirectories(extractionRoot, record.path.left(slash));
-        Descriptor fd(::open(nativePath(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        Descriptor fd(::open(nativePath(target).constData(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
         if (fd.get() < 0)
             failWithErrno(QStringLiteral("Cannot create extracted file"), target);
         decodeEntry(zip, record, fd.get(), target);
@@ -274,7 +268,8 @@ void SafeZipExtractor::extractInto(const QString &zipPath, const std::vector<Zip
     }
     // Deepest first, so that a directory closed to writing is changed after its children.
     std::vector<std::pair<QString, quint32>> ordered(directoryModes.begin(), directoryModes.end());
-    std::stable_sort(ordered.begin(), ordered.end(), [](const auto &a, const auto &b) { return a.first.size() > b.first.size(); });
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto &a, const auto &b) { return a.first.size() > b.first.size(); });
     for (const auto &[path, mode] : ordered) {
         Descriptor fd(::open(nativePath(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (fd.get() < 0)
@@ -283,9 +278,9 @@ void SafeZipExtractor::extractInto(const QString &zipPath, const std::vector<Zip
     }
 }
 
-void SafeZipExtractor::mergeDirectory(const QString &from, const QString &to)
-{
-    const QStringList names = QDir(from).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+void SafeZipExtractor::mergeDirectory(const QString &from, const QString &to) {
+    const QStringList names =
+        QDir(from).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
         const QString source = from + QLatin1Char('/') + name;
         const QString target = to + QLatin1Char('/') + name;

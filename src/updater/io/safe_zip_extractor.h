@@ -3,7 +3,6 @@
 #include "updater/io/zip_entry_record.h"
 
 #include <QCoro/QCoroTask>
-
 #include <vector>
 
 // Turns a verified update archive into a tree inside the stage without
@@ -30,7 +29,8 @@ public:
     static bool isReservedControlPlaneName(const QString &path);
 
 private:
-    static void validateDecodedArchive(const std::vector<ZipEntryRecord> &records, const QString &stagingRoot);
+    static void validateDecodedArchive(const std::vector<ZipEntryRecord> &records,
+                                       const QString &stagingRoot);
     static void extractInto(const QString &zipPath, const std::vector<ZipEntryRecord> &records,
                             const QString &extractionRoot);
     static void mergeDirectory(const QString &from, const QString &to);

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,28 +18,33 @@
 
 namespace {
 
-[[noreturn]] void fail(const QString &message) { throw UpdateFormatError(message); }
+[[noreturn]] void fail(const QString &message) {
+    throw UpdateFormatError(message);
+}
 
-QByteArray nativePath(const QString &path) { return QFile::encodeName(path); }
+QByteArray nativePath(const QString &path) {
+    return QFile::encodeName(path);
+}
 
-bool lstatOf(const QString &path, struct stat &status) { return ::lstat(nativePath(path).constData(), &status) == 0; }
+bool lstatOf(const QString &path, struct stat &status) {
+    return ::lstat(nativePath(path).constData(), &status) == 0;
+}
 
-bool isDirectChild(const QString &child, const QString &parent)
-{
+bool isDirectChild(const QString &child, const QString &parent) {
     return child != parent && QFileInfo(child).absolutePath() == parent;
 }
 
-bool isWithin(const QString &path, const QString &root) { return path == root || path.startsWith(root + QLatin1Char('/')); }
+bool isWithin(const QString &path, const QString &root) {
+    return path == root || path.startsWith(root + QLatin1Char('/'));
+}
 
-QString sha256Hex(const QByteArray &bytes)
-{
+QString sha256Hex(const QByteArray &bytes) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
 } // namespace
 
-QString StagingDirectories::canonicalRealDirectory(const QString &path, const QString &label)
-{
+QString StagingDirectories::canonicalRealDirectory(const QString &path, const QString &label) {
     struct stat status {};
     if (!lstatOf(path, status) || !S_ISDIR(status.st_mode))
         throw UpdateFileSystemError(label + QStringLiteral(" must be a real directory."), path);
@@ -50,25 +54,22 @@ QString StagingDirectories::canonicalRealDirectory(const QString &path, const QS
     return QDir::cleanPath(resolved);
 }
 
-QString StagingDirectories::createNonce()
-{
+QString StagingDirectories::createNonce() {
     quint8 bytes[16];
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes), 4);
     bytes[6] = quint8((bytes[6] & 0x0F) | 0x40);
     bytes[8] = quint8((bytes[8] & 0x3F) | 0x80);
     const QString hex = QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes), 16).toHex());
-    return hex.mid(0, 8) + QLatin1Char('-') + hex.mid(8, 4) + QLatin1Char('-') + hex.mid(12, 4) + QLatin1Char('-') +
-           hex.mid(16, 4) + QLatin1Char('-') + hex.mid(20);
+    return hex.mid(0, 8) + QLatin1Char('-') + hex.mid(8, 4) + QLatin1Char('-') + hex.mid(12, 4) +
+           QLatin1Char('-') + hex.mid(16, 4) + QLatin1Char('-') + hex.mid(20);
 }
 
-void StagingDirectories::validateOwnedStageName(const QString &stage, const QString &nonce)
-{
+void StagingDirectories::validateOwnedStageName(const QString &stage, const QString &nonce) {
     if (!StagedUpdateProvenance::isNonce(nonce) || QFileInfo(stage).fileName() != prefix() + nonce)
         fail(QStringLiteral("Stage root is not bound to its marker nonce."));
 }
 
-QString StagingDirectories::createOwnedStagingDirectory(const QString &parent)
-{
+QString StagingDirectories::createOwnedStagingDirectory(const QString &parent) {
     const QString realParent = canonicalRealDirectory(parent, QStringLiteral("staging parent"));
     if (QFileInfo(realParent).absolutePath() == realParent)
         throw UpdateFileSystemError(QStringLiteral("Filesystem roots cannot be staging parents."), parent);
@@ -77,18 +78,19 @@ QString StagingDirectories::createOwnedStagingDirectory(const QString &parent)
         fail(QStringLiteral("Invalid owned staging nonce: ") + nonce);
     const QString stage = realParent + QLatin1Char('/') + prefix() + nonce;
     if (!isDirectChild(stage, realParent))
-        throw UpdateFileSystemError(QStringLiteral("Owned staging child escapes its canonical parent."), stage);
+        throw UpdateFileSystemError(QStringLiteral("Owned staging child escapes its canonical parent."),
+                                    stage);
     struct stat status {};
     if (lstatOf(stage, status))
         throw UpdateFileSystemError(QStringLiteral("Owned staging child already exists."), stage);
     // mkdir(2) fails when anything appeared at the path in between: the stage is ours alone.
     if (::mkdir(nativePath(stage).constData(), 0700) != 0)
-        throw UpdateFileSystemError(QStringLiteral("Unable to exclusively create owned staging child."), stage);
+        throw UpdateFileSystemError(QStringLiteral("Unable to exclusively create owned staging child."),
+                                    stage);
     return stage;
 }
 
-QString StagingDirectories::fileSha256(const QString &path)
-{
+QString StagingDirectories::fileSha256(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw UpdateFileSystemError(QStringLiteral("Cannot open file: ") + file.errorString(), path);
@@ -98,8 +100,7 @@ QString StagingDirectories::fileSha256(const QString &path)
     return QString::fromLatin1(hash.result().toHex());
 }
 
-std::vector<StagedUpdateProvenanceEntry> StagingDirectories::inventory(const QString &stage)
-{
+std::vector<StagedUpdateProvenanceEntry> StagingDirectories::inventory(const QString &stage) {
     const QString root = canonicalRealDirectory(stage, QStringLiteral("stage root"));
     std::vector<StagedUpdateProvenanceEntry> entries;
     QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -124,13 +125,15 @@ std::vector<StagedUpdateProvenanceEntry> StagingDirectories::inventory(const QSt
         } else if (S_ISLNK(status.st_mode)) {
             entry.kind = QStringLiteral("symlink");
             QByteArray target(4096, '\0');
-            const ssize_t length = ::readlink(nativePath(path).constData(), target.data(), size_t(target.size()));
+            const ssize_t length =
+                ::readlink(nativePath(path).constData(), target.data(), size_t(target.size()));
             if (length < 0)
                 throw UpdateFileSystemError(QStringLiteral("Unsupported staged filesystem entry."), path);
             target.resize(length);
             entry.target = QFile::decodeName(target).replace(QLatin1Char('\\'), QLatin1Char('/'));
             StagedUpdateProvenanceEntry::validateRelativePath(entry.target, QStringLiteral("symlink target"));
-            const QString resolved = QDir::cleanPath(QFileInfo(path).absolutePath() + QLatin1Char('/') + entry.target);
+            const QString resolved =
+                QDir::cleanPath(QFileInfo(path).absolutePath() + QLatin1Char('/') + entry.target);
             if (!isWithin(resolved, root))
                 fail(QStringLiteral("Symlink target escapes stage: ") + relative);
         } else {
@@ -148,8 +151,7 @@ StagedUpdateProvenanceState StagingDirectories::writeStagedUpdateProvenance(cons
                                                                             const QString &descriptorSha256,
                                                                             const QString &nonce,
                                                                             const QString &packageId,
-                                                                            const QString &stage)
-{
+                                                                            const QString &stage) {
     const QString root = canonicalRealDirectory(stage, QStringLiteral("stage root"));
     validateOwnedStageName(root, nonce);
     if (packageId.trimmed().isEmpty() || !StagedUpdateProvenance::isDigest(artifactSha256) ||
@@ -161,18 +163,19 @@ StagedUpdateProvenanceState StagingDirectories::writeStagedUpdateProvenance(cons
         throw UpdateFileSystemError(QStringLiteral("Stage provenance marker already exists."), markerPath);
     StagedUpdateProvenance provenance{nonce, packageId, descriptorSha256, artifactSha256, inventory(root)};
     const QByteArray bytes = provenance.canonicalJson();
-    const int fd = ::open(nativePath(markerPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::open(nativePath(markerPath).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         throw UpdateFileSystemError(QStringLiteral("Stage provenance marker already exists."), markerPath);
-    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size()) && ::fsync(fd) == 0;
+    const bool written =
+        ::write(fd, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size()) && ::fsync(fd) == 0;
     ::close(fd);
     if (!written)
         throw UpdateFileSystemError(QStringLiteral("Cannot write stage provenance marker."), markerPath);
     return {std::move(provenance), sha256Hex(bytes)};
 }
 
-StagedUpdateProvenanceState StagingDirectories::readStagedUpdateProvenance(const QString &stage)
-{
+StagedUpdateProvenanceState StagingDirectories::readStagedUpdateProvenance(const QString &stage) {
     const QString root = canonicalRealDirectory(stage, QStringLiteral("stage root"));
     const QString markerPath = root + QLatin1Char('/') + markerName();
     struct stat status {};
@@ -190,8 +193,7 @@ StagedUpdateProvenanceState StagingDirectories::readStagedUpdateProvenance(const
 }
 
 StagedUpdateProvenance StagingDirectories::verifyStagedUpdateProvenance(const QString &expectedMarkerSha256,
-                                                                        const QString &stage)
-{
+                                                                        const QString &stage) {
     if (!StagedUpdateProvenance::isDigest(expectedMarkerSha256))
         fail(QStringLiteral("Expected provenance SHA-256 is invalid."));
     StagedUpdateProvenanceState state = readStagedUpdateProvenance(stage);
@@ -203,8 +205,8 @@ StagedUpdateProvenance StagingDirectories::verifyStagedUpdateProvenance(const QS
     return std::move(state.provenance);
 }
 
-void StagingDirectories::deleteOwnedStagingDirectory(const QString &nonce, const QString &parent, const QString &stage)
-{
+void StagingDirectories::deleteOwnedStagingDirectory(const QString &nonce, const QString &parent,
+                                                     const QString &stage) {
     if (!StagedUpdateProvenance::isNonce(nonce))
         fail(QStringLiteral("Owned staging cleanup nonce is invalid."));
     const QString realParent = canonicalRealDirectory(parent, QStringLiteral("staging parent"));

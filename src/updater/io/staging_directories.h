@@ -14,14 +14,14 @@ public:
 
     // A new, empty stage directory (mode 0700) in `parent`.
     static QString createOwnedStagingDirectory(const QString &parent);
-    static StagedUpdateProvenanceState writeStagedUpdateProvenance(const QString &artifactSha256,
-                                                                   const QString &descriptorSha256,
-                                                                   const QString &nonce, const QString &packageId,
-                                                                   const QString &stage);
+    static StagedUpdateProvenanceState
+    writeStagedUpdateProvenance(const QString &artifactSha256, const QString &descriptorSha256,
+                                const QString &nonce, const QString &packageId, const QString &stage);
     static StagedUpdateProvenanceState readStagedUpdateProvenance(const QString &stage);
     static StagedUpdateProvenance verifyStagedUpdateProvenance(const QString &expectedMarkerSha256,
                                                                const QString &stage);
-    static void deleteOwnedStagingDirectory(const QString &nonce, const QString &parent, const QString &stage);
+    static void deleteOwnedStagingDirectory(const QString &nonce, const QString &parent,
+                                            const QString &stage);
 
     // The sorted inventory of a stage, the marker left out.
     static std::vector<StagedUpdateProvenanceEntry> inventory(const QString &stage);

@@ -7,23 +7,23 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <sys/stat.h>
 
-void StaleStagingCleanup::run(const QString &parent, const Moment &now)
-{
+void StaleStagingCleanup::run(const QString &parent, const Moment &now) {
     if (!QFileInfo::exists(parent))
         return;
     const qint64 cutoffSeconds = now.secondsSinceEpoch() - ageLimitSeconds;
-    const QStringList names = QDir(parent).entryList({StagingDirectories::prefix() + QLatin1Char('*')},
-                                                     QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    const QStringList names =
+        QDir(parent).entryList({StagingDirectories::prefix() + QLatin1Char('*')},
+                               QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QString &name : names) {
         const QString child = QDir(parent).filePath(name);
         struct stat status {};
         if (::lstat(QFile::encodeName(child).constData(), &status) != 0 || !S_ISDIR(status.st_mode))
             continue;
         try {
-            const QString resolved = StagingDirectories::canonicalRealDirectory(child, QStringLiteral("stage root"));
+            const QString resolved =
+                StagingDirectories::canonicalRealDirectory(child, QStringLiteral("stage root"));
             if (status.st_mtim.tv_sec >= cutoffSeconds)
                 continue;
             const QString base = QFileInfo(resolved).fileName();

@@ -9,51 +9,52 @@
 #include "updater/core/update_unsupported_error.h"
 #include "updater/io/background_work.h"
 #include "updater/io/composite_update_transport.h"
-#include "updater/io/stale_staging_cleanup.h"
 #include "updater/io/staging_directories.h"
+#include "updater/io/stale_staging_cleanup.h"
 #include "updater/io/verified_stage_registry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
-QString normalizeExpectedPackageId(const QString &text)
-{
+QString normalizeExpectedPackageId(const QString &text) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
-        throw UpdateArgumentError(QStringLiteral("expectedPackageId"), QStringLiteral("must not be blank: '%1'").arg(text));
+        throw UpdateArgumentError(QStringLiteral("expectedPackageId"),
+                                  QStringLiteral("must not be blank: '%1'").arg(text));
     return trimmed;
 }
 
-UpdateJsonValue readJsonFile(const QString &path)
-{
+UpdateJsonValue readJsonFile(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw UpdateFileSystemError(QStringLiteral("Cannot open file: ") + file.errorString(), path);
     return UpdateJsonReader::parse(file.readAll());
 }
 
-QString buildNumberText(const std::optional<qint64> &number) { return number ? QString::number(*number) : QStringLiteral("null"); }
-
-void checkField(const QString &field, const QString &expected, const QString &actual)
-{
-    if (expected != actual)
-        throw UpdateFormatError(QStringLiteral("release.json %1 does not match app-archive.json: expected %2, got %3.")
-                                    .arg(field, expected, actual));
+QString buildNumberText(const std::optional<qint64> &number) {
+    return number ? QString::number(*number) : QStringLiteral("null");
 }
 
-void writeManifest(const QString &path, const QByteArray &bytes)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+void checkField(const QString &field, const QString &expected, const QString &actual) {
+    if (expected != actual)
+        throw UpdateFormatError(
+            QStringLiteral("release.json %1 does not match app-archive.json: expected %2, got %3.")
+                .arg(field, expected, actual));
+}
+
+void writeManifest(const QString &path, const QByteArray &bytes) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         throw UpdateFileSystemError(QStringLiteral("Cannot create release manifest."), path);
-    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size()) && ::fsync(fd) == 0;
+    const bool written =
+        ::write(fd, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size()) && ::fsync(fd) == 0;
     ::close(fd);
     if (!written)
         throw UpdateFileSystemError(QStringLiteral("Cannot write release manifest."), path);
@@ -72,37 +73,36 @@ UpdateClient::UpdateClient(QUrl indexUrl, DesktopVersionInfo currentVersion, con
     , m_temporaryDirectory(temporaryDirectory.isEmpty() ? QDir::tempPath() : std::move(temporaryDirectory))
     , m_indexVerifier(ReleasePublicKeys::normalize(releasePublicKeys))
     , m_artifactVerifier(ArtifactVerificationPolicy::requireEd25519Signature(releasePublicKeys))
-    , m_transport(transport ? std::move(transport) : std::make_unique<CompositeUpdateTransport>())
-{
-}
+    , m_transport(transport ? std::move(transport) : std::make_unique<CompositeUpdateTransport>()) {}
 
 UpdateClient::~UpdateClient() = default;
 
-bool UpdateClient::supportsRequiredUpdaterVersion(const ReleaseDescriptor &descriptor) const
-{
+bool UpdateClient::supportsRequiredUpdaterVersion(const ReleaseDescriptor &descriptor) const {
     const QString minimum = descriptor.minimumUpdaterVersion.trimmed();
-    return minimum.isEmpty() || compareDesktopVersions(m_updaterVersion, DesktopVersionInfo::fromParts(minimum)) >= 0;
+    return minimum.isEmpty() ||
+           compareDesktopVersions(m_updaterVersion, DesktopVersionInfo::fromParts(minimum)) >= 0;
 }
 
-QCoro::Task<std::shared_ptr<UpdateCheckResult>> UpdateClient::checkForUpdate()
-{
+QCoro::Task<std::shared_ptr<UpdateCheckResult>> UpdateClient::checkForUpdate() {
     const qint64 checkId = ++m_checkCounter;
     // Removed with its files on every way out of the check.
     QTemporaryDir directory(m_temporaryDirectory + QStringLiteral("/desktop_updater_index_XXXXXX"));
     if (!directory.isValid())
-        throw UpdateFileSystemError(QStringLiteral("Cannot create temporary directory: ") + directory.errorString(),
+        throw UpdateFileSystemError(QStringLiteral("Cannot create temporary directory: ") +
+                                        directory.errorString(),
                                     m_temporaryDirectory);
     const QString path = directory.path();
     co_return co_await check(checkId, path);
 }
 
-QCoro::Task<std::shared_ptr<UpdateCheckResult>> UpdateClient::check(qint64 checkId, QString directory)
-{
+QCoro::Task<std::shared_ptr<UpdateCheckResult>> UpdateClient::check(qint64 checkId, QString directory) {
     const DownloadProgress noProgress;
     const qint64 limit = metadataByteLimit;
     const QString indexPath = directory + QStringLiteral("/app-archive.json");
     co_await m_transport->downloadBounded(m_indexUrl, indexPath, limit, noProgress);
-    std::function<ReleaseIndex()> readIndex = [indexPath] { return ReleaseIndex::fromJson(readJsonFile(indexPath)); };
+    std::function<ReleaseIndex()> readIndex = [indexPath] {
+        return ReleaseIndex::fromJson(readJsonFile(indexPath));
+    };
     const ReleaseIndex index = co_await runInBackgroundFor<ReleaseIndex>(std::move(readIndex));
     const bool signedIndex = co_await m_indexVerifier.verify(index);
     if (!signedIndex)
@@ -117,13 +117,16 @@ QCoro::Task<std::shared_ptr<UpdateCheckResult>> UpdateClient::check(qint64 check
     std::function<ReleaseDescriptor()> readDescriptor = [descriptorPath] {
         return ReleaseDescriptor::fromJson(readJsonFile(descriptorPath));
     };
-    const ReleaseDescriptor descriptor = co_await runInBackgroundFor<ReleaseDescriptor>(std::move(readDescriptor));
+    const ReleaseDescriptor descriptor =
+        co_await runInBackgroundFor<ReleaseDescriptor>(std::move(readDescriptor));
     co_await m_artifactVerifier.verifyDescriptor(descriptor);
     if (descriptor.platform != QLatin1String("linux") || descriptor.channel != QLatin1String("stable"))
         co_return std::shared_ptr<UpdateCheckResult>();
     if (descriptor.packageId != m_expectedPackageId)
-        throw UpdateFormatError(QStringLiteral("release.json packageId does not match expected package identity: expected %1, got %2.")
-                                    .arg(m_expectedPackageId, descriptor.packageId));
+        throw UpdateFormatError(
+            QStringLiteral(
+                "release.json packageId does not match expected package identity: expected %1, got %2.")
+                .arg(m_expectedPackageId, descriptor.packageId));
     verifyDescriptorMatchesIndexItem(descriptor, *item);
     if (!supportsRequiredUpdaterVersion(descriptor))
         co_return std::shared_ptr<UpdateCheckResult>();
@@ -136,19 +139,20 @@ QCoro::Task<std::shared_ptr<UpdateCheckResult>> UpdateClient::check(qint64 check
     co_return result;
 }
 
-void UpdateClient::verifyDescriptorMatchesIndexItem(const ReleaseDescriptor &descriptor, const ReleaseIndexItem &item) const
-{
+void UpdateClient::verifyDescriptorMatchesIndexItem(const ReleaseDescriptor &descriptor,
+                                                    const ReleaseIndexItem &item) const {
     checkField(QStringLiteral("version"), item.version, descriptor.version);
-    checkField(QStringLiteral("buildNumber"), buildNumberText(item.buildNumber), buildNumberText(descriptor.buildNumber));
+    checkField(QStringLiteral("buildNumber"), buildNumberText(item.buildNumber),
+               buildNumberText(descriptor.buildNumber));
     checkField(QStringLiteral("platform"), item.platform, descriptor.platform);
     checkField(QStringLiteral("channel"), item.channel, descriptor.channel);
 }
 
-void UpdateClient::claim(UpdateCheckResult &result) const
-{
+void UpdateClient::claim(UpdateCheckResult &result) const {
     if (result.owner != m_ownerToken) {
         result.claimed = true;
-        throw UpdateStateError(QStringLiteral("Update check result was created by a different UpdateClient."));
+        throw UpdateStateError(
+            QStringLiteral("Update check result was created by a different UpdateClient."));
     }
     if (result.checkId != m_checkCounter) {
         result.claimed = true;
@@ -160,13 +164,13 @@ void UpdateClient::claim(UpdateCheckResult &result) const
 }
 
 QCoro::Task<UpdateStageResult> UpdateClient::downloadVerifyAndStage(std::shared_ptr<UpdateCheckResult> result,
-                                                                    DownloadProgress onProgress)
-{
+                                                                    DownloadProgress onProgress) {
     claim(*result);
     const ReleaseDescriptor descriptor = result->descriptor;
     co_await m_artifactVerifier.verifyDescriptor(descriptor);
     if (descriptor.packageId != m_expectedPackageId)
-        throw UpdateStateError(QStringLiteral("Checked release package identity no longer matches this client."));
+        throw UpdateStateError(
+            QStringLiteral("Checked release package identity no longer matches this client."));
     if (!supportsRequiredUpdaterVersion(descriptor))
         throw UpdateUnsupportedError(QStringLiteral("release.json requires desktop_updater %1 or newer.")
                                          .arg(descriptor.minimumUpdaterVersion.trimmed()));
@@ -185,8 +189,7 @@ QCoro::Task<UpdateStageResult> UpdateClient::downloadVerifyAndStage(std::shared_
 }
 
 QCoro::Task<> UpdateClient::stage(std::shared_ptr<UpdateCheckResult> result, QString stagingDirectory,
-                                  DownloadProgress onProgress, std::shared_ptr<UpdateStageResult> out)
-{
+                                  DownloadProgress onProgress, std::shared_ptr<UpdateStageResult> out) {
     const ReleaseDescriptor descriptor = result->descriptor;
     const QString nonce = QFileInfo(stagingDirectory).fileName().mid(StagingDirectories::prefix().size());
     const QString artifactPath = stagingDirectory + QStringLiteral("/.desktop_updater_artifact.zip");
@@ -195,7 +198,9 @@ QCoro::Task<> UpdateClient::stage(std::shared_ptr<UpdateCheckResult> result, QSt
     co_await m_transport->downloadBounded(artifactUrl, artifactPath, cap, onProgress);
 
     const ReleaseArtifact artifact = descriptor.artifact;
-    std::function<void()> verifyFile = [artifact, artifactPath] { ArtifactVerifier::verifyArtifactFile(artifact, artifactPath); };
+    std::function<void()> verifyFile = [artifact, artifactPath] {
+        ArtifactVerifier::verifyArtifactFile(artifact, artifactPath);
+    };
     co_await runInBackground(std::move(verifyFile));
     const QString platform = descriptor.platform;
     co_await m_zipExtractor.extract(artifactPath, stagingDirectory, platform);
@@ -205,14 +210,18 @@ QCoro::Task<> UpdateClient::stage(std::shared_ptr<UpdateCheckResult> result, QSt
                   CanonicalJson::bytes(descriptorJson));
     const QString descriptorSha256 = CanonicalJson::sha256(descriptorJson);
     const QString packageId = descriptor.packageId;
-    std::function<StagedUpdateProvenanceState()> seal = [artifact, descriptorSha256, nonce, packageId, stagingDirectory] {
-        return StagingDirectories::writeStagedUpdateProvenance(artifact.sha256, descriptorSha256, nonce, packageId,
-                                                               stagingDirectory);
+    std::function<StagedUpdateProvenanceState()> seal = [artifact, descriptorSha256, nonce, packageId,
+                                                         stagingDirectory] {
+        return StagingDirectories::writeStagedUpdateProvenance(artifact.sha256, descriptorSha256, nonce,
+                                                               packageId, stagingDirectory);
     };
-    const StagedUpdateProvenanceState state = co_await runInBackgroundFor<StagedUpdateProvenanceState>(std::move(seal));
+    const StagedUpdateProvenanceState state =
+        co_await runInBackgroundFor<StagedUpdateProvenanceState>(std::move(seal));
 
-    const QString canonicalRoot = StagingDirectories::canonicalRealDirectory(stagingDirectory, QStringLiteral("stage root"));
-    VerifiedStageRegistry::instance().retain(canonicalRoot, {canonicalRoot, state, result->owner, result->checkId});
+    const QString canonicalRoot =
+        StagingDirectories::canonicalRealDirectory(stagingDirectory, QStringLiteral("stage root"));
+    VerifiedStageRegistry::instance().retain(canonicalRoot,
+                                             {canonicalRoot, state, result->owner, result->checkId});
     out->owner = result->owner;
     out->checkId = result->checkId;
     out->descriptor = descriptor;

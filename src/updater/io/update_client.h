@@ -27,7 +27,6 @@ public:
 
     static QString updaterVersionText() { return QStringLiteral("3.1.6"); }
     const QString &expectedPackageId() const { return m_expectedPackageId; }
-    qint64 checkCounter() const { return m_checkCounter; }
 
     // The newest release this client may install, or none.
     QCoro::Task<std::shared_ptr<UpdateCheckResult>> checkForUpdate();
@@ -40,10 +39,11 @@ public:
 
 private:
     QCoro::Task<std::shared_ptr<UpdateCheckResult>> check(qint64 checkId, QString directory);
-    QCoro::Task<> stage(std::shared_ptr<UpdateCheckResult> result, QString stagingDirectory, DownloadProgress onProgress,
-                        std::shared_ptr<UpdateStageResult> out);
+    QCoro::Task<> stage(std::shared_ptr<UpdateCheckResult> result, QString stagingDirectory,
+                        DownloadProgress onProgress, std::shared_ptr<UpdateStageResult> out);
     void claim(UpdateCheckResult &result) const;
-    void verifyDescriptorMatchesIndexItem(const ReleaseDescriptor &descriptor, const ReleaseIndexItem &item) const;
+    void verifyDescriptorMatchesIndexItem(const ReleaseDescriptor &descriptor,
+                                          const ReleaseIndexItem &item) const;
 
     UpdateOwnerToken m_ownerToken;
     qint64 m_checkCounter = 0;

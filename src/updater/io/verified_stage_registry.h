@@ -4,7 +4,6 @@
 #include "updater/io/update_check_result.h"
 
 #include <QHash>
-
 #include <optional>
 
 // A stage this process sealed and may hand to the native installer.

@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QSet>
 #include <QStringDecoder>
-
 #include <algorithm>
 #include <limits>
 
@@ -25,21 +24,25 @@ constexpr quint16 flagEncrypted = 0x0001;
 constexpr quint16 flagDataDescriptor = 0x0008;
 constexpr quint16 flagUtf8 = 0x0800;
 
-[[noreturn]] void fail(const QString &message) { throw UpdateFormatError(message); }
+[[noreturn]] void fail(const QString &message) {
+    throw UpdateFormatError(message);
+}
 
-quint16 u16(const QByteArray &bytes, qsizetype at)
-{
+quint16 u16(const QByteArray &bytes, qsizetype at) {
     return quint16(quint8(bytes[at]) | (quint8(bytes[at + 1]) << 8));
 }
 
-quint32 u32(const QByteArray &bytes, qsizetype at) { return quint32(u16(bytes, at)) | (quint32(u16(bytes, at + 2)) << 16); }
+quint32 u32(const QByteArray &bytes, qsizetype at) {
+    return quint32(u16(bytes, at)) | (quint32(u16(bytes, at + 2)) << 16);
+}
 
-qint64 s64(const QByteArray &bytes, qsizetype at)
-{
+qint64 s64(const QByteArray &bytes, qsizetype at) {
     return qint64(quint64(u32(bytes, at)) | (quint64(u32(bytes, at + 4)) << 32));
 }
 
-bool addOverflows(qint64 a, qint64 b) { return b > 0 && a > std::numeric_limits<qint64>::max() - b; }
+bool addOverflows(qint64 a, qint64 b) {
+    return b > 0 && a > std::numeric_limits<qint64>::max() - b;
+}
 
 struct Zip64Needs {
     bool uncompressed = false;
@@ -56,8 +59,7 @@ struct Zip64Values {
     qint64 disk = 0;
 };
 
-Zip64Values readZip64Extra(const QByteArray &extra, const Zip64Needs &needs)
-{
+Zip64Values readZip64Extra(const QByteArray &extra, const Zip64Needs &needs) {
     Zip64Values values;
     if (!needs.any())
         return values;
@@ -92,8 +94,7 @@ Zip64Values readZip64Extra(const QByteArray &extra, const Zip64Needs &needs)
     fail(QStringLiteral("Required ZIP64 entry metadata is missing."));
 }
 
-QString decodeName(const QByteArray &bytes, bool utf8)
-{
+QString decodeName(const QByteArray &bytes, bool utf8) {
     if (!utf8)
         return QString::fromLatin1(bytes);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -105,15 +106,13 @@ QString decodeName(const QByteArray &bytes, bool utf8)
 
 } // namespace
 
-std::vector<ZipEntryRecord> preflightZipArchive(const QString &path, qint64 maxEntryBytes, qint64 maxTotalBytes,
-                                                bool rejectSymlinks)
-{
+std::vector<ZipEntryRecord> preflightZipArchive(const QString &path, qint64 maxEntryBytes,
+                                                qint64 maxTotalBytes, bool rejectSymlinks) {
     return ZipPreflight::run(path, maxEntryBytes, maxTotalBytes, rejectSymlinks);
 }
 
 std::vector<ZipEntryRecord> ZipPreflight::run(const QString &path, qint64 maxEntryBytes, qint64 maxTotalBytes,
-                                              bool rejectSymlinks)
-{
+                                              bool rejectSymlinks) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw UpdateFormatError(QStringLiteral("Unable to read ZIP metadata: ") + file.errorString());
@@ -126,10 +125,12 @@ std::vector<ZipEntryRecord> ZipPreflight::run(const QString &path, qint64 maxEnt
     std::vector<ZipEntryRecord *> byOffset;
     for (ZipEntryRecord &record : records)
         byOffset.push_back(&record);
-    std::stable_sort(byOffset.begin(), byOffset.end(),
-                     [](const ZipEntryRecord *a, const ZipEntryRecord *b) { return a->localHeaderOffset < b->localHeaderOffset; });
+    std::stable_sort(byOffset.begin(), byOffset.end(), [](const ZipEntryRecord *a, const ZipEntryRecord *b) {
+        return a->localHeaderOffset < b->localHeaderOffset;
+    });
     for (size_t i = 0; i < byOffset.size(); ++i) {
-        const qint64 boundary = i + 1 < byOffset.size() ? byOffset[i + 1]->localHeaderOffset : location.directoryOffset;
+        const qint64 boundary =
+            i + 1 < byOffset.size() ? byOffset[i + 1]->localHeaderOffset : location.directoryOffset;
         if (boundary == byOffset[i]->localHeaderOffset)
             fail(QStringLiteral("ZIP local-file offsets overlap."));
         preflight.validateLocalRecord(*byOffset[i], boundary);
@@ -138,8 +139,7 @@ std::vector<ZipEntryRecord> ZipPreflight::run(const QString &path, qint64 maxEnt
     return records;
 }
 
-QByteArray ZipPreflight::readAt(qint64 position, qint64 length)
-{
+QByteArray ZipPreflight::readAt(qint64 position, qint64 length) {
     if (position < 0 || length < 0)
         fail(QStringLiteral("ZIP metadata range is invalid."));
     if (!m_file.seek(position))
@@ -150,8 +150,7 @@ QByteArray ZipPreflight::readAt(qint64 position, qint64 length)
     return bytes;
 }
 
-ZipPreflight::DirectoryLocation ZipPreflight::readDirectoryLocation()
-{
+ZipPreflight::DirectoryLocation ZipPreflight::readDirectoryLocation() {
     const qint64 fileLength = m_file.size();
     const qint64 windowLength = std::min<qint64>(fileLength, 65557);
     const qint64 windowStart = fileLength - windowLength;
@@ -179,8 +178,7 @@ ZipPreflight::DirectoryLocation ZipPreflight::readDirectoryLocation()
     return readZip64Location(eocdOffset);
 }
 
-ZipPreflight::DirectoryLocation ZipPreflight::readZip64Location(qint64 eocdOffset)
-{
+ZipPreflight::DirectoryLocation ZipPreflight::readZip64Location(qint64 eocdOffset) {
     if (eocdOffset < 20)
         fail(QStringLiteral("ZIP64 locator is missing."));
     const qint64 locatorOffset = eocdOffset - 20;
@@ -203,11 +201,12 @@ ZipPreflight::DirectoryLocation ZipPreflight::readZip64Location(qint64 eocdOffse
     return {totalEntries, s64(record, 40), s64(record, 48), recordOffset};
 }
 
-std::vector<ZipEntryRecord> ZipPreflight::readCentralDirectory(const DirectoryLocation &location, qint64 maxEntryBytes,
-                                                               qint64 maxTotalBytes, bool rejectSymlinks)
-{
+std::vector<ZipEntryRecord> ZipPreflight::readCentralDirectory(const DirectoryLocation &location,
+                                                               qint64 maxEntryBytes, qint64 maxTotalBytes,
+                                                               bool rejectSymlinks) {
     if (location.entryCount > maxEntries)
-        fail(QStringLiteral("ZIP contains %1 entries; limit is %2.").arg(location.entryCount).arg(maxEntries));
+        fail(
+            QStringLiteral("ZIP contains %1 entries; limit is %2.").arg(location.entryCount).arg(maxEntries));
     if (location.directoryOffset < 0 || location.directorySize < 0)
         fail(QStringLiteral("ZIP64 directory metadata overflows."));
     if (addOverflows(location.directoryOffset, location.directorySize) ||
@@ -263,8 +262,8 @@ std::vector<ZipEntryRecord> ZipPreflight::readCentralDirectory(const DirectoryLo
         const quint32 fileType = record.unixMode() & 0170000;
         if (rejectSymlinks && fileType == 0120000)
             fail(QStringLiteral("ZIP entry is a symbolic link: ") + record.name);
-        record.directory = record.name.endsWith(QLatin1Char('/')) || record.name.endsWith(QLatin1Char('\\')) ||
-                           fileType == 0040000;
+        record.directory = record.name.endsWith(QLatin1Char('/')) ||
+                           record.name.endsWith(QLatin1Char('\\')) || fileType == 0040000;
         validateEntryKind(record);
         records.push_back(record);
         cursor = next;
@@ -274,8 +273,7 @@ std::vector<ZipEntryRecord> ZipPreflight::readCentralDirectory(const DirectoryLo
     return records;
 }
 
-void ZipPreflight::validateEntryKind(const ZipEntryRecord &record)
-{
+void ZipPreflight::validateEntryKind(const ZipEntryRecord &record) {
     for (const QChar c : record.name) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             fail(QStringLiteral("ZIP entry name contains a control character: ") + record.name);
@@ -283,7 +281,9 @@ void ZipPreflight::validateEntryKind(const ZipEntryRecord &record)
     if (record.flags & flagEncrypted)
         fail(QStringLiteral("ZIP entry is encrypted: ") + record.name);
     if (record.compressionMethod != 0 && record.compressionMethod != 8)
-        fail(QStringLiteral("ZIP entry uses unsupported compression method %1: %2").arg(record.compressionMethod).arg(record.name));
+        fail(QStringLiteral("ZIP entry uses unsupported compression method %1: %2")
+                 .arg(record.compressionMethod)
+                 .arg(record.name));
     const quint32 fileType = record.unixMode() & 0170000;
     if (fileType != 0 && fileType != 0100000 && fileType != 0040000)
         fail(QStringLiteral("ZIP entry is not a regular file or directory: ") + record.name);
@@ -291,8 +291,7 @@ void ZipPreflight::validateEntryKind(const ZipEntryRecord &record)
         fail(QStringLiteral("ZIP directory entry has content: ") + record.name);
 }
 
-void ZipPreflight::refuseDuplicatePaths(const std::vector<ZipEntryRecord> &records)
-{
+void ZipPreflight::refuseDuplicatePaths(const std::vector<ZipEntryRecord> &records) {
     QHash<QString, bool> seen;
     for (const ZipEntryRecord &record : records) {
         if (record.path.isEmpty())
@@ -314,8 +313,7 @@ void ZipPreflight::refuseDuplicatePaths(const std::vector<ZipEntryRecord> &recor
     }
 }
 
-void ZipPreflight::validateLocalRecord(ZipEntryRecord &record, qint64 boundary)
-{
+void ZipPreflight::validateLocalRecord(ZipEntryRecord &record, qint64 boundary) {
     if (addOverflows(record.localHeaderOffset, 30) || record.localHeaderOffset + 30 > boundary)
         fail(QStringLiteral("ZIP local-file header range is invalid."));
     const QByteArray header = readAt(record.localHeaderOffset, 30);
@@ -355,8 +353,7 @@ void ZipPreflight::validateLocalRecord(ZipEntryRecord &record, qint64 boundary)
         validateDataDescriptor(record, dataStart + record.compressedSize, boundary);
 }
 
-void ZipPreflight::validateDataDescriptor(const ZipEntryRecord &record, qint64 dataEnd, qint64 boundary)
-{
+void ZipPreflight::validateDataDescriptor(const ZipEntryRecord &record, qint64 dataEnd, qint64 boundary) {
     const qint64 room = boundary - dataEnd;
     if (room < (record.zip64Descriptor ? 20 : 12))
         fail(QStringLiteral("ZIP data descriptor is truncated."));

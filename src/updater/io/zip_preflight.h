@@ -3,7 +3,6 @@
 #include "updater/io/zip_entry_record.h"
 
 #include <QFile>
-
 #include <vector>
 
 // The structural check of an update archive before anything is decoded: the
@@ -32,7 +31,8 @@ private:
         qint64 directoryLimit = 0;
     };
 
-    explicit ZipPreflight(QFile &file) : m_file(file) {}
+    explicit ZipPreflight(QFile &file)
+        : m_file(file) {}
 
     QByteArray readAt(qint64 position, qint64 length);
     DirectoryLocation readDirectoryLocation();
@@ -48,5 +48,5 @@ private:
 };
 
 // Free-function form of ZipPreflight::run.
-std::vector<ZipEntryRecord> preflightZipArchive(const QString &path, qint64 maxEntryBytes, qint64 maxTotalBytes,
-                                                bool rejectSymlinks);
+std::vector<ZipEntryRecord> preflightZipArchive(const QString &path, qint64 maxEntryBytes,
+                                                qint64 maxTotalBytes, bool rejectSymlinks);
