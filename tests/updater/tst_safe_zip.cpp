@@ -55,6 +55,7 @@ private slots:
     void refusesHostileArchives();
     void acceptsEdgeArchives_data();
     void acceptsEdgeArchives();
+    void preflightAcceptsAnEntryAtTheLimit();
     void extractsATree();
     void extractsAnArchiveMadeByPython();
     void appliesModesWithoutWriteBitsForOthers();
@@ -303,6 +304,15 @@ void TestSafeZip::acceptsEdgeArchives() {
     const QString path = writeArchive(archive);
     runTask(SafeZipExtractor().extract(path, m_stage, m_empty));
     QCOMPARE(treeOf(m_stage), tree);
+}
+
+void TestSafeZip::preflightAcceptsAnEntryAtTheLimit()
+{
+    ZipBuilder zip;
+    zip.add("at-limit", "x").declaredSize = SafeZipExtractor::maxEntryUncompressedBytes;
+    const auto records = SafeZipExtractor().preflight(writeArchive(zip.build()), true);
+    QCOMPARE(records.size(), size_t(1));
+    QCOMPARE(records.front().uncompressedSize, SafeZipExtractor::maxEntryUncompressedBytes);
 }
 
 void TestSafeZip::extractsATree() {

@@ -65,6 +65,7 @@ private slots:
     void refusesBadFeeds();
     void answersNoneForOtherPlatformsOrNewerUpdaters_data();
     void answersNoneForOtherPlatformsOrNewerUpdaters();
+    void refusesAnOversizedIndex();
     void refusesABlankPackageId();
     void claimsACheckResultOnce();
     void refusesBadArtifacts_data();
@@ -249,6 +250,14 @@ void TestUpdateClient::answersNoneForOtherPlatformsOrNewerUpdaters() {
     publish(m_archive, [&](UpdateJsonValue d) { return with(d, key, value); });
     auto client = makeClient();
     QCOMPARE(bool(check(*client)), offered);
+}
+
+void TestUpdateClient::refusesAnOversizedIndex()
+{
+    m_server->serve(QStringLiteral("/app-release"), QByteArray(UpdateClient::metadataByteLimit + 1, ' '));
+    auto client = makeClient();
+    QVERIFY_THROWS_EXCEPTION(UpdateDownloadSizeLimitError, check(*client));
+    QCOMPARE(childrenOf(m_tempPath), QStringList());
 }
 
 void TestUpdateClient::refusesABlankPackageId() {

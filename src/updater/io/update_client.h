@@ -3,6 +3,7 @@
 #include "updater/core/artifact_verifier.h"
 #include "updater/core/desktop_version_info.h"
 #include "updater/core/ed25519_release_index_signature_verifier.h"
+#include "updater/core/update_problem_report.h"
 #include "updater/io/bounded_update_transport.h"
 #include "updater/io/safe_zip_extractor.h"
 #include "updater/io/update_stage_result.h"
@@ -25,7 +26,7 @@ public:
                  std::unique_ptr<BoundedUpdateTransport> transport = {}, QString temporaryDirectory = {});
     ~UpdateClient();
 
-    static QString updaterVersionText() { return QStringLiteral("3.1.6"); }
+    static QString updaterVersionText() { return UpdateProblemReport::packageVersion(); }
     const QString &expectedPackageId() const { return m_expectedPackageId; }
 
     // The newest release this client may install, or none.
