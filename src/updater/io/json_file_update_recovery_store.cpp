@@ -133,5 +133,7 @@ void JsonFileUpdateRecoveryStore::write(const UpdateInstallRecoveryMarker &marke
         throw;
     }
     QFile::remove(pending);
+    // Leftovers of writers that died mid-way; the new marker supersedes them.
     removeSiblings(QStringLiteral(".pending-"), pending);
+    removeSiblings(QStringLiteral(".backup-"), backup);
 }
