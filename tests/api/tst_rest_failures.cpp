@@ -12,7 +12,7 @@
 #include "api_test_support.h"
 #include "core/debug_output.h"
 #include "peers/raw_http_server.h"
-#include "shell/routing_logger.h"
+#include "core/routing_logger.h"
 
 #include <QDir>
 #include <QTcpServer>

@@ -10,7 +10,7 @@
 #include "api/user_service.h"
 #include "api_test_support.h"
 #include "core/debug_output.h"
-#include "shell/routing_logger.h"
+#include "core/routing_logger.h"
 
 using namespace ApiTestSupport;
 

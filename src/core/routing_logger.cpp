@@ -1,4 +1,4 @@
-#include "shell/routing_logger.h"
+#include "core/routing_logger.h"
 
 Logger &routingLogger()
 {

@@ -1,4 +1,4 @@
-#include "shell/resize_rawg_image.h"
+#include "core/resize_rawg_image.h"
 
 #include "core/configuration.h"
 

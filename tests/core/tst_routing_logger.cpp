@@ -1,5 +1,5 @@
 #include "core/debug_output.h"
-#include "shell/routing_logger.h"
+#include "core/routing_logger.h"
 
 #include <QTest>
 #include <QThread>

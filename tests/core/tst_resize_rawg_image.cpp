@@ -1,5 +1,5 @@
 #include "core/configuration.h"
-#include "shell/resize_rawg_image.h"
+#include "core/resize_rawg_image.h"
 
 #include <QTest>
 
