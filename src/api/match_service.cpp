@@ -8,7 +8,7 @@
 #include "core/debug_output.h"
 #include "core/logger.h"
 #include "models/platform_catalogue.h"
-#include "shell/routing_logger.h"
+#include "core/routing_logger.h"
 
 #include <QUrlQuery>
 

@@ -6,7 +6,7 @@
 #include "api/redaction.h"
 #include "api/service_support.h"
 #include "core/logger.h"
-#include "shell/routing_logger.h"
+#include "core/routing_logger.h"
 
 #include <QCoroThread>
 #include <QThread>

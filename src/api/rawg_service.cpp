@@ -8,7 +8,7 @@
 #include "core/configuration.h"
 #include "core/debug_output.h"
 #include "core/logger.h"
-#include "shell/resize_rawg_image.h"
+#include "core/resize_rawg_image.h"
 
 using namespace ServiceSupport;
 

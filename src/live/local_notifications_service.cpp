@@ -6,7 +6,7 @@
 #include "i18n/translations.h"
 #include "live/notification_icons.h"
 #include "models/platform_catalogue.h"
-#include "shell/resize_rawg_image.h"
+#include "core/resize_rawg_image.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

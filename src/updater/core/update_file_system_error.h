@@ -1,0 +1,14 @@
+#pragma once
+
+#include "updater/core/update_error.h"
+
+// A file-system operation that failed: what was attempted and the path concerned.
+class UpdateFileSystemError : public UpdateError {
+public:
+    UpdateFileSystemError(const QString &text, QString path);
+    const QString &path() const { return m_path; }
+    QString toString() const override;
+
+private:
+    QString m_path;
+};

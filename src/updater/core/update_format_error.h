@@ -1,0 +1,10 @@
+#pragma once
+
+#include "updater/core/update_error.h"
+
+// A document, archive, marker or stage that breaks a rule.
+class UpdateFormatError : public UpdateError {
+public:
+    using UpdateError::UpdateError;
+    QString toString() const override;
+};

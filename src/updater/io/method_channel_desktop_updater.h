@@ -1,0 +1,22 @@
+#pragma once
+
+#include "updater/core/desktop_updater_platform.h"
+#include "updater/io/native_installer_channel.h"
+
+// DesktopUpdaterPlatform over the channel "desktop_updater". The channel is
+// borrowed and must outlive this object.
+class MethodChannelDesktopUpdater : public DesktopUpdaterPlatform {
+public:
+    explicit MethodChannelDesktopUpdater(NativeInstallerChannel *channel);
+
+    static QString channelName() { return QStringLiteral("desktop_updater"); }
+
+    QCoro::Task<std::optional<VersionAnswer>> getCurrentVersionInfo() override;
+    QCoro::Task<> installUpdate(QMap<QString, QString> request) override;
+    QCoro::Task<QVariantMap> queryInstallTransaction(QString transactionId) override;
+    QCoro::Task<QVariantMap> recoverPendingInstallTransaction(QString transactionId) override;
+    QCoro::Task<> openMacOSBackgroundItemsSettings() override;
+
+private:
+    NativeInstallerChannel *m_channel;
+};
