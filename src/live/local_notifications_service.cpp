@@ -154,7 +154,7 @@ QCoro::Task<> LocalNotificationsService::showRoomMessage(ChatMessage message)
     content.payload = QString::fromUtf8(chatMessageToJson(message));
     co_await m_client.show(conversationNotificationId(message.conversation), content);
     if (self && m_roomMessages.size() >= 2)
-        co_await showSummary(image);
+        co_await showSummary(image, false);
 }
 
 QCoro::Task<> LocalNotificationsService::logTitleDebug(ChatMessage message, QString currentUserId)
@@ -180,7 +180,7 @@ QCoro::Task<> LocalNotificationsService::logTitleDebug(ChatMessage message, QStr
     m_logger.debug(QStringLiteral("--- End Notification Title Debug ---"));
 }
 
-QCoro::Task<> LocalNotificationsService::showSummary(std::optional<NotificationImage> image)
+QCoro::Task<> LocalNotificationsService::showSummary(std::optional<NotificationImage> image, bool refreshed)
 {
     const qsizetype groups = m_roomMessages.size();
     NotificationContent content;
@@ -188,8 +188,7 @@ QCoro::Task<> LocalNotificationsService::showSummary(std::optional<NotificationI
     content.body = QStringLiteral("%1 new messages").arg(bufferedMessageCount());
     content.actionLabel = QStringLiteral("%1 chats with new messages").arg(groups);
     content.image = image;
-    // The refresh after a close shows the application's icon instead of a picture.
-    if (!image)
+    if (refreshed)
         content.appIcon = QStringLiteral("app_icon");
     co_await m_client.show(summaryId, content);
 }
@@ -201,7 +200,7 @@ QCoro::Task<> LocalNotificationsService::updateSummaryNotification()
         const std::optional<QString> currentUserId = co_await m_store.read(QStringLiteral("userId"));
         if (!self || !currentUserId)
             co_return;
-        co_await showSummary(std::nullopt);
+        co_await showSummary(std::nullopt, true);
     } catch (...) {
         DebugOutput::write(QStringLiteral("Error updating summary: ") + errorText());
     }

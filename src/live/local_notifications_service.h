@@ -60,7 +60,8 @@ private:
     QCoro::Task<> selectDeviceLocale();
     QCoro::Task<> showRoomMessage(ChatMessage message);
     QCoro::Task<> logTitleDebug(ChatMessage message, QString currentUserId);
-    QCoro::Task<> showSummary(std::optional<NotificationImage> image);
+    // The refresh after a close shows the application's icon instead of a picture.
+    QCoro::Task<> showSummary(std::optional<NotificationImage> image, bool refreshed);
     QCoro::Task<> updateSummaryNotification();
     QCoro::Task<> showInvitation(Invitation invitation);
     QList<ChatMessage> *groupOf(const QString &conversationId);

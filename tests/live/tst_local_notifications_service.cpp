@@ -1,0 +1,181 @@
+#include "cache/repository_manager.h"
+#include "core/debug_output.h"
+#include "core/secure_store.h"
+#include "live/local_notifications_service.h"
+#include "peers/notification_server.h"
+
+#include <QCoroTask>
+#include <QDBusArgument>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+ChatMessage messageIn(const QString &conversation, const QString &author, const QString &content)
+{
+    static int serial = 0;
+    ChatMessage message;
+    message.id = QStringLiteral("m-%1").arg(++serial);
+    message.content = content;
+    message.conversation = conversation;
+    message.creator = author;
+    message.date = Moment::now();
+    return message;
+}
+
+QString titleOf(const NotificationServer::Call &call) { return call.arguments.value(3).toString(); }
+QString bodyOf(const NotificationServer::Call &call) { return call.arguments.value(4).toString(); }
+uint replacedOf(const NotificationServer::Call &call) { return call.arguments.value(1).toUInt(); }
+QVariantMap hintsOf(const NotificationServer::Call &call) { return qdbus_cast<QVariantMap>(call.arguments.value(6)); }
+
+} // namespace
+
+// What the desktop shows, against a real notification server and a real cache.
+class TestLocalNotificationsService : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<NotificationServer> m_server;
+    std::unique_ptr<LocalNotificationsService> m_service;
+    QTemporaryDir m_dir;
+    DebugOutput::Sink m_previousSink;
+
+    QList<NotificationServer::Call> notifies() const { return m_server->callsOf(QStringLiteral("Notify")); }
+
+    void show(const ChatMessage &message) { QCoro::waitFor(m_service->displayRoomMessage(message)); }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("needs the private session bus of scripts/test-session.sh");
+        m_previousSink = DebugOutput::setSink([](const QString &) {});
+        m_server = std::make_unique<NotificationServer>();
+        QVERIFY(m_server->start());
+        RepositoryManager &registry = RepositoryManager::instance();
+        for (const auto &[id, name] : {std::pair{QStringLiteral("u-ana"), QStringLiteral("Ana")},
+                                       std::pair{QStringLiteral("u-bo"), QStringLiteral("Bo")},
+                                       std::pair{QStringLiteral("u-cy"), QStringLiteral("Cy")}}) {
+            QCoro::waitFor(registry.user.createOrUpdateUser(UserCompanion::insert(
+                id, name, name.toLower(), QString(), QString(), SubscriptionStatus::free, Moment::now())));
+        }
+    }
+
+    void cleanupTestCase() { DebugOutput::setSink(m_previousSink); }
+
+    void init()
+    {
+        QCoro::waitFor(SecureStore().write(QStringLiteral("userId"), QStringLiteral("u-me")));
+        m_service = std::make_unique<LocalNotificationsService>(QDBusConnection::sessionBus(), SecureStore(), nullptr,
+                                                                m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) + QStringLiteral(".json")));
+        QCoro::waitFor(m_service->initialize());
+        m_server->clearCalls();
+    }
+
+    void oneNotificationPerConversationAndASummary()
+    {
+        show(messageIn(QStringLiteral("A"), QStringLiteral("u-ana"), QStringLiteral("first")));
+        QCOMPARE(notifies().size(), 1);
+        const uint firstId = *m_service->client().serviceIdOf(LocalNotificationsService::conversationNotificationId(
+            QStringLiteral("A")));
+        QCOMPARE(titleOf(notifies().at(0)), QStringLiteral("Ana"));
+        QCOMPARE(hintsOf(notifies().at(0)).value(QStringLiteral("urgency")).value<uchar>(), uchar(2));
+        QCOMPARE(notifies().at(0).arguments.value(5).toStringList().value(1), QStringLiteral("Reply"));
+
+        show(messageIn(QStringLiteral("A"), QStringLiteral("u-ana"), QStringLiteral("second")));
+        QCOMPARE(notifies().size(), 2);
+        QCOMPARE(replacedOf(notifies().at(1)), firstId);
+        QCOMPARE(bodyOf(notifies().at(1)), QStringLiteral("second"));
+
+        show(messageIn(QStringLiteral("B"), QStringLiteral("u-bo"), QStringLiteral("hello")));
+        const auto calls = notifies();
+        QCOMPARE(calls.size(), 4);
+        QCOMPARE(titleOf(calls.at(2)), QStringLiteral("Bo"));
+        QCOMPARE(titleOf(calls.at(3)), QStringLiteral("2 chats"));
+        QCOMPARE(bodyOf(calls.at(3)), QStringLiteral("3 new messages"));
+        QCOMPARE(calls.at(3).arguments.value(5).toStringList(),
+                 (QStringList{QStringLiteral("default"), QStringLiteral("2 chats with new messages")}));
+        QCOMPARE(calls.at(3).arguments.value(2).toString(), QString());
+        QCOMPARE(hintsOf(calls.at(3)).value(QStringLiteral("urgency")).value<uchar>(), uchar(1));
+
+        const uint summaryServiceId = *m_service->client().serviceIdOf(LocalNotificationsService::summaryId);
+        QCoro::waitFor(m_service->deleteRoomMessages(QStringLiteral("A")));
+        const auto closes = m_server->callsOf(QStringLiteral("CloseNotification"));
+        QCOMPARE(closes.size(), 2);
+        QCOMPARE(closes.at(0).arguments.value(0).toUInt(), firstId);
+        QCOMPARE(closes.at(1).arguments.value(0).toUInt(), summaryServiceId);
+        QCOMPARE(m_service->bufferedConversations(), 1);
+    }
+
+    void closingOneOfThreeRefreshesTheSummaryWithTheAppIcon()
+    {
+        show(messageIn(QStringLiteral("A"), QStringLiteral("u-ana"), QStringLiteral("a")));
+        show(messageIn(QStringLiteral("B"), QStringLiteral("u-bo"), QStringLiteral("b")));
+        show(messageIn(QStringLiteral("C"), QStringLiteral("u-cy"), QStringLiteral("c")));
+        m_server->clearCalls();
+        QCoro::waitFor(m_service->deleteRoomMessages(QStringLiteral("B")));
+        const auto calls = notifies();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(titleOf(calls.at(0)), QStringLiteral("2 chats"));
+        QCOMPARE(bodyOf(calls.at(0)), QStringLiteral("2 new messages"));
+        QCOMPARE(calls.at(0).arguments.value(2).toString(), QStringLiteral("app_icon"));
+        QVERIFY(!hintsOf(calls.at(0)).contains(QStringLiteral("image-data")));
+    }
+
+    void withoutAStoredUserNothingIsShown()
+    {
+        QCoro::waitFor(SecureStore().remove(QStringLiteral("userId")));
+        show(messageIn(QStringLiteral("A"), QStringLiteral("u-ana"), QStringLiteral("quiet")));
+        QCOMPARE(notifies().size(), 0);
+        QCOMPARE(m_service->bufferedConversations(), 1);
+    }
+
+    void twoConnectionRequestsInOneSecondReplaceEachOther()
+    {
+        ConnectionRequest request;
+        request.id = QStringLiteral("r-1");
+        request.sender = QStringLiteral("u-ana");
+        request.receiver = QStringLiteral("u-me");
+        request.createdAt = request.updatedAt = Moment::now();
+        // Both land in the same whole second unless the clock turns over in between.
+        QTRY_VERIFY(QDateTime::currentMSecsSinceEpoch() % 1000 < 500);
+        QCoro::waitFor(m_service->requestConnection(request));
+        QCoro::waitFor(m_service->requestConnection(request));
+        const auto calls = notifies();
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(titleOf(calls.at(0)), QStringLiteral("New Ally!"));
+        QCOMPARE(bodyOf(calls.at(0)), QStringLiteral("Ana wants to join your team!"));
+        QCOMPARE(replacedOf(calls.at(0)), 0u);
+        QVERIFY(replacedOf(calls.at(1)) != 0);
+    }
+
+    void deleteAllEmptiesTheBufferAndClosesEverything()
+    {
+        show(messageIn(QStringLiteral("A"), QStringLiteral("u-ana"), QStringLiteral("a")));
+        show(messageIn(QStringLiteral("B"), QStringLiteral("u-bo"), QStringLiteral("b")));
+        QCoro::waitFor(m_service->deleteAllNotifications());
+        QCOMPARE(m_service->bufferedConversations(), 0);
+        QCOMPARE(m_server->callsOf(QStringLiteral("CloseNotification")).size(), 3);
+    }
+
+    void conversationIdsAreStable_data()
+    {
+        QTest::addColumn<QString>("conversation");
+        QTest::newRow("empty") << "";
+        QTest::newRow("object id") << "65f1c2a9e4b0a1b2c3d4e5f6";
+        QTest::newRow("uuid") << "1b4e28ba-2fa1-11d2-883f-0016d3cca427";
+    }
+
+    void conversationIdsAreStable()
+    {
+        QFETCH(QString, conversation);
+        const int id = LocalNotificationsService::conversationNotificationId(conversation);
+        QVERIFY(id >= 0);
+        QVERIFY(id != LocalNotificationsService::summaryId);
+        QCOMPARE(LocalNotificationsService::conversationNotificationId(QString(conversation)), id);
+    }
+};
+
+QTEST_MAIN(TestLocalNotificationsService)
+#include "tst_local_notifications_service.moc"
