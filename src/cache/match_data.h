@@ -9,7 +9,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 // A row of the "match" table (the matches the client has fetched or received): one field per column,

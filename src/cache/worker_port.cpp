@@ -2,10 +2,10 @@
 
 #include <QMetaObject>
 
-WorkerPort::WorkerPort(QObject *receiver) : m_receiver(receiver) {}
+WorkerPort::WorkerPort(QObject *receiver)
+    : m_receiver(receiver) {}
 
-bool WorkerPort::post(Call call) const
-{
+bool WorkerPort::post(Call call) const {
     QMutexLocker lock(&m_mutex);
     if (!m_open || !m_receiver)
         return false;
@@ -14,14 +14,12 @@ bool WorkerPort::post(Call call) const
         receiver, [receiver, call = std::move(call)] { call(receiver); }, Qt::QueuedConnection);
 }
 
-void WorkerPort::close()
-{
+void WorkerPort::close() {
     QMutexLocker lock(&m_mutex);
     m_open = false;
 }
 
-bool WorkerPort::isOpen() const
-{
+bool WorkerPort::isOpen() const {
     QMutexLocker lock(&m_mutex);
     return m_open && m_receiver;
 }

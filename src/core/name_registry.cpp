@@ -7,15 +7,13 @@ namespace {
 
 QMutex registryMutex;
 
-QHash<QString, std::weak_ptr<NameRegistry::Port>> &registrations()
-{
+QHash<QString, std::weak_ptr<NameRegistry::Port>> &registrations() {
     static QHash<QString, std::weak_ptr<NameRegistry::Port>> entries;
     return entries;
 }
 
 // The open port under `name`; a dropped or closed one is forgotten. Call with the mutex held.
-std::shared_ptr<NameRegistry::Port> openPortLocked(const QString &name)
-{
+std::shared_ptr<NameRegistry::Port> openPortLocked(const QString &name) {
     auto &entries = registrations();
     const auto it = entries.find(name);
     if (it == entries.end())
@@ -29,8 +27,7 @@ std::shared_ptr<NameRegistry::Port> openPortLocked(const QString &name)
 
 } // namespace
 
-bool NameRegistry::registerName(const QString &name, const std::shared_ptr<Port> &port)
-{
+bool NameRegistry::registerName(const QString &name, const std::shared_ptr<Port> &port) {
     QMutexLocker lock(&registryMutex);
     if (!port || !port->isOpen() || openPortLocked(name))
         return false;
@@ -38,20 +35,17 @@ bool NameRegistry::registerName(const QString &name, const std::shared_ptr<Port>
     return true;
 }
 
-std::shared_ptr<NameRegistry::Port> NameRegistry::lookup(const QString &name)
-{
+std::shared_ptr<NameRegistry::Port> NameRegistry::lookup(const QString &name) {
     QMutexLocker lock(&registryMutex);
     return openPortLocked(name);
 }
 
-bool NameRegistry::remove(const QString &name)
-{
+bool NameRegistry::remove(const QString &name) {
     QMutexLocker lock(&registryMutex);
     return registrations().remove(name) > 0;
 }
 
-bool NameRegistry::remove(const QString &name, const std::shared_ptr<Port> &expected)
-{
+bool NameRegistry::remove(const QString &name, const std::shared_ptr<Port> &expected) {
     QMutexLocker lock(&registryMutex);
     auto &entries = registrations();
     const auto it = entries.find(name);

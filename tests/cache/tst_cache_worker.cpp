@@ -1,23 +1,20 @@
-#include "test_await.h"
-#include "test_part.h"
-
 #include "cache/app_database.h"
 #include "cache/database_server.h"
 #include "core/failures.h"
 #include "core/name_registry.h"
+#include "test_await.h"
+#include "test_part.h"
 
 #include <QMutex>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-
 #include <atomic>
 #include <memory>
 
 namespace {
 
-template <typename F> QString errorOf(F &&action)
-{
+template <typename F> QString errorOf(F &&action) {
     try {
         action();
     } catch (const Exception &error) {
@@ -30,15 +27,13 @@ template <typename F> QString errorOf(F &&action)
 // receiver lives in a thread whose event loop does not run.
 class SilentWorker {
 public:
-    SilentWorker()
-    {
+    SilentWorker() {
         m_receiver = new QObject;
         m_receiver->moveToThread(&m_thread);
         port = std::make_shared<WorkerPort>(m_receiver);
     }
 
-    ~SilentWorker()
-    {
+    ~SilentWorker() {
         port->close();
         QObject::connect(&m_thread, &QThread::started, m_receiver, &QObject::deleteLater);
         QObject::connect(m_receiver, &QObject::destroyed, &m_thread, &QThread::quit, Qt::DirectConnection);
@@ -53,8 +48,7 @@ private:
     QObject *m_receiver;
 };
 
-SqlStatement conversationUpsert(const QString &id)
-{
+SqlStatement conversationUpsert(const QString &id) {
     const ConversationCompanion record{.id = id, .hasReachedEnd = true};
     return TableStatements::upsert(ConversationTable(), record.toColumns());
 }
@@ -69,21 +63,18 @@ class TestCacheWorker : public QObject {
 private:
     QTemporaryDir m_directory;
 
-    std::unique_ptr<DatabaseConnection> open(const QString &name)
-    {
+    std::unique_ptr<DatabaseConnection> open(const QString &name) {
         return std::make_unique<DatabaseConnection>(name, m_directory.path(), AppDatabase::schema());
     }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         QCoreApplication::setOrganizationName(QStringLiteral("QuorvaneTest"));
         QCoreApplication::setApplicationName(QStringLiteral("tst_cache_worker"));
         qputenv("XDG_DATA_HOME", m_directory.path().toUtf8());
     }
 
-    void twoPartsOpeningAtOnceShareOneWorkerAndSeeEachOthersWrites()
-    {
+    void twoPartsOpeningAtOnceShareOneWorkerAndSeeEachOthersWrites() {
         TestPart writer;
         TestPart reader;
         writer.post([] { AppDatabase::instance(); });
@@ -120,7 +111,7 @@ private slots:
             QObject::connect(database.connection(), &DatabaseConnection::tablesUpdated, database.connection(),
                              [&](const TableUpdates &) { ++writerNotices; });
             await(database.upsert(database.user(), UserCompanion::insert("u1", "Ann", "ann", "t", "i",
-                                                                          SubscriptionStatus::free)));
+                                                                         SubscriptionStatus::free)));
             QCOMPARE(writerNotices.load(), 1);
         });
         QTRY_COMPARE(seenSoFar(), (QList<qsizetype>{0, 1}));
@@ -134,8 +125,7 @@ private slots:
         reader.run([users] { delete users; });
     }
 
-    void workerThatLostTheNameEndsWithoutServing()
-    {
+    void workerThatLostTheNameEndsWithoutServing() {
         auto winner = open(QStringLiteral("race"));
         await(winner->ready());
         const quint64 serving = winner->workerSerial();
@@ -159,11 +149,11 @@ private slots:
         QCOMPARE(later->workerSerial(), serving);
     }
 
-    void closedRegistrationCountsAsAbsent()
-    {
+    void closedRegistrationCountsAsAbsent() {
         QObject gone;
         auto stale = std::make_shared<WorkerPort>(&gone);
-        QVERIFY(NameRegistry::registerName(DatabaseConnection::connectionName(QStringLiteral("closed")), stale));
+        QVERIFY(
+            NameRegistry::registerName(DatabaseConnection::connectionName(QStringLiteral("closed")), stale));
         stale->close();
 
         auto connection = open(QStringLiteral("closed"));
@@ -172,8 +162,7 @@ private slots:
         QVERIFY(NameRegistry::lookup(DatabaseConnection::connectionName(QStringLiteral("closed"))) != stale);
     }
 
-    void silentRegistrationWithSilentControlIsReplacedByAFreshWorker()
-    {
+    void silentRegistrationWithSilentControlIsReplacedByAFreshWorker() {
         SilentWorker silent;
         const QString name = QStringLiteral("silent-with-control");
         QVERIFY(NameRegistry::registerName(DatabaseConnection::connectionName(name), silent.port));
@@ -188,8 +177,7 @@ private slots:
         QCOMPARE(await(connection->write(conversationUpsert("c1"), conversationChanged)).changes, 1);
     }
 
-    void silentRegistrationWithoutControlFailsTheOpeningAfterBoundedRetries()
-    {
+    void silentRegistrationWithoutControlFailsTheOpeningAfterBoundedRetries() {
         SilentWorker silent;
         const QString name = QStringLiteral("silent-without-control");
         QVERIFY(NameRegistry::registerName(DatabaseConnection::connectionName(name), silent.port));
@@ -204,8 +192,7 @@ private slots:
         NameRegistry::remove(DatabaseConnection::connectionName(name));
     }
 
-    void workerEndsWhenTheLastPartDisconnects()
-    {
+    void workerEndsWhenTheLastPartDisconnects() {
         const QString name = QStringLiteral("lifetime");
         auto first = open(name);
         auto second = open(name);
@@ -221,8 +208,7 @@ private slots:
         QTRY_VERIFY(!NameRegistry::lookup(DatabaseConnection::controlName(name)));
     }
 
-    void liveQueryRunsOneAtATimeAndDeliversInRunOrder()
-    {
+    void liveQueryRunsOneAtATimeAndDeliversInRunOrder() {
         auto connection = open(QStringLiteral("live"));
         const SelectQuery conversations{ConversationTable()};
         LiveQuery query(connection.get(), conversations.statement(), conversations.readTables());
@@ -236,7 +222,8 @@ private slots:
         constexpr int writes = 20;
         std::vector<QCoro::Task<WriteResult>> running;
         for (int i = 0; i < writes; ++i)
-            running.push_back(connection->write(conversationUpsert(QStringLiteral("c%1").arg(i)), conversationChanged));
+            running.push_back(
+                connection->write(conversationUpsert(QStringLiteral("c%1").arg(i)), conversationChanged));
         for (auto &task : running)
             await(std::move(task));
 
@@ -246,12 +233,12 @@ private slots:
         QCOMPARE(unrelated.runCount(), 1);
     }
 
-    void droppedLiveQueryDeliversNothing()
-    {
+    void droppedLiveQueryDeliversNothing() {
         auto connection = open(QStringLiteral("dropped"));
         const SelectQuery conversations{ConversationTable()};
         int delivered = 0;
-        auto query = std::make_unique<LiveQuery>(connection.get(), conversations.statement(), conversations.readTables());
+        auto query = std::make_unique<LiveQuery>(connection.get(), conversations.statement(),
+                                                 conversations.readTables());
         connect(query.get(), &LiveQuery::updated, this, [&] { ++delivered; });
         QTRY_COMPARE(delivered, 1);
         auto write = connection->write(conversationUpsert("c1"), conversationChanged);
