@@ -6,7 +6,7 @@ WorkerPort::WorkerPort(QObject *receiver)
     : m_receiver(receiver) {}
 
 bool WorkerPort::post(Call call) const {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     if (!m_open || !m_receiver)
         return false;
     QObject *receiver = m_receiver.data();
@@ -15,11 +15,11 @@ bool WorkerPort::post(Call call) const {
 }
 
 void WorkerPort::close() {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     m_open = false;
 }
 
 bool WorkerPort::isOpen() const {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     return m_open && m_receiver;
 }

@@ -2,10 +2,10 @@
 
 #include "core/name_registry.h"
 
-#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <mutex>
 
 // An endpoint of one thread that other threads post calls to: each call runs
 // later on the receiver's thread, with the receiver. Once the owner closes the
@@ -33,7 +33,7 @@ public:
     }
 
 private:
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     QPointer<QObject> m_receiver;
     bool m_open = true;
 };

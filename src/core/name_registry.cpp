@@ -1,15 +1,16 @@
 #include "core/name_registry.h"
 
 #include <QHash>
-#include <QMutex>
+#include <mutex>
 
 namespace {
 
-QMutex registryMutex;
+std::mutex registryMutex;
 
+// Never destroyed: threads may still register or remove names while the process exits.
 QHash<QString, std::weak_ptr<NameRegistry::Port>> &registrations() {
-    static QHash<QString, std::weak_ptr<NameRegistry::Port>> entries;
-    return entries;
+    static auto *entries = new QHash<QString, std::weak_ptr<NameRegistry::Port>>;
+    return *entries;
 }
 
 // The open port under `name`; a dropped or closed one is forgotten. Call with the mutex held.
@@ -28,7 +29,7 @@ std::shared_ptr<NameRegistry::Port> openPortLocked(const QString &name) {
 } // namespace
 
 bool NameRegistry::registerName(const QString &name, const std::shared_ptr<Port> &port) {
-    QMutexLocker lock(&registryMutex);
+    const std::lock_guard lock(registryMutex);
     if (!port || !port->isOpen() || openPortLocked(name))
         return false;
     registrations().insert(name, port);
@@ -36,17 +37,17 @@ bool NameRegistry::registerName(const QString &name, const std::shared_ptr<Port>
 }
 
 std::shared_ptr<NameRegistry::Port> NameRegistry::lookup(const QString &name) {
-    QMutexLocker lock(&registryMutex);
+    const std::lock_guard lock(registryMutex);
     return openPortLocked(name);
 }
 
 bool NameRegistry::remove(const QString &name) {
-    QMutexLocker lock(&registryMutex);
+    const std::lock_guard lock(registryMutex);
     return registrations().remove(name) > 0;
 }
 
 bool NameRegistry::remove(const QString &name, const std::shared_ptr<Port> &expected) {
-    QMutexLocker lock(&registryMutex);
+    const std::lock_guard lock(registryMutex);
     auto &entries = registrations();
     const auto it = entries.find(name);
     if (it == entries.end() || it->lock() != expected)
