@@ -309,6 +309,47 @@ private slots:
         });
     }
 
+    void updatesWriteThePresentColumnsOfTheSelectedRowsOnly() {
+        TestPart part;
+        part.run([] {
+            AppDatabase &db = AppDatabase::instance();
+            const Moment sent = local("2024-02-01T09:30:00");
+            ChatMessageCompanion pending = ChatMessageCompanion::insert(
+                "tmp", ChatMessageStatus::sent, "hi", "c1", "u1", sent, ChatMessageType::match);
+            pending.pending = true;
+            await(db.insert(db.chatMessage(), pending));
+            QVERIFY(errorOf([&] {
+                        await(db.insert(db.chatMessage(), pending));
+                    }).contains(QLatin1String("UNIQUE constraint failed: chat_message.id")));
+
+            std::unique_ptr<LiveQuery> watched(db.watch(SelectQuery(db.chatMessage())));
+            QTRY_COMPARE(watched->runCount(), 1);
+            const Column id = db.chatMessage().column("id");
+            QCOMPARE(
+                await(db.update(db.chatMessage(), ChatMessageCompanion{.status = ChatMessageStatus::read},
+                                id.equals("unknown"))),
+                0);
+            QCOMPARE(watched->runCount(), 1);
+
+            const ChatMessageCompanion confirmed{.id = "server-id",
+                                                 .status = ChatMessageStatus::sent,
+                                                 .date = local("2024-02-01T09:31:00"),
+                                                 .pending = false};
+            QCOMPARE(await(db.update(db.chatMessage(), confirmed, id.equals("tmp"))), 1);
+            QTRY_COMPARE(watched->runCount(), 2);
+            const auto rows = db.chatMessage().mapRows(await(db.select(SelectQuery(db.chatMessage()))));
+            QCOMPARE(rows.size(), 1);
+            QCOMPARE(rows.first().id, QStringLiteral("server-id"));
+            QCOMPARE(rows.first().content, QStringLiteral("hi"));
+            QCOMPARE(rows.first().type, ChatMessageType::match);
+            QVERIFY(!rows.first().pending);
+            QCOMPARE(rows.first().date, local("2024-02-01T09:31:00"));
+
+            QCOMPARE(await(db.deleteWhere(db.chatMessage(), id.equals("server-id"))), 1);
+            QCOMPARE(await(db.select(SelectQuery(db.chatMessage()))).size(), 0);
+        });
+    }
+
     void storedPositionsOutsideTheirOrderFailTheRead_data() {
         QTest::addColumn<QString>("insert");
         QTest::addColumn<QString>("table");
