@@ -23,6 +23,7 @@ struct MatchCompanion {
     Value<QString> user{};
     Value<QString> description{};
     Value<qint64> duration{};
+    // The column "private"; the word is reserved in C++.
     Value<bool> private_{};
     Value<std::optional<QString>> tournament{};
     Value<MatchStatus> status{};

@@ -22,6 +22,7 @@ struct MatchData {
     QString user{};
     QString description{};
     qint64 duration{};
+    // The column "private"; the word is reserved in C++.
     bool private_{};
     std::optional<QString> tournament{};
     MatchStatus status{};
