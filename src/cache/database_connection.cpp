@@ -17,39 +17,36 @@
 
 using namespace std::chrono_literals;
 
-QString DatabaseConnection::connectionName(const QString &databaseName)
-{
+QString DatabaseConnection::connectionName(const QString &databaseName) {
     return QStringLiteral("shared-database:") + databaseName;
 }
 
-QString DatabaseConnection::controlName(const QString &databaseName)
-{
+QString DatabaseConnection::controlName(const QString &databaseName) {
     return connectionName(databaseName) + QStringLiteral("/control");
 }
 
-QString DatabaseConnection::filePath(const QString &directory, const QString &databaseName)
-{
+QString DatabaseConnection::filePath(const QString &directory, const QString &databaseName) {
     return QDir::toNativeSeparators(QDir(directory).filePath(databaseName + QStringLiteral(".sqlite")));
 }
 
-DatabaseConnection::DatabaseConnection(QString databaseName, QString directory, Schema schema, QObject *parent)
+DatabaseConnection::DatabaseConnection(QString databaseName, QString directory, Schema schema,
+                                       QObject *parent)
     : QObject(parent)
     , m_databaseName(std::move(databaseName))
     , m_directory(std::move(directory))
     , m_schema(std::move(schema))
-    , m_ownPort(std::make_shared<WorkerPort>(this))
-{
+    , m_ownPort(std::make_shared<WorkerPort>(this)) {
     establish();
 }
 
-DatabaseConnection::~DatabaseConnection()
-{
+DatabaseConnection::~DatabaseConnection() {
     m_ownPort->close();
     // Answers still on their way to this part are lost with it, so every worker
     // it may have reached is told, whatever stage the establishment was at.
     QList<std::shared_ptr<WorkerPort>> reached{m_server, m_lastServerPort, m_startedPort};
     if (!m_server && m_lastAttempt > 0)
-        reached << std::dynamic_pointer_cast<WorkerPort>(NameRegistry::lookup(connectionName(m_databaseName)));
+        reached << std::dynamic_pointer_cast<WorkerPort>(
+            NameRegistry::lookup(connectionName(m_databaseName)));
     QList<std::shared_ptr<WorkerPort>> told;
     const auto ownPort = m_ownPort;
     for (const auto &port : reached) {
@@ -60,8 +57,7 @@ DatabaseConnection::~DatabaseConnection()
     }
 }
 
-QCoro::Task<> DatabaseConnection::ready()
-{
+QCoro::Task<> DatabaseConnection::ready() {
     if (m_state == State::pending) {
         QPointer<DatabaseConnection> self(this);
         std::function<bool()> settled = [this] { return m_state != State::pending; };
@@ -73,38 +69,40 @@ QCoro::Task<> DatabaseConnection::ready()
         std::rethrow_exception(m_failure);
 }
 
-QCoro::Task<QueryResult> DatabaseConnection::select(SqlStatement statement)
-{
+QCoro::Task<QueryResult> DatabaseConnection::select(SqlStatement statement) {
     co_await ready();
-    Work work = [statement](SqliteDatabase &database) { return DatabaseReply{.rows = database.select(statement)}; };
+    Work work = [statement](SqliteDatabase &database) {
+        return DatabaseReply{.rows = database.select(statement)};
+    };
     const DatabaseReply reply = co_await runOnWorker(std::move(work));
     co_return reply.rows;
 }
 
-QCoro::Task<WriteResult> DatabaseConnection::write(SqlStatement statement, TableUpdates updates)
-{
+QCoro::Task<WriteResult> DatabaseConnection::write(SqlStatement statement, TableUpdates updates) {
     co_await ready();
     QPointer<DatabaseConnection> self(this);
-    Work work = [statement](SqliteDatabase &database) { return DatabaseReply{.write = database.write(statement)}; };
+    Work work = [statement](SqliteDatabase &database) {
+        return DatabaseReply{.write = database.write(statement)};
+    };
     const DatabaseReply reply = co_await runOnWorker(std::move(work));
     if (self && reply.write.changes > 0)
         self->notifyUpdates(updates);
     co_return reply.write;
 }
 
-QCoro::Task<WriteResult> DatabaseConnection::batch(QList<SqlStatement> statements, TableUpdates updates)
-{
+QCoro::Task<WriteResult> DatabaseConnection::batch(QList<SqlStatement> statements, TableUpdates updates) {
     co_await ready();
     QPointer<DatabaseConnection> self(this);
-    Work work = [statements](SqliteDatabase &database) { return DatabaseReply{.write = database.batch(statements)}; };
+    Work work = [statements](SqliteDatabase &database) {
+        return DatabaseReply{.write = database.batch(statements)};
+    };
     const DatabaseReply reply = co_await runOnWorker(std::move(work));
     if (self && reply.write.changes > 0)
         self->notifyUpdates(updates);
     co_return reply.write;
 }
 
-void DatabaseConnection::notifyUpdates(const TableUpdates &updates)
-{
+void DatabaseConnection::notifyUpdates(const TableUpdates &updates) {
     if (updates.isEmpty())
         return;
     emit tablesUpdated(updates);
@@ -115,8 +113,7 @@ void DatabaseConnection::notifyUpdates(const TableUpdates &updates)
         [clientId, updates](DatabaseServer *server) { server->forward(clientId, updates); });
 }
 
-QCoro::Task<> DatabaseConnection::establish()
-{
+QCoro::Task<> DatabaseConnection::establish() {
     QPointer<DatabaseConnection> self(this);
     std::exception_ptr failure;
     try {
@@ -134,8 +131,7 @@ QCoro::Task<> DatabaseConnection::establish()
     wakeWaiters();
 }
 
-QCoro::Task<> DatabaseConnection::connectToWorker()
-{
+QCoro::Task<> DatabaseConnection::connectToWorker() {
     QPointer<DatabaseConnection> self(this);
     const QString name = connectionName(m_databaseName);
     int timeouts = 0;
@@ -168,7 +164,8 @@ QCoro::Task<> DatabaseConnection::connectToWorker()
                                                "connection requests in a row; the cache cannot be opened")
                                     .arg(name)
                                     .arg(timeouts));
-        const auto control = std::dynamic_pointer_cast<WorkerPort>(NameRegistry::lookup(controlName(m_databaseName)));
+        const auto control =
+            std::dynamic_pointer_cast<WorkerPort>(NameRegistry::lookup(controlName(m_databaseName)));
         if (!control)
             continue;
         const bool answered = co_await ping(control);
@@ -179,8 +176,7 @@ QCoro::Task<> DatabaseConnection::connectToWorker()
     }
 }
 
-QCoro::Task<std::shared_ptr<WorkerPort>> DatabaseConnection::startWorker()
-{
+QCoro::Task<std::shared_ptr<WorkerPort>> DatabaseConnection::startWorker() {
     const quint64 attempt = ++m_lastAttempt;
     const auto ownPort = m_ownPort;
     WorkerStartRecord record{
@@ -190,9 +186,10 @@ QCoro::Task<std::shared_ptr<WorkerPort>> DatabaseConnection::startWorker()
         .filePath = filePath(m_directory, m_databaseName),
         .sendConnectPort =
             [ownPort, attempt](std::shared_ptr<WorkerPort> connectPort) {
-                return ownPort->postTo<DatabaseConnection>([attempt, connectPort](DatabaseConnection *connection) {
-                    connection->onWorkerReply(attempt, connectPort);
-                });
+                return ownPort->postTo<DatabaseConnection>(
+                    [attempt, connectPort](DatabaseConnection *connection) {
+                        connection->onWorkerReply(attempt, connectPort);
+                    });
             },
     };
     QThread *worker = DatabaseServer::createWorker(std::move(record));
@@ -205,8 +202,8 @@ QCoro::Task<std::shared_ptr<WorkerPort>> DatabaseConnection::startWorker()
 }
 
 QCoro::Task<DatabaseConnection::ConnectOutcome>
-DatabaseConnection::requestConnection(std::shared_ptr<WorkerPort> serverPort, std::chrono::milliseconds timeout)
-{
+DatabaseConnection::requestConnection(std::shared_ptr<WorkerPort> serverPort,
+                                      std::chrono::milliseconds timeout) {
     const quint64 request = ++m_pendingConnect;
     m_lastServerPort = serverPort;
     const auto ownPort = m_ownPort;
@@ -224,12 +221,12 @@ DatabaseConnection::requestConnection(std::shared_ptr<WorkerPort> serverPort, st
     co_return ConnectOutcome::timedOut;
 }
 
-QCoro::Task<bool> DatabaseConnection::ping(std::shared_ptr<WorkerPort> controlPort)
-{
+QCoro::Task<bool> DatabaseConnection::ping(std::shared_ptr<WorkerPort> controlPort) {
     const quint64 ping = ++m_lastPing;
     const auto ownPort = m_ownPort;
     const bool posted = controlPort->post([ownPort, ping](QObject *) {
-        ownPort->postTo<DatabaseConnection>([ping](DatabaseConnection *connection) { connection->onPingAnswered(ping); });
+        ownPort->postTo<DatabaseConnection>(
+            [ping](DatabaseConnection *connection) { connection->onPingAnswered(ping); });
     });
     if (!posted)
         co_return false;
@@ -238,8 +235,7 @@ QCoro::Task<bool> DatabaseConnection::ping(std::shared_ptr<WorkerPort> controlPo
     co_return inTime;
 }
 
-QCoro::Task<> DatabaseConnection::checkSchema()
-{
+QCoro::Task<> DatabaseConnection::checkSchema() {
     const Schema schema = m_schema;
     Work work = [schema](SqliteDatabase &database) {
         const int stored = database.userVersion();
@@ -261,13 +257,13 @@ QCoro::Task<> DatabaseConnection::checkSchema()
     co_await runOnWorker(std::move(work));
 }
 
-QCoro::Task<DatabaseReply> DatabaseConnection::runOnWorker(Work work)
-{
+QCoro::Task<DatabaseReply> DatabaseConnection::runOnWorker(Work work) {
     auto promise = std::make_shared<QPromise<DatabaseReply>>();
     QFuture<DatabaseReply> future = promise->future();
     promise->start();
-    const bool posted = m_server && m_server->postTo<DatabaseServer>(
-                                        [work, promise](DatabaseServer *server) { server->run(work, promise); });
+    const bool posted = m_server && m_server->postTo<DatabaseServer>([work, promise](DatabaseServer *server) {
+        server->run(work, promise);
+    });
     if (!posted)
         throw DatabaseError(QStringLiteral("The cache database worker has ended"));
     QFutureWatcher<DatabaseReply> watcher;
@@ -282,8 +278,8 @@ QCoro::Task<DatabaseReply> DatabaseConnection::runOnWorker(Work work)
     co_return reply;
 }
 
-QCoro::Task<bool> DatabaseConnection::waitUntil(std::function<bool()> done, std::chrono::milliseconds timeout)
-{
+QCoro::Task<bool> DatabaseConnection::waitUntil(std::function<bool()> done,
+                                                std::chrono::milliseconds timeout) {
     QPointer<DatabaseConnection> self(this);
     QElapsedTimer clock;
     clock.start();
@@ -306,21 +302,18 @@ QCoro::Task<bool> DatabaseConnection::waitUntil(std::function<bool()> done, std:
     co_return true;
 }
 
-void DatabaseConnection::finishOnce(QPromise<void> &promise)
-{
+void DatabaseConnection::finishOnce(QPromise<void> &promise) {
     if (!promise.future().isFinished())
         promise.finish();
 }
 
-void DatabaseConnection::wakeWaiters()
-{
+void DatabaseConnection::wakeWaiters() {
     const auto waiters = std::exchange(m_waiters, {});
     for (const auto &waiter : waiters)
         finishOnce(*waiter);
 }
 
-void DatabaseConnection::onWorkerReply(quint64 attempt, std::shared_ptr<WorkerPort> connectPort)
-{
+void DatabaseConnection::onWorkerReply(quint64 attempt, std::shared_ptr<WorkerPort> connectPort) {
     if (attempt != m_lastAttempt || m_answeredAttempt == attempt)
         return;
     m_answeredAttempt = attempt;
@@ -328,11 +321,11 @@ void DatabaseConnection::onWorkerReply(quint64 attempt, std::shared_ptr<WorkerPo
     wakeWaiters();
 }
 
-void DatabaseConnection::onConnected(quint64 request, std::shared_ptr<WorkerPort> serverPort, quint64 clientId,
-                                     quint64 serial)
-{
+void DatabaseConnection::onConnected(quint64 request, std::shared_ptr<WorkerPort> serverPort,
+                                     quint64 clientId, quint64 serial) {
     if (m_server || request != m_pendingConnect) {
-        serverPort->postTo<DatabaseServer>([clientId](DatabaseServer *server) { server->disconnectClient(clientId); });
+        serverPort->postTo<DatabaseServer>(
+            [clientId](DatabaseServer *server) { server->disconnectClient(clientId); });
         return;
     }
     m_server = std::move(serverPort);
@@ -341,10 +334,11 @@ void DatabaseConnection::onConnected(quint64 request, std::shared_ptr<WorkerPort
     wakeWaiters();
 }
 
-void DatabaseConnection::onPingAnswered(quint64 ping)
-{
+void DatabaseConnection::onPingAnswered(quint64 ping) {
     m_answeredPing = ping;
     wakeWaiters();
 }
 
-void DatabaseConnection::receiveNotice(const TableUpdates &updates) { emit tablesUpdated(updates); }
+void DatabaseConnection::receiveNotice(const TableUpdates &updates) {
+    emit tablesUpdated(updates);
+}

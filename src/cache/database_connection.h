@@ -9,7 +9,6 @@
 #include <QObject>
 #include <QPromise>
 #include <QStringList>
-
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -91,7 +90,8 @@ private:
     // A reply of the worker protocol has arrived: every waiter checks its condition again.
     void wakeWaiters();
     void onWorkerReply(quint64 attempt, std::shared_ptr<WorkerPort> connectPort);
-    void onConnected(quint64 request, std::shared_ptr<WorkerPort> serverPort, quint64 clientId, quint64 serial);
+    void onConnected(quint64 request, std::shared_ptr<WorkerPort> serverPort, quint64 clientId,
+                     quint64 serial);
     void onPingAnswered(quint64 ping);
     void receiveNotice(const TableUpdates &updates);
 

@@ -8,7 +8,6 @@
 #include <QHash>
 #include <QObject>
 #include <QPromise>
-
 #include <functional>
 #include <memory>
 

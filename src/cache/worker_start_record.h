@@ -3,7 +3,6 @@
 #include "cache/worker_port.h"
 
 #include <QString>
-
 #include <functional>
 #include <memory>
 
