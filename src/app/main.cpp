@@ -1,6 +1,9 @@
+#include "api/session_services.h"
 #include "core/app_paths.h"
 #include "core/configuration.h"
 #include "core/failures.h"
+#include "live/local_notifications_service.h"
+#include "live/sockets_service.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -27,6 +30,10 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "Quorvane cannot start: %s\n", error.what());
         return 1;
     }
+    // Sign-in and sign-up start these through the session services.
+    SessionServices::setLiveChannel(std::make_shared<SocketsService>());
+    SessionServices::setDesktopNotifications(LocalNotificationsService::shared());
+
     QApplication::setWindowIcon(QIcon(AppPaths::assetPath(QStringLiteral("assets/icon.png"))));
 
     QQmlApplicationEngine engine;

@@ -22,11 +22,13 @@ QString errorText() { return describeError(std::current_exception()); }
 
 } // namespace
 
-LocalNotificationsService &LocalNotificationsService::instance()
+std::shared_ptr<LocalNotificationsService> LocalNotificationsService::shared()
 {
-    static auto *service = new LocalNotificationsService();
-    return *service;
+    static const auto service = std::make_shared<LocalNotificationsService>();
+    return service;
 }
+
+LocalNotificationsService &LocalNotificationsService::instance() { return *shared(); }
 
 LocalNotificationsService::LocalNotificationsService(QDBusConnection bus, SecureStore store,
                                                      RepositoryManager *repositories, QString recordPath,

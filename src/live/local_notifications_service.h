@@ -27,6 +27,7 @@ public:
 
     // The process's instance over the session bus and this thread's registry.
     static LocalNotificationsService &instance();
+    static std::shared_ptr<LocalNotificationsService> shared();
 
     // `repositories` none: this thread's registry, taken on first use.
     explicit LocalNotificationsService(QDBusConnection bus = QDBusConnection::sessionBus(),

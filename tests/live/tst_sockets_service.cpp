@@ -137,6 +137,21 @@ private slots:
                  jsonArray("[\"r1\"]"));
     }
 
+    void aFailingBufferedCommandDoesNotCostTheRest()
+    {
+        SocketsService channel(quickReconnection());
+        auto run = channel.run();
+        channel.invoke(QStringLiteral("notification:delete"));
+        channel.invoke(QStringLiteral("chat:init_chat"), QVariantMap{{QStringLiteral("room"), QStringLiteral("r2")}});
+        QCoro::waitFor(std::move(run));
+        QVERIFY(channel.isRunning());
+        QCOMPARE(channel.currentRoom(), QStringLiteral("r2"));
+        const auto &history = liveChannelLogger().history();
+        QVERIFY(std::any_of(history.cbegin(), history.cend(), [](const LogEntry &entry) {
+            return entry.level == LogLevel::error && entry.message.contains(QLatin1String("notification:delete"));
+        }));
+    }
+
     void aSecondStartIsRefused()
     {
         SocketsService channel(quickReconnection());
