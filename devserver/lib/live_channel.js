@@ -77,8 +77,8 @@ class LiveChannel {
     try {
       outcome = command(socket, ...args);
     } catch (error) {
-      if (!(error instanceof CommandError)) throw error;
-      outcome = { error: error.code };
+      if (!(error instanceof CommandError)) process.stderr.write(`devserver: ${error.stack || error}\n`);
+      outcome = { error: error instanceof CommandError ? error.code : 'INTERNAL_SERVER_ERROR' };
     }
     if (reply) reply(outcome);
   }
