@@ -8,7 +8,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QUuid>
-
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -37,7 +36,8 @@ struct LiveUser {
 
     int count(const QString &name) const
     {
-        return int(std::count_if(events.cbegin(), events.cend(), [&](const auto &e) { return e.first == name; }));
+        return int(
+            std::count_if(events.cbegin(), events.cend(), [&](const auto &e) { return e.first == name; }));
     }
 };
 
@@ -58,7 +58,10 @@ QJsonObject message(const QString &id, const QString &conversation, const QStrin
     return {{"id", id}, {"conversation", conversation}, {"content", content}, {"type", type}};
 }
 
-QString newMessageId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString newMessageId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
 
 } // namespace
 
@@ -73,12 +76,9 @@ private:
     DebugOutput::Sink m_previousSink;
     std::vector<std::unique_ptr<LiveUser>> m_users;
 
-    LiveUser *signIn(const QString &username)
+    // Keeps the session of a sign-in or sign-up reply.
+    LiveUser *addSession(const QJsonObject &reply)
     {
-        const QJsonObject reply = m_server
-                                      .call("POST", QStringLiteral("/auth/sign-in"),
-                                            QJsonObject{{"username", username}, {"password", username + "-demo-pass"}})
-                                      .toObject();
         auto user = std::make_unique<LiveUser>();
         user->token = reply.value("token").toString();
         user->id = reply.value("user").toObject().value("_id").toString();
@@ -86,13 +86,37 @@ private:
         return m_users.back().get();
     }
 
-    LiveUser *connectAs(const QString &username)
+    LiveUser *signIn(const QString &username)
     {
-        LiveUser *user = signIn(username);
+        return addSession(
+            m_server
+                .call("POST", QStringLiteral("/auth/sign-in"),
+                      QJsonObject{{"username", username}, {"password", username + "-demo-pass"}})
+                .toObject());
+    }
+
+    LiveUser *signUp(const QString &username)
+    {
+        return addSession(m_server
+                              .call("POST", QStringLiteral("/auth/sign-up"),
+                                    QJsonObject{{"name", "Eva Lund"},
+                                                {"username", username},
+                                                {"email", username + "@quorvane.test"},
+                                                {"password", "eva-long-password"},
+                                                {"platforms", QJsonArray{4}}})
+                              .toObject());
+    }
+
+    LiveUser *connectAs(const QString &username) { return connectSession(signIn(username)); }
+
+    LiveUser *connectSession(LiveUser *user)
+    {
         user->client = std::make_unique<SocketIoClient>(
             optionsFor(m_server.baseUrl(), QJsonObject{{"token", user->token}}));
         connect(user->client.get(), &SocketIoClient::eventReceived, this,
-                [user](const QString &event, const QJsonArray &arguments) { user->events.append({event, arguments}); });
+                [user](const QString &event, const QJsonArray &arguments) {
+                    user->events.append({event, arguments});
+                });
         if (!QTest::qWaitFor([user] { return user->client->isConnected(); }, waitMs))
             return nullptr;
         return user;
@@ -125,7 +149,8 @@ private:
     std::optional<QJsonArray> emitWithAck(LiveUser *user, const QString &event, const QJsonArray &arguments)
     {
         auto values = std::make_shared<std::optional<QJsonArray>>();
-        user->client->emitEvent(event, arguments, [values](const QJsonArray &received) { *values = received; });
+        user->client->emitEvent(event, arguments,
+                                [values](const QJsonArray &received) { *values = received; });
         if (!QTest::qWaitFor([&] { return values->has_value(); }, waitMs))
             return std::nullopt;
         return *values;
@@ -176,29 +201,40 @@ private slots:
 
     void cleanup() { m_users.clear(); }
 
+    void sessionTokenOpensTheChannel_data()
+    {
+        QTest::addColumn<bool>("signingUp");
+        QTest::newRow("signed in") << false;
+        QTest::newRow("signed up") << true;
+    }
+
     void sessionTokenOpensTheChannel()
     {
-        LiveUser *ana = connectAs("ana");
-        QVERIFY(ana);
+        QFETCH(bool, signingUp);
+        LiveUser *user = connectSession(signingUp ? signUp("eva") : signIn("ana"));
+        QVERIFY(user);
+        QVERIFY(!user->id.isEmpty());
 
         const QList<QJsonObject> connects = liveLog("connect");
         QCOMPARE(connects.size(), 1);
-        QCOMPARE(connects.first().value("socket").toString(), ana->client->id());
-        QCOMPARE(connects.first().value("user").toString(), ana->id);
-        QCOMPARE(connects.first().value("auth").toObject(), (QJsonObject{{"token", ana->token}}));
+        QCOMPARE(connects.first().value("socket").toString(), user->client->id());
+        QCOMPARE(connects.first().value("user").toString(), user->id);
+        QCOMPARE(connects.first().value("auth").toObject(), (QJsonObject{{"token", user->token}}));
         QCOMPARE(connects.first().value("headers").toObject().value("fcm_token"), QJsonValue(""));
 
         const QJsonArray sockets = m_server.call("GET", QStringLiteral("/__test/live/sockets")).toArray();
-        QCOMPARE(sockets, (QJsonArray{QJsonObject{{"socket", ana->client->id()}, {"user", ana->id}}}));
+        QCOMPARE(sockets, (QJsonArray{QJsonObject{{"socket", user->client->id()}, {"user", user->id}}}));
     }
 
     void handshakesWithoutASessionAreRefused_data()
     {
         QTest::addColumn<QString>("token");
         QTest::addColumn<QString>("code");
-        QTest::newRow("unknown token") << "not-a-session" << "INVALID_TOKEN";
+        QTest::newRow("unknown token") << "not-a-session"
+                                       << "INVALID_TOKEN";
         QTest::newRow("no token") << QString() << "MISSING_TOKEN";
-        QTest::newRow("password-reset token") << "reset" << "INVALID_TOKEN";
+        QTest::newRow("password-reset token") << "reset"
+                                              << "INVALID_TOKEN";
     }
 
     void handshakesWithoutASessionAreRefused()
@@ -217,7 +253,8 @@ private slots:
 
         QVERIFY(errors.wait(waitMs));
         QCOMPARE(errors.first().at(0).toString(), code);
-        QCOMPARE(errors.first().at(1).value<QJsonValue>(), QJsonValue(QJsonObject{{"message", code}, {"statusCode", 401}}));
+        QCOMPARE(errors.first().at(1).value<QJsonValue>(),
+                 QJsonValue(QJsonObject{{"message", code}, {"statusCode", 401}}));
         QVERIFY(!client.isConnected());
         QVERIFY(!client.isActive());
         const QList<QJsonObject> refused = liveLog("refused");
@@ -266,9 +303,14 @@ private slots:
         const std::optional<QJsonArray> delivered = waitForEvent(bruno, "chat:message");
         QVERIFY(delivered);
         QCOMPARE(delivered->size(), 1);
-        const QJsonObject expected{{"id", serverId},       {"status", 0},     {"content", "See you at nine"},
-                                   {"type", type},         {"conversation", conversation}, {"creator", ana->id},
-                                   {"date", date},         {"updatedAt", QJsonValue::Null}};
+        const QJsonObject expected{{"id", serverId},
+                                   {"status", 0},
+                                   {"content", "See you at nine"},
+                                   {"type", type},
+                                   {"conversation", conversation},
+                                   {"creator", ana->id},
+                                   {"date", date},
+                                   {"updatedAt", QJsonValue::Null}};
         QCOMPARE(delivered->first().toObject(), expected);
         QVERIFY(messagesOf(bruno, conversation).contains(expected));
 
@@ -312,16 +354,20 @@ private slots:
         const QString friendship = QStringLiteral("{friendship}");
         QTest::newRow("not a map") << QJsonArray{"hello"} << "INVALID_MESSAGE";
         QTest::newRow("no argument") << QJsonArray{} << "INVALID_MESSAGE";
-        QTest::newRow("no content") << QJsonArray{QJsonObject{{"id", "m1"}, {"conversation", friendship}, {"type", 0}}}
+        QTest::newRow("no content") << QJsonArray{QJsonObject{
+                                           {"id", "m1"}, {"conversation", friendship}, {"type", 0}}}
                                     << "INVALID_MESSAGE";
         QTest::newRow("empty id") << QJsonArray{message("", friendship, "hi", 0)} << "INVALID_MESSAGE";
-        QTest::newRow("unknown type") << QJsonArray{message("m1", friendship, "hi", 7)} << "INVALID_MESSAGE_TYPE";
-        QTest::newRow("type as text") << QJsonArray{QJsonObject{{"id", "m1"}, {"conversation", friendship}, {"content", "hi"}, {"type", "0"}}}
-                                      << "INVALID_MESSAGE_TYPE";
-        QTest::newRow("another's conversation") << QJsonArray{message("m1", "{diego's match}", "hi", 2)}
-                                                << "NOT_IN_CONVERSATION";
-        QTest::newRow("no such conversation") << QJsonArray{message("m1", "0123456789abcdef01234567", "hi", 0)}
-                                              << "NOT_IN_CONVERSATION";
+        QTest::newRow("unknown type")
+            << QJsonArray{message("m1", friendship, "hi", 7)} << "INVALID_MESSAGE_TYPE";
+        QTest::newRow("type as text")
+            << QJsonArray{QJsonObject{
+                   {"id", "m1"}, {"conversation", friendship}, {"content", "hi"}, {"type", "0"}}}
+            << "INVALID_MESSAGE_TYPE";
+        QTest::newRow("another's conversation")
+            << QJsonArray{message("m1", "{diego's match}", "hi", 2)} << "NOT_IN_CONVERSATION";
+        QTest::newRow("no such conversation")
+            << QJsonArray{message("m1", "0123456789abcdef01234567", "hi", 0)} << "NOT_IN_CONVERSATION";
     }
 
     void badMessagesAreRefusedInTheAcknowledgement()
@@ -335,7 +381,7 @@ private slots:
         if (!arguments.isEmpty() && arguments.first().isObject()) {
             QJsonObject payload = arguments.first().toObject();
             const QString placeholder = payload.value("conversation").toString();
-            payload["conversation"] = placeholder == QLatin1String("{friendship}") ? friendship
+            payload["conversation"] = placeholder == QLatin1String("{friendship}")      ? friendship
                                       : placeholder == QLatin1String("{diego's match}") ? diegosMatch
                                                                                         : placeholder;
             arguments[0] = payload;
@@ -469,12 +515,16 @@ private slots:
     {
         LiveUser *ana = connectAs("ana");
         QVERIFY(ana);
-        ana->client->onWithReply("match:invitation", [](const QJsonArray &arguments, const SocketIoClient::Reply &reply) {
-            reply({"seen", arguments.size()});
-        });
+        ana->client->onWithReply("match:invitation",
+                                 [](const QJsonArray &arguments, const SocketIoClient::Reply &reply) {
+                                     reply({"seen", arguments.size()});
+                                 });
 
-        const QJsonObject reply = liveEmit(
-            {{"user", ana->id}, {"event", "match:invitation"}, {"args", QJsonArray{QJsonObject{{"name", "x"}}}}, {"ack", true}, {"tag", "inv-1"}});
+        const QJsonObject reply = liveEmit({{"user", ana->id},
+                                            {"event", "match:invitation"},
+                                            {"args", QJsonArray{QJsonObject{{"name", "x"}}}},
+                                            {"ack", true},
+                                            {"tag", "inv-1"}});
 
         QCOMPARE(reply.value("tag").toString(), QStringLiteral("inv-1"));
         QVERIFY(QTest::qWaitFor([&] { return !liveLog("ack").isEmpty(); }, waitMs));
