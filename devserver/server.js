@@ -16,12 +16,12 @@ function parseArgs(argv) {
 }
 
 const options = parseArgs(process.argv.slice(2));
-const { server } = createDevServer({ testRoutes: options.testRoutes });
+const { server, app } = createDevServer({ testRoutes: options.testRoutes });
 server.listen(options.port, options.host, () => {
   const { port } = server.address();
   // Test harnesses wait for this exact line.
   process.stdout.write(`quorvane-devserver listening on http://${options.host}:${port}\n`);
 });
 for (const signal of ['SIGINT', 'SIGTERM']) {
-  process.on(signal, () => server.close(() => process.exit(0)));
+  process.on(signal, () => app.live.close(() => process.exit(0)));
 }

@@ -7,6 +7,7 @@ const { readBody, parseMultipart } = require('./body');
 const { createStore } = require('./store');
 const { RequestLog } = require('./request_log');
 const { Faults } = require('./faults');
+const { LiveChannel } = require('./live_channel');
 
 const ROUTE_FAMILIES = ['auth', 'user', 'match', 'games', 'friendship', 'messages', 'notifications', 'reports', 'rawg', 'media'];
 
@@ -28,8 +29,8 @@ function splitUrl(url) {
   return mark < 0 ? [url, ''] : [url.slice(0, mark), url.slice(mark + 1)];
 }
 
-// Creates the stand-in's HTTP server without listening, so that the live
-// event channel's socket.io server can be attached to the same server.
+// Creates the stand-in's HTTP server, with the live event channel on the same
+// server, without listening.
 function createDevServer({ testRoutes = false } = {}) {
   const app = { store: createStore(), requestLog: new RequestLog(), faults: new Faults(), testRoutes };
   const router = buildRouter();
@@ -56,6 +57,7 @@ function createDevServer({ testRoutes = false } = {}) {
       reply(res, error);
     }
   });
+  app.live = new LiveChannel(server, app);
   return { server, app };
 }
 

@@ -28,6 +28,13 @@ function iso(ms) {
   return new Date(ms).toISOString();
 }
 
+// Hashed once per process: scrypt is slow on purpose, and tests reseed often.
+let demoHashes = null;
+function demoPasswordHash(demo) {
+  if (!demoHashes) demoHashes = new Map(DEMO_USERS.map((d) => [d.key, hashPassword(d.password)]));
+  return demoHashes.get(demo.key);
+}
+
 function createStore() {
   const now = Date.now();
   const store = {
@@ -38,6 +45,7 @@ function createStore() {
     friendships: [],
     requests: [],
     messages: [],
+    sentMessageIds: new Map(), // "sender id:client's message id" -> stored message id, so a resend is stored once
     notifications: [],
     reports: [],
     bugReports: [],
@@ -51,7 +59,7 @@ function createStore() {
       name: demo.name,
       username: demo.key,
       email: demo.email,
-      passwordHash: hashPassword(demo.password),
+      passwordHash: demoPasswordHash(demo),
       platforms: demo.platforms,
       image: `/media/avatars/${demo.key}.png`,
       thumb: `/media/avatars/${demo.key}-thumb.png`,

@@ -2,19 +2,13 @@
 const { HttpError } = require('../lib/http_error');
 const { requireDate, requireString } = require('../lib/validate');
 const { involves } = require('./friendship');
+const { conversationsOf } = require('../lib/conversations');
 
 const PAGE = 50;
 const CHATS_PAGE = 20;
 
 function byDateDesc(a, b) {
   return Date.parse(b.date) - Date.parse(a.date);
-}
-
-// The conversations a user may read: friendships and matches they play in.
-function conversationsOf(store, user) {
-  const ids = new Set(store.friendships.filter((f) => involves(f, user)).map((f) => f._id));
-  for (const m of store.matches) if (m.user === user._id || m.joined.includes(user._id)) ids.add(m._id);
-  return ids;
 }
 
 function olderPage(messages, cursor) {
@@ -30,7 +24,7 @@ function register(router) {
   router.add('GET', '/messages/sync-from', (ctx) => {
     const user = ctx.user();
     const since = requireDate(ctx.query.get('date'), 'INVALID_DATE').getTime();
-    const allowed = conversationsOf(ctx.store, user);
+    const allowed = conversationsOf(ctx.store, user._id);
     const list = ctx.store.messages.filter(
       (m) => allowed.has(m.conversation) && Math.max(Date.parse(m.date), Date.parse(m.updatedAt || m.date)) > since,
     );
@@ -56,7 +50,7 @@ function register(router) {
     const matchId = ctx.query.get('match');
     const match = ctx.store.matches.find((m) => m._id === matchId);
     if (!match) throw new HttpError(404, 'MATCH_NOT_FOUND');
-    if (!conversationsOf(ctx.store, user).has(matchId)) throw new HttpError(403, 'NOT_A_PLAYER');
+    if (!conversationsOf(ctx.store, user._id).has(matchId)) throw new HttpError(403, 'NOT_A_PLAYER');
     return { body: olderPage(ctx.store.messages.filter((m) => m.conversation === matchId), ctx.query.get('cursor')) };
   });
 
@@ -64,7 +58,7 @@ function register(router) {
     const user = ctx.user();
     const body = ctx.object();
     const conversation = requireString(body, 'conversation');
-    if (!conversationsOf(ctx.store, user).has(conversation)) throw new HttpError(403, 'NOT_IN_CONVERSATION');
+    if (!conversationsOf(ctx.store, user._id).has(conversation)) throw new HttpError(403, 'NOT_IN_CONVERSATION');
     return { body: olderPage(ctx.store.messages.filter((m) => m.conversation === conversation), body.cursor) };
   });
 }

@@ -1,15 +1,17 @@
 'use strict';
 const { Router } = require('../lib/router');
 const { createStore } = require('../lib/store');
+const { registerLiveRoutes } = require('./live_test');
 
 // Test-only routes, served only with --test-routes:
 //   GET /__test/requests      what the stand-in received (method, raw path, raw query, headers, body, multipart)
 //   DELETE /__test/requests   forgets them
 //   POST /__test/faults       {method, path, status, body | rawBody, contentType, silent, times}
 //   DELETE /__test/faults     removes every planned fault
-//   POST /__test/reset        reseeds the data and forgets requests and faults
+//   POST /__test/reset        reseeds the data, forgets requests and faults, drops live sockets
 //   GET /__test/data          ids of the seeded records
 //   GET /__test/reset-token   the newest password-reset token handed out
+// and those of the live channel (routes/live_test.js).
 function build(app) {
   const router = new Router();
   router.add('GET', '/__test/requests', () => ({ body: app.requestLog.entries }));
@@ -29,6 +31,7 @@ function build(app) {
     app.store = createStore();
     app.requestLog.clear();
     app.faults.clear();
+    app.live.reset();
     return { body: { reset: true } };
   });
   router.add('GET', '/__test/data', () => ({
@@ -41,6 +44,7 @@ function build(app) {
     },
   }));
   router.add('GET', '/__test/reset-token', () => ({ body: { token: app.lastResetToken || null } }));
+  registerLiveRoutes(router, app);
   return router;
 }
 
