@@ -288,9 +288,10 @@ QCoro::Task<> SocketsService::sendChatMessage(QVariant data)
     try {
         if (!m_userId)
             throw StateError(QStringLiteral("no signed-in user id"));
-        co_await repositories().chatMessage.createOrUpdate(ChatMessageCompanion::insert(
-            message.id, ChatMessageStatus::sent, message.content, message.conversation, *m_userId, Moment::now(),
-            message.type, {}, {}, true));
+        ChatMessageCompanion pending = ChatMessageCompanion::insert(message.id, ChatMessageStatus::sent,
+                                                                    message.content, message.conversation, *m_userId,
+                                                                    Moment::now(), message.type, {}, {}, true);
+        co_await repositories().chatMessage.createOrUpdate(std::move(pending));
     } catch (...) {
         if (self)
             logger.error(QStringLiteral("SocketsService: the pending message %1 could not be stored: %2")
