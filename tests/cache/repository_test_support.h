@@ -7,7 +7,10 @@
 #include "core/moment.h"
 #include "peers/devserver_process.h"
 
+#include <QEventLoop>
 #include <QJsonArray>
+#include <QTimer>
+#include "cache/live_list.h"
 #include <QJsonObject>
 #include <QStringList>
 #include <QUrlQuery>
@@ -146,6 +149,36 @@ inline QString seededUserId(DevserverProcess &server, const QString &username)
 inline QJsonArray seeded(DevserverProcess &server, const QString &list)
 {
     return server.data().value(list).toArray();
+}
+
+// Runs the event loop until `done` holds (checked every 10 ms) or 10 s pass.
+// A running loop, unlike QTest::qWaitFor, also serves the keyring's D-Bus replies.
+inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    poll.start(10);
+    if (!done())
+        loop.exec();
+    return done();
+}
+
+// Waits until the list has delivered `deliveries` lists; a failure ends the wait.
+inline bool waitForDelivery(LiveListBase *list, int deliveries)
+{
+    QString failure;
+    const QMetaObject::Connection watch =
+        QObject::connect(list, &LiveListBase::failed, list, [&failure](const QString &text) { failure = text; });
+    const bool delivered = waitUntil([&] { return list->deliveries() >= deliveries || !failure.isEmpty(); });
+    QObject::disconnect(watch);
+    if (!failure.isEmpty())
+        qWarning("live list failed: %s", qPrintable(failure));
+    return delivered && failure.isEmpty();
 }
 
 // Starts the stand-in, points the configuration at it and signs ana in.
