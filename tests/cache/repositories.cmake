@@ -6,3 +6,6 @@ foreach(test IN ITEMS tst_user_repository tst_friendship_repository tst_games_re
   quorvane_test(${test} SOURCES ${test}.cpp repository_test_support.h ${REPOSITORY_TEST_PEERS}
     DEPENDS quorvane_cache Qt6::Network ENVIRONMENT TZ=Asia/Kathmandu TIMEOUT 180)
 endforeach()
+
+quorvane_test(tst_companion_converters SOURCES tst_companion_converters.cpp DEPENDS quorvane_cache
+  ENVIRONMENT TZ=America/New_York)
