@@ -25,6 +25,14 @@ class TestMatchRepository : public QObject {
                                       QStringList(), QStringList(), date);
     }
 
+    static MatchesFilter filterOf(MatchesFilterType type)
+    {
+        MatchesFilter filter;
+        filter.type = type;
+        filter.limit = 10;
+        return filter;
+    }
+
     void cacheGame(const QString &id, qint64 apiId)
     {
         blockingWait(m_database->upsert(
@@ -130,7 +138,7 @@ private slots:
             localMatch(QStringLiteral("m1"), QStringLiteral("owner"), QStringLiteral("g1"), joined, m_clock.now())));
 
         std::unique_ptr<LiveList<MatchWithGame>> list(
-            m_repository->watchMatchesWithGame(MatchesFilter{MatchesFilterType::joined, SortType::desc, 10}));
+            m_repository->watchMatchesWithGame(filterOf(MatchesFilterType::joined)));
         QVERIFY(waitForDelivery(list.get(), 1));
         QCOMPARE(list->items().size(), listed ? 1 : 0);
     }
@@ -144,7 +152,7 @@ private slots:
             SqlStatement{QStringLiteral("UPDATE \"match\" SET \"joined\" = ?"), {QStringLiteral("not json ") + m_ana}},
             {}));
         std::unique_ptr<LiveList<MatchWithGame>> list(
-            m_repository->watchMatchesWithGame(MatchesFilter{MatchesFilterType::joined, SortType::desc, 10}));
+            m_repository->watchMatchesWithGame(filterOf(MatchesFilterType::joined)));
         QVERIFY(waitForDelivery(list.get(), 1));
         QCOMPARE(list->items().size(), 0);
     }
@@ -178,7 +186,7 @@ private slots:
             localMatch(QStringLiteral("foreign"), QStringLiteral("other"), QStringLiteral("g1"), {}, now)));
 
         std::unique_ptr<LiveList<MatchWithGame>> list(m_repository->watchMatchesWithGame(
-            MatchesFilter{static_cast<MatchesFilterType>(type), SortType::desc, 10}));
+            filterOf(static_cast<MatchesFilterType>(type))));
         QVERIFY(waitForDelivery(list.get(), 1));
         QStringList listed;
         for (const MatchWithGame &pair : list->items())
@@ -189,7 +197,7 @@ private slots:
     void liveListFollowsWritesOfOtherRepositories()
     {
         std::unique_ptr<LiveList<MatchWithGame>> list(
-            m_repository->watchMatchesWithGame(MatchesFilter{MatchesFilterType::all, SortType::desc, 10}));
+            m_repository->watchMatchesWithGame(filterOf(MatchesFilterType::all)));
         QVERIFY(waitForDelivery(list.get(), 1));
         QCOMPARE(list->items().size(), 0);
 
@@ -211,9 +219,9 @@ private slots:
     {
         blockingWait(SecureStore().remove(QStringLiteral("userId")));
         std::unique_ptr<LiveList<MatchWithGame>> list(
-            m_repository->watchMatchesWithGame(MatchesFilter{MatchesFilterType::all, SortType::desc, 10}));
+            m_repository->watchMatchesWithGame(filterOf(MatchesFilterType::all)));
         QSignalSpy failed(list.get(), &LiveListBase::failed);
-        QVERIFY(failed.wait(5000));
+        QVERIFY(!failed.isEmpty() || failed.wait(5000));
         QCOMPARE(failed.first().first().toString(), QStringLiteral("No user Id"));
     }
 
@@ -226,7 +234,7 @@ private slots:
 
         QSignalSpy failed(selected.get(), &LiveListBase::failed);
         QCOMPARE(blockingWait(m_repository->deleteMatch(m_anaMatch)), 1);
-        QVERIFY(failed.wait(5000));
+        QVERIFY(!failed.isEmpty() || failed.wait(5000));
         QCOMPARE(failed.first().first().toString(), QStringLiteral("Bad state: Expected exactly one element, but got 0"));
 
         blockingWait(m_repository->createOrUpdateMatch(
