@@ -58,7 +58,8 @@ double pageOf50(ChatMessageRepository &repository, int runs)
             blockingWait(repository.getMessagesInRoom(conversationId(run % conversations), std::nullopt,
                                                       ChatMessageType::user));
         samples.push_back(timer.nsecsElapsed() / 1e6);
-        Q_ASSERT(page.size() == 50);
+        if (page.size() != 50)
+            qFatal("a page held %d messages instead of 50", int(page.size()));
     }
     return median(samples);
 }
