@@ -183,9 +183,19 @@ QCoro::Task<> MatchRepository::followMatches(QPointer<LiveMatches> list, Matches
         list->fail(noUser, std::make_exception_ptr(Exception(noUser)));
         co_return;
     }
+    try {
+        list->follow(m_database->watch(userMatchesQuery(*userId, type, limit)), pairsOf());
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        list->fail(describeError(error), error);
+    }
+}
+
+SelectQuery MatchRepository::userMatchesQuery(const QString &userId, MatchesFilterType type, qint64 limit) const
+{
     const MatchTable &matches = m_database->match();
-    const SqlExpression owned = matches.column(QStringLiteral("user")).equals(*userId);
-    const SqlExpression joined = joinedListHolds(matches.column(QStringLiteral("joined")), *userId);
+    const SqlExpression owned = matches.column(QStringLiteral("user")).equals(userId);
+    const SqlExpression joined = joinedListHolds(matches.column(QStringLiteral("joined")), userId);
     SelectQuery query = matchesWithGames();
     switch (type) {
     case MatchesFilterType::all: query.where(owned || joined); break;
@@ -193,7 +203,7 @@ QCoro::Task<> MatchRepository::followMatches(QPointer<LiveMatches> list, Matches
     case MatchesFilterType::joined: query.where(joined); break;
     }
     query.orderBy(matches.column(QStringLiteral("date")), SelectQuery::Order::descending).limit(limit);
-    list->follow(m_database->watch(query), pairsOf());
+    return query;
 }
 
 QCoro::Task<MatchWithGame> MatchRepository::getMatchWithGame(QString id)

@@ -69,6 +69,7 @@ private:
     QCoro::Task<> followMatches(QPointer<LiveMatches> list, MatchesFilterType type, qint64 limit);
     QCoro::Task<> followSelected(QPointer<LiveMatches> list, QString id);
     SelectQuery matchesWithGames() const;
+    SelectQuery userMatchesQuery(const QString &userId, MatchesFilterType type, qint64 limit) const;
     SqlExpression idIs(const QString &id) const;
     LiveMatches::Mapper pairsOf() const;
 

@@ -1,0 +1,334 @@
+#include "cache/chat_message_repository.h"
+#include "cache/companion_converters.h"
+#include "cache/repository_test_support.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QUuid>
+
+using namespace RepositoryTestSupport;
+
+class TestChatMessageRepository : public QObject {
+    Q_OBJECT
+
+    DevserverProcess m_server;
+    AppDatabase *m_database = nullptr;
+    TestClock m_clock;
+    QString m_ana;
+    QString m_bruno;
+    std::unique_ptr<ChatMessageRepository> m_repository;
+
+    ChatMessageCompanion pendingMessage(const QString &id, const QString &conversation, const Moment &localDate)
+    {
+        ChatMessageCompanion record;
+        record.id = id;
+        record.status = ChatMessageStatus::sent;
+        record.content = QStringLiteral("typed here");
+        record.conversation = conversation;
+        record.creator = m_ana;
+        record.date = localDate;
+        record.type = ChatMessageType::user;
+        record.pending = true;
+        return record;
+    }
+
+    static ChatMessage serviceMessage(const QString &id, const QString &conversation, const QString &creator,
+                                      const Moment &date, ChatMessageType type = ChatMessageType::user)
+    {
+        ChatMessage message;
+        message.id = id;
+        message.content = QStringLiteral("from the service ") + id;
+        message.type = type;
+        message.conversation = conversation;
+        message.creator = creator;
+        message.date = date;
+        return message;
+    }
+
+    static QJsonArray messagesJson(const QList<ChatMessage> &messages)
+    {
+        QJsonArray array;
+        for (const ChatMessage &message : messages)
+            array.append(message.toJson());
+        return array;
+    }
+
+    void storeConfirmed(const QList<ChatMessage> &messages)
+    {
+        QList<ChatMessageCompanion> records;
+        for (const ChatMessage &message : messages)
+            records << toCompanion(message);
+        blockingWait(m_repository->createOrUpdateMultiple(records));
+    }
+
+    std::optional<ChatMessageData> row(const QString &id)
+    {
+        const ChatMessageTable &messages = m_database->chatMessage();
+        SelectQuery query(messages);
+        query.where(messages.column(QStringLiteral("id")).equals(id));
+        const QList<ChatMessageData> rows = messages.mapRows(blockingWait(m_database->select(query)));
+        return rows.isEmpty() ? std::nullopt : std::optional<ChatMessageData>(rows.first());
+    }
+
+    QString lastSyncDate() { return stored(QStringLiteral("lastSyncDate")).value_or(QStringLiteral("<none>")); }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("needs the private session bus of scripts/test-session.sh");
+        QVERIFY2(startSignedIn(m_server, "tst_chat_message_repository"), qPrintable(m_server.errorText()));
+        m_database = &openCache();
+        m_ana = seededUserId(m_server, QStringLiteral("ana"));
+        m_bruno = seededUserId(m_server, QStringLiteral("bruno"));
+        m_repository = std::make_unique<ChatMessageRepository>(*m_database, m_clock.clock());
+    }
+
+    void init()
+    {
+        emptyEveryTable(*m_database);
+        blockingWait(SecureStore().write(QStringLiteral("lastSyncDate"), QStringLiteral("2024-05-01T10:00:00.000Z")));
+        m_server.clearRequests();
+        m_server.clearFaults();
+    }
+
+    void pendingMessageIsConfirmedWithTheServerIdAndDate()
+    {
+        const QString temporary = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        blockingWait(m_repository->createOrUpdate(pendingMessage(temporary, QStringLiteral("c1"), m_clock.now())));
+        QCOMPARE(blockingWait(m_repository->getAllSentMessages()).size(), 1);
+
+        const Moment serverDate = Moment::fromSecondsSinceEpoch(1900000000, true);
+        QCOMPARE(blockingWait(m_repository->messageSended(temporary, QStringLiteral("srv1"), serverDate)), 1);
+
+        QVERIFY(!row(temporary));
+        const std::optional<ChatMessageData> confirmed = row(QStringLiteral("srv1"));
+        QVERIFY(confirmed);
+        QVERIFY(!confirmed->pending);
+        QCOMPARE(confirmed->status, ChatMessageStatus::sent);
+        QCOMPARE(confirmed->date.secondsSinceEpoch(), serverDate.secondsSinceEpoch());
+        QCOMPARE(confirmed->content, QStringLiteral("typed here"));
+        QVERIFY(blockingWait(m_repository->getAllSentMessages()).isEmpty());
+    }
+
+    void confirmationAfterTheServiceCopyLeavesOneRow()
+    {
+        const QString temporary = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        blockingWait(m_repository->createOrUpdate(pendingMessage(temporary, QStringLiteral("c1"), m_clock.now())));
+        blockingWait(m_repository->createOrUpdate(
+            toCompanion(serviceMessage(QStringLiteral("srv1"), QStringLiteral("c1"), m_ana, m_clock.now()))));
+
+        QCOMPARE(blockingWait(m_repository->messageSended(temporary, QStringLiteral("srv1"), m_clock.now())), 1);
+
+        QCOMPARE(countRows(*m_database, QStringLiteral("chat_message")), 1);
+        QVERIFY(row(QStringLiteral("srv1")));
+        QVERIFY(!row(QStringLiteral("srv1"))->pending);
+    }
+
+    void confirmationOfAnUnknownMessageChangesNothing()
+    {
+        QCOMPARE(blockingWait(m_repository->messageSended(QStringLiteral("nope"), QStringLiteral("srv9"), m_clock.now())), 0);
+        QCOMPARE(countRows(*m_database, QStringLiteral("chat_message")), 0);
+    }
+
+    void serviceCopyKeepsThePendingFlagOfARow()
+    {
+        blockingWait(m_repository->createOrUpdate(pendingMessage(QStringLiteral("same"), QStringLiteral("c1"), m_clock.now())));
+        blockingWait(m_repository->createOrUpdate(
+            toCompanion(serviceMessage(QStringLiteral("same"), QStringLiteral("c1"), m_ana, m_clock.now()))));
+        QVERIFY(row(QStringLiteral("same"))->pending);
+    }
+
+    void messageOfAnUnreachableAuthorIsNotStored()
+    {
+        planFailure(m_server, QStringLiteral("GET"), QStringLiteral("/user/info/") + m_bruno, 503, QJsonObject());
+        QVERIFY(failureOf(m_repository->createOrUpdate(
+            toCompanion(serviceMessage(QStringLiteral("m1"), QStringLiteral("c1"), m_bruno, m_clock.now())))));
+        QCOMPARE(countRows(*m_database, QStringLiteral("chat_message")), 0);
+    }
+
+    void catchUpWithAnEmptyTableAsksNothing()
+    {
+        blockingWait(m_repository->syncFromDate());
+        QCOMPARE(m_server.requests().size(), 0);
+        QCOMPARE(lastSyncDate(), QStringLiteral("2024-05-01T10:00:00.000Z"));
+    }
+
+    // A pending row carries the local clock's date; the catch-up asks from
+    // the newest message the service confirmed.
+    void catchUpStartsFromTheNewestConfirmedMessage()
+    {
+        const Moment confirmed = Moment::fromSecondsSinceEpoch(1800000000);
+        storeConfirmed({serviceMessage(QStringLiteral("m1"), QStringLiteral("c1"), m_bruno, confirmed)});
+        blockingWait(m_repository->createOrUpdate(
+            pendingMessage(QStringLiteral("p1"), QStringLiteral("c1"), confirmed.addSeconds(86400))));
+        m_server.clearRequests();
+
+        blockingWait(m_repository->syncFromDate());
+
+        const QJsonArray asked = requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/messages/sync-from"));
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(queryValue(asked.first().toObject(), QStringLiteral("date")), confirmed.toUtc().toIsoString());
+        QCOMPARE(lastSyncDate(), QString());
+    }
+
+    void catchUpRepeatsAfterAFullAnswer_data()
+    {
+        QTest::addColumn<int>("secondAnswer");
+        QTest::newRow("49 then end") << 49;
+        QTest::newRow("0 then end") << 0;
+    }
+
+    void catchUpRepeatsAfterAFullAnswer()
+    {
+        QFETCH(int, secondAnswer);
+        const Moment start = Moment::fromSecondsSinceEpoch(1800000000);
+        storeConfirmed({serviceMessage(QStringLiteral("m0"), QStringLiteral("c1"), m_bruno, start)});
+        QList<ChatMessage> full;
+        for (int i = 1; i <= 50; ++i)
+            full << serviceMessage(QStringLiteral("a%1").arg(i), QStringLiteral("c1"), m_bruno, start.addSeconds(i).toUtc());
+        QList<ChatMessage> rest;
+        for (int i = 1; i <= secondAnswer; ++i)
+            rest << serviceMessage(QStringLiteral("b%1").arg(i), QStringLiteral("c1"), m_bruno, start.addSeconds(50 + i).toUtc());
+        planReply(m_server, QStringLiteral("GET"), QStringLiteral("/messages/sync-from"), messagesJson(full));
+        planReply(m_server, QStringLiteral("GET"), QStringLiteral("/messages/sync-from"), messagesJson(rest));
+        m_server.clearRequests();
+
+        blockingWait(m_repository->syncFromDate());
+
+        QVERIFY(waitUntil([&] { return lastSyncDate().isEmpty(); }));
+        const QJsonArray asked = requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/messages/sync-from"));
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(queryValue(asked.at(0).toObject(), QStringLiteral("date")), start.toUtc().toIsoString());
+        QCOMPARE(queryValue(asked.at(1).toObject(), QStringLiteral("date")), start.addSeconds(50).toUtc().toIsoString());
+        QCOMPARE(countRows(*m_database, QStringLiteral("chat_message")), 51 + secondAnswer);
+    }
+
+    // A full answer that does not move the newest stored date forward would
+    // be asked for again and again: the catch-up ends instead.
+    void catchUpEndsWhenAFullAnswerBringsNothingNewer()
+    {
+        const Moment start = Moment::fromSecondsSinceEpoch(1800000000);
+        storeConfirmed({serviceMessage(QStringLiteral("m0"), QStringLiteral("c1"), m_bruno, start)});
+        QList<ChatMessage> sameSecond;
+        for (int i = 1; i <= 50; ++i)
+            sameSecond << serviceMessage(QStringLiteral("s%1").arg(i), QStringLiteral("c1"), m_bruno, start);
+        planReply(m_server, QStringLiteral("GET"), QStringLiteral("/messages/sync-from"), messagesJson(sameSecond), 5);
+        m_server.clearRequests();
+
+        blockingWait(m_repository->syncFromDate());
+
+        QCOMPARE(lastSyncDate(), QString());
+        QTest::qWait(200);
+        QCOMPARE(requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/messages/sync-from")).size(), 1);
+    }
+
+    void failedCatchUpKeepsTheMarkAndNamesTheFailure_data()
+    {
+        QTest::addColumn<QJsonValue>("body");
+        QTest::addColumn<QString>("expectedText");
+        QTest::newRow("service code") << QJsonValue(QJsonObject{{QStringLiteral("message"), QStringLiteral("MISSING_TOKEN")}})
+                                      << QStringLiteral("Exception: MISSING_TOKEN");
+        QTest::newRow("reply without a code") << QJsonValue(QJsonObject{{QStringLiteral("detail"), QStringLiteral("boom")}})
+                                              << QStringLiteral("boom");
+    }
+
+    void failedCatchUpKeepsTheMarkAndNamesTheFailure()
+    {
+        QFETCH(QJsonValue, body);
+        QFETCH(QString, expectedText);
+        storeConfirmed({serviceMessage(QStringLiteral("m0"), QStringLiteral("c1"), m_bruno, m_clock.now())});
+        planFailure(m_server, QStringLiteral("GET"), QStringLiteral("/messages/sync-from"), 401, body);
+
+        const std::exception_ptr failure = failureOf(m_repository->syncFromDate());
+        QVERIFY(failure);
+        const QString text = describeError(failure);
+        QVERIFY2(text.contains(expectedText), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("null")));
+        QCOMPARE(lastSyncDate(), QStringLiteral("2024-05-01T10:00:00.000Z"));
+    }
+
+    void historyPagesOf50ThenTheServiceThenTheEnd()
+    {
+        const Moment start = Moment::fromSecondsSinceEpoch(1800000000);
+        QList<ChatMessage> cached;
+        for (int i = 0; i < 60; ++i)
+            cached << serviceMessage(QStringLiteral("h%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("x1"), m_bruno,
+                                     start.addSeconds(i), ChatMessageType::match);
+        storeConfirmed(cached);
+        m_server.clearRequests();
+
+        const QList<ChatMessageData> first =
+            blockingWait(m_repository->getMessagesInRoom(QStringLiteral("x1"), std::nullopt, ChatMessageType::match));
+        QCOMPARE(first.size(), 50);
+        QCOMPARE(first.first().id, QStringLiteral("h59"));
+        QCOMPARE(first.last().id, QStringLiteral("h10"));
+        QCOMPARE(m_server.requests().size(), 0);
+
+        planReply(m_server, QStringLiteral("GET"), QStringLiteral("/messages/match"), QJsonArray());
+        const QList<ChatMessageData> second =
+            blockingWait(m_repository->getMessagesInRoom(QStringLiteral("x1"), first.last().id, ChatMessageType::match));
+        QCOMPARE(second.size(), 10);
+        QCOMPARE(second.first().id, QStringLiteral("h09"));
+        const QJsonArray asked = requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/messages/match"));
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(queryValue(asked.first().toObject(), QStringLiteral("cursor")), QStringLiteral("h10"));
+        QVERIFY(blockingWait(ConversationRepository(*m_database).get(QStringLiteral("x1")))->hasReachedEnd);
+
+        m_server.clearRequests();
+        QVERIFY(blockingWait(m_repository->getMessagesInRoom(QStringLiteral("x1"), second.last().id, ChatMessageType::match))
+                    .isEmpty());
+        QCOMPARE(m_server.requests().size(), 0);
+    }
+
+    void shortPageIsCompletedFromTheService()
+    {
+        const Moment start = Moment::fromSecondsSinceEpoch(1800000000);
+        storeConfirmed({serviceMessage(QStringLiteral("new"), QStringLiteral("x1"), m_bruno, start, ChatMessageType::match)});
+        planReply(m_server, QStringLiteral("GET"), QStringLiteral("/messages/match"),
+                  messagesJson({serviceMessage(QStringLiteral("old"), QStringLiteral("x1"), m_bruno, start.addSeconds(-60),
+                                               ChatMessageType::match)}));
+        const QList<ChatMessageData> page =
+            blockingWait(m_repository->getMessagesInRoom(QStringLiteral("x1"), std::nullopt, ChatMessageType::match));
+        QCOMPARE(page.size(), 2);
+        QCOMPARE(page.last().id, QStringLiteral("old"));
+        QVERIFY(!blockingWait(ConversationRepository(*m_database).get(QStringLiteral("x1"))));
+    }
+
+    void shortGroupPageMarksTheConversationCompleteWithoutAsking()
+    {
+        QVERIFY(blockingWait(m_repository->getMessagesInRoom(QStringLiteral("g1"), std::nullopt, ChatMessageType::group))
+                    .isEmpty());
+        QCOMPARE(m_server.requests().size(), 0);
+        QVERIFY(blockingWait(ConversationRepository(*m_database).get(QStringLiteral("g1")))->hasReachedEnd);
+    }
+
+    void roomListFollowsAuthorsAndOrdersByDateThenId()
+    {
+        std::unique_ptr<LiveList<ChatMessageWithUser>> room(m_repository->watchMessagesInRoom(QStringLiteral("c1"), 50));
+        QVERIFY(waitForDelivery(room.get(), 1));
+        QVERIFY(room->items().isEmpty());
+
+        const Moment date = Moment::fromSecondsSinceEpoch(1800000000);
+        blockingWait(m_database->upsert(m_database->chatMessage(),
+                                        toCompanion(serviceMessage(QStringLiteral("a"), QStringLiteral("c1"),
+                                                                   QStringLiteral("u9"), date))));
+        blockingWait(m_database->upsert(m_database->chatMessage(),
+                                        toCompanion(serviceMessage(QStringLiteral("b"), QStringLiteral("c1"),
+                                                                   QStringLiteral("u9"), date))));
+        QVERIFY(waitForDelivery(room.get(), 3));
+        QVERIFY(room->items().isEmpty());
+
+        UserRepository users(*m_database, m_clock.clock());
+        blockingWait(users.createOrUpdateUser(UserCompanion::insert(QStringLiteral("u9"), QStringLiteral("Nine"),
+                                                                    QStringLiteral("nine"), QString(), QString(),
+                                                                    SubscriptionStatus::free)));
+        QVERIFY(waitUntil([&] { return room->items().size() == 2; }));
+        QCOMPARE(room->items().at(0).message.id, QStringLiteral("b"));
+        QCOMPARE(room->items().at(1).message.id, QStringLiteral("a"));
+        QCOMPARE(room->items().at(0).user.name, QStringLiteral("Nine"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestChatMessageRepository)
+#include "tst_chat_message_repository.moc"

@@ -1,0 +1,105 @@
+#include "cache/chat_message_repository.h"
+#include "cache/companion_converters.h"
+#include "cache/repository_test_support.h"
+
+#include <QTest>
+
+using namespace RepositoryTestSupport;
+
+class TestDirectChatList : public QObject {
+    Q_OBJECT
+
+    DevserverProcess m_server;
+    AppDatabase *m_database = nullptr;
+    TestClock m_clock;
+    QString m_ana;
+    QString m_bruno;
+    QString m_anaBruno;
+    std::unique_ptr<ChatMessageRepository> m_repository;
+
+    ChatMessageCompanion message(const QString &id, const QString &conversation, ChatMessageType type,
+                                 const Moment &date)
+    {
+        ChatMessage sent;
+        sent.id = id;
+        sent.content = id;
+        sent.type = type;
+        sent.conversation = conversation;
+        sent.creator = m_bruno;
+        sent.date = date;
+        return toCompanion(sent);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("needs the private session bus of scripts/test-session.sh");
+        QVERIFY2(startSignedIn(m_server, "tst_direct_chat_list"), qPrintable(m_server.errorText()));
+        m_database = &openCache();
+        m_ana = seededUserId(m_server, QStringLiteral("ana"));
+        m_bruno = seededUserId(m_server, QStringLiteral("bruno"));
+        for (const QJsonValue &entry : seeded(m_server, QStringLiteral("friendships"))) {
+            const QJsonObject f = entry.toObject();
+            if (f.value(QStringLiteral("user1")).toString() == m_ana && f.value(QStringLiteral("user2")).toString() == m_bruno)
+                m_anaBruno = f.value(QStringLiteral("_id")).toString();
+        }
+        m_repository = std::make_unique<ChatMessageRepository>(*m_database, m_clock.clock());
+    }
+
+    void init()
+    {
+        emptyEveryTable(*m_database);
+        m_server.clearRequests();
+        m_server.clearFaults();
+    }
+
+    void refreshStoresTheChatsAndTheirUnreadCounts()
+    {
+        const QList<UserChat> chats = blockingWait(m_repository->getUsersChats(true, 0));
+        QCOMPARE(requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/messages/users")).size(), 1);
+        QCOMPARE(chats.size(), 1);
+        QCOMPARE(chats.first().user.id, m_bruno);
+        QCOMPARE(chats.first().message.conversation, m_anaBruno);
+        // Bruno's last message has not been read by ana.
+        QCOMPARE(chats.first().unreadCount, 1);
+        QCOMPARE(blockingWait(ConversationRepository(*m_database).get(m_anaBruno))->unreadCount, 1);
+    }
+
+    void withoutRefreshTheChatListIsNotAsked()
+    {
+        blockingWait(m_repository->createOrUpdate(message(QStringLiteral("m1"), m_anaBruno, ChatMessageType::user,
+                                                          m_clock.now())));
+        m_server.clearRequests();
+        const QList<UserChat> chats = blockingWait(m_repository->getUsersChats(false, 0));
+        QCOMPARE(chats.size(), 1);
+        QCOMPARE(chats.first().unreadCount, 0);
+        QCOMPARE(requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/messages/users")).size(), 0);
+        QCOMPARE(requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/friendship/get")).size(), 1);
+    }
+
+    void unknownFriendshipFailsTheReadAndLeavesTheLiveList()
+    {
+        std::unique_ptr<LiveList<UserChat>> list(m_repository->watchUserChats());
+        QVERIFY(waitForDelivery(list.get(), 1));
+        QVERIFY(list->items().isEmpty());
+
+        blockingWait(m_repository->createOrUpdate(message(QStringLiteral("m1"), m_anaBruno, ChatMessageType::user,
+                                                          m_clock.now())));
+        QVERIFY(waitUntil([&] { return list->items().size() == 1; }));
+        QCOMPARE(list->items().first().message.id, QStringLiteral("m1"));
+
+        const int seen = list->deliveries();
+        blockingWait(m_repository->createOrUpdate(message(QStringLiteral("x1"), QStringLiteral("match1"),
+                                                          ChatMessageType::match, m_clock.now().addSeconds(5))));
+        blockingWait(m_repository->createOrUpdate(message(QStringLiteral("y1"), QStringLiteral("nofriend"),
+                                                          ChatMessageType::user, m_clock.now().addSeconds(10))));
+        QVERIFY(waitUntil([&] { return list->deliveries() >= seen + 2; }));
+        QCOMPARE(list->items().size(), 1);
+        QCOMPARE(list->items().first().message.id, QStringLiteral("m1"));
+        QVERIFY(failureOf(m_repository->getUsersChats(false, 0)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDirectChatList)
+#include "tst_direct_chat_list.moc"
