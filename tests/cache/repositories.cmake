@@ -14,4 +14,4 @@ quorvane_test(tst_companion_converters SOURCES tst_companion_converters.cpp DEPE
 # they run one at a time.
 set_tests_properties(tst_user_repository tst_friendship_repository tst_games_repository tst_match_repository
   tst_chat_message_repository tst_notification_repository tst_repository_manager tst_direct_chat_list
-  PROPERTIES RESOURCE_LOCK session_keyring)
+  PROPERTIES RESOURCE_LOCK quorvane-keyring)
