@@ -1,0 +1,141 @@
+'use strict';
+const crypto = require('crypto');
+const { hashPassword } = require('./passwords');
+const { GAMES } = require('./catalogue');
+
+// The demo accounts (also listed in README.md).
+const DEMO_USERS = [
+  { key: 'ana', name: 'Ana Torres', email: 'ana@quorvane.test', password: 'ana-demo-pass', platforms: [4, 187, 7], availability: 0 },
+  { key: 'bruno', name: 'Bruno Silva', email: 'bruno@quorvane.test', password: 'bruno-demo-pass', platforms: [4, 18], availability: 0 },
+  { key: 'carla', name: 'Carla Méndez', email: 'carla@quorvane.test', password: 'carla-demo-pass', platforms: [187, 186], availability: 1 },
+  { key: 'diego', name: 'Diego Ramos', email: 'diego@quorvane.test', password: 'diego-demo-pass', platforms: [7, 4], availability: 2 },
+];
+
+let counter = 0;
+// Ids look like the service's: 24 hexadecimal digits.
+function newId() {
+  counter += 1;
+  return crypto.randomBytes(8).toString('hex') + counter.toString(16).padStart(8, '0');
+}
+
+function randomToken(bytes = 24) {
+  return crypto.randomBytes(bytes).toString('base64url');
+}
+
+const HOUR = 3600 * 1000;
+
+function iso(ms) {
+  return new Date(ms).toISOString();
+}
+
+function createStore() {
+  const now = Date.now();
+  const store = {
+    users: [],
+    sessions: new Map(), // token -> { userId, scope: 'session' | 'reset' }
+    games: [],
+    matches: [],
+    friendships: [],
+    requests: [],
+    messages: [],
+    notifications: [],
+    reports: [],
+    bugReports: [],
+    uploads: new Map(), // name -> { contentType, content }
+  };
+
+  for (const demo of DEMO_USERS) {
+    const id = newId();
+    store.users.push({
+      _id: id,
+      name: demo.name,
+      username: demo.key,
+      email: demo.email,
+      passwordHash: hashPassword(demo.password),
+      platforms: demo.platforms,
+      image: `/media/avatars/${demo.key}.png`,
+      thumb: `/media/avatars/${demo.key}-thumb.png`,
+      notifications: 0,
+      availability: demo.availability,
+      subscription_status: 0,
+    });
+  }
+  const [ana, bruno, carla, diego] = store.users;
+
+  for (const game of GAMES.slice(0, 10)) store.games.push(gameRecord(game));
+
+  const friendship = (a, b, created) => {
+    const record = { _id: newId(), user1: a._id, user2: b._id, status: 0, createdAt: iso(created) };
+    store.friendships.push(record);
+    return record;
+  };
+  const anaBruno = friendship(ana, bruno, now - 30 * 24 * HOUR);
+  friendship(ana, carla, now - 10 * 24 * HOUR);
+  friendship(bruno, carla, now - 5 * 24 * HOUR);
+  store.requests.push({ _id: newId(), sender: diego._id, receiver: ana._id, status: 0, createdAt: iso(now - 2 * HOUR), updatedAt: iso(now - 2 * HOUR) });
+
+  const match = (owner, game, platform, offsetHours, extra = {}) => {
+    const record = {
+      _id: newId(),
+      game: game._id,
+      platform,
+      date: iso(now + offsetHours * HOUR),
+      user: owner._id,
+      inviteds: [],
+      title: `${game.name} night`,
+      description: `Casual ${game.name} session, all welcome.`,
+      duration: 60,
+      joined: [owner._id],
+      private: false,
+      status: 0,
+      createdAt: iso(now - 24 * HOUR),
+      lanEnabled: false,
+      blockedUsers: [],
+      updatedAt: iso(now - 24 * HOUR),
+      setupKey: randomToken(18),
+      ...extra,
+    };
+    store.matches.push(record);
+    return record;
+  };
+  const [gta, portal2, rdr2, witcher, , , destiny, rocket] = store.games;
+  const m1 = match(ana, gta, 4, 24, { joined: [ana._id, bruno._id], lanEnabled: true });
+  match(ana, rocket, 187, 48, { inviteds: [carla._id] });
+  match(bruno, portal2, 4, 6, { joined: [bruno._id, ana._id] });
+  match(carla, destiny, 187, 72, { private: true, inviteds: [ana._id] });
+  match(bruno, rdr2, 18, -2, { status: 1, joined: [bruno._id, carla._id] });
+  match(diego, witcher, 7, 96);
+
+  const message = (conversation, creator, content, minutesAgo, type, status = 2) => {
+    store.messages.push({ id: newId(), status, content, type, conversation, creator: creator._id, date: iso(now - minutesAgo * 60000), updatedAt: null });
+  };
+  message(anaBruno._id, bruno, 'Hey Ana, up for GTA tomorrow?', 120, 0);
+  message(anaBruno._id, ana, 'Sure! I created the match.', 110, 0);
+  message(anaBruno._id, bruno, 'Joined. See you there.', 100, 0, 0);
+  message(m1._id, bruno, 'Who brings the snacks?', 60, 2);
+  message(m1._id, ana, '@bruno you do!', 55, 2);
+
+  const notification = (user, type, title, sender, path, hoursAgo, read = false) => {
+    store.notifications.push({ _id: newId(), user: user._id, type, title, thumb: sender ? sender.thumb : null, sender: sender ? sender._id : null, path, read, date: iso(now - hoursAgo * HOUR) });
+  };
+  notification(ana, 0, 'Welcome to Quorvane!', null, '/home-user', 48, true);
+  notification(ana, 1, 'Diego Ramos wants to connect', diego, diego._id, 2);
+  notification(ana, 2, 'Carla Méndez invited you to Destiny 2 night', carla, store.matches[3]._id, 1);
+
+  return store;
+}
+
+function gameRecord(game) {
+  return {
+    _id: newId(),
+    name: game.name,
+    slug: game.slug,
+    gameId: game.gameId,
+    background: `/media/${game.image}`,
+    screenshots: [`/media/screenshots/${game.image.slice(6)}`],
+    description: `${game.name} is one of the games that Quorvane players meet in.`,
+    platforms: game.platforms,
+  };
+}
+
+module.exports = { createStore, gameRecord, newId, randomToken, iso, DEMO_USERS };

@@ -1,0 +1,310 @@
+#include "api/http_client.h"
+
+#include "api/http_request_logger.h"
+
+#include <QCoroNetworkReply>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+
+struct HttpClient::State {
+    HttpClientOptions options;
+    std::unique_ptr<QNetworkAccessManager> manager = std::make_unique<QNetworkAccessManager>();
+    QList<std::shared_ptr<HttpInterceptor>> interceptors;
+};
+
+namespace {
+
+using Kind = HttpFailure::Kind;
+
+// Follows one reply through its phases (connecting, sending, receiving) and
+// aborts it when a phase's limit passes or the request is cancelled. The
+// connection counts as made at the first upload progress, the end of sending
+// or the first reply data, whichever comes first.
+class RequestWatch : public QObject {
+public:
+    RequestWatch(QNetworkReply *reply, const HttpClientOptions &options, const HttpRequest &request)
+        : m_reply(reply), m_options(options), m_hasBody(request.hasBody())
+    {
+        for (QTimer *timer : {&m_connectTimer, &m_sendTimer, &m_receiveTimer})
+            timer->setSingleShot(true);
+        connect(&m_connectTimer, &QTimer::timeout, this, [this] { abortAs(Kind::connectionTimeout); });
+        connect(&m_sendTimer, &QTimer::timeout, this, [this] { abortAs(Kind::sendTimeout); });
+        connect(&m_receiveTimer, &QTimer::timeout, this, [this] { abortAs(Kind::receiveTimeout); });
+
+        connect(reply, &QNetworkReply::uploadProgress, this,
+                [this, progress = request.onSendProgress](qint64 sent, qint64 total) {
+                    if (sent > 0)
+                        connected();
+                    restart(m_sendTimer, m_options.sendTimeout);
+                    if (progress)
+                        progress(sent, total);
+                });
+        connect(reply, &QNetworkReply::requestSent, this, [this] {
+            connected();
+            m_sent = true;
+            m_sendTimer.stop();
+            restart(m_receiveTimer, m_options.receiveTimeout);
+        });
+        const auto receiving = [this] {
+            connected();
+            restart(m_receiveTimer, m_options.receiveTimeout);
+        };
+        connect(reply, &QNetworkReply::metaDataChanged, this, receiving);
+        connect(reply, &QNetworkReply::readyRead, this, receiving);
+        if (request.cancel) {
+            connect(request.cancel.data(), &CancelHandle::cancelled, this,
+                    [this](const QString &reason) { abortAs(Kind::cancelled, reason); });
+        }
+        // Qt reports no event between the connection and the reply of a request
+        // without body, so there the receive limit counts from the start and
+        // covers the connection too.
+        if (m_hasBody || m_options.receiveTimeout.count() == 0)
+            restart(m_connectTimer, m_options.connectTimeout);
+        else
+            restart(m_receiveTimer, m_options.receiveTimeout);
+    }
+
+    std::optional<Kind> abortKind() const { return m_abortKind; }
+    const QString &abortReason() const { return m_abortReason; }
+
+private:
+    static void restart(QTimer &timer, std::chrono::milliseconds limit)
+    {
+        if (limit.count() > 0)
+            timer.start(limit);
+    }
+
+    void connected()
+    {
+        if (m_connected)
+            return;
+        m_connected = true;
+        m_connectTimer.stop();
+        if (m_hasBody && !m_sent)
+            restart(m_sendTimer, m_options.sendTimeout);
+        else
+            restart(m_receiveTimer, m_options.receiveTimeout);
+    }
+
+    void abortAs(Kind kind, const QString &reason = {})
+    {
+        if (m_abortKind || m_reply->isFinished())
+            return;
+        m_abortKind = kind;
+        m_abortReason = reason;
+        for (QTimer *timer : {&m_connectTimer, &m_sendTimer, &m_receiveTimer})
+            timer->stop();
+        m_reply->abort();
+    }
+
+    QNetworkReply *m_reply;
+    HttpClientOptions m_options;
+    bool m_hasBody;
+    bool m_connected = false;
+    bool m_sent = false;
+    QTimer m_connectTimer;
+    QTimer m_sendTimer;
+    QTimer m_receiveTimer;
+    std::optional<Kind> m_abortKind;
+    QString m_abortReason;
+};
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
+};
+
+bool isJsonType(const QByteArray &contentType)
+{
+    const QByteArray type = contentType.split(';').first().trimmed().toLower();
+    return type == "application/json" || type.endsWith("+json");
+}
+
+// An undecodable body stays text, which every operation refuses as the wrong shape.
+QJsonValue decodeBody(const QByteArray &contentType, const QByteArray &body)
+{
+    if (!isJsonType(contentType))
+        return QString::fromUtf8(body);
+    if (body.trimmed().isEmpty())
+        return QJsonValue::Null;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError)
+        return QString::fromUtf8(body);
+    if (document.isObject())
+        return document.object();
+    if (document.isArray())
+        return document.array();
+    // A top-level scalar: QJsonDocument takes only objects and arrays.
+    const QJsonDocument wrapped = QJsonDocument::fromJson("[" + body + "]");
+    return wrapped.array().at(0);
+}
+
+QVariant bodyAsVariant(const QJsonValue &data)
+{
+    if (data.isNull() || data.isUndefined())
+        return {};
+    return data.toVariant();
+}
+
+QString timeoutMessage(Kind kind, std::chrono::milliseconds limit)
+{
+    const QString phase = kind == Kind::connectionTimeout ? QStringLiteral("connection")
+                          : kind == Kind::sendTimeout     ? QStringLiteral("sending")
+                                                          : QStringLiteral("receiving");
+    return QStringLiteral("The request's %1 took longer than %2 ms and it was aborted.").arg(phase).arg(limit.count());
+}
+
+Kind kindOf(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::SslHandshakeFailedError: return Kind::badCertificate;
+    case QNetworkReply::OperationCanceledError: return Kind::cancelled;
+    case QNetworkReply::TimeoutError: return Kind::connectionTimeout;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError: return Kind::connectionError;
+    default: return Kind::unknown;
+    }
+}
+
+QString errorName(QNetworkReply::NetworkError error)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error));
+}
+
+HttpFailure failureOf(const QNetworkReply &reply, const RequestWatch &watch, const HttpRequest &request,
+                      const HttpClientOptions &options)
+{
+    const HttpFailure::Request target{QString::fromLatin1(request.method), request.url};
+    if (const auto kind = watch.abortKind()) {
+        switch (*kind) {
+        case Kind::connectionTimeout:
+            return HttpFailure(*kind, target, timeoutMessage(*kind, options.connectTimeout));
+        case Kind::sendTimeout: return HttpFailure(*kind, target, timeoutMessage(*kind, options.sendTimeout));
+        case Kind::receiveTimeout: return HttpFailure(*kind, target, timeoutMessage(*kind, options.receiveTimeout));
+        default: return HttpFailure(Kind::cancelled, target, watch.abortReason());
+        }
+    }
+    const Kind kind = kindOf(reply.error());
+    return HttpFailure(kind, target, QStringLiteral("The connection failed: ") + errorName(reply.error()));
+}
+
+std::unique_ptr<QHttpMultiPart> multipartOf(const MultipartForm &form)
+{
+    auto multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+    for (const MultipartForm::Field &field : form.fields()) {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QByteArray("form-data; name=\"" + MultipartForm::quotedFileName(field.name) + "\""));
+        part.setBody(field.value.toUtf8());
+        multipart->append(part);
+    }
+    for (const MultipartForm::File &file : form.files()) {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QByteArray("form-data; name=\"" + MultipartForm::quotedFileName(file.field) +
+                                  "\"; filename=\"" + MultipartForm::quotedFileName(file.fileName) + "\""));
+        part.setHeader(QNetworkRequest::ContentTypeHeader, file.contentType);
+        part.setBody(file.content);
+        multipart->append(part);
+    }
+    return multipart;
+}
+
+QByteArray jsonText(const QJsonValue &value)
+{
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+}
+
+QNetworkReply *start(QNetworkAccessManager &manager, const HttpRequest &request)
+{
+    QNetworkRequest networkRequest(request.url);
+    for (const auto &[name, value] : request.headers)
+        networkRequest.setRawHeader(name, value);
+    if (request.form) {
+        auto multipart = multipartOf(*request.form);
+        QNetworkReply *reply = manager.sendCustomRequest(networkRequest, request.method, multipart.get());
+        multipart.release()->setParent(reply);
+        return reply;
+    }
+    return manager.sendCustomRequest(networkRequest, request.method, request.json ? jsonText(*request.json) : QByteArray());
+}
+
+} // namespace
+
+HttpClient::HttpClient(HttpClientOptions options) : m_state(std::make_shared<State>())
+{
+    m_state->options = options;
+}
+
+void HttpClient::addInterceptor(std::shared_ptr<HttpInterceptor> interceptor)
+{
+    m_state->interceptors.append(std::move(interceptor));
+}
+
+const HttpClientOptions &HttpClient::options() const { return m_state->options; }
+
+std::shared_ptr<const HttpRequestLogger> HttpClient::requestLogger() const
+{
+    for (const auto &interceptor : std::as_const(m_state->interceptors)) {
+        if (auto logger = std::dynamic_pointer_cast<const HttpRequestLogger>(interceptor))
+            return logger;
+    }
+    return nullptr;
+}
+
+QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) const
+{
+    const std::shared_ptr<State> state = m_state;
+    if (request.json && !request.hasHeader("Content-Type"))
+        request.setHeader("Content-Type", "application/json");
+    for (const auto &interceptor : std::as_const(state->interceptors))
+        interceptor->onRequest(request);
+
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(start(*state->manager, request));
+    RequestWatch watch(reply.get(), state->options, request);
+    if (request.cancel && request.cancel->isCancelled())
+        reply->abort();
+    if (!reply->isFinished())
+        co_await qCoro(reply.get()).waitForFinished();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!watch.abortKind() && status.isValid()) {
+        HttpResponse response{request, status.toInt(), reply->rawHeader("Content-Type"), {}};
+        response.data = decodeBody(response.contentType, reply->readAll());
+        if (response.status >= 200 && response.status <= 299) {
+            for (const auto &interceptor : std::as_const(state->interceptors))
+                interceptor->onResponse(response);
+            co_return response;
+        }
+        HttpFailure failure(Kind::badResponse, {QString::fromLatin1(request.method), request.url},
+                            QStringLiteral("Http status error [%1]").arg(response.status), response.status,
+                            bodyAsVariant(response.data));
+        for (const auto &interceptor : std::as_const(state->interceptors))
+            interceptor->onError(failure, request);
+        throw failure;
+    }
+    HttpFailure failure = request.cancel && request.cancel->isCancelled() && !watch.abortKind()
+                              ? HttpFailure(Kind::cancelled, {QString::fromLatin1(request.method), request.url},
+                                            request.cancel->reason())
+                              : failureOf(*reply, watch, request, state->options);
+    for (const auto &interceptor : std::as_const(state->interceptors))
+        interceptor->onError(failure, request);
+    throw failure;
+}

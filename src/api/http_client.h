@@ -1,0 +1,50 @@
+#pragma once
+
+#include "api/http_interceptor.h"
+#include "api/http_request.h"
+#include "api/http_response.h"
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <memory>
+
+class HttpRequestLogger;
+class QNetworkAccessManager;
+
+// Zero means no limit.
+struct HttpClientOptions {
+    // From the start of the request until the connection carries it (for a
+    // request without body only when no receive limit is set, see below).
+    std::chrono::milliseconds connectTimeout{0};
+    // While the request body is being sent, between two progress steps.
+    std::chrono::milliseconds sendTimeout{0};
+    // From the end of sending (for a request without body: from the start)
+    // until the reply starts, and between two chunks of it.
+    std::chrono::milliseconds receiveTimeout{0};
+};
+
+// An HTTP client over one QNetworkAccessManager of the creating thread, with
+// time-outs, cancellation, hooks, JSON bodies and decoding, and multipart
+// uploads with progress. Copies share the manager and hooks; a call keeps
+// them alive until it ends, so the client may go away while calls run.
+//
+// A call completes with the reply when its status is from 200 to 299 and
+// throws HttpFailure otherwise: badResponse with the status and decoded body,
+// connectionTimeout / sendTimeout / receiveTimeout, cancelled, badCertificate,
+// connectionError or unknown. Failure messages never hold the address.
+class HttpClient {
+public:
+    explicit HttpClient(HttpClientOptions options = {});
+
+    void addInterceptor(std::shared_ptr<HttpInterceptor> interceptor);
+    QCoro::Task<HttpResponse> send(HttpRequest request) const;
+
+    const HttpClientOptions &options() const;
+    // The client's request logger, when it has one.
+    std::shared_ptr<const HttpRequestLogger> requestLogger() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};

@@ -1,0 +1,196 @@
+#include "api/api_address.h"
+#include "api/blocking_wait.h"
+#include "api/http_client.h"
+#include "api/http_request_logger.h"
+#include "core/configuration.h"
+#include "peers/devserver_process.h"
+#include "peers/raw_http_server.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTimer>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+// The HTTP frame against the stand-in service and bare loopback peers.
+class TestHttpClient : public QObject {
+    Q_OBJECT
+
+private:
+    DevserverProcess m_server;
+
+    HttpFailure failureOf(const HttpClient &client, HttpRequest request)
+    {
+        try {
+            blockingWait(client.send(std::move(request)));
+        } catch (const HttpFailure &failure) {
+            return failure;
+        }
+        QTest::qFail("the request did not fail", __FILE__, __LINE__);
+        return HttpFailure(HttpFailure::Kind::unknown, {}, {});
+    }
+
+    HttpRequest get(const QString &path)
+    {
+        HttpRequest request;
+        request.url = QUrl(m_server.baseUrl() + path);
+        return request;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_server.start(), qPrintable(m_server.errorText()));
+        Configuration::instance().loadFromText(QStringLiteral("API_URL=") + m_server.baseUrl());
+    }
+
+    void init() { m_server.reset(); }
+
+    void decodesJsonObjectsAndArrays()
+    {
+        HttpClient client;
+        const HttpResponse object = blockingWait(client.send(get(QStringLiteral("/api/games?key=k"))));
+        QCOMPARE(object.status, 200);
+        QVERIFY(object.data.isObject());
+        QVERIFY(object.data.toObject().value(QStringLiteral("results")).isArray());
+    }
+
+    void textRepliesStayText()
+    {
+        RawHttpServer peer;
+        QVERIFY(peer.listen());
+        peer.setReply(200, "text/plain", "plain words");
+        HttpClient client;
+        HttpRequest request;
+        request.url = QUrl(peer.baseUrl() + QStringLiteral("/x"));
+        const HttpResponse response = blockingWait(client.send(request));
+        QCOMPARE(response.data, QJsonValue(QStringLiteral("plain words")));
+    }
+
+    void statusOutsideSuccessIsBadResponseWithDecodedBody()
+    {
+        HttpClient client;
+        const HttpFailure failure = failureOf(client, get(QStringLiteral("/user/info")));
+        QCOMPARE(failure.kind(), HttpFailure::Kind::badResponse);
+        QCOMPARE(failure.status(), std::optional<int>(401));
+        QCOMPARE(failure.body().toMap().value(QStringLiteral("message")).toString(), QStringLiteral("MISSING_TOKEN"));
+        QCOMPARE(failure.request().url, QUrl(m_server.baseUrl() + QStringLiteral("/user/info")));
+        QVERIFY(!failure.message().contains(QStringLiteral("127.0.0.1")));
+    }
+
+    void segmentsAndQueryValuesArePercentEncoded()
+    {
+        const QUrl url = ApiAddress::api(QStringLiteral("/user/search/") + ApiAddress::segment(QStringLiteral("a/b?c&d+e #")),
+                                         {{QStringLiteral("q"), QStringLiteral("1+1=2&x/y?")}});
+        HttpClient client;
+        HttpRequest request;
+        request.url = url;
+        failureOf(client, request);
+        const QJsonObject received = m_server.lastRequest();
+        QCOMPARE(received.value(QStringLiteral("path")).toString(), QStringLiteral("/user/search/a%2Fb%3Fc%26d%2Be%20%23"));
+        QCOMPARE(received.value(QStringLiteral("query")).toString(), QStringLiteral("q=1%2B1%3D2%26x%2Fy%3F"));
+    }
+
+    void jsonBodiesGoAsJsonText()
+    {
+        HttpClient client;
+        HttpRequest request = get(QStringLiteral("/games/get-by-ids"));
+        request.method = "POST";
+        request.json = QJsonObject{{QStringLiteral("ids"), QJsonArray()}};
+        const HttpResponse response = blockingWait(client.send(request));
+        QCOMPARE(response.data, QJsonValue(QJsonArray()));
+        const QJsonObject received = m_server.lastRequest();
+        QCOMPARE(received.value(QStringLiteral("body")).toString(), QStringLiteral("{\"ids\":[]}"));
+        QCOMPARE(received.value(QStringLiteral("headers")).toObject().value(QStringLiteral("content-type")).toString(),
+                 QStringLiteral("application/json"));
+    }
+
+    void refusedConnectionIsConnectionError()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        HttpClient client;
+        HttpRequest request;
+        request.url = QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(port));
+        const HttpFailure failure = failureOf(client, request);
+        QCOMPARE(failure.kind(), HttpFailure::Kind::connectionError);
+        QVERIFY(!failure.hasReply());
+    }
+
+    void silentPeerEndsInReceiveTimeout()
+    {
+        RawHttpServer peer;
+        QVERIFY(peer.listen());
+        peer.setSilent(true);
+        HttpClient client(HttpClientOptions{10s, 0ms, 300ms});
+        HttpRequest request;
+        request.url = QUrl(peer.baseUrl() + QStringLiteral("/slow"));
+        const HttpFailure failure = failureOf(client, request);
+        QCOMPARE(failure.kind(), HttpFailure::Kind::receiveTimeout);
+    }
+
+    void cancellationEndsTheRequestWithItsReason()
+    {
+        RawHttpServer peer;
+        QVERIFY(peer.listen());
+        peer.setSilent(true);
+        HttpClient client;
+        CancelHandle handle;
+        HttpRequest request;
+        request.url = QUrl(peer.baseUrl() + QStringLiteral("/slow"));
+        request.cancel = &handle;
+        QTimer::singleShot(100ms, &handle, [&handle] { handle.cancel(QStringLiteral("stop now")); });
+        const HttpFailure failure = failureOf(client, request);
+        QCOMPARE(failure.kind(), HttpFailure::Kind::cancelled);
+        QCOMPARE(failure.message(), QStringLiteral("stop now"));
+    }
+
+    void multipartFileNamesAreEscaped_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("arrives");
+        QTest::newRow("plain") << QStringLiteral("shot.png") << QStringLiteral("shot.png");
+        QTest::newRow("quote") << QStringLiteral("a\"b.png") << QStringLiteral("a\"b.png");
+        QTest::newRow("backslash") << QStringLiteral("a\\b.png") << QStringLiteral("a\\b.png");
+        QTest::newRow("line breaks") << QStringLiteral("a\r\nContent-Type: x.png") << QStringLiteral("a%0D%0AContent-Type: x.png");
+        QTest::newRow("extra parameter") << QStringLiteral("x\"; name=\"evil.png") << QStringLiteral("x\"; name=\"evil.png");
+    }
+
+    void multipartFileNamesAreEscaped()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, arrives);
+        MultipartForm form;
+        form.addField(QStringLiteral("type"), QStringLiteral("1"));
+        form.addFile(QStringLiteral("media"), fileName, QByteArray(2048, 'x'));
+        HttpRequest request = get(QStringLiteral("/anything"));
+        request.method = "POST";
+        request.form = form;
+        QList<std::pair<qint64, qint64>> progress;
+        request.onSendProgress = [&progress](qint64 sent, qint64 total) { progress.append({sent, total}); };
+        HttpClient client;
+        failureOf(client, request);
+        const QJsonObject multipart = m_server.lastRequest().value(QStringLiteral("multipart")).toObject();
+        QCOMPARE(multipart.value(QStringLiteral("fields")).toObject().value(QStringLiteral("type")).toString(),
+                 QStringLiteral("1"));
+        const QJsonArray files = multipart.value(QStringLiteral("files")).toArray();
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(files[0].toObject().value(QStringLiteral("field")).toString(), QStringLiteral("media"));
+        QCOMPARE(files[0].toObject().value(QStringLiteral("filename")).toString(), arrives);
+        QCOMPARE(files[0].toObject().value(QStringLiteral("size")).toInt(), 2048);
+        QVERIFY(!progress.isEmpty());
+    }
+
+    void unreadableUploadFailsBeforeAnyRequest()
+    {
+        MultipartForm form;
+        QVERIFY_THROWS_EXCEPTION(Exception, form.addFileFromPath(QStringLiteral("media"), QStringLiteral("/nonexistent/x.png")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHttpClient)
+#include "tst_http_client.moc"

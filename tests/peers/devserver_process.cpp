@@ -1,0 +1,97 @@
+#include "peers/devserver_process.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+DevserverProcess::DevserverProcess() { m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel); }
+
+DevserverProcess::~DevserverProcess()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000))
+            m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+}
+
+bool DevserverProcess::start()
+{
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    const QString source = qEnvironmentVariable("QUORVANE_SOURCE_DIR");
+    if (node.isEmpty() || source.isEmpty()) {
+        m_error = QStringLiteral("node or QUORVANE_SOURCE_DIR is missing");
+        return false;
+    }
+    m_process.start(node, {source + QStringLiteral("/devserver/server.js"), QStringLiteral("--port"),
+                           QStringLiteral("0"), QStringLiteral("--test-routes")});
+    static const QRegularExpression ready(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)"));
+    QByteArray output;
+    QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
+        m_process.waitForReadyRead(200);
+        output += m_process.readAllStandardOutput();
+        const auto match = ready.match(QString::fromUtf8(output));
+        if (match.hasMatch()) {
+            m_port = match.captured(1).toInt();
+            return true;
+        }
+    }
+    m_error = QStringLiteral("the stand-in did not report ready: ") + QString::fromUtf8(output);
+    return false;
+}
+
+QString DevserverProcess::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+
+QJsonValue DevserverProcess::call(const QByteArray &method, const QString &path, const QJsonValue &body,
+                                  const QByteArray &token)
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(baseUrl() + path));
+    QByteArray data;
+    if (!body.isUndefined()) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        data = body.isArray() ? QJsonDocument(body.toArray()).toJson() : QJsonDocument(body.toObject()).toJson();
+    }
+    if (!token.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + token);
+    QNetworkReply *reply = manager.sendCustomRequest(request, method, data);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QByteArray text = reply->readAll();
+    reply->deleteLater();
+    const QJsonDocument document = QJsonDocument::fromJson(text);
+    if (document.isArray())
+        return document.array();
+    return document.object();
+}
+
+QJsonArray DevserverProcess::requests() { return call("GET", QStringLiteral("/__test/requests")).toArray(); }
+
+QJsonObject DevserverProcess::lastRequest()
+{
+    const QJsonArray all = requests();
+    return all.isEmpty() ? QJsonObject() : all.last().toObject();
+}
+
+void DevserverProcess::clearRequests() { call("DELETE", QStringLiteral("/__test/requests")); }
+
+void DevserverProcess::addFault(const QJsonObject &fault) { call("POST", QStringLiteral("/__test/faults"), fault); }
+
+void DevserverProcess::clearFaults() { call("DELETE", QStringLiteral("/__test/faults")); }
+
+void DevserverProcess::reset() { call("POST", QStringLiteral("/__test/reset")); }
+
+QJsonObject DevserverProcess::data() { return call("GET", QStringLiteral("/__test/data")).toObject(); }
+
+QString DevserverProcess::resetToken()
+{
+    return call("GET", QStringLiteral("/__test/reset-token")).toObject().value(QStringLiteral("token")).toString();
+}

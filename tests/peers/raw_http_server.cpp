@@ -1,0 +1,67 @@
+#include "peers/raw_http_server.h"
+
+#include <QDeadlineTimer>
+#include <QTest>
+
+RawHttpServer::RawHttpServer()
+{
+    setReply(200, "application/json", "{}");
+    connect(&m_server, &QTcpServer::newConnection, this, &RawHttpServer::onConnection);
+}
+
+bool RawHttpServer::listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
+
+QString RawHttpServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+
+void RawHttpServer::setReply(int status, const QByteArray &contentType, const QByteArray &body)
+{
+    m_reply = "HTTP/1.1 " + QByteArray::number(status) + " Reply\r\nContent-Type: " + contentType +
+              "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+void RawHttpServer::onConnection()
+{
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        socket->setParent(this);
+        const qsizetype index = m_received.size();
+        m_received.append(QByteArray());
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, index] {
+            m_received[index] += socket->readAll();
+            if (m_silent || !m_received[index].contains("\r\n\r\n"))
+                return;
+            const qsizetype headerEnd = m_received[index].indexOf("\r\n\r\n") + 4;
+            const QByteArray head = m_received[index].left(headerEnd).toLower();
+            const qsizetype lengthAt = head.indexOf("content-length:");
+            const qsizetype length = lengthAt < 0 ? 0 : head.mid(lengthAt + 15, head.indexOf("\r\n", lengthAt) - lengthAt - 15).trimmed().toLongLong();
+            if (m_received[index].size() - headerEnd < length)
+                return;
+            socket->write(m_reply);
+            socket->disconnectFromHost();
+        });
+    }
+}
+
+std::optional<QByteArray> RawHttpServer::rawHeader(const QByteArray &name) const
+{
+    if (m_received.isEmpty())
+        return std::nullopt;
+    const QByteArray request = m_received.last();
+    const QByteArray head = request.left(request.indexOf("\r\n\r\n"));
+    for (const QByteArray &line : head.split('\n')) {
+        const QByteArray trimmedLine = line.endsWith('\r') ? line.chopped(1) : line;
+        const qsizetype colon = trimmedLine.indexOf(':');
+        if (colon > 0 && trimmedLine.left(colon).compare(name, Qt::CaseInsensitive) == 0) {
+            QByteArray value = trimmedLine.mid(colon + 1);
+            if (value.startsWith(' '))
+                value.remove(0, 1);
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+bool RawHttpServer::waitForRequest(int timeoutMs)
+{
+    return QTest::qWaitFor([this] { return !m_received.isEmpty() && m_received.last().contains("\r\n\r\n"); },
+                           timeoutMs);
+}
