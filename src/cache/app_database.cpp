@@ -1,0 +1,93 @@
+#include "cache/app_database.h"
+
+#include "cache/app_database_manager.h"
+#include "cache/custom_value_serializer.h"
+#include "core/app_paths.h"
+#include "core/debug_output.h"
+#include "core/failures.h"
+
+#include <QThreadStorage>
+
+namespace {
+
+const QString databaseName = QStringLiteral("quorvane");
+
+QThreadStorage<AppDatabase *> &threadInstances()
+{
+    static QThreadStorage<AppDatabase *> instances;
+    return instances;
+}
+
+thread_local bool constructing = false;
+
+} // namespace
+
+AppDatabase &AppDatabase::instance()
+{
+    if (threadInstances().hasLocalData())
+        return *threadInstances().localData();
+    if (constructing)
+        throw StateError(QStringLiteral("AppDatabase is already being initialized"));
+    constructing = true;
+    try {
+        auto *database = new AppDatabase(openConnection());
+        threadInstances().setLocalData(database);
+        constructing = false;
+        return *database;
+    } catch (...) {
+        constructing = false;
+        throw;
+    }
+}
+
+std::unique_ptr<DatabaseConnection> AppDatabase::openConnection()
+{
+    DebugOutput::write(QStringLiteral("database connected"));
+    ValueSerializer::setDefault(CustomValueSerializer::instance());
+    return std::make_unique<DatabaseConnection>(databaseName, AppPaths::applicationSupportDirectory(), schema());
+}
+
+QStringList AppDatabase::creationStatements()
+{
+    QStringList statements;
+    for (const TableInfo &table :
+         std::initializer_list<TableInfo>{UserTable(), FriendshipTable(), GameTable(), MatchTable(), ConversationTable(),
+                                          ChatMessageTable(), AttachmentTable(), NotificationTable(),
+                                          NotificationsConfigTable()})
+        statements << table.createStatement();
+    return statements;
+}
+
+DatabaseConnection::Schema AppDatabase::schema() { return {currentSchemaVersion, creationStatements()}; }
+
+AppDatabase::AppDatabase(std::unique_ptr<DatabaseConnection> connection) : m_connection(std::move(connection)) {}
+
+AppDatabase::~AppDatabase() = default;
+
+QList<const TableInfo *> AppDatabase::allSchemaEntities() const
+{
+    return {&m_user,         &m_friendship,  &m_game,         &m_match,
+            &m_conversation, &m_chatMessage, &m_attachment,   &m_notification,
+            &m_notificationsConfig};
+}
+
+QList<const TableInfo *> AppDatabase::allTables() const { return allSchemaEntities(); }
+
+AppDatabaseManager AppDatabase::managers() { return AppDatabaseManager(*this); }
+
+QCoro::Task<QueryResult> AppDatabase::select(SelectQuery query) const
+{
+    co_return co_await m_connection->select(query.statement());
+}
+
+LiveQuery *AppDatabase::watch(const SelectQuery &query, QObject *parent) const
+{
+    return new LiveQuery(m_connection.get(), query.statement(), query.readTables(), parent);
+}
+
+QCoro::Task<qint64> AppDatabase::deleteWhere(TableInfo table, std::optional<SqlExpression> where)
+{
+    const TableUpdates updates{TableUpdate{table.actualTableName(), UpdateKind::deletion}};
+    const WriteResult result = co_await m_connection->write(TableStatements::remove(table, where), updates);
+    co_return result.changes;
+}

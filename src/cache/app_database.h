@@ -1,0 +1,144 @@
+#pragma once
+
+#include "cache/attachment_table.h"
+#include "cache/chat_message_table.h"
+#include "cache/conversation_table.h"
+#include "cache/database_connection.h"
+#include "cache/friendship_table.h"
+#include "cache/game_table.h"
+#include "cache/live_query.h"
+#include "cache/match_table.h"
+#include "cache/notification_table.h"
+#include "cache/notifications_config_table.h"
+#include "cache/select_query.h"
+#include "cache/table_statements.h"
+#include "cache/user_table.h"
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class AppDatabaseManager;
+
+// The local cache: the file "quorvane.sqlite" in the application-support
+// directory, schema version 1, nine tables. There is one object per thread
+// that uses the cache (instance()); every such object reaches the one
+// database worker of the process. Its connection is established in the
+// background and statements issued meanwhile wait for it.
+//
+// Writes check their record first (integrity check, InvalidDataError before
+// any SQL), bind every stored value, and announce the written table to every
+// live query of the process when rows changed.
+class AppDatabase {
+public:
+    static constexpr int currentSchemaVersion = 1;
+
+    // This thread's database object, created on the first call; the object
+    // lives until the thread ends. Entered again while it is being created,
+    // it throws StateError("AppDatabase is already being initialized"); a
+    // failed creation leaves nothing behind and the next call tries again.
+    static AppDatabase &instance();
+
+    // The creation statements of the nine tables, in schema order.
+    static QStringList creationStatements();
+    static DatabaseConnection::Schema schema();
+
+    ~AppDatabase();
+    AppDatabase(const AppDatabase &) = delete;
+    AppDatabase &operator=(const AppDatabase &) = delete;
+
+    int schemaVersion() const { return currentSchemaVersion; }
+    DatabaseConnection *connection() const { return m_connection.get(); }
+
+    const UserTable &user() const { return m_user; }
+    const FriendshipTable &friendship() const { return m_friendship; }
+    const GameTable &game() const { return m_game; }
+    const MatchTable &match() const { return m_match; }
+    const ConversationTable &conversation() const { return m_conversation; }
+    const ChatMessageTable &chatMessage() const { return m_chatMessage; }
+    const AttachmentTable &attachment() const { return m_attachment; }
+    const NotificationTable &notification() const { return m_notification; }
+    const NotificationsConfigTable &notificationsConfig() const { return m_notificationsConfig; }
+
+    // The nine tables in schema order (user, friendship, game, match,
+    // conversation, chat_message, attachment, notification, notifications_config).
+    QList<const TableInfo *> allSchemaEntities() const;
+    QList<const TableInfo *> allTables() const;
+    // A new registry of table managers at every call.
+    AppDatabaseManager managers();
+
+    QCoro::Task<QueryResult> select(SelectQuery query) const;
+    // A live query over the select; the caller owns it (or gives it a parent).
+    LiveQuery *watch(const SelectQuery &query, QObject *parent = nullptr) const;
+
+    // Inserts the record's row, or overwrites only its present columns when a
+    // row has its key. Answers the inserted row id.
+    template <typename Table> QCoro::Task<qint64> upsert(Table table, typename Table::Companion record)
+    {
+        table.validateIntegrity(record, true).throwIfInvalid(record.toString());
+        const WriteResult result = co_await m_connection->write(TableStatements::upsert(table, record.toColumns()),
+                                                                changeOf(table, UpdateKind::insert));
+        co_return result.lastInsertRowId;
+    }
+
+    // Upserts every record in one transaction: all of them or none.
+    template <typename Table> QCoro::Task<> upsertAll(Table table, QList<typename Table::Companion> records)
+    {
+        QList<SqlStatement> statements;
+        for (const auto &record : records) {
+            table.validateIntegrity(record, true).throwIfInvalid(record.toString());
+            statements << TableStatements::upsert(table, record.toColumns());
+        }
+        if (statements.isEmpty())
+            co_return;
+        co_await m_connection->batch(statements, changeOf(table, UpdateKind::insert));
+    }
+
+    // Inserts the record; a row with the same key fails the write.
+    template <typename Table> QCoro::Task<qint64> insert(Table table, typename Table::Companion record)
+    {
+        table.validateIntegrity(record, true).throwIfInvalid(record.toString());
+        const WriteResult result = co_await m_connection->write(TableStatements::insert(table, record.toColumns()),
+                                                                changeOf(table, UpdateKind::insert));
+        co_return result.lastInsertRowId;
+    }
+
+    // Writes the record's present columns into every row that `where` selects
+    // (every row without a condition); answers the number of rows changed.
+    template <typename Table>
+    QCoro::Task<qint64> update(Table table, typename Table::Companion record, std::optional<SqlExpression> where)
+    {
+        table.validateIntegrity(record, false).throwIfInvalid(record.toString());
+        const ColumnValues present = record.toColumns();
+        if (present.isEmpty())
+            co_return 0;
+        const WriteResult result = co_await m_connection->write(TableStatements::update(table, present, where),
+                                                                changeOf(table, UpdateKind::update));
+        co_return result.changes;
+    }
+
+    // Deletes the rows that `where` selects (every row without a condition);
+    // answers their number. Nothing is announced when no row went.
+    QCoro::Task<qint64> deleteWhere(TableInfo table, std::optional<SqlExpression> where);
+
+private:
+    static TableUpdates changeOf(const TableInfo &table, UpdateKind kind)
+    {
+        return {TableUpdate{table.actualTableName(), kind}};
+    }
+
+    explicit AppDatabase(std::unique_ptr<DatabaseConnection> connection);
+    static std::unique_ptr<DatabaseConnection> openConnection();
+
+    std::unique_ptr<DatabaseConnection> m_connection;
+    UserTable m_user;
+    FriendshipTable m_friendship;
+    GameTable m_game;
+    MatchTable m_match;
+    ConversationTable m_conversation;
+    ChatMessageTable m_chatMessage;
+    AttachmentTable m_attachment;
+    NotificationTable m_notification;
+    NotificationsConfigTable m_notificationsConfig;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "cache/query_result.h"
+#include "cache/write_result.h"
+
+#include <exception>
+
+// The database worker's answer to one request: the rows of a select, the
+// outcome of a write, or the error the request raised.
+struct DatabaseReply {
+    QueryResult rows{};
+    WriteResult write{};
+    std::exception_ptr error{};
+};

@@ -1,0 +1,62 @@
+#include "core/name_registry.h"
+
+#include <QHash>
+#include <QMutex>
+
+namespace {
+
+QMutex registryMutex;
+
+QHash<QString, std::weak_ptr<NameRegistry::Port>> &registrations()
+{
+    static QHash<QString, std::weak_ptr<NameRegistry::Port>> entries;
+    return entries;
+}
+
+// The open port under `name`; a dropped or closed one is forgotten. Call with the mutex held.
+std::shared_ptr<NameRegistry::Port> openPortLocked(const QString &name)
+{
+    auto &entries = registrations();
+    const auto it = entries.find(name);
+    if (it == entries.end())
+        return {};
+    auto port = it->lock();
+    if (port && port->isOpen())
+        return port;
+    entries.erase(it);
+    return {};
+}
+
+} // namespace
+
+bool NameRegistry::registerName(const QString &name, const std::shared_ptr<Port> &port)
+{
+    QMutexLocker lock(&registryMutex);
+    if (!port || !port->isOpen() || openPortLocked(name))
+        return false;
+    registrations().insert(name, port);
+    return true;
+}
+
+std::shared_ptr<NameRegistry::Port> NameRegistry::lookup(const QString &name)
+{
+    QMutexLocker lock(&registryMutex);
+    return openPortLocked(name);
+}
+
+bool NameRegistry::remove(const QString &name)
+{
+    QMutexLocker lock(&registryMutex);
+    return registrations().remove(name) > 0;
+}
+
+bool NameRegistry::remove(const QString &name, const std::shared_ptr<Port> &expected)
+{
+    QMutexLocker lock(&registryMutex);
+    auto &entries = registrations();
+    const auto it = entries.find(name);
+    if (it == entries.end() || it->lock() != expected)
+        return false;
+    entries.erase(it);
+    return true;
+}
