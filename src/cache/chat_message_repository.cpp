@@ -1,0 +1,431 @@
+#include "cache/chat_message_repository.h"
+
+#include "cache/app_database_manager.h"
+#include "cache/companion_converters.h"
+#include "cache/repository_support.h"
+#include "cache/storage_rules.h"
+#include "cache/user_chats_follower.h"
+#include "models/enumerations.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+QList<ChatMessageCompanion> companionsOf(const QList<ChatMessage> &messages)
+{
+    QList<ChatMessageCompanion> records;
+    records.reserve(messages.size());
+    for (const ChatMessage &message : messages)
+        records << toCompanion(message);
+    return records;
+}
+
+// A service message as the row it becomes when first stored.
+ChatMessageData rowOf(const ChatMessage &message)
+{
+    return ChatMessageData{message.id,      message.status, message.content, message.conversation, message.creator,
+                           message.date,    message.updatedAt, std::nullopt,  message.type,         false};
+}
+
+// Newest first; rows of one date keep their order.
+void sortNewestFirst(QList<ChatMessageData> &rows)
+{
+    std::stable_sort(rows.begin(), rows.end(), [](const ChatMessageData &a, const ChatMessageData &b) {
+        return a.date.isAfter(b.date);
+    });
+}
+
+const QString latestDateKey = QStringLiteral("latest_date");
+
+// The confirmation of a pending message as two guarded statements for one
+// transaction: the choice between deleting the temporary row (the service's
+// copy is already stored under the server's id) and renaming it is made
+// against the rows as they are when the write runs, whatever else wrote in
+// between.
+QList<SqlStatement> confirmationStatements(const QString &temporaryId, const QString &serverId,
+                                           const Moment &serverDate)
+{
+    const QString serverCopyStored =
+        QStringLiteral("EXISTS (SELECT 1 FROM \"chat_message\" WHERE \"id\" = ? AND \"id\" <> ?)");
+    const SqlStatement dropTemporary{
+        QStringLiteral("DELETE FROM \"chat_message\" WHERE \"id\" = ? AND ") + serverCopyStored,
+        {temporaryId, serverId, temporaryId}};
+    const SqlStatement renameTemporary{
+        QStringLiteral("UPDATE \"chat_message\" SET \"id\" = ?, \"status\" = ?, \"date\" = ?, \"pending\" = ? "
+                       "WHERE \"id\" = ? AND NOT ") +
+            serverCopyStored,
+        {serverId, StorageRules::stored(ChatMessageStatus::sent), StorageRules::stored(serverDate),
+         StorageRules::stored(false), temporaryId, serverId, temporaryId}};
+    return {dropTemporary, renameTemporary};
+}
+
+TableUpdates confirmationUpdates()
+{
+    return {TableUpdate{QStringLiteral("chat_message"), UpdateKind::deletion},
+            TableUpdate{QStringLiteral("chat_message"), UpdateKind::update}};
+}
+
+} // namespace
+
+ChatMessageRepository::ChatMessageRepository(AppDatabase &database, RepositoryClock clock)
+    : m_database(&database)
+    , m_clock(clock)
+    , m_logger(QStringLiteral("ChatMessageRepository"))
+    , m_conversations(database)
+    , m_users(database, clock)
+    , m_friendships(database, FriendshipService(), clock)
+{
+}
+
+QCoro::Task<qint64> ChatMessageRepository::createOrUpdate(ChatMessageCompanion record)
+{
+    try {
+        co_return co_await storeOne(record);
+    } catch (...) {
+        m_logger.handle(std::current_exception());
+        throw;
+    }
+}
+
+QCoro::Task<qint64> ChatMessageRepository::storeOne(ChatMessageCompanion record)
+{
+    if (!record.creator.present())
+        throw ArgumentError(QStringLiteral("A chat message to store needs its creator"));
+    co_await m_users.getUserById(record.creator.value());
+    co_return co_await m_database->upsert(m_database->chatMessage(), record);
+}
+
+QCoro::Task<> ChatMessageRepository::createOrUpdateMultiple(QList<ChatMessageCompanion> records)
+{
+    try {
+        co_await storeMany(records);
+    } catch (...) {
+        m_logger.handle(std::current_exception());
+        throw;
+    }
+}
+
+QCoro::Task<> ChatMessageRepository::storeMany(QList<ChatMessageCompanion> records)
+{
+    QStringList creators;
+    for (const ChatMessageCompanion &record : std::as_const(records))
+        creators << record.creator.value();
+    co_await m_users.getUsersByIds(creators);
+    co_await m_database->upsertAll(m_database->chatMessage(), records);
+}
+
+QCoro::Task<qint64> ChatMessageRepository::updateMessageStatus(QString id, ChatMessageStatus status)
+{
+    try {
+        ChatMessageCompanion record;
+        record.status = status;
+        co_return co_await m_database->update(m_database->chatMessage(), record,
+                                              m_database->chatMessage().column(QStringLiteral("id")).equals(id));
+    } catch (...) {
+        m_logger.handle(std::current_exception());
+        throw;
+    }
+}
+
+QCoro::Task<qint64> ChatMessageRepository::messageSended(QString temporaryId, QString serverId, Moment serverDate)
+{
+    try {
+        co_return co_await confirmSent(temporaryId, serverId, serverDate);
+    } catch (...) {
+        m_logger.handle(std::current_exception());
+        throw;
+    }
+}
+
+QCoro::Task<qint64> ChatMessageRepository::confirmSent(QString temporaryId, QString serverId, Moment serverDate)
+{
+    if (serverId != temporaryId && (co_await cachedMessage(serverId)))
+        m_logger.debug(QStringLiteral("Message with server ID ") + serverId +
+                       QStringLiteral(" already exists, deleting temporary ") + temporaryId);
+    const WriteResult result = co_await m_database->connection()->batch(
+        confirmationStatements(temporaryId, serverId, serverDate), confirmationUpdates());
+    co_return result.changes;
+}
+
+QCoro::Task<QList<ChatMessageData>> ChatMessageRepository::getAllSentMessages()
+{
+    try {
+        co_return co_await sentMessages();
+    } catch (...) {
+        m_logger.handle(std::current_exception());
+        throw;
+    }
+}
+
+QCoro::Task<QList<ChatMessageData>> ChatMessageRepository::sentMessages()
+{
+    const ChatMessageTable &messages = m_database->chatMessage();
+    SelectQuery query(messages);
+    query.where(messages.column(QStringLiteral("status")).equals(StorageRules::stored(ChatMessageStatus::sent)))
+        .where(messages.column(QStringLiteral("pending")).equals(StorageRules::stored(true)))
+        .orderBy(messages.column(QStringLiteral("date")), SelectQuery::Order::descending);
+    co_return messages.mapRows(co_await m_database->select(query));
+}
+
+QCoro::Task<> ChatMessageRepository::syncFromDate()
+{
+    try {
+        co_await catchUpPass();
+    } catch (...) {
+        m_logger.handle(std::current_exception());
+        throw;
+    }
+}
+
+QCoro::Task<> ChatMessageRepository::catchUpPass()
+{
+    const std::optional<Moment> newest = co_await newestConfirmedDate();
+    if (!newest)
+        co_return;
+    const QList<ChatMessage> missed = co_await m_service.syncFromDate(newest->toUtc());
+    if (!missed.isEmpty())
+        co_await createOrUpdateMultiple(companionsOf(missed));
+    if (missed.size() == catchUpPageSize) {
+        // A further pass asks again from the newest stored message; one that
+        // would ask from the same moment again would get the same answer.
+        const std::optional<Moment> reached = co_await newestConfirmedDate();
+        if (reached && reached->isAfter(*newest)) {
+            furtherCatchUpPass();
+            co_return;
+        }
+    }
+    co_await m_store.write(QStringLiteral("lastSyncDate"), QString());
+}
+
+QCoro::Task<> ChatMessageRepository::furtherCatchUpPass()
+{
+    try {
+        co_await catchUpPass();
+    } catch (...) {
+        m_logger.handle(std::current_exception());
+    }
+}
+
+QCoro::Task<std::optional<Moment>> ChatMessageRepository::newestConfirmedDate()
+{
+    // A pending row carries the local clock's time, not the service's, so
+    // only confirmed messages tell how far the cache has caught up.
+    const ChatMessageTable &messages = m_database->chatMessage();
+    SelectQuery query(messages);
+    query.where(messages.column(QStringLiteral("pending")).equals(StorageRules::stored(false)))
+        .orderBy(messages.column(QStringLiteral("date")), SelectQuery::Order::descending)
+        .limit(1);
+    const QList<ChatMessageData> rows = messages.mapRows(co_await m_database->select(query));
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return rows.first().date;
+}
+
+QCoro::Task<QList<ChatMessageData>> ChatMessageRepository::getMessagesInRoom(QString conversation,
+                                                                            std::optional<QString> cursor,
+                                                                            ChatMessageType type)
+{
+    m_logger.debug(QStringLiteral("Getting messages in room"));
+    m_logger.debug(QStringLiteral("Messages type: ") + EnumInfo::text(type));
+    m_logger.debug(QStringLiteral("Cursor: ") + cursor.value_or(QStringLiteral("null")));
+    const ChatMessageTable &messages = m_database->chatMessage();
+    SelectQuery query(messages);
+    query.where(messages.column(QStringLiteral("conversation")).equals(conversation));
+    if (cursor) {
+        m_logger.debug(QStringLiteral("Searching for cursor message with id: ") + *cursor);
+        if (const std::optional<ChatMessageData> found = co_await cachedMessage(*cursor)) {
+            m_logger.debug(QStringLiteral("Cursor message found: ") + found->id + QStringLiteral(" with date ") +
+                           found->date.toString());
+            query.where(messages.column(QStringLiteral("date")).isSmallerThan(StorageRules::stored(found->date)));
+            m_logger.debug(QStringLiteral("Query: messages BEFORE ") + found->date.toString());
+        } else {
+            m_logger.debug(QStringLiteral("Cursor message with id ") + *cursor +
+                           QStringLiteral(" not found in local database"));
+        }
+    }
+    query.orderBy(messages.column(QStringLiteral("date")), SelectQuery::Order::descending).limit(pageSize);
+    QList<ChatMessageData> page = messages.mapRows(co_await m_database->select(query));
+    m_logger.debug(QStringLiteral("Messages length: %1").arg(page.size()));
+    if (page.size() < pageSize) {
+        const std::optional<ConversationData> state = co_await m_conversations.get(conversation);
+        if (!state || !state->hasReachedEnd)
+            page += co_await fetchOlderPage(conversation, cursor, type);
+    }
+    co_return page;
+}
+
+QCoro::Task<QList<ChatMessageData>> ChatMessageRepository::fetchOlderPage(QString conversation,
+                                                                         std::optional<QString> cursor,
+                                                                         ChatMessageType type)
+{
+    QList<ChatMessage> older;
+    if (type == ChatMessageType::user)
+        older = co_await m_service.getUserChatMessages(conversation, cursor);
+    else if (type == ChatMessageType::match)
+        older = co_await m_service.getMatchMessages(conversation, cursor);
+    if (older.isEmpty()) {
+        ConversationCompanion complete;
+        complete.id = conversation;
+        complete.hasReachedEnd = true;
+        co_await m_conversations.createOrUpdate(complete);
+        co_return {};
+    }
+    co_await createOrUpdateMultiple(companionsOf(older));
+    QList<ChatMessageData> rows;
+    for (const ChatMessage &message : std::as_const(older))
+        rows << rowOf(message);
+    co_return rows;
+}
+
+LiveList<ChatMessageWithUser> *ChatMessageRepository::watchMessagesInRoom(QString conversation, qint64 limit,
+                                                                         QObject *parent)
+{
+    auto *list = new LiveList<ChatMessageWithUser>(parent);
+    const ChatMessageTable &messages = m_database->chatMessage();
+    const UserTable &users = m_database->user();
+    SelectQuery query(messages);
+    query.innerJoin(users, users.column(QStringLiteral("id")).equalsColumn(messages.column(QStringLiteral("creator"))))
+        .where(messages.column(QStringLiteral("conversation")).equals(conversation))
+        .orderBy(messages.column(QStringLiteral("date")), SelectQuery::Order::descending)
+        .orderBy(messages.column(QStringLiteral("id")), SelectQuery::Order::descending)
+        .limit(limit);
+    list->follow(m_database->watch(query), [messages, users](const QueryResult &result) {
+        const QList<ChatMessageData> messageRows = messages.mapRows(result);
+        const QList<UserData> userRows = users.mapRows(result);
+        QList<ChatMessageWithUser> pairs;
+        pairs.reserve(messageRows.size());
+        for (qsizetype i = 0; i < messageRows.size(); ++i)
+            pairs.append(ChatMessageWithUser{messageRows.at(i), userRows.at(i)});
+        return pairs;
+    });
+    return list;
+}
+
+QCoro::Task<qint64> ChatMessageRepository::deleteMessages() { return m_database->managers().chatMessage().deleteRows(); }
+
+QCoro::Task<QList<UserChat>> ChatMessageRepository::getUsersChats(bool refresh, qint64 skip)
+{
+    try {
+        co_return co_await loadUsersChats(refresh, skip);
+    } catch (...) {
+        m_logger.handle(std::current_exception());
+        throw;
+    }
+}
+
+QCoro::Task<QList<UserChat>> ChatMessageRepository::loadUsersChats(bool refresh, qint64 skip)
+{
+    if (refresh)
+        co_await refreshUsersChats(skip);
+    const ChatMessageTable &messages = m_database->chatMessage();
+    SelectQuery query(messages);
+    query.where(messages.column(QStringLiteral("type")).equals(StorageRules::stored(ChatMessageType::user)));
+    const QList<ChatMessageData> rows = messages.mapRows(co_await m_database->select(query));
+
+    QHash<QString, qsizetype> newestOf;
+    QList<ChatMessageData> newest;
+    for (const ChatMessageData &row : rows) {
+        const auto known = newestOf.constFind(row.conversation);
+        if (known == newestOf.cend()) {
+            newestOf.insert(row.conversation, newest.size());
+            newest << row;
+        } else if (row.date.isAfter(newest.at(*known).date)) {
+            newest[*known] = row;
+        }
+    }
+    sortNewestFirst(newest);
+
+    // Every entry is built at the same time; the answer keeps the order above.
+    std::vector<QCoro::Task<UserChat>> building;
+    building.reserve(newest.size());
+    for (const ChatMessageData &message : std::as_const(newest))
+        building.push_back(userChatOf(message));
+    QList<UserChat> chats;
+    for (QCoro::Task<UserChat> &entry : building)
+        chats << co_await entry;
+    co_return chats;
+}
+
+QCoro::Task<> ChatMessageRepository::refreshUsersChats(qint64 skip)
+{
+    const MessagesService service;
+    const QList<UserChatModel> entries = co_await service.getUsersChats(skip);
+    QStringList friendships;
+    QList<ChatMessage> newestMessages;
+    for (const UserChatModel &entry : entries) {
+        friendships << entry.message.conversation;
+        newestMessages << entry.message;
+    }
+    co_await m_friendships.getFriendshipsByIds(friendships);
+    co_await createOrUpdateMultiple(companionsOf(newestMessages));
+    // The service counts the unread messages of each chat; the conversation
+    // row keeps that count for the chat list.
+    for (const UserChatModel &entry : entries) {
+        ConversationCompanion unread;
+        unread.id = entry.message.conversation;
+        unread.unreadCount = entry.unreadCount;
+        co_await m_conversations.createOrUpdate(unread);
+    }
+}
+
+LiveList<UserChat> *ChatMessageRepository::watchUserChats(QObject *parent)
+{
+    auto *list = new LiveList<UserChat>(parent);
+    const ChatMessageTable &messages = m_database->chatMessage();
+    const Column &conversation = messages.column(QStringLiteral("conversation"));
+    SelectQuery query(messages);
+    query.addColumn(conversation)
+        .addAggregate(SelectQuery::Aggregate::max, messages.column(QStringLiteral("date")), latestDateKey)
+        .where(messages.column(QStringLiteral("type")).equals(StorageRules::stored(ChatMessageType::user)))
+        .groupBy(conversation);
+    new UserChatsFollower(list, m_database->watch(query),
+                          [this](QueryResult latestDates) { return userChatsOfLatest(std::move(latestDates)); });
+    return list;
+}
+
+QCoro::Task<QList<UserChat>> ChatMessageRepository::userChatsOfLatest(QueryResult latestDates)
+{
+    const ChatMessageTable &messages = m_database->chatMessage();
+    const QString conversationKey = messages.column(QStringLiteral("conversation")).resultKey();
+    QList<ChatMessageData> newest;
+    for (const SqlRow &group : latestDates.rows()) {
+        SelectQuery query(messages);
+        query.where(messages.column(QStringLiteral("conversation")).equals(group.value(conversationKey)))
+            .where(messages.column(QStringLiteral("date")).equals(group.value(latestDateKey)))
+            .orderBy(messages.column(QStringLiteral("date")), SelectQuery::Order::descending)
+            .limit(1);
+        newest += messages.mapRows(co_await m_database->select(query));
+    }
+    sortNewestFirst(newest);
+    QList<UserChat> chats;
+    for (const ChatMessageData &message : std::as_const(newest)) {
+        try {
+            chats << co_await userChatOf(message);
+        } catch (...) {
+            m_logger.handle(std::current_exception());
+        }
+    }
+    co_return chats;
+}
+
+QCoro::Task<UserChat> ChatMessageRepository::userChatOf(ChatMessageData message)
+{
+    const FriendshipData friendship = co_await m_friendships.getFriendshipById(message.conversation);
+    const UserData user = co_await m_users.getUserById(friendship.user);
+    const std::optional<ConversationData> state = co_await m_conversations.get(message.conversation);
+    co_return UserChat{user, state ? state->unreadCount : 0, message};
+}
+
+QCoro::Task<std::optional<ChatMessageData>> ChatMessageRepository::cachedMessage(QString id)
+{
+    const ChatMessageTable &messages = m_database->chatMessage();
+    SelectQuery query(messages);
+    query.where(messages.column(QStringLiteral("id")).equals(id)).limit(1);
+    const QList<ChatMessageData> rows = messages.mapRows(co_await m_database->select(query));
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return rows.first();
+}

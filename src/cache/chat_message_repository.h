@@ -1,0 +1,102 @@
+#pragma once
+
+#include "api/messages_service.h"
+#include "cache/app_database.h"
+#include "cache/chat_message_companion.h"
+#include "cache/chat_message_data.h"
+#include "cache/chat_message_with_user.h"
+#include "cache/conversation_repository.h"
+#include "cache/friendship_repository.h"
+#include "cache/live_list.h"
+#include "cache/repository_clock.h"
+#include "cache/user_chat.h"
+#include "cache/user_repository.h"
+#include "core/logger.h"
+#include "core/secure_store.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The only writer of the "chat_message" table. Messages are stored after
+// their authors' rows; a message typed on this client is stored pending under
+// its client-made id until the service confirms it; history is paged
+// backwards 50 at a time from the cache and then from the service; the
+// catch-up after a lost connection fetches what was missed. It also serves
+// the direct-chat list. It must outlive its calls, its catch-up passes and
+// the live lists it made.
+class ChatMessageRepository {
+public:
+    static constexpr qint64 pageSize = 50;
+    // A catch-up answer of this many messages may have more behind it.
+    static constexpr qint64 catchUpPageSize = 50;
+
+    explicit ChatMessageRepository(AppDatabase &database, RepositoryClock clock = {});
+
+    // Makes sure of the author's row (the record must carry `creator`), then
+    // upserts the record: the pending row of a message typed here, or a
+    // message of the service.
+    QCoro::Task<qint64> createOrUpdate(ChatMessageCompanion record);
+    // Fetches the missing authors in one request, then writes every record in
+    // one transaction.
+    QCoro::Task<> createOrUpdateMultiple(QList<ChatMessageCompanion> records);
+    QCoro::Task<qint64> updateMessageStatus(QString id, ChatMessageStatus status);
+    // The service confirmed a pending message: in one transaction, the
+    // pending row takes the server's id and date (status sent, no longer
+    // pending), or is deleted when the service's copy is already stored under
+    // the server's id. Answers the number of rows changed or deleted.
+    QCoro::Task<qint64> messageSended(QString temporaryId, QString serverId, Moment serverDate);
+    // Every pending message that still has the status sent, newest first.
+    QCoro::Task<QList<ChatMessageData>> getAllSentMessages();
+    // The catch-up: asks the service for the messages after the newest
+    // confirmed message. A full answer of 50 that moved the newest stored date
+    // forward starts a further pass without waiting for it; otherwise the
+    // catch-up ends and empties "lastSyncDate". A failure leaves it set.
+    QCoro::Task<> syncFromDate();
+    // Up to 50 cached messages of the conversation older than the cursor
+    // message, newest first; a short page of a conversation that is not yet
+    // fully loaded is followed by the service's older page (appended, not
+    // merged), and an empty service page marks the conversation fully loaded.
+    QCoro::Task<QList<ChatMessageData>> getMessagesInRoom(QString conversation, std::optional<QString> cursor,
+                                                          ChatMessageType type);
+    // The conversation's messages with their authors, newest date first and
+    // then id descending, at most `limit`; messages whose author's row is not
+    // cached are left out.
+    LiveList<ChatMessageWithUser> *watchMessagesInRoom(QString conversation, qint64 limit, QObject *parent = nullptr);
+    QCoro::Task<qint64> deleteMessages();
+
+    // Every cached direct chat with its newest message, newest first. With
+    // `refresh` the service's chat list from `skip` on is stored first: its
+    // friendships, its messages and each chat's unread count.
+    QCoro::Task<QList<UserChat>> getUsersChats(bool refresh, qint64 skip);
+    // The same list, built again at every change of "chat_message"; a chat
+    // whose friendship or user cannot be read is logged and left out.
+    LiveList<UserChat> *watchUserChats(QObject *parent = nullptr);
+
+private:
+    QCoro::Task<qint64> storeOne(ChatMessageCompanion record);
+    QCoro::Task<> storeMany(QList<ChatMessageCompanion> records);
+    QCoro::Task<qint64> confirmSent(QString temporaryId, QString serverId, Moment serverDate);
+    QCoro::Task<QList<ChatMessageData>> sentMessages();
+    QCoro::Task<> catchUpPass();
+    QCoro::Task<> furtherCatchUpPass();
+    QCoro::Task<std::optional<Moment>> newestConfirmedDate();
+    QCoro::Task<QList<ChatMessageData>> fetchOlderPage(QString conversation, std::optional<QString> cursor,
+                                                       ChatMessageType type);
+    QCoro::Task<std::optional<ChatMessageData>> cachedMessage(QString id);
+    QCoro::Task<QList<UserChat>> loadUsersChats(bool refresh, qint64 skip);
+    QCoro::Task<> refreshUsersChats(qint64 skip);
+    QCoro::Task<QList<UserChat>> userChatsOfLatest(QueryResult latestDates);
+    QCoro::Task<UserChat> userChatOf(ChatMessageData message);
+
+    AppDatabase *m_database;
+    RepositoryClock m_clock;
+    MessagesService m_service;
+    SecureStore m_store;
+    Logger m_logger;
+    ConversationRepository m_conversations;
+    UserRepository m_users;
+    FriendshipRepository m_friendships;
+};

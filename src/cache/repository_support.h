@@ -1,0 +1,24 @@
+#pragma once
+
+#include "cache/query_result.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <exception>
+
+// Small steps that the repositories share.
+namespace RepositorySupport {
+
+// Texts as values to bind (an IN list).
+QVariantList storedTexts(const QStringList &texts);
+
+// Writes "Error in <operation>: <error's text>" to the debug output.
+void writeOperationError(const QString &operation, const std::exception_ptr &error);
+
+// The items of a list without repeats, in the order of first appearance.
+QStringList withoutRepeats(const QStringList &items);
+
+} // namespace RepositorySupport
