@@ -12,8 +12,7 @@ namespace {
 
 const QString databaseName = QStringLiteral("quorvane");
 
-QThreadStorage<AppDatabase *> &threadInstances()
-{
+QThreadStorage<AppDatabase *> &threadInstances() {
     static QThreadStorage<AppDatabase *> instances;
     return instances;
 }
@@ -22,8 +21,7 @@ thread_local bool constructing = false;
 
 } // namespace
 
-AppDatabase &AppDatabase::instance()
-{
+AppDatabase &AppDatabase::instance() {
     if (threadInstances().hasLocalData())
         return *threadInstances().localData();
     if (constructing)
@@ -40,54 +38,58 @@ AppDatabase &AppDatabase::instance()
     }
 }
 
-std::unique_ptr<DatabaseConnection> AppDatabase::openConnection()
-{
+std::unique_ptr<DatabaseConnection> AppDatabase::openConnection() {
     DebugOutput::write(QStringLiteral("database connected"));
     ValueSerializer::setDefault(CustomValueSerializer::instance());
-    return std::make_unique<DatabaseConnection>(databaseName, AppPaths::applicationSupportDirectory(), schema());
+    return std::make_unique<DatabaseConnection>(databaseName, AppPaths::applicationSupportDirectory(),
+                                                schema());
 }
 
-QStringList AppDatabase::creationStatements()
-{
+QStringList AppDatabase::creationStatements() {
     QStringList statements;
-    for (const TableInfo &table :
-         std::initializer_list<TableInfo>{UserTable(), FriendshipTable(), GameTable(), MatchTable(), ConversationTable(),
-                                          ChatMessageTable(), AttachmentTable(), NotificationTable(),
-                                          NotificationsConfigTable()})
+    for (const TableInfo &table : std::initializer_list<TableInfo>{
+             UserTable(), FriendshipTable(), GameTable(), MatchTable(), ConversationTable(),
+             ChatMessageTable(), AttachmentTable(), NotificationTable(), NotificationsConfigTable()})
         statements << table.createStatement();
     return statements;
 }
 
-DatabaseConnection::Schema AppDatabase::schema() { return {currentSchemaVersion, creationStatements()}; }
+DatabaseConnection::Schema AppDatabase::schema() {
+    return {currentSchemaVersion, creationStatements()};
+}
 
-AppDatabase::AppDatabase(std::unique_ptr<DatabaseConnection> connection) : m_connection(std::move(connection)) {}
+AppDatabase::AppDatabase(std::unique_ptr<DatabaseConnection> connection)
+    : m_connection(std::move(connection)) {}
 
 AppDatabase::~AppDatabase() = default;
 
-QList<const TableInfo *> AppDatabase::allSchemaEntities() const
-{
-    return {&m_user,         &m_friendship,  &m_game,         &m_match,
-            &m_conversation, &m_chatMessage, &m_attachment,   &m_notification,
-            &m_notificationsConfig};
+QList<const TableInfo *> AppDatabase::allSchemaEntities() const {
+    return {&m_user,       &m_friendship,   &m_game,
+            &m_match,      &m_conversation, &m_chatMessage,
+            &m_attachment, &m_notification, &m_notificationsConfig};
 }
 
-QList<const TableInfo *> AppDatabase::allTables() const { return allSchemaEntities(); }
-
-AppDatabaseManager AppDatabase::managers() { return AppDatabaseManager(*this); }
-
-QCoro::Task<QueryResult> AppDatabase::select(SelectQuery query) const
-{
-    co_return co_await m_connection->select(query.statement());
+QList<const TableInfo *> AppDatabase::allTables() const {
+    return allSchemaEntities();
 }
 
-LiveQuery *AppDatabase::watch(const SelectQuery &query, QObject *parent) const
-{
+AppDatabaseManager AppDatabase::managers() {
+    return AppDatabaseManager(*this);
+}
+
+QCoro::Task<QueryResult> AppDatabase::select(SelectQuery query) const {
+    SqlStatement statement = query.statement();
+    QueryResult result = co_await m_connection->select(std::move(statement));
+    co_return result;
+}
+
+LiveQuery *AppDatabase::watch(const SelectQuery &query, QObject *parent) const {
     return new LiveQuery(m_connection.get(), query.statement(), query.readTables(), parent);
 }
 
-QCoro::Task<qint64> AppDatabase::deleteWhere(TableInfo table, std::optional<SqlExpression> where)
-{
-    const TableUpdates updates{TableUpdate{table.actualTableName(), UpdateKind::deletion}};
-    const WriteResult result = co_await m_connection->write(TableStatements::remove(table, where), updates);
+QCoro::Task<qint64> AppDatabase::deleteWhere(TableInfo table, std::optional<SqlExpression> where) {
+    TableUpdates updates{TableUpdate{table.actualTableName(), UpdateKind::deletion}};
+    SqlStatement statement = TableStatements::remove(table, where);
+    const WriteResult result = co_await m_connection->write(std::move(statement), std::move(updates));
     co_return result.changes;
 }

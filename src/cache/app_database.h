@@ -15,7 +15,6 @@
 #include "cache/user_table.h"
 
 #include <QCoroTask>
-
 #include <memory>
 #include <optional>
 
@@ -74,17 +73,16 @@ public:
 
     // Inserts the record's row, or overwrites only its present columns when a
     // row has its key. Answers the inserted row id.
-    template <typename Table> QCoro::Task<qint64> upsert(Table table, typename Table::Companion record)
-    {
+    template <typename Table> QCoro::Task<qint64> upsert(Table table, typename Table::Companion record) {
         table.validateIntegrity(record, true).throwIfInvalid(record.toString());
-        const WriteResult result = co_await m_connection->write(TableStatements::upsert(table, record.toColumns()),
-                                                                changeOf(table, UpdateKind::insert));
+        SqlStatement statement = TableStatements::upsert(table, record.toColumns());
+        TableUpdates updates = changeOf(table, UpdateKind::insert);
+        const WriteResult result = co_await m_connection->write(std::move(statement), std::move(updates));
         co_return result.lastInsertRowId;
     }
 
     // Upserts every record in one transaction: all of them or none.
-    template <typename Table> QCoro::Task<> upsertAll(Table table, QList<typename Table::Companion> records)
-    {
+    template <typename Table> QCoro::Task<> upsertAll(Table table, QList<typename Table::Companion> records) {
         QList<SqlStatement> statements;
         for (const auto &record : records) {
             table.validateIntegrity(record, true).throwIfInvalid(record.toString());
@@ -92,29 +90,31 @@ public:
         }
         if (statements.isEmpty())
             co_return;
-        co_await m_connection->batch(statements, changeOf(table, UpdateKind::insert));
+        TableUpdates updates = changeOf(table, UpdateKind::insert);
+        co_await m_connection->batch(std::move(statements), std::move(updates));
     }
 
     // Inserts the record; a row with the same key fails the write.
-    template <typename Table> QCoro::Task<qint64> insert(Table table, typename Table::Companion record)
-    {
+    template <typename Table> QCoro::Task<qint64> insert(Table table, typename Table::Companion record) {
         table.validateIntegrity(record, true).throwIfInvalid(record.toString());
-        const WriteResult result = co_await m_connection->write(TableStatements::insert(table, record.toColumns()),
-                                                                changeOf(table, UpdateKind::insert));
+        SqlStatement statement = TableStatements::insert(table, record.toColumns());
+        TableUpdates updates = changeOf(table, UpdateKind::insert);
+        const WriteResult result = co_await m_connection->write(std::move(statement), std::move(updates));
         co_return result.lastInsertRowId;
     }
 
     // Writes the record's present columns into every row that `where` selects
     // (every row without a condition); answers the number of rows changed.
     template <typename Table>
-    QCoro::Task<qint64> update(Table table, typename Table::Companion record, std::optional<SqlExpression> where)
-    {
+    QCoro::Task<qint64> update(Table table, typename Table::Companion record,
+                               std::optional<SqlExpression> where) {
         table.validateIntegrity(record, false).throwIfInvalid(record.toString());
         const ColumnValues present = record.toColumns();
         if (present.isEmpty())
             co_return 0;
-        const WriteResult result = co_await m_connection->write(TableStatements::update(table, present, where),
-                                                                changeOf(table, UpdateKind::update));
+        SqlStatement statement = TableStatements::update(table, present, where);
+        TableUpdates updates = changeOf(table, UpdateKind::update);
+        const WriteResult result = co_await m_connection->write(std::move(statement), std::move(updates));
         co_return result.changes;
     }
 
@@ -123,8 +123,7 @@ public:
     QCoro::Task<qint64> deleteWhere(TableInfo table, std::optional<SqlExpression> where);
 
 private:
-    static TableUpdates changeOf(const TableInfo &table, UpdateKind kind)
-    {
+    static TableUpdates changeOf(const TableInfo &table, UpdateKind kind) {
         return {TableUpdate{table.actualTableName(), kind}};
     }
 

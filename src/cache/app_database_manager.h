@@ -13,7 +13,8 @@ using NotificationTableTableManager = TableManager<NotificationTable>;
 // The table managers of the database; every accessor makes a new, unfiltered manager.
 class AppDatabaseManager {
 public:
-    explicit AppDatabaseManager(AppDatabase &database) : m_database(&database) {}
+    explicit AppDatabaseManager(AppDatabase &database)
+        : m_database(&database) {}
 
     UserTableTableManager user() const { return {*m_database, m_database->user()}; }
     FriendshipTableTableManager friendship() const { return {*m_database, m_database->friendship()}; }

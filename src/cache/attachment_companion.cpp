@@ -3,8 +3,10 @@
 #include "cache/printed_form.h"
 #include "cache/storage_rules.h"
 
-AttachmentCompanion AttachmentCompanion::insert(QString id, QString message, QString file, AttachmentType type, Moment createdAt, Value<std::optional<QString>> thumb, Value<std::optional<Moment>> updatedAt, Value<qint64> rowid)
-{
+AttachmentCompanion AttachmentCompanion::insert(QString id, QString message, QString file,
+                                                AttachmentType type, Moment createdAt,
+                                                Value<std::optional<QString>> thumb,
+                                                Value<std::optional<Moment>> updatedAt, Value<qint64> rowid) {
     return AttachmentCompanion{
         .id = std::move(id),
         .message = std::move(message),
@@ -17,8 +19,7 @@ AttachmentCompanion AttachmentCompanion::insert(QString id, QString message, QSt
     };
 }
 
-ColumnValues AttachmentCompanion::toColumns() const
-{
+ColumnValues AttachmentCompanion::toColumns() const {
     ColumnValues columns;
     if (id.present())
         columns.append({QStringLiteral("id"), StorageRules::stored(id.value())});
@@ -39,22 +40,21 @@ ColumnValues AttachmentCompanion::toColumns() const
     return columns;
 }
 
-QString AttachmentCompanion::toString() const
-{
-    return PrintedForm::record(QStringLiteral("AttachmentCompanion"), {
-        {QStringLiteral("id"), PrintedForm::value(id)},
-        {QStringLiteral("message"), PrintedForm::value(message)},
-        {QStringLiteral("thumb"), PrintedForm::value(thumb)},
-        {QStringLiteral("file"), PrintedForm::value(file)},
-        {QStringLiteral("type"), PrintedForm::value(type)},
-        {QStringLiteral("createdAt"), PrintedForm::value(createdAt)},
-        {QStringLiteral("updatedAt"), PrintedForm::value(updatedAt)},
-        {QStringLiteral("rowid"), PrintedForm::value(rowid)},
-    });
+QString AttachmentCompanion::toString() const {
+    return PrintedForm::record(QStringLiteral("AttachmentCompanion"),
+                               {
+                                   {QStringLiteral("id"), PrintedForm::value(id)},
+                                   {QStringLiteral("message"), PrintedForm::value(message)},
+                                   {QStringLiteral("thumb"), PrintedForm::value(thumb)},
+                                   {QStringLiteral("file"), PrintedForm::value(file)},
+                                   {QStringLiteral("type"), PrintedForm::value(type)},
+                                   {QStringLiteral("createdAt"), PrintedForm::value(createdAt)},
+                                   {QStringLiteral("updatedAt"), PrintedForm::value(updatedAt)},
+                                   {QStringLiteral("rowid"), PrintedForm::value(rowid)},
+                               });
 }
 
-size_t qHash(const AttachmentCompanion &record, size_t seed)
-{
+size_t qHash(const AttachmentCompanion &record, size_t seed) {
     for (const auto &[column, value] : record.toColumns())
         seed = qHashMulti(seed, column, value.toString());
     return seed;

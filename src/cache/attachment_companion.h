@@ -8,7 +8,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 // A partial update of the "attachment" table: each slot present or absent.
@@ -27,7 +26,9 @@ struct AttachmentCompanion {
     Value<qint64> rowid{};
 
     // The required columns present, every other slot absent unless given.
-    static AttachmentCompanion insert(QString id, QString message, QString file, AttachmentType type, Moment createdAt, Value<std::optional<QString>> thumb = {}, Value<std::optional<Moment>> updatedAt = {}, Value<qint64> rowid = {});
+    static AttachmentCompanion insert(QString id, QString message, QString file, AttachmentType type,
+                                      Moment createdAt, Value<std::optional<QString>> thumb = {},
+                                      Value<std::optional<Moment>> updatedAt = {}, Value<qint64> rowid = {});
     // Every present slot under its column name with its stored value, "rowid" last.
     ColumnValues toColumns() const;
     // "AttachmentCompanion(field: Value(x), field: Value.absent(), ..., rowid: ...)"

@@ -5,8 +5,7 @@
 
 #include <QJsonArray>
 
-ColumnValues AttachmentData::toColumns() const
-{
+ColumnValues AttachmentData::toColumns() const {
     ColumnValues columns;
     columns.append({QStringLiteral("id"), StorageRules::stored(id)});
     columns.append({QStringLiteral("message"), StorageRules::stored(message)});
@@ -20,8 +19,7 @@ ColumnValues AttachmentData::toColumns() const
     return columns;
 }
 
-QJsonObject AttachmentData::toJson(const ValueSerializer &serializer) const
-{
+QJsonObject AttachmentData::toJson(const ValueSerializer &serializer) const {
     return {
         {QStringLiteral("id"), serializer.toJson(id)},
         {QStringLiteral("message"), serializer.toJson(message)},
@@ -33,17 +31,19 @@ QJsonObject AttachmentData::toJson(const ValueSerializer &serializer) const
     };
 }
 
-QString AttachmentData::toString() const
-{
-    return PrintedForm::record(QStringLiteral("AttachmentData"), {
-        {QStringLiteral("id"), PrintedForm::value(id)},
-        {QStringLiteral("message"), PrintedForm::value(message)},
-        {QStringLiteral("thumb"), PrintedForm::value(thumb)},
-        {QStringLiteral("file"), PrintedForm::value(file)},
-        {QStringLiteral("type"), PrintedForm::value(type)},
-        {QStringLiteral("createdAt"), PrintedForm::value(createdAt)},
-        {QStringLiteral("updatedAt"), PrintedForm::value(updatedAt)},
-    });
+QString AttachmentData::toString() const {
+    return PrintedForm::record(QStringLiteral("AttachmentData"),
+                               {
+                                   {QStringLiteral("id"), PrintedForm::value(id)},
+                                   {QStringLiteral("message"), PrintedForm::value(message)},
+                                   {QStringLiteral("thumb"), PrintedForm::value(thumb)},
+                                   {QStringLiteral("file"), PrintedForm::value(file)},
+                                   {QStringLiteral("type"), PrintedForm::value(type)},
+                                   {QStringLiteral("createdAt"), PrintedForm::value(createdAt)},
+                                   {QStringLiteral("updatedAt"), PrintedForm::value(updatedAt)},
+                               });
 }
 
-size_t qHash(const AttachmentData &row, size_t seed) { return qHash(row.toString(), seed); }
+size_t qHash(const AttachmentData &row, size_t seed) {
+    return qHash(row.toString(), seed);
+}

@@ -9,11 +9,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
-// A row of the "attachment" table (attachments of chat messages (declared, not yet written by the client)): one field per column,
-// in column order; compared field by field.
+// A row of the "attachment" table (attachments of chat messages (declared, not yet written by the client)):
+// one field per column, in column order; compared field by field.
 struct AttachmentData {
     QString id{};
     QString message{};

@@ -3,22 +3,21 @@
 #include "cache/storage_rules.h"
 
 AttachmentTable::AttachmentTable()
-    : TableInfo(QStringLiteral("attachment"),
-                {
-                    Column(QStringLiteral("id"), QStringLiteral("id"), ColumnKind::text, false),
-                    Column(QStringLiteral("message"), QStringLiteral("message"), ColumnKind::text, false, {}, QStringLiteral("REFERENCES chat_message (id)")),
-                    Column(QStringLiteral("thumb"), QStringLiteral("thumb"), ColumnKind::text, true),
-                    Column(QStringLiteral("file"), QStringLiteral("file"), ColumnKind::text, false),
-                    Column(QStringLiteral("type"), QStringLiteral("type"), ColumnKind::enumeration, false),
-                    Column(QStringLiteral("created_at"), QStringLiteral("createdAt"), ColumnKind::dateTime, false),
-                    Column(QStringLiteral("updated_at"), QStringLiteral("updatedAt"), ColumnKind::dateTime, true),
-                },
-                {QStringLiteral("id")})
-{
-}
+    : TableInfo(
+          QStringLiteral("attachment"),
+          {
+              Column(QStringLiteral("id"), QStringLiteral("id"), ColumnKind::text, false),
+              Column(QStringLiteral("message"), QStringLiteral("message"), ColumnKind::text, false, {},
+                     QStringLiteral("REFERENCES chat_message (id)")),
+              Column(QStringLiteral("thumb"), QStringLiteral("thumb"), ColumnKind::text, true),
+              Column(QStringLiteral("file"), QStringLiteral("file"), ColumnKind::text, false),
+              Column(QStringLiteral("type"), QStringLiteral("type"), ColumnKind::enumeration, false),
+              Column(QStringLiteral("created_at"), QStringLiteral("createdAt"), ColumnKind::dateTime, false),
+              Column(QStringLiteral("updated_at"), QStringLiteral("updatedAt"), ColumnKind::dateTime, true),
+          },
+          {QStringLiteral("id")}) {}
 
-AttachmentData AttachmentTable::map(const SqlRow &row, const QString &tablePrefix) const
-{
+AttachmentData AttachmentTable::map(const SqlRow &row, const QString &tablePrefix) const {
     const auto key = [&](const char *column) { return prefixedKey(tablePrefix, QLatin1String(column)); };
     return AttachmentData{
         .id = StorageRules::readText(row, key("id")),
@@ -31,15 +30,14 @@ AttachmentData AttachmentTable::map(const SqlRow &row, const QString &tablePrefi
     };
 }
 
-QList<AttachmentData> AttachmentTable::mapRows(const QueryResult &result) const
-{
+QList<AttachmentData> AttachmentTable::mapRows(const QueryResult &result) const {
     QList<AttachmentData> rows;
     for (const SqlRow &row : result.rows())
         rows << map(row, aliasedName());
     return rows;
 }
 
-IntegrityReport AttachmentTable::validateIntegrity(const AttachmentCompanion &record, bool isInserting) const
-{
+IntegrityReport AttachmentTable::validateIntegrity(const AttachmentCompanion &record,
+                                                   bool isInserting) const {
     return TableInfo::validateIntegrity(record.toColumns(), isInserting);
 }

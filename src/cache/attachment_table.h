@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cache/attachment_data.h"
 #include "cache/attachment_companion.h"
+#include "cache/attachment_data.h"
 #include "cache/query_result.h"
 #include "cache/table_info.h"
 

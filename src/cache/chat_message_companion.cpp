@@ -3,8 +3,12 @@
 #include "cache/printed_form.h"
 #include "cache/storage_rules.h"
 
-ChatMessageCompanion ChatMessageCompanion::insert(QString id, ChatMessageStatus status, QString content, QString conversation, QString creator, Moment date, ChatMessageType type, Value<std::optional<Moment>> updatedAt, Value<std::optional<QString>> parentMessage, Value<bool> pending, Value<qint64> rowid)
-{
+ChatMessageCompanion ChatMessageCompanion::insert(QString id, ChatMessageStatus status, QString content,
+                                                  QString conversation, QString creator, Moment date,
+                                                  ChatMessageType type,
+                                                  Value<std::optional<Moment>> updatedAt,
+                                                  Value<std::optional<QString>> parentMessage,
+                                                  Value<bool> pending, Value<qint64> rowid) {
     return ChatMessageCompanion{
         .id = std::move(id),
         .status = std::move(status),
@@ -20,8 +24,7 @@ ChatMessageCompanion ChatMessageCompanion::insert(QString id, ChatMessageStatus 
     };
 }
 
-ColumnValues ChatMessageCompanion::toColumns() const
-{
+ColumnValues ChatMessageCompanion::toColumns() const {
     ColumnValues columns;
     if (id.present())
         columns.append({QStringLiteral("id"), StorageRules::stored(id.value())});
@@ -48,25 +51,24 @@ ColumnValues ChatMessageCompanion::toColumns() const
     return columns;
 }
 
-QString ChatMessageCompanion::toString() const
-{
-    return PrintedForm::record(QStringLiteral("ChatMessageCompanion"), {
-        {QStringLiteral("id"), PrintedForm::value(id)},
-        {QStringLiteral("status"), PrintedForm::value(status)},
-        {QStringLiteral("content"), PrintedForm::value(content)},
-        {QStringLiteral("conversation"), PrintedForm::value(conversation)},
-        {QStringLiteral("creator"), PrintedForm::value(creator)},
-        {QStringLiteral("date"), PrintedForm::value(date)},
-        {QStringLiteral("updatedAt"), PrintedForm::value(updatedAt)},
-        {QStringLiteral("parentMessage"), PrintedForm::value(parentMessage)},
-        {QStringLiteral("type"), PrintedForm::value(type)},
-        {QStringLiteral("pending"), PrintedForm::value(pending)},
-        {QStringLiteral("rowid"), PrintedForm::value(rowid)},
-    });
+QString ChatMessageCompanion::toString() const {
+    return PrintedForm::record(QStringLiteral("ChatMessageCompanion"),
+                               {
+                                   {QStringLiteral("id"), PrintedForm::value(id)},
+                                   {QStringLiteral("status"), PrintedForm::value(status)},
+                                   {QStringLiteral("content"), PrintedForm::value(content)},
+                                   {QStringLiteral("conversation"), PrintedForm::value(conversation)},
+                                   {QStringLiteral("creator"), PrintedForm::value(creator)},
+                                   {QStringLiteral("date"), PrintedForm::value(date)},
+                                   {QStringLiteral("updatedAt"), PrintedForm::value(updatedAt)},
+                                   {QStringLiteral("parentMessage"), PrintedForm::value(parentMessage)},
+                                   {QStringLiteral("type"), PrintedForm::value(type)},
+                                   {QStringLiteral("pending"), PrintedForm::value(pending)},
+                                   {QStringLiteral("rowid"), PrintedForm::value(rowid)},
+                               });
 }
 
-size_t qHash(const ChatMessageCompanion &record, size_t seed)
-{
+size_t qHash(const ChatMessageCompanion &record, size_t seed) {
     for (const auto &[column, value] : record.toColumns())
         seed = qHashMulti(seed, column, value.toString());
     return seed;

@@ -8,7 +8,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 // A partial update of the "chat_message" table: each slot present or absent.
@@ -30,7 +29,11 @@ struct ChatMessageCompanion {
     Value<qint64> rowid{};
 
     // The required columns present, every other slot absent unless given.
-    static ChatMessageCompanion insert(QString id, ChatMessageStatus status, QString content, QString conversation, QString creator, Moment date, ChatMessageType type, Value<std::optional<Moment>> updatedAt = {}, Value<std::optional<QString>> parentMessage = {}, Value<bool> pending = {}, Value<qint64> rowid = {});
+    static ChatMessageCompanion insert(QString id, ChatMessageStatus status, QString content,
+                                       QString conversation, QString creator, Moment date,
+                                       ChatMessageType type, Value<std::optional<Moment>> updatedAt = {},
+                                       Value<std::optional<QString>> parentMessage = {},
+                                       Value<bool> pending = {}, Value<qint64> rowid = {});
     // Every present slot under its column name with its stored value, "rowid" last.
     ColumnValues toColumns() const;
     // "ChatMessageCompanion(field: Value(x), field: Value.absent(), ..., rowid: ...)"

@@ -5,8 +5,7 @@
 
 #include <QJsonArray>
 
-ColumnValues ChatMessageData::toColumns() const
-{
+ColumnValues ChatMessageData::toColumns() const {
     ColumnValues columns;
     columns.append({QStringLiteral("id"), StorageRules::stored(id)});
     columns.append({QStringLiteral("status"), StorageRules::stored(status)});
@@ -23,8 +22,7 @@ ColumnValues ChatMessageData::toColumns() const
     return columns;
 }
 
-QJsonObject ChatMessageData::toJson(const ValueSerializer &serializer) const
-{
+QJsonObject ChatMessageData::toJson(const ValueSerializer &serializer) const {
     return {
         {QStringLiteral("id"), serializer.toJson(id)},
         {QStringLiteral("status"), serializer.toJson(qint64(EnumInfo::position(status)))},
@@ -39,20 +37,22 @@ QJsonObject ChatMessageData::toJson(const ValueSerializer &serializer) const
     };
 }
 
-QString ChatMessageData::toString() const
-{
-    return PrintedForm::record(QStringLiteral("ChatMessageData"), {
-        {QStringLiteral("id"), PrintedForm::value(id)},
-        {QStringLiteral("status"), PrintedForm::value(status)},
-        {QStringLiteral("content"), PrintedForm::value(content)},
-        {QStringLiteral("conversation"), PrintedForm::value(conversation)},
-        {QStringLiteral("creator"), PrintedForm::value(creator)},
-        {QStringLiteral("date"), PrintedForm::value(date)},
-        {QStringLiteral("updatedAt"), PrintedForm::value(updatedAt)},
-        {QStringLiteral("parentMessage"), PrintedForm::value(parentMessage)},
-        {QStringLiteral("type"), PrintedForm::value(type)},
-        {QStringLiteral("pending"), PrintedForm::value(pending)},
-    });
+QString ChatMessageData::toString() const {
+    return PrintedForm::record(QStringLiteral("ChatMessageData"),
+                               {
+                                   {QStringLiteral("id"), PrintedForm::value(id)},
+                                   {QStringLiteral("status"), PrintedForm::value(status)},
+                                   {QStringLiteral("content"), PrintedForm::value(content)},
+                                   {QStringLiteral("conversation"), PrintedForm::value(conversation)},
+                                   {QStringLiteral("creator"), PrintedForm::value(creator)},
+                                   {QStringLiteral("date"), PrintedForm::value(date)},
+                                   {QStringLiteral("updatedAt"), PrintedForm::value(updatedAt)},
+                                   {QStringLiteral("parentMessage"), PrintedForm::value(parentMessage)},
+                                   {QStringLiteral("type"), PrintedForm::value(type)},
+                                   {QStringLiteral("pending"), PrintedForm::value(pending)},
+                               });
 }
 
-size_t qHash(const ChatMessageData &row, size_t seed) { return qHash(row.toString(), seed); }
+size_t qHash(const ChatMessageData &row, size_t seed) {
+    return qHash(row.toString(), seed);
+}

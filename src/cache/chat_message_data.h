@@ -9,11 +9,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
-// A row of the "chat_message" table (the messages of direct and match chats, pending ones included): one field per column,
-// in column order; compared field by field.
+// A row of the "chat_message" table (the messages of direct and match chats, pending ones included): one
+// field per column, in column order; compared field by field.
 struct ChatMessageData {
     QString id{};
     ChatMessageStatus status{};

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cache/chat_message_data.h"
 #include "cache/chat_message_companion.h"
+#include "cache/chat_message_data.h"
 #include "cache/query_result.h"
 #include "cache/table_info.h"
 

@@ -11,29 +11,24 @@ Column::Column(QString name, QString fieldName, ColumnKind kind, bool nullable, 
     , m_kind(kind)
     , m_nullable(nullable)
     , m_defaultSql(std::move(defaultSql))
-    , m_constraint(std::move(constraint))
-{
-}
+    , m_constraint(std::move(constraint)) {}
 
-QString Column::currentTimeDefault()
-{
+QString Column::currentTimeDefault() {
     return QStringLiteral("(CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))");
 }
 
-QString Column::constraint() const
-{
+QString Column::constraint() const {
     if (m_kind == ColumnKind::boolean)
         return QStringLiteral("CHECK (") + quoteIdentifier(m_name) + QStringLiteral(" IN (0, 1))");
     return m_constraint;
 }
 
-bool Column::isCoveredByIntegrityCheck() const
-{
-    return m_kind != ColumnKind::enumeration && m_kind != ColumnKind::textList && m_kind != ColumnKind::platformList;
+bool Column::isCoveredByIntegrityCheck() const {
+    return m_kind != ColumnKind::enumeration && m_kind != ColumnKind::textList &&
+           m_kind != ColumnKind::platformList;
 }
 
-QString Column::sqlType() const
-{
+QString Column::sqlType() const {
     switch (m_kind) {
     case ColumnKind::text:
     case ColumnKind::textList:
@@ -48,8 +43,7 @@ QString Column::sqlType() const
     return {};
 }
 
-QString Column::declaration() const
-{
+QString Column::declaration() const {
     QString text = quoteIdentifier(m_name) + QLatin1Char(' ') + sqlType() +
                    (m_nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL"));
     if (!m_defaultSql.isEmpty())
@@ -60,30 +54,37 @@ QString Column::declaration() const
     return text;
 }
 
-QString Column::qualifiedName() const { return quoteIdentifier(m_tableName) + QLatin1Char('.') + quoteIdentifier(m_name); }
+QString Column::qualifiedName() const {
+    return quoteIdentifier(m_tableName) + QLatin1Char('.') + quoteIdentifier(m_name);
+}
 
-QString Column::resultKey() const { return m_tableName + QLatin1Char('.') + m_name; }
+QString Column::resultKey() const {
+    return m_tableName + QLatin1Char('.') + m_name;
+}
 
-Column Column::inTable(const QString &tableName) const
-{
+Column Column::inTable(const QString &tableName) const {
     Column copy = *this;
     copy.m_tableName = tableName;
     return copy;
 }
 
-SqlExpression Column::equals(const QVariant &stored) const { return compare(QStringLiteral("="), stored); }
+SqlExpression Column::equals(const QVariant &stored) const {
+    return compare(QStringLiteral("="), stored);
+}
 
-SqlExpression Column::equalsColumn(const Column &other) const
-{
+SqlExpression Column::equalsColumn(const Column &other) const {
     return SqlExpression(qualifiedName() + QStringLiteral(" = ") + other.qualifiedName());
 }
 
-SqlExpression Column::isNull() const { return SqlExpression(qualifiedName() + QStringLiteral(" IS NULL")); }
+SqlExpression Column::isNull() const {
+    return SqlExpression(qualifiedName() + QStringLiteral(" IS NULL"));
+}
 
-SqlExpression Column::isNotNull() const { return SqlExpression(qualifiedName() + QStringLiteral(" IS NOT NULL")); }
+SqlExpression Column::isNotNull() const {
+    return SqlExpression(qualifiedName() + QStringLiteral(" IS NOT NULL"));
+}
 
-SqlExpression Column::isIn(const QVariantList &stored) const
-{
+SqlExpression Column::isIn(const QVariantList &stored) const {
     if (stored.isEmpty())
         return SqlExpression(QStringLiteral("0"));
     QStringList marks(stored.size(), QStringLiteral("?"));
@@ -92,24 +93,32 @@ SqlExpression Column::isIn(const QVariantList &stored) const
                          stored);
 }
 
-SqlExpression Column::isNotIn(const QVariantList &stored) const
-{
+SqlExpression Column::isNotIn(const QVariantList &stored) const {
     if (stored.isEmpty())
         return SqlExpression(QStringLiteral("1"));
     return !isIn(stored);
 }
 
-SqlExpression Column::like(const QString &pattern) const { return compare(QStringLiteral("LIKE"), pattern); }
+SqlExpression Column::like(const QString &pattern) const {
+    return compare(QStringLiteral("LIKE"), pattern);
+}
 
-SqlExpression Column::isSmallerThan(const QVariant &stored) const { return compare(QStringLiteral("<"), stored); }
+SqlExpression Column::isSmallerThan(const QVariant &stored) const {
+    return compare(QStringLiteral("<"), stored);
+}
 
-SqlExpression Column::isSmallerOrEqual(const QVariant &stored) const { return compare(QStringLiteral("<="), stored); }
+SqlExpression Column::isSmallerOrEqual(const QVariant &stored) const {
+    return compare(QStringLiteral("<="), stored);
+}
 
-SqlExpression Column::isBiggerThan(const QVariant &stored) const { return compare(QStringLiteral(">"), stored); }
+SqlExpression Column::isBiggerThan(const QVariant &stored) const {
+    return compare(QStringLiteral(">"), stored);
+}
 
-SqlExpression Column::isBiggerOrEqual(const QVariant &stored) const { return compare(QStringLiteral(">="), stored); }
+SqlExpression Column::isBiggerOrEqual(const QVariant &stored) const {
+    return compare(QStringLiteral(">="), stored);
+}
 
-SqlExpression Column::compare(const QString &op, const QVariant &stored) const
-{
+SqlExpression Column::compare(const QString &op, const QVariant &stored) const {
     return SqlExpression(qualifiedName() + QLatin1Char(' ') + op + QStringLiteral(" ?"), {stored});
 }

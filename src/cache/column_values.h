@@ -3,7 +3,6 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
-
 #include <utility>
 
 // Columns of one record under their SQL names, in column order, each with its

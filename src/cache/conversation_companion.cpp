@@ -3,8 +3,7 @@
 #include "cache/printed_form.h"
 #include "cache/storage_rules.h"
 
-ColumnValues ConversationCompanion::toColumns() const
-{
+ColumnValues ConversationCompanion::toColumns() const {
     ColumnValues columns;
     if (id.present())
         columns.append({QStringLiteral("id"), StorageRules::stored(id.value())});
@@ -17,18 +16,17 @@ ColumnValues ConversationCompanion::toColumns() const
     return columns;
 }
 
-QString ConversationCompanion::toString() const
-{
-    return PrintedForm::record(QStringLiteral("ConversationCompanion"), {
-        {QStringLiteral("id"), PrintedForm::value(id)},
-        {QStringLiteral("unreadCount"), PrintedForm::value(unreadCount)},
-        {QStringLiteral("hasReachedEnd"), PrintedForm::value(hasReachedEnd)},
-        {QStringLiteral("rowid"), PrintedForm::value(rowid)},
-    });
+QString ConversationCompanion::toString() const {
+    return PrintedForm::record(QStringLiteral("ConversationCompanion"),
+                               {
+                                   {QStringLiteral("id"), PrintedForm::value(id)},
+                                   {QStringLiteral("unreadCount"), PrintedForm::value(unreadCount)},
+                                   {QStringLiteral("hasReachedEnd"), PrintedForm::value(hasReachedEnd)},
+                                   {QStringLiteral("rowid"), PrintedForm::value(rowid)},
+                               });
 }
 
-size_t qHash(const ConversationCompanion &record, size_t seed)
-{
+size_t qHash(const ConversationCompanion &record, size_t seed) {
     for (const auto &[column, value] : record.toColumns())
         seed = qHashMulti(seed, column, value.toString());
     return seed;

@@ -5,8 +5,7 @@
 
 #include <QJsonArray>
 
-ColumnValues ConversationData::toColumns() const
-{
+ColumnValues ConversationData::toColumns() const {
     ColumnValues columns;
     columns.append({QStringLiteral("id"), StorageRules::stored(id)});
     columns.append({QStringLiteral("unread_count"), StorageRules::stored(unreadCount)});
@@ -14,8 +13,7 @@ ColumnValues ConversationData::toColumns() const
     return columns;
 }
 
-QJsonObject ConversationData::toJson(const ValueSerializer &serializer) const
-{
+QJsonObject ConversationData::toJson(const ValueSerializer &serializer) const {
     return {
         {QStringLiteral("id"), serializer.toJson(id)},
         {QStringLiteral("unreadCount"), serializer.toJson(unreadCount)},
@@ -23,13 +21,15 @@ QJsonObject ConversationData::toJson(const ValueSerializer &serializer) const
     };
 }
 
-QString ConversationData::toString() const
-{
-    return PrintedForm::record(QStringLiteral("ConversationData"), {
-        {QStringLiteral("id"), PrintedForm::value(id)},
-        {QStringLiteral("unreadCount"), PrintedForm::value(unreadCount)},
-        {QStringLiteral("hasReachedEnd"), PrintedForm::value(hasReachedEnd)},
-    });
+QString ConversationData::toString() const {
+    return PrintedForm::record(QStringLiteral("ConversationData"),
+                               {
+                                   {QStringLiteral("id"), PrintedForm::value(id)},
+                                   {QStringLiteral("unreadCount"), PrintedForm::value(unreadCount)},
+                                   {QStringLiteral("hasReachedEnd"), PrintedForm::value(hasReachedEnd)},
+                               });
 }
 
-size_t qHash(const ConversationData &row, size_t seed) { return qHash(row.toString(), seed); }
+size_t qHash(const ConversationData &row, size_t seed) {
+    return qHash(row.toString(), seed);
+}

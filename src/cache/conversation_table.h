@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cache/conversation_data.h"
 #include "cache/conversation_companion.h"
+#include "cache/conversation_data.h"
 #include "cache/query_result.h"
 #include "cache/table_info.h"
 

@@ -7,8 +7,8 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPromise>
 #include <QStringList>
-
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -69,11 +69,10 @@ public:
 
 signals:
     void tablesUpdated(const TableUpdates &updates);
-    // Internal: a reply of the worker protocol has arrived.
-    void protocolEvent();
 
 private:
     enum class State { pending, established, failed };
+    using Work = std::function<DatabaseReply(SqliteDatabase &)>;
     enum class ConnectOutcome { connected, refused, timedOut };
 
     QCoro::Task<> establish();
@@ -83,12 +82,16 @@ private:
                                                   std::chrono::milliseconds timeout);
     QCoro::Task<bool> ping(std::shared_ptr<WorkerPort> controlPort);
     QCoro::Task<> checkSchema();
-    QCoro::Task<DatabaseReply> runOnWorker(std::function<DatabaseReply(SqliteDatabase &)> work);
+    QCoro::Task<DatabaseReply> runOnWorker(Work work);
     // Waits until `done` holds; false when `timeout` (negative: none) passed first.
     QCoro::Task<bool> waitUntil(std::function<bool()> done, std::chrono::milliseconds timeout);
 
+    static void finishOnce(QPromise<void> &promise);
+    // A reply of the worker protocol has arrived: every waiter checks its condition again.
+    void wakeWaiters();
     void onWorkerReply(quint64 attempt, std::shared_ptr<WorkerPort> connectPort);
-    void onConnected(quint64 request, std::shared_ptr<WorkerPort> serverPort, quint64 clientId, quint64 serial);
+    void onConnected(quint64 request, std::shared_ptr<WorkerPort> serverPort, quint64 clientId,
+                     quint64 serial);
     void onPingAnswered(quint64 ping);
     void receiveNotice(const TableUpdates &updates);
 
@@ -106,9 +109,11 @@ private:
     quint64 m_lastAttempt = 0;
     std::optional<quint64> m_answeredAttempt;
     std::shared_ptr<WorkerPort> m_startedPort;
+    std::shared_ptr<WorkerPort> m_lastServerPort;
     quint64 m_pendingConnect = 0;
     quint64 m_lastPing = 0;
     quint64 m_answeredPing = 0;
+    QList<std::shared_ptr<QPromise<void>>> m_waiters;
 
     friend class DatabaseServer;
 };

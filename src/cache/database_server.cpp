@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QThread>
-
 #include <atomic>
 
 namespace {
@@ -15,8 +14,7 @@ std::atomic<quint64> lastSerial = 0;
 
 } // namespace
 
-QThread *DatabaseServer::createWorker(WorkerStartRecord record)
-{
+QThread *DatabaseServer::createWorker(WorkerStartRecord record) {
     auto *thread = new QThread;
     thread->setObjectName(QStringLiteral("quorvane-database"));
     auto *server = new DatabaseServer(std::move(record));
@@ -30,28 +28,34 @@ QThread *DatabaseServer::createWorker(WorkerStartRecord record)
     return thread;
 }
 
-DatabaseServer::DatabaseServer(WorkerStartRecord record) : m_record(std::move(record)), m_serial(++lastSerial) {}
+DatabaseServer::DatabaseServer(WorkerStartRecord record)
+    : m_record(std::move(record))
+    , m_serial(++lastSerial) {}
 
-DatabaseServer::~DatabaseServer() { closePorts(); }
+DatabaseServer::~DatabaseServer() {
+    closePorts();
+}
 
-void DatabaseServer::startUp()
-{
+void DatabaseServer::startUp() {
     m_connectPort = std::make_shared<WorkerPort>(this);
-    if (!NameRegistry::registerName(DatabaseConnection::connectionName(m_record.databaseName), m_connectPort)) {
+    if (!NameRegistry::registerName(DatabaseConnection::connectionName(m_record.databaseName),
+                                    m_connectPort)) {
         m_connectPort->close();
         thread()->quit();
         return;
     }
     m_database = std::make_unique<SqliteDatabase>(m_record.filePath);
-    m_record.sendConnectPort(m_connectPort);
+    if (!m_record.sendConnectPort(m_connectPort)) {
+        shutDown();
+        return;
+    }
     const QString controlName = DatabaseConnection::controlName(m_record.databaseName);
     NameRegistry::remove(controlName);
     m_controlPort = std::make_shared<WorkerPort>(this);
     NameRegistry::registerName(controlName, m_controlPort);
 }
 
-void DatabaseServer::acceptConnection(std::shared_ptr<WorkerPort> clientPort, quint64 request)
-{
+void DatabaseServer::acceptConnection(std::shared_ptr<WorkerPort> clientPort, quint64 request) {
     if (!m_database)
         return;
     const quint64 clientId = ++m_lastClientId;
@@ -65,15 +69,19 @@ void DatabaseServer::acceptConnection(std::shared_ptr<WorkerPort> clientPort, qu
         disconnectClient(clientId);
 }
 
-void DatabaseServer::disconnectClient(quint64 clientId)
-{
+void DatabaseServer::dropClient(const std::shared_ptr<WorkerPort> &clientPort) {
+    m_clients.removeIf([&](const auto &channel) { return channel.value() == clientPort; });
+    if (m_database && m_clients.isEmpty())
+        shutDown();
+}
+
+void DatabaseServer::disconnectClient(quint64 clientId) {
     if (m_clients.remove(clientId) > 0 && m_clients.isEmpty())
         shutDown();
 }
 
 void DatabaseServer::run(const std::function<DatabaseReply(SqliteDatabase &)> &work,
-                         const std::shared_ptr<QPromise<DatabaseReply>> &promise)
-{
+                         const std::shared_ptr<QPromise<DatabaseReply>> &promise) {
     DatabaseReply reply;
     try {
         reply = work(*m_database);
@@ -84,8 +92,7 @@ void DatabaseServer::run(const std::function<DatabaseReply(SqliteDatabase &)> &w
     promise->finish();
 }
 
-void DatabaseServer::forward(quint64 senderId, const TableUpdates &updates)
-{
+void DatabaseServer::forward(quint64 senderId, const TableUpdates &updates) {
     QList<quint64> gone;
     for (auto it = m_clients.cbegin(); it != m_clients.cend(); ++it) {
         if (it.key() == senderId)
@@ -99,8 +106,7 @@ void DatabaseServer::forward(quint64 senderId, const TableUpdates &updates)
         disconnectClient(clientId);
 }
 
-void DatabaseServer::shutDown()
-{
+void DatabaseServer::shutDown() {
     m_database.reset();
     NameRegistry::remove(DatabaseConnection::connectionName(m_record.databaseName), m_connectPort);
     NameRegistry::remove(DatabaseConnection::controlName(m_record.databaseName), m_controlPort);
@@ -108,8 +114,7 @@ void DatabaseServer::shutDown()
     thread()->quit();
 }
 
-void DatabaseServer::closePorts()
-{
+void DatabaseServer::closePorts() {
     if (m_connectPort)
         m_connectPort->close();
     if (m_controlPort)

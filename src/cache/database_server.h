@@ -8,7 +8,6 @@
 #include <QHash>
 #include <QObject>
 #include <QPromise>
-
 #include <functional>
 #include <memory>
 
@@ -35,6 +34,10 @@ public:
     // Opens a channel for a part and answers it through its port.
     void acceptConnection(std::shared_ptr<WorkerPort> clientPort, quint64 request);
     void disconnectClient(quint64 clientId);
+    // Ends every channel of a part that goes away, also one whose answer is
+    // still on its way; a worker left without parts ends, also one that a
+    // part started but never reached.
+    void dropClient(const std::shared_ptr<WorkerPort> &clientPort);
     void run(const std::function<DatabaseReply(SqliteDatabase &)> &work,
              const std::shared_ptr<QPromise<DatabaseReply>> &promise);
     // Hands a part's notice to every other connected part.

@@ -3,8 +3,9 @@
 #include "cache/printed_form.h"
 #include "cache/storage_rules.h"
 
-FriendshipCompanion FriendshipCompanion::insert(QString id, QString user, FriendshipStatus status, Moment createdAt, Value<Moment> lastUpdated, Value<qint64> rowid)
-{
+FriendshipCompanion FriendshipCompanion::insert(QString id, QString user, FriendshipStatus status,
+                                                Moment createdAt, Value<Moment> lastUpdated,
+                                                Value<qint64> rowid) {
     return FriendshipCompanion{
         .id = std::move(id),
         .user = std::move(user),
@@ -15,8 +16,7 @@ FriendshipCompanion FriendshipCompanion::insert(QString id, QString user, Friend
     };
 }
 
-ColumnValues FriendshipCompanion::toColumns() const
-{
+ColumnValues FriendshipCompanion::toColumns() const {
     ColumnValues columns;
     if (id.present())
         columns.append({QStringLiteral("id"), StorageRules::stored(id.value())});
@@ -33,20 +33,19 @@ ColumnValues FriendshipCompanion::toColumns() const
     return columns;
 }
 
-QString FriendshipCompanion::toString() const
-{
-    return PrintedForm::record(QStringLiteral("FriendshipCompanion"), {
-        {QStringLiteral("id"), PrintedForm::value(id)},
-        {QStringLiteral("user"), PrintedForm::value(user)},
-        {QStringLiteral("status"), PrintedForm::value(status)},
-        {QStringLiteral("createdAt"), PrintedForm::value(createdAt)},
-        {QStringLiteral("lastUpdated"), PrintedForm::value(lastUpdated)},
-        {QStringLiteral("rowid"), PrintedForm::value(rowid)},
-    });
+QString FriendshipCompanion::toString() const {
+    return PrintedForm::record(QStringLiteral("FriendshipCompanion"),
+                               {
+                                   {QStringLiteral("id"), PrintedForm::value(id)},
+                                   {QStringLiteral("user"), PrintedForm::value(user)},
+                                   {QStringLiteral("status"), PrintedForm::value(status)},
+                                   {QStringLiteral("createdAt"), PrintedForm::value(createdAt)},
+                                   {QStringLiteral("lastUpdated"), PrintedForm::value(lastUpdated)},
+                                   {QStringLiteral("rowid"), PrintedForm::value(rowid)},
+                               });
 }
 
-size_t qHash(const FriendshipCompanion &record, size_t seed)
-{
+size_t qHash(const FriendshipCompanion &record, size_t seed) {
     for (const auto &[column, value] : record.toColumns())
         seed = qHashMulti(seed, column, value.toString());
     return seed;

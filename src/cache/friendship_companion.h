@@ -8,7 +8,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 // A partial update of the "friendship" table: each slot present or absent.
@@ -25,7 +24,8 @@ struct FriendshipCompanion {
     Value<qint64> rowid{};
 
     // The required columns present, every other slot absent unless given.
-    static FriendshipCompanion insert(QString id, QString user, FriendshipStatus status, Moment createdAt, Value<Moment> lastUpdated = {}, Value<qint64> rowid = {});
+    static FriendshipCompanion insert(QString id, QString user, FriendshipStatus status, Moment createdAt,
+                                      Value<Moment> lastUpdated = {}, Value<qint64> rowid = {});
     // Every present slot under its column name with its stored value, "rowid" last.
     ColumnValues toColumns() const;
     // "FriendshipCompanion(field: Value(x), field: Value.absent(), ..., rowid: ...)"

@@ -5,8 +5,7 @@
 
 #include <QJsonArray>
 
-ColumnValues FriendshipData::toColumns() const
-{
+ColumnValues FriendshipData::toColumns() const {
     ColumnValues columns;
     columns.append({QStringLiteral("id"), StorageRules::stored(id)});
     columns.append({QStringLiteral("user"), StorageRules::stored(user)});
@@ -16,8 +15,7 @@ ColumnValues FriendshipData::toColumns() const
     return columns;
 }
 
-QJsonObject FriendshipData::toJson(const ValueSerializer &serializer) const
-{
+QJsonObject FriendshipData::toJson(const ValueSerializer &serializer) const {
     return {
         {QStringLiteral("id"), serializer.toJson(id)},
         {QStringLiteral("user"), serializer.toJson(user)},
@@ -27,15 +25,17 @@ QJsonObject FriendshipData::toJson(const ValueSerializer &serializer) const
     };
 }
 
-QString FriendshipData::toString() const
-{
-    return PrintedForm::record(QStringLiteral("FriendshipData"), {
-        {QStringLiteral("id"), PrintedForm::value(id)},
-        {QStringLiteral("user"), PrintedForm::value(user)},
-        {QStringLiteral("status"), PrintedForm::value(status)},
-        {QStringLiteral("createdAt"), PrintedForm::value(createdAt)},
-        {QStringLiteral("lastUpdated"), PrintedForm::value(lastUpdated)},
-    });
+QString FriendshipData::toString() const {
+    return PrintedForm::record(QStringLiteral("FriendshipData"),
+                               {
+                                   {QStringLiteral("id"), PrintedForm::value(id)},
+                                   {QStringLiteral("user"), PrintedForm::value(user)},
+                                   {QStringLiteral("status"), PrintedForm::value(status)},
+                                   {QStringLiteral("createdAt"), PrintedForm::value(createdAt)},
+                                   {QStringLiteral("lastUpdated"), PrintedForm::value(lastUpdated)},
+                               });
 }
 
-size_t qHash(const FriendshipData &row, size_t seed) { return qHash(row.toString(), seed); }
+size_t qHash(const FriendshipData &row, size_t seed) {
+    return qHash(row.toString(), seed);
+}

@@ -9,11 +9,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
-// A row of the "friendship" table (the signed-in user's friendships, each with the other user's id): one field per column,
-// in column order; compared field by field.
+// A row of the "friendship" table (the signed-in user's friendships, each with the other user's id): one
+// field per column, in column order; compared field by field.
 struct FriendshipData {
     QString id{};
     QString user{};

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cache/friendship_data.h"
 #include "cache/friendship_companion.h"
+#include "cache/friendship_data.h"
 #include "cache/query_result.h"
 #include "cache/table_info.h"
 

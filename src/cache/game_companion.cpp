@@ -3,8 +3,10 @@
 #include "cache/printed_form.h"
 #include "cache/storage_rules.h"
 
-GameCompanion GameCompanion::insert(QString id, QString name, QString slug, qint64 apiId, QList<PlatformId> platforms, QStringList screenshots, QString description, Value<std::optional<QString>> background, Value<Moment> lastUpdated, Value<qint64> rowid)
-{
+GameCompanion GameCompanion::insert(QString id, QString name, QString slug, qint64 apiId,
+                                    QList<PlatformId> platforms, QStringList screenshots, QString description,
+                                    Value<std::optional<QString>> background, Value<Moment> lastUpdated,
+                                    Value<qint64> rowid) {
     return GameCompanion{
         .id = std::move(id),
         .name = std::move(name),
@@ -19,8 +21,7 @@ GameCompanion GameCompanion::insert(QString id, QString name, QString slug, qint
     };
 }
 
-ColumnValues GameCompanion::toColumns() const
-{
+ColumnValues GameCompanion::toColumns() const {
     ColumnValues columns;
     if (id.present())
         columns.append({QStringLiteral("id"), StorageRules::stored(id.value())});
@@ -45,24 +46,23 @@ ColumnValues GameCompanion::toColumns() const
     return columns;
 }
 
-QString GameCompanion::toString() const
-{
-    return PrintedForm::record(QStringLiteral("GameCompanion"), {
-        {QStringLiteral("id"), PrintedForm::value(id)},
-        {QStringLiteral("name"), PrintedForm::value(name)},
-        {QStringLiteral("slug"), PrintedForm::value(slug)},
-        {QStringLiteral("apiId"), PrintedForm::value(apiId)},
-        {QStringLiteral("platforms"), PrintedForm::value(platforms)},
-        {QStringLiteral("background"), PrintedForm::value(background)},
-        {QStringLiteral("screenshots"), PrintedForm::value(screenshots)},
-        {QStringLiteral("description"), PrintedForm::value(description)},
-        {QStringLiteral("lastUpdated"), PrintedForm::value(lastUpdated)},
-        {QStringLiteral("rowid"), PrintedForm::value(rowid)},
-    });
+QString GameCompanion::toString() const {
+    return PrintedForm::record(QStringLiteral("GameCompanion"),
+                               {
+                                   {QStringLiteral("id"), PrintedForm::value(id)},
+                                   {QStringLiteral("name"), PrintedForm::value(name)},
+                                   {QStringLiteral("slug"), PrintedForm::value(slug)},
+                                   {QStringLiteral("apiId"), PrintedForm::value(apiId)},
+                                   {QStringLiteral("platforms"), PrintedForm::value(platforms)},
+                                   {QStringLiteral("background"), PrintedForm::value(background)},
+                                   {QStringLiteral("screenshots"), PrintedForm::value(screenshots)},
+                                   {QStringLiteral("description"), PrintedForm::value(description)},
+                                   {QStringLiteral("lastUpdated"), PrintedForm::value(lastUpdated)},
+                                   {QStringLiteral("rowid"), PrintedForm::value(rowid)},
+                               });
 }
 
-size_t qHash(const GameCompanion &record, size_t seed)
-{
+size_t qHash(const GameCompanion &record, size_t seed) {
     for (const auto &[column, value] : record.toColumns())
         seed = qHashMulti(seed, column, value.toString());
     return seed;

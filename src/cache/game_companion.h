@@ -8,7 +8,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 // A partial update of the "game" table: each slot present or absent.
@@ -29,7 +28,10 @@ struct GameCompanion {
     Value<qint64> rowid{};
 
     // The required columns present, every other slot absent unless given.
-    static GameCompanion insert(QString id, QString name, QString slug, qint64 apiId, QList<PlatformId> platforms, QStringList screenshots, QString description, Value<std::optional<QString>> background = {}, Value<Moment> lastUpdated = {}, Value<qint64> rowid = {});
+    static GameCompanion insert(QString id, QString name, QString slug, qint64 apiId,
+                                QList<PlatformId> platforms, QStringList screenshots, QString description,
+                                Value<std::optional<QString>> background = {}, Value<Moment> lastUpdated = {},
+                                Value<qint64> rowid = {});
     // Every present slot under its column name with its stored value, "rowid" last.
     ColumnValues toColumns() const;
     // "GameCompanion(field: Value(x), field: Value.absent(), ..., rowid: ...)"

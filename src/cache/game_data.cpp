@@ -9,8 +9,7 @@
 namespace {
 
 // The platforms as their games-database platform ids, as the table stores them.
-QJsonArray platformIdsJson(const QList<PlatformId> &platforms)
-{
+QJsonArray platformIdsJson(const QList<PlatformId> &platforms) {
     QJsonArray ids;
     for (PlatformId platform : platforms)
         ids.append(PlatformCatalogue::rawgId(platform));
@@ -19,8 +18,7 @@ QJsonArray platformIdsJson(const QList<PlatformId> &platforms)
 
 } // namespace
 
-ColumnValues GameData::toColumns() const
-{
+ColumnValues GameData::toColumns() const {
     ColumnValues columns;
     columns.append({QStringLiteral("id"), StorageRules::stored(id)});
     columns.append({QStringLiteral("name"), StorageRules::stored(name)});
@@ -35,8 +33,7 @@ ColumnValues GameData::toColumns() const
     return columns;
 }
 
-QJsonObject GameData::toJson(const ValueSerializer &serializer) const
-{
+QJsonObject GameData::toJson(const ValueSerializer &serializer) const {
     return {
         {QStringLiteral("id"), serializer.toJson(id)},
         {QStringLiteral("name"), serializer.toJson(name)},
@@ -50,19 +47,21 @@ QJsonObject GameData::toJson(const ValueSerializer &serializer) const
     };
 }
 
-QString GameData::toString() const
-{
-    return PrintedForm::record(QStringLiteral("GameData"), {
-        {QStringLiteral("id"), PrintedForm::value(id)},
-        {QStringLiteral("name"), PrintedForm::value(name)},
-        {QStringLiteral("slug"), PrintedForm::value(slug)},
-        {QStringLiteral("apiId"), PrintedForm::value(apiId)},
-        {QStringLiteral("platforms"), PrintedForm::value(platforms)},
-        {QStringLiteral("background"), PrintedForm::value(background)},
-        {QStringLiteral("screenshots"), PrintedForm::value(screenshots)},
-        {QStringLiteral("description"), PrintedForm::value(description)},
-        {QStringLiteral("lastUpdated"), PrintedForm::value(lastUpdated)},
-    });
+QString GameData::toString() const {
+    return PrintedForm::record(QStringLiteral("GameData"),
+                               {
+                                   {QStringLiteral("id"), PrintedForm::value(id)},
+                                   {QStringLiteral("name"), PrintedForm::value(name)},
+                                   {QStringLiteral("slug"), PrintedForm::value(slug)},
+                                   {QStringLiteral("apiId"), PrintedForm::value(apiId)},
+                                   {QStringLiteral("platforms"), PrintedForm::value(platforms)},
+                                   {QStringLiteral("background"), PrintedForm::value(background)},
+                                   {QStringLiteral("screenshots"), PrintedForm::value(screenshots)},
+                                   {QStringLiteral("description"), PrintedForm::value(description)},
+                                   {QStringLiteral("lastUpdated"), PrintedForm::value(lastUpdated)},
+                               });
 }
 
-size_t qHash(const GameData &row, size_t seed) { return qHash(row.toString(), seed); }
+size_t qHash(const GameData &row, size_t seed) {
+    return qHash(row.toString(), seed);
+}

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cache/game_data.h"
 #include "cache/game_companion.h"
+#include "cache/game_data.h"
 #include "cache/query_result.h"
 #include "cache/table_info.h"
 

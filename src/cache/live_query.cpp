@@ -7,15 +7,16 @@
 
 LiveQuery::LiveQuery(DatabaseConnection *connection, SqlStatement statement, QSet<QString> readTables,
                      QObject *parent)
-    : QObject(parent), m_connection(connection), m_statement(std::move(statement)), m_readTables(std::move(readTables))
-{
+    : QObject(parent)
+    , m_connection(connection)
+    , m_statement(std::move(statement))
+    , m_readTables(std::move(readTables)) {
     connect(connection, &DatabaseConnection::tablesUpdated, this, &LiveQuery::onTablesUpdated);
     // The first run starts from the event loop, so that followers can connect first.
     QTimer::singleShot(0, this, &LiveQuery::requestRun);
 }
 
-void LiveQuery::onTablesUpdated(const TableUpdates &updates)
-{
+void LiveQuery::onTablesUpdated(const TableUpdates &updates) {
     for (const TableUpdate &update : updates) {
         if (m_readTables.contains(update.table)) {
             requestRun();
@@ -24,8 +25,7 @@ void LiveQuery::onTablesUpdated(const TableUpdates &updates)
     }
 }
 
-void LiveQuery::requestRun()
-{
+void LiveQuery::requestRun() {
     if (m_running) {
         m_runAgain = true;
         return;
@@ -33,8 +33,7 @@ void LiveQuery::requestRun()
     runUntilCurrent();
 }
 
-QCoro::Task<> LiveQuery::runUntilCurrent()
-{
+QCoro::Task<> LiveQuery::runUntilCurrent() {
     QPointer<LiveQuery> self(this);
     m_running = true;
     do {
@@ -44,7 +43,8 @@ QCoro::Task<> LiveQuery::runUntilCurrent()
         try {
             if (!m_connection)
                 throw DatabaseError(QStringLiteral("The cache connection of this live query is gone"));
-            result = co_await m_connection->select(m_statement);
+            SqlStatement statement = m_statement;
+            result = co_await m_connection->select(std::move(statement));
         } catch (...) {
             error = std::current_exception();
         }

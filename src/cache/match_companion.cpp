@@ -3,8 +3,13 @@
 #include "cache/printed_form.h"
 #include "cache/storage_rules.h"
 
-MatchCompanion MatchCompanion::insert(QString id, QString game, QString title, PlatformId platform, Moment date, QString user, QString description, qint64 duration, bool private_, MatchStatus status, QStringList joined, QStringList inviteds, QStringList blockedUsers, Moment createdAt, Value<std::optional<QString>> tournament, Value<Moment> lastUpdated, Value<std::optional<Moment>> updatedAt, Value<bool> lanEnabled, Value<qint64> rowid)
-{
+MatchCompanion MatchCompanion::insert(QString id, QString game, QString title, PlatformId platform,
+                                      Moment date, QString user, QString description, qint64 duration,
+                                      bool private_, MatchStatus status, QStringList joined,
+                                      QStringList inviteds, QStringList blockedUsers, Moment createdAt,
+                                      Value<std::optional<QString>> tournament, Value<Moment> lastUpdated,
+                                      Value<std::optional<Moment>> updatedAt, Value<bool> lanEnabled,
+                                      Value<qint64> rowid) {
     return MatchCompanion{
         .id = std::move(id),
         .game = std::move(game),
@@ -28,8 +33,7 @@ MatchCompanion MatchCompanion::insert(QString id, QString game, QString title, P
     };
 }
 
-ColumnValues MatchCompanion::toColumns() const
-{
+ColumnValues MatchCompanion::toColumns() const {
     ColumnValues columns;
     if (id.present())
         columns.append({QStringLiteral("id"), StorageRules::stored(id.value())});
@@ -72,33 +76,32 @@ ColumnValues MatchCompanion::toColumns() const
     return columns;
 }
 
-QString MatchCompanion::toString() const
-{
-    return PrintedForm::record(QStringLiteral("MatchCompanion"), {
-        {QStringLiteral("id"), PrintedForm::value(id)},
-        {QStringLiteral("game"), PrintedForm::value(game)},
-        {QStringLiteral("title"), PrintedForm::value(title)},
-        {QStringLiteral("platform"), PrintedForm::value(platform)},
-        {QStringLiteral("date"), PrintedForm::value(date)},
-        {QStringLiteral("user"), PrintedForm::value(user)},
-        {QStringLiteral("description"), PrintedForm::value(description)},
-        {QStringLiteral("duration"), PrintedForm::value(duration)},
-        {QStringLiteral("private"), PrintedForm::value(private_)},
-        {QStringLiteral("tournament"), PrintedForm::value(tournament)},
-        {QStringLiteral("status"), PrintedForm::value(status)},
-        {QStringLiteral("joined"), PrintedForm::value(joined)},
-        {QStringLiteral("inviteds"), PrintedForm::value(inviteds)},
-        {QStringLiteral("blockedUsers"), PrintedForm::value(blockedUsers)},
-        {QStringLiteral("createdAt"), PrintedForm::value(createdAt)},
-        {QStringLiteral("lastUpdated"), PrintedForm::value(lastUpdated)},
-        {QStringLiteral("updatedAt"), PrintedForm::value(updatedAt)},
-        {QStringLiteral("lanEnabled"), PrintedForm::value(lanEnabled)},
-        {QStringLiteral("rowid"), PrintedForm::value(rowid)},
-    });
+QString MatchCompanion::toString() const {
+    return PrintedForm::record(QStringLiteral("MatchCompanion"),
+                               {
+                                   {QStringLiteral("id"), PrintedForm::value(id)},
+                                   {QStringLiteral("game"), PrintedForm::value(game)},
+                                   {QStringLiteral("title"), PrintedForm::value(title)},
+                                   {QStringLiteral("platform"), PrintedForm::value(platform)},
+                                   {QStringLiteral("date"), PrintedForm::value(date)},
+                                   {QStringLiteral("user"), PrintedForm::value(user)},
+                                   {QStringLiteral("description"), PrintedForm::value(description)},
+                                   {QStringLiteral("duration"), PrintedForm::value(duration)},
+                                   {QStringLiteral("private"), PrintedForm::value(private_)},
+                                   {QStringLiteral("tournament"), PrintedForm::value(tournament)},
+                                   {QStringLiteral("status"), PrintedForm::value(status)},
+                                   {QStringLiteral("joined"), PrintedForm::value(joined)},
+                                   {QStringLiteral("inviteds"), PrintedForm::value(inviteds)},
+                                   {QStringLiteral("blockedUsers"), PrintedForm::value(blockedUsers)},
+                                   {QStringLiteral("createdAt"), PrintedForm::value(createdAt)},
+                                   {QStringLiteral("lastUpdated"), PrintedForm::value(lastUpdated)},
+                                   {QStringLiteral("updatedAt"), PrintedForm::value(updatedAt)},
+                                   {QStringLiteral("lanEnabled"), PrintedForm::value(lanEnabled)},
+                                   {QStringLiteral("rowid"), PrintedForm::value(rowid)},
+                               });
 }
 
-size_t qHash(const MatchCompanion &record, size_t seed)
-{
+size_t qHash(const MatchCompanion &record, size_t seed) {
     for (const auto &[column, value] : record.toColumns())
         seed = qHashMulti(seed, column, value.toString());
     return seed;

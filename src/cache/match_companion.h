@@ -8,7 +8,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 // A partial update of the "match" table: each slot present or absent.
@@ -24,6 +23,7 @@ struct MatchCompanion {
     Value<QString> user{};
     Value<QString> description{};
     Value<qint64> duration{};
+    // The column "private"; the word is reserved in C++.
     Value<bool> private_{};
     Value<std::optional<QString>> tournament{};
     Value<MatchStatus> status{};
@@ -38,7 +38,13 @@ struct MatchCompanion {
     Value<qint64> rowid{};
 
     // The required columns present, every other slot absent unless given.
-    static MatchCompanion insert(QString id, QString game, QString title, PlatformId platform, Moment date, QString user, QString description, qint64 duration, bool private_, MatchStatus status, QStringList joined, QStringList inviteds, QStringList blockedUsers, Moment createdAt, Value<std::optional<QString>> tournament = {}, Value<Moment> lastUpdated = {}, Value<std::optional<Moment>> updatedAt = {}, Value<bool> lanEnabled = {}, Value<qint64> rowid = {});
+    static MatchCompanion insert(QString id, QString game, QString title, PlatformId platform, Moment date,
+                                 QString user, QString description, qint64 duration, bool private_,
+                                 MatchStatus status, QStringList joined, QStringList inviteds,
+                                 QStringList blockedUsers, Moment createdAt,
+                                 Value<std::optional<QString>> tournament = {},
+                                 Value<Moment> lastUpdated = {}, Value<std::optional<Moment>> updatedAt = {},
+                                 Value<bool> lanEnabled = {}, Value<qint64> rowid = {});
     // Every present slot under its column name with its stored value, "rowid" last.
     ColumnValues toColumns() const;
     // "MatchCompanion(field: Value(x), field: Value.absent(), ..., rowid: ...)"

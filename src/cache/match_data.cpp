@@ -8,15 +8,14 @@
 
 namespace {
 
-template <typename E> E positionFromJson(const QJsonObject &json, const QString &key)
-{
-    return PositionConverter<E>::fromSql(ValueSerializer::defaultSerializer().fromJson<qint64>(json.value(key)));
+template <typename E> E positionFromJson(const QJsonObject &json, const QString &key) {
+    return PositionConverter<E>::fromSql(
+        ValueSerializer::defaultSerializer().fromJson<qint64>(json.value(key)));
 }
 
 } // namespace
 
-ColumnValues MatchData::toColumns() const
-{
+ColumnValues MatchData::toColumns() const {
     ColumnValues columns;
     columns.append({QStringLiteral("id"), StorageRules::stored(id)});
     columns.append({QStringLiteral("game"), StorageRules::stored(game)});
@@ -41,8 +40,7 @@ ColumnValues MatchData::toColumns() const
     return columns;
 }
 
-QJsonObject MatchData::toJson(const ValueSerializer &serializer) const
-{
+QJsonObject MatchData::toJson(const ValueSerializer &serializer) const {
     return {
         {QStringLiteral("id"), serializer.toJson(id)},
         {QStringLiteral("game"), serializer.toJson(game)},
@@ -65,13 +63,20 @@ QJsonObject MatchData::toJson(const ValueSerializer &serializer) const
     };
 }
 
-MatchData MatchData::fromJson(const QJsonObject &json)
-{
+MatchData MatchData::fromJson(const QJsonObject &json) {
     const ValueSerializer &serializer = ValueSerializer::defaultSerializer();
-    const auto text = [&](const char *key) { return serializer.fromJson<QString>(json.value(QLatin1String(key))); };
-    const auto date = [&](const char *key) { return serializer.fromJson<Moment>(json.value(QLatin1String(key))); };
-    const auto list = [&](const char *key) { return serializer.fromJson<QStringList>(json.value(QLatin1String(key))); };
-    const auto boolean = [&](const char *key) { return serializer.fromJson<bool>(json.value(QLatin1String(key))); };
+    const auto text = [&](const char *key) {
+        return serializer.fromJson<QString>(json.value(QLatin1String(key)));
+    };
+    const auto date = [&](const char *key) {
+        return serializer.fromJson<Moment>(json.value(QLatin1String(key)));
+    };
+    const auto list = [&](const char *key) {
+        return serializer.fromJson<QStringList>(json.value(QLatin1String(key)));
+    };
+    const auto boolean = [&](const char *key) {
+        return serializer.fromJson<bool>(json.value(QLatin1String(key)));
+    };
     return MatchData{
         .id = text("id"),
         .game = text("game"),
@@ -94,8 +99,8 @@ MatchData MatchData::fromJson(const QJsonObject &json)
     };
 }
 
-MatchData MatchData::copyWith(std::optional<MatchStatus> newStatus, std::optional<QStringList> newJoined) const
-{
+MatchData MatchData::copyWith(std::optional<MatchStatus> newStatus,
+                              std::optional<QStringList> newJoined) const {
     MatchData copy = *this;
     if (newStatus)
         copy.status = *newStatus;
@@ -104,29 +109,30 @@ MatchData MatchData::copyWith(std::optional<MatchStatus> newStatus, std::optiona
     return copy;
 }
 
-
-QString MatchData::toString() const
-{
-    return PrintedForm::record(QStringLiteral("MatchData"), {
-        {QStringLiteral("id"), PrintedForm::value(id)},
-        {QStringLiteral("game"), PrintedForm::value(game)},
-        {QStringLiteral("title"), PrintedForm::value(title)},
-        {QStringLiteral("platform"), PrintedForm::value(platform)},
-        {QStringLiteral("date"), PrintedForm::value(date)},
-        {QStringLiteral("user"), PrintedForm::value(user)},
-        {QStringLiteral("description"), PrintedForm::value(description)},
-        {QStringLiteral("duration"), PrintedForm::value(duration)},
-        {QStringLiteral("private"), PrintedForm::value(private_)},
-        {QStringLiteral("tournament"), PrintedForm::value(tournament)},
-        {QStringLiteral("status"), PrintedForm::value(status)},
-        {QStringLiteral("joined"), PrintedForm::value(joined)},
-        {QStringLiteral("inviteds"), PrintedForm::value(inviteds)},
-        {QStringLiteral("blockedUsers"), PrintedForm::value(blockedUsers)},
-        {QStringLiteral("createdAt"), PrintedForm::value(createdAt)},
-        {QStringLiteral("lastUpdated"), PrintedForm::value(lastUpdated)},
-        {QStringLiteral("updatedAt"), PrintedForm::value(updatedAt)},
-        {QStringLiteral("lanEnabled"), PrintedForm::value(lanEnabled)},
-    });
+QString MatchData::toString() const {
+    return PrintedForm::record(QStringLiteral("MatchData"),
+                               {
+                                   {QStringLiteral("id"), PrintedForm::value(id)},
+                                   {QStringLiteral("game"), PrintedForm::value(game)},
+                                   {QStringLiteral("title"), PrintedForm::value(title)},
+                                   {QStringLiteral("platform"), PrintedForm::value(platform)},
+                                   {QStringLiteral("date"), PrintedForm::value(date)},
+                                   {QStringLiteral("user"), PrintedForm::value(user)},
+                                   {QStringLiteral("description"), PrintedForm::value(description)},
+                                   {QStringLiteral("duration"), PrintedForm::value(duration)},
+                                   {QStringLiteral("private"), PrintedForm::value(private_)},
+                                   {QStringLiteral("tournament"), PrintedForm::value(tournament)},
+                                   {QStringLiteral("status"), PrintedForm::value(status)},
+                                   {QStringLiteral("joined"), PrintedForm::value(joined)},
+                                   {QStringLiteral("inviteds"), PrintedForm::value(inviteds)},
+                                   {QStringLiteral("blockedUsers"), PrintedForm::value(blockedUsers)},
+                                   {QStringLiteral("createdAt"), PrintedForm::value(createdAt)},
+                                   {QStringLiteral("lastUpdated"), PrintedForm::value(lastUpdated)},
+                                   {QStringLiteral("updatedAt"), PrintedForm::value(updatedAt)},
+                                   {QStringLiteral("lanEnabled"), PrintedForm::value(lanEnabled)},
+                               });
 }
 
-size_t qHash(const MatchData &row, size_t seed) { return qHash(row.toString(), seed); }
+size_t qHash(const MatchData &row, size_t seed) {
+    return qHash(row.toString(), seed);
+}

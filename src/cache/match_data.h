@@ -9,7 +9,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 // A row of the "match" table (the matches the client has fetched or received): one field per column,
@@ -23,6 +22,7 @@ struct MatchData {
     QString user{};
     QString description{};
     qint64 duration{};
+    // The column "private"; the word is reserved in C++.
     bool private_{};
     std::optional<QString> tournament{};
     MatchStatus status{};

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cache/match_data.h"
 #include "cache/match_companion.h"
+#include "cache/match_data.h"
 #include "cache/query_result.h"
 #include "cache/table_info.h"
 

@@ -3,8 +3,11 @@
 #include "cache/printed_form.h"
 #include "cache/storage_rules.h"
 
-NotificationCompanion NotificationCompanion::insert(QString id, NotificationType type, QString title, QString path, bool read, Moment date, Value<std::optional<QString>> thumb, Value<std::optional<QString>> sender, Value<Moment> createdAt, Value<qint64> rowid)
-{
+NotificationCompanion NotificationCompanion::insert(QString id, NotificationType type, QString title,
+                                                    QString path, bool read, Moment date,
+                                                    Value<std::optional<QString>> thumb,
+                                                    Value<std::optional<QString>> sender,
+                                                    Value<Moment> createdAt, Value<qint64> rowid) {
     return NotificationCompanion{
         .id = std::move(id),
         .type = std::move(type),
@@ -19,8 +22,7 @@ NotificationCompanion NotificationCompanion::insert(QString id, NotificationType
     };
 }
 
-ColumnValues NotificationCompanion::toColumns() const
-{
+ColumnValues NotificationCompanion::toColumns() const {
     ColumnValues columns;
     if (id.present())
         columns.append({QStringLiteral("id"), StorageRules::stored(id.value())});
@@ -45,24 +47,23 @@ ColumnValues NotificationCompanion::toColumns() const
     return columns;
 }
 
-QString NotificationCompanion::toString() const
-{
-    return PrintedForm::record(QStringLiteral("NotificationCompanion"), {
-        {QStringLiteral("id"), PrintedForm::value(id)},
-        {QStringLiteral("type"), PrintedForm::value(type)},
-        {QStringLiteral("title"), PrintedForm::value(title)},
-        {QStringLiteral("thumb"), PrintedForm::value(thumb)},
-        {QStringLiteral("sender"), PrintedForm::value(sender)},
-        {QStringLiteral("path"), PrintedForm::value(path)},
-        {QStringLiteral("read"), PrintedForm::value(read)},
-        {QStringLiteral("date"), PrintedForm::value(date)},
-        {QStringLiteral("createdAt"), PrintedForm::value(createdAt)},
-        {QStringLiteral("rowid"), PrintedForm::value(rowid)},
-    });
+QString NotificationCompanion::toString() const {
+    return PrintedForm::record(QStringLiteral("NotificationCompanion"),
+                               {
+                                   {QStringLiteral("id"), PrintedForm::value(id)},
+                                   {QStringLiteral("type"), PrintedForm::value(type)},
+                                   {QStringLiteral("title"), PrintedForm::value(title)},
+                                   {QStringLiteral("thumb"), PrintedForm::value(thumb)},
+                                   {QStringLiteral("sender"), PrintedForm::value(sender)},
+                                   {QStringLiteral("path"), PrintedForm::value(path)},
+                                   {QStringLiteral("read"), PrintedForm::value(read)},
+                                   {QStringLiteral("date"), PrintedForm::value(date)},
+                                   {QStringLiteral("createdAt"), PrintedForm::value(createdAt)},
+                                   {QStringLiteral("rowid"), PrintedForm::value(rowid)},
+                               });
 }
 
-size_t qHash(const NotificationCompanion &record, size_t seed)
-{
+size_t qHash(const NotificationCompanion &record, size_t seed) {
     for (const auto &[column, value] : record.toColumns())
         seed = qHashMulti(seed, column, value.toString());
     return seed;

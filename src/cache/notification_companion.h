@@ -8,7 +8,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 // A partial update of the "notification" table: each slot present or absent.
@@ -29,7 +28,10 @@ struct NotificationCompanion {
     Value<qint64> rowid{};
 
     // The required columns present, every other slot absent unless given.
-    static NotificationCompanion insert(QString id, NotificationType type, QString title, QString path, bool read, Moment date, Value<std::optional<QString>> thumb = {}, Value<std::optional<QString>> sender = {}, Value<Moment> createdAt = {}, Value<qint64> rowid = {});
+    static NotificationCompanion insert(QString id, NotificationType type, QString title, QString path,
+                                        bool read, Moment date, Value<std::optional<QString>> thumb = {},
+                                        Value<std::optional<QString>> sender = {},
+                                        Value<Moment> createdAt = {}, Value<qint64> rowid = {});
     // Every present slot under its column name with its stored value, "rowid" last.
     ColumnValues toColumns() const;
     // "NotificationCompanion(field: Value(x), field: Value.absent(), ..., rowid: ...)"

@@ -5,8 +5,7 @@
 
 #include <QJsonArray>
 
-ColumnValues NotificationData::toColumns() const
-{
+ColumnValues NotificationData::toColumns() const {
     ColumnValues columns;
     columns.append({QStringLiteral("id"), StorageRules::stored(id)});
     columns.append({QStringLiteral("type"), StorageRules::stored(type)});
@@ -22,8 +21,7 @@ ColumnValues NotificationData::toColumns() const
     return columns;
 }
 
-QJsonObject NotificationData::toJson(const ValueSerializer &serializer) const
-{
+QJsonObject NotificationData::toJson(const ValueSerializer &serializer) const {
     return {
         {QStringLiteral("id"), serializer.toJson(id)},
         {QStringLiteral("type"), serializer.toJson(qint64(EnumInfo::position(type)))},
@@ -37,19 +35,21 @@ QJsonObject NotificationData::toJson(const ValueSerializer &serializer) const
     };
 }
 
-QString NotificationData::toString() const
-{
-    return PrintedForm::record(QStringLiteral("NotificationData"), {
-        {QStringLiteral("id"), PrintedForm::value(id)},
-        {QStringLiteral("type"), PrintedForm::value(type)},
-        {QStringLiteral("title"), PrintedForm::value(title)},
-        {QStringLiteral("thumb"), PrintedForm::value(thumb)},
-        {QStringLiteral("sender"), PrintedForm::value(sender)},
-        {QStringLiteral("path"), PrintedForm::value(path)},
-        {QStringLiteral("read"), PrintedForm::value(read)},
-        {QStringLiteral("date"), PrintedForm::value(date)},
-        {QStringLiteral("createdAt"), PrintedForm::value(createdAt)},
-    });
+QString NotificationData::toString() const {
+    return PrintedForm::record(QStringLiteral("NotificationData"),
+                               {
+                                   {QStringLiteral("id"), PrintedForm::value(id)},
+                                   {QStringLiteral("type"), PrintedForm::value(type)},
+                                   {QStringLiteral("title"), PrintedForm::value(title)},
+                                   {QStringLiteral("thumb"), PrintedForm::value(thumb)},
+                                   {QStringLiteral("sender"), PrintedForm::value(sender)},
+                                   {QStringLiteral("path"), PrintedForm::value(path)},
+                                   {QStringLiteral("read"), PrintedForm::value(read)},
+                                   {QStringLiteral("date"), PrintedForm::value(date)},
+                                   {QStringLiteral("createdAt"), PrintedForm::value(createdAt)},
+                               });
 }
 
-size_t qHash(const NotificationData &row, size_t seed) { return qHash(row.toString(), seed); }
+size_t qHash(const NotificationData &row, size_t seed) {
+    return qHash(row.toString(), seed);
+}

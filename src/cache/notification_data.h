@@ -9,7 +9,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 // A row of the "notification" table (the signed-in user's in-app notifications): one field per column,

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cache/notification_data.h"
 #include "cache/notification_companion.h"
+#include "cache/notification_data.h"
 #include "cache/query_result.h"
 #include "cache/table_info.h"
 

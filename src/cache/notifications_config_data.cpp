@@ -5,8 +5,7 @@
 
 #include <QJsonArray>
 
-ColumnValues NotificationsConfigData::toColumns() const
-{
+ColumnValues NotificationsConfigData::toColumns() const {
     ColumnValues columns;
     columns.append({QStringLiteral("origin"), StorageRules::stored(origin)});
     columns.append({QStringLiteral("type"), StorageRules::stored(type)});
@@ -16,8 +15,7 @@ ColumnValues NotificationsConfigData::toColumns() const
     return columns;
 }
 
-QJsonObject NotificationsConfigData::toJson(const ValueSerializer &serializer) const
-{
+QJsonObject NotificationsConfigData::toJson(const ValueSerializer &serializer) const {
     return {
         {QStringLiteral("origin"), serializer.toJson(origin)},
         {QStringLiteral("type"), serializer.toJson(qint64(EnumInfo::position(type)))},
@@ -26,14 +24,16 @@ QJsonObject NotificationsConfigData::toJson(const ValueSerializer &serializer) c
     };
 }
 
-QString NotificationsConfigData::toString() const
-{
-    return PrintedForm::record(QStringLiteral("NotificationsConfigData"), {
-        {QStringLiteral("origin"), PrintedForm::value(origin)},
-        {QStringLiteral("type"), PrintedForm::value(type)},
-        {QStringLiteral("status"), PrintedForm::value(status)},
-        {QStringLiteral("changeAt"), PrintedForm::value(changeAt)},
-    });
+QString NotificationsConfigData::toString() const {
+    return PrintedForm::record(QStringLiteral("NotificationsConfigData"),
+                               {
+                                   {QStringLiteral("origin"), PrintedForm::value(origin)},
+                                   {QStringLiteral("type"), PrintedForm::value(type)},
+                                   {QStringLiteral("status"), PrintedForm::value(status)},
+                                   {QStringLiteral("changeAt"), PrintedForm::value(changeAt)},
+                               });
 }
 
-size_t qHash(const NotificationsConfigData &row, size_t seed) { return qHash(row.toString(), seed); }
+size_t qHash(const NotificationsConfigData &row, size_t seed) {
+    return qHash(row.toString(), seed);
+}

@@ -9,11 +9,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
-// A row of the "notifications_config" table (notification settings (declared, written by no part of the client)): one field per column,
-// in column order; compared field by field.
+// A row of the "notifications_config" table (notification settings (declared, written by no part of the
+// client)): one field per column, in column order; compared field by field.
 struct NotificationsConfigData {
     QString origin{};
     NotificationConfigurationType type{};

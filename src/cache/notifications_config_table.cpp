@@ -3,19 +3,17 @@
 #include "cache/storage_rules.h"
 
 NotificationsConfigTable::NotificationsConfigTable()
-    : TableInfo(QStringLiteral("notifications_config"),
-                {
-                    Column(QStringLiteral("origin"), QStringLiteral("origin"), ColumnKind::text, false),
-                    Column(QStringLiteral("type"), QStringLiteral("type"), ColumnKind::enumeration, false),
-                    Column(QStringLiteral("status"), QStringLiteral("status"), ColumnKind::enumeration, false),
-                    Column(QStringLiteral("change_at"), QStringLiteral("changeAt"), ColumnKind::dateTime, true),
-                },
-                {})
-{
-}
+    : TableInfo(
+          QStringLiteral("notifications_config"),
+          {
+              Column(QStringLiteral("origin"), QStringLiteral("origin"), ColumnKind::text, false),
+              Column(QStringLiteral("type"), QStringLiteral("type"), ColumnKind::enumeration, false),
+              Column(QStringLiteral("status"), QStringLiteral("status"), ColumnKind::enumeration, false),
+              Column(QStringLiteral("change_at"), QStringLiteral("changeAt"), ColumnKind::dateTime, true),
+          },
+          {}) {}
 
-NotificationsConfigData NotificationsConfigTable::map(const SqlRow &row, const QString &tablePrefix) const
-{
+NotificationsConfigData NotificationsConfigTable::map(const SqlRow &row, const QString &tablePrefix) const {
     const auto key = [&](const char *column) { return prefixedKey(tablePrefix, QLatin1String(column)); };
     return NotificationsConfigData{
         .origin = StorageRules::readText(row, key("origin")),
@@ -25,8 +23,7 @@ NotificationsConfigData NotificationsConfigTable::map(const SqlRow &row, const Q
     };
 }
 
-QList<NotificationsConfigData> NotificationsConfigTable::mapRows(const QueryResult &result) const
-{
+QList<NotificationsConfigData> NotificationsConfigTable::mapRows(const QueryResult &result) const {
     QList<NotificationsConfigData> rows;
     for (const SqlRow &row : result.rows())
         rows << map(row, aliasedName());

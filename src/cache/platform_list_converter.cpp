@@ -7,16 +7,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-QString PlatformListConverter::toSql(const QList<PlatformId> &platforms)
-{
+QString PlatformListConverter::toSql(const QList<PlatformId> &platforms) {
     QJsonArray ids;
     for (PlatformId platform : platforms)
         ids.append(PlatformCatalogue::rawgId(platform));
     return QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact));
 }
 
-QList<PlatformId> PlatformListConverter::fromSql(const QString &text)
-{
+QList<PlatformId> PlatformListConverter::fromSql(const QString &text) {
     if (text.isEmpty())
         return {};
     QJsonParseError error;
@@ -27,8 +25,9 @@ QList<PlatformId> PlatformListConverter::fromSql(const QString &text)
         throw TypeError(QStringLiteral("The stored platform list is not a JSON array"));
     QList<PlatformId> platforms;
     for (const QJsonValue &element : document.array()) {
-        const auto platform = StrictJson::isInteger(element) ? PlatformCatalogue::fromRawgId(element.toInteger())
-                                                             : std::nullopt;
+        const auto platform = StrictJson::isInteger(element)
+                                  ? PlatformCatalogue::fromRawgId(element.toInteger())
+                                  : std::nullopt;
         if (!platform)
             throw StateError(QStringLiteral("No element"));
         platforms << *platform;

@@ -9,8 +9,7 @@ template <typename E> class PositionConverter {
 public:
     static qint64 toSql(E value) { return EnumInfo::position(value); }
 
-    static E fromSql(qint64 position)
-    {
+    static E fromSql(qint64 position) {
         const auto value = EnumInfo::atPosition<E>(position);
         if (!value)
             throw RangeError(QStringLiteral("Invalid value: Not in inclusive range 0..%1: %2")

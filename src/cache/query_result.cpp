@@ -1,12 +1,10 @@
 #include "cache/query_result.h"
 
 QueryResult::QueryResult(QStringList columns, QList<QVariantList> values)
-    : m_columns(std::move(columns)), m_values(std::move(values))
-{
-}
+    : m_columns(std::move(columns))
+    , m_values(std::move(values)) {}
 
-SqlRow QueryResult::row(qsizetype index) const
-{
+SqlRow QueryResult::row(qsizetype index) const {
     SqlRow row;
     const QVariantList &values = m_values.at(index);
     for (qsizetype column = 0; column < m_columns.size(); ++column)
@@ -14,8 +12,7 @@ SqlRow QueryResult::row(qsizetype index) const
     return row;
 }
 
-QList<SqlRow> QueryResult::rows() const
-{
+QList<SqlRow> QueryResult::rows() const {
     QList<SqlRow> rows;
     rows.reserve(m_values.size());
     for (qsizetype index = 0; index < m_values.size(); ++index)
@@ -23,8 +20,7 @@ QList<SqlRow> QueryResult::rows() const
     return rows;
 }
 
-QVariant QueryResult::scalar() const
-{
+QVariant QueryResult::scalar() const {
     if (m_values.isEmpty() || m_values.first().isEmpty())
         return {};
     return m_values.first().first();

@@ -8,7 +8,6 @@
 #include <QList>
 #include <QSet>
 #include <QString>
-
 #include <optional>
 
 // A select over one table and its joins, built from the schema's tables and

@@ -24,7 +24,8 @@ public:
     static SqlExpression anyOf(const QList<SqlExpression> &conditions);
 
 private:
-    static SqlExpression combine(const QList<SqlExpression> &conditions, const QString &joiner, const QString &empty);
+    static SqlExpression combine(const QList<SqlExpression> &conditions, const QString &joiner,
+                                 const QString &empty);
 
     QString m_sql;
     QVariantList m_arguments;

@@ -3,21 +3,19 @@
 #include "core/failures.h"
 
 #include <QDir>
-
-#include <sqlite3.h>
-
 #include <memory>
 #include <mutex>
+#include <sqlite3.h>
 
 namespace {
 
-void setTemporaryDirectoryOnce()
-{
+void setTemporaryDirectoryOnce() {
     static std::once_flag done;
     std::call_once(done, [] {
         const QString path = QDir::tempPath();
         if (!path.isEmpty())
-            sqlite3_temp_directory = sqlite3_mprintf("%s", QDir::toNativeSeparators(path).toUtf8().constData());
+            sqlite3_temp_directory =
+                sqlite3_mprintf("%s", QDir::toNativeSeparators(path).toUtf8().constData());
     });
 }
 
@@ -26,8 +24,7 @@ struct StatementDeleter {
 };
 using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
-QVariant columnValue(sqlite3_stmt *statement, int column)
-{
+QVariant columnValue(sqlite3_stmt *statement, int column) {
     switch (sqlite3_column_type(statement, column)) {
     case SQLITE_INTEGER:
         return qint64(sqlite3_column_int64(statement, column));
@@ -46,8 +43,7 @@ QVariant columnValue(sqlite3_stmt *statement, int column)
 
 } // namespace
 
-SqliteDatabase::SqliteDatabase(const QString &path)
-{
+SqliteDatabase::SqliteDatabase(const QString &path) {
     setTemporaryDirectoryOnce();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
@@ -58,10 +54,11 @@ SqliteDatabase::SqliteDatabase(const QString &path)
     }
 }
 
-SqliteDatabase::~SqliteDatabase() { sqlite3_close(m_db); }
+SqliteDatabase::~SqliteDatabase() {
+    sqlite3_close(m_db);
+}
 
-QueryResult SqliteDatabase::select(const SqlStatement &statement)
-{
+QueryResult SqliteDatabase::select(const SqlStatement &statement) {
     StatementHandle handle(prepare(statement));
     const int count = sqlite3_column_count(handle.get());
     QStringList columns;
@@ -83,8 +80,7 @@ QueryResult SqliteDatabase::select(const SqlStatement &statement)
     return QueryResult(columns, rows);
 }
 
-WriteResult SqliteDatabase::write(const SqlStatement &statement)
-{
+WriteResult SqliteDatabase::write(const SqlStatement &statement) {
     StatementHandle handle(prepare(statement));
     int step = sqlite3_step(handle.get());
     while (step == SQLITE_ROW)
@@ -94,8 +90,7 @@ WriteResult SqliteDatabase::write(const SqlStatement &statement)
     return {sqlite3_changes64(m_db), sqlite3_last_insert_rowid(m_db)};
 }
 
-WriteResult SqliteDatabase::batch(const QList<SqlStatement> &statements)
-{
+WriteResult SqliteDatabase::batch(const QList<SqlStatement> &statements) {
     ensureOpen();
     execute(QStringLiteral("BEGIN"));
     WriteResult total;
@@ -113,16 +108,16 @@ WriteResult SqliteDatabase::batch(const QList<SqlStatement> &statements)
     return total;
 }
 
-int SqliteDatabase::userVersion() { return select({QStringLiteral("PRAGMA user_version"), {}}).scalar().toInt(); }
+int SqliteDatabase::userVersion() {
+    return select({QStringLiteral("PRAGMA user_version"), {}}).scalar().toInt();
+}
 
-void SqliteDatabase::ensureOpen() const
-{
+void SqliteDatabase::ensureOpen() const {
     if (!m_db)
         throw DatabaseError(m_openError);
 }
 
-sqlite3_stmt *SqliteDatabase::prepare(const SqlStatement &statement)
-{
+sqlite3_stmt *SqliteDatabase::prepare(const SqlStatement &statement) {
     ensureOpen();
     sqlite3_stmt *raw = nullptr;
     const QByteArray sql = statement.sql.toUtf8();
@@ -172,12 +167,13 @@ sqlite3_stmt *SqliteDatabase::prepare(const SqlStatement &statement)
     return handle.release();
 }
 
-void SqliteDatabase::fail(const QString &sql) const
-{
+void SqliteDatabase::fail(const QString &sql) const {
     throw DatabaseError(QStringLiteral("%1 (code %2) while running: %3")
                             .arg(QString::fromUtf8(sqlite3_errmsg(m_db)))
                             .arg(sqlite3_extended_errcode(m_db))
                             .arg(sql));
 }
 
-void SqliteDatabase::execute(const QString &sql) { write({sql, {}}); }
+void SqliteDatabase::execute(const QString &sql) {
+    write({sql, {}});
+}

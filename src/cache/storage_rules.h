@@ -8,7 +8,6 @@
 
 #include <QStringList>
 #include <QVariant>
-
 #include <optional>
 #include <type_traits>
 
@@ -27,13 +26,13 @@ QVariant stored(const QStringList &list);
 QVariant stored(const QList<PlatformId> &platforms);
 
 template <typename E>
-    requires std::is_enum_v<E>
-QVariant stored(E value)
-{
+requires std::is_enum_v<E> QVariant stored(E value) {
     return PositionConverter<E>::toSql(value);
 }
 
-template <typename T> QVariant stored(const std::optional<T> &value) { return value ? stored(*value) : QVariant(); }
+template <typename T> QVariant stored(const std::optional<T> &value) {
+    return value ? stored(*value) : QVariant();
+}
 
 QString readText(const SqlRow &row, const QString &key);
 std::optional<QString> readOptionalText(const SqlRow &row, const QString &key);
@@ -44,8 +43,7 @@ std::optional<Moment> readOptionalDateTime(const SqlRow &row, const QString &key
 QStringList readTextList(const SqlRow &row, const QString &key);
 QList<PlatformId> readPlatformList(const SqlRow &row, const QString &key);
 
-template <typename E> E readEnumeration(const SqlRow &row, const QString &key)
-{
+template <typename E> E readEnumeration(const SqlRow &row, const QString &key) {
     return PositionConverter<E>::fromSql(readInteger(row, key));
 }
 

@@ -14,7 +14,8 @@ namespace TableStatements {
 SqlStatement upsert(const TableInfo &table, const ColumnValues &present);
 SqlStatement insert(const TableInfo &table, const ColumnValues &present);
 // UPDATE "t" SET "a" = ? [WHERE ...]; `present` must not be empty.
-SqlStatement update(const TableInfo &table, const ColumnValues &present, const std::optional<SqlExpression> &where);
+SqlStatement update(const TableInfo &table, const ColumnValues &present,
+                    const std::optional<SqlExpression> &where);
 // DELETE FROM "t" [WHERE ...]
 SqlStatement remove(const TableInfo &table, const std::optional<SqlExpression> &where);
 

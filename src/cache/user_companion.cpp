@@ -3,8 +3,9 @@
 #include "cache/printed_form.h"
 #include "cache/storage_rules.h"
 
-UserCompanion UserCompanion::insert(QString id, QString name, QString username, QString thumb, QString image, SubscriptionStatus subscriptionStatus, Value<Moment> lastUpdated, Value<qint64> rowid)
-{
+UserCompanion UserCompanion::insert(QString id, QString name, QString username, QString thumb, QString image,
+                                    SubscriptionStatus subscriptionStatus, Value<Moment> lastUpdated,
+                                    Value<qint64> rowid) {
     return UserCompanion{
         .id = std::move(id),
         .name = std::move(name),
@@ -17,8 +18,7 @@ UserCompanion UserCompanion::insert(QString id, QString name, QString username, 
     };
 }
 
-ColumnValues UserCompanion::toColumns() const
-{
+ColumnValues UserCompanion::toColumns() const {
     ColumnValues columns;
     if (id.present())
         columns.append({QStringLiteral("id"), StorageRules::stored(id.value())});
@@ -33,28 +33,29 @@ ColumnValues UserCompanion::toColumns() const
     if (lastUpdated.present())
         columns.append({QStringLiteral("last_updated"), StorageRules::stored(lastUpdated.value())});
     if (subscriptionStatus.present())
-        columns.append({QStringLiteral("subscription_status"), StorageRules::stored(subscriptionStatus.value())});
+        columns.append(
+            {QStringLiteral("subscription_status"), StorageRules::stored(subscriptionStatus.value())});
     if (rowid.present())
         columns.append({QStringLiteral("rowid"), rowid.value()});
     return columns;
 }
 
-QString UserCompanion::toString() const
-{
-    return PrintedForm::record(QStringLiteral("UserCompanion"), {
-        {QStringLiteral("id"), PrintedForm::value(id)},
-        {QStringLiteral("name"), PrintedForm::value(name)},
-        {QStringLiteral("username"), PrintedForm::value(username)},
-        {QStringLiteral("thumb"), PrintedForm::value(thumb)},
-        {QStringLiteral("image"), PrintedForm::value(image)},
-        {QStringLiteral("lastUpdated"), PrintedForm::value(lastUpdated)},
-        {QStringLiteral("subscriptionStatus"), PrintedForm::value(subscriptionStatus)},
-        {QStringLiteral("rowid"), PrintedForm::value(rowid)},
-    });
+QString UserCompanion::toString() const {
+    return PrintedForm::record(
+        QStringLiteral("UserCompanion"),
+        {
+            {QStringLiteral("id"), PrintedForm::value(id)},
+            {QStringLiteral("name"), PrintedForm::value(name)},
+            {QStringLiteral("username"), PrintedForm::value(username)},
+            {QStringLiteral("thumb"), PrintedForm::value(thumb)},
+            {QStringLiteral("image"), PrintedForm::value(image)},
+            {QStringLiteral("lastUpdated"), PrintedForm::value(lastUpdated)},
+            {QStringLiteral("subscriptionStatus"), PrintedForm::value(subscriptionStatus)},
+            {QStringLiteral("rowid"), PrintedForm::value(rowid)},
+        });
 }
 
-size_t qHash(const UserCompanion &record, size_t seed)
-{
+size_t qHash(const UserCompanion &record, size_t seed) {
     for (const auto &[column, value] : record.toColumns())
         seed = qHashMulti(seed, column, value.toString());
     return seed;

@@ -8,7 +8,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 // A partial update of the "user" table: each slot present or absent.
@@ -27,7 +26,9 @@ struct UserCompanion {
     Value<qint64> rowid{};
 
     // The required columns present, every other slot absent unless given.
-    static UserCompanion insert(QString id, QString name, QString username, QString thumb, QString image, SubscriptionStatus subscriptionStatus, Value<Moment> lastUpdated = {}, Value<qint64> rowid = {});
+    static UserCompanion insert(QString id, QString name, QString username, QString thumb, QString image,
+                                SubscriptionStatus subscriptionStatus, Value<Moment> lastUpdated = {},
+                                Value<qint64> rowid = {});
     // Every present slot under its column name with its stored value, "rowid" last.
     ColumnValues toColumns() const;
     // "UserCompanion(field: Value(x), field: Value.absent(), ..., rowid: ...)"

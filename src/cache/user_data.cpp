@@ -5,8 +5,7 @@
 
 #include <QJsonArray>
 
-ColumnValues UserData::toColumns() const
-{
+ColumnValues UserData::toColumns() const {
     ColumnValues columns;
     columns.append({QStringLiteral("id"), StorageRules::stored(id)});
     columns.append({QStringLiteral("name"), StorageRules::stored(name)});
@@ -18,8 +17,7 @@ ColumnValues UserData::toColumns() const
     return columns;
 }
 
-QJsonObject UserData::toJson(const ValueSerializer &serializer) const
-{
+QJsonObject UserData::toJson(const ValueSerializer &serializer) const {
     return {
         {QStringLiteral("id"), serializer.toJson(id)},
         {QStringLiteral("name"), serializer.toJson(name)},
@@ -27,21 +25,25 @@ QJsonObject UserData::toJson(const ValueSerializer &serializer) const
         {QStringLiteral("thumb"), serializer.toJson(thumb)},
         {QStringLiteral("image"), serializer.toJson(image)},
         {QStringLiteral("lastUpdated"), serializer.toJson(lastUpdated)},
-        {QStringLiteral("subscriptionStatus"), serializer.toJson(qint64(EnumInfo::position(subscriptionStatus)))},
+        {QStringLiteral("subscriptionStatus"),
+         serializer.toJson(qint64(EnumInfo::position(subscriptionStatus)))},
     };
 }
 
-QString UserData::toString() const
-{
-    return PrintedForm::record(QStringLiteral("UserData"), {
-        {QStringLiteral("id"), PrintedForm::value(id)},
-        {QStringLiteral("name"), PrintedForm::value(name)},
-        {QStringLiteral("username"), PrintedForm::value(username)},
-        {QStringLiteral("thumb"), PrintedForm::value(thumb)},
-        {QStringLiteral("image"), PrintedForm::value(image)},
-        {QStringLiteral("lastUpdated"), PrintedForm::value(lastUpdated)},
-        {QStringLiteral("subscriptionStatus"), PrintedForm::value(subscriptionStatus)},
-    });
+QString UserData::toString() const {
+    return PrintedForm::record(
+        QStringLiteral("UserData"),
+        {
+            {QStringLiteral("id"), PrintedForm::value(id)},
+            {QStringLiteral("name"), PrintedForm::value(name)},
+            {QStringLiteral("username"), PrintedForm::value(username)},
+            {QStringLiteral("thumb"), PrintedForm::value(thumb)},
+            {QStringLiteral("image"), PrintedForm::value(image)},
+            {QStringLiteral("lastUpdated"), PrintedForm::value(lastUpdated)},
+            {QStringLiteral("subscriptionStatus"), PrintedForm::value(subscriptionStatus)},
+        });
 }
 
-size_t qHash(const UserData &row, size_t seed) { return qHash(row.toString(), seed); }
+size_t qHash(const UserData &row, size_t seed) {
+    return qHash(row.toString(), seed);
+}

@@ -9,11 +9,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
-// A row of the "user" table (the users the client has met (authors, friends, owners, players, senders)): one field per column,
-// in column order; compared field by field.
+// A row of the "user" table (the users the client has met (authors, friends, owners, players, senders)): one
+// field per column, in column order; compared field by field.
 struct UserData {
     QString id{};
     QString name{};

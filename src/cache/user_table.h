@@ -1,9 +1,9 @@
 #pragma once
 
-#include "cache/user_data.h"
-#include "cache/user_companion.h"
 #include "cache/query_result.h"
 #include "cache/table_info.h"
+#include "cache/user_companion.h"
+#include "cache/user_data.h"
 
 // The "user" table: the users the client has met (authors, friends, owners, players, senders).
 class UserTable : public TableInfo {

@@ -8,7 +8,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 #include <type_traits>
 
@@ -40,13 +39,11 @@ public:
     QJsonValue toJson(const Moment &moment) const { return dateTimeToJson(moment); }
     QJsonValue toJson(const QByteArray &bytes) const;
     QJsonValue toJson(const QStringList &list) const;
-    template <typename T> QJsonValue toJson(const std::optional<T> &value) const
-    {
+    template <typename T> QJsonValue toJson(const std::optional<T> &value) const {
         return value ? toJson(*value) : QJsonValue(QJsonValue::Null);
     }
 
-    template <typename T> T fromJson(const QJsonValue &json) const
-    {
+    template <typename T> T fromJson(const QJsonValue &json) const {
         if constexpr (isOptional<T>::value) {
             if (json.isNull() || json.isUndefined())
                 return std::nullopt;
@@ -65,8 +62,7 @@ private:
     template <typename T> struct isOptional : std::false_type {};
     template <typename T> struct isOptional<std::optional<T>> : std::true_type {};
 
-    template <typename T> static std::optional<T> read(const QJsonValue &json, bool optional)
-    {
+    template <typename T> static std::optional<T> read(const QJsonValue &json, bool optional) {
         if constexpr (std::is_same_v<T, QString>)
             return readText(json, optional);
         else if constexpr (std::is_same_v<T, qint64>)
@@ -94,5 +90,6 @@ private:
     static std::optional<Moment> readDateTime(const QJsonValue &json);
     static std::optional<QByteArray> readBytes(const QJsonValue &json);
     static std::optional<QStringList> readTextList(const QJsonValue &json);
-    static std::optional<QList<std::optional<QString>>> readOptionalTextList(const QJsonValue &json, bool optional);
+    static std::optional<QList<std::optional<QString>>> readOptionalTextList(const QJsonValue &json,
+                                                                             bool optional);
 };

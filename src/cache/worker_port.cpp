@@ -2,11 +2,11 @@
 
 #include <QMetaObject>
 
-WorkerPort::WorkerPort(QObject *receiver) : m_receiver(receiver) {}
+WorkerPort::WorkerPort(QObject *receiver)
+    : m_receiver(receiver) {}
 
-bool WorkerPort::post(Call call) const
-{
-    QMutexLocker lock(&m_mutex);
+bool WorkerPort::post(Call call) const {
+    const std::lock_guard lock(m_mutex);
     if (!m_open || !m_receiver)
         return false;
     QObject *receiver = m_receiver.data();
@@ -14,14 +14,12 @@ bool WorkerPort::post(Call call) const
         receiver, [receiver, call = std::move(call)] { call(receiver); }, Qt::QueuedConnection);
 }
 
-void WorkerPort::close()
-{
-    QMutexLocker lock(&m_mutex);
+void WorkerPort::close() {
+    const std::lock_guard lock(m_mutex);
     m_open = false;
 }
 
-bool WorkerPort::isOpen() const
-{
-    QMutexLocker lock(&m_mutex);
+bool WorkerPort::isOpen() const {
+    const std::lock_guard lock(m_mutex);
     return m_open && m_receiver;
 }

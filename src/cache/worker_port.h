@@ -2,11 +2,10 @@
 
 #include "core/name_registry.h"
 
-#include <QMutex>
 #include <QObject>
 #include <QPointer>
-
 #include <functional>
+#include <mutex>
 
 // An endpoint of one thread that other threads post calls to: each call runs
 // later on the receiver's thread, with the receiver. Once the owner closes the
@@ -26,8 +25,7 @@ public:
     bool isOpen() const override;
 
     // Posts a call that runs only when the receiver is a T.
-    template <typename T> bool postTo(std::function<void(T *receiver)> call) const
-    {
+    template <typename T> bool postTo(std::function<void(T *receiver)> call) const {
         return post([call = std::move(call)](QObject *receiver) {
             if (auto *typed = qobject_cast<T *>(receiver))
                 call(typed);
@@ -35,7 +33,7 @@ public:
     }
 
 private:
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     QPointer<QObject> m_receiver;
     bool m_open = true;
 };

@@ -3,7 +3,6 @@
 #include "cache/worker_port.h"
 
 #include <QString>
-
 #include <functional>
 #include <memory>
 
@@ -15,6 +14,6 @@ struct WorkerStartRecord {
     QString databaseDirectory;
     QString filePath;
     // The opener's reply: called by the worker (on its own thread) with its
-    // connect port once it serves.
-    std::function<void(std::shared_ptr<WorkerPort> connectPort)> sendConnectPort;
+    // connect port once it serves; false when the opener is gone.
+    std::function<bool(std::shared_ptr<WorkerPort> connectPort)> sendConnectPort;
 };

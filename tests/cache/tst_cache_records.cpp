@@ -1,5 +1,3 @@
-#include "expected_schema.h"
-
 #include "cache/app_database.h"
 #include "cache/custom_value_serializer.h"
 #include "cache/platform_list_converter.h"
@@ -9,6 +7,7 @@
 #include "cache/table_statements.h"
 #include "core/debug_output.h"
 #include "core/failures.h"
+#include "expected_schema.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,15 +15,15 @@
 
 namespace {
 
-Moment local(const char *text) { return *Moment::parse(QString::fromLatin1(text)); }
+Moment local(const char *text) {
+    return *Moment::parse(QString::fromLatin1(text));
+}
 
-QJsonValue json(const char *text)
-{
+QJsonValue json(const char *text) {
     return QJsonDocument::fromJson(QByteArray("[") + text + "]").array().first();
 }
 
-MatchData sampleMatch()
-{
+MatchData sampleMatch() {
     return MatchData{
         .id = QStringLiteral("m1"),
         .game = QStringLiteral("g1"),
@@ -47,16 +46,14 @@ MatchData sampleMatch()
     };
 }
 
-QStringList failedFields(const IntegrityReport &report)
-{
+QStringList failedFields(const IntegrityReport &report) {
     QStringList fields;
     for (const auto &failure : report.failures())
         fields << failure.field + QStringLiteral(": ") + failure.message;
     return fields;
 }
 
-template <typename F> QString errorOf(F &&read)
-{
+template <typename F> QString errorOf(F &&read) {
     try {
         read();
     } catch (const Exception &error) {
@@ -75,8 +72,7 @@ class TestCacheRecords : public QObject {
 private slots:
     void initTestCase() { ValueSerializer::setDefault(CustomValueSerializer::instance()); }
 
-    void creationStatementsFollowTheColumnDeclarations()
-    {
+    void creationStatementsFollowTheColumnDeclarations() {
         const QStringList actual = AppDatabase::creationStatements();
         const QStringList expected = expectedCreationStatements();
         QCOMPARE(actual.size(), 9);
@@ -84,22 +80,20 @@ private slots:
             QCOMPARE(actual.at(i), expected.at(i));
     }
 
-    void stringListReadsLeniently_data()
-    {
+    void stringListReadsLeniently_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<bool>("reportsError");
         QTest::newRow("empty text") << QString() << QStringList() << false;
         QTest::newRow("empty array") << QStringLiteral("[]") << QStringList() << false;
         QTest::newRow("strings") << QStringLiteral(R"(["a","b"])") << QStringList{"a", "b"} << false;
-        QTest::newRow("other elements as text")
-            << QStringLiteral(R"(["a",1,true,null,2.5])") << QStringList{"a", "1", "true", "null", "2.5"} << false;
+        QTest::newRow("other elements as text") << QStringLiteral(R"(["a",1,true,null,2.5])")
+                                                << QStringList{"a", "1", "true", "null", "2.5"} << false;
         QTest::newRow("not JSON") << QStringLiteral("x") << QStringList() << true;
         QTest::newRow("not an array") << QStringLiteral(R"({"a":1})") << QStringList() << true;
     }
 
-    void stringListReadsLeniently()
-    {
+    void stringListReadsLeniently() {
         QFETCH(QString, stored);
         QFETCH(QStringList, expected);
         QFETCH(bool, reportsError);
@@ -113,30 +107,28 @@ private slots:
             QVERIFY(lines.first().startsWith(QLatin1String("Error parsing string list: ")));
     }
 
-    void listsAreStoredAsCompactJson()
-    {
+    void listsAreStoredAsCompactJson() {
         QCOMPARE(StringListConverter::toSql({}), QStringLiteral("[]"));
         QCOMPARE(StringListConverter::toSql({"a", "b \"c\""}), QStringLiteral("[\"a\",\"b \\\"c\\\"\"]"));
         QCOMPARE(PlatformListConverter::toSql({}), QStringLiteral("[]"));
-        QCOMPARE(PlatformListConverter::toSql({PlatformId::pc, PlatformId::playstation5}), QStringLiteral("[4,187]"));
+        QCOMPARE(PlatformListConverter::toSql({PlatformId::pc, PlatformId::playstation5}),
+                 QStringLiteral("[4,187]"));
     }
 
-    void platformListReadsStrictly_data()
-    {
+    void platformListReadsStrictly_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QList<PlatformId>>("expected");
         QTest::addColumn<bool>("fails");
         QTest::newRow("empty text") << QString() << QList<PlatformId>() << false;
-        QTest::newRow("ids") << QStringLiteral("[4,187]") << QList<PlatformId>{PlatformId::pc, PlatformId::playstation5}
-                             << false;
+        QTest::newRow("ids") << QStringLiteral("[4,187]")
+                             << QList<PlatformId>{PlatformId::pc, PlatformId::playstation5} << false;
         QTest::newRow("unknown id") << QStringLiteral("[4,999]") << QList<PlatformId>() << true;
         QTest::newRow("id as text") << QStringLiteral(R"(["4"])") << QList<PlatformId>() << true;
         QTest::newRow("object") << QStringLiteral("{}") << QList<PlatformId>() << true;
         QTest::newRow("not JSON") << QStringLiteral("x") << QList<PlatformId>() << true;
     }
 
-    void platformListReadsStrictly()
-    {
+    void platformListReadsStrictly() {
         QFETCH(QString, stored);
         QFETCH(QList<PlatformId>, expected);
         QFETCH(bool, fails);
@@ -147,8 +139,7 @@ private slots:
         QCOMPARE(PlatformListConverter::fromSql(stored), expected);
     }
 
-    void positionsOutsideTheOrderFailTheRead()
-    {
+    void positionsOutsideTheOrderFailTheRead() {
         QCOMPARE(PositionConverter<MatchStatus>::fromSql(3), MatchStatus::cancelled);
         QCOMPARE(PositionConverter<PlatformId>::fromSql(16), PlatformId::xboxSeries);
         QCOMPARE(PositionConverter<SubscriptionStatus>::fromSql(3), SubscriptionStatus::expired);
@@ -158,8 +149,7 @@ private slots:
         QCOMPARE(PositionConverter<ChatMessageType>::toSql(ChatMessageType::match), 2);
     }
 
-    void storageRulesRoundTrip()
-    {
+    void storageRulesRoundTrip() {
         const Moment fractional = local("2024-03-05T12:00:00.750");
         SqlRow row{{QStringLiteral("date"), StorageRules::stored(fractional)}};
         QCOMPARE(row.value(QStringLiteral("date")).toLongLong(), fractional.secondsSinceEpoch());
@@ -181,8 +171,7 @@ private slots:
         QCOMPARE(StorageRules::readOptionalText(row, QStringLiteral("missing")), std::optional<QString>());
     }
 
-    void serializerReadsTextLists_data()
-    {
+    void serializerReadsTextLists_data() {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("mixed array") << R"(["a", 1, true])" << QStringList{"a", "1", "true"};
@@ -192,16 +181,14 @@ private slots:
         QTest::newRow("object text") << R"("{}")" << QStringList();
     }
 
-    void serializerReadsTextLists()
-    {
+    void serializerReadsTextLists() {
         QFETCH(QString, input);
         QFETCH(QStringList, expected);
         const QJsonValue value = json(input.toUtf8().constData());
         QCOMPARE(ValueSerializer::defaultSerializer().fromJson<QStringList>(value), expected);
     }
 
-    void serializerRefusesWhatARequiredFieldCannotHold()
-    {
+    void serializerRefusesWhatARequiredFieldCannotHold() {
         const ValueSerializer &serializer = ValueSerializer::defaultSerializer();
         QVERIFY_THROWS_EXCEPTION(TypeError, serializer.fromJson<QStringList>(QJsonValue(QJsonValue::Null)));
         QVERIFY_THROWS_EXCEPTION(TypeError, serializer.fromJson<QString>(QJsonValue(5)));
@@ -215,28 +202,30 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(TypeError, serializer.fromJson<QByteArray>(json(R"("ab")")));
     }
 
-    void serializerReadsAndWritesDates()
-    {
+    void serializerReadsAndWritesDates() {
         const ValueSerializer &serializer = ValueSerializer::defaultSerializer();
         QCOMPARE(serializer.fromJson<Moment>(QJsonValue(0)), Moment::fromMillisecondsSinceEpoch(0, false));
         const Moment utc = serializer.fromJson<Moment>(QJsonValue(QStringLiteral("2024-01-02T03:04:05Z")));
         QVERIFY(utc.isUtc());
         QCOMPARE(serializer.toJson(utc), QJsonValue(QStringLiteral("2024-01-02T03:04:05.000Z")));
-        QCOMPARE(serializer.toJson(local("2024-01-02T03:04:05")), QJsonValue(QStringLiteral("2024-01-02T03:04:05.000")));
+        QCOMPARE(serializer.toJson(local("2024-01-02T03:04:05")),
+                 QJsonValue(QStringLiteral("2024-01-02T03:04:05.000")));
         QCOMPARE(serializer.toJson(local("2024-01-02T03:04:05.000007")),
                  QJsonValue(QStringLiteral("2024-01-02T03:04:05.000007")));
         QCOMPARE(ValueSerializer::plain().toJson(Moment::fromMillisecondsSinceEpoch(1500)), QJsonValue(1500));
         QCOMPARE(serializer.toJson(QByteArray("\x01\xff", 2)), QJsonValue(QJsonArray{1, 255}));
     }
 
-    void integrityCheckCoversRequiredColumnsButNotEnumerationsOrLists_data()
-    {
+    void integrityCheckCoversRequiredColumnsButNotEnumerationsOrLists_data() {
         QTest::addColumn<QStringList>("failures");
         QTest::addColumn<QStringList>("expected");
         const Moment when = local("2024-01-01T00:00:00");
         QTest::newRow("user without name")
             << failedFields(UserTable().validateIntegrity(
-                   UserCompanion{.id = "u", .username = "n", .thumb = "t", .image = "i",
+                   UserCompanion{.id = "u",
+                                 .username = "n",
+                                 .thumb = "t",
+                                 .image = "i",
                                  .subscriptionStatus = SubscriptionStatus::free},
                    true))
             << QStringList{"name: " + required};
@@ -245,27 +234,35 @@ private slots:
                    UserCompanion{.id = "u", .name = "a", .username = "n", .thumb = "t", .image = "i"}, true))
             << QStringList();
         QTest::newRow("friendship without createdAt or status")
-            << failedFields(FriendshipTable().validateIntegrity(FriendshipCompanion{.id = "f", .user = "u"}, true))
+            << failedFields(
+                   FriendshipTable().validateIntegrity(FriendshipCompanion{.id = "f", .user = "u"}, true))
             << QStringList{"createdAt: " + required};
         QTest::newRow("notification without read")
             << failedFields(NotificationTable().validateIntegrity(
-                   NotificationCompanion{.id = "n", .type = NotificationType::system, .title = "t", .path = "p",
-                                         .date = when},
+                   NotificationCompanion{
+                       .id = "n", .type = NotificationType::system, .title = "t", .path = "p", .date = when},
                    true))
             << QStringList{"read: " + required};
         QTest::newRow("attachment without createdAt")
             << failedFields(AttachmentTable().validateIntegrity(
-                   AttachmentCompanion{.id = "a", .message = "m", .file = "f", .type = AttachmentType::image}, true))
+                   AttachmentCompanion{.id = "a", .message = "m", .file = "f", .type = AttachmentType::image},
+                   true))
             << QStringList{"createdAt: " + required};
         QTest::newRow("message with every slot absent")
             << failedFields(ChatMessageTable().validateIntegrity(ChatMessageCompanion{}, true))
             << QStringList{"id: " + required, "content: " + required, "conversation: " + required,
                            "creator: " + required, "date: " + required};
         QTest::newRow("match without lists and enumerations")
-            << failedFields(MatchTable().validateIntegrity(
-                   MatchCompanion{.id = "m", .game = "g", .title = "t", .date = when, .user = "u",
-                                  .description = "d", .duration = 30, .private_ = false, .createdAt = when},
-                   true))
+            << failedFields(MatchTable().validateIntegrity(MatchCompanion{.id = "m",
+                                                                          .game = "g",
+                                                                          .title = "t",
+                                                                          .date = when,
+                                                                          .user = "u",
+                                                                          .description = "d",
+                                                                          .duration = 30,
+                                                                          .private_ = false,
+                                                                          .createdAt = when},
+                                                           true))
             << QStringList();
         QTest::newRow("update covers present columns only")
             << failedFields(ChatMessageTable().validateIntegrity(
@@ -276,46 +273,51 @@ private slots:
             << QStringList();
     }
 
-    void integrityCheckCoversRequiredColumnsButNotEnumerationsOrLists()
-    {
+    void integrityCheckCoversRequiredColumnsButNotEnumerationsOrLists() {
         QFETCH(QStringList, failures);
         QFETCH(QStringList, expected);
         QCOMPARE(failures, expected);
     }
 
-    void refusedRecordNamesItselfAndEveryFailure()
-    {
+    void refusedRecordNamesItselfAndEveryFailure() {
         const UserCompanion record{.id = "u1", .thumb = "t"};
-        const QString message = errorOf([&] { UserTable().validateIntegrity(record, true).throwIfInvalid(record.toString()); });
+        const QString message =
+            errorOf([&] { UserTable().validateIntegrity(record, true).throwIfInvalid(record.toString()); });
         QCOMPARE(message,
-                 QStringLiteral("InvalidDataException: Sorry, UserCompanion(id: Value(u1), name: Value.absent(), "
-                                "username: Value.absent(), thumb: Value(t), image: Value.absent(), lastUpdated: "
-                                "Value.absent(), subscriptionStatus: Value.absent(), rowid: Value.absent()) cannot be "
-                                "used for that because: \n• name: %1\n• username: %1\n• image: %1\n")
+                 QStringLiteral(
+                     "InvalidDataException: Sorry, UserCompanion(id: Value(u1), name: Value.absent(), "
+                     "username: Value.absent(), thumb: Value(t), image: Value.absent(), lastUpdated: "
+                     "Value.absent(), subscriptionStatus: Value.absent(), rowid: Value.absent()) cannot be "
+                     "used for that because: \n• name: %1\n• username: %1\n• image: %1\n")
                      .arg(required));
     }
 
-    void printedFormsNameEveryField()
-    {
-        const UserData user{.id = "u1", .name = "Ann", .username = "ann", .thumb = "t", .image = "i",
+    void printedFormsNameEveryField() {
+        const UserData user{.id = "u1",
+                            .name = "Ann",
+                            .username = "ann",
+                            .thumb = "t",
+                            .image = "i",
                             .lastUpdated = local("2024-05-01T10:20:30"),
                             .subscriptionStatus = SubscriptionStatus::expired};
-        QCOMPARE(user.toString(), QStringLiteral("UserData(id: u1, name: Ann, username: ann, thumb: t, image: i, "
-                                                 "lastUpdated: 2024-05-01 10:20:30.000, subscriptionStatus: "
-                                                 "SubscriptionStatus.expired)"));
-        const MatchCompanion match{.tournament = std::nullopt, .status = MatchStatus::waiting,
-                                   .joined = QStringList{"a", "b"}};
+        QCOMPARE(user.toString(),
+                 QStringLiteral("UserData(id: u1, name: Ann, username: ann, thumb: t, image: i, "
+                                "lastUpdated: 2024-05-01 10:20:30.000, subscriptionStatus: "
+                                "SubscriptionStatus.expired)"));
+        const MatchCompanion match{
+            .tournament = std::nullopt, .status = MatchStatus::waiting, .joined = QStringList{"a", "b"}};
         QVERIFY(match.toString().contains(QLatin1String("tournament: Value(null)")));
         QVERIFY(match.toString().contains(QLatin1String("status: Value(MatchStatus.waiting)")));
         QVERIFY(match.toString().contains(QLatin1String("joined: Value([a, b])")));
-        QVERIFY(match.toString().endsWith(QLatin1String("lanEnabled: Value.absent(), rowid: Value.absent())")));
+        QVERIFY(
+            match.toString().endsWith(QLatin1String("lanEnabled: Value.absent(), rowid: Value.absent())")));
     }
 
-    void partialUpdatesCompareByTheColumnsTheyWrite()
-    {
+    void partialUpdatesCompareByTheColumnsTheyWrite() {
         const ChatMessageCompanion statusOnly{.status = ChatMessageStatus::delivered};
         QCOMPARE(statusOnly.toColumns(), (ColumnValues{{"status", qint64(1)}}));
-        QCOMPARE(MatchCompanion{.status = MatchStatus::cancelled}.toColumns(), (ColumnValues{{"status", qint64(3)}}));
+        QCOMPARE(MatchCompanion{.status = MatchStatus::cancelled}.toColumns(),
+                 (ColumnValues{{"status", qint64(3)}}));
 
         const ChatMessageCompanion withId{.id = "a", .content = "x"};
         QCOMPARE(withId, (ChatMessageCompanion{.id = "a", .content = "x"}));
@@ -324,17 +326,22 @@ private slots:
         QCOMPARE(withNullUpdate.toColumns().last(), (std::pair<QString, QVariant>("updated_at", QVariant())));
         QCOMPARE(qHash(withId), qHash(ChatMessageCompanion{.id = "a", .content = "x"}));
 
-        const UserCompanion inserted = UserCompanion::insert("u", "n", "un", "t", "i", SubscriptionStatus::trial);
+        const UserCompanion inserted =
+            UserCompanion::insert("u", "n", "un", "t", "i", SubscriptionStatus::trial);
         QVERIFY(!inserted.lastUpdated.present());
         QVERIFY(!inserted.rowid.present());
         QCOMPARE(inserted.subscriptionStatus.value(), SubscriptionStatus::trial);
     }
 
-    void rowsCompareFieldByField()
-    {
-        const ChatMessageData message{.id = "m", .status = ChatMessageStatus::sent, .content = "hi",
-                                      .conversation = "c", .creator = "u", .date = local("2024-01-01T10:00:00"),
-                                      .type = ChatMessageType::user, .pending = true};
+    void rowsCompareFieldByField() {
+        const ChatMessageData message{.id = "m",
+                                      .status = ChatMessageStatus::sent,
+                                      .content = "hi",
+                                      .conversation = "c",
+                                      .creator = "u",
+                                      .date = local("2024-01-01T10:00:00"),
+                                      .type = ChatMessageType::user,
+                                      .pending = true};
         ChatMessageData confirmed = message;
         confirmed.pending = false;
         QVERIFY(message != confirmed);
@@ -349,14 +356,17 @@ private slots:
         QCOMPARE(joined.joined.last(), QStringLiteral("me"));
         QCOMPARE(joined.status, match.status);
 
-        const NotificationData notification{.id = "n", .type = NotificationType::request, .title = "t", .path = "p",
-                                            .read = false, .date = local("2024-01-01T10:00:00"),
+        const NotificationData notification{.id = "n",
+                                            .type = NotificationType::request,
+                                            .title = "t",
+                                            .path = "p",
+                                            .read = false,
+                                            .date = local("2024-01-01T10:00:00"),
                                             .createdAt = local("2024-01-01T10:00:00")};
         QCOMPARE(notification.toColumns().size(), 7);
     }
 
-    void matchJsonFormRoundTrips()
-    {
+    void matchJsonFormRoundTrips() {
         const MatchData match = sampleMatch();
         const QJsonObject form = match.toJson();
         QCOMPARE(form.size(), 18);
@@ -371,8 +381,7 @@ private slots:
         QCOMPARE(MatchData::fromJson(QJsonDocument::fromJson(text).object()), match);
     }
 
-    void matchJsonReaderRefusesWhatItCannotTrust_data()
-    {
+    void matchJsonReaderRefusesWhatItCannotTrust_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QJsonValue>("value");
         QTest::addColumn<bool>("refused");
@@ -388,8 +397,7 @@ private slots:
         QTest::newRow("tournament missing") << "tournament" << QJsonValue(QJsonValue::Undefined) << false;
     }
 
-    void matchJsonReaderRefusesWhatItCannotTrust()
-    {
+    void matchJsonReaderRefusesWhatItCannotTrust() {
         QFETCH(QString, key);
         QFETCH(QJsonValue, value);
         QFETCH(bool, refused);
@@ -406,19 +414,24 @@ private slots:
         QCOMPARE(read.tournament, std::optional<QString>());
     }
 
-    void rowJsonFormsKeepEveryKey()
-    {
+    void rowJsonFormsKeepEveryKey() {
         const ConversationData conversation{.id = "c", .unreadCount = 0, .hasReachedEnd = true};
-        QCOMPARE(conversation.toJson(), (QJsonObject{{"id", "c"}, {"unreadCount", 0}, {"hasReachedEnd", true}}));
+        QCOMPARE(conversation.toJson(),
+                 (QJsonObject{{"id", "c"}, {"unreadCount", 0}, {"hasReachedEnd", true}}));
 
-        const NotificationsConfigData setting{.origin = "o", .type = NotificationConfigurationType::userChat,
+        const NotificationsConfigData setting{.origin = "o",
+                                              .type = NotificationConfigurationType::userChat,
                                               .status = NotificationConfigurationStatus::mute};
         QCOMPARE(setting.toJson().value("changeAt"), QJsonValue(QJsonValue::Null));
         QCOMPARE(setting.toJson().value("type"), QJsonValue(1));
         QCOMPARE(setting.toColumns().size(), 3);
 
-        const ChatMessageData message{.id = "m", .status = ChatMessageStatus::read, .content = "hi",
-                                      .conversation = "c", .creator = "u", .date = local("2024-01-01T10:00:00"),
+        const ChatMessageData message{.id = "m",
+                                      .status = ChatMessageStatus::read,
+                                      .content = "hi",
+                                      .conversation = "c",
+                                      .creator = "u",
+                                      .date = local("2024-01-01T10:00:00"),
                                       .type = ChatMessageType::match};
         const QJsonObject form = message.toJson();
         QCOMPARE(form.size(), 10);
@@ -429,24 +442,24 @@ private slots:
                  QJsonValue(local("2024-01-01T10:00:00").millisecondsSinceEpoch()));
     }
 
-    void aliasesAreOtherTableObjects()
-    {
+    void aliasesAreOtherTableObjects() {
         const UserTable user;
         const UserTable sender = user.createAlias("notification__sender__user__id");
         QVERIFY(!(user == sender));
         QVERIFY(sender == user.createAlias("notification__sender__user__id"));
         QCOMPARE(sender.actualTableName(), QStringLiteral("user"));
-        QCOMPARE(sender.column("id").qualifiedName(), QStringLiteral(R"("notification__sender__user__id"."id")"));
+        QCOMPARE(sender.column("id").qualifiedName(),
+                 QStringLiteral(R"("notification__sender__user__id"."id")"));
         QCOMPARE(qHash(sender), qHash(user.createAlias("notification__sender__user__id")));
         QVERIFY_THROWS_EXCEPTION(ArgumentError, user.column("id; DROP TABLE user"));
     }
 
-    void upsertOverwritesOnlyThePresentColumns()
-    {
+    void upsertOverwritesOnlyThePresentColumns() {
         const ConversationCompanion record{.id = "c1", .hasReachedEnd = true};
         const SqlStatement statement = TableStatements::upsert(ConversationTable(), record.toColumns());
-        QCOMPARE(statement.sql, QStringLiteral(R"(INSERT INTO "conversation" ("id", "has_reached_end") VALUES (?, ?) )"
-                                               R"(ON CONFLICT("id") DO UPDATE SET "id" = ?, "has_reached_end" = ?)"));
+        QCOMPARE(statement.sql,
+                 QStringLiteral(R"(INSERT INTO "conversation" ("id", "has_reached_end") VALUES (?, ?) )"
+                                R"(ON CONFLICT("id") DO UPDATE SET "id" = ?, "has_reached_end" = ?)"));
         QCOMPARE(statement.arguments, (QVariantList{"c1", qint64(1), "c1", qint64(1)}));
     }
 };

@@ -1,8 +1,7 @@
 #include "core/name_registry.h"
 
-#include <QThread>
 #include <QTest>
-
+#include <QThread>
 #include <atomic>
 
 namespace {
@@ -19,13 +18,9 @@ class TestNameRegistry : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup()
-    {
-        NameRegistry::remove(QStringLiteral("name"));
-    }
+    void cleanup() { NameRegistry::remove(QStringLiteral("name")); }
 
-    void firstRegistrationWins()
-    {
+    void firstRegistrationWins() {
         auto first = std::make_shared<TestPort>();
         auto second = std::make_shared<TestPort>();
         QVERIFY(NameRegistry::registerName(QStringLiteral("name"), first));
@@ -33,14 +28,12 @@ private slots:
         QCOMPARE(NameRegistry::lookup(QStringLiteral("name")), std::shared_ptr<NameRegistry::Port>(first));
     }
 
-    void absentNameLooksUpAsNone()
-    {
+    void absentNameLooksUpAsNone() {
         QVERIFY(!NameRegistry::lookup(QStringLiteral("never-registered")));
         QVERIFY(!NameRegistry::remove(QStringLiteral("never-registered")));
     }
 
-    void droppedOrClosedPortCountsAsAbsent()
-    {
+    void droppedOrClosedPortCountsAsAbsent() {
         auto dropped = std::make_shared<TestPort>();
         QVERIFY(NameRegistry::registerName(QStringLiteral("name"), dropped));
         dropped.reset();
@@ -54,8 +47,7 @@ private slots:
         QVERIFY(NameRegistry::registerName(QStringLiteral("name"), next));
     }
 
-    void conditionalRemovalKeepsANewerRegistration()
-    {
+    void conditionalRemovalKeepsANewerRegistration() {
         auto stale = std::make_shared<TestPort>();
         auto fresh = std::make_shared<TestPort>();
         QVERIFY(NameRegistry::registerName(QStringLiteral("name"), fresh));
@@ -65,8 +57,7 @@ private slots:
         QVERIFY(!NameRegistry::lookup(QStringLiteral("name")));
     }
 
-    void concurrentRegistrationsHaveOneWinner()
-    {
+    void concurrentRegistrationsHaveOneWinner() {
         constexpr int threads = 8;
         std::atomic_int winners = 0;
         std::vector<std::shared_ptr<TestPort>> ports;
