@@ -34,6 +34,8 @@ public:
     // token is stored. Never fails: problems go to the debug output.
     QCoro::Task<> initializeAndStartService() const;
 
+    const HttpClient &httpClient() const { return m_client; }
+
 private:
     SecureStore m_store;
     HttpClient m_client;

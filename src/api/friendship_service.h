@@ -22,6 +22,8 @@ public:
     // Fails with a plain Exception whose message is the failure's text.
     QCoro::Task<Friendship> getFriendwhipWithUser(QString userId) const;
 
+    const HttpClient &httpClient() const { return m_client; }
+
 private:
     SecureStore m_store;
     HttpClient m_client;

@@ -24,6 +24,8 @@ public:
     // platforms: the platform's games-database id in decimal.
     static QCoro::Task<QList<TinyRawgGame>> searchGames(QString platforms, QString text);
 
+    const HttpClient &httpClient() const { return m_client; }
+
 private:
     SecureStore m_store;
     HttpClient m_client;

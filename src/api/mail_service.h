@@ -14,6 +14,8 @@ public:
     // plain Exception whose message is the failure's text.
     QCoro::Task<QJsonValue> restorePassword(QString email) const;
 
+    const HttpClient &httpClient() const { return m_client; }
+
 private:
     HttpClient m_client;
 };

@@ -27,6 +27,8 @@ public:
     // Every failure becomes a plain Exception carrying its text.
     QCoro::Task<QList<ChatMessage>> getUserChatMessages(QString conversation, std::optional<QString> cursor) const;
 
+    const HttpClient &httpClient() const { return m_client; }
+
 private:
     SecureStore m_store;
     HttpClient m_client;

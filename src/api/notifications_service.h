@@ -16,6 +16,8 @@ public:
     // The newest page without cursor; with one, the page after that notification.
     QCoro::Task<QList<NotificationModel>> getUserNotifications(std::optional<QString> cursor) const;
 
+    const HttpClient &httpClient() const { return m_client; }
+
 private:
     SecureStore m_store;
     HttpClient m_client;

@@ -18,6 +18,8 @@ public:
     QCoro::Task<Report> createReport(UploadReportBody body) const;
     QCoro::Task<BugReportResponse> createBugReport(CreateBugReportDto dto) const;
 
+    const HttpClient &httpClient() const { return m_client; }
+
 private:
     SecureStore m_store;
     HttpClient m_client;

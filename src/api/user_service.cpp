@@ -6,6 +6,7 @@
 #include "api/http_request_logger.h"
 #include "api/live_channel_logger.h"
 #include "api/service_support.h"
+#include "api/upload_progress.h"
 #include "core/debug_output.h"
 #include "core/logger.h"
 
@@ -27,24 +28,15 @@ HttpClient userClient()
     return client;
 }
 
-// A byte count in KiB as a real number: "1.0", "2.5".
-QString kibibytes(qint64 bytes)
-{
-    const double value = static_cast<double>(bytes) / 1024.0;
-    QString text = QString::number(value, 'g', 15);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
-        text += QStringLiteral(".0");
-    return text;
-}
-
 HttpRequest::SendProgress percentages(UserService::Progress progress)
 {
     return [progress = std::move(progress)](qint64 sent, qint64 total) {
-        if (total <= 0)
+        const std::optional<int> percent = uploadPercentage(sent, total);
+        if (!percent)
             return;
         DebugOutput::write(kibibytes(sent) + QLatin1Char(' ') + kibibytes(total));
         if (progress)
-            progress(qBound(0, qRound(static_cast<double>(sent) * 100.0 / static_cast<double>(total)), 100));
+            progress(*percent);
     };
 }
 

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "api/api_test_support.h"
+#include "cache/app_database.h"
+#include "cache/repository_clock.h"
+#include "core/debug_output.h"
+#include "core/moment.h"
+#include "peers/devserver_process.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QStringList>
+#include <QUrlQuery>
+
+#include <memory>
+
+// Shared steps of the repository tests: a real cache file of the test's own,
+// the stand-in service with its request log, a clock the test sets, and the
+// debug output captured.
+namespace RepositoryTestSupport {
+
+using namespace ApiTestSupport;
+
+// A clock that stands still until the test moves it.
+class TestClock {
+public:
+    TestClock() : m_now(std::make_shared<Moment>(Moment::now().wholeSeconds())) {}
+
+    RepositoryClock clock() const
+    {
+        const std::shared_ptr<Moment> now = m_now;
+        return RepositoryClock([now] { return *now; });
+    }
+    Moment now() const { return *m_now; }
+    void set(const Moment &moment) { *m_now = moment; }
+
+private:
+    std::shared_ptr<Moment> m_now;
+};
+
+// Collects the debug output while it lives.
+class DebugCapture {
+public:
+    DebugCapture()
+    {
+        m_previous = DebugOutput::setSink([lines = m_lines](const QString &line) { lines->append(line); });
+    }
+    ~DebugCapture() { DebugOutput::setSink(m_previous); }
+    DebugCapture(const DebugCapture &) = delete;
+    DebugCapture &operator=(const DebugCapture &) = delete;
+
+    const QStringList &lines() const { return *m_lines; }
+    bool contains(const QString &line) const { return m_lines->contains(line); }
+    bool anyStartsWith(const QString &prefix) const
+    {
+        for (const QString &line : std::as_const(*m_lines)) {
+            if (line.startsWith(prefix))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    std::shared_ptr<QStringList> m_lines = std::make_shared<QStringList>();
+    DebugOutput::Sink m_previous;
+};
+
+// The cache file of this test program (its own application name), open and ready.
+inline AppDatabase &openCache()
+{
+    AppDatabase &database = AppDatabase::instance();
+    blockingWait(database.connection()->ready());
+    return database;
+}
+
+inline void emptyEveryTable(AppDatabase &database)
+{
+    for (const TableInfo *table : database.allTables())
+        blockingWait(database.deleteWhere(*table, std::nullopt));
+}
+
+// Ages a row: writes its `last_updated` stamp directly.
+inline void setStamp(AppDatabase &database, const QString &table, const QString &id, const Moment &stamp)
+{
+    const SqlStatement statement{QStringLiteral("UPDATE %1 SET \"last_updated\" = ? WHERE \"id\" = ?")
+                                     .arg(quoteIdentifier(table)),
+                                 {stamp.secondsSinceEpoch(), id}};
+    blockingWait(database.connection()->write(statement, {}));
+}
+
+inline qint64 countRows(AppDatabase &database, const QString &table)
+{
+    const SqlStatement statement{QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoteIdentifier(table)), {}};
+    return blockingWait(database.connection()->select(statement)).scalar().toLongLong();
+}
+
+// The requests the stand-in received for one method and path (no query).
+inline QJsonArray requestsTo(DevserverProcess &server, const QString &method, const QString &path)
+{
+    QJsonArray matching;
+    for (const QJsonValue &entry : server.requests()) {
+        const QJsonObject request = entry.toObject();
+        if (request.value(QStringLiteral("method")).toString() == method &&
+            request.value(QStringLiteral("path")).toString() == path)
+            matching.append(request);
+    }
+    return matching;
+}
+
+inline QString queryValue(const QJsonObject &request, const QString &key)
+{
+    return QUrlQuery(request.value(QStringLiteral("query")).toString()).queryItemValue(key, QUrl::FullyDecoded);
+}
+
+// The next `times` requests to the path answer `body` with status 200.
+inline void planReply(DevserverProcess &server, const QString &method, const QString &path, const QJsonValue &body,
+                      int times = 1)
+{
+    server.addFault({{QStringLiteral("method"), method},
+                     {QStringLiteral("path"), path},
+                     {QStringLiteral("status"), 200},
+                     {QStringLiteral("body"), body},
+                     {QStringLiteral("times"), times}});
+}
+
+inline void planFailure(DevserverProcess &server, const QString &method, const QString &path, int status,
+                        const QJsonValue &body, int times = 1)
+{
+    server.addFault({{QStringLiteral("method"), method},
+                     {QStringLiteral("path"), path},
+                     {QStringLiteral("status"), status},
+                     {QStringLiteral("body"), body},
+                     {QStringLiteral("times"), times}});
+}
+
+// The id of a seeded record: users by user name, the other lists by position.
+inline QString seededUserId(DevserverProcess &server, const QString &username)
+{
+    for (const QJsonValue &user : server.data().value(QStringLiteral("users")).toArray()) {
+        if (user.toObject().value(QStringLiteral("username")).toString() == username)
+            return user.toObject().value(QStringLiteral("_id")).toString();
+    }
+    return {};
+}
+
+inline QJsonArray seeded(DevserverProcess &server, const QString &list)
+{
+    return server.data().value(list).toArray();
+}
+
+// Starts the stand-in, points the configuration at it and signs ana in.
+inline bool startSignedIn(DevserverProcess &server, const char *application)
+{
+    useTestIdentity(application);
+    if (!server.start())
+        return false;
+    configureFor(server.baseUrl());
+    storeSessionOf(server, QStringLiteral("ana"), QStringLiteral("ana-demo-pass"));
+    return true;
+}
+
+} // namespace RepositoryTestSupport

@@ -1,0 +1,169 @@
+#include "cache/repository_test_support.h"
+#include "cache/user_repository.h"
+
+#include <QTest>
+
+using namespace RepositoryTestSupport;
+
+class TestUserRepository : public QObject {
+    Q_OBJECT
+
+    DevserverProcess m_server;
+    AppDatabase *m_database = nullptr;
+    TestClock m_clock;
+    QString m_bruno;
+    QString m_carla;
+    QString m_diego;
+
+    UserRepository repository() { return UserRepository(*m_database, m_clock.clock()); }
+
+    void cacheUser(const QString &id, const QString &name, const Moment &stamp)
+    {
+        blockingWait(repository().createOrUpdateUser(UserCompanion::insert(
+            id, name, QStringLiteral("handle"), QStringLiteral("t.png"), QStringLiteral("i.png"),
+            SubscriptionStatus::free, stamp)));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("needs the private session bus of scripts/test-session.sh");
+        QVERIFY2(startSignedIn(m_server, "tst_user_repository"), qPrintable(m_server.errorText()));
+        m_database = &openCache();
+        m_bruno = seededUserId(m_server, QStringLiteral("bruno"));
+        m_carla = seededUserId(m_server, QStringLiteral("carla"));
+        m_diego = seededUserId(m_server, QStringLiteral("diego"));
+    }
+
+    void init()
+    {
+        emptyEveryTable(*m_database);
+        m_server.clearRequests();
+        m_server.clearFaults();
+    }
+
+    void singleReadRefreshesOnceTheRowIsAnHourOld_data()
+    {
+        QTest::addColumn<qint64>("ageMicros");
+        QTest::addColumn<bool>("fetches");
+        const qint64 second = 1000000;
+        QTest::newRow("30:00") << 1800 * second << false;
+        QTest::newRow("59:59") << 3599 * second << false;
+        QTest::newRow("59:59.999999") << 3600 * second - 1 << false;
+        QTest::newRow("60:00") << 3600 * second << true;
+        QTest::newRow("stamp in the future") << -600 * second << false;
+    }
+
+    void singleReadRefreshesOnceTheRowIsAnHourOld()
+    {
+        QFETCH(qint64, ageMicros);
+        QFETCH(bool, fetches);
+        const Moment stamp = Moment::now().wholeSeconds().addSeconds(-86400);
+        cacheUser(m_bruno, QStringLiteral("Cached name"), stamp);
+        m_clock.set(stamp.addMicroseconds(ageMicros));
+
+        const UserData user = blockingWait(repository().getUserById(m_bruno));
+
+        QCOMPARE(requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/user/info/") + m_bruno).size(),
+                 fetches ? 1 : 0);
+        QCOMPARE(user.name, fetches ? QStringLiteral("Bruno Silva") : QStringLiteral("Cached name"));
+        QCOMPARE(user.lastUpdated.secondsSinceEpoch(),
+                 fetches ? m_clock.now().secondsSinceEpoch() : stamp.secondsSinceEpoch());
+    }
+
+    void missingUserIsFetchedAndStored()
+    {
+        const UserData user = blockingWait(repository().getUserById(m_carla));
+        QCOMPARE(user.id, m_carla);
+        QCOMPARE(user.username, QStringLiteral("carla"));
+        QCOMPARE(countRows(*m_database, QStringLiteral("user")), 1);
+    }
+
+    void unknownUserFailsAndLeavesTheCacheAlone()
+    {
+        DebugCapture debug;
+        const std::exception_ptr failure =
+            failureOf(repository().getUserById(QStringLiteral("0000000000000000deadbeef")));
+        QVERIFY(failure);
+        QVERIFY(debug.anyStartsWith(QStringLiteral("Error in getUserById: ")));
+        QCOMPARE(countRows(*m_database, QStringLiteral("user")), 0);
+    }
+
+    void staleRowIsNotAnsweredWhenTheRefreshFails()
+    {
+        const Moment stamp = m_clock.now().addSeconds(-7200);
+        cacheUser(m_bruno, QStringLiteral("Cached name"), stamp);
+        planFailure(m_server, QStringLiteral("GET"), QStringLiteral("/user/info/") + m_bruno, 503,
+                    QJsonObject{{QStringLiteral("message"), QStringLiteral("UNAVAILABLE")}});
+        QVERIFY(failureOf(repository().getUserById(m_bruno)));
+        QCOMPARE(blockingWait(repository().getUsersByIds(QStringList{m_bruno})).first().name,
+                 QStringLiteral("Cached name"));
+    }
+
+    void batchReadFetchesOnlyTheMissingUsersInOneRequest()
+    {
+        cacheUser(m_bruno, QStringLiteral("Cached name"), m_clock.now().addSeconds(-5 * 86400));
+
+        const QList<UserData> users = blockingWait(repository().getUsersByIds(QStringList{m_bruno, m_carla, m_diego}));
+
+        const QJsonArray batches = requestsTo(m_server, QStringLiteral("POST"), QStringLiteral("/user/info/multiple"));
+        QCOMPARE(batches.size(), 1);
+        QCOMPARE(bodyOf(batches.first().toObject()).value(QStringLiteral("ids")).toArray(),
+                 (QJsonArray{m_carla, m_diego}));
+        QCOMPARE(users.size(), 3);
+        for (const UserData &user : users) {
+            if (user.id == m_bruno)
+                QCOMPARE(user.name, QStringLiteral("Cached name"));
+        }
+    }
+
+    void batchReadOfCachedUsersAsksNothing_data()
+    {
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("empty list") << true;
+        QTest::newRow("only cached ids, days old") << false;
+    }
+
+    void batchReadOfCachedUsersAsksNothing()
+    {
+        QFETCH(bool, empty);
+        cacheUser(m_bruno, QStringLiteral("Cached name"), m_clock.now().addSeconds(-9 * 86400));
+        const QStringList ids = empty ? QStringList() : QStringList{m_bruno};
+        const QList<UserData> users = blockingWait(repository().getUsersByIds(ids));
+        QCOMPARE(users.size(), empty ? 0 : 1);
+        QCOMPARE(m_server.requests().size(), 0);
+    }
+
+    void userByFriendship_data()
+    {
+        QTest::addColumn<bool>("friendshipCached");
+        QTest::addColumn<bool>("userKnown");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("friendship not cached") << false << true << false;
+        QTest::newRow("other user fetched") << true << true << true;
+        QTest::newRow("other user unknown") << true << false << false;
+    }
+
+    void userByFriendship()
+    {
+        QFETCH(bool, friendshipCached);
+        QFETCH(bool, userKnown);
+        QFETCH(bool, answered);
+        const QString other = userKnown ? m_diego : QStringLiteral("0000000000000000deadbeef");
+        if (friendshipCached)
+            blockingWait(m_database->upsert(m_database->friendship(),
+                                            FriendshipCompanion::insert(QStringLiteral("f1"), other,
+                                                                        FriendshipStatus::alive, m_clock.now())));
+        DebugCapture debug;
+        const std::optional<UserData> user = blockingWait(repository().getUserByFriendship(QStringLiteral("f1")));
+        QCOMPARE(user.has_value(), answered);
+        if (answered)
+            QCOMPARE(user->id, m_diego);
+        QCOMPARE(m_server.requests().size(), friendshipCached ? 1 : 0);
+        QCOMPARE(debug.anyStartsWith(QStringLiteral("Error in getUserByFriendship: ")), friendshipCached && !userKnown);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUserRepository)
+#include "tst_user_repository.moc"
