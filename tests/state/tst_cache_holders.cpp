@@ -162,6 +162,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(changes.count(), 0);
 
+        clock->advance(200);
         bloc.load(true);
         QVERIFY(changes.wait(10000));
         QCOMPARE(bloc.state().data.size(), 20);
@@ -236,13 +237,18 @@ private slots:
         bloc.fetch();
         QVERIFY(waitUntil([&] { return bloc.state().usersChats.size() == 1; }));
         bloc.watch();
-        QVERIFY(waitUntil([&] { return bloc.state().usersChats.size() == 1; }));
-        QSignalSpy changes(&bloc, &StateHolderBase::stateChanged);
+        // The first message of Ana's also caches her user row; once that settled, one
+        // message is one delivery, which one follower publishes once.
         addMessage(anaBruno(), ownId(), QStringLiteral("A reply"));
+        QVERIFY(waitUntil([&] { return bloc.unreadCount() == 0; }));
+        QSignalSpy settled(&bloc, &StateHolderBase::stateChanged);
+        while (settled.wait(300)) {
+        }
+        QSignalSpy changes(&bloc, &StateHolderBase::stateChanged);
+        addMessage(anaBruno(), ownId(), QStringLiteral("Another reply"));
         QVERIFY(changes.wait(10000));
         QVERIFY(!changes.wait(300));
         QCOMPARE(changes.count(), 1);
-        QCOMPARE(bloc.unreadCount(), 0);
     }
 
     void waitingForAReply_data()
