@@ -20,7 +20,8 @@ ChatsBloc::ChatsBloc(RepositoryManager &repositories, QObject *parent)
     // before it, so the list is followed once, not once per visit.
     on(&ChatsBloc::watchUserChats, EventTransformer::restartable);
     on(&ChatsBloc::restoreState);
-    connect(this, &StateHolderBase::stateChanged, this, [this] { m_model->setChats(state().usersChats.items()); });
+    connect(this, &StateHolderBase::stateChanged, this,
+            [this] { m_model->setChats(state().usersChats.items()); });
 }
 
 QCoro::Task<> ChatsBloc::fetchUserChats(UserChatsFetched, Publisher publisher)
@@ -30,7 +31,8 @@ QCoro::Task<> ChatsBloc::fetchUserChats(UserChatsFetched, Publisher publisher)
     }
     ChatMessageRepository *messages = m_messages;
     try {
-        const QList<UserChat> chats = co_await messages->getUsersChats(true, publisher.state().usersChats.size());
+        const QList<UserChat> chats =
+            co_await messages->getUsersChats(true, publisher.state().usersChats.size());
         if (chats.size() < pageSize) {
             publisher.publish(publisher.state().copyWith({.hasReachedMax = true}));
         }

@@ -17,5 +17,6 @@ qint64 ChatsState::waitingIn(const QList<UserChat> &chats)
 ChatsState ChatsState::copyWith(Changes changes) const
 {
     return ChatsState{changes.status.value_or(status), changes.usersChats.value_or(usersChats),
-                      changes.hasReachedMax.value_or(hasReachedMax), changes.unreadCount.value_or(unreadCount)};
+                      changes.hasReachedMax.value_or(hasReachedMax),
+                      changes.unreadCount.value_or(unreadCount)};
 }

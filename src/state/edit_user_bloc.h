@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-
 #include <memory>
 
 // Tracks one profile-picture upload for the edit-profile page: the picture path shown,

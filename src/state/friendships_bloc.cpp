@@ -11,8 +11,9 @@ namespace {
 
 void sortByName(QList<UserData> &users)
 {
-    std::stable_sort(users.begin(), users.end(),
-                     [](const UserData &a, const UserData &b) { return a.name.toLower() < b.name.toLower(); });
+    std::stable_sort(users.begin(), users.end(), [](const UserData &a, const UserData &b) {
+        return a.name.toLower() < b.name.toLower();
+    });
 }
 
 QStringList otherUsers(const QList<FriendshipData> &rows)
@@ -40,7 +41,8 @@ FriendshipsBloc::FriendshipsBloc(RepositoryManager &repositories, QObject *paren
 {
     on(&FriendshipsBloc::loadFriendships, EventTransformer::throttleDroppable);
     on(&FriendshipsBloc::restoreState);
-    connect(this, &StateHolderBase::stateChanged, this, [this] { m_model->setUsers(state().friendshipsUsers); });
+    connect(this, &StateHolderBase::stateChanged, this,
+            [this] { m_model->setUsers(state().friendshipsUsers); });
 }
 
 QCoro::Task<> FriendshipsBloc::loadFriendships(LoadFriendships event, Publisher publisher)
@@ -69,16 +71,18 @@ QCoro::Task<> FriendshipsBloc::loadFriendships(LoadFriendships event, Publisher 
                 co_return;
             }
             if (resets != m_resets) {
-                DebugOutput::write(QStringLiteral("Friendships were reset while a page loaded; loading the first page"));
+                DebugOutput::write(
+                    QStringLiteral("Friendships were reset while a page loaded; loading the first page"));
                 reload = true;
                 continue;
             }
             sortByName(friends);
             DebugOutput::write(QStringLiteral("User data ") + recordListText(friends));
             DebugOutput::write(QStringLiteral("Api data length %1").arg(rows.size()));
-            publisher.publish(publisher.state().copyWith(BlocStatus::success, {.hasReachedMax = rows.size() < pageSize,
-                                                                               .friendshipsUsers = base + friends,
-                                                                               .page = page + 1}));
+            publisher.publish(
+                publisher.state().copyWith(BlocStatus::success, {.hasReachedMax = rows.size() < pageSize,
+                                                                 .friendshipsUsers = base + friends,
+                                                                 .page = page + 1}));
             DebugOutput::write(QStringLiteral("User data ") + EnumInfo::text(publisher.state().status));
             co_return;
         }

@@ -4,7 +4,6 @@
 #include "models/enumerations.h"
 
 #include <QList>
-
 #include <optional>
 
 // The signed-in user's friends, page after page. Equality over all four fields.

@@ -5,7 +5,6 @@
 #include "core/stream.h"
 
 #include <QList>
-
 #include <exception>
 
 // A repository's live list as a stream that a handler can follow: each delivered list
@@ -14,8 +13,7 @@
 //
 // Follow it through a named follower (auto follower = publisher.forEach(...); co_await
 // std::move(follower);): g++ 12 may destroy a functor temporary of a co_await expression twice.
-template <typename T>
-class LiveListStream : public Stream<QList<T>> {
+template <typename T> class LiveListStream : public Stream<QList<T>> {
 public:
     explicit LiveListStream(LiveList<T> *list)
     {

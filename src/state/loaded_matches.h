@@ -22,7 +22,10 @@ struct LoadedMatches {
     // Newest match date first.
     SharedRecords<MatchWithGame> matches;
 
-    static LoadedMatches fresh(MatchesFilterType type) { return LoadedMatches{type, false, BlocStatus::initial, {}}; }
+    static LoadedMatches fresh(MatchesFilterType type)
+    {
+        return LoadedMatches{type, false, BlocStatus::initial, {}};
+    }
 
     // The type is never changed.
     LoadedMatches copyWith(Changes changes) const;

@@ -5,8 +5,8 @@
 #include <QDateTime>
 
 MatchListModel::MatchListModel(QObject *parent)
-    : RecordListModel({"matchId", "game", "platform", "date", "owner", "title", "description", "duration", "joined",
-                       "status", "isPrivate", "lanEnabled"},
+    : RecordListModel({"matchId", "game", "platform", "date", "owner", "title", "description", "duration",
+                       "joined", "status", "isPrivate", "lanEnabled"},
                       parent)
 {
 }

@@ -5,8 +5,8 @@
 #include <QDateTime>
 
 MatchWithGameListModel::MatchWithGameListModel(QObject *parent)
-    : RecordListModel({"matchId", "title", "description", "date", "platform", "owner", "status", "duration", "joined",
-                       "gameName", "gameBackground"},
+    : RecordListModel({"matchId", "title", "description", "date", "platform", "owner", "status", "duration",
+                       "joined", "gameName", "gameBackground"},
                       parent)
 {
 }

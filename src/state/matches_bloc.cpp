@@ -162,7 +162,8 @@ QCoro::Task<> MatchesBloc::loadMatches(LoadMatches event, Publisher publisher)
             }
         }
         if (!publisher.isDone()) {
-            publisher.publish(publisher.state().copyWith({.matchesState = tabs, .lastUpdate = nowMilliseconds()}));
+            publisher.publish(
+                publisher.state().copyWith({.matchesState = tabs, .lastUpdate = nowMilliseconds()}));
         }
         throw;
     }
@@ -174,14 +175,17 @@ void MatchesBloc::followTab(MatchesFilterType type, qint64 limit)
     MatchesFilter query;
     query.type = type;
     query.limit = limit;
-    const auto stream = std::make_shared<LiveListStream<MatchWithGame>>(m_matches->watchMatchesWithGame(query));
+    const auto stream =
+        std::make_shared<LiveListStream<MatchWithGame>>(m_matches->watchMatchesWithGame(query));
     const quint64 resets = m_resets;
     m_tabSubscriptions[type] = StreamSubscription::listen(
         stream, this,
         [this, type, limit, resets](const QList<MatchWithGame> &list) {
             add(OnMatchesUpdated{{}, type, list, limit, resets});
         },
-        [](std::exception_ptr error) { DebugOutput::write(QStringLiteral("Watcher Error: ") + describeError(error)); });
+        [](std::exception_ptr error) {
+            DebugOutput::write(QStringLiteral("Watcher Error: ") + describeError(error));
+        });
 }
 
 QCoro::Task<> MatchesBloc::onMatchesUpdated(OnMatchesUpdated event, Publisher publisher)
@@ -231,8 +235,8 @@ QCoro::Task<> MatchesBloc::onSelectMatch(SelectMatch event, Publisher publisher)
 
 QCoro::Task<> MatchesBloc::onSelectedMatchUpdated(OnSelectedMatchUpdated event, Publisher publisher)
 {
-    publisher.publish(
-        publisher.state().copyWith({.selectedMatch = std::make_shared<const MatchWithGame>(std::move(event.match))}));
+    publisher.publish(publisher.state().copyWith(
+        {.selectedMatch = std::make_shared<const MatchWithGame>(std::move(event.match))}));
     co_return;
 }
 

@@ -8,7 +8,6 @@
 #include "state/matches_state.h"
 
 #include <QVariantMap>
-
 #include <map>
 
 class RepositoryManager;

@@ -11,7 +11,7 @@ const LoadedMatches *MatchesState::tab(MatchesFilterType type) const
 
 MatchesState MatchesState::copyWith(Changes changes, bool clearSelectedMatch) const
 {
-    return MatchesState{changes.matchesState.value_or(matchesState), changes.selectedType.value_or(selectedType),
-                        changes.lastUpdate.value_or(lastUpdate),
+    return MatchesState{changes.matchesState.value_or(matchesState),
+                        changes.selectedType.value_or(selectedType), changes.lastUpdate.value_or(lastUpdate),
                         clearSelectedMatch ? SelectedMatch() : changes.selectedMatch.value_or(selectedMatch)};
 }

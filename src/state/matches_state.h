@@ -3,7 +3,6 @@
 #include "state/loaded_matches.h"
 
 #include <QList>
-
 #include <memory>
 #include <optional>
 

@@ -44,20 +44,23 @@ QCoro::Task<> MessageBloc::fetchRoomMessages(MessageFetched event, Publisher pub
     ChatMessageRepository *messages = m_messages;
     ConversationRepository *conversations = m_conversations;
     try {
-        const QList<ChatMessageData> page = co_await messages->getMessagesInRoom(event.room, cursor, event.type);
+        const QList<ChatMessageData> page =
+            co_await messages->getMessagesInRoom(event.room, cursor, event.type);
         const std::optional<ConversationData> conversation = co_await conversations->get(event.room);
         const bool ended = conversation && conversation->hasReachedEnd;
         if (publisher.isDone()) {
             co_return;
         }
         if (page.isEmpty() && ended) {
-            publisher.publish(publisher.state().copyWith({.status = BlocStatus::success, .hasReachedMax = true}));
+            publisher.publish(
+                publisher.state().copyWith({.status = BlocStatus::success, .hasReachedMax = true}));
             co_return;
         }
         if (!page.isEmpty()) {
             add(WatchRoomMessages{{}, event.room, publisher.state().limit + pageSize});
         }
-        publisher.publish(publisher.state().copyWith({.status = BlocStatus::success, .hasReachedMax = false}));
+        publisher.publish(
+            publisher.state().copyWith({.status = BlocStatus::success, .hasReachedMax = false}));
     } catch (...) {
         publisher.publish(publisher.state().copyWith({.status = BlocStatus::failure}));
     }
@@ -82,7 +85,8 @@ QCoro::Task<> MessageBloc::watchRoomMessages(WatchRoomMessages event, Publisher 
         if (*resets != resetsAtStart) {
             return publisher.state();
         }
-        return publisher.state().copyWith({.roomMessages = SharedRecords<ChatMessageWithUser>(items), .limit = limit});
+        return publisher.state().copyWith(
+            {.roomMessages = SharedRecords<ChatMessageWithUser>(items), .limit = limit});
     };
     const auto onError = [publisher](std::exception_ptr error) {
         DebugOutput::write(describeError(error));
@@ -94,7 +98,8 @@ QCoro::Task<> MessageBloc::watchRoomMessages(WatchRoomMessages event, Publisher 
 
 QCoro::Task<> MessageBloc::updateUnreadCount(UpdateUnreadUserChatCount event, Publisher publisher)
 {
-    publisher.publish(publisher.state().copyWith({.unreadUserChats = publisher.state().unreadUserChats + event.count}));
+    publisher.publish(
+        publisher.state().copyWith({.unreadUserChats = publisher.state().unreadUserChats + event.count}));
     co_return;
 }
 

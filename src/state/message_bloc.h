@@ -33,7 +33,10 @@ public:
     qint64 limit() const { return state().limit; }
     bool hasReachedMax() const { return state().hasReachedMax; }
 
-    Q_INVOKABLE void fetch(const QString &room, Enums::ChatMessageType type) { add(MessageFetched{{}, room, type}); }
+    Q_INVOKABLE void fetch(const QString &room, Enums::ChatMessageType type)
+    {
+        add(MessageFetched{{}, room, type});
+    }
     // A limit of 0 or less follows with the state's limit.
     Q_INVOKABLE void watch(const QString &room, qint64 limit = 0);
     Q_INVOKABLE void updateUnreadUserChatCount(qint64 count) { add(UpdateUnreadUserChatCount{{}, count}); }

@@ -3,7 +3,6 @@
 #include "models/enumerations.h"
 
 #include <QString>
-
 #include <optional>
 
 // The events of MessageBloc.

@@ -5,7 +5,6 @@
 #include "state/shared_records.h"
 
 #include <QString>
-
 #include <optional>
 
 // The messages of one conversation and the counter of unread direct chats. Equality

@@ -27,7 +27,8 @@ NotificationsBloc::NotificationsBloc(RepositoryManager &repositories, QObject *p
     on(&NotificationsBloc::loadNotifications, EventTransformer::throttleDroppable);
     on(&NotificationsBloc::watchNotifications, EventTransformer::restartable);
     on(&NotificationsBloc::restoreState);
-    connect(this, &StateHolderBase::stateChanged, this, [this] { m_model->setNotifications(state().data.items()); });
+    connect(this, &StateHolderBase::stateChanged, this,
+            [this] { m_model->setNotifications(state().data.items()); });
 }
 
 QCoro::Task<> NotificationsBloc::loadNotifications(LoadNotifications event, Publisher publisher)
@@ -65,15 +66,18 @@ QCoro::Task<> NotificationsBloc::watchNotifications(WatchNotifications, Publishe
     DebugOutput::write(QStringLiteral("Watch notifications started"));
     std::shared_ptr<LiveListStream<NotificationDetails>> stream;
     try {
-        stream = std::make_shared<LiveListStream<NotificationDetails>>(m_notifications->watchAllNotifications());
+        stream =
+            std::make_shared<LiveListStream<NotificationDetails>>(m_notifications->watchAllNotifications());
     } catch (...) {
-        DebugOutput::write(QStringLiteral("Watch notifications error: ") + describeError(std::current_exception()));
+        DebugOutput::write(QStringLiteral("Watch notifications error: ") +
+                           describeError(std::current_exception()));
         publisher.publish(publisher.state().copyWith(BlocStatus::failure));
         co_return;
     }
     const auto onData = [publisher](const QList<NotificationDetails> &items) {
         const NotificationsState &current = publisher.state();
-        const BlocStatus status = current.status == BlocStatus::initial ? BlocStatus::success : current.status;
+        const BlocStatus status =
+            current.status == BlocStatus::initial ? BlocStatus::success : current.status;
         return current.copyWith(status, {.data = SharedRecords<NotificationDetails>(items),
                                          .unreadCount = NotificationsState::unreadIn(items)});
     };
@@ -89,7 +93,7 @@ QCoro::Task<> NotificationsBloc::watchNotifications(WatchNotifications, Publishe
 QCoro::Task<> NotificationsBloc::restoreState(RestoreNotificationsState, Publisher publisher)
 {
     const NotificationsState &current = publisher.state();
-    publisher.publish(current.copyWith(BlocStatus::initial, {.data = SharedRecords<NotificationDetails>(),
-                                                             .hasReachedMax = false}));
+    publisher.publish(current.copyWith(
+        BlocStatus::initial, {.data = SharedRecords<NotificationDetails>(), .hasReachedMax = false}));
     co_return;
 }

@@ -15,6 +15,6 @@ NotificationsState NotificationsState::copyWith(BlocStatus status) const
 
 NotificationsState NotificationsState::copyWith(BlocStatus status, Changes changes) const
 {
-    return NotificationsState{changes.data.value_or(data), changes.hasReachedMax.value_or(hasReachedMax), status,
-                              changes.unreadCount.value_or(unreadCount)};
+    return NotificationsState{changes.data.value_or(data), changes.hasReachedMax.value_or(hasReachedMax),
+                              status, changes.unreadCount.value_or(unreadCount)};
 }

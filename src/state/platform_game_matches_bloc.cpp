@@ -31,19 +31,20 @@ QCoro::Task<> PlatformGameMatchesBloc::loadPage(LoadPlatformGameMatches event, P
     const quint64 resets = m_resets;
     const MatchService service = m_service;
     try {
-        const QList<Match> page =
-            co_await service.getMatchesByPlatformAndGame(event.game, event.platform, publisher.state().gameMatches.size());
+        const QList<Match> page = co_await service.getMatchesByPlatformAndGame(
+            event.game, event.platform, publisher.state().gameMatches.size());
         if (publisher.isDone()) {
             co_return;
         }
         if (resets != m_resets) {
-            DebugOutput::write(QStringLiteral("Dropping a page of game matches asked for before the list was reset"));
+            DebugOutput::write(
+                QStringLiteral("Dropping a page of game matches asked for before the list was reset"));
             co_return;
         }
         const PlatformGameMatchesState &current = publisher.state();
-        publisher.publish(current.copyWith(BlocStatus::success,
-                                           {.gameMatches = current.gameMatches + page,
-                                            .hasReachedMax = page.size() < pageSize ? true : current.hasReachedMax}));
+        publisher.publish(current.copyWith(
+            BlocStatus::success, {.gameMatches = current.gameMatches + page,
+                                  .hasReachedMax = page.size() < pageSize ? true : current.hasReachedMax}));
     } catch (...) {
         DebugOutput::write(describeError(std::current_exception()));
         if (!publisher.isDone() && resets == m_resets) {

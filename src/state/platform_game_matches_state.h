@@ -4,7 +4,6 @@
 #include "models/match.h"
 
 #include <QList>
-
 #include <optional>
 
 // The matches of one game on one platform, for the game page. Equality over all three

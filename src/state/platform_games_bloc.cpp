@@ -32,7 +32,8 @@ PlatformGamesBloc::PlatformGamesBloc(QObject *parent)
     on(&PlatformGamesBloc::fetchPlatformPage, EventTransformer::throttleDroppable);
     on(&PlatformGamesBloc::restoreState);
     on(&PlatformGamesBloc::fetchAllPlatforms);
-    connect(this, &StateHolderBase::stateChanged, this, [this] { m_model->setModels(state().platformsGames); });
+    connect(this, &StateHolderBase::stateChanged, this,
+            [this] { m_model->setModels(state().platformsGames); });
 }
 
 QCoro::Task<> PlatformGamesBloc::loadPlatformList(LoadPlatforms, Publisher publisher)
@@ -56,8 +57,9 @@ QCoro::Task<> PlatformGamesBloc::loadPlatformList(LoadPlatforms, Publisher publi
 QCoro::Task<> PlatformGamesBloc::fetchPlatformPage(PlatformGamesFetched event, Publisher publisher)
 {
     const QList<PlatformGamesModel> &models = publisher.state().platformsGames;
-    const auto found = std::find_if(models.cbegin(), models.cend(),
-                                    [&event](const PlatformGamesModel &model) { return model.platform == event.platform; });
+    const auto found =
+        std::find_if(models.cbegin(), models.cend(),
+                     [&event](const PlatformGamesModel &model) { return model.platform == event.platform; });
     if (found == models.cend() || found->hasReachedMax) {
         co_return;
     }
@@ -67,7 +69,8 @@ QCoro::Task<> PlatformGamesBloc::fetchPlatformPage(PlatformGamesFetched event, P
     try {
         DebugOutput::write(QStringLiteral("Request to get games"));
         const MatchService service;
-        const QList<PlatformGame> games = co_await service.getGamesMatchesByPlatform(model.page, event.platform);
+        const QList<PlatformGame> games =
+            co_await service.getGamesMatchesByPlatform(model.page, event.platform);
         if (games.isEmpty()) {
             model.hasReachedMax = true;
         } else {
@@ -83,8 +86,9 @@ QCoro::Task<> PlatformGamesBloc::fetchPlatformPage(PlatformGamesFetched event, P
         co_return;
     }
     if (generation != m_listGeneration) {
-        DebugOutput::write(QStringLiteral("Dropping games of platform %1 asked for before the platforms were replaced")
-                               .arg(event.platform));
+        DebugOutput::write(
+            QStringLiteral("Dropping games of platform %1 asked for before the platforms were replaced")
+                .arg(event.platform));
         co_return;
     }
     QList<PlatformGamesModel> current = publisher.state().platformsGames;

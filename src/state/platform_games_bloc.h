@@ -33,7 +33,8 @@ private:
     QCoro::Task<> fetchAllPlatforms(FetchAllPlatforms event, Publisher publisher);
 
     // Publishes a new list of platforms; a page that was asked for before stays out of it.
-    void replacePlatforms(const Publisher &publisher, QList<PlatformGamesModel> models, std::optional<qint64> lastUpdate);
+    void replacePlatforms(const Publisher &publisher, QList<PlatformGamesModel> models,
+                          std::optional<qint64> lastUpdate);
 
     PlatformGamesListModel *m_model;
     // Counts the lists of platforms published; a page belongs to the list it was asked for.

@@ -16,7 +16,8 @@ void PlatformGamesListModel::setModels(const QList<PlatformGamesModel> &models)
         for (const PlatformGame &game : model.games) {
             games << game.toJson().toVariantMap();
         }
-        rows << Row{model.platform, games, model.page, QVariant::fromValue(model.status), model.hasReachedMax};
+        rows << Row{model.platform, games, model.page, QVariant::fromValue(model.status),
+                    model.hasReachedMax};
     }
     setRows(std::move(rows));
 }

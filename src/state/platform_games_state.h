@@ -3,7 +3,6 @@
 #include "models/game.h"
 
 #include <QList>
-
 #include <optional>
 
 // For every platform with matches, its games carousel. Equality over both fields.

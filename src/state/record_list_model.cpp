@@ -14,8 +14,8 @@ int RecordListModel::rowCount(const QModelIndex &parent) const
 QVariant RecordListModel::data(const QModelIndex &index, int role) const
 {
     const int column = role - (Qt::UserRole + 1);
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) || column < 0 ||
-        column >= m_roleNames.size()) {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) ||
+        column < 0 || column >= m_roleNames.size()) {
         return {};
     }
     return m_rows.at(index.row()).value(column);

@@ -5,8 +5,7 @@
 #include <QStringList>
 
 // The debug-output text of a list of rows: "[" + each row's toString() + "]".
-template <typename Row>
-QString recordListText(const QList<Row> &rows)
+template <typename Row> QString recordListText(const QList<Row> &rows)
 {
     QStringList texts;
     texts.reserve(rows.size());

@@ -1,15 +1,13 @@
 #pragma once
 
 #include <QList>
-
 #include <memory>
 
 // An immutable list of the cache's join records, compared by identity: two lists are
 // equal when they are the same delivery (copies of a state share it) or both empty, so
 // every non-empty delivery of a live query is a new state even when its rows did not
 // change.
-template <typename T>
-class SharedRecords {
+template <typename T> class SharedRecords {
 public:
     SharedRecords() = default;
     explicit SharedRecords(QList<T> items)

@@ -47,7 +47,10 @@ public:
     // The profile as the service's JSON object; one that does not read as a User is
     // refused with a debug line.
     Q_INVOKABLE void updateData(const QJsonObject &user);
-    Q_INVOKABLE void updateImages(const QString &thumb, const QString &image) { add(UpdateImages{{}, thumb, image}); }
+    Q_INVOKABLE void updateImages(const QString &thumb, const QString &image)
+    {
+        add(UpdateImages{{}, thumb, image});
+    }
     Q_INVOKABLE void updateChatRoom(const QString &room) { add(UpdateChatRoom{{}, room}); }
     Q_INVOKABLE void logOut() { add(UserLogOut{}); }
 

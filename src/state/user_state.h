@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 // The signed-in user's profile as the screens show it, and the match room on screen.

@@ -4,7 +4,6 @@
 #include "core/state_holder_base.h"
 
 #include <QStringList>
-
 #include <memory>
 
 // Records the errors that escape any holder's handler while it lives, as the

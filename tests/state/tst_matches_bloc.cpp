@@ -66,7 +66,8 @@ private slots:
     {
         MatchesBloc bloc;
         bloc.setClock(m_clock);
-        QAbstractItemModelTester tester(bloc.matches(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(bloc.matches(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QList<MatchesState> published;
         connect(&bloc, &StateHolderBase::stateChanged, &bloc, [&] { published << bloc.state(); });
 
@@ -76,10 +77,12 @@ private slots:
         QVERIFY(published.size() >= 3);
         QCOMPARE(published.at(0).selectedType, MatchesFilterType::created);
         QVERIFY(published.at(0).matchesState.isEmpty());
-        QCOMPARE(published.at(1).matchesState, QList<LoadedMatches>{LoadedMatches::fresh(MatchesFilterType::created)});
+        QCOMPARE(published.at(1).matchesState,
+                 QList<LoadedMatches>{LoadedMatches::fresh(MatchesFilterType::created)});
         const QJsonObject asked = m_session.server().requests().first().toObject();
         QCOMPARE(asked.value("path").toString(), QStringLiteral("/match/player-matches"));
-        QCOMPARE(asked.value("query").toString(), QStringLiteral("type=created&sort=desc&limit=10&sortBy=date"));
+        QCOMPARE(asked.value("query").toString(),
+                 QStringLiteral("type=created&sort=desc&limit=10&sortBy=date"));
 
         // Ana owns two matches: fewer than the limit, so the tab is complete.
         QCOMPARE(listed(bloc, MatchesFilterType::created), 2);
@@ -193,7 +196,8 @@ private slots:
         const QString owned = bloc.state().tab(MatchesFilterType::created)->matches.items().first().match.id;
 
         bloc.updateMatchStatus(owned, MatchStatus::cancelled);
-        QVERIFY(waitUntil([&] { return statusIn(bloc, MatchesFilterType::all, owned) == MatchStatus::cancelled; }));
+        QVERIFY(waitUntil(
+            [&] { return statusIn(bloc, MatchesFilterType::all, owned) == MatchStatus::cancelled; }));
         QCOMPARE(statusIn(bloc, MatchesFilterType::created, owned), MatchStatus::cancelled);
         QCOMPARE(blockingWait(cache().match.getMatchById(owned)).status, MatchStatus::waiting);
     }
@@ -240,7 +244,8 @@ private slots:
         QVERIFY(waitUntil([&] { return bloc.hasSelectedMatch(); }));
         DebugCapture debug;
         blockingWait(cache().match.deleteMatch(match));
-        QVERIFY(waitUntil([&] { return !debug.linesStartingWith("Selected Match Watcher Error: ").isEmpty(); }));
+        QVERIFY(
+            waitUntil([&] { return !debug.linesStartingWith("Selected Match Watcher Error: ").isEmpty(); }));
         QVERIFY(bloc.hasSelectedMatch());
     }
 
@@ -294,15 +299,17 @@ private:
     void addMatches(int count)
     {
         for (int i = 0; i < count; ++i) {
-            const QJsonObject body{{"title", QStringLiteral("Extra %1").arg(i)},
-                                   {"description", ""},
-                                   {"date", QStringLiteral("2031-01-01T10:%1:00.000Z").arg(i, 2, 10, QLatin1Char('0'))},
-                                   {"inviteds", QJsonArray{}},
-                                   {"game", 3498},
-                                   {"platform", 4},
-                                   {"duration", 30},
-                                   {"lanEnabled", false}};
-            const QJsonObject reply = m_session.server().call("POST", "/match/create", body, m_session.token()).toObject();
+            const QJsonObject body{
+                {"title", QStringLiteral("Extra %1").arg(i)},
+                {"description", ""},
+                {"date", QStringLiteral("2031-01-01T10:%1:00.000Z").arg(i, 2, 10, QLatin1Char('0'))},
+                {"inviteds", QJsonArray{}},
+                {"game", 3498},
+                {"platform", 4},
+                {"duration", 30},
+                {"lanEnabled", false}};
+            const QJsonObject reply =
+                m_session.server().call("POST", "/match/create", body, m_session.token()).toObject();
             QVERIFY2(reply.contains("_id"), qPrintable(QJsonDocument(reply).toJson()));
         }
         m_session.server().clearRequests();

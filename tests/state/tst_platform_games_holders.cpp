@@ -64,7 +64,8 @@ private slots:
         addPcMatches(extraGames);
         PlatformGamesBloc bloc;
         bloc.setClock(m_clock);
-        QAbstractItemModelTester tester(bloc.platformsGames(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(bloc.platformsGames(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         bloc.loadPlatforms();
         QVERIFY(waitUntil([&] { return !bloc.state().platformsGames.isEmpty(); }));
 
@@ -205,7 +206,8 @@ private slots:
         const QString gta = gameId(QStringLiteral("Grand Theft Auto V"));
         addMatches(3498, 11);
         PlatformGameMatchesBloc bloc;
-        QAbstractItemModelTester tester(bloc.gameMatches(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(bloc.gameMatches(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy changes(&bloc, &StateHolderBase::stateChanged);
         bloc.load(pc, gta);
         QVERIFY(changes.wait(10000));
@@ -215,7 +217,8 @@ private slots:
         QCOMPARE(bloc.state().gameMatches.size(), 10);
         QVERIFY(bloc.hasReachedMax());
         QCOMPARE(bloc.gameMatches()->rowCount(), 10);
-        QCOMPARE(bloc.gameMatches()->index(0).data(MatchListModel::IdRole).toString(), bloc.state().gameMatches.first().id);
+        QCOMPARE(bloc.gameMatches()->index(0).data(MatchListModel::IdRole).toString(),
+                 bloc.state().gameMatches.first().id);
         QCOMPARE(m_session.server().lastRequest().value("query").toString(), QStringLiteral("skip=0"));
 
         m_session.server().clearRequests();
@@ -238,7 +241,8 @@ private slots:
         QVERIFY(bloc.state().gameMatches.isEmpty());
         QVERIFY(!bloc.hasReachedMax());
         QVERIFY(waitUntil([&] { return !escaped.lines().isEmpty(); }));
-        QVERIFY(escaped.lines().first().startsWith(QStringLiteral("PlatformGameMatchesBloc LoadPlatformGameMatches")));
+        QVERIFY(escaped.lines().first().startsWith(
+            QStringLiteral("PlatformGameMatchesBloc LoadPlatformGameMatches")));
     }
 
     void restoreDropsAGameMatchesPageAskedForBefore()
@@ -322,10 +326,12 @@ private:
 
     void createMatch(int rawgId)
     {
-        const QJsonObject body{{"title", "Extra"},          {"description", ""}, {"date", "2030-01-01T10:00:00.000Z"},
-                               {"inviteds", QJsonArray{}}, {"game", rawgId},    {"platform", pc},
-                               {"duration", 30},           {"lanEnabled", false}};
-        const QJsonObject reply = m_session.server().call("POST", "/match/create", body, m_session.token()).toObject();
+        const QJsonObject body{
+            {"title", "Extra"},         {"description", ""},  {"date", "2030-01-01T10:00:00.000Z"},
+            {"inviteds", QJsonArray{}}, {"game", rawgId},     {"platform", pc},
+            {"duration", 30},           {"lanEnabled", false}};
+        const QJsonObject reply =
+            m_session.server().call("POST", "/match/create", body, m_session.token()).toObject();
         QVERIFY2(reply.contains("_id"), qPrintable(QJsonDocument(reply).toJson()));
     }
 

@@ -5,8 +5,8 @@
 #include "state/escaped_errors.h"
 #include "state/game_data_bloc.h"
 #include "state/service_session.h"
-#include "state/wait_until.h"
 #include "state/user_bloc.h"
+#include "state/wait_until.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -267,7 +267,8 @@ private:
 
     static void follow(EditUserBloc &bloc, QList<bool> &loading, QList<int> &percentages)
     {
-        connect(&bloc, &EditUserBloc::loadingChanged, &bloc, [&] { loading << *bloc.loadingStream()->lastValue(); });
+        connect(&bloc, &EditUserBloc::loadingChanged, &bloc,
+                [&] { loading << *bloc.loadingStream()->lastValue(); });
         connect(&bloc, &EditUserBloc::percentageChanged, &bloc,
                 [&] { percentages << *bloc.loadingPercentage()->lastValue(); });
     }

@@ -7,8 +7,7 @@
 // Runs the event loop until the condition holds, checking it every few milliseconds;
 // false when it still does not hold after the time-out. A real event loop runs
 // meanwhile, as the keyring's D-Bus replies need one.
-template <typename Condition>
-bool waitUntil(Condition condition, int timeoutMilliseconds = 10000)
+template <typename Condition> bool waitUntil(Condition condition, int timeoutMilliseconds = 10000)
 {
     const QDeadlineTimer deadline(timeoutMilliseconds);
     while (!condition()) {
