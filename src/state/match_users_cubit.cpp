@@ -4,7 +4,9 @@
 
 MatchUsersCubit::MatchUsersCubit(QObject *parent)
     : StateHolder(MatchUsersState{}, parent)
+    , m_userList(new ChatUserListModel(this))
 {
+    connect(this, &StateHolderBase::stateChanged, this, [this] { m_userList->setUsers(state().users); });
 }
 
 void MatchUsersCubit::addUser(ChatUser user)

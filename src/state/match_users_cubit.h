@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state_holder.h"
+#include "state/chat_user_list_model.h"
 #include "state/match_users_state.h"
 
 #include <QStringList>
@@ -14,6 +15,8 @@ class MatchUsersCubit : public StateHolder<MatchUsersState> {
     Q_OBJECT
     // Each user as its JSON object ("_id", "name", "thumb", "username"), in list order.
     Q_PROPERTY(QVariantList users READ usersForView NOTIFY stateChanged)
+    // The same users as a list model, for list views.
+    Q_PROPERTY(ChatUserListModel *userList READ userList CONSTANT)
 
 public:
     explicit MatchUsersCubit(QObject *parent = nullptr);
@@ -29,4 +32,8 @@ public:
     Q_INVOKABLE void restore();
 
     QVariantList usersForView() const;
+    ChatUserListModel *userList() const { return m_userList; }
+
+private:
+    ChatUserListModel *m_userList;
 };

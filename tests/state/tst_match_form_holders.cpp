@@ -2,6 +2,7 @@
 #include "state/match_minutes_cubit.h"
 #include "state/match_users_cubit.h"
 
+#include <QAbstractItemModelTester>
 #include <QMetaProperty>
 #include <QSignalSpy>
 #include <QTest>
@@ -97,6 +98,21 @@ private slots:
 
         cubit.deleteUser(1);
         QCOMPARE(listedIds(cubit), (QStringList{"C", "A"}));
+    }
+
+    void listViewsReadTheUsersAsRows()
+    {
+        MatchUsersCubit cubit;
+        QAbstractItemModelTester tester(cubit.userList(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        cubit.addUser(user(QStringLiteral("A")));
+        cubit.addUser(user(QStringLiteral("B")));
+        QCOMPARE(cubit.userList()->rowCount(), 2);
+        QCOMPARE(cubit.userList()->index(0).data(ChatUserListModel::IdRole).toString(), QStringLiteral("B"));
+        QCOMPARE(cubit.userList()->index(1).data(ChatUserListModel::UsernameRole).toString(), QStringLiteral("user_A"));
+        cubit.deleteUser(0);
+        QCOMPARE(cubit.userList()->rowCount(), 1);
+        cubit.restore();
+        QCOMPARE(cubit.userList()->rowCount(), 0);
     }
 
     void gettingTheIdsPublishesNothing()

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "cache/chat_message_with_user.h"
+#include "state/record_list_model.h"
+
+// One row per message with its author.
+class ChatMessageListModel : public RecordListModel {
+    Q_OBJECT
+
+public:
+    enum Roles {
+        // The message's id (a client-made id until the service confirms it).
+        IdRole = Qt::UserRole + 1,
+        // ChatMessageStatus.
+        StatusRole,
+        ContentRole,
+        // The author's user id.
+        CreatorRole,
+        // The message's date as a local QDateTime.
+        DateRole,
+        // ChatMessageType.
+        TypeRole,
+        // The author's row as a map ("id", "name", "username", "thumb", ...).
+        AuthorRole,
+    };
+    Q_ENUM(Roles)
+
+    explicit ChatMessageListModel(QObject *parent = nullptr);
+
+    void setMessages(const QList<ChatMessageWithUser> &messages);
+};

@@ -1,0 +1,452 @@
+#include "api/blocking_wait.h"
+#include "cache/repository_manager.h"
+#include "core/manual_clock.h"
+#include "state/chats_bloc.h"
+#include "state/debug_capture.h"
+#include "state/escaped_errors.h"
+#include "state/friendships_bloc.h"
+#include "state/message_bloc.h"
+#include "state/notifications_bloc.h"
+#include "state/service_session.h"
+#include "state/wait_until.h"
+
+#include <QAbstractItemModelTester>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUuid>
+
+namespace {
+
+RepositoryManager &cache()
+{
+    return RepositoryManager::instance();
+}
+
+QStringList namesOf(const QList<UserData> &users)
+{
+    QStringList names;
+    for (const UserData &user : users) {
+        names << user.name;
+    }
+    return names;
+}
+
+UserChat chat(const QString &creator, ChatMessageStatus status)
+{
+    UserChat entry;
+    entry.user.id = QStringLiteral("friend");
+    entry.message.creator = creator;
+    entry.message.status = status;
+    return entry;
+}
+
+} // namespace
+
+class TestCacheHolders : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY2(m_session.start(), qPrintable(m_session.errorText())); }
+
+    void init()
+    {
+        m_session.reset();
+        m_ana = m_session.signIn(QStringLiteral("ana"));
+        blockingWait(cache().clearAllData());
+        m_session.server().clearRequests();
+    }
+
+    void friendsArePagedAndSortedByName()
+    {
+        FriendshipsBloc bloc;
+        QAbstractItemModelTester tester(bloc.friendshipsUsers(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy changes(&bloc, &StateHolderBase::stateChanged);
+        bloc.load(false);
+        QVERIFY(changes.wait(10000));
+
+        // The service lists the newest friendship (Carla) first; the page is sorted by name.
+        QCOMPARE(namesOf(bloc.state().friendshipsUsers), (QStringList{"Bruno Silva", "Carla Méndez"}));
+        QCOMPARE(bloc.status(), BlocStatus::success);
+        QVERIFY(bloc.hasReachedMax());
+        QCOMPARE(bloc.page(), 2);
+        QCOMPARE(bloc.friendshipsUsers()->rowCount(), 2);
+        QCOMPARE(bloc.friendshipsUsers()->index(0).data(UserListModel::NameRole).toString(),
+                 QStringLiteral("Bruno Silva"));
+
+        m_session.server().clearRequests();
+        bloc.load(false);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_session.requestCount("GET", "/friendship/all"), 0);
+    }
+
+    void cachedFriendshipsPageByTwenty()
+    {
+        addCachedFriends(43);
+        FriendshipsBloc bloc;
+        const auto clock = std::make_shared<ManualClock>();
+        bloc.setClock(clock);
+        QList<qsizetype> sizes;
+        QList<qint64> pages;
+        QList<bool> ends;
+        for (int load = 0; load < 3; ++load) {
+            QSignalSpy changes(&bloc, &StateHolderBase::stateChanged);
+            bloc.load(false);
+            QVERIFY(changes.wait(10000));
+            sizes << bloc.state().friendshipsUsers.size();
+            pages << bloc.page();
+            ends << bloc.hasReachedMax();
+            clock->advance(200);
+        }
+        QCOMPARE(sizes, (QList<qsizetype>{20, 40, 45}));
+        QCOMPARE(pages, (QList<qint64>{2, 3, 4}));
+        QCOMPARE(ends, (QList<bool>{false, false, true}));
+    }
+
+    void aRefreshKeepsTheFirstPageOnly()
+    {
+        addCachedFriends(43);
+        FriendshipsBloc bloc;
+        const auto clock = std::make_shared<ManualClock>();
+        bloc.setClock(clock);
+        QSignalSpy changes(&bloc, &StateHolderBase::stateChanged);
+        bloc.load(false);
+        QVERIFY(changes.wait(10000));
+        clock->advance(200);
+        bloc.load(false);
+        // The refresh comes while the second page loads: its reload is dropped, and the
+        // running load starts again from page 1.
+        bloc.restore();
+        clock->advance(200);
+        bloc.load(true);
+        QVERIFY(waitUntil([&] { return bloc.status() == BlocStatus::success; }));
+        QCOMPARE(bloc.state().friendshipsUsers.size(), 20);
+        QCOMPARE(bloc.page(), 2);
+    }
+
+    void aFailedFriendsPageEscapesAndKeepsThePage()
+    {
+        FriendshipsBloc bloc;
+        QSignalSpy changes(&bloc, &StateHolderBase::stateChanged);
+        EscapedErrors escaped;
+        m_session.failRequests("GET", "/friendship/all");
+        bloc.load(false);
+        QVERIFY(changes.wait(10000));
+        QCOMPARE(bloc.status(), BlocStatus::failure);
+        QCOMPARE(bloc.page(), 1);
+        QVERIFY(waitUntil([&] { return !escaped.lines().isEmpty(); }));
+        QVERIFY(escaped.lines().first().startsWith("FriendshipsBloc LoadFriendships"));
+    }
+
+    void notificationsPageByTwentyUntilTheEnd()
+    {
+        addCachedNotifications(42);
+        NotificationsBloc bloc;
+        const auto clock = std::make_shared<ManualClock>();
+        bloc.setClock(clock);
+        QAbstractItemModelTester tester(bloc.data(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QList<qsizetype> sizes;
+        for (bool reload : {true, false, false}) {
+            QSignalSpy changes(&bloc, &StateHolderBase::stateChanged);
+            bloc.load(reload);
+            QVERIFY(changes.wait(10000));
+            sizes << bloc.state().data.size();
+            clock->advance(200);
+        }
+        QCOMPARE(sizes, (QList<qsizetype>{20, 40, 45}));
+        QVERIFY(bloc.hasReachedMax());
+        QCOMPARE(bloc.unreadCount(), 44);
+        QCOMPARE(bloc.data()->rowCount(), 45);
+
+        QSignalSpy changes(&bloc, &StateHolderBase::stateChanged);
+        bloc.load(false);
+        QCoreApplication::processEvents();
+        QCOMPARE(changes.count(), 0);
+
+        clock->advance(200);
+        bloc.load(true);
+        QVERIFY(changes.wait(10000));
+        QCOMPARE(bloc.state().data.size(), 20);
+        QVERIFY(!bloc.hasReachedMax());
+    }
+
+    void theFollowShowsReadMarksWithoutALoad()
+    {
+        NotificationsBloc bloc;
+        bloc.watch();
+        bloc.load(true);
+        QVERIFY(waitUntil([&] { return bloc.state().data.size() == 3; }));
+        QCOMPARE(bloc.unreadCount(), 2);
+        QCOMPARE(bloc.status(), BlocStatus::success);
+
+        blockingWait(cache().notification.readAllNotifications());
+        QVERIFY(waitUntil([&] { return bloc.unreadCount() == 0; }));
+        QCOMPARE(bloc.state().data.size(), 3);
+    }
+
+    void restoreKeepsTheBellCount()
+    {
+        NotificationsBloc bloc;
+        QSignalSpy changes(&bloc, &StateHolderBase::stateChanged);
+        bloc.load(true);
+        QVERIFY(changes.wait(10000));
+        bloc.restore();
+        QVERIFY(changes.wait(10000));
+        QCOMPARE(bloc.state(), NotificationsState{}.copyWith(BlocStatus::initial, {.unreadCount = 2}));
+    }
+
+    void aFailedNotificationsLoadEscapes()
+    {
+        NotificationsBloc bloc;
+        EscapedErrors escaped;
+        QSignalSpy changes(&bloc, &StateHolderBase::stateChanged);
+        m_session.failRequests("GET", "/notifications");
+        bloc.load(true);
+        QVERIFY(changes.wait(10000));
+        QCOMPARE(bloc.status(), BlocStatus::failure);
+        QVERIFY(waitUntil([&] { return !escaped.lines().isEmpty(); }));
+        QVERIFY(escaped.lines().first().startsWith("NotificationsBloc LoadNotifications"));
+    }
+
+    void chatsAreFetchedOnceAndFollowed()
+    {
+        ChatsBloc bloc;
+        QAbstractItemModelTester tester(bloc.usersChats(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        bloc.watch();
+        bloc.fetch();
+        QVERIFY(waitUntil(
+            [&] { return bloc.status() == BlocStatus::success && bloc.state().usersChats.size() == 1; }));
+        // Bruno's newest message is still only sent: the chat waits for Ana's reply.
+        QVERIFY(bloc.hasReachedMax());
+        QCOMPARE(bloc.unreadCount(), 1);
+        QCOMPARE(bloc.usersChats()->index(0).data(UserChatListModel::WaitsForReplyRole).toBool(), true);
+
+        m_session.server().clearRequests();
+        bloc.fetch();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_session.requestCount("GET", "/messages/users"), 0);
+
+        bloc.restore();
+        QVERIFY(waitUntil([&] { return bloc.status() == BlocStatus::initial; }));
+        QVERIFY(bloc.state().usersChats.isEmpty());
+        QCOMPARE(bloc.unreadCount(), 1);
+    }
+
+    void aSecondWatchReplacesTheFirst()
+    {
+        ChatsBloc bloc;
+        bloc.watch();
+        bloc.fetch();
+        QVERIFY(waitUntil([&] { return bloc.state().usersChats.size() == 1; }));
+        bloc.watch();
+        // Ana's first message also caches her user row; once that settled, a message
+        // of hers is one delivery, which one follower publishes once.
+        addMessage(anaBruno(), ownId(), QStringLiteral("A reply"));
+        QVERIFY(waitUntil([&] { return newestContent(bloc) == QStringLiteral("A reply"); }));
+        QSignalSpy settled(&bloc, &StateHolderBase::stateChanged);
+        while (settled.wait(300)) {
+        }
+        QStringList published;
+        connect(&bloc, &StateHolderBase::stateChanged, &bloc, [&] { published << newestContent(bloc); });
+        QString content;
+        for (int attempt = 0; attempt < 3 && !published.contains(content); ++attempt) {
+            content = QStringLiteral("Reply %1").arg(attempt);
+            addMessage(anaBruno(), ownId(), content);
+            waitUntil([&] { return published.contains(content); }, 3000);
+        }
+        QVERIFY(published.contains(content));
+        QSignalSpy later(&bloc, &StateHolderBase::stateChanged);
+        QVERIFY(!later.wait(300));
+        QCOMPARE(published.count(content), 1);
+    }
+
+    void waitingForAReply_data()
+    {
+        QTest::addColumn<bool>("ownMessage");
+        QTest::addColumn<ChatMessageStatus>("status");
+        QTest::addColumn<bool>("waits");
+
+        QTest::newRow("own message") << true << ChatMessageStatus::sent << false;
+        QTest::newRow("friend's message read") << false << ChatMessageStatus::read << false;
+        QTest::newRow("friend's message delivered") << false << ChatMessageStatus::delivered << true;
+        QTest::newRow("friend's message sent") << false << ChatMessageStatus::sent << true;
+        QTest::newRow("friend's message deleted") << false << ChatMessageStatus::deleted << false;
+    }
+
+    void waitingForAReply()
+    {
+        QFETCH(bool, ownMessage);
+        QFETCH(ChatMessageStatus, status);
+        QFETCH(bool, waits);
+        QCOMPARE(ChatsState::waitsForReply(
+                     chat(ownMessage ? QStringLiteral("me") : QStringLiteral("friend"), status)),
+                 waits);
+    }
+
+    void aFailedChatsFetchOnlyPublishesFailure()
+    {
+        ChatsBloc bloc;
+        EscapedErrors escaped;
+        QSignalSpy changes(&bloc, &StateHolderBase::stateChanged);
+        m_session.failRequests("GET", "/messages/users");
+        bloc.fetch();
+        QVERIFY(changes.wait(10000));
+        QCOMPARE(bloc.status(), BlocStatus::failure);
+        QCoreApplication::processEvents();
+        QVERIFY(escaped.lines().isEmpty());
+    }
+
+    void roomMessagesPageUntilTheConversationIsFullyLoaded()
+    {
+        MessageBloc bloc;
+        const auto clock = std::make_shared<ManualClock>();
+        bloc.setClock(clock);
+        QAbstractItemModelTester tester(bloc.roomMessages(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        bloc.fetch(anaBruno(), ChatMessageType::user);
+        bloc.watch(anaBruno());
+        QVERIFY(waitUntil([&] { return bloc.status() == BlocStatus::success && bloc.limit() == 100; }));
+        QVERIFY(waitUntil([&] { return bloc.state().roomMessages.size() == 3; }));
+        QVERIFY(!bloc.hasReachedMax());
+        QCOMPARE(bloc.roomMessages()->index(0).data(ChatMessageListModel::ContentRole).toString(),
+                 QStringLiteral("Joined. See you there."));
+
+        clock->advance(200);
+        bloc.fetch(anaBruno(), ChatMessageType::user);
+        QVERIFY(waitUntil([&] { return bloc.hasReachedMax(); }));
+        QCOMPARE(bloc.status(), BlocStatus::success);
+        QCOMPARE(bloc.state().roomMessages.size(), 3);
+        QCOMPARE(
+            bloc.state().toString(),
+            QStringLiteral("MessagesState { status: BlocStatus.success, hasReachedMax: true, messages: 3 }"));
+    }
+
+    void aNewFollowEndsThePreviousRoom()
+    {
+        MessageBloc bloc;
+        bloc.fetch(anaBruno(), ChatMessageType::user);
+        QVERIFY(waitUntil([&] { return bloc.state().roomMessages.size() == 3; }));
+        bloc.watch(QStringLiteral("another-room"));
+        QVERIFY(waitUntil([&] { return bloc.state().roomMessages.isEmpty(); }));
+        addMessage(anaBruno(), ownId(), QStringLiteral("Late"));
+        QSignalSpy changes(&bloc, &StateHolderBase::stateChanged);
+        QVERIFY(!changes.wait(300));
+        QVERIFY(bloc.state().roomMessages.isEmpty());
+    }
+
+    void aFollowOpenedBeforeAResetNoLongerFillsTheList()
+    {
+        MessageBloc bloc;
+        bloc.fetch(anaBruno(), ChatMessageType::user);
+        QVERIFY(waitUntil([&] { return bloc.state().roomMessages.size() == 3; }));
+        bloc.updateUnreadUserChatCount(3);
+        bloc.restore();
+        QVERIFY(waitUntil([&] { return bloc.status() == BlocStatus::initial; }));
+        QCOMPARE(bloc.limit(), 100);
+        QCOMPARE(bloc.unreadUserChats(), 0);
+
+        addMessage(anaBruno(), ownId(), QStringLiteral("After the reset"));
+        QSignalSpy changes(&bloc, &StateHolderBase::stateChanged);
+        QVERIFY(!changes.wait(300));
+        QVERIFY(bloc.state().roomMessages.isEmpty());
+    }
+
+    void theUnreadCounterMovesByTheGivenAmount()
+    {
+        MessageBloc bloc;
+        bloc.updateUnreadUserChatCount(3);
+        bloc.updateUnreadUserChatCount(-3);
+        QSignalSpy changes(&bloc, &StateHolderBase::stateChanged);
+        QVERIFY(waitUntil([&] { return changes.count() == 2; }));
+        QCOMPARE(bloc.unreadUserChats(), 0);
+    }
+
+    void aFailedPageOnlyPublishesFailure()
+    {
+        MessageBloc bloc;
+        EscapedErrors escaped;
+        m_session.failRequests("POST", "/messages/chat");
+        QSignalSpy changes(&bloc, &StateHolderBase::stateChanged);
+        bloc.fetch(anaBruno(), ChatMessageType::user);
+        QVERIFY(changes.wait(10000));
+        QCOMPARE(bloc.status(), BlocStatus::failure);
+        QVERIFY(!bloc.hasReachedMax());
+        QCoreApplication::processEvents();
+        QVERIFY(escaped.lines().isEmpty());
+    }
+
+private:
+    static QString newestContent(const ChatsBloc &bloc)
+    {
+        const QList<UserChat> &chats = bloc.state().usersChats.items();
+        return chats.isEmpty() ? QString() : chats.first().message.content;
+    }
+
+    QString ownId() const { return m_ana.value("_id").toString(); }
+
+    QString anaBruno()
+    {
+        const QJsonObject data = m_session.server().data();
+        const QString bruno = userId(data, QStringLiteral("bruno"));
+        for (const QJsonValue &value : data.value("friendships").toArray()) {
+            const QJsonObject friendship = value.toObject();
+            const QStringList pair{friendship.value("user1").toString(),
+                                   friendship.value("user2").toString()};
+            if (pair.contains(ownId()) && pair.contains(bruno)) {
+                return friendship.value("_id").toString();
+            }
+        }
+        return {};
+    }
+
+    static QString userId(const QJsonObject &data, const QString &username)
+    {
+        for (const QJsonValue &value : data.value("users").toArray()) {
+            if (value.toObject().value("username").toString() == username) {
+                return value.toObject().value("_id").toString();
+            }
+        }
+        return {};
+    }
+
+    // Cached friends beyond the service's two, all older than the service's friendships.
+    void addCachedFriends(int count)
+    {
+        const Moment now = Moment::now();
+        for (int i = 0; i < count; ++i) {
+            const QString id = QStringLiteral("friend-%1").arg(i, 2, 10, QLatin1Char('0'));
+            blockingWait(cache().user.createOrUpdateUser(UserCompanion::insert(
+                id, QStringLiteral("Friend %1").arg(i), id, {}, {}, SubscriptionStatus::free, now)));
+            blockingWait(cache().friendship.createOrUpdateFriendship(
+                FriendshipCompanion::insert(QStringLiteral("friendship-") + id, id, FriendshipStatus::alive,
+                                            now.addSeconds(-100 * 24 * 3600 - i), now)));
+        }
+    }
+
+    // Unread cached notifications older than the service's three, without a sender.
+    void addCachedNotifications(int count)
+    {
+        const Moment now = Moment::now();
+        for (int i = 0; i < count; ++i) {
+            blockingWait(cache().notification.insertNotification(NotificationCompanion::insert(
+                QStringLiteral("n-%1").arg(i, 2, 10, QLatin1Char('0')), NotificationType::system,
+                QStringLiteral("Notice %1").arg(i), QStringLiteral("/home-user"), false,
+                now.addSeconds(-100 * 3600 - i))));
+        }
+    }
+
+    void addMessage(const QString &room, const QString &creator, const QString &content)
+    {
+        blockingWait(cache().chatMessage.createOrUpdate(ChatMessageCompanion::insert(
+            QUuid::createUuid().toString(QUuid::WithoutBraces), ChatMessageStatus::sent, content, room,
+            creator, Moment::now(), ChatMessageType::user)));
+    }
+
+    ServiceSession m_session;
+    QJsonObject m_ana;
+};
+
+QTEST_GUILESS_MAIN(TestCacheHolders)
+#include "tst_cache_holders.moc"
