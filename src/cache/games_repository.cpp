@@ -32,14 +32,7 @@ QCoro::Task<QList<GameData>> GamesRepository::getGamesByIds(QStringList ids)
     if (ids.isEmpty())
         co_return {};
     const QList<GameData> cached = co_await cachedGames(ids);
-    QSet<QString> cachedIds;
-    for (const GameData &game : cached)
-        cachedIds.insert(game.id);
-    QStringList missing;
-    for (const QString &id : std::as_const(ids)) {
-        if (!cachedIds.contains(id))
-            missing << id;
-    }
+    const QStringList missing = RepositorySupport::missingIds(ids, cached);
     if (missing.isEmpty())
         co_return cached;
     const QList<Game> fetched = co_await m_service.getGamesByIds(missing);

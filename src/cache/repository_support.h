@@ -3,6 +3,7 @@
 #include "cache/query_result.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -20,5 +21,19 @@ void writeOperationError(const QString &operation, const std::exception_ptr &err
 
 // The items of a list without repeats, in the order of first appearance.
 QStringList withoutRepeats(const QStringList &items);
+
+// The ids of `ids` that none of `rows` carries, in the order of `ids`.
+template <typename Row> QStringList missingIds(const QStringList &ids, const QList<Row> &rows)
+{
+    QSet<QString> present;
+    for (const Row &row : rows)
+        present.insert(row.id);
+    QStringList missing;
+    for (const QString &id : ids) {
+        if (!present.contains(id))
+            missing << id;
+    }
+    return missing;
+}
 
 } // namespace RepositorySupport

@@ -52,14 +52,7 @@ QCoro::Task<QList<UserData>> UserRepository::loadUsersByIds(QStringList ids)
     if (ids.isEmpty())
         co_return {};
     const QList<UserData> cached = co_await cachedUsers(ids);
-    QSet<QString> cachedIds;
-    for (const UserData &user : cached)
-        cachedIds.insert(user.id);
-    QStringList missing;
-    for (const QString &id : std::as_const(ids)) {
-        if (!cachedIds.contains(id))
-            missing << id;
-    }
+    const QStringList missing = RepositorySupport::missingIds(ids, cached);
     if (missing.isEmpty())
         co_return cached;
     const QList<SimpleUser> fetched = co_await UserService().getUsersInfoByIds(missing);
