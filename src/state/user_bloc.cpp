@@ -3,6 +3,26 @@
 #include "core/debug_output.h"
 #include "core/failures.h"
 
+namespace {
+
+// The loaded profile's fields as state changes.
+UserState::Changes profileChanges(const User &user)
+{
+    return {
+        .loadedUser = true,
+        .name = user.name,
+        .email = user.email,
+        .username = user.username,
+        .platforms = user.platforms,
+        .image = user.image,
+        .thumb = user.thumb,
+        .id = user.id,
+        .availability = user.availability,
+    };
+}
+
+} // namespace
+
 UserBloc::UserBloc(QObject *parent)
     : StateHolder(UserState{}, parent)
 {
@@ -35,34 +55,15 @@ QCoro::Task<> UserBloc::loadInfo(GetInfo, Publisher publisher)
 {
     const UserService service = m_service;
     const User user = co_await service.getUserInfo();
-    publisher.publish(publisher.state().copyWith({
-        .loadedUser = true,
-        .name = user.name,
-        .email = user.email,
-        .username = user.username,
-        .platforms = user.platforms,
-        .image = user.image,
-        .thumb = user.thumb,
-        .id = user.id,
-        .availability = user.availability,
-    }));
+    publisher.publish(publisher.state().copyWith(profileChanges(user)));
 }
 
 QCoro::Task<> UserBloc::updateDataFromRecord(UpdateData event, Publisher publisher)
 {
     const User &user = event.user;
-    publisher.publish(publisher.state().copyWith({
-        .loadedUser = true,
-        .name = user.name,
-        .email = user.email,
-        .username = user.username,
-        .platforms = user.platforms,
-        .image = user.image,
-        .thumb = user.thumb,
-        .id = user.id,
-        .availability = user.availability,
-        .subscriptionStatus = user.subscriptionStatus,
-    }));
+    UserState::Changes changes = profileChanges(user);
+    changes.subscriptionStatus = user.subscriptionStatus;
+    publisher.publish(publisher.state().copyWith(changes));
     co_return;
 }
 
