@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Quorvane.Components
 
 // The guest page's logo: the raster logo blurred as a glow under the vector
@@ -24,15 +23,11 @@ Item {
             width: 155
             fillMode: Image.PreserveAspectFit
             source: Images.asset("assets/quorvane-home-logo.png")
-            visible: false
-        }
-
-        GaussianBlur {
-            anchors.fill: raster
-            source: raster
-            radius: 10
-            samples: 21
-            deviation: 5
+            // Drawn through a texture a fifth of its size and smoothed back up: a
+            // soft blur of about five pixels, the glow under the vector logo.
+            layer.enabled: true
+            layer.smooth: true
+            layer.textureSize: "31x31"
         }
 
         Image {

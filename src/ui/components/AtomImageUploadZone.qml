@@ -7,6 +7,11 @@ import Quorvane.Components
 Item {
     id: root
 
+    function run(callback) {
+        if (typeof callback === "function")
+            callback();
+    }
+
     // A local file path or file: address; empty while none is chosen.
     property string imagePath
     property string hint
@@ -120,7 +125,7 @@ Item {
     TapHandler {
         onTapped: {
             if (root.tapAction)
-                root.tapAction();
+                root.run(root.tapAction);
         }
     }
 }

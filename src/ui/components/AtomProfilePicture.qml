@@ -12,7 +12,7 @@ Item {
     // The current picture's address (UserBloc's image).
     property string imageUrl
     // The page's EditUserBloc.
-    property QtObject editUserBloc
+    property EditUserBloc editUserBloc
     readonly property bool uploading: root.editUserBloc ? root.editUserBloc.loading : false
     readonly property int percentage: root.editUserBloc ? root.editUserBloc.percentage : 0
     readonly property alias running: upload.running
@@ -122,7 +122,8 @@ Item {
             radius: 16
         }
 
-        contentItem: Column {
+        Column {
+            anchors.fill: parent
             spacing: Theme.spacingMedium
 
             Item {

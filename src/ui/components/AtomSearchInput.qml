@@ -42,36 +42,39 @@ Item {
             if (root.searchAction)
                 root.searchAction(text ? text : "");
         }
-        suffix: root.suffixState === "loading" ? spinner : (root.suffixState === "clear" ? clearButton : null)
+        suffix: suffixItems
     }
 
-    Component {
-        id: spinner
+    Item {
+        id: suffixItems
+
+        implicitWidth: root.suffixState === "none" ? 0 : 30
+        implicitHeight: 30
+        visible: root.suffixState !== "none"
 
         BusyIndicator {
             objectName: "searchSpinner"
-            implicitWidth: 16
-            implicitHeight: 16
-            running: true
+            anchors.centerIn: parent
+            width: 16
+            height: 16
+            visible: root.suffixState === "loading"
+            running: visible
             opacity: 0.54
         }
-    }
-
-    Component {
-        id: clearButton
 
         ToolButton {
             objectName: "searchClear"
-            implicitWidth: 30
-            implicitHeight: 30
-            enabled: root.clearAction !== null
+            anchors.fill: parent
+            visible: root.suffixState === "clear"
+            enabled: typeof root.clearAction === "function"
             text: "cancel"
             font.family: Theme.iconFontFamily
             font.pixelSize: 18
-            opacity: enabled ? 1 : 0.5
+            opacity: enabled ? 0.54 : 0.3
             onClicked: {
-                if (root.clearAction)
-                    root.clearAction();
+                const clear = root.clearAction;
+                if (typeof clear === "function")
+                    clear();
             }
         }
     }

@@ -9,9 +9,8 @@ Label {
     color: Theme.white
     horizontalAlignment: Text.AlignHCenter
     wrapMode: Text.Wrap
-    opacity: 0
-
     NumberAnimation on opacity {
+        from: 0
         to: 1
         duration: Theme.fadeMs
         easing.type: Easing.OutCubic

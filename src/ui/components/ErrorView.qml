@@ -1,6 +1,7 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Quorvane.Components
 
 // Shown in place of a page whose view failed to build: a badge, the title, the
@@ -26,12 +27,19 @@ Rectangle {
             width: 120
             height: 120
 
-            RectangularGlow {
-                anchors.fill: badge
-                glowRadius: 16
-                spread: 0.2
-                color: Theme.withAlpha(Theme.red, 0.6)
-                cornerRadius: badge.radius + glowRadius
+            // The red glow: rings fading outwards around the badge.
+            Repeater {
+                model: 4
+
+                delegate: Rectangle {
+                    required property int index
+
+                    anchors.centerIn: parent
+                    width: 100 + 6 * (index + 1)
+                    height: width
+                    radius: width / 2
+                    color: Theme.withAlpha(Theme.red, 0.18 - 0.04 * index)
+                }
             }
 
             Rectangle {

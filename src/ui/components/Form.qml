@@ -1,5 +1,4 @@
 import QtQuick
-import Quorvane.Components
 
 // A form of named fields: each field sets `form` to its form and registers under
 // its `fieldName`. The form validates, resets and reads the fields' values.

@@ -7,6 +7,11 @@ import Quorvane.Components
 Button {
     id: root
 
+    function run(callback) {
+        if (typeof callback === "function")
+            callback();
+    }
+
     property string label
     property var pressAction: null
     property color backgroundColor: Theme.transparent
@@ -16,7 +21,7 @@ Button {
     hoverEnabled: true
     onClicked: {
         if (root.pressAction !== null)
-            root.pressAction();
+            root.run(root.pressAction);
     }
 
     background: Rectangle {

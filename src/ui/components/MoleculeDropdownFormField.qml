@@ -33,7 +33,8 @@ Item {
     }
 
     function validate() {
-        const error = root.validator ? root.validator(root.value) : "";
+        const check = root.validator;
+        const error = typeof check === "function" ? check(root.value) : "";
         root.errorText = error ? error : "";
         return root.errorText === "";
     }

@@ -9,6 +9,11 @@ import Quorvane.Components
 Button {
     id: root
 
+    function run(callback) {
+        if (typeof callback === "function")
+            callback();
+    }
+
     property string label
     // A function called on a press; null disables the button.
     property var pressAction: null
@@ -23,7 +28,7 @@ Button {
 
     onClicked: {
         if (root.pressAction !== null && !root.loading)
-            root.pressAction();
+            root.run(root.pressAction);
     }
 
     Component.onCompleted: {

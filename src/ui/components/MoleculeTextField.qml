@@ -25,7 +25,7 @@ Item {
     property real contentTopPadding: 18
     property real contentBottomPadding: 10
     // Shown at the right end unless the field is a password field.
-    property Component suffix: null
+    property Item suffix: null
     // The password field's own flag: hidden when the field first appears.
     property bool hidden: true
     property string errorText
@@ -41,7 +41,8 @@ Item {
     opacity: 0
 
     function validate() {
-        const error = root.validator ? root.validator(input.text) : "";
+        const check = root.validator;
+        const error = typeof check === "function" ? check(input.text) : "";
         root.errorText = error ? error : "";
         return root.errorText === "";
     }
@@ -54,7 +55,17 @@ Item {
 
     property bool interacted: false
 
+    onSuffixChanged: root.placeSuffix()
+
+    function placeSuffix() {
+        if (!root.suffix)
+            return;
+        root.suffix.parent = suffixSlot;
+        root.suffix.anchors.centerIn = suffixSlot;
+    }
+
     Component.onCompleted: {
+        root.placeSuffix();
         input.text = root.initialValue;
         if (root.form)
             root.form.registerField(root);
@@ -160,7 +171,7 @@ Item {
             anchors.right: parent.right
             anchors.rightMargin: width > 0 ? Theme.spacingSmall : 0
             anchors.verticalCenter: parent.verticalCenter
-            width: root.password ? eye.width : (suffixLoader.item ? suffixLoader.item.implicitWidth : 0)
+            width: root.password ? eye.width : (root.suffix && root.suffix.visible ? root.suffix.implicitWidth : 0)
             height: parent.height
 
             ToolButton {
@@ -176,12 +187,11 @@ Item {
                 onClicked: root.hidden = !root.hidden
             }
 
-            Loader {
-                id: suffixLoader
+            Item {
+                id: suffixSlot
 
-                anchors.centerIn: parent
-                active: !root.password && root.suffix !== null
-                sourceComponent: root.suffix
+                anchors.fill: parent
+                visible: !root.password
             }
         }
     }

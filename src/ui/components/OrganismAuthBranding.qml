@@ -32,9 +32,8 @@ Item {
         id: column
 
         anchors.centerIn: parent
-        opacity: 0
-
         NumberAnimation on opacity {
+            from: 0
             to: 1
             duration: Theme.fadeMs
         }

@@ -7,6 +7,11 @@ import Quorvane.Components
 TextField {
     id: root
 
+    function run(callback) {
+        if (typeof callback === "function")
+            callback();
+    }
+
     property string hint
     property string prefixIcon
     property var tapAction: null
@@ -37,7 +42,7 @@ TextField {
     TapHandler {
         onTapped: {
             if (root.tapAction)
-                root.tapAction();
+                root.run(root.tapAction);
         }
     }
 }

@@ -8,6 +8,11 @@ import Quorvane.Components
 Button {
     id: root
 
+    function run(callback) {
+        if (typeof callback === "function")
+            callback();
+    }
+
     property string buttonStyle: "blue"
     property var pressAction: null
     property int fontPixelSize: Theme.fontTitleSmall
@@ -20,7 +25,7 @@ Button {
     hoverEnabled: true
     onClicked: {
         if (root.pressAction)
-            root.pressAction();
+            root.run(root.pressAction);
     }
 
     background: Rectangle {

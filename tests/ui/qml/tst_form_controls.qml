@@ -75,7 +75,7 @@ Item {
             compare(eye.text, "visibility_off");
             mouseClick(eye);
             compare(field.input.echoMode, TextInput.Password);
-            compare(findChild(field, "givenSuffix"), null);
+            verify(!findChild(field, "givenSuffix").parent.visible);
         }
 
         function test_formValidatesResetsAndReads() {
@@ -128,10 +128,11 @@ Item {
             compare(input.suffixState, "loading");
             input.loading = false;
             compare(input.suffixState, "clear");
+            verify(!findChild(input, "searchClear").enabled);
             input.clearAction = () => {
                 input.text = "";
             };
-            tryVerify(() => findChild(input, "searchClear") !== null);
+            verify(findChild(input, "searchClear").enabled);
             mouseClick(findChild(input, "searchClear"));
             compare(input.suffixState, "none");
         }
