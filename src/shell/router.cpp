@@ -115,26 +115,33 @@ QCoro::Task<> Router::runQueue()
             applyPop();
             continue;
         }
-        RouteMatch match = m_table.match(navigation.location);
-        for (int redirects = 0;; ++redirects) {
-            m_logger.info(QStringLiteral("Redirecting to ") + RouteRedaction::path(match.path));
-            const bool signedIn = co_await isSignedIn(m_tokenReader);
-            if (!self)
-                co_return;
-            const std::optional<QString> target = redirectFor(match, navigation.extra, signedIn);
-            if (!target)
-                break;
-            if (redirects == redirectLimit) {
-                m_logger.warning(QStringLiteral("Too many redirects from ") +
-                                 RouteRedaction::location(navigation.location));
-                match = RouteMatch{nullptr, match.location, match.path, {}, match.queryParameters};
-                break;
-            }
-            match = m_table.match(*target);
-        }
-        apply(navigation, std::move(match));
+        std::optional<RouteMatch> match = co_await redirected(navigation);
+        if (!self || !match)
+            co_return;
+        apply(navigation, std::move(*match));
     }
     m_running = false;
+}
+
+QCoro::Task<std::optional<RouteMatch>> Router::redirected(Navigation navigation)
+{
+    QPointer<Router> self(this);
+    RouteMatch match = m_table.match(navigation.location);
+    for (int redirects = 0;; ++redirects) {
+        m_logger.info(QStringLiteral("Redirecting to ") + RouteRedaction::path(match.path));
+        const bool signedIn = co_await isSignedIn(m_tokenReader);
+        if (!self)
+            co_return std::nullopt;
+        const std::optional<QString> target = redirectFor(match, navigation.extra, signedIn);
+        if (!target)
+            co_return match;
+        if (redirects == redirectLimit) {
+            m_logger.warning(QStringLiteral("Too many redirects from ") +
+                             RouteRedaction::location(navigation.location));
+            co_return RouteMatch{nullptr, match.location, match.path, {}, match.queryParameters};
+        }
+        match = m_table.match(*target);
+    }
 }
 
 std::optional<QString> Router::redirectFor(const RouteMatch &match, const QVariant &extra,

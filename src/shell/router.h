@@ -106,6 +106,9 @@ private:
 
     void enqueue(Navigation navigation);
     QCoro::Task<> runQueue();
+    // The match the navigation ends on after every redirect; none when the
+    // router went away meanwhile.
+    QCoro::Task<std::optional<RouteMatch>> redirected(Navigation navigation);
     std::optional<QString> redirectFor(const RouteMatch &match, const QVariant &extra, bool signedIn) const;
     void apply(const Navigation &navigation, RouteMatch match);
     void applyPop();
