@@ -12,7 +12,9 @@ packages=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtquick-dialogs qml6-module-qttest
-  qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins
+  qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins qml6-module-qt5compat-graphicaleffects
+  # fonts: Material icon glyphs and the bold display face
+  fonts-material-design-icons-iconfont fonts-bebas-neue
   # libraries
   qcoro-qt6-dev libsqlite3-dev qtkeychain-qt6-dev libsodium-dev zlib1g-dev
   # test peers: session bus, keyring, notification server, X server, signature checks

@@ -3,7 +3,7 @@
 #include <QDateTime>
 
 ChatMessageListModel::ChatMessageListModel(QObject *parent)
-    : RecordListModel({"messageId", "status", "content", "creator", "date", "type", "author"}, parent)
+    : RecordListModel({"messageId", "status", "content", "creator", "date", "type", "author", "pending"}, parent)
 {
 }
 
@@ -19,7 +19,8 @@ void ChatMessageListModel::setMessages(const QList<ChatMessageWithUser> &message
                     message.creator,
                     QDateTime::fromMSecsSinceEpoch(message.date.millisecondsSinceEpoch()),
                     QVariant::fromValue(message.type),
-                    item.user.toJson().toVariantMap()};
+                    item.user.toJson().toVariantMap(),
+                    message.pending};
     }
     setRows(std::move(rows));
 }

@@ -22,6 +22,8 @@ public:
         TypeRole,
         // The author's row as a map ("id", "name", "username", "thumb", ...).
         AuthorRole,
+        // True while the message waits for the service to confirm it (the clock icon).
+        PendingRole,
     };
     Q_ENUM(Roles)
 

@@ -2,6 +2,7 @@
 
 #include "api/user_service.h"
 #include "core/logger.h"
+#include "i18n/api_error_code.h"
 
 #include <QPointer>
 
@@ -59,7 +60,8 @@ QCoro::Task<> EditUserBloc::reportUpload(QPointer<EditUserBloc> self, QString pa
         }
     } catch (...) {
         if (self) {
-            emit self->uploadFailed(describeError(std::current_exception()));
+            const std::exception_ptr error = std::current_exception();
+            emit self->uploadFailed(describeError(error), apiErrorCode(error));
         }
     }
 }

@@ -39,7 +39,9 @@ public:
     // it is sent; the loading flag and the percentage are reset whether it succeeds or
     // fails, and a failure then reaches the caller.
     QCoro::Task<UpdateProfilePictureResponse> uploadImage(QString path);
-    // uploadImage for QML: ends with uploaded() or uploadFailed().
+    // uploadImage for QML: ends with uploaded() or uploadFailed(), whose `code` is
+    // the service's error code ("NETWORK_ERROR" without a usable reply) for the
+    // error toast and `message` the failure's description.
     Q_INVOKABLE void upload(const QString &path);
 
 signals:
@@ -47,7 +49,7 @@ signals:
     void loadingChanged();
     void percentageChanged();
     void uploaded(const QString &thumb, const QString &image);
-    void uploadFailed(const QString &message);
+    void uploadFailed(const QString &message, const QString &code);
 
 private:
     void endUpload();

@@ -7,9 +7,11 @@
 #include <QVariant>
 
 // The list model behind a holder's list: each row is one value per role, in role
-// order from Qt::UserRole + 1. The holder hands it the whole list at every state; only
-// what differs reaches the view (changed rows as dataChanged, a new length as a reset),
-// so a state that keeps the list leaves the view alone.
+// order from Qt::UserRole + 1; the first role is the row's key (the record's id).
+// The holder hands it the whole list at every state and the model changes by rows:
+// rows whose key is gone are removed, rows that moved are moved, new keys are
+// inserted and rows whose values differ report dataChanged. It never resets, so a
+// page that arrives keeps a scrolled list where it is.
 class RecordListModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
@@ -24,13 +26,19 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // Each row must hold one value per role.
+    // Each row must hold one value per role. Rows that share a key are told apart by
+    // their order: the n-th row with a key matches the n-th row with it before.
     void setRows(QList<Row> rows);
 
 signals:
     void countChanged();
 
 private:
+    void removeRowsNotIn(const QList<Row> &rows);
+    void placeRows(const QList<Row> &rows);
+    // The key of a row together with how many earlier rows of the list share it.
+    static QList<QPair<QVariant, int>> keysOf(const QList<Row> &rows);
+
     QList<QByteArray> m_roleNames;
     QList<Row> m_rows;
 };

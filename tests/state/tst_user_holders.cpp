@@ -253,6 +253,7 @@ private slots:
         bloc.upload(path);
         QVERIFY(failed.wait(10000));
         QCOMPARE(uploaded.count(), 0);
+        QCOMPARE(failed.first().at(1).toString(), QStringLiteral("INTERNAL_ERROR"));
         QVERIFY(!bloc.loading());
         QCOMPARE(bloc.percentage(), 0);
     }

@@ -73,7 +73,9 @@ QtObject {
     readonly property int fontName: 20
     readonly property int fontPageTitle: 26
     readonly property int fontWordmark: 42
-    readonly property string displayFontFamily: "Fira Sans"
+    // Debian's fonts-bebas-neue and fonts-material-design-icons-iconfont, through fontconfig.
+    readonly property string displayFontFamily: "Bebas Neue"
+    readonly property string iconFontFamily: "Material Icons"
     readonly property string monospaceFontFamily: "monospace"
 
     // Spacing and sizes

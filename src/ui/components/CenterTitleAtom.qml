@@ -1,0 +1,19 @@
+import QtQuick
+import QtQuick.Controls
+import Quorvane.Components
+
+// A centred title that fades in over 300 ms (ease-out) when it first appears.
+Label {
+    id: root
+
+    color: Theme.white
+    horizontalAlignment: Text.AlignHCenter
+    wrapMode: Text.Wrap
+    opacity: 0
+
+    NumberAnimation on opacity {
+        to: 1
+        duration: Theme.fadeMs
+        easing.type: Easing.OutCubic
+    }
+}

@@ -1,0 +1,92 @@
+import QtQuick
+import QtQuick.Controls
+import Quorvane.Components
+
+// The window's toast overlay: place it once at the window root above the pages.
+// It draws the toasts of the Toasts service, newest at the bottom, and lets every
+// click outside a toast through.
+Item {
+    id: root
+
+    anchors.fill: parent
+    z: 1000
+
+    function kindColor(kind) {
+        if (kind === Toasts.Success)
+            return Theme.successToast;
+        if (kind === Toasts.Error)
+            return Theme.errorToast;
+        return Theme.popupPanel;
+    }
+
+    function kindIcon(kind) {
+        if (kind === Toasts.Success)
+            return "check_circle";
+        if (kind === Toasts.Error)
+            return "error";
+        return "info";
+    }
+
+    Column {
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: Theme.spacingHuge
+        spacing: Theme.spacingSmall
+
+        Repeater {
+            model: Toasts
+
+            delegate: Rectangle {
+                id: toast
+
+                required property int toastId
+                required property int kind
+                required property string text
+                required property bool filled
+
+                objectName: "toast"
+                width: Math.min(root.width - 2 * Theme.spacingHuge, Math.max(280, row.implicitWidth + 2 * Theme.spacingMedium))
+                height: row.implicitHeight + 2 * Theme.spacingMedium
+                radius: 12
+                color: toast.filled ? root.kindColor(toast.kind) : Theme.popupPanel
+                border.width: toast.filled ? 0 : 2
+                border.color: root.kindColor(toast.kind)
+
+                Row {
+                    id: row
+
+                    anchors.centerIn: parent
+                    spacing: Theme.spacing
+
+                    AtomIcon {
+                        name: root.kindIcon(toast.kind)
+                        size: 22
+                        color: toast.filled ? Theme.white : root.kindColor(toast.kind)
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+
+                    Label {
+                        objectName: "toastText"
+                        text: toast.text
+                        color: Theme.white
+                        font.pixelSize: Theme.fontBody
+                        wrapMode: Text.Wrap
+                        width: Math.min(implicitWidth, root.width - 4 * Theme.spacingHuge - 60)
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+
+                    AtomIcon {
+                        name: "close"
+                        size: 18
+                        color: Theme.white70
+                        anchors.verticalCenter: parent.verticalCenter
+
+                        TapHandler {
+                            onTapped: Toasts.dismiss(toast.toastId)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

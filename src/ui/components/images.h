@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
+
+// Picture addresses for views.
+class Images : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    static Images *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
+
+    // The image source of a network picture through the shared image cache; the
+    // empty text for an empty address.
+    Q_INVOKABLE QString net(const QString &address) const;
+    // The file address of a bundled asset from its bundle path ("assets/platforms/pc.svg").
+    Q_INVOKABLE QUrl asset(const QString &bundlePath) const;
+    // The 600 x 400 crop of a games-database picture (empty for an empty address).
+    Q_INVOKABLE QString resizeRawgImage(const QString &address) const;
+};

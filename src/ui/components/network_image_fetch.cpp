@@ -1,0 +1,31 @@
+#include "ui/components/network_image_fetch.h"
+
+#include "core/logger.h"
+#include "live/network_image_cache.h"
+
+NetworkImageFetch::NetworkImageFetch(QUrl url, QSize requestedSize)
+    : m_url(std::move(url))
+    , m_requestedSize(requestedSize)
+{
+}
+
+void NetworkImageFetch::start()
+{
+    run();
+}
+
+QCoro::Task<> NetworkImageFetch::run()
+{
+    QImage image;
+    QString error;
+    try {
+        image = co_await NetworkImageCache::instance().image(m_url);
+        if (m_requestedSize.isValid() && !m_requestedSize.isEmpty()) {
+            image = image.scaled(m_requestedSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
+    } catch (...) {
+        error = describeError(std::current_exception());
+    }
+    emit done(image, error);
+    deleteLater();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QImage>
+#include <QQuickImageResponse>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+
+// One picture requested by the image loader. The fetch runs on the main thread,
+// where the image cache lives; the loader's thread hears of its end through a
+// queued signal, so a response the loader already dropped receives nothing.
+class NetworkImageResponse : public QQuickImageResponse {
+    Q_OBJECT
+
+public:
+    NetworkImageResponse(QUrl url, QSize requestedSize);
+
+    QQuickTextureFactory *textureFactory() const override;
+    QString errorString() const override { return m_error; }
+
+private slots:
+    void finish(const QImage &image, const QString &error);
+
+private:
+    QImage m_image;
+    QString m_error;
+};

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
+
+// The toasts standing in the window's toast overlay, newest last. Reachable from
+// C++ outside the view tree through instance(); the overlay draws the model.
+class Toasts : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+
+public:
+    // plain has no type; success and error carry their colour and icon.
+    enum Kind { Plain, Success, Error };
+    Q_ENUM(Kind)
+
+    enum Roles {
+        // The number show() returned, for dismiss().
+        ToastIdRole = Qt::UserRole + 1,
+        // Kind.
+        KindRole,
+        TextRole,
+        // Whether the whole toast is drawn in its kind's colour.
+        FilledRole,
+        // The auto-close time; 0 stays until dismissed.
+        DurationRole,
+    };
+    Q_ENUM(Roles)
+
+    explicit Toasts(QObject *parent = nullptr);
+
+    static Toasts &instance();
+    // The QML singleton: the process-wide instance, owned by C++.
+    static Toasts *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // Adds a toast and returns its id; a positive `durationMs` closes it after that
+    // time, 0 keeps it until dismiss().
+    Q_INVOKABLE int show(Toasts::Kind kind, const QString &text, int durationMs = 0, bool filled = true);
+    Q_INVOKABLE void dismiss(int toastId);
+    Q_INVOKABLE void clear();
+
+    // The error toast of a failed service call: the translated code found in
+    // `error` (a service error map or a code), filled, closing after 4 seconds.
+    Q_INVOKABLE int showApiError(const QVariant &error);
+
+    static constexpr int apiErrorDurationMs = 4000;
+
+signals:
+    void countChanged();
+
+private:
+    struct Toast {
+        int id;
+        Kind kind;
+        QString text;
+        bool filled;
+        int durationMs;
+    };
+
+    QList<Toast> m_toasts;
+    int m_nextId = 1;
+};

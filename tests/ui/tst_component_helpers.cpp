@@ -1,0 +1,295 @@
+#include "core/failures.h"
+#include "i18n/api_error_code.h"
+#include "i18n/server_error_texts.h"
+#include "ui/components/alerts.h"
+#include "ui/components/cropped_picture.h"
+#include "ui/components/form_validators.h"
+#include "ui/components/handle_api_error_toast.h"
+#include "ui/components/images.h"
+#include "ui/components/scaffold_rules.h"
+#include "ui/components/toasts.h"
+
+#include <QAbstractItemModelTester>
+#include <QFileInfo>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestComponentHelpers : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        Toasts::instance().clear();
+        Alerts::instance().close();
+    }
+
+    void pagePadding_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("padding");
+        QTest::newRow("chat") << "/chat" << 0;
+        QTest::newRow("new") << "/new" << 0;
+        QTest::newRow("new match") << "/new/match" << 0;
+        QTest::newRow("match page") << "/match/42" << 0;
+        QTest::newRow("user page") << "/user/7" << 0;
+        QTest::newRow("user chat") << "/user-chat" << 0;
+        QTest::newRow("matches") << "/matches" << 16;
+        QTest::newRow("home") << "/home-user" << 16;
+        QTest::newRow("chat below") << "/chat/other" << 16;
+        QTest::newRow("settings") << "/settings" << 16;
+    }
+
+    void pagePadding()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, padding);
+        QCOMPARE(ScaffoldRules::pagePadding(path), padding);
+    }
+
+    void activeEntry_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("active");
+        QTest::newRow("new match") << "/new/match" << "/new";
+        QTest::newRow("edit profile") << "/settings/edit-profile" << "/settings";
+        QTest::newRow("match page") << "/match/:id" << "";
+        QTest::newRow("user chat") << "/user-chat" << "";
+        QTest::newRow("home") << "/home-user" << "/home-user";
+        QTest::newRow("matches") << "/matches" << "/matches";
+    }
+
+    void activeEntry()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, active);
+        QStringList found;
+        for (const QString route : {"/home-user", "/new", "/matches", "/chat", "/settings"}) {
+            if (ScaffoldRules::startsWithPattern(pattern, route)) {
+                found << route;
+            }
+        }
+        QCOMPARE(found.join(u','), active);
+    }
+
+    void startsWithPatternIsLiteral()
+    {
+        QVERIFY(!ScaffoldRules::startsWithPattern(QStringLiteral("/aXb"), QStringLiteral("/a.b")));
+        QVERIFY(ScaffoldRules::startsWithPattern(QStringLiteral("/a.b/c"), QStringLiteral("/a.b")));
+        QVERIFY(!ScaffoldRules::startsWithPattern(QStringLiteral("/Chat"), QStringLiteral("/chat")));
+    }
+
+    void changesRoute()
+    {
+        QVERIFY(!ScaffoldRules::changesRoute(QStringLiteral("/home-user"), QStringLiteral("/home-user")));
+        QVERIFY(!ScaffoldRules::changesRoute(QStringLiteral("/home-user"), QString()));
+        QVERIFY(ScaffoldRules::changesRoute(QStringLiteral("/match/:id"), QStringLiteral("/matches")));
+    }
+
+    void badge_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << 0 << "";
+        QTest::newRow("one") << 1 << "1";
+        QTest::newRow("nine") << 9 << "9";
+        QTest::newRow("ten") << 10 << "9+";
+        QTest::newRow("many") << 250 << "9+";
+    }
+
+    void badge()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        QCOMPARE(ScaffoldRules::badgeText(count), text);
+    }
+
+    void backButton()
+    {
+        QVERIFY(ScaffoldRules::isBackButton(8));
+        QVERIFY(ScaffoldRules::isBackButton(8 | 1));
+        QVERIFY(!ScaffoldRules::isBackButton(1));
+        QVERIFY(!ScaffoldRules::isBackButton(16));
+    }
+
+    void apiErrorCodes_data()
+    {
+        QTest::addColumn<QVariant>("error");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("text message") << QVariant(QVariantMap{{"message", "EMAIL_IN_USE"}}) << "EMAIL_IN_USE";
+        QTest::newRow("list message") << QVariant(QVariantMap{{"message", QVariantList{"EMAIL_IN_USE", "OTHER"}}})
+                                      << "EMAIL_IN_USE";
+        QTest::newRow("empty list") << QVariant(QVariantMap{{"message", QVariantList{}}}) << "NETWORK_ERROR";
+        QTest::newRow("no message") << QVariant(QVariantMap{{"error", "x"}}) << "NETWORK_ERROR";
+        QTest::newRow("number message") << QVariant(QVariantMap{{"message", 3}}) << "NETWORK_ERROR";
+        QTest::newRow("code text") << QVariant(QStringLiteral("INVALID_CREDENTIALS")) << "INVALID_CREDENTIALS";
+        QTest::newRow("number") << QVariant(5) << "NETWORK_ERROR";
+        QTest::newRow("nothing") << QVariant() << "NETWORK_ERROR";
+    }
+
+    void apiErrorCodes()
+    {
+        QFETCH(QVariant, error);
+        QFETCH(QString, code);
+        QCOMPARE(apiErrorCode(error), code);
+    }
+
+    void failureCodes()
+    {
+        const HttpFailure::Request request{QStringLiteral("POST"), QUrl(QStringLiteral("http://127.0.0.1/x"))};
+        const HttpFailure refused(HttpFailure::Kind::connectionError, request, QStringLiteral("refused"));
+        QCOMPARE(apiErrorCode(std::make_exception_ptr(refused)), QStringLiteral("NETWORK_ERROR"));
+        const HttpFailure answered(HttpFailure::Kind::badResponse, request, QStringLiteral("bad"), 409,
+                                   QVariantMap{{"message", "EMAIL_IN_USE"}});
+        QCOMPARE(apiErrorCode(std::make_exception_ptr(answered)), QStringLiteral("EMAIL_IN_USE"));
+        const HttpFailure textBody(HttpFailure::Kind::badResponse, request, QStringLiteral("bad"), 500,
+                                   QStringLiteral("oops"));
+        QCOMPARE(apiErrorCode(std::make_exception_ptr(textBody)), QStringLiteral("NETWORK_ERROR"));
+        const MapError map(QVariantMap{{"message", QVariantList{"INVALID_CREDENTIALS"}}});
+        QCOMPARE(apiErrorCode(std::make_exception_ptr(map)), QStringLiteral("INVALID_CREDENTIALS"));
+        QCOMPARE(apiErrorCode(std::make_exception_ptr(StateError(QStringLiteral("x")))),
+                 QStringLiteral("NETWORK_ERROR"));
+        QCOMPARE(apiErrorCode(std::exception_ptr()), QStringLiteral("NETWORK_ERROR"));
+    }
+
+    void toastsStackAndDismiss()
+    {
+        Toasts &toasts = Toasts::instance();
+        QAbstractItemModelTester tester(&toasts, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const int first = toasts.show(Toasts::Success, QStringLiteral("Saved"));
+        const int second = toasts.show(Toasts::Plain, QStringLiteral("Hello"), 0, false);
+        QCOMPARE(toasts.rowCount(), 2);
+        QCOMPARE(toasts.index(1).data(Toasts::TextRole).toString(), QStringLiteral("Hello"));
+        QCOMPARE(toasts.index(1).data(Toasts::FilledRole).toBool(), false);
+        toasts.dismiss(first);
+        QCOMPARE(toasts.rowCount(), 1);
+        QCOMPARE(toasts.index(0).data(Toasts::ToastIdRole).toInt(), second);
+        toasts.dismiss(first);
+        QCOMPARE(toasts.rowCount(), 1);
+    }
+
+    void aToastWithADurationClosesByItself()
+    {
+        Toasts &toasts = Toasts::instance();
+        toasts.show(Toasts::Error, QStringLiteral("Gone soon"), 20);
+        const int stays = toasts.show(Toasts::Plain, QStringLiteral("Stays"));
+        QTRY_COMPARE(toasts.rowCount(), 1);
+        QCOMPARE(toasts.index(0).data(Toasts::ToastIdRole).toInt(), stays);
+    }
+
+    void apiErrorToastIsARedFourSecondToast()
+    {
+        handleApiErrorToast(QVariant(QVariantMap{{"message", "EMAIL_IN_USE"}}));
+        const HttpFailure::Request request{QStringLiteral("GET"), QUrl(QStringLiteral("http://127.0.0.1/x"))};
+        handleApiErrorToast(std::make_exception_ptr(
+            HttpFailure(HttpFailure::Kind::connectionTimeout, request, QStringLiteral("time-out"))));
+        handleApiErrorToast(QVariant(QStringLiteral("NOT_A_KNOWN_CODE")));
+        Toasts &toasts = Toasts::instance();
+        QCOMPARE(toasts.rowCount(), 3);
+        QCOMPARE(toasts.index(0).data(Toasts::TextRole).toString(),
+                 getServerErrorTranslation(QStringLiteral("EMAIL_IN_USE")));
+        QCOMPARE(toasts.index(1).data(Toasts::TextRole).toString(),
+                 getServerErrorTranslation(QStringLiteral("NETWORK_ERROR")));
+        QCOMPARE(toasts.index(2).data(Toasts::TextRole).toString(),
+                 getServerErrorTranslation(QStringLiteral("ERRORS.SERVER.UNKNOWN")));
+        for (int row = 0; row < 3; ++row) {
+            QCOMPARE(toasts.index(row).data(Toasts::KindRole).toInt(), int(Toasts::Error));
+            QCOMPARE(toasts.index(row).data(Toasts::DurationRole).toInt(), 4000);
+            QCOMPARE(toasts.index(row).data(Toasts::FilledRole).toBool(), true);
+        }
+    }
+
+    void alerts()
+    {
+        Alerts &alerts = Alerts::instance();
+        QSignalSpy changed(&alerts, &Alerts::changed);
+        alerts.showErrorServerAlert({{"message", QVariantList{"EMAIL_IN_USE", "X"}}});
+        QVERIFY(alerts.isOpen());
+        QCOMPARE(alerts.kind(), Alerts::Warning);
+        QCOMPARE(alerts.text(), getServerErrorTranslation(QStringLiteral("EMAIL_IN_USE")));
+        alerts.showErrorServerAlert({});
+        QCOMPARE(alerts.text(), getServerErrorTranslation(QStringLiteral("NETWORK_ERROR")));
+        alerts.showSuccesfulAlert(QStringLiteral("Done"));
+        QCOMPARE(alerts.kind(), Alerts::Success);
+        alerts.close();
+        QVERIFY(!alerts.isOpen());
+        QCOMPARE(changed.count(), 4);
+    }
+
+    void validators()
+    {
+        FormValidators validators;
+        QVERIFY(!validators.required(QString()).isEmpty());
+        QVERIFY(!validators.required(QStringLiteral("  ")).isEmpty());
+        QVERIFY(validators.required(QStringLiteral("a")).isEmpty());
+        QVERIFY(validators.minLength(QStringLiteral("abc"), 3).isEmpty());
+        QVERIFY(validators.minLength(QStringLiteral("ab"), 3).contains(u'3'));
+        QVERIFY(validators.maxLength(QStringLiteral("abcd"), 3).contains(u'3'));
+        QVERIFY(validators.email(QStringLiteral("a@b.co")).isEmpty());
+        QVERIFY(!validators.email(QStringLiteral("a@b")).isEmpty());
+        QVERIFY(!validators.email(QStringLiteral("a@@b.co")).isEmpty());
+        QVERIFY(!validators.email(QStringLiteral("a@b..co")).isEmpty());
+        QVERIFY(validators.sameAs(QStringLiteral("x"), QStringLiteral("x")).isEmpty());
+        QVERIFY(!validators.sameAs(QStringLiteral("x"), QStringLiteral("y")).isEmpty());
+        QCOMPARE(validators.text(QString(), 3, 5), validators.required(QString()));
+        QCOMPARE(validators.text(QStringLiteral("abcdef"), 3, 5), validators.maxLength(QStringLiteral("abcdef"), 5));
+        QVERIFY(validators.text(QStringLiteral("abcd"), 3, 5).isEmpty());
+    }
+
+    void croppedPictureIsAPrivateTemporaryJpeg()
+    {
+        QTemporaryDir folder;
+        const QString source = folder.filePath(QStringLiteral("wide.png"));
+        QImage wide(300, 200, QImage::Format_RGB32);
+        wide.fill(Qt::red);
+        QVERIFY(wide.save(source));
+
+        QString path;
+        {
+            const auto first = CroppedPicture::write(QUrl::fromLocalFile(source).toString(), QRect());
+            const auto second = CroppedPicture::write(source, QRect(10, 10, 50, 50));
+            path = first->fileName();
+            const QFileInfo info(path);
+            QVERIFY(info.fileName().startsWith(QStringLiteral("cropped_")));
+            QVERIFY(info.fileName().endsWith(QStringLiteral(".jpg")));
+            QVERIFY(path != second->fileName());
+            QCOMPARE(info.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                     QFile::Permissions());
+            const QImage written(path, "JPG");
+            QCOMPARE(written.size(), QSize(200, 200));
+            QCOMPARE(QImage(second->fileName(), "JPG").size(), QSize(50, 50));
+        }
+        QVERIFY(!QFileInfo::exists(path));
+    }
+
+    void anUnreadablePictureFailsWithItsMessage()
+    {
+        QTemporaryDir folder;
+        const QString source = folder.filePath(QStringLiteral("broken.png"));
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+        file.close();
+        try {
+            CroppedPicture::write(source, QRect());
+            QFAIL("an unreadable picture was cropped");
+        } catch (const Exception &error) {
+            QVERIFY(error.message().contains(source));
+        }
+    }
+
+    void imageSources()
+    {
+        Images images;
+        QCOMPARE(images.net(QString()), QString());
+        QCOMPARE(images.net(QStringLiteral("https://h/a b?x=1")),
+                 QStringLiteral("image://net/https%3A%2F%2Fh%2Fa%20b%3Fx%3D1"));
+        QCOMPARE(images.resizeRawgImage(QString()), QString());
+        QCOMPARE(images.resizeRawgImage(QStringLiteral("a/b")), QStringLiteral("a/b"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestComponentHelpers)
+#include "tst_component_helpers.moc"
