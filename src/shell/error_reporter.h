@@ -49,7 +49,8 @@ public:
 
     // Switches reporting on (valid DSN) or off (one debug-output line), drops
     // the trail, and starts delivering the crash reports that earlier runs
-    // left; each one is removed once the endpoint accepts it.
+    // left; each one is removed once the endpoint accepts it or rejects it
+    // for good (4xx), and kept for a later start otherwise.
     void init(Options options);
     bool isEnabled() const;
 
@@ -68,7 +69,8 @@ public:
     // An error that nothing caught, for the process's uncaught-error hook.
     QString reportUncaught(std::exception_ptr error);
     // Writes the report of an error that ends the process to the crash-report
-    // folder (for the next start to deliver) and returns the file's path.
+    // folder (for the next start to deliver) and returns the file's path;
+    // the empty text when reporting is off or the file cannot be written.
     QString writeCrashReport(std::exception_ptr error);
 
     // Hooks this reporter into the process: the terminate handler (writes the
