@@ -1,5 +1,6 @@
 #include "api/http_client.h"
 
+#include "api/http_exchange_hook.h"
 #include "api/http_request_logger.h"
 
 #include <QCoroNetworkReply>
@@ -286,6 +287,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) const
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!watch.abortKind() && status.isValid()) {
+        HttpExchangeHook::notify(request.method, request.url, status.toInt());
         HttpResponse response{request, status.toInt(), reply->rawHeader("Content-Type"), {}};
         response.data = decodeBody(response.contentType, reply->readAll());
         if (response.status >= 200 && response.status <= 299) {
@@ -300,6 +302,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) const
             interceptor->onError(failure, request);
         throw failure;
     }
+    HttpExchangeHook::notify(request.method, request.url, std::nullopt);
     HttpFailure failure = request.cancel && request.cancel->isCancelled() && !watch.abortKind()
                               ? HttpFailure(Kind::cancelled, {QString::fromLatin1(request.method), request.url},
                                             request.cancel->reason())

@@ -13,10 +13,12 @@ bool RawHttpServer::listen() { return m_server.listen(QHostAddress::LocalHost, 0
 
 QString RawHttpServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
 
-void RawHttpServer::setReply(int status, const QByteArray &contentType, const QByteArray &body)
+void RawHttpServer::setReply(int status, const QByteArray &contentType, const QByteArray &body,
+                             const QByteArray &extraHeaders)
 {
     m_reply = "HTTP/1.1 " + QByteArray::number(status) + " Reply\r\nContent-Type: " + contentType +
-              "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+              "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + extraHeaders +
+              "Connection: close\r\n\r\n" + body;
 }
 
 void RawHttpServer::onConnection()

@@ -15,7 +15,9 @@ public:
     bool listen();
     QString baseUrl() const;
     void setSilent(bool silent) { m_silent = silent; }
-    void setReply(int status, const QByteArray &contentType, const QByteArray &body);
+    // Extra header lines go as given, each ended by "\r\n".
+    void setReply(int status, const QByteArray &contentType, const QByteArray &body,
+                  const QByteArray &extraHeaders = {});
 
     // The raw bytes received, one entry per connection.
     const QList<QByteArray> &received() const { return m_received; }

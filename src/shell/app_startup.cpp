@@ -1,0 +1,107 @@
+#include "shell/app_startup.h"
+
+#include "api/session_services.h"
+#include "core/configuration.h"
+#include "core/failures.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "live/local_notifications_service.h"
+#include "live/sockets_service.h"
+#include "shell/locator_registration.h"
+#include "shell/service_locator.h"
+#include "shell/session_token.h"
+
+#include <QCoroTimer>
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+
+using namespace std::chrono_literals;
+
+AppStartup::AppStartup(StartupOptions options, QObject *parent)
+    : QObject(parent), m_options(std::move(options)), m_logger(QStringLiteral("startup")),
+      m_engine(std::make_unique<QQmlApplicationEngine>())
+{
+    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+}
+
+AppStartup::~AppStartup()
+{
+    m_engine.reset();
+    ServiceLocator::instance().clear();
+}
+
+int AppStartup::exec()
+{
+    // The sequence starts inside the event loop, so that an early exit status reaches it.
+    QTimer::singleShot(0, this, [this] {
+        QCoro::connect(run(), this, [](std::optional<int> exitStatus) {
+            if (exitStatus)
+                QCoreApplication::exit(*exitStatus);
+        });
+    });
+    return QCoreApplication::exec();
+}
+
+QCoro::Task<std::optional<int>> AppStartup::run()
+{
+    m_window.setCloseGuard(true);
+    auto deviceLocale = LocaleSettings::instance().useDeviceLocale();
+    try {
+        Configuration::instance().load(m_options.configurationPath);
+        Configuration::instance().value(QStringLiteral("API_URL"));
+    } catch (const Exception &error) {
+        std::fprintf(stderr, "Quorvane cannot start: %s\n", error.what());
+        co_return 1;
+    }
+    co_await deviceLocale;
+
+    serviceLocatorInit();
+    cubitServiceLocatorInit();
+    servicesLocatorInit();
+    SessionServices::setDesktopNotifications(LocalNotificationsService::shared());
+
+    co_await startSessionServices();
+    logVersionAndLocale();
+
+    if (!loadRootView())
+        co_return 1;
+    m_window.showFirstTime();
+    co_return std::nullopt;
+}
+
+QCoro::Task<> AppStartup::startSessionServices()
+{
+    try {
+        const auto token = co_await getToken();
+        if (!token)
+            co_return;
+        co_await LocalNotificationsService::instance().initialize();
+        m_logger.debug(QStringLiteral("Service initialized, waiting for login to start"));
+        co_await QCoro::sleepFor(300ms);
+        backgroundService().start();
+    } catch (...) {
+        m_logger.error(QStringLiteral("Error initializing service: ") + describeError(std::current_exception()));
+    }
+}
+
+void AppStartup::logVersionAndLocale()
+{
+    m_logger.debug(QStringLiteral("Current app version: ") + QCoreApplication::applicationVersion());
+    m_logger.debug(QStringLiteral("Current locale: ") + TranslationProvider::instance().languageCode());
+}
+
+bool AppStartup::loadRootView()
+{
+    m_engine->load(QUrl(m_options.rootView));
+    const auto roots = m_engine->rootObjects();
+    auto *window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
+    if (!window) {
+        std::fprintf(stderr, "Quorvane cannot start: the main window could not be built\n");
+        return false;
+    }
+    m_window.attach(window);
+    return true;
+}

@@ -1,0 +1,63 @@
+#include "shell/locator_registration.h"
+
+#include "api/live_channel_logger.h"
+#include "api/session_services.h"
+#include "core/logger.h"
+#include "live/sockets_service.h"
+#include "shell/service_locator.h"
+#include "state/chats_bloc.h"
+#include "state/friendships_bloc.h"
+#include "state/game_data_bloc.h"
+#include "state/match_minutes_cubit.h"
+#include "state/match_users_cubit.h"
+#include "state/matches_bloc.h"
+#include "state/message_bloc.h"
+#include "state/notifications_bloc.h"
+#include "state/platform_game_matches_bloc.h"
+#include "state/platform_games_bloc.h"
+#include "state/user_bloc.h"
+
+namespace {
+
+template <typename T>
+void registerLazy()
+{
+    ServiceLocator::instance().registerLazySingleton<T>([] { return std::make_shared<T>(); });
+}
+
+} // namespace
+
+void serviceLocatorInit()
+{
+    registerLazy<UserBloc>();
+    registerLazy<GameDataBloc>();
+    registerLazy<MessageBloc>();
+    registerLazy<PlatformGamesBloc>();
+    registerLazy<ChatsBloc>();
+    registerLazy<NotificationsBloc>();
+    registerLazy<MatchesBloc>();
+    registerLazy<PlatformGameMatchesBloc>();
+    registerLazy<FriendshipsBloc>();
+}
+
+void cubitServiceLocatorInit()
+{
+    auto &locator = ServiceLocator::instance();
+    locator.registerSingleton(std::make_shared<MatchMinutesCubit>());
+    locator.registerSingleton(std::make_shared<MatchUsersCubit>());
+}
+
+void servicesLocatorInit()
+{
+    auto &locator = ServiceLocator::instance();
+    if (!locator.isRegistered<SocketsService>()) {
+        liveChannelLogger().debug(QStringLiteral("Registering SocketsService singleton..."));
+        auto channel = std::make_shared<SocketsService>();
+        // Sign-in and sign-up start the channel through the session services:
+        // they must reach this very instance.
+        SessionServices::setLiveChannel(channel);
+        locator.registerSingleton(std::move(channel));
+    }
+}
+
+SocketsService &backgroundService() { return ServiceLocator::instance().get<SocketsService>(); }

@@ -1,0 +1,17 @@
+#pragma once
+
+class SocketsService;
+
+// The registrations of the shared instances, in the order start-up makes them.
+// The voice-room, media-settings and virtual-LAN holders and the LAN driver
+// join `serviceLocatorInit` and `servicesLocatorInit` when those features land.
+
+// The state holders, each created on its first request.
+void serviceLocatorInit();
+// The match form's two small holders.
+void cubitServiceLocatorInit();
+// The live event channel; a type that is already registered is skipped.
+void servicesLocatorInit();
+
+// The locator's live event channel.
+SocketsService &backgroundService();

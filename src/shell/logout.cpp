@@ -1,0 +1,70 @@
+#include "shell/logout.h"
+
+#include "cache/repository_manager.h"
+#include "core/logger.h"
+#include "core/secure_store.h"
+#include "live/local_notifications_service.h"
+#include "live/sockets_service.h"
+#include "shell/service_locator.h"
+#include "state/chats_bloc.h"
+#include "state/friendships_bloc.h"
+#include "state/game_data_bloc.h"
+#include "state/match_users_cubit.h"
+#include "state/matches_bloc.h"
+#include "state/message_bloc.h"
+#include "state/notifications_bloc.h"
+#include "state/platform_games_bloc.h"
+#include "state/user_bloc.h"
+
+namespace {
+
+template <typename Holder, typename Event>
+void send(Event event)
+{
+    if (auto *holder = ServiceLocator::instance().find<Holder>())
+        holder->add(std::move(event));
+}
+
+// The channel goes first, so that no live event lands in the cache or raises
+// a notification while the session's data is being removed.
+void stopLiveChannel()
+{
+    if (auto *channel = ServiceLocator::instance().find<SocketsService>())
+        channel->stop();
+}
+
+void resetStateHolders()
+{
+    send<ChatsBloc>(RestoreUserChats{});
+    send<FriendshipsBloc>(RestoreFriendshipsState{});
+    send<GameDataBloc>(CleanGameData{});
+    send<MatchesBloc>(RestoreMatchesState{});
+    send<MessageBloc>(RestoreState{});
+    send<NotificationsBloc>(RestoreNotificationsState{});
+    send<PlatformGamesBloc>(RestorePlatformsGamesState{});
+    send<UserBloc>(UserLogOut{});
+    if (auto *invited = ServiceLocator::instance().find<MatchUsersCubit>())
+        invited->restore();
+}
+
+QCoro::Task<> runLogoutSteps()
+{
+    stopLiveChannel();
+    resetStateHolders();
+    co_await RepositoryManager::instance().clearAllData();
+    co_await SecureStore().deleteAll();
+    co_await LocalNotificationsService::instance().deleteAllNotifications();
+}
+
+} // namespace
+
+QCoro::Task<> logoutApp()
+{
+    Logger logger(QStringLiteral("logout"));
+    try {
+        co_await runLogoutSteps();
+    } catch (...) {
+        logger.handle(std::current_exception());
+        throw;
+    }
+}

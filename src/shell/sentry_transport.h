@@ -1,0 +1,43 @@
+#pragma once
+
+#include "shell/sentry_dsn.h"
+
+#include <QByteArray>
+#include <QObject>
+
+#include <QCoroTask>
+
+#include <memory>
+
+// Delivers envelopes to one project's ingestion endpoint over a
+// QNetworkAccessManager of the creating thread, and keeps the waits that the
+// endpoint asks for: while one runs, nothing is sent. A delivery is tried
+// once; a rejected or failed one is not repeated. Copies share the manager and
+// the waits; a delivery keeps them alive until it ends.
+class SentryTransport {
+    Q_GADGET
+
+public:
+    enum class Outcome {
+        // The endpoint took the envelope (a status from 200 to 299).
+        accepted,
+        // Not sent because a wait runs, or the endpoint answered 429.
+        rateLimited,
+        // A status from 400 to 499 but 429: this envelope will never be taken.
+        rejected,
+        // Any other status, or no reply (the connection failed or took too long).
+        failed,
+    };
+    Q_ENUM(Outcome)
+
+    SentryTransport(SentryDsn dsn, QString version);
+
+    QCoro::Task<Outcome> send(QByteArray envelope) const;
+    // "Sentry sentry_version=7, sentry_key=<key>, sentry_client=quorvane-native/<version>".
+    QByteArray authHeader() const;
+    bool isRateLimited() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};

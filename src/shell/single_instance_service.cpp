@@ -1,0 +1,201 @@
+#include "shell/single_instance_service.h"
+
+#include "core/logger.h"
+
+#include <QCoroLocalSocket>
+#include <QCoroTimer>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QPointer>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto knockTimeout = 2s;
+constexpr auto lockRetryPause = 100ms;
+constexpr int lockAttempts = 30;
+// A lock file whose content cannot be read is taken for garbage once it is this
+// old; younger, it may belong to an instance that is still writing it.
+constexpr qint64 unreadableLockAgeMs = 1000;
+
+QString systemError(const QString &what, const QString &path)
+{
+    return what + QLatin1Char(' ') + path + QStringLiteral(": ") +
+           QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Creates the folder with mode 0700, or accepts an existing one only when it is
+// a real folder (not a link) of this user, which it then makes private.
+bool makePrivateDirectory(const QString &path, QString *error)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+        *error = systemError(QStringLiteral("cannot create"), path);
+        return false;
+    }
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0) {
+        *error = systemError(QStringLiteral("cannot inspect"), path);
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        *error = path + QStringLiteral(" is not a folder");
+        return false;
+    }
+    if (info.st_uid != ::geteuid()) {
+        *error = path + QStringLiteral(" belongs to another user");
+        return false;
+    }
+    if ((info.st_mode & 07777) != 0700 && ::chmod(native.constData(), 0700) != 0) {
+        *error = systemError(QStringLiteral("cannot make private"), path);
+        return false;
+    }
+    return true;
+}
+
+bool isOld(const QString &path)
+{
+    const QDateTime modified = QFileInfo(path).lastModified();
+    return modified.isValid() &&
+           qAbs(modified.msecsTo(QDateTime::currentDateTime())) > unreadableLockAgeMs;
+}
+
+QCoro::Task<> knock(QString serverPath)
+{
+    QLocalSocket socket;
+    if (co_await qCoro(socket).connectToServer(serverPath, QIODevice::ReadWrite, knockTimeout))
+        socket.disconnectFromServer();
+}
+
+} // namespace
+
+SingleInstanceService::SingleInstanceService(QString directory, QObject *parent)
+    : QObject(parent)
+    , m_directory(std::move(directory))
+{
+}
+
+SingleInstanceService::~SingleInstanceService() = default;
+
+QString SingleInstanceService::defaultDirectory()
+{
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty())
+        runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return runtime + QStringLiteral("/quorvane");
+}
+
+QString SingleInstanceService::lockFilePath() const
+{
+    return m_directory + QStringLiteral("/instance.lock");
+}
+
+QString SingleInstanceService::serverPath() const
+{
+    return m_directory + QStringLiteral("/instance.socket");
+}
+
+QCoro::Task<bool> SingleInstanceService::ensureSingleInstance(Logger &logger)
+{
+    m_logger = &logger;
+    return decide();
+}
+
+QCoro::Task<bool> SingleInstanceService::decide()
+{
+    if (m_first)
+        co_return true;
+    QString problem;
+    LockOutcome outcome = LockOutcome::failed;
+    // Without a private folder or a lock there is no safe guard: the instance
+    // then runs unguarded rather than not at all.
+    if (makePrivateDirectory(m_directory, &problem)) {
+        QPointer<SingleInstanceService> self(this);
+        outcome = co_await acquireLock();
+        if (!self)
+            co_return false;
+        if (outcome == LockOutcome::failed)
+            problem = QStringLiteral("cannot lock ") + lockFilePath();
+    }
+    if (outcome == LockOutcome::heldByAnother) {
+        m_logger->debug(QStringLiteral("SingleInstanceService: Another instance is already running. Exiting."));
+        co_await knock(serverPath());
+        co_return false;
+    }
+    m_first = true;
+    m_logger->debug(QStringLiteral("SingleInstanceService: Primary instance registered."));
+    if (outcome == LockOutcome::acquired)
+        listen();
+    else
+        logBindingError(problem);
+    co_return true;
+}
+
+QCoro::Task<SingleInstanceService::LockOutcome> SingleInstanceService::acquireLock()
+{
+    m_lock = std::make_unique<QLockFile>(lockFilePath());
+    // Never stale by age: the lock lasts as long as the first instance. A lock
+    // whose recorded process is gone is still taken over by tryLock.
+    m_lock->setStaleLockTime(0);
+    QPointer<SingleInstanceService> self(this);
+    for (int attempt = 0; attempt < lockAttempts; ++attempt) {
+        if (m_lock->tryLock(0))
+            co_return LockOutcome::acquired;
+        if (m_lock->error() != QLockFile::LockFailedError)
+            co_return LockOutcome::failed;
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        // A readable lock names a process that tryLock found running.
+        if (m_lock->getLockInfo(&pid, &host, &application))
+            co_return LockOutcome::heldByAnother;
+        if (isOld(lockFilePath()) && m_lock->removeStaleLockFile())
+            continue;
+        co_await QCoro::sleepFor(lockRetryPause);
+        if (!self)
+            co_return LockOutcome::heldByAnother;
+    }
+    co_return LockOutcome::heldByAnother;
+}
+
+void SingleInstanceService::listen()
+{
+    // Only the lock's holder gets here, so a socket file left at this path is
+    // the remnant of a first instance that ended without cleaning up.
+    QLocalServer::removeServer(serverPath());
+    auto server = std::make_unique<QLocalServer>();
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(serverPath())) {
+        logBindingError(server->errorString());
+        return;
+    }
+    m_server = std::move(server);
+    connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstanceService::answerKnocks);
+}
+
+void SingleInstanceService::answerKnocks()
+{
+    while (QLocalSocket *connection = m_server->nextPendingConnection()) {
+        connection->abort();
+        connection->deleteLater();
+        m_logger->debug(QStringLiteral(
+            "SingleInstanceService: Another instance tried to start. Maximizing the current instance."));
+        emit knocked();
+    }
+}
+
+void SingleInstanceService::logBindingError(const QString &error)
+{
+    m_logger->error(QStringLiteral("SingleInstanceService: Error binding IPC socket: ") + error);
+}

@@ -1,0 +1,107 @@
+#include "api/live_channel_logger.h"
+#include "core/failures.h"
+#include "core/logger.h"
+#include "live/sockets_service.h"
+#include "shell/locator_registration.h"
+#include "shell/service_locator.h"
+#include "state/match_minutes_cubit.h"
+#include "state/matches_bloc.h"
+#include "state/user_bloc.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(Quorvane_ServicesPlugin)
+
+namespace {
+
+struct Counted {
+    static inline int made = 0;
+    Counted() { ++made; }
+};
+
+int registrationLines()
+{
+    int lines = 0;
+    for (const LogEntry &entry : liveChannelLogger().history())
+        lines += entry.message.startsWith(QLatin1String("Registering ")) ? 1 : 0;
+    return lines;
+}
+
+} // namespace
+
+class TestServiceLocator : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { ServiceLocator::instance().clear(); }
+
+    void lazyRegistrationRunsItsFactoryOnceOnFirstRequest()
+    {
+        Counted::made = 0;
+        auto &locator = ServiceLocator::instance();
+        locator.registerLazySingleton<Counted>([] { return std::make_shared<Counted>(); });
+        QCOMPARE(Counted::made, 0);
+        Counted *first = &locator.get<Counted>();
+        QCOMPARE(&locator.get<Counted>(), first);
+        QCOMPARE(Counted::made, 1);
+    }
+
+    void aSecondRegistrationOfATypeFails()
+    {
+        auto &locator = ServiceLocator::instance();
+        locator.registerSingleton(std::make_shared<Counted>());
+        QVERIFY_THROWS_EXCEPTION(StateError, locator.registerSingleton(std::make_shared<Counted>()));
+        QVERIFY_THROWS_EXCEPTION(StateError,
+                                 locator.registerLazySingleton<Counted>([] { return std::make_shared<Counted>(); }));
+    }
+
+    void anUnregisteredTypeFailsOrIsNotFound()
+    {
+        auto &locator = ServiceLocator::instance();
+        QVERIFY_THROWS_EXCEPTION(StateError, locator.get<Counted>());
+        QCOMPARE(locator.find<Counted>(), nullptr);
+    }
+
+    void servicesRegistrationRunsOnceAndLogsOnce()
+    {
+        liveChannelLogger().clearHistory();
+        servicesLocatorInit();
+        SocketsService *channel = &backgroundService();
+        servicesLocatorInit();
+        QCOMPARE(&backgroundService(), channel);
+        QCOMPARE(registrationLines(), 1);
+    }
+
+    void theRegistrationRoutinesRegisterEveryHolder()
+    {
+        serviceLocatorInit();
+        cubitServiceLocatorInit();
+        QVERIFY(ServiceLocator::instance().isRegistered<UserBloc>());
+        QVERIFY(ServiceLocator::instance().isRegistered<MatchesBloc>());
+        QVERIFY_THROWS_EXCEPTION(StateError, serviceLocatorInit());
+    }
+
+    void qmlSeesTheLocatorsInstances()
+    {
+        serviceLocatorInit();
+        cubitServiceLocatorInit();
+        UserBloc *fromCpp = &ServiceLocator::instance().get<UserBloc>();
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData("import QtQml\nimport Quorvane.Services\nQtObject { property QtObject user: UserBloc; "
+                          "property QtObject minutes: MatchMinutesCubit }",
+                          QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QCOMPARE(object->property("user").value<QObject *>(), fromCpp);
+        QCOMPARE(object->property("minutes").value<QObject *>(), &ServiceLocator::instance().get<MatchMinutesCubit>());
+        QCOMPARE(QQmlEngine::objectOwnership(fromCpp), QQmlEngine::CppOwnership);
+    }
+};
+
+QTEST_MAIN(TestServiceLocator)
+#include "tst_service_locator.moc"
