@@ -1,0 +1,112 @@
+import QtQuick
+import QtQuick.Controls
+import Quorvane.Components
+import Quorvane.Services
+
+// One side-menu entry. Active while the current route pattern begins with
+// `route`: backed by a horizontal glow. A press pushes `route` unless it is the
+// current route pattern.
+ItemDelegate {
+    id: root
+
+    property string icon
+    property color iconColor: Theme.white
+    property string label
+    property string route
+    property bool expanded: false
+    // The unread badge over the icon ("" for none).
+    property string badge
+    readonly property bool active: ScaffoldRules.startsWithPattern(Router.routePattern, root.route)
+
+    width: parent ? parent.width : 80
+    height: 52
+    onClicked: {
+        if (ScaffoldRules.changesRoute(Router.routePattern, root.route))
+            Router.push(root.route, null);
+    }
+
+    background: Rectangle {
+        radius: height / 2
+        color: root.down ? Theme.withAlpha(Theme.pink, 0.25) : Theme.transparent
+        gradient: root.active ? glow : null
+
+        Gradient {
+            id: glow
+
+            orientation: Gradient.Horizontal
+            GradientStop {
+                position: 0
+                color: Theme.withAlpha(Theme.activeGlow, 0)
+            }
+            GradientStop {
+                position: 1 / 6
+                color: Theme.withAlpha(Theme.activeGlow, 0.5)
+            }
+            GradientStop {
+                position: 2 / 6
+                color: Theme.withAlpha(Theme.activeGlow, 0.7)
+            }
+            GradientStop {
+                position: 3 / 6
+                color: Theme.withAlpha(Theme.activeGlow, 1)
+            }
+            GradientStop {
+                position: 4 / 6
+                color: Theme.withAlpha(Theme.activeGlow, 0.7)
+            }
+            GradientStop {
+                position: 5 / 6
+                color: Theme.withAlpha(Theme.activeGlow, 0.5)
+            }
+            GradientStop {
+                position: 1
+                color: Theme.withAlpha(Theme.activeGlow, 0)
+            }
+        }
+    }
+
+    contentItem: Row {
+        leftPadding: (Theme.sideMenuWidth - Theme.menuIconBox) / 2 - root.leftPadding
+        spacing: Theme.spacing
+        clip: true
+
+        Item {
+            width: Theme.menuIconBox
+            height: Theme.menuIconBox
+            anchors.verticalCenter: parent.verticalCenter
+
+            AtomIcon {
+                anchors.centerIn: parent
+                name: root.icon
+                size: 32
+                color: root.iconColor
+            }
+
+            Label {
+                objectName: "menuBadge"
+                visible: root.badge !== ""
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 6
+                text: root.badge
+                color: Theme.white
+                font.pixelSize: Theme.fontBody
+                font.bold: true
+            }
+        }
+
+        Label {
+            visible: root.expanded
+            text: root.label
+            color: Theme.white
+            font.pixelSize: Theme.fontMenu
+            elide: Text.ElideRight
+            width: root.width - Theme.sideMenuWidth - Theme.spacing
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+
+    HoverHandler {
+        cursorShape: Qt.PointingHandCursor
+    }
+}

@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Controls
+import Quorvane.Components
+
+// The language menu: a language button whose menu offers "Español" and "English".
+ToolButton {
+    id: root
+
+    objectName: "languageSelector"
+    text: "language"
+    font.family: Theme.iconFontFamily
+    font.pixelSize: 26
+    opacity: 0.7
+    ToolTip.visible: hovered
+    ToolTip.text: (TranslationProvider.revision, TranslationProvider.text("GENERAL.CHANGE_LANGUAGE"))
+    onClicked: menu.open()
+
+    Menu {
+        id: menu
+
+        y: root.height
+        background: Rectangle {
+            implicitWidth: 160
+            color: Theme.languageMenu
+            radius: 8
+        }
+
+        MenuItem {
+            objectName: "languageEs"
+            text: "Español"
+            onTriggered: LocaleChooser.setLocale("es")
+        }
+        MenuItem {
+            objectName: "languageEn"
+            text: "English"
+            onTriggered: LocaleChooser.setLocale("en")
+        }
+    }
+}

@@ -1,0 +1,76 @@
+import QtQuick
+import QtQuick.Controls
+import Quorvane.Components
+import Quorvane.Services
+
+// The top bar: a back group while the router can pop, the bell on the right.
+Item {
+    id: root
+
+    implicitHeight: Theme.topBarHeight
+
+    Rectangle {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 1
+        color: Theme.faintLine
+    }
+
+    Row {
+        id: backGroup
+
+        objectName: "topBarBack"
+        visible: Router.canPop
+        x: Theme.spacingMedium
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: Theme.spacing
+
+        Rectangle {
+            width: 36
+            height: 36
+            radius: 10
+            color: Theme.white10
+
+            AtomIcon {
+                anchors.centerIn: parent
+                name: "arrow_back_ios_new"
+                size: 16
+            }
+        }
+
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            text: (TranslationProvider.revision, TranslationProvider.text("GENERAL.BACK"))
+            color: Theme.dimmedWhite
+            font.pixelSize: Theme.fontLabel
+        }
+
+        TapHandler {
+            onTapped: Router.pop()
+        }
+
+        HoverHandler {
+            cursorShape: Qt.PointingHandCursor
+        }
+    }
+
+    Row {
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+
+        AtomTopBarButton {
+            id: bell
+
+            onTapped: popup.openUnder(bell)
+        }
+
+        Item {
+            width: 50
+            height: 1
+        }
+    }
+
+    MoleculeNotificationPopup {
+        id: popup
+    }
+}

@@ -1,0 +1,67 @@
+import QtQuick
+import QtQuick.Controls
+import Quorvane.Components
+import Quorvane.Services
+
+// The frame of a signed-out page: an optional back bar (Router.backBar) that pops
+// or, with nothing to pop, goes to the guest landing page; the page padded by 8,
+// scrolling as a whole when `scrollable`; `overlay` takes the update dialog.
+Rectangle {
+    id: root
+
+    default property alias page: body.data
+    property alias overlay: overlaySlot.data
+    property bool showBackButton: Router.backBar
+    property bool scrollable: Router.scrolls
+
+    color: Theme.background
+
+    ToolButton {
+        id: back
+
+        objectName: "guestBack"
+        visible: root.showBackButton
+        height: visible ? 56 : 0
+        x: Theme.guestPadding
+        text: "arrow_back"
+        font.family: Theme.iconFontFamily
+        font.pixelSize: 24
+        onClicked: {
+            if (Router.canPop)
+                Router.pop();
+            else
+                Router.goNamed("welcome", {}, {}, null);
+        }
+    }
+
+    Flickable {
+        id: scroller
+
+        anchors.top: back.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: Theme.guestPadding
+        interactive: root.scrollable
+        clip: root.scrollable
+        contentWidth: width
+        contentHeight: root.scrollable ? Math.max(height, body.childrenRect.height) : height
+        flickableDirection: Flickable.VerticalFlick
+        ScrollBar.vertical: ScrollBar {
+            visible: root.scrollable
+        }
+
+        Item {
+            id: body
+
+            width: scroller.width
+            height: scroller.contentHeight
+        }
+    }
+
+    Item {
+        id: overlaySlot
+
+        anchors.fill: parent
+    }
+}
