@@ -5,6 +5,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(Quorvane_ServicesPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvane_ComponentsPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvane_ShellPlugin)
 
 int main(int argc, char *argv[])

@@ -7,9 +7,15 @@
 #include "i18n/translation_provider.h"
 #include "live/local_notifications_service.h"
 #include "live/sockets_service.h"
+#include "ui/components/network_image_provider.h"
+#include "shell/error_reporter.h"
 #include "shell/locator_registration.h"
+#include "shell/navigation_breadcrumbs.h"
+#include "shell/router.h"
+#include "shell/sentry_talker_observer.h"
 #include "shell/service_locator.h"
 #include "shell/session_token.h"
+#include "shell/system_tray.h"
 
 #include <QCoroTimer>
 #include <QCoreApplication>
@@ -25,6 +31,8 @@ AppStartup::AppStartup(StartupOptions options, QObject *parent)
       m_engine(std::make_unique<QQmlApplicationEngine>())
 {
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    NetworkImageProvider::install(*m_engine);
+    m_logger.addObserver(std::make_shared<SentryTalkerObserver>());
 }
 
 AppStartup::~AppStartup()
@@ -47,7 +55,11 @@ int AppStartup::exec()
 
 QCoro::Task<std::optional<int>> AppStartup::run()
 {
-    m_window.setCloseGuard(true);
+    // Without a tray nothing could bring a hidden window back: closing it quits.
+    m_window.setCloseGuard(SystemTray::isAvailable());
+    if (!co_await m_instance.ensureSingleInstance(m_logger))
+        co_return 0;
+    connect(&m_instance, &SingleInstanceService::knocked, &m_window, &WindowController::reveal);
     auto deviceLocale = LocaleSettings::instance().useDeviceLocale();
     try {
         Configuration::instance().load(m_options.configurationPath);
@@ -61,6 +73,7 @@ QCoro::Task<std::optional<int>> AppStartup::run()
     serviceLocatorInit();
     cubitServiceLocatorInit();
     servicesLocatorInit();
+    registerRouter();
     SessionServices::setDesktopNotifications(LocalNotificationsService::shared());
 
     co_await startSessionServices();
@@ -68,7 +81,10 @@ QCoro::Task<std::optional<int>> AppStartup::run()
 
     if (!loadRootView())
         co_return 1;
+    startTray();
     m_window.showFirstTime();
+    startErrorReporting();
+    router().start();
     co_return std::nullopt;
 }
 
@@ -104,4 +120,32 @@ bool AppStartup::loadRootView()
     }
     m_window.attach(window);
     return true;
+}
+
+Router &AppStartup::router() { return ServiceLocator::instance().get<Router>(); }
+
+void AppStartup::registerRouter()
+{
+    auto router = std::make_shared<Router>(&getToken);
+    router->addObserver(std::make_shared<NavigationBreadcrumbs>());
+    ServiceLocator::instance().registerSingleton(std::move(router));
+}
+
+void AppStartup::startErrorReporting()
+{
+    auto &reporter = ErrorReporter::instance();
+    reporter.init({Configuration::instance().valueOr(QStringLiteral("SENTRY_DSN"), {}),
+                   QCoreApplication::applicationVersion(), {}});
+    reporter.installProcessHooks();
+}
+
+void AppStartup::startTray()
+{
+    if (!SystemTray::isAvailable())
+        return;
+    m_colorScheme.start();
+    m_tray = std::make_unique<SystemTray>(m_colorScheme, TranslationProvider::instance());
+    connect(m_tray.get(), &SystemTray::showRequested, &m_window, &WindowController::reveal);
+    connect(m_tray.get(), &SystemTray::exitRequested, &m_window, &WindowController::exitApplication);
+    m_tray->start();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/logger.h"
+#include "shell/desktop_color_scheme.h"
+#include "shell/single_instance_service.h"
 #include "shell/startup_options.h"
 #include "shell/window_controller.h"
 
@@ -10,6 +12,9 @@
 
 #include <memory>
 #include <optional>
+
+class Router;
+class SystemTray;
 
 // The ordered start-up of the application, from nothing to a shown window with
 // a running view tree. `main` and the journeys run the same sequence.
@@ -30,15 +35,24 @@ public:
     QQmlApplicationEngine &engine() { return *m_engine; }
     WindowController &window() { return m_window; }
     Logger &logger() { return m_logger; }
+    Router &router();
+    // None when the desktop has no system tray.
+    SystemTray *tray() const { return m_tray.get(); }
 
 private:
     QCoro::Task<> startSessionServices();
     void logVersionAndLocale();
     bool loadRootView();
+    void startTray();
+    void registerRouter();
+    void startErrorReporting();
 
     StartupOptions m_options;
     Logger m_logger;
     WindowController m_window;
+    SingleInstanceService m_instance;
+    DesktopColorScheme m_colorScheme;
+    std::unique_ptr<SystemTray> m_tray;
     // Goes before the locator's instances, which its singletons show.
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 };

@@ -43,7 +43,7 @@ class Router : public QObject {
     Q_PROPERTY(bool backBar READ backBar NOTIFY locationChanged)
     Q_PROPERTY(bool scrolls READ scrolls NOTIFY locationChanged)
     Q_PROPERTY(bool notFound READ notFound NOTIFY locationChanged)
-    Q_PROPERTY(quint64 entryId READ entryId NOTIFY locationChanged)
+    Q_PROPERTY(double entryId READ entryIdValue NOTIFY locationChanged)
 
 public:
     // Reads the stored session token; none means signed out. A reader that
@@ -87,6 +87,8 @@ public:
     bool scrolls() const;
     bool notFound() const;
     quint64 entryId() const;
+    // The entry id as QML numbers hold it.
+    double entryIdValue() const { return static_cast<double>(entryId()); }
 
     // Bottom first; empty until the first navigation has been applied.
     const QList<RouteEntry> &entries() const { return m_entries; }

@@ -1,10 +1,9 @@
 # Runs qmllint over every QML file of src/ui with the build's modules on the
 # import path; any warning of the project's .qmllint.ini fails the test.
 file(GLOB_RECURSE qml_files "${SOURCE_DIR}/src/ui/*.qml")
-# The scaffolds and the side menu read the Router and Session faces, which
-# Quorvane.Services does not register yet; they join once it does.
-foreach(pending AtomMenuButton AtomTopBarButton CustomScaffold MoleculeLanguageSelector MoleculeMenuAvatar
-                MoleculeNotificationPopup SideMenu TopBar UnlogedScaffold)
+# These read holder properties whose types (enumerations, 64-bit counts, list
+# models) are not declared to QML yet; they join once their types are.
+foreach(pending AtomMenuButton AtomTopBarButton MoleculeMenuAvatar MoleculeNotificationPopup SideMenu)
   list(REMOVE_ITEM qml_files "${SOURCE_DIR}/src/ui/shell/${pending}.qml")
 endforeach()
 execute_process(

@@ -9,7 +9,7 @@ import Quorvane.Services
 ItemDelegate {
     id: root
 
-    property string icon
+    property string iconName
     property color iconColor: Theme.white
     property string label
     property string route
@@ -77,7 +77,7 @@ ItemDelegate {
 
             AtomIcon {
                 anchors.centerIn: parent
-                name: root.icon
+                name: root.iconName
                 size: 32
                 color: root.iconColor
             }

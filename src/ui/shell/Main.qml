@@ -1,26 +1,57 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Quorvane.Components
+import Quorvane.Services
 
 ApplicationWindow {
     id: root
 
+    objectName: "mainWindow"
     title: "Quorvane"
     width: 1100
     height: 800
-    minimumWidth: 1100
-    minimumHeight: 800
-    visible: true
-    color: "#0A0019"
+    // Start-up shows the window once it has placed it.
+    visible: false
+    color: Theme.background
 
     Material.theme: Material.Dark
-    Material.background: "#0A0019"
+    Material.background: Theme.background
 
-    Label {
-        anchors.centerIn: parent
-        text: "Quorvane"
-        font.pixelSize: 48
-        font.bold: true
-        color: "white"
+    Loader {
+        anchors.fill: parent
+        sourceComponent: Router.notFound ? notFound : Router.inShell ? signedIn : guest
+    }
+
+    Component {
+        id: signedIn
+
+        CustomScaffold {
+            PageHost {
+                anchors.fill: parent
+            }
+        }
+    }
+
+    Component {
+        id: guest
+
+        UnlogedScaffold {
+            PageHost {
+                anchors.fill: parent
+            }
+        }
+    }
+
+    Component {
+        id: notFound
+
+        NotFoundPage {}
+    }
+
+    AlertDialog {}
+
+    ToastOverlay {
+        anchors.fill: parent
     }
 }

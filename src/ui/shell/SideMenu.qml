@@ -50,21 +50,21 @@ Rectangle {
 
         AtomMenuButton {
             objectName: "menuHome"
-            icon: "home"
+            iconName: "home"
             label: (TranslationProvider.revision, TranslationProvider.text("HEADER.HOME"))
             route: "/home-user"
             expanded: root.expanded
         }
         AtomMenuButton {
             objectName: "menuNew"
-            icon: "bolt"
+            iconName: "bolt"
             label: (TranslationProvider.revision, TranslationProvider.text("HEADER.MATCH"))
             route: "/new"
             expanded: root.expanded
         }
         AtomMenuButton {
             objectName: "menuMatches"
-            icon: "sports_esports"
+            iconName: "sports_esports"
             label: (TranslationProvider.revision, TranslationProvider.text("MATCHES.TITLE"))
             route: "/matches"
             expanded: root.expanded
@@ -72,7 +72,7 @@ Rectangle {
         AtomMenuButton {
             objectName: "menuChat"
             readonly property int unread: ChatsBloc.unreadCount
-            icon: unread === 0 ? "chat_bubble_outline" : "chat_bubble"
+            iconName: unread === 0 ? "chat_bubble_outline" : "chat_bubble"
             iconColor: unread === 0 ? Theme.white : Theme.pink
             badge: ScaffoldRules.badgeText(unread)
             label: "Chat"
@@ -81,7 +81,7 @@ Rectangle {
         }
         AtomMenuButton {
             objectName: "menuSettings"
-            icon: "settings"
+            iconName: "settings"
             label: (TranslationProvider.revision, TranslationProvider.text("HEADER.SETTINGS"))
             route: "/settings"
             expanded: root.expanded

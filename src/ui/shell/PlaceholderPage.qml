@@ -1,0 +1,28 @@
+import QtQuick
+import QtQuick.Controls
+import Quorvane.Components
+import Quorvane.Services
+
+// Stands for a page whose screen is not built yet: it names the page.
+Item {
+    objectName: "placeholderPage"
+
+    Column {
+        anchors.centerIn: parent
+        spacing: 8
+
+        Label {
+            objectName: "placeholderPageName"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: Router.pageKey
+            font.pixelSize: 32
+            font.bold: true
+        }
+
+        Label {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: Router.path
+            opacity: 0.6
+        }
+    }
+}

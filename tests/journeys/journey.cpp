@@ -1,0 +1,186 @@
+#include "journeys/journey.h"
+
+#include "core/secure_store.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQuickWindow>
+#include <QtTest>
+
+namespace {
+
+// An ApplicationWindow's items are not all under its content item: walk the
+// window's object tree instead.
+QList<QQuickItem *> visibleItems(QQuickWindow *window)
+{
+    QList<QQuickItem *> items;
+    if (!window)
+        return items;
+    for (QQuickItem *item : window->findChildren<QQuickItem *>()) {
+        if (item->isVisible() && item->opacity() > 0)
+            items.append(item);
+    }
+    return items;
+}
+
+QString shownText(const QQuickItem *item)
+{
+    const QVariant text = item->property("text");
+    return text.typeId() == QMetaType::QString ? text.toString() : QString();
+}
+
+QSize requestedWindowSize()
+{
+    const QStringList parts = qEnvironmentVariable("QUORVANE_WINDOW_SIZE").split(u'x');
+    if (parts.size() != 2)
+        return {};
+    return {parts.first().toInt(), parts.last().toInt()};
+}
+
+} // namespace
+
+Journey::Journey(QString name) : m_name(std::move(name)) {}
+
+Journey::~Journey()
+{
+    m_app.reset();
+    QCoro::waitFor(SecureStore().deleteAll());
+}
+
+bool Journey::prepare()
+{
+    // A private runtime folder: the single-instance lock and the knock socket
+    // of this journey's client belong to it alone.
+    qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
+    QCoro::waitFor(SecureStore().deleteAll());
+    if (!m_service.start()) {
+        m_error = m_service.errorText();
+        return false;
+    }
+    return true;
+}
+
+bool Journey::storeSession(const QString &username)
+{
+    const QJsonObject reply =
+        m_service
+            .call("POST", QStringLiteral("/auth/sign-in"),
+                  QJsonObject{{"username", username}, {"password", username + QStringLiteral("-demo-pass")}})
+            .toObject();
+    const QString token = reply.value(QStringLiteral("token")).toString();
+    if (token.isEmpty()) {
+        m_error = QStringLiteral("the stand-in refused the sign-in of ") + username;
+        return false;
+    }
+    const SecureStore store;
+    const QJsonObject user = reply.value(QStringLiteral("user")).toObject();
+    QCoro::waitFor(store.write(QStringLiteral("token"), token));
+    QCoro::waitFor(store.write(QStringLiteral("userId"), user.value(QStringLiteral("_id")).toString()));
+    QCoro::waitFor(store.write(QStringLiteral("username"), user.value(QStringLiteral("username")).toString()));
+    return true;
+}
+
+bool Journey::launch()
+{
+    const QString configuration = m_runtime.filePath(QStringLiteral("journey.env"));
+    QFile file(configuration);
+    if (!file.open(QIODevice::WriteOnly)) {
+        m_error = file.errorString();
+        return false;
+    }
+    const QString base = m_service.baseUrl();
+    file.write(QStringLiteral("API_URL=%1\nSOCKETS_URL=%1\nRAWG_API_KEY=journey\nSENTRY_DSN=\n").arg(base).toUtf8());
+    file.close();
+
+    StartupOptions options;
+    options.configurationPath = configuration;
+    m_app = std::make_unique<AppStartup>(options);
+    const std::optional<int> exitStatus = QCoro::waitFor(m_app->run());
+    if (exitStatus) {
+        m_error = QStringLiteral("start-up ended with status %1").arg(*exitStatus);
+        return false;
+    }
+    if (const QSize size = requestedWindowSize(); size.isValid())
+        window()->resize(size);
+    return QTest::qWaitForWindowExposed(window());
+}
+
+QQuickWindow *Journey::window() const { return m_app ? m_app->window().window() : nullptr; }
+
+QQuickItem *Journey::find(const QString &objectName, int timeoutMs) const
+{
+    QQuickItem *found = nullptr;
+    QDeadlineTimer deadline(timeoutMs);
+    do {
+        for (QQuickItem *item : visibleItems(window())) {
+            if (item->objectName() == objectName) {
+                found = item;
+                break;
+            }
+        }
+        if (found)
+            return found;
+        QTest::qWait(20);
+    } while (!deadline.hasExpired());
+    return nullptr;
+}
+
+bool Journey::click(const QString &objectName)
+{
+    QQuickItem *item = find(objectName);
+    if (!item)
+        return false;
+    const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTest::mouseClick(window(), Qt::LeftButton, {}, centre);
+    return true;
+}
+
+void Journey::typeText(const QString &text)
+{
+    for (const QChar character : text)
+        QTest::keyClick(window(), character.toLatin1());
+}
+
+void Journey::press(Qt::Key key, Qt::KeyboardModifiers modifiers) { QTest::keyClick(window(), key, modifiers); }
+
+bool Journey::showsText(const QString &text) const
+{
+    for (QQuickItem *item : visibleItems(window())) {
+        if (shownText(item) == text)
+            return true;
+    }
+    return false;
+}
+
+bool Journey::waitForText(const QString &text, int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!showsText(text)) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+void Journey::screenshot(const QString &step)
+{
+    const QString root = qEnvironmentVariable("QUORVANE_SCREENSHOTS");
+    ++m_step;
+    if (root.isEmpty())
+        return;
+    // Let bindings, images and animations settle before the frame is taken.
+    QTest::qWait(400);
+    const QString folder = QDir(root).filePath(m_name);
+    QDir().mkpath(folder);
+    const QString variant = qEnvironmentVariable("QUORVANE_SCREEN_VARIANT");
+    const QString file = QStringLiteral("%1-%2%3.png")
+                             .arg(m_step, 2, 10, QLatin1Char('0'))
+                             .arg(step, variant.isEmpty() ? QString() : QLatin1Char('-') + variant);
+    window()->grabWindow().save(QDir(folder).filePath(file));
+}
+
+QJsonArray Journey::liveLog() { return m_service.call("GET", QStringLiteral("/__test/live/log")).toArray(); }

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "peers/devserver_process.h"
+#include "shell/app_startup.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// The client as a person uses it: the stand-in service on a free loopback
+// port, a private configuration pointing at it, the real start-up and the
+// real main window. A journey acts only through the window (find by
+// objectName, click, type, press keys, wait for texts) and checks what the
+// window shows and what the stand-in received.
+//
+// With QUORVANE_SCREENSHOTS set to a folder, `screenshot` writes
+// <folder>/<journey>/NN-<step>.png; QUORVANE_WINDOW_SIZE ("1600x1000") sizes
+// the window first.
+class Journey {
+public:
+    explicit Journey(QString name);
+    ~Journey();
+    Journey(const Journey &) = delete;
+    Journey &operator=(const Journey &) = delete;
+
+    // Starts the stand-in (a fresh keyring session: nothing stored).
+    bool prepare();
+    // Signs the demo user in through the stand-in and stores the session as a
+    // sign-in does, before the client starts.
+    bool storeSession(const QString &username);
+    // Runs the real start-up; false when it ends the process instead.
+    bool launch();
+
+    DevserverProcess &service() { return m_service; }
+    AppStartup &app() { return *m_app; }
+    QQuickWindow *window() const;
+    QString errorText() const { return m_error; }
+
+    // The visible item with that objectName, waiting up to 10 s; nullptr when none shows up.
+    QQuickItem *find(const QString &objectName, int timeoutMs = 10000) const;
+    bool click(const QString &objectName);
+    void typeText(const QString &text);
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Waits until a visible text item of the window shows exactly this text.
+    bool waitForText(const QString &text, int timeoutMs = 10000) const;
+    bool showsText(const QString &text) const;
+    void screenshot(const QString &step);
+
+    // The live log of the stand-in's channel (see devserver/README.md).
+    QJsonArray liveLog();
+
+private:
+    QString m_name;
+    QString m_error;
+    int m_step = 0;
+    QTemporaryDir m_runtime;
+    DevserverProcess m_service;
+    std::unique_ptr<AppStartup> m_app;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QApplication>
+#include <QQuickStyle>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(Quorvane_ServicesPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvane_ComponentsPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvane_ShellPlugin)
+
+// A journey's main: the application object the client makes, on the platform
+// QUORVANE_QPA_PLATFORM names (xcb under Xvfb for screenshots; offscreen otherwise).
+#define QUORVANE_JOURNEY_MAIN(TestClass)                                                                               \
+    int main(int argc, char *argv[])                                                                                   \
+    {                                                                                                                  \
+        if (qEnvironmentVariableIsSet("QUORVANE_QPA_PLATFORM"))                                                        \
+            qputenv("QT_QPA_PLATFORM", qgetenv("QUORVANE_QPA_PLATFORM"));                                              \
+        QApplication app(argc, argv);                                                                                  \
+        QApplication::setOrganizationName(QStringLiteral("Quorvane"));                                                 \
+        QApplication::setApplicationName(QStringLiteral("quorvane"));                                                  \
+        QApplication::setApplicationVersion(QStringLiteral("0.0.0-journey"));                                          \
+        QQuickStyle::setStyle(QStringLiteral("Material"));                                                             \
+        TestClass test;                                                                                                \
+        return QTest::qExec(&test, argc, argv);                                                                        \
+    }
