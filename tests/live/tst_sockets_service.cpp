@@ -430,6 +430,8 @@ private slots:
             SubscriptionStatus::free, Moment::now())));
         SocketsService channel(quickReconnection());
         startConnected(channel);
+        // The resend of the connection has run; it reads the rows pending by then.
+        QTRY_COMPARE_WITH_TIMEOUT(resendPasses(), 1, 10000);
         const QVariantMap message = mapOf(R"({"id":"c-1","conversation":"f-1","content":"hi","type":0})");
         channel.invoke(QStringLiteral("chat:new_message"), message);
         channel.invoke(QStringLiteral("chat:new_message"), message);
