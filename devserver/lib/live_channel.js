@@ -2,6 +2,7 @@
 const { Server } = require('socket.io');
 const { newId, iso } = require('./store');
 const { conversationsOf, participantsOf } = require('./conversations');
+const { nextOrder } = require('./sequence');
 
 const MESSAGE_TYPES = [0, 1, 2]; // user, group, match
 const MESSAGE_STATUSES = [0, 1, 2, 3]; // sent, delivered, read, deleted
@@ -192,7 +193,7 @@ class LiveChannel {
   }
 
   record(entry) {
-    if (this.app.testRoutes) this.log.push({ at: iso(Date.now()), ...entry });
+    if (this.app.testRoutes) this.log.push({ at: iso(Date.now()), order: nextOrder(), ...entry });
   }
 
   clearLog() {

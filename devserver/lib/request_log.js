@@ -1,4 +1,6 @@
 'use strict';
+const { nextOrder } = require('./sequence');
+
 // What the stand-in received, for tests: read over GET /__test/requests.
 class RequestLog {
   constructor() {
@@ -9,6 +11,7 @@ class RequestLog {
     const headers = {};
     for (let i = 0; i < req.rawHeaders.length; i += 2) headers[req.rawHeaders[i].toLowerCase()] = req.rawHeaders[i + 1];
     const entry = {
+      order: nextOrder(),
       method: req.method,
       path: rawPath,
       query: rawQuery,

@@ -1,19 +1,71 @@
 #include "live/sockets_service.h"
 
 #include "api/live_channel_logger.h"
+#include "cache/companion_converters.h"
+#include "cache/match_converter.h"
 #include "cache/repository_manager.h"
 #include "core/configuration.h"
 #include "core/logger.h"
+#include "core/strict_json.h"
+#include "core/uncaught_error.h"
+#include "live/live_shell_hooks.h"
 #include "live/local_notifications_service.h"
 #include "live/socket_io_client.h"
 #include "models/chat.h"
+#include "models/connection.h"
+#include "models/match.h"
+#include "models/notification.h"
 
 #include <QJsonDocument>
 #include <QPointer>
+#include <QRegularExpression>
 
 namespace {
 
+const QString lastSyncDateKey = QStringLiteral("lastSyncDate");
+
 QJsonValue jsonOf(const QVariant &data) { return QJsonValue::fromVariant(data); }
+
+// A payload as the bus carries it: a map, another value, or none.
+QVariant variantOf(const QJsonValue &payload)
+{
+    if (payload.isUndefined() || payload.isNull())
+        return {};
+    return payload.toVariant();
+}
+
+// The moment stored at the last loss, in UTC; none when nothing is stored.
+// A value that is no date is removed, so it cannot block later catch-ups.
+QCoro::Task<std::optional<Moment>> storedLastSyncDate(SecureStore store)
+{
+    const std::optional<QString> text = co_await store.read(lastSyncDateKey);
+    if (!text || text->isEmpty())
+        co_return std::nullopt;
+    const std::optional<Moment> moment = Moment::parse(*text);
+    if (!moment) {
+        liveChannelLogger().warning(QStringLiteral("SocketsService: the stored lastSyncDate is no date; removed."));
+        co_await store.remove(lastSyncDateKey);
+        co_return std::nullopt;
+    }
+    co_return moment->toUtc();
+}
+
+QCoro::Task<> writeLastSyncDate(SecureStore store, QString value)
+{
+    try {
+        co_await store.write(lastSyncDateKey, value);
+    } catch (...) {
+        liveChannelLogger().warning(QStringLiteral("SocketsService: lastSyncDate could not be written: ") +
+                                    describeError(std::current_exception()));
+    }
+}
+
+void logAndReport(const QString &message)
+{
+    const std::exception_ptr error = std::current_exception();
+    liveChannelLogger().error(message + describeError(error), error);
+    reportUncaught(error);
+}
 
 } // namespace
 
@@ -25,6 +77,9 @@ SocketsService::SocketsService(Dependencies dependencies, QObject *parent)
     , m_repositories(dependencies.repositories)
     , m_notifications(dependencies.notifications)
     , m_connectionTemplate(std::move(dependencies.connectionTemplate))
+    , m_shell(dependencies.shell)
+    , m_profileUsername(std::move(dependencies.profileUsername))
+    , m_selectedMatchId(std::move(dependencies.selectedMatchId))
 {
 }
 
@@ -56,15 +111,23 @@ QCoro::Task<> SocketsService::run()
     m_isReady = false;
     m_commandBuffer.clear();
     m_handlers.clear();
+    m_resendingIds.clear();
+    const quint64 generation = ++m_generation;
     logger.info(QStringLiteral("SocketsService: starting..."));
 
     QPointer<SocketsService> self(this);
+    // A stop (or a newer start) that came during a wait ends this start.
+    const auto superseded = [&self, generation] { return !self || self->m_generation != generation; };
     try {
         const SecureStore store = m_store;
         const std::optional<QString> token = co_await store.read(QStringLiteral("token"));
+        if (superseded())
+            co_return;
         const std::optional<QString> userId = co_await store.read(QStringLiteral("userId"));
+        if (superseded())
+            co_return;
         const std::optional<QString> username = co_await store.read(QStringLiteral("username"));
-        if (!self)
+        if (superseded())
             co_return;
         m_userId = userId;
         m_username = username.value_or(QString());
@@ -72,10 +135,11 @@ QCoro::Task<> SocketsService::run()
         const QString address = Configuration::instance().value(QStringLiteral("SOCKETS_URL"));
         logger.info(QStringLiteral("SocketsService: connecting to ") + address);
         openSocket(address, token);
+        setupSocketListeners();
         setupCommandHandlers();
         publish(QStringLiteral("service_started"));
     } catch (...) {
-        if (!self)
+        if (superseded())
             co_return;
         m_isRunning = false;
         // A failed start leaves no connection behind.
@@ -88,9 +152,17 @@ QCoro::Task<> SocketsService::run()
 
 void SocketsService::stop()
 {
-    if (m_socket)
+    ++m_generation;
+    if (m_socket) {
+        const bool wasConnected = m_socket->isConnected();
+        // The loss procedure belongs to connections that break, not to this one.
+        QObject::disconnect(m_socket.get(), nullptr, this, nullptr);
         m_socket->disconnectFromServer();
-    m_socket.reset();
+        // Stop may run inside one of the socket's own callbacks.
+        m_socket.release()->deleteLater();
+        if (wasConnected)
+            publish(QStringLiteral("disconnected_socket"));
+    }
     m_isRunning = false;
     m_isReady = false;
     liveChannelLogger().info(QStringLiteral("SocketsService: stopped."));
@@ -155,6 +227,331 @@ void SocketsService::openSocket(const QString &address, const std::optional<QStr
     options.extraHeaders = {{QByteArrayLiteral("fcm_token"), QByteArray()}};
     m_socket.reset();
     m_socket = std::make_unique<SocketIoClient>(options);
+}
+
+QString SocketsService::mentionName() const
+{
+    if (m_profileUsername) {
+        if (const std::optional<QString> loaded = m_profileUsername())
+            return *loaded;
+    }
+    return m_username;
+}
+
+bool SocketsService::mentions(const QString &content, const QString &username)
+{
+    // Without a name the pattern would be a lone at sign and match any "@ ".
+    if (username.isEmpty())
+        return false;
+    const QRegularExpression mention(QStringLiteral("(^|\\s)@") + QRegularExpression::escape(username) +
+                                         QStringLiteral("(\\s|$)"),
+                                     QRegularExpression::UseUnicodePropertiesOption);
+    return mention.match(content).hasMatch();
+}
+
+bool SocketsService::isOwnUser(const QString &userId) const { return m_userId && *m_userId == userId; }
+
+QCoro::Task<> SocketsService::handled(QString event, Failure failure, QCoro::Task<> work)
+{
+    try {
+        co_await std::move(work);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (failure != Failure::reported)
+            liveChannelLogger().error(
+                QStringLiteral("SocketsService: %1 failed: %2").arg(event, describeError(error)), error);
+        if (failure != Failure::logged)
+            reportUncaught(error);
+    }
+}
+
+void SocketsService::listen(const QString &event, Failure failure, Listener listener)
+{
+    m_socket->on(event, [this, event, failure, listener](const QJsonArray &arguments) {
+        const QJsonValue payload = arguments.isEmpty() ? QJsonValue(QJsonValue::Undefined) : arguments.first();
+        QCoro::connect(handled(event, failure, listener(payload)), this, [] {});
+    });
+}
+
+void SocketsService::listen(const QString &event, Failure failure,
+                            QCoro::Task<> (SocketsService::*listener)(QJsonValue))
+{
+    listen(event, failure, std::bind_front(listener, this));
+}
+
+bool SocketsService::isMapOrNone(const QString &event, const QJsonValue &payload)
+{
+    if (payload.isObject() || payload.isNull() || payload.isUndefined())
+        return true;
+    reportUncaught(std::make_exception_ptr(TypeError(
+        QStringLiteral("%1 carries a %2, not a map").arg(event, StrictJson::typeName(payload)))));
+    return false;
+}
+
+void SocketsService::relay(const QString &event)
+{
+    m_socket->on(event, [this, event](const QJsonArray &arguments) {
+        const QJsonValue payload = arguments.isEmpty() ? QJsonValue(QJsonValue::Undefined) : arguments.first();
+        if (isMapOrNone(event, payload))
+            publish(event, variantOf(payload));
+    });
+}
+
+void SocketsService::setupSocketListeners()
+{
+    listenToConnection();
+    listen(QStringLiteral("chat:message"), Failure::logged, &SocketsService::receiveMessage);
+    listen(QStringLiteral("chat:sended_message"), Failure::logged, &SocketsService::confirmSentMessage);
+    listen(QStringLiteral("chat:message_recipient_update"), Failure::logged, &SocketsService::updateRecipientStatus);
+    listen(QStringLiteral("user:update_availability"), Failure::logged, &SocketsService::publishAvailability);
+    listen(QStringLiteral("match:updated"), Failure::loggedAndReported, &SocketsService::storeUpdatedMatch);
+    listen(QStringLiteral("match:player_left_match"), Failure::logged, &SocketsService::publishPlayerLeft);
+    listen(QStringLiteral("match:new_player_to_match"), Failure::logged, &SocketsService::joinNewPlayer);
+    listen(QStringLiteral("match:invitation"), Failure::logged, &SocketsService::notifyInvitation);
+    listen(QStringLiteral("match:match_ready"), Failure::loggedAndReported, &SocketsService::startMatch);
+    listen(QStringLiteral("match:cancelled"), Failure::reported, &SocketsService::cancelMatch);
+    listen(QStringLiteral("match:player_removed"), Failure::loggedAndReported, &SocketsService::removeFromMatch);
+    listen(QStringLiteral("user:new_request_connection"), Failure::logged, &SocketsService::receiveConnectionRequest);
+    listen(QStringLiteral("user:request_accepted"), Failure::logged, &SocketsService::receiveAcceptedConnection);
+    listen(QStringLiteral("user:removed_partner"), Failure::logged, &SocketsService::publishRemovedPartner);
+    listen(QStringLiteral("user:connection_rejected"), Failure::logged, &SocketsService::receiveRejectedConnection);
+    relay(QStringLiteral("user:connection_canceled"));
+    listen(QStringLiteral("user:read_notification"), Failure::logged, &SocketsService::readNotifications);
+    listen(QStringLiteral("notification:deleted"), Failure::logged, &SocketsService::deleteNotification);
+    listen(QStringLiteral("notification:standart_notification"), Failure::logged, &SocketsService::storeNotification);
+    for (const QString &event : {QStringLiteral("new_call"), QStringLiteral("call_answered"),
+                                 QStringLiteral("ice_candidate"), QStringLiteral("new_room_call"),
+                                 QStringLiteral("room_call_answered"), QStringLiteral("room_ice_candidate")}) {
+        relay(event);
+    }
+}
+
+void SocketsService::listenToConnection()
+{
+    SocketIoClient *socket = m_socket.get();
+    connect(socket, &SocketIoClient::connected, this, [this] {
+        QCoro::connect(handled(QStringLiteral("connect"), Failure::reported, connectProcedure(m_generation)), this,
+                       [] {});
+    });
+    connect(socket, &SocketIoClient::disconnected, this, [this] { onConnectionLost(); });
+}
+
+// Publishes the connection, catches up on what the loss made the client miss,
+// then sends again every message that is still pending. The catch-up never
+// keeps the resend from running.
+QCoro::Task<> SocketsService::connectProcedure(quint64 generation)
+{
+    QPointer<SocketsService> self(this);
+    liveChannelLogger().debug(QStringLiteral("SocketsService: connected (id=%1)").arg(m_socket->id()));
+    publish(QStringLiteral("connected_socket"));
+    co_await catchUp();
+    if (self && m_generation == generation)
+        co_await resendPending(generation);
+}
+
+QCoro::Task<> SocketsService::catchUp()
+{
+    QPointer<SocketsService> self(this);
+    std::optional<Moment> since;
+    try {
+        since = co_await storedLastSyncDate(m_store);
+    } catch (...) {
+        logAndReport(QStringLiteral("SocketsService: lastSyncDate could not be read: "));
+    }
+    if (!self || !since)
+        co_return;
+    RepositoryManager &registry = repositories();
+    try {
+        co_await registry.chatMessage.syncFromDate();
+    } catch (...) {
+        logAndReport(QStringLiteral("SocketsService: the chat catch-up failed: "));
+    }
+    if (!self)
+        co_return;
+    try {
+        co_await registry.match.syncFromDate(*since);
+    } catch (...) {
+        logAndReport(QStringLiteral("SocketsService: the match catch-up failed: "));
+    }
+}
+
+QCoro::Task<> SocketsService::resendPending(quint64 generation)
+{
+    QPointer<SocketsService> self(this);
+    const QList<ChatMessageData> pending = co_await repositories().chatMessage.getAllSentMessages();
+    if (!self || m_generation != generation || !m_socket)
+        co_return;
+    liveChannelLogger().debug(QStringLiteral("SocketsService: %1 pending message(s) to resend.").arg(pending.size()));
+    for (const ChatMessageData &row : pending) {
+        // A message sent while offline has just left from the client's queue
+        // and waits for its acknowledgement: sending it again would double it.
+        if (m_resendingIds.contains(row.id) || m_sendingIds.contains(row.id))
+            continue;
+        m_resendingIds.insert(row.id);
+        const QJsonObject message{{QStringLiteral("id"), row.id},
+                                  {QStringLiteral("conversation"), row.conversation},
+                                  {QStringLiteral("content"), row.content},
+                                  {QStringLiteral("type"), int(row.type)}};
+        const QString id = row.id;
+        m_socket->emitEvent(QStringLiteral("chat:message"), {message}, [self, generation, id](const QJsonArray &) {
+            if (self && self->m_generation == generation)
+                self->m_resendingIds.remove(id);
+        });
+    }
+}
+
+void SocketsService::onConnectionLost()
+{
+    // The client drops the acknowledgements of what it sent on the lost
+    // connection, so those messages are no longer in flight: the resend at
+    // the next connection takes them.
+    m_sendingIds.clear();
+    publish(QStringLiteral("disconnected_socket"));
+    QCoro::connect(writeLastSyncDate(m_store, Moment::now().toUtc().toIsoString()), this, [] {});
+}
+
+QCoro::Task<> SocketsService::receiveMessage(QJsonValue payload)
+{
+    QPointer<SocketsService> self(this);
+    publish(QStringLiteral("message"), variantOf(payload));
+    const ChatMessage message = ChatMessage::fromJson(payload);
+    co_await repositories().chatMessage.createOrUpdate(toCompanion(message));
+    if (!self)
+        co_return;
+    if (isOwnUser(message.creator)) {
+        closeRoomNotifications(message.conversation);
+        co_return;
+    }
+    if (m_currentRoom == message.conversation)
+        co_return;
+    const bool notify = message.type == ChatMessageType::user ||
+                        (message.type == ChatMessageType::match && mentions(message.content, mentionName()));
+    if (notify)
+        QCoro::connect(notifications().displayRoomMessage(message), this, [] {});
+}
+
+QCoro::Task<> SocketsService::confirmSentMessage(QJsonValue payload)
+{
+    const QJsonObject answer = StrictJson::toObject(payload, QStringLiteral("chat:sended_message"));
+    const QJsonObject stored = StrictJson::requireObject(answer, QStringLiteral("message"));
+    co_await repositories().chatMessage.messageSended(StrictJson::requireString(answer, QStringLiteral("uid")),
+                                                      StrictJson::requireString(stored, QStringLiteral("id")),
+                                                      StrictJson::requireDate(stored, QStringLiteral("date")));
+}
+
+QCoro::Task<> SocketsService::updateRecipientStatus(QJsonValue payload)
+{
+    const UpdateRecipientModel update = UpdateRecipientModel::fromJson(payload);
+    co_await repositories().chatMessage.updateMessageStatus(update.id, update.status);
+}
+
+QCoro::Task<> SocketsService::publishAvailability(QJsonValue payload)
+{
+    publish(QStringLiteral("user:update_availability"),
+            QVariantMap{{QStringLiteral("availability"), variantOf(payload)}});
+    co_return;
+}
+
+QCoro::Task<> SocketsService::storeUpdatedMatch(QJsonValue payload)
+{
+    co_await repositories().match.createOrUpdateMatch(matchToCompanion(Match::fromJson(payload)));
+}
+
+QCoro::Task<> SocketsService::publishPlayerLeft(QJsonValue payload)
+{
+    publish(QStringLiteral("match:player_left_match"), QVariantMap{{QStringLiteral("resp"), variantOf(payload)}});
+    co_return;
+}
+
+QCoro::Task<> SocketsService::joinNewPlayer(QJsonValue payload)
+{
+    const QJsonObject joined = StrictJson::toObject(payload, QStringLiteral("match:new_player_to_match"));
+    co_await repositories().match.joinUser(StrictJson::requireString(joined, QStringLiteral("match")),
+                                           StrictJson::requireString(joined, QStringLiteral("user")));
+}
+
+QCoro::Task<> SocketsService::notifyInvitation(QJsonValue payload)
+{
+    publish(QStringLiteral("match:invitation"), variantOf(payload));
+    QCoro::connect(notifications().displayInvitation(Invitation::fromJson(payload)), this, [] {});
+    co_return;
+}
+
+QCoro::Task<> SocketsService::startMatch(QJsonValue payload)
+{
+    const MatchReady ready = MatchReady::fromJson(payload);
+    QCoro::connect(notifications().displayMatchReady(ready), this, [] {});
+    co_await repositories().match.updateMatchStatus(ready.match, MatchStatus::running);
+}
+
+QCoro::Task<> SocketsService::cancelMatch(QJsonValue payload)
+{
+    co_await repositories().match.updateMatchStatus(StrictJson::toString(payload, QStringLiteral("match id")),
+                                                    MatchStatus::cancelled);
+}
+
+// Only a user who is looking at the match hears of the removal.
+QCoro::Task<> SocketsService::removeFromMatch(QJsonValue payload)
+{
+    QPointer<SocketsService> self(this);
+    const QString matchId = StrictJson::toString(payload, QStringLiteral("match id"));
+    co_await repositories().match.deleteMatch(matchId);
+    if (!self || !m_shell || !m_selectedMatchId || m_selectedMatchId() != matchId)
+        co_return;
+    m_shell->showErrorToast(QStringLiteral("MATCH.REMOVED_FROM_MATCH"), 3000);
+    m_shell->goToLocation(QStringLiteral("/matches"), {});
+}
+
+QCoro::Task<> SocketsService::receiveConnectionRequest(QJsonValue payload)
+{
+    const QString event = QStringLiteral("user:new_request_connection");
+    if (!isMapOrNone(event, payload))
+        co_return;
+    publish(event, variantOf(payload));
+    const ConnectionRequest request = ConnectionRequest::fromJson(payload);
+    if (!isOwnUser(request.sender))
+        QCoro::connect(notifications().requestConnection(request), this, [] {});
+}
+
+QCoro::Task<> SocketsService::receiveAcceptedConnection(QJsonValue payload)
+{
+    publish(QStringLiteral("user:request_accepted"), variantOf(payload));
+    const AcceptedConnection connection = AcceptedConnection::fromJson(payload);
+    if (isOwnUser(connection.request.sender)) {
+        QCoro::connect(notifications().requestAccepted(connection), this, [] {});
+        co_return;
+    }
+    co_await repositories().notification.deleteRequestNotification(connection.request.sender);
+}
+
+QCoro::Task<> SocketsService::publishRemovedPartner(QJsonValue)
+{
+    publish(QStringLiteral("user:removed_partner"));
+    co_return;
+}
+
+QCoro::Task<> SocketsService::receiveRejectedConnection(QJsonValue payload)
+{
+    publish(QStringLiteral("user:connection_rejected"), variantOf(payload));
+    const ConnectionRequest request = ConnectionRequest::fromJson(payload);
+    if (!isOwnUser(request.sender))
+        co_await repositories().notification.deleteRequestNotification(request.sender);
+}
+
+QCoro::Task<> SocketsService::readNotifications(QJsonValue)
+{
+    co_await repositories().notification.readAllNotifications();
+}
+
+QCoro::Task<> SocketsService::deleteNotification(QJsonValue payload)
+{
+    co_await repositories().notification.deleteNotification(
+        StrictJson::toString(payload, QStringLiteral("notification id")));
+}
+
+QCoro::Task<> SocketsService::storeNotification(QJsonValue payload)
+{
+    co_await repositories().notification.insertNotification(toCompanion(NotificationModel::fromJson(payload)));
 }
 
 void SocketsService::setupCommandHandlers()

@@ -7,13 +7,16 @@
 
 #include <QCoroTask>
 #include <QHash>
+#include <QJsonValue>
 #include <QObject>
 #include <QSet>
 #include <QVariant>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
+class LiveShellHooks;
 class LocalNotificationsService;
 class RepositoryManager;
 class SocketIoClient;
@@ -36,6 +39,14 @@ public:
         // The connection settings that the channel does not fix itself
         // (timings, reconnection bounds); tests shorten them.
         SocketIoClientOptions connectionTemplate;
+        // The shell's router, toasts and window; none: a removal from the
+        // selected match only updates the cache.
+        LiveShellHooks *shell = nullptr;
+        // The user name of the loaded profile, none while no profile is
+        // loaded; without it the mention test uses the stored user name.
+        std::function<std::optional<QString>()> profileUsername;
+        // The id of the match selected in the match room, none when none.
+        std::function<std::optional<QString>()> selectedMatchId;
     };
 
     SocketsService();
@@ -47,6 +58,10 @@ public:
     QCoro::Task<> run();
     // Runs `run` without waiting for it.
     void start() override;
+    // Ends the current run at once: the socket is closed and discarded, a
+    // start still reading the secure store gives up. A deliberate stop is no
+    // lost connection: "disconnected_socket" is published when it was
+    // connected, but no "lastSyncDate" is written.
     void stop();
     // `data` is a QVariantMap or an invalid QVariant for none.
     void invoke(const QString &name, const QVariant &data = {});
@@ -59,13 +74,57 @@ public:
     const std::optional<QString> &userId() const { return m_userId; }
     SocketIoClient *socket() const { return m_socket.get(); }
     LiveEventBus &bus() { return m_bus; }
+    // The user name that match-chat mentions name: the loaded profile's, else the stored one.
+    QString mentionName() const;
+    // Whether the content mentions the user name: an at sign at the start or
+    // after white space, the exact name, then white space or the end. An
+    // empty name is never mentioned.
+    static bool mentions(const QString &content, const QString &username);
 
 private:
+    // Where a listener's failure goes: the channel's logger, the process's
+    // uncaught-error handling, or both.
+    enum class Failure { logged, reported, loggedAndReported };
+    // Started for each arrival of its event with the event's first argument
+    // (undefined when it has none).
+    using Listener = std::function<QCoro::Task<>(QJsonValue payload)>;
+
     void publish(const QString &event, const QVariant &data = {});
     void registerHandler(const QString &name, CommandHandler handler);
     void dispatch(const QString &name, const QVariant &data);
     void markReady();
     void openSocket(const QString &address, const std::optional<QString> &token);
+    void setupSocketListeners();
+    void listenToConnection();
+    void listen(const QString &event, Failure failure, Listener listener);
+    void listen(const QString &event, Failure failure, QCoro::Task<> (SocketsService::*listener)(QJsonValue));
+    void relay(const QString &event);
+    // A payload that is neither a map nor none is reported as uncaught; false then.
+    static bool isMapOrNone(const QString &event, const QJsonValue &payload);
+    static QCoro::Task<> handled(QString event, Failure failure, QCoro::Task<> work);
+    QCoro::Task<> connectProcedure(quint64 generation);
+    QCoro::Task<> catchUp();
+    QCoro::Task<> resendPending(quint64 generation);
+    void onConnectionLost();
+    bool isOwnUser(const QString &userId) const;
+    QCoro::Task<> receiveMessage(QJsonValue payload);
+    QCoro::Task<> confirmSentMessage(QJsonValue payload);
+    QCoro::Task<> updateRecipientStatus(QJsonValue payload);
+    QCoro::Task<> publishAvailability(QJsonValue payload);
+    QCoro::Task<> storeUpdatedMatch(QJsonValue payload);
+    QCoro::Task<> publishPlayerLeft(QJsonValue payload);
+    QCoro::Task<> joinNewPlayer(QJsonValue payload);
+    QCoro::Task<> notifyInvitation(QJsonValue payload);
+    QCoro::Task<> startMatch(QJsonValue payload);
+    QCoro::Task<> cancelMatch(QJsonValue payload);
+    QCoro::Task<> removeFromMatch(QJsonValue payload);
+    QCoro::Task<> receiveConnectionRequest(QJsonValue payload);
+    QCoro::Task<> receiveAcceptedConnection(QJsonValue payload);
+    QCoro::Task<> publishRemovedPartner(QJsonValue payload);
+    QCoro::Task<> receiveRejectedConnection(QJsonValue payload);
+    QCoro::Task<> readNotifications(QJsonValue payload);
+    QCoro::Task<> deleteNotification(QJsonValue payload);
+    QCoro::Task<> storeNotification(QJsonValue payload);
     void setupCommandHandlers();
     void registerRelayedCommands();
     void registerUserCommands();
@@ -89,6 +148,12 @@ private:
     RepositoryManager *m_repositories;
     LocalNotificationsService *m_notifications;
     SocketIoClientOptions m_connectionTemplate;
+    LiveShellHooks *m_shell;
+    std::function<std::optional<QString>()> m_profileUsername;
+    std::function<std::optional<QString>()> m_selectedMatchId;
+    // Counts starts and stops: work begun for one run gives up once another
+    // start or a stop has come.
+    quint64 m_generation = 0;
     std::unique_ptr<SocketIoClient> m_socket;
     std::optional<QString> m_userId;
     QString m_username;
@@ -100,4 +165,6 @@ private:
     LiveEventBus m_bus;
     // Ids of chat messages whose emit waits for the service's acknowledgement.
     QSet<QString> m_sendingIds;
+    // Ids of pending messages whose resend waits for its acknowledgement.
+    QSet<QString> m_resendingIds;
 };

@@ -89,6 +89,12 @@ void SocketIoPeer::disconnectClient(const QString &sid)
     command({{QStringLiteral("cmd"), QStringLiteral("disconnect")}, {QStringLiteral("sid"), sid}});
 }
 
+bool SocketIoPeer::withholdAcks(bool on)
+{
+    command({{QStringLiteral("cmd"), QStringLiteral("withhold_acks")}, {QStringLiteral("on"), on}});
+    return !take(QStringLiteral("acks")).isEmpty();
+}
+
 bool SocketIoPeer::goDown()
 {
     command({{QStringLiteral("cmd"), QStringLiteral("down")}});

@@ -36,6 +36,8 @@ public:
     void emitTo(const QString &sid, const QString &name, const QJsonArray &args, const QString &ackTag = {});
     void silence(const QString &sid);
     void disconnectClient(const QString &sid);
+    // Leaves the acknowledgements that clients ask for unanswered (or answers them again).
+    bool withholdAcks(bool on);
     bool goDown();
     bool comeBack();
     bool isUp() const { return m_up; }

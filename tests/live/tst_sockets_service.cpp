@@ -65,6 +65,56 @@ private:
         });
     }
 
+    int chatMessagesSent(const QString &id) const
+    {
+        const auto events = m_peer->seen(QStringLiteral("client_event"));
+        return int(std::count_if(events.cbegin(), events.cend(), [&](const QJsonObject &event) {
+            return event.value(QStringLiteral("name")).toString() == QLatin1String("chat:message") &&
+                   event.value(QStringLiteral("args")).toArray().first().toObject().value(QStringLiteral("id")).toString() == id;
+        }));
+    }
+
+    int resendPasses() const
+    {
+        const auto &history = liveChannelLogger().history();
+        return int(std::count_if(history.cbegin(), history.cend(), [](const LogEntry &entry) {
+            return entry.message.endsWith(QLatin1String(" pending message(s) to resend."));
+        }));
+    }
+
+    // Marks the peer's reports of chat messages with that id as taken, so
+    // that later tests waiting for a chat message do not see them.
+    void forgetChatMessages(const QString &id)
+    {
+        const auto withId = [id](const QJsonObject &event) {
+            return event.value(QStringLiteral("name")).toString() == QLatin1String("chat:message") &&
+                   event.value(QStringLiteral("args")).toArray().first().toObject().value(QStringLiteral("id")).toString() == id;
+        };
+        while (!m_peer->take(QStringLiteral("client_event"), withId, 0).isEmpty()) {
+        }
+    }
+
+    // Everything the channel emitted before has reached the peer once this marker has.
+    bool drain(SocketsService &channel)
+    {
+        channel.invoke(QStringLiteral("user:logout"));
+        return !nextClientEvent(QStringLiteral("user:logout")).isEmpty();
+    }
+
+    static void storeOwnUser()
+    {
+        QCoro::waitFor(RepositoryManager::instance().user.createOrUpdateUser(UserCompanion::insert(
+            QStringLiteral("user-1"), QStringLiteral("Ana"), QStringLiteral("ana"), QString(), QString(),
+            SubscriptionStatus::free, Moment::now())));
+    }
+
+    static void storePending(const QString &id)
+    {
+        QCoro::waitFor(RepositoryManager::instance().chatMessage.createOrUpdate(
+            ChatMessageCompanion::insert(id, ChatMessageStatus::sent, QStringLiteral("waiting"), QStringLiteral("f-1"),
+                                         QStringLiteral("user-1"), Moment::now(), ChatMessageType::user, {}, {}, true)));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -82,6 +132,7 @@ private slots:
     void init()
     {
         Configuration::instance().loadFromText(QStringLiteral("SOCKETS_URL=") + m_peer->url().toString());
+        QCoro::waitFor(SecureStore().remove(QStringLiteral("lastSyncDate")));
         liveChannelLogger().clearHistory();
     }
 
@@ -172,6 +223,117 @@ private slots:
         QVERIFY(loggedLine(QStringLiteral("SocketsService: stopped.")));
         channel.invoke(QStringLiteral("user:logout"));
         QVERIFY(loggedLine(QStringLiteral("SocketsService: invoke(user:logout) buffered.")));
+    }
+
+    void aStopDuringTheStartEndsItWithoutASocket()
+    {
+        SocketsService channel(quickReconnection());
+        auto run = channel.run();
+        QVERIFY(channel.isRunning());
+        channel.stop();
+        QCoro::waitFor(std::move(run));
+        QVERIFY(!channel.isRunning());
+        QVERIFY(!channel.isReady());
+        QVERIFY(!channel.socket());
+        QVERIFY(!std::any_of(liveChannelLogger().history().cbegin(), liveChannelLogger().history().cend(),
+                             [](const LogEntry &entry) { return entry.message.startsWith(QLatin1String("SocketsService: connecting to ")); }));
+
+        // The next start is a start of its own.
+        QVERIFY(!startConnected(channel).isEmpty());
+        QVERIFY(channel.isReady());
+    }
+
+    void aStopThenAStartDuringTheFirstStartLeavesOneConnection()
+    {
+        SocketsService channel(quickReconnection());
+        auto first = channel.run();
+        channel.stop();
+        auto second = channel.run();
+        QCoro::waitFor(std::move(first));
+        QCoro::waitFor(std::move(second));
+        QVERIFY(channel.socket());
+        QTRY_VERIFY_WITH_TIMEOUT(channel.socket()->isConnected(), 10000);
+        QCOMPARE(std::count_if(liveChannelLogger().history().cbegin(), liveChannelLogger().history().cend(),
+                               [](const LogEntry &entry) { return entry.message.startsWith(QLatin1String("SocketsService: connecting to ")); }),
+                 1);
+    }
+
+    void anUnacknowledgedResendIsNotEmittedAgainOnReconnection()
+    {
+        QCoro::waitFor(RepositoryManager::instance().clearAllData());
+        storeOwnUser();
+        storePending(QStringLiteral("p-unacked"));
+        QVERIFY(m_peer->withholdAcks(true));
+        SocketsService channel(quickReconnection());
+        startConnected(channel);
+        QTRY_COMPARE_WITH_TIMEOUT(chatMessagesSent(QStringLiteral("p-unacked")), 1, 10000);
+
+        QVERIFY(m_peer->goDown());
+        QTRY_VERIFY(!channel.socket()->isConnected());
+        QVERIFY(m_peer->comeBack());
+        QTRY_COMPARE_WITH_TIMEOUT(resendPasses(), 2, 10000);
+        QVERIFY(m_peer->withholdAcks(false));
+        QVERIFY(drain(channel));
+        QCOMPARE(chatMessagesSent(QStringLiteral("p-unacked")), 1);
+        forgetChatMessages(QStringLiteral("p-unacked"));
+    }
+
+    void aMessageSentWhileOfflineLeavesOnceAfterReconnection()
+    {
+        QCoro::waitFor(RepositoryManager::instance().clearAllData());
+        storeOwnUser();
+        SocketsService channel(quickReconnection());
+        startConnected(channel);
+        QTRY_COMPARE_WITH_TIMEOUT(resendPasses(), 1, 10000);
+        QVERIFY(m_peer->withholdAcks(true));
+        QVERIFY(m_peer->goDown());
+        QTRY_VERIFY(!channel.socket()->isConnected());
+        channel.invoke(QStringLiteral("chat:new_message"),
+                       mapOf(R"({"id":"c-offline","conversation":"f-1","content":"typed offline","type":0})"));
+        QTRY_COMPARE(QCoro::waitFor(RepositoryManager::instance().chatMessage.getAllSentMessages()).size(), qsizetype(1));
+
+        QVERIFY(m_peer->comeBack());
+        QTRY_COMPARE_WITH_TIMEOUT(resendPasses(), 2, 10000);
+        const QString sid = channel.socket()->id();
+        QVERIFY(m_peer->withholdAcks(false));
+        QVERIFY(drain(channel));
+        QCOMPARE(chatMessagesSent(QStringLiteral("c-offline")), 1);
+        forgetChatMessages(QStringLiteral("c-offline"));
+
+        // The service's confirmation turns the pending row into its own.
+        m_peer->emitTo(sid, QStringLiteral("chat:sended_message"),
+                       jsonArray(R"([{"uid":"c-offline","message":{"id":"s-offline","date":"2030-01-02T03:04:05.000Z"}}])"));
+        QTRY_VERIFY(QCoro::waitFor(RepositoryManager::instance().chatMessage.getAllSentMessages()).isEmpty());
+    }
+
+    void mentionsNeedTheExactNameAfterAnAtSign_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<bool>("mentioned");
+
+        QTest::newRow("at the start") << "@ana see you" << "ana" << true;
+        QTest::newRow("the whole content") << "@ana" << "ana" << true;
+        QTest::newRow("after a space") << "see you @ana" << "ana" << true;
+        QTest::newRow("after a line break") << "see you\n@ana\nbye" << "ana" << true;
+        QTest::newRow("after a tab, before a tab") << "x\t@ana\ty" << "ana" << true;
+        QTest::newRow("comma after the name") << "@ana, see you" << "ana" << false;
+        QTest::newRow("other letter case") << "@Ana see you" << "ana" << false;
+        QTest::newRow("right after a letter") << "mail@ana see you" << "ana" << false;
+        QTest::newRow("a longer name") << "@anabel see you" << "ana" << false;
+        QTest::newRow("no at sign") << "ana see you" << "ana" << false;
+        QTest::newRow("pattern characters are plain") << "@a.b hi" << "a.b" << true;
+        QTest::newRow("a dot is no wildcard") << "@axb hi" << "a.b" << false;
+        QTest::newRow("no user name, lone at sign") << "@ hi" << "" << false;
+        QTest::newRow("no user name, at sign at the end") << "mail me @" << "" << false;
+    }
+
+    void mentionsNeedTheExactNameAfterAnAtSign()
+    {
+        QFETCH(QString, content);
+        QFETCH(QString, username);
+        QFETCH(bool, mentioned);
+        QCOMPARE(SocketsService::mentions(content, username), mentioned);
     }
 
     void aMissingAddressFailsTheStart()
@@ -268,6 +430,8 @@ private slots:
             SubscriptionStatus::free, Moment::now())));
         SocketsService channel(quickReconnection());
         startConnected(channel);
+        // The resend of the connection has run; it reads the rows pending by then.
+        QTRY_COMPARE_WITH_TIMEOUT(resendPasses(), 1, 10000);
         const QVariantMap message = mapOf(R"({"id":"c-1","conversation":"f-1","content":"hi","type":0})");
         channel.invoke(QStringLiteral("chat:new_message"), message);
         channel.invoke(QStringLiteral("chat:new_message"), message);
@@ -281,13 +445,8 @@ private slots:
         QCOMPARE(pending.first().id, QStringLiteral("c-1"));
         QCOMPARE(pending.first().creator, QStringLiteral("user-1"));
         QVERIFY(pending.first().pending);
-        QTest::qWait(300);
-        const auto chatEvents = m_peer->seen(QStringLiteral("client_event"));
-        QCOMPARE(std::count_if(chatEvents.cbegin(), chatEvents.cend(),
-                               [](const QJsonObject &event) {
-                                   return event.value(QStringLiteral("name")).toString() == QLatin1String("chat:message");
-                               }),
-                 1);
+        QVERIFY(drain(channel));
+        QCOMPARE(chatMessagesSent(QStringLiteral("c-1")), 1);
 
         // Acknowledged, so the same id may be sent again (a resend after a reconnection).
         channel.invoke(QStringLiteral("chat:new_message"), message);

@@ -7,6 +7,7 @@
 //   connection {sid, auth, headers, query}
 //   client_event {sid, name, args, ack}   a client's event; one that asks for an
 //                                    acknowledgement is answered with its own arguments
+//                                    unless acknowledgements are withheld
 //   ack {tag, values}                a client answered an event sent with "ack"
 //   heartbeat {sid}                  a client's pong arrived
 //   disconnect {sid, reason}
@@ -17,6 +18,8 @@
 //   disconnect {sid}                  disconnect that client from the namespace
 //   down                              close the server and every connection
 //   up                                listen again on the same port
+//   withhold_acks {on}                with on true, leave the acknowledgements clients
+//                                    ask for unanswered (for every client, until off)
 const http = require('node:http');
 const readline = require('node:readline');
 const { Server } = require('socket.io');
@@ -39,6 +42,7 @@ function report(event, fields = {}) {
 
 let port = 0;
 let io = null;
+let withholdAcks = false;
 const sockets = new Map();
 
 function refuseMarkedTokens(socket, next) {
@@ -63,7 +67,7 @@ function onConnection(socket) {
   socket.onAny((name, ...args) => {
     const ack = typeof args[args.length - 1] === 'function' ? args.pop() : null;
     report('client_event', { sid: socket.id, name, args, ack: ack !== null });
-    if (ack) ack(...args);
+    if (ack && !withholdAcks) ack(...args);
   });
   socket.on('disconnect', (reason) => {
     sockets.delete(socket.id);
@@ -114,6 +118,10 @@ function emitTo(socket, command) {
 function run(command) {
   if (command.cmd === 'down') return down();
   if (command.cmd === 'up') return up();
+  if (command.cmd === 'withhold_acks') {
+    withholdAcks = command.on === true;
+    return report('acks', { withheld: withholdAcks });
+  }
   const socket = sockets.get(command.sid);
   if (!socket) return report('error', { message: `no client ${command.sid}` });
   if (command.cmd === 'emit') return emitTo(socket, command);
