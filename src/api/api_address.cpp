@@ -7,7 +7,14 @@ namespace ApiAddress {
 
 QString baseUrl() { return Configuration::instance().value(QStringLiteral("API_URL")); }
 
-QString segment(const QString &value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
+QString segment(const QString &value)
+{
+    // QUrl decodes "%2E" back to "." and the request then drops or climbs the
+    // dot segment, so a whole "." or ".." cannot be sent as one segment.
+    if (value == QLatin1String(".") || value == QLatin1String(".."))
+        throw ArgumentError(QStringLiteral("\"%1\" cannot be sent as a segment of an address").arg(value));
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
 
 QString queryComponent(const QString &value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
 

@@ -16,7 +16,8 @@ using QueryItem = std::pair<QString, QString>;
 // The configuration value "API_URL"; a missing key throws.
 QString baseUrl();
 // A text as one path segment: everything but unreserved characters encoded,
-// "/", "?", "#", "&" and "+" included.
+// "/", "?", "#", "&" and "+" included. A whole "." or ".." would change the
+// address and throws ArgumentError.
 QString segment(const QString &value);
 // A text as a query name or value, "+" and "&" included.
 QString queryComponent(const QString &value);

@@ -102,12 +102,12 @@ QCoro::Task<QList<SimpleUser>> UserService::getUsersInfoByIds(QStringList ids) c
 
 QCoro::Task<QJsonValue> UserService::searchUser(QString text) const
 {
-    return userGetRequest(QStringLiteral("user/search/") + ApiAddress::segment(text));
+    co_return co_await userGetRequest(QStringLiteral("user/search/") + ApiAddress::segment(text));
 }
 
 QCoro::Task<QJsonValue> UserService::searchUserToInvite(QString text) const
 {
-    return userGetRequest(QStringLiteral("user/search-to-invite/") + ApiAddress::segment(text));
+    co_return co_await userGetRequest(QStringLiteral("user/search-to-invite/") + ApiAddress::segment(text));
 }
 
 QCoro::Task<QJsonValue> UserService::userGetRequest(QString path) const

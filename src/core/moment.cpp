@@ -1,10 +1,12 @@
 #include "core/moment.h"
 
+#include "core/failures.h"
+
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <chrono>
+#include <limits>
 
 namespace {
 
@@ -18,44 +20,155 @@ qint64 floorDiv(qint64 value, qint64 divisor)
 
 qint64 floorMod(qint64 value, qint64 divisor) { return value - floorDiv(value, divisor) * divisor; }
 
-const QRegularExpression &isoPattern()
-{
-    // date, then optionally a time with an optional fraction, then an optional zone
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^([+-]\d{6}|\d{4})-(\d\d)-(\d\d))"
-        R"((?:[T ](\d\d)(?::(\d\d)(?::(\d\d)(?:[.,](\d+))?)?)?)"
-        R"((Z|[+-]\d\d(?::?\d\d)?)?)?$)"));
-    return pattern;
-}
+// Reads the strict ISO-8601 grammar by hand (a regular expression per date
+// costs more than the rest of a record):
+//   date  = ( [+-] 6 digits | 4 digits ) "-" MM "-" DD
+//   time  = [T ] HH [ ":" MM [ ":" SS [ [.,] digits+ ] ] ]
+//   zone  = "Z" | [+-] HH [ [":"] MM ]      (only after a time)
+// Digits are ASCII only. Years are astronomical: "0000" is 1 BC, "-000001" 2 BC.
+class IsoScanner {
+public:
+    explicit IsoScanner(QStringView text)
+        : m_text(text) {}
 
-// First six digits of a fraction of a second, as microseconds; further digits are cut.
-int fractionToMicros(const QString &digits)
-{
-    int micros = 0;
-    for (int i = 0; i < 6; ++i)
-        micros = micros * 10 + (i < digits.size() ? digits.at(i).digitValue() : 0);
-    return micros;
-}
+    struct Parts {
+        int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, micros = 0;
+        bool hasZone = false;
+        int zoneSign = 1, zoneHours = 0, zoneMinutes = 0;
+    };
 
-std::optional<int> zoneOffsetSeconds(const QString &zone)
+    std::optional<Parts> scan()
+    {
+        Parts parts;
+        if (!scanDate(parts))
+            return std::nullopt;
+        if (!atEnd() && !scanTime(parts))
+            return std::nullopt;
+        if (!atEnd())
+            return std::nullopt;
+        return parts;
+    }
+
+private:
+    bool atEnd() const { return m_at >= m_text.size(); }
+    bool peekIs(char16_t c) const { return !atEnd() && m_text[m_at] == c; }
+    bool take(char16_t c)
+    {
+        if (!peekIs(c))
+            return false;
+        ++m_at;
+        return true;
+    }
+    bool digitAt(qsizetype at) const
+    {
+        return at < m_text.size() && m_text[at] >= u'0' && m_text[at] <= u'9';
+    }
+    // Exactly `count` digits as a number.
+    bool digits(int count, int &value)
+    {
+        value = 0;
+        for (int i = 0; i < count; ++i) {
+            if (!digitAt(m_at))
+                return false;
+            value = value * 10 + (m_text[m_at++].unicode() - u'0');
+        }
+        return true;
+    }
+
+    bool scanDate(Parts &parts)
+    {
+        if (peekIs(u'+') || peekIs(u'-')) {
+            const bool negative = peekIs(u'-');
+            ++m_at;
+            if (!digits(6, parts.year))
+                return false;
+            // "-000000" has no meaning: year zero is written "0000" or "+000000".
+            if (negative && parts.year == 0)
+                return false;
+            if (negative)
+                parts.year = -parts.year;
+        } else if (!digits(4, parts.year)) {
+            return false;
+        }
+        return take(u'-') && digits(2, parts.month) && take(u'-') && digits(2, parts.day);
+    }
+
+    bool scanTime(Parts &parts)
+    {
+        if (!take(u'T') && !take(u' '))
+            return false;
+        if (!digits(2, parts.hour))
+            return false;
+        if (take(u':')) {
+            if (!digits(2, parts.minute))
+                return false;
+            if (take(u':')) {
+                if (!digits(2, parts.second))
+                    return false;
+                if ((take(u'.') || take(u',')) && !scanFraction(parts))
+                    return false;
+            }
+        }
+        return atEnd() || scanZone(parts);
+    }
+
+    // First six digits of the fraction as microseconds; further digits are cut.
+    bool scanFraction(Parts &parts)
+    {
+        if (!digitAt(m_at))
+            return false;
+        int count = 0;
+        for (; digitAt(m_at); ++m_at, ++count) {
+            if (count < 6)
+                parts.micros = parts.micros * 10 + (m_text[m_at].unicode() - u'0');
+        }
+        for (; count < 6; ++count)
+            parts.micros *= 10;
+        return true;
+    }
+
+    bool scanZone(Parts &parts)
+    {
+        parts.hasZone = true;
+        if (take(u'Z'))
+            return true;
+        if (!peekIs(u'+') && !peekIs(u'-'))
+            return false;
+        parts.zoneSign = peekIs(u'-') ? -1 : 1;
+        ++m_at;
+        if (!digits(2, parts.zoneHours))
+            return false;
+        if (take(u':') || digitAt(m_at))
+            return digits(2, parts.zoneMinutes);
+        return true;
+    }
+
+    QStringView m_text;
+    qsizetype m_at = 0;
+};
+
+// QDate counts no year zero: astronomical year 0 is its year -1.
+int toQDateYear(int astronomical) { return astronomical > 0 ? astronomical : astronomical - 1; }
+int toAstronomicalYear(int qdateYear) { return qdateYear > 0 ? qdateYear : qdateYear + 1; }
+
+constexpr qint64 unixEpochJulianDay = 2440588;
+
+// whole * unit + extra, or none when that leaves the 64-bit range of microseconds.
+std::optional<qint64> checkedMicros(qint64 whole, qint64 unit, qint64 extra)
 {
-    if (zone == QLatin1String("Z"))
-        return 0;
-    const int sign = zone.startsWith(QLatin1Char('-')) ? -1 : 1;
-    const QString digits = QString(zone.mid(1)).remove(QLatin1Char(':'));
-    const int hours = digits.left(2).toInt();
-    const int minutes = digits.size() > 2 ? digits.mid(2, 2).toInt() : 0;
-    if (hours > 23 || minutes > 59)
+    // In 128 bits: the earliest moment's whole seconds alone lie below the range.
+    const __int128 total = __int128(whole) * unit + extra;
+    if (total < std::numeric_limits<qint64>::min() || total > std::numeric_limits<qint64>::max())
         return std::nullopt;
-    return sign * (hours * 3600 + minutes * 60);
+    return qint64(total);
 }
 
+// The form the reader takes back: four digits from year 0 to 9999, a sign and
+// six digits outside.
 QString yearText(int year)
 {
     if (year >= 0 && year <= 9999)
         return QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'));
-    if (year < 0 && year >= -9999)
-        return QStringLiteral("-%1").arg(-year, 4, 10, QLatin1Char('0'));
     return QStringLiteral("%1%2").arg(year < 0 ? QLatin1Char('-') : QLatin1Char('+')).arg(std::abs(year), 6, 10,
                                                                                           QLatin1Char('0'));
 }
@@ -75,12 +188,18 @@ Moment Moment::fromMicrosecondsSinceEpoch(qint64 micros, bool utc)
 
 Moment Moment::fromMillisecondsSinceEpoch(qint64 millis, bool utc)
 {
-    return fromMicrosecondsSinceEpoch(millis * 1000, utc);
+    const auto micros = checkedMicros(millis, 1000, 0);
+    if (!micros)
+        throw RangeError(QStringLiteral("%1 milliseconds since the epoch is outside the range of a date").arg(millis));
+    return fromMicrosecondsSinceEpoch(*micros, utc);
 }
 
 Moment Moment::fromSecondsSinceEpoch(qint64 seconds, bool utc)
 {
-    return fromMicrosecondsSinceEpoch(seconds * 1000000, utc);
+    const auto micros = checkedMicros(seconds, 1000000, 0);
+    if (!micros)
+        throw RangeError(QStringLiteral("%1 seconds since the epoch is outside the range of a date").arg(seconds));
+    return fromMicrosecondsSinceEpoch(*micros, utc);
 }
 
 Moment Moment::now()
@@ -92,32 +211,26 @@ Moment Moment::now()
 
 std::optional<Moment> Moment::parse(const QString &text)
 {
-    const auto match = isoPattern().match(text);
-    if (!match.hasMatch())
+    const auto parts = IsoScanner(text).scan();
+    if (!parts)
         return std::nullopt;
-    const int year = match.captured(1).toInt();
-    const QDate date(year, match.captured(2).toInt(), match.captured(3).toInt());
-    const int hour = match.captured(4).isEmpty() ? 0 : match.captured(4).toInt();
-    const int minute = match.captured(5).isEmpty() ? 0 : match.captured(5).toInt();
-    const int second = match.captured(6).isEmpty() ? 0 : match.captured(6).toInt();
-    const QTime time(hour, minute, second);
-    if (!date.isValid() || !time.isValid())
+    const QDate date(toQDateYear(parts->year), parts->month, parts->day);
+    if (!date.isValid() || parts->hour > 23 || parts->minute > 59 || parts->second > 59)
         return std::nullopt;
-    const int fraction = fractionToMicros(match.captured(7));
-
-    const QString zone = match.captured(8);
-    if (zone.isEmpty()) {
-        const QDateTime local(date, time, Qt::LocalTime);
+    if (!parts->hasZone) {
+        const QDateTime local(date, QTime(parts->hour, parts->minute, parts->second), Qt::LocalTime);
         if (!local.isValid())
             return std::nullopt;
-        return fromMicrosecondsSinceEpoch(local.toMSecsSinceEpoch() * 1000 + fraction, false);
+        const auto micros = checkedMicros(local.toMSecsSinceEpoch(), 1000, parts->micros);
+        return micros ? std::optional(fromMicrosecondsSinceEpoch(*micros, false)) : std::nullopt;
     }
-    const auto offset = zoneOffsetSeconds(zone);
-    if (!offset)
+    if (parts->zoneHours > 23 || parts->zoneMinutes > 59)
         return std::nullopt;
-    const QDateTime utc(date, time, Qt::UTC);
-    const qint64 millis = utc.toMSecsSinceEpoch() - qint64(*offset) * 1000;
-    return fromMicrosecondsSinceEpoch(millis * 1000 + fraction, true);
+    const qint64 offset = parts->zoneSign * (parts->zoneHours * 3600 + parts->zoneMinutes * 60);
+    const qint64 seconds = (date.toJulianDay() - unixEpochJulianDay) * 86400 + parts->hour * 3600 +
+                           parts->minute * 60 + parts->second - offset;
+    const auto micros = checkedMicros(seconds, 1000000, parts->micros);
+    return micros ? std::optional(fromMicrosecondsSinceEpoch(*micros, true)) : std::nullopt;
 }
 
 qint64 Moment::millisecondsSinceEpoch() const { return floorDiv(m_micros, 1000); }
@@ -131,7 +244,7 @@ Moment::Fields Moment::fields() const
                                : QDateTime::fromMSecsSinceEpoch(millis, Qt::LocalTime);
     const QDate d = dt.date();
     const QTime t = dt.time();
-    return {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec(),
+    return {toAstronomicalYear(d.year()), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec(),
             int(floorMod(m_micros, 1000))};
 }
 

@@ -7,11 +7,14 @@
 
 // A point in time with microsecond precision that is either local or UTC, as
 // the service's dates are. QDateTime keeps only milliseconds, so moments are
-// kept as microseconds since the Unix epoch plus the UTC flag.
+// kept as microseconds since the Unix epoch plus the UTC flag; the range of a
+// moment is the 64-bit range of that count (about years -290308 to 294247).
+// Years are astronomical, as in ISO 8601: year 0 is 1 BC.
 class Moment {
 public:
     Moment() = default;
     static Moment fromMicrosecondsSinceEpoch(qint64 micros, bool utc = false);
+    // A count outside the range of a moment throws RangeError.
     static Moment fromMillisecondsSinceEpoch(qint64 millis, bool utc = false);
     static Moment fromSecondsSinceEpoch(qint64 seconds, bool utc = false);
     // The current moment, local, with the clock's microseconds.
@@ -19,7 +22,8 @@ public:
 
     // Strict ISO-8601 reading: a date, optionally "T" or a blank and a time with
     // an optional fraction, optionally "Z" or a numeric offset. A zone makes a
-    // UTC moment, no zone a local one. Anything else gives none.
+    // UTC moment, no zone a local one. Anything else, and any moment outside
+    // the range, gives none.
     static std::optional<Moment> parse(const QString &text);
 
     qint64 microsecondsSinceEpoch() const { return m_micros; }
@@ -37,7 +41,8 @@ public:
     Moment wholeSeconds() const { return fromSecondsSinceEpoch(secondsSinceEpoch(), m_utc); }
 
     // "2024-05-01T10:20:30.123" with three more digits when the microseconds
-    // are not zero and "Z" for UTC.
+    // are not zero and "Z" for UTC; years outside 0 to 9999 as a sign and six
+    // digits ("-000044"), the form `parse` reads back.
     QString toIsoString() const;
     // "2024-05-01 10:20:30.123", same rules otherwise.
     QString toString() const;

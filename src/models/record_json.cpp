@@ -4,19 +4,32 @@
 
 namespace RecordJson {
 
-PlatformId toPlatform(const QJsonValue &value, const QString &what)
+namespace {
+
+QString keyLabel(const QString &key) { return QStringLiteral("key \"%1\"").arg(key); }
+QString itemLabel(const QString &key, qsizetype index) { return QStringLiteral("key \"%1\"[%2]").arg(key).arg(index); }
+
+// `what` builds the value's name, which only a failure needs; a value that is
+// no integer goes to the strict reader, which names it and throws.
+template <typename What> PlatformId platformOf(const QJsonValue &value, const What &what)
 {
-    const qint64 rawgId = StrictJson::toInt(value, what);
+    const qint64 rawgId = StrictJson::isInteger(value) ? value.toInteger() : StrictJson::toInt(value, what());
     const auto platform = PlatformCatalogue::fromRawgId(rawgId);
     if (!platform)
-        throw RangeError(
-            QStringLiteral("%1: no platform has the games-database id %2").arg(what).arg(rawgId));
+        throw RangeError(QStringLiteral("%1: no platform has the games-database id %2").arg(what()).arg(rawgId));
     return *platform;
+}
+
+} // namespace
+
+PlatformId toPlatform(const QJsonValue &value, const QString &what)
+{
+    return platformOf(value, [&what] { return what; });
 }
 
 PlatformId requirePlatform(const QJsonObject &object, const QString &key)
 {
-    return toPlatform(object.value(key), QStringLiteral("key \"%1\"").arg(key));
+    return platformOf(object.value(key), [&key] { return keyLabel(key); });
 }
 
 QList<PlatformId> requirePlatformList(const QJsonObject &object, const QString &key)
@@ -25,7 +38,7 @@ QList<PlatformId> requirePlatformList(const QJsonObject &object, const QString &
     QList<PlatformId> platforms;
     platforms.reserve(array.size());
     for (qsizetype i = 0; i < array.size(); ++i)
-        platforms.append(toPlatform(array.at(i), QStringLiteral("key \"%1\"[%2]").arg(key).arg(i)));
+        platforms.append(platformOf(array.at(i), [&key, i] { return itemLabel(key, i); }));
     return platforms;
 }
 
@@ -34,10 +47,13 @@ QList<qint64> requireIntList(const QJsonObject &object, const QString &key)
     const QJsonArray array = StrictJson::requireArray(object, key);
     QList<qint64> numbers;
     numbers.reserve(array.size());
-    for (qsizetype i = 0; i < array.size(); ++i)
-        numbers.append(StrictJson::toInt(array.at(i), QStringLiteral("key \"%1\"[%2]").arg(key).arg(i)));
+    for (const QJsonValue &item : array)
+        numbers.append(StrictJson::isInteger(item) ? item.toInteger()
+                                                   : StrictJson::toInt(item, itemLabel(key, numbers.size())));
     return numbers;
 }
+
+QString itemName(const QString &key, qsizetype index) { return itemLabel(key, index); }
 
 QJsonValue date(const Moment &moment) { return moment.toIsoString(); }
 

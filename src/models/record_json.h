@@ -53,6 +53,9 @@ PlatformId requirePlatform(const QJsonObject &object, const QString &key);
 QList<PlatformId> requirePlatformList(const QJsonObject &object, const QString &key);
 QList<qint64> requireIntList(const QJsonObject &object, const QString &key);
 
+// The name errors give the item at `index` of the list under `key`.
+QString itemName(const QString &key, qsizetype index);
+
 // Every item of the list under the key, each an object read by T::fromJson.
 template <typename T> QList<T> requireRecordList(const QJsonObject &object, const QString &key)
 {
@@ -60,8 +63,9 @@ template <typename T> QList<T> requireRecordList(const QJsonObject &object, cons
     QList<T> records;
     records.reserve(array.size());
     for (qsizetype i = 0; i < array.size(); ++i) {
-        const QString item = QStringLiteral("key \"%1\"[%2]").arg(key).arg(i);
-        records.append(T::fromJson(StrictJson::toObject(array.at(i), item)));
+        const QJsonValue item = array.at(i);
+        // The item is named only when it is no object (toObject then throws).
+        records.append(T::fromJson(item.isObject() ? item : StrictJson::toObject(item, itemName(key, i))));
     }
     return records;
 }

@@ -3,6 +3,9 @@
 #include "updater/core/release_index.h"
 #include "updater/core/update_format_error.h"
 
+#include <QSet>
+#include <numeric>
+
 namespace {
 
 ReleaseIndex indexOf(const QByteArray &items, const QByteArray &extra = {}) {
@@ -16,6 +19,31 @@ QByteArray item(const char *version, const char *more = "") {
 
 DesktopVersionInfo current(const char *version, std::optional<QString> build = std::nullopt) {
     return DesktopVersionInfo::fromParts(QString::fromLatin1(version), build);
+}
+
+QByteArray ranked(const char *version, const char *release, const char *more = "") {
+    return QByteArray("{\"version\":\"") + version + "\",\"platform\":\"linux\",\"release\":\"" + release + "\"" +
+           more + "}";
+}
+
+// The choice as a stable insertion sort by compareDesktopVersions makes it:
+// what the sorted list holds last.
+QString insertionSortChoice(const DesktopVersionInfo &now, const ReleaseIndex &index) {
+    std::vector<ReleaseIndexItem> kept;
+    for (const ReleaseIndexItem &item : index.items) {
+        if (compareDesktopVersions(item.versionInfo(), now) > 0)
+            kept.push_back(item);
+    }
+    for (size_t i = 1; i < kept.size(); ++i) {
+        const ReleaseIndexItem moving = kept[i];
+        size_t j = i;
+        while (j > 0 && compareDesktopVersions(kept[j - 1].versionInfo(), moving.versionInfo()) > 0) {
+            kept[j] = kept[j - 1];
+            --j;
+        }
+        kept[j] = moving;
+    }
+    return kept.empty() ? QString() : kept.back().release.toString();
 }
 
 } // namespace
@@ -34,6 +62,8 @@ private slots:
     void selectsTheNewestEligibleItem_data();
     void selectsTheNewestEligibleItem();
     void selectionFailsOnABadEligibleVersion();
+    void selectionKeepsTheInsertionSortChoiceInEveryOrder_data();
+    void selectionKeepsTheInsertionSortChoiceInEveryOrder();
     void supportPolicyAppliesAndIsEnforcedFromItsInstant();
 };
 
@@ -210,6 +240,47 @@ void TestReleaseIndex::selectsTheNewestEligibleItem() {
 void TestReleaseIndex::selectionFailsOnABadEligibleVersion() {
     expectFailure<UpdateFormatError>([] { selectReleaseIndexItem(current("1.0.0"), indexOf(item("1.x"))); },
                                      QStringLiteral("Could not parse \"1.x\"."));
+}
+
+void TestReleaseIndex::selectionKeepsTheInsertionSortChoiceInEveryOrder_data() {
+    QTest::addColumn<QList<QByteArray>>("items");
+    QTest::addColumn<QString>("currentBuild");
+    // Build numbers decide between items that both have one, versions
+    // otherwise: "a" ranks below "c", "c" below "b" and "b" below "a".
+    const QList<QByteArray> cycle{ranked("3.0.0", "a", R"(,"buildNumber":5)"), ranked("2.0.0", "b"),
+                                  ranked("1.0.0", "c", R"(,"buildNumber":9)")};
+    QTest::newRow("a ranking in a circle") << cycle << QString();
+    QTest::newRow("a circle and equals")
+        << (cycle + QList<QByteArray>{ranked("2.0.0", "d"), ranked("3.0.0", "e", R"(,"buildNumber":5)")})
+        << QString();
+    QTest::newRow("a circle above a current build") << cycle << QStringLiteral("4");
+    QTest::newRow("pre-releases and builds")
+        << QList<QByteArray>{ranked("2.0.0-beta.2", "p"), ranked("2.0.0-beta.10", "q"),
+                             ranked("2.0.0+7", "r"), ranked("2.0.0", "s", R"(,"buildNumber":7)"),
+                             ranked("1.9.9", "t", R"(,"buildNumber":8)")}
+        << QString();
+}
+
+void TestReleaseIndex::selectionKeepsTheInsertionSortChoiceInEveryOrder() {
+    QFETCH(QList<QByteArray>, items);
+    QFETCH(QString, currentBuild);
+    const DesktopVersionInfo now =
+        current("0.1.0", currentBuild.isEmpty() ? std::nullopt : std::optional<QString>(currentBuild));
+    std::vector<int> order(size_t(items.size()));
+    std::iota(order.begin(), order.end(), 0);
+    QSet<QString> choices;
+    do {
+        QByteArrayList listed;
+        for (int position : order)
+            listed << items[position];
+        const ReleaseIndex index = indexOf(listed.join(','));
+        const auto choice = selectReleaseIndexItem(now, index);
+        const QString expected = insertionSortChoice(now, index);
+        QCOMPARE(choice ? choice->release.toString() : QString(), expected);
+        choices << expected;
+    } while (std::next_permutation(order.begin(), order.end()));
+    // The order of the index matters here, which is what the rows are for.
+    QVERIFY(choices.size() > 1);
 }
 
 void TestReleaseIndex::supportPolicyAppliesAndIsEnforcedFromItsInstant() {

@@ -60,6 +60,9 @@ private slots:
     void extractsAnArchiveMadeByPython();
     void appliesModesWithoutWriteBitsForOthers();
     void mergesIntoAnExistingStage();
+    void anEntryBelowTheArtifactNameLeavesTheArtifact();
+    void mergeNeverReplacesAnotherKind_data();
+    void mergeNeverReplacesAnotherKind();
     void refusesMacOSArchives();
 
 private:
@@ -187,7 +190,10 @@ void TestSafeZip::refusesHostileArchives_data() {
         QTest::newRow("file used as a directory") << zip.build() << "ZIP entry path is duplicated: a/b";
     }
     for (const char *name : {".desktop_updater_stage_provenance.json", ".DESKTOP_UPDATER_ARTIFACT.ZIP",
-                             "./.desktop_updater_release_manifest.json"})
+                             "./.desktop_updater_release_manifest.json", ".desktop_updater_artifact.zip/payload",
+                             ".desktop_updater_artifact.zip\\payload",
+                             "./.Desktop_Updater_Artifact.Zip/sub/payload", ".desktop_updater_artifact.zip./payload",
+                             ".desktop_updater_artifact.zip /payload", ".desktop_updater_release_manifest.json/x"})
         QTest::addRow("reserved %s", name)
             << single(name)
             << QStringLiteral("ZIP entry uses a reserved updater control-plane file: ") +
@@ -377,6 +383,59 @@ void TestSafeZip::mergesIntoAnExistingStage() {
     runTask(SafeZipExtractor().extract(path, m_stage, m_linux));
     QCOMPARE(readFile(m_stage + QStringLiteral("/app/file")), QByteArray("new"));
     QCOMPARE(treeOf(m_stage), (QStringList{".desktop_updater_artifact.zip", "app", "app/file"}));
+}
+
+void TestSafeZip::anEntryBelowTheArtifactNameLeavesTheArtifact() {
+    const QString artifact = m_stage + QStringLiteral("/.desktop_updater_artifact.zip");
+    QFile file(artifact);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("the verified artifact");
+    file.close();
+    ZipBuilder zip;
+    zip.add("app/run", "r");
+    zip.add(".desktop_updater_artifact.zip/payload", "not the artifact");
+    const QString path = writeArchive(zip.build());
+    expectFailure<UpdateFormatError>(
+        [&] { runTask(SafeZipExtractor().extract(path, m_stage, m_linux)); },
+        QStringLiteral("ZIP entry uses a reserved updater control-plane file: .desktop_updater_artifact.zip/payload"));
+    QCOMPARE(treeOf(m_stage), QStringList{".desktop_updater_artifact.zip"});
+    QCOMPARE(readFile(artifact), QByteArray("the verified artifact"));
+}
+
+void TestSafeZip::mergeNeverReplacesAnotherKind_data() {
+    QTest::addColumn<QString>("staged");
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<QStringList>("tree");
+    QTest::newRow("directory over a file") << "file" << QByteArray("app/run") << QStringList{"app"};
+    QTest::newRow("file over a directory") << "directory" << QByteArray("app") << QStringList{"app", "app/kept"};
+    QTest::newRow("file over a link") << "link" << QByteArray("app") << QStringList{"app"};
+}
+
+void TestSafeZip::mergeNeverReplacesAnotherKind() {
+    QFETCH(QString, staged);
+    QFETCH(QByteArray, entry);
+    QFETCH(QStringList, tree);
+    const QString item = m_stage + QStringLiteral("/app");
+    if (staged == QLatin1String("directory")) {
+        QVERIFY(QDir().mkpath(item));
+        QFile kept(item + QStringLiteral("/kept"));
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+    } else if (staged == QLatin1String("file")) {
+        QFile file(item);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    } else {
+        QVERIFY(QFile::link(QStringLiteral("elsewhere"), item));
+    }
+    const QString path = writeArchive(single(entry));
+    expectFailure<UpdateFormatError>(
+        [&] { runTask(SafeZipExtractor().extract(path, m_stage, m_linux)); },
+        QStringLiteral("ZIP entry would replace a staged item of another kind: ") + item);
+    QCOMPARE(treeOf(m_stage), tree);
+    if (staged == QLatin1String("file"))
+        QCOMPARE(readFile(item), QByteArray("kept"));
+    if (staged == QLatin1String("link"))
+        QCOMPARE(QFile::symLinkTarget(item), m_stage + QStringLiteral("/elsewhere"));
 }
 
 void TestSafeZip::refusesMacOSArchives() {

@@ -34,6 +34,51 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(UpdateFormatError, UpdateJsonReader::parse(text));
     }
 
+    void refusesDuplicateKeysAtAnyPosition_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("key");
+        const auto keys = [](int from, int to) {
+            QByteArrayList members;
+            for (int i = from; i < to; ++i)
+                members << "\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i);
+            return members.join(',');
+        };
+        QTest::newRow("first key again at the end") << "{" + keys(0, 5000) + ",\"k0\":1}" << "k0";
+        QTest::newRow("last key again at once") << "{" + keys(0, 5000) + ",\"k4999\":1}" << "k4999";
+        QTest::newRow("middle key again later") << "{" + keys(0, 5000) + ",\"k2500\":1," + keys(5000, 5100) + "}"
+                                                << "k2500";
+        QTest::newRow("same key through an escape") << QByteArray(R"({"ab":1,"\u0061b":2})") << "ab";
+        QTest::newRow("inner object after a large one")
+            << "{\"big\":{" + keys(0, 3000) + "},\"small\":{\"k1\":1,\"k1\":2}}" << "k1";
+    }
+
+    void refusesDuplicateKeysAtAnyPosition() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, key);
+        try {
+            UpdateJsonReader::parse(text);
+            QFAIL("the duplicate key was accepted");
+        } catch (const UpdateFormatError &error) {
+            QVERIFY2(error.message().startsWith(QStringLiteral("Duplicate JSON object key \"%1\"").arg(key)),
+                     qPrintable(error.message()));
+        }
+    }
+
+    void readsLargeObjectsWholeAndInOrder() {
+        QByteArrayList members;
+        for (int i = 0; i < 20000; ++i)
+            members << "\"k" + QByteArray::number(19999 - i) + "\":" + QByteArray::number(i);
+        const UpdateJsonValue value = jsonOf("{\"K0\":-1," + members.join(',') + "}");
+        QCOMPARE(value.keys().size(), size_t(20001));
+        QCOMPARE(value.keys().front(), QStringLiteral("K0"));
+        QCOMPARE(value.keys()[1], QStringLiteral("k19999"));
+        QCOMPARE(value.keys().back(), QStringLiteral("k0"));
+        QCOMPARE(value.member(QStringLiteral("k0")).toInteger({}), qint64(19999));
+        QCOMPARE(value.member(QStringLiteral("K0")).toInteger({}), qint64(-1));
+        const std::vector<QString> sorted = CanonicalJson::sortJsonValue(value).keys();
+        QCOMPARE(std::vector<QString>(sorted.begin(), sorted.begin() + 4), (std::vector<QString>{"K0", "k0", "k1", "k10"}));
+    }
+
     void tellsIntegersFromFractions() {
         const UpdateJsonValue value =
             jsonOf(R"({"i":3,"f":3.0,"e":1e2,"big":9007199254740993,"neg":-9223372036854775808})");

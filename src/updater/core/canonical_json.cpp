@@ -20,7 +20,7 @@ UpdateJsonValue CanonicalJson::sortJsonValue(const UpdateJsonValue &value) {
     std::sort(order.begin(), order.end(), [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
     UpdateJsonValue result = UpdateJsonValue::object();
     for (size_t index : order)
-        result.insert(keys[index], sortJsonValue(value.values()[index]));
+        result.appendMember(keys[index], sortJsonValue(value.values()[index]));
     return result;
 }
 

@@ -63,28 +63,27 @@ bool isRolloutEligible(const ReleaseIndexItem &item) {
 
 std::optional<ReleaseIndexItem> selectReleaseIndexItem(const DesktopVersionInfo &current,
                                                        const ReleaseIndex &index) {
-    std::vector<ReleaseIndexItem> kept;
+    // The choice is what a stable insertion sort by compareDesktopVersions
+    // leaves last; that ordering need not be transitive, so no other sort may
+    // stand in for it. Inserting an item leaves it last unless the item now
+    // last ranks above it, so one pass that keeps the running last item gives
+    // the same choice, with each version read once.
+    const ReleaseIndexItem *chosen = nullptr;
+    DesktopVersionInfo chosenVersion;
     for (const ReleaseIndexItem &item : index.items) {
         if (item.platform != QLatin1String("linux") || item.channel != QLatin1String("stable"))
             continue;
         if (!isRolloutEligible(item))
             continue;
-        if (compareDesktopVersions(item.versionInfo(), current) > 0)
-            kept.push_back(item);
-    }
-    if (kept.empty())
-        return std::nullopt;
-    // A stable insertion sort: the ordering need not be transitive, and the
-    // chosen item is whatever this exact sort leaves last.
-    for (size_t i = 1; i < kept.size(); ++i) {
-        ReleaseIndexItem moving = kept[i];
-        const DesktopVersionInfo movingVersion = moving.versionInfo();
-        size_t j = i;
-        while (j > 0 && compareDesktopVersions(kept[j - 1].versionInfo(), movingVersion) > 0) {
-            kept[j] = kept[j - 1];
-            --j;
+        const DesktopVersionInfo version = item.versionInfo();
+        if (compareDesktopVersions(version, current) <= 0)
+            continue;
+        if (!chosen || compareDesktopVersions(chosenVersion, version) <= 0) {
+            chosen = &item;
+            chosenVersion = version;
         }
-        kept[j] = moving;
     }
-    return kept.back();
+    if (!chosen)
+        return std::nullopt;
+    return *chosen;
 }

@@ -2,6 +2,7 @@
 
 #include "updater/core/update_format_error.h"
 
+#include <QSet>
 #include <cctype>
 
 namespace {
@@ -77,17 +78,20 @@ UpdateJsonValue UpdateJsonReader::readObject(int depth) {
         ++m_position;
         return object;
     }
+    QSet<QString> seenKeys;
     while (true) {
         skipWhiteSpace();
         if (atEnd() || peek() != '"')
             fail(QStringLiteral("Expected an object key"));
-        const QString key = readString();
-        if (object.contains(key))
+        QString key = readString();
+        const qsizetype before = seenKeys.size();
+        seenKeys.insert(key);
+        if (seenKeys.size() == before)
             fail(QStringLiteral("Duplicate JSON object key \"%1\"").arg(key));
         skipWhiteSpace();
         expect(':');
         skipWhiteSpace();
-        object.insert(key, readValue(depth));
+        object.appendMember(std::move(key), readValue(depth));
         skipWhiteSpace();
         if (!atEnd() && peek() == ',') {
             ++m_position;

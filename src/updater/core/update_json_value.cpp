@@ -107,6 +107,12 @@ UpdateJsonValue &UpdateJsonValue::insert(const QString &key, UpdateJsonValue val
     return *this;
 }
 
+UpdateJsonValue &UpdateJsonValue::appendMember(QString key, UpdateJsonValue value) {
+    m_keys.push_back(std::move(key));
+    m_values.push_back(std::move(value));
+    return *this;
+}
+
 UpdateJsonValue &UpdateJsonValue::append(UpdateJsonValue element) {
     m_values.push_back(std::move(element));
     return *this;

@@ -50,6 +50,9 @@ public:
     UpdateJsonValue member(const QString &key) const;
     // Appends a member, or replaces the value of an existing one in place.
     UpdateJsonValue &insert(const QString &key, UpdateJsonValue value);
+    // Appends a member without looking for the key: the caller knows that the
+    // object does not hold it yet (large objects would cost a scan per key).
+    UpdateJsonValue &appendMember(QString key, UpdateJsonValue value);
     UpdateJsonValue &append(UpdateJsonValue element);
 
     // The value's plain text form: a text as it is, numbers and words as

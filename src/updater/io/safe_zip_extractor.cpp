@@ -187,7 +187,10 @@ bool SafeZipExtractor::isReservedControlPlaneName(const QString &path) {
     static const QStringList reserved{QStringLiteral(".desktop_updater_artifact.zip"),
                                       QStringLiteral(".desktop_updater_release_manifest.json"),
                                       QStringLiteral(".desktop_updater_stage_provenance.json")};
-    return !path.contains(QLatin1Char('/')) && reserved.contains(path.toLower());
+    QString first = path.section(QLatin1Char('/'), 0, 0, QString::SectionSkipEmpty).toLower();
+    while (first.endsWith(QLatin1Char('.')) || first.endsWith(QLatin1Char(' ')))
+        first.chop(1);
+    return reserved.contains(first);
 }
 
 void SafeZipExtractor::extractNow(const QString &zipPath, const QString &destination,
@@ -297,8 +300,12 @@ void SafeZipExtractor::mergeDirectory(const QString &from, const QString &to) {
         } else if (!S_ISREG(sourceStatus.st_mode)) {
             throw UpdateFormatError(QStringLiteral("Unsupported extracted ZIP entity: ") + source);
         }
-        if (targetExists)
+        if (targetExists) {
+            if ((sourceStatus.st_mode & S_IFMT) != (targetStatus.st_mode & S_IFMT))
+                throw UpdateFormatError(QStringLiteral("ZIP entry would replace a staged item of another kind: ") +
+                                        target);
             removeEntity(target);
+        }
         renameOrFail(source, target);
     }
 }

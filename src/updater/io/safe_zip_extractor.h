@@ -9,7 +9,8 @@
 // trusting it: the preflight runs first, the entries are checked again
 // against the stage root and the reserved control-plane names, every entry
 // is decoded through a byte limit into a private ".desktop_updater_extract_"
-// directory beside the destination, and only a complete tree is merged in.
+// directory beside the destination, and only a complete tree is merged in;
+// the merge never puts an entry in place of a staged item of another kind.
 // Symbolic links are never extracted. Modes are applied to the open files
 // and directories (group and other write bits removed), never by a program.
 class SafeZipExtractor {
@@ -25,7 +26,10 @@ public:
 
     std::vector<ZipEntryRecord> preflight(const QString &zipPath, bool rejectSymlinks = false) const;
 
-    // The top-level names the stage keeps for itself.
+    // Whether a normalised entry path lies at or below a name the stage keeps
+    // for itself. Its first segment is compared without case and without
+    // trailing dots and blanks, as case-insensitive and Windows-style file
+    // systems would see it.
     static bool isReservedControlPlaneName(const QString &path);
 
 private:
