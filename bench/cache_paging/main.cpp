@@ -1,11 +1,14 @@
 // Fills a cache file with chat messages over 100 conversations and prints the
-// median time of one page of 50 through the repository, of one live-query
-// re-delivery after an insert, and of one clearAllData.
+// median time of one page of 50 through the repository (the newest page and
+// one before a cursor), of the same keyset query run on the same file by a
+// plain SQLite connection, their ratio, of one live-query re-delivery after an
+// insert, and of one clearAllData.
 
 #include "api/blocking_wait.h"
 #include "cache/app_database.h"
 #include "cache/chat_message_repository.h"
 #include "cache/repository_manager.h"
+#include "core/app_paths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,6 +18,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <sqlite3.h>
 #include <vector>
 
 namespace {
@@ -48,19 +52,74 @@ double median(std::vector<double> samples)
     return samples[samples.size() / 2];
 }
 
-double pageOf50(ChatMessageRepository &repository, int runs)
+// A message in the middle of the conversation's history: the cursor of a page
+// that starts deep in it.
+QString cursorOf(int conversation, int messages)
+{
+    return QStringLiteral("message-%1").arg(messages / 2 / conversations * conversations + conversation);
+}
+
+Moment dateOf(const QString &messageId)
+{
+    return Moment::fromSecondsSinceEpoch(1700000000).addSeconds(messageId.section(QLatin1Char('-'), 1).toLongLong());
+}
+
+double pageOf50(ChatMessageRepository &repository, int messages, bool withCursor, int runs)
 {
     std::vector<double> samples;
     for (int run = 0; run < runs; ++run) {
+        const int conversation = run % conversations;
+        const std::optional<QString> cursor =
+            withCursor ? std::optional<QString>(cursorOf(conversation, messages)) : std::nullopt;
         QElapsedTimer timer;
         timer.start();
         const QList<ChatMessageData> page =
-            blockingWait(repository.getMessagesInRoom(conversationId(run % conversations), std::nullopt,
-                                                      ChatMessageType::user));
+            blockingWait(repository.getMessagesInRoom(conversationId(conversation), cursor, ChatMessageType::user));
         samples.push_back(timer.nsecsElapsed() / 1e6);
         if (page.size() != 50)
             qFatal("a page held %d messages instead of 50", int(page.size()));
     }
+    return median(samples);
+}
+
+// The keyset query of a page before the cursor, prepared, bound and stepped
+// through every column by a plain SQLite connection on the same file.
+double rawKeysetPage(const QString &file, ChatMessageRepository &repository, int messages, int runs)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        qFatal("cannot open %s", qPrintable(file));
+    std::vector<double> samples;
+    for (int run = 0; run < runs; ++run) {
+        const int conversation = run % conversations;
+        const QString cursor = cursorOf(conversation, messages);
+        QElapsedTimer timer;
+        timer.start();
+        const SqlStatement statement = repository.roomPageQuery(conversationId(conversation), dateOf(cursor)).statement();
+        const QByteArray sql = statement.sql.toUtf8();
+        sqlite3_stmt *prepared = nullptr;
+        sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &prepared, nullptr);
+        for (int index = 0; index < statement.arguments.size(); ++index) {
+            const QVariant &value = statement.arguments.at(index);
+            if (value.typeId() == QMetaType::QString) {
+                const QByteArray text = value.toString().toUtf8();
+                sqlite3_bind_text(prepared, index + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            } else {
+                sqlite3_bind_int64(prepared, index + 1, value.toLongLong());
+            }
+        }
+        int rows = 0;
+        while (sqlite3_step(prepared) == SQLITE_ROW) {
+            for (int column = 0; column < sqlite3_column_count(prepared); ++column)
+                sqlite3_column_text(prepared, column);
+            ++rows;
+        }
+        sqlite3_finalize(prepared);
+        samples.push_back(timer.nsecsElapsed() / 1e6);
+        if (rows != 50)
+            qFatal("a raw page held %d messages instead of 50", rows);
+    }
+    sqlite3_close(db);
     return median(samples);
 }
 
@@ -123,14 +182,27 @@ int main(int argc, char *argv[])
     ChatMessageRepository repository(database);
     QTextStream out(stdout);
 
-    for (const int messages : {10000, 100000}) {
+    const QString file = DatabaseConnection::filePath(AppPaths::applicationSupportDirectory(), QStringLiteral("quorvane"));
+    for (const int messages : {10000, 100000, 1000000}) {
         blockingWait(RepositoryManager::instance().clearAllData());
+        QElapsedTimer filling;
+        filling.start();
         fill(database, messages);
-        out << messages << " messages over " << conversations << " conversations\n";
-        out << "  page of 50 through the repository: " << pageOf50(repository, 31) << " ms (median of 31)\n";
+        out << messages << " messages over " << conversations << " conversations (filled in "
+            << filling.elapsed() / 1000.0 << " s)\n";
+        out << "  newest page of 50 through the repository: " << pageOf50(repository, messages, false, 31)
+            << " ms (median of 31)\n";
+        const double repositoryPage = pageOf50(repository, messages, true, 31);
+        const double rawPage = rawKeysetPage(file, repository, messages, 31);
+        out << "  page of 50 before a cursor through the repository: " << repositoryPage << " ms (median of 31)\n";
+        out << "  the same keyset query in plain SQLite: " << rawPage << " ms (median of 31); repository / plain: "
+            << repositoryPage / rawPage << "\n";
         out << "  live-query re-delivery after an insert: " << redelivery(database, repository, 31)
             << " ms (median of 31)\n";
-        out << "  clearAllData: " << clearing(database, messages, 5) << " ms (median of 5)\n";
+        // Filling a million messages again for every clearing would take minutes.
+        const int clearings = messages >= 1000000 ? 1 : 5;
+        out << "  clearAllData: " << clearing(database, messages, clearings) << " ms (median of " << clearings
+            << ")\n";
         out.flush();
     }
     return 0;

@@ -54,8 +54,22 @@ QStringList AppDatabase::creationStatements() {
     return statements;
 }
 
+QStringList AppDatabase::indexStatements() {
+    return {
+        // A conversation's page, newest first (date, then id), and its newest message.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS \"chat_message_by_conversation_date\" ON \"chat_message\" "
+                       "(\"conversation\", \"date\", \"id\");"),
+        // The newest confirmed message (the catch-up) and the pending messages.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS \"chat_message_by_pending_date\" ON \"chat_message\" "
+                       "(\"pending\", \"date\");"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS \"notification_by_date\" ON \"notification\" "
+                       "(\"date\", \"id\");"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS \"match_by_date\" ON \"match\" (\"date\");"),
+    };
+}
+
 DatabaseConnection::Schema AppDatabase::schema() {
-    return {currentSchemaVersion, creationStatements()};
+    return {currentSchemaVersion, creationStatements(), indexStatements()};
 }
 
 AppDatabase::AppDatabase(std::unique_ptr<DatabaseConnection> connection)

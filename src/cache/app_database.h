@@ -41,6 +41,10 @@ public:
 
     // The creation statements of the nine tables, in schema order.
     static QStringList creationStatements();
+    // The indexes of the paged and newest-first reads, made at every open
+    // where missing ("IF NOT EXISTS"): they are no part of the tables' text
+    // nor of the schema version, so a file made before them gains them.
+    static QStringList indexStatements();
     static DatabaseConnection::Schema schema();
 
     ~AppDatabase();

@@ -1,6 +1,7 @@
 #include "cache/chat_message_repository.h"
 
 #include "cache/app_database_manager.h"
+#include "cache/cache_log.h"
 #include "cache/companion_converters.h"
 #include "cache/repository_support.h"
 #include "cache/storage_rules.h"
@@ -213,42 +214,61 @@ QCoro::Task<std::optional<Moment>> ChatMessageRepository::newestConfirmedDate()
 {
     // A pending row carries the local clock's time, not the service's, so
     // only confirmed messages tell how far the cache has caught up.
+    const QList<ChatMessageData> rows = m_database->chatMessage().mapRows(co_await m_database->select(newestConfirmedQuery()));
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return rows.first().date;
+}
+
+SelectQuery ChatMessageRepository::newestConfirmedQuery() const
+{
     const ChatMessageTable &messages = m_database->chatMessage();
     SelectQuery query(messages);
     query.where(messages.column(QStringLiteral("pending")).equals(StorageRules::stored(false)))
         .orderBy(messages.column(QStringLiteral("date")), SelectQuery::Order::descending)
         .limit(1);
-    const QList<ChatMessageData> rows = messages.mapRows(co_await m_database->select(query));
-    if (rows.isEmpty())
-        co_return std::nullopt;
-    co_return rows.first().date;
+    return query;
+}
+
+SelectQuery ChatMessageRepository::roomPageQuery(const QString &conversation, const std::optional<Moment> &before) const
+{
+    const ChatMessageTable &messages = m_database->chatMessage();
+    SelectQuery query(messages);
+    query.where(messages.column(QStringLiteral("conversation")).equals(conversation));
+    if (before)
+        query.where(messages.column(QStringLiteral("date")).isSmallerThan(StorageRules::stored(*before)));
+    query.orderBy(messages.column(QStringLiteral("date")), SelectQuery::Order::descending)
+        .orderBy(messages.column(QStringLiteral("id")), SelectQuery::Order::descending)
+        .limit(pageSize);
+    return query;
 }
 
 QCoro::Task<QList<ChatMessageData>> ChatMessageRepository::getMessagesInRoom(QString conversation,
                                                                             std::optional<QString> cursor,
                                                                             ChatMessageType type)
 {
-    m_logger.debug(QStringLiteral("Getting messages in room"));
-    m_logger.debug(QStringLiteral("Messages type: ") + EnumInfo::text(type));
-    m_logger.debug(QStringLiteral("Cursor: ") + cursor.value_or(QStringLiteral("null")));
-    const ChatMessageTable &messages = m_database->chatMessage();
-    SelectQuery query(messages);
-    query.where(messages.column(QStringLiteral("conversation")).equals(conversation));
+    debugIfEnabled(m_logger, [&] {
+        return QStringLiteral("Getting messages in room ") + conversation + QStringLiteral(", type: ") +
+               EnumInfo::text(type) + QStringLiteral(", cursor: ") + cursor.value_or(QStringLiteral("null"));
+    });
+    std::optional<Moment> before;
     if (cursor) {
-        m_logger.debug(QStringLiteral("Searching for cursor message with id: ") + *cursor);
         if (const std::optional<ChatMessageData> found = co_await cachedMessage(*cursor)) {
-            m_logger.debug(QStringLiteral("Cursor message found: ") + found->id + QStringLiteral(" with date ") +
-                           found->date.toString());
-            query.where(messages.column(QStringLiteral("date")).isSmallerThan(StorageRules::stored(found->date)));
-            m_logger.debug(QStringLiteral("Query: messages BEFORE ") + found->date.toString());
+            debugIfEnabled(m_logger, [&] {
+                return QStringLiteral("Cursor message found: ") + found->id + QStringLiteral(", messages before ") +
+                       found->date.toString();
+            });
+            before = found->date;
         } else {
-            m_logger.debug(QStringLiteral("Cursor message with id ") + *cursor +
-                           QStringLiteral(" not found in local database"));
+            debugIfEnabled(m_logger, [&] {
+                return QStringLiteral("Cursor message with id ") + *cursor +
+                       QStringLiteral(" not found in local database");
+            });
         }
     }
-    query.orderBy(messages.column(QStringLiteral("date")), SelectQuery::Order::descending).limit(pageSize);
-    QList<ChatMessageData> page = messages.mapRows(co_await m_database->select(query));
-    m_logger.debug(QStringLiteral("Messages length: %1").arg(page.size()));
+    QList<ChatMessageData> page =
+        m_database->chatMessage().mapRows(co_await m_database->select(roomPageQuery(conversation, before)));
+    debugIfEnabled(m_logger, [&] { return QStringLiteral("Messages length: %1").arg(page.size()); });
     if (page.size() < pageSize) {
         const std::optional<ConversationData> state = co_await m_conversations.get(conversation);
         if (!state || !state->hasReachedEnd)
@@ -322,9 +342,12 @@ QCoro::Task<QList<UserChat>> ChatMessageRepository::loadUsersChats(bool refresh,
         co_await refreshUsersChats(skip);
     const ChatMessageTable &messages = m_database->chatMessage();
     SelectQuery query(messages);
-    query.where(messages.column(QStringLiteral("type")).equals(StorageRules::stored(ChatMessageType::user)));
+    query.where(messages.column(QStringLiteral("type")).equals(StorageRules::stored(ChatMessageType::user)))
+        .orderBy(messages.rowId());
     const QList<ChatMessageData> rows = messages.mapRows(co_await m_database->select(query));
 
+    // In the order the rows were stored, so that of messages of the same
+    // second the one stored last is the chat's newest.
     QHash<QString, qsizetype> newestOf;
     QList<ChatMessageData> newest;
     for (const ChatMessageData &row : rows) {
@@ -332,7 +355,7 @@ QCoro::Task<QList<UserChat>> ChatMessageRepository::loadUsersChats(bool refresh,
         if (known == newestOf.cend()) {
             newestOf.insert(row.conversation, newest.size());
             newest << row;
-        } else if (row.date.isAfter(newest.at(*known).date)) {
+        } else if (!newest.at(*known).date.isAfter(row.date)) {
             newest[*known] = row;
         }
     }
@@ -393,9 +416,11 @@ QCoro::Task<QList<UserChat>> ChatMessageRepository::userChatsOfLatest(QueryResul
     QList<ChatMessageData> newest;
     for (const SqlRow &group : latestDates.rows()) {
         SelectQuery query(messages);
+        // Dates are whole seconds: of messages stored within the same second,
+        // the one stored last is the chat's newest.
         query.where(messages.column(QStringLiteral("conversation")).equals(group.value(conversationKey)))
             .where(messages.column(QStringLiteral("date")).equals(group.value(latestDateKey)))
-            .orderBy(messages.column(QStringLiteral("date")), SelectQuery::Order::descending)
+            .orderBy(messages.rowId(), SelectQuery::Order::descending)
             .limit(1);
         newest += messages.mapRows(co_await m_database->select(query));
     }

@@ -75,6 +75,12 @@ public:
     // whose friendship or user cannot be read is logged and left out.
     LiveList<UserChat> *watchUserChats(QObject *parent = nullptr);
 
+    // A conversation's cached page: at most 50 messages older than `before`
+    // (the newest without it), date and then id descending.
+    SelectQuery roomPageQuery(const QString &conversation, const std::optional<Moment> &before) const;
+    // The newest message the service confirmed.
+    SelectQuery newestConfirmedQuery() const;
+
 private:
     QCoro::Task<qint64> storeOne(ChatMessageCompanion record);
     QCoro::Task<> storeMany(QList<ChatMessageCompanion> records);

@@ -119,6 +119,12 @@ SqlExpression Column::isBiggerOrEqual(const QVariant &stored) const {
     return compare(QStringLiteral(">="), stored);
 }
 
+SqlExpression Column::precedes(const QVariant &stored, const Column &tieBreak, const QVariant &tieStored) const {
+    return SqlExpression(QLatin1Char('(') + qualifiedName() + QStringLiteral(", ") + tieBreak.qualifiedName() +
+                             QStringLiteral(") < (?, ?)"),
+                         {stored, tieStored});
+}
+
 SqlExpression Column::compare(const QString &op, const QVariant &stored) const {
     return SqlExpression(qualifiedName() + QLatin1Char(' ') + op + QStringLiteral(" ?"), {stored});
 }

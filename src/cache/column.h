@@ -57,6 +57,10 @@ public:
     SqlExpression isSmallerOrEqual(const QVariant &stored) const;
     SqlExpression isBiggerThan(const QVariant &stored) const;
     SqlExpression isBiggerOrEqual(const QVariant &stored) const;
+    // The row comes before (stored, tieStored) in the order of this column and
+    // then `tieBreak`: ("date", "id") < (?, ?), which an index over both columns
+    // answers as one range.
+    SqlExpression precedes(const QVariant &stored, const Column &tieBreak, const QVariant &tieStored) const;
 
 private:
     SqlExpression compare(const QString &op, const QVariant &stored) const;

@@ -252,6 +252,11 @@ QCoro::Task<> DatabaseConnection::checkSchema() {
                                     .arg(stored)
                                     .arg(schema.version));
         }
+        QList<SqlStatement> indexes;
+        for (const QString &statement : schema.indexStatements)
+            indexes << SqlStatement{statement, {}};
+        if (!indexes.isEmpty())
+            database.batch(indexes);
         return DatabaseReply{};
     };
     co_await runOnWorker(std::move(work));

@@ -32,10 +32,12 @@ class DatabaseConnection : public QObject {
     Q_OBJECT
 
 public:
-    // The steps the schema check may run on a new file.
+    // The steps the schema check may run on a new file, and the indexes it
+    // makes on every file of that version where they are missing.
     struct Schema {
         int version = 1;
         QStringList creationStatements;
+        QStringList indexStatements;
     };
 
     // Time-outs and bounds of finding a worker that answers.

@@ -57,6 +57,9 @@ public:
     LiveList<MatchWithGame> *watchMatchWithGameById(QString id, QObject *parent = nullptr);
     QCoro::Task<qint64> deleteMatches();
 
+    // The user's matches of the filter with their games, newest first, at most `limit`.
+    SelectQuery userMatchesQuery(const QString &userId, MatchesFilterType type, qint64 limit) const;
+
 private:
     using LiveMatches = LiveList<MatchWithGame>;
 
@@ -69,7 +72,6 @@ private:
     QCoro::Task<> followMatches(QPointer<LiveMatches> list, MatchesFilterType type, qint64 limit);
     QCoro::Task<> followSelected(QPointer<LiveMatches> list, QString id);
     SelectQuery matchesWithGames() const;
-    SelectQuery userMatchesQuery(const QString &userId, MatchesFilterType type, qint64 limit) const;
     SqlExpression idIs(const QString &id) const;
     LiveMatches::Mapper pairsOf() const;
 

@@ -1,5 +1,6 @@
 #include "cache/notification_repository.h"
 
+#include "cache/cache_log.h"
 #include "cache/companion_converters.h"
 #include "cache/storage_rules.h"
 
@@ -106,20 +107,28 @@ QCoro::Task<QList<NotificationDetails>> NotificationRepository::loadPage(std::op
 QCoro::Task<QList<NotificationDetails>> NotificationRepository::cachedPage(std::optional<QString> cursor)
 {
     const NotificationTable &notifications = m_database->notification();
+    std::optional<NotificationData> cursorRow;
+    if (cursor) {
+        SelectQuery cursorQuery(notifications);
+        cursorQuery.where(notifications.column(QStringLiteral("id")).equals(*cursor)).limit(1);
+        const QList<NotificationData> found = notifications.mapRows(co_await m_database->select(cursorQuery));
+        if (!found.isEmpty())
+            cursorRow = found.first();
+    }
+    const SelectQuery query = pageQuery(cursorRow);
+    co_return detailsOf(notifications, m_database->user())(co_await m_database->select(query));
+}
+
+SelectQuery NotificationRepository::pageQuery(const std::optional<NotificationData> &cursor) const
+{
+    const NotificationTable &notifications = m_database->notification();
     const Column &date = notifications.column(QStringLiteral("date"));
     const Column &id = notifications.column(QStringLiteral("id"));
     SelectQuery query = withSenders();
-    if (cursor) {
-        SelectQuery cursorQuery(notifications);
-        cursorQuery.where(id.equals(*cursor)).limit(1);
-        const QList<NotificationData> found = notifications.mapRows(co_await m_database->select(cursorQuery));
-        if (!found.isEmpty()) {
-            const QVariant cursorDate = StorageRules::stored(found.first().date);
-            query.where(date.isSmallerThan(cursorDate) || (date.equals(cursorDate) && id.isSmallerThan(*cursor)));
-        }
-    }
+    if (cursor)
+        query.where(date.precedes(StorageRules::stored(cursor->date), id, cursor->id));
     query.orderBy(date, SelectQuery::Order::descending).orderBy(id, SelectQuery::Order::descending).limit(pageSize);
-    co_return detailsOf(notifications, m_database->user())(co_await m_database->select(query));
+    return query;
 }
 
 LiveList<NotificationDetails> *NotificationRepository::watchAllNotifications(QObject *parent)
@@ -134,7 +143,9 @@ LiveList<NotificationDetails> *NotificationRepository::watchAllNotifications(QOb
     Logger *logger = &m_logger;
     list->follow(m_database->watch(query), [details, logger](const QueryResult &result) {
         const QList<NotificationDetails> delivered = details(result);
-        logger->debug(QStringLiteral("Database stream emitted %1 notifications").arg(delivered.size()));
+        debugIfEnabled(*logger, [&] {
+            return QStringLiteral("Database stream emitted %1 notifications").arg(delivered.size());
+        });
         return delivered;
     });
     return list;

@@ -46,6 +46,10 @@ public:
     QCoro::Task<qint64> deleteRequestNotification(QString senderId);
     QCoro::Task<qint64> deleteNotifications();
 
+    // The cached page after the cursor row (the newest page without one):
+    // date, then id, descending, with each sender.
+    SelectQuery pageQuery(const std::optional<NotificationData> &cursor) const;
+
 private:
     QCoro::Task<qint64> storeOne(NotificationCompanion companion);
     QCoro::Task<> storeMany(QList<NotificationCompanion> companions);

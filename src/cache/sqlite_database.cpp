@@ -3,9 +3,14 @@
 #include "core/failures.h"
 
 #include <QDir>
+#include <QFile>
 #include <memory>
 #include <mutex>
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,6 +22,21 @@ void setTemporaryDirectoryOnce() {
             sqlite3_temp_directory =
                 sqlite3_mprintf("%s", QDir::toNativeSeparators(path).toUtf8().constData());
     });
+}
+
+// The file holds every cached message and notification, so it is the user's
+// alone: a missing file is created with mode 0600 before SQLite opens it, and
+// an existing one, with any journal, WAL or shared-memory file beside it, is
+// narrowed to that mode. SQLite gives the files it creates later the mode of
+// the database file. The existing files are changed by path, never opened: a
+// closed descriptor would drop locks that SQLite holds on the file.
+void restrictToOwner(const QString &path) {
+    const QByteArray file = QFile::encodeName(path);
+    const int created = ::open(file.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (created >= 0)
+        ::close(created);
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        ::chmod((file + suffix).constData(), 0600);
 }
 
 struct StatementDeleter {
@@ -45,6 +65,7 @@ QVariant columnValue(sqlite3_stmt *statement, int column) {
 
 SqliteDatabase::SqliteDatabase(const QString &path) {
     setTemporaryDirectoryOnce();
+    restrictToOwner(path);
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
         m_openError = QStringLiteral("Cannot open the cache database \"%1\": %2")

@@ -17,7 +17,8 @@ struct sqlite3_stmt;
 // is a global that must not change while connections run).
 class SqliteDatabase {
 public:
-    // Opens (and creates when missing) the file; a failure is kept and thrown by every statement.
+    // Opens (and creates when missing) the file, readable and writable by its
+    // owner alone; a failure is kept and thrown by every statement.
     explicit SqliteDatabase(const QString &path);
     ~SqliteDatabase();
     SqliteDatabase(const SqliteDatabase &) = delete;

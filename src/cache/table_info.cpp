@@ -34,6 +34,10 @@ QString TableInfo::createStatement() const {
     return text + QStringLiteral(");");
 }
 
+Column TableInfo::rowId() const {
+    return Column(QStringLiteral("rowid"), QStringLiteral("rowid"), ColumnKind::integer, false).inTable(m_aliasedName);
+}
+
 QString TableInfo::fromClause() const {
     if (!isAlias())
         return quoteIdentifier(m_actualTableName);

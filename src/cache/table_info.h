@@ -26,6 +26,10 @@ public:
     // a name outside the schema, so no other identifier reaches a statement.
     const Column &column(const QString &name) const;
     const QStringList &primaryKey() const { return m_primaryKey; }
+    // SQLite's implicit "rowid" under this table's alias: it grows with every
+    // row first stored, and an upsert or update keeps it, so it orders rows by
+    // arrival where their stored values tie.
+    Column rowId() const;
     QList<QStringList> uniqueKeys() const { return {}; }
 
     QString createStatement() const;

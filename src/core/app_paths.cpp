@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace AppPaths {
@@ -9,7 +11,15 @@ namespace AppPaths {
 QString applicationSupportDirectory()
 {
     const QString path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(path);
+    // The folder holds the cache of every message and notification: it is the
+    // user's alone, also when an earlier version made it readable by others.
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const QDir folder(path);
+    if (!folder.exists()) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QDir().mkdir(path, ownerOnly);
+    }
+    QFile::setPermissions(path, ownerOnly);
     return path;
 }
 

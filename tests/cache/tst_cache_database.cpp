@@ -10,11 +10,14 @@
 #include "test_part.h"
 
 #include <QCoroTask>
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -61,6 +64,29 @@ UserCompanion user(const QString &id, const QString &name) {
 
 Moment local(const char *text) {
     return *Moment::parse(QString::fromLatin1(text));
+}
+
+// The permission bits of a file or folder, 0 when it is missing.
+int modeOf(const QString &path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return 0;
+    return int(status.st_mode & 07777);
+}
+
+QString applicationSupportPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QStringList indexNames(const QString &table) {
+    QStringList names;
+    for (const SqlRow &row :
+         rawSelect(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = '%1' AND "
+                                  "sql IS NOT NULL ORDER BY name")
+                       .arg(table))
+             .rows())
+        names << row.value(QStringLiteral("name")).toString();
+    return names;
 }
 
 } // namespace
@@ -120,6 +146,68 @@ private slots:
                 .chop(1);
             QCOMPARE(row.value(QStringLiteral("sql")).toString(), stored);
         }
+    }
+
+    void theCacheIsReadableByItsOwnerAlone_data() {
+        QTest::addColumn<bool>("earlierFile");
+        QTest::newRow("new file") << false;
+        // A file and folder an earlier version left readable by everyone, in
+        // WAL mode so that its write-ahead and shared-memory files appear too.
+        QTest::newRow("earlier file 0644 in a 0755 folder") << true;
+    }
+
+    void theCacheIsReadableByItsOwnerAlone() {
+        QFETCH(bool, earlierFile);
+        // Paths of their own: asking AppPaths for the folder would already narrow it.
+        const QString folder = applicationSupportPath();
+        const QString file = folder + QStringLiteral("/quorvane.sqlite");
+        if (earlierFile) {
+            QVERIFY(QDir().mkpath(folder));
+            runDirectly(file, "PRAGMA journal_mode = WAL; CREATE TABLE kept (x INTEGER);");
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                      QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                      QFile::ExeOther));
+            QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner |
+                                                              QFile::ReadGroup | QFile::ReadOther));
+            QCOMPARE(modeOf(folder), 0755);
+            QCOMPARE(modeOf(file), 0644);
+        }
+        TestPart part;
+        const auto [walMode, shmMode] = part.run([file] {
+            AppDatabase &database = AppDatabase::instance();
+            await(database.upsert(database.user(), user("u1", "Ann")));
+            return std::make_pair(modeOf(file + QStringLiteral("-wal")),
+                                  modeOf(file + QStringLiteral("-shm")));
+        });
+        QCOMPARE(modeOf(folder), 0700);
+        QCOMPARE(modeOf(file), 0600);
+        if (earlierFile) {
+            QCOMPARE(walMode, 0600);
+            QCOMPARE(shmMode, 0600);
+        }
+    }
+
+    void theIndexesAreMadeAtEveryOpenWithoutChangingTheTables() {
+        // A file of version 1 made before the indexes existed.
+        QVERIFY(QDir().mkpath(applicationSupportPath()));
+        QString creation;
+        for (const QString &statement : AppDatabase::creationStatements())
+            creation += statement;
+        creation += QStringLiteral("PRAGMA user_version = 1;");
+        runDirectly(databaseFile(), creation.toUtf8().constData());
+        TestPart part;
+        const auto [messages, notifications, matches, version] = part.run([] {
+            await(AppDatabase::instance().connection()->ready());
+            return std::make_tuple(indexNames(QStringLiteral("chat_message")),
+                                   indexNames(QStringLiteral("notification")), indexNames(QStringLiteral("match")),
+                                   rawSelect(QStringLiteral("PRAGMA user_version")).scalar().toInt());
+        });
+        QCOMPARE(messages,
+                 (QStringList{QStringLiteral("chat_message_by_conversation_date"),
+                              QStringLiteral("chat_message_by_pending_date")}));
+        QCOMPARE(notifications, QStringList{QStringLiteral("notification_by_date")});
+        QCOMPARE(matches, QStringList{QStringLiteral("match_by_date")});
+        QCOMPARE(version, 1);
     }
 
     void secondOpenMigratesNothing() {

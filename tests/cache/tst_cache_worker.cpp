@@ -233,6 +233,56 @@ private slots:
         QCOMPARE(unrelated.runCount(), 1);
     }
 
+    // Parts on their own threads write at once, round after round; every live
+    // query of every part, the writers' own included, must deliver each
+    // round's rows, whatever order the notices and the runs cross in.
+    void everyWriteReachesEveryLiveQueryOfEveryPart() {
+        const QString name = QStringLiteral("stress");
+        constexpr int partCount = 4;
+        constexpr int queriesPerPart = 3;
+        constexpr int rounds = 60;
+        std::vector<std::unique_ptr<TestPart>> parts;
+        std::vector<DatabaseConnection *> connections(partCount, nullptr);
+        QMutex mutex;
+        QList<qsizetype> delivered(partCount * queriesPerPart, -1);
+        const auto deliveredSoFar = [&] {
+            QMutexLocker lock(&mutex);
+            return delivered;
+        };
+        const SelectQuery conversations{ConversationTable()};
+        for (int p = 0; p < partCount; ++p) {
+            parts.push_back(std::make_unique<TestPart>());
+            connections[p] = parts.back()->run([&, p] {
+                auto *connection = new DatabaseConnection(name, m_directory.path(), AppDatabase::schema());
+                for (int q = 0; q < queriesPerPart; ++q) {
+                    auto *query = new LiveQuery(connection, conversations.statement(), conversations.readTables(),
+                                                connection);
+                    const int slot = p * queriesPerPart + q;
+                    QObject::connect(query, &LiveQuery::updated, query, [&, slot](const QueryResult &rows) {
+                        QMutexLocker lock(&mutex);
+                        delivered[slot] = rows.size();
+                    });
+                }
+                return connection;
+            });
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(deliveredSoFar(), QList<qsizetype>(partCount * queriesPerPart, 0), 20000);
+
+        for (int round = 1; round <= rounds; ++round) {
+            for (int p = 0; p < partCount; ++p) {
+                DatabaseConnection *connection = connections[p];
+                const QString id = QStringLiteral("r%1-p%2").arg(round).arg(p);
+                parts[p]->post([connection, id] { connection->write(conversationUpsert(id), conversationChanged); });
+            }
+            const QList<qsizetype> expected(partCount * queriesPerPart, round * partCount);
+            QTRY_COMPARE_WITH_TIMEOUT(deliveredSoFar(), expected, 20000);
+        }
+
+        for (int p = 0; p < partCount; ++p)
+            parts[p]->run([connection = connections[p]] { delete connection; });
+        QTRY_VERIFY(!NameRegistry::lookup(DatabaseConnection::connectionName(name)));
+    }
+
     void droppedLiveQueryDeliversNothing() {
         auto connection = open(QStringLiteral("dropped"));
         const SelectQuery conversations{ConversationTable()};

@@ -1,6 +1,10 @@
 #include "cache/chat_message_repository.h"
+#include "cache/cache_log.h"
 #include "cache/companion_converters.h"
+#include "cache/match_repository.h"
+#include "cache/notification_repository.h"
 #include "cache/repository_test_support.h"
+#include "models/enumerations.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -90,6 +94,82 @@ private slots:
         blockingWait(SecureStore().write(QStringLiteral("lastSyncDate"), QStringLiteral("2024-05-01T10:00:00.000Z")));
         m_server.clearRequests();
         m_server.clearFaults();
+    }
+
+    void pagedReadsWalkTheirIndexInOrder_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("arguments");
+        QTest::addColumn<QString>("index");
+
+        const auto row = [](const char *name, const SelectQuery &query, const char *index) {
+            const SqlStatement statement = query.statement();
+            QTest::newRow(name) << statement.sql << statement.arguments << QString::fromLatin1(index);
+        };
+        const Moment cursorDate = Moment::fromSecondsSinceEpoch(1700000000);
+        row("newest room page", m_repository->roomPageQuery(QStringLiteral("c1"), std::nullopt),
+            "chat_message_by_conversation_date");
+        row("room page before a cursor", m_repository->roomPageQuery(QStringLiteral("c1"), cursorDate),
+            "chat_message_by_conversation_date");
+        row("newest confirmed message", m_repository->newestConfirmedQuery(), "chat_message_by_pending_date");
+        const NotificationRepository notifications(*m_database);
+        row("newest notification page", notifications.pageQuery(std::nullopt), "notification_by_date");
+        NotificationData cursor;
+        cursor.id = QStringLiteral("n1");
+        cursor.date = cursorDate;
+        row("notification page after a cursor", notifications.pageQuery(cursor), "notification_by_date");
+        const MatchRepository matches(*m_database);
+        for (const MatchesFilterType type : {MatchesFilterType::all, MatchesFilterType::created, MatchesFilterType::joined})
+            row(qPrintable(QStringLiteral("user's matches, ") + EnumInfo::text(type)),
+                matches.userMatchesQuery(m_ana, type, 20), "match_by_date");
+    }
+
+    void pagedReadsWalkTheirIndexInOrder()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, arguments);
+        QFETCH(QString, index);
+        const QueryResult plan =
+            blockingWait(m_database->connection()->select({QStringLiteral("EXPLAIN QUERY PLAN ") + sql, arguments}));
+        QStringList steps;
+        for (const SqlRow &step : plan.rows())
+            steps << step.value(QStringLiteral("detail")).toString();
+        const QString described = steps.join(QStringLiteral(" | "));
+        QVERIFY2(described.contains(QStringLiteral("INDEX ") + index), qPrintable(described));
+        QVERIFY2(!described.contains(QStringLiteral("TEMP B-TREE")), qPrintable(described));
+    }
+
+    void pageReadsFormatNoDebugLinesWhileTheLevelIsOff_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("debug level off") << false;
+        QTest::newRow("debug level on") << true;
+    }
+
+    void pageReadsFormatNoDebugLinesWhileTheLevelIsOff()
+    {
+        QFETCH(bool, enabled);
+        ChatMessageCompanion record = pendingMessage(QStringLiteral("m1"), QStringLiteral("c1"), m_clock.now());
+        record.pending = false;
+        blockingWait(m_repository->createOrUpdate(record));
+        ConversationCompanion complete;
+        complete.id = QStringLiteral("c1");
+        complete.hasReachedEnd = true;
+        blockingWait(ConversationRepository(*m_database).createOrUpdate(complete));
+
+        QStringList lines;
+        const auto previousSink = DebugOutput::setSink([&](const QString &line) { lines << line; });
+        QLoggingCategory::setFilterRules(enabled ? QStringLiteral("quorvane.cache.debug=true")
+                                                 : QStringLiteral("quorvane.cache.debug=false"));
+        const QList<ChatMessageData> page =
+            blockingWait(m_repository->getMessagesInRoom(QStringLiteral("c1"), QStringLiteral("m1"), ChatMessageType::user));
+        QLoggingCategory::setFilterRules(QString());
+        DebugOutput::setSink(previousSink);
+
+        QVERIFY(page.isEmpty());
+        QCOMPARE(lines.isEmpty(), !enabled);
+        if (enabled)
+            QVERIFY2(lines.first().contains(QStringLiteral("Getting messages in room c1")), qPrintable(lines.first()));
     }
 
     void pendingMessageIsConfirmedWithTheServerIdAndDate()

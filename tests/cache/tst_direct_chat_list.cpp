@@ -78,6 +78,32 @@ private slots:
         QCOMPARE(requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/friendship/get")).size(), 1);
     }
 
+    void ofMessagesOfOneSecondTheOneStoredLastIsTheChatsNewest_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("later id stored last") << QStringLiteral("a-first") << QStringLiteral("z-second");
+        QTest::newRow("earlier id stored last") << QStringLiteral("z-first") << QStringLiteral("a-second");
+    }
+
+    // Dates are kept in whole seconds, so two messages of one second tie on
+    // their date; every delivery of the list must still show the latest one.
+    void ofMessagesOfOneSecondTheOneStoredLastIsTheChatsNewest()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        std::unique_ptr<LiveList<UserChat>> list(m_repository->watchUserChats());
+        QVERIFY(waitForDelivery(list.get(), 1));
+        const auto newestId = [&] { return list->items().isEmpty() ? QString() : list->items().first().message.id; };
+        const Moment sameSecond = m_clock.now().wholeSeconds();
+        blockingWait(m_repository->createOrUpdate(message(first, m_anaBruno, ChatMessageType::user, sameSecond)));
+        QVERIFY(waitUntil([&] { return newestId() == first; }));
+        blockingWait(m_repository->createOrUpdate(
+            message(second, m_anaBruno, ChatMessageType::user, sameSecond.addMicroseconds(500000))));
+        QVERIFY(waitUntil([&] { return newestId() == second; }));
+        QCOMPARE(blockingWait(m_repository->getUsersChats(false, 0)).first().message.id, second);
+    }
+
     void unknownFriendshipFailsTheReadAndLeavesTheLiveList()
     {
         std::unique_ptr<LiveList<UserChat>> list(m_repository->watchUserChats());

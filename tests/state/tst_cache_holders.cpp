@@ -250,13 +250,9 @@ private slots:
         }
         QStringList published;
         connect(&bloc, &StateHolderBase::stateChanged, &bloc, [&] { published << newestContent(bloc); });
-        QString content;
-        for (int attempt = 0; attempt < 3 && !published.contains(content); ++attempt) {
-            content = QStringLiteral("Reply %1").arg(attempt);
-            addMessage(anaBruno(), ownId(), content);
-            waitUntil([&] { return published.contains(content); }, 3000);
-        }
-        QVERIFY(published.contains(content));
+        const QString content = QStringLiteral("The next reply");
+        addMessage(anaBruno(), ownId(), content);
+        QVERIFY(waitUntil([&] { return published.contains(content); }));
         QSignalSpy later(&bloc, &StateHolderBase::stateChanged);
         QVERIFY(!later.wait(300));
         QCOMPARE(published.count(content), 1);
