@@ -3,9 +3,11 @@
 #include "api/session_services.h"
 #include "core/configuration.h"
 #include "core/failures.h"
+#include "core/uncaught_error.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "live/local_notifications_service.h"
+#include "live/notification_click_handler.h"
 #include "live/sockets_service.h"
 #include "ui/components/network_image_provider.h"
 #include "shell/error_reporter.h"
@@ -14,6 +16,7 @@
 #include "shell/router.h"
 #include "shell/sentry_talker_observer.h"
 #include "shell/service_locator.h"
+#include "shell/shell_hooks.h"
 #include "shell/session_token.h"
 #include "shell/system_tray.h"
 
@@ -38,6 +41,7 @@ AppStartup::AppStartup(StartupOptions options, QObject *parent)
 AppStartup::~AppStartup()
 {
     m_engine.reset();
+    m_notificationClicks.reset();
     ServiceLocator::instance().clear();
 }
 
@@ -72,8 +76,9 @@ QCoro::Task<std::optional<int>> AppStartup::run()
 
     serviceLocatorInit();
     cubitServiceLocatorInit();
-    servicesLocatorInit();
     registerRouter();
+    registerShellHooks();
+    servicesLocatorInit();
     SessionServices::setDesktopNotifications(LocalNotificationsService::shared());
 
     co_await startSessionServices();
@@ -131,12 +136,20 @@ void AppStartup::registerRouter()
     ServiceLocator::instance().registerSingleton(std::move(router));
 }
 
+void AppStartup::registerShellHooks()
+{
+    auto hooks = std::make_shared<ShellHooks>(router(), m_window);
+    m_notificationClicks = std::make_unique<NotificationClickHandler>(LocalNotificationsService::instance(), *hooks);
+    ServiceLocator::instance().registerSingleton(std::move(hooks));
+}
+
 void AppStartup::startErrorReporting()
 {
     auto &reporter = ErrorReporter::instance();
     reporter.init({Configuration::instance().valueOr(QStringLiteral("SENTRY_DSN"), {}),
                    QCoreApplication::applicationVersion(), {}});
     reporter.installProcessHooks();
+    setUncaughtErrorHandler([](std::exception_ptr error) { ErrorReporter::instance().reportUncaught(error); });
 }
 
 void AppStartup::startTray()

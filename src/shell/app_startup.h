@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class NotificationClickHandler;
 class Router;
 class SystemTray;
 
@@ -45,6 +46,7 @@ private:
     bool loadRootView();
     void startTray();
     void registerRouter();
+    void registerShellHooks();
     void startErrorReporting();
 
     StartupOptions m_options;
@@ -53,6 +55,7 @@ private:
     SingleInstanceService m_instance;
     DesktopColorScheme m_colorScheme;
     std::unique_ptr<SystemTray> m_tray;
+    std::unique_ptr<NotificationClickHandler> m_notificationClicks;
     // Goes before the locator's instances, which its singletons show.
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 };

@@ -5,6 +5,7 @@
 #include "core/logger.h"
 #include "live/sockets_service.h"
 #include "shell/service_locator.h"
+#include "shell/shell_hooks.h"
 #include "state/chats_bloc.h"
 #include "state/friendships_bloc.h"
 #include "state/game_data_bloc.h"
@@ -18,6 +19,22 @@
 #include "state/user_bloc.h"
 
 namespace {
+
+std::optional<QString> profileUsername()
+{
+    auto *user = ServiceLocator::instance().find<UserBloc>();
+    if (!user || !user->loadedUser())
+        return std::nullopt;
+    return user->username();
+}
+
+std::optional<QString> selectedMatchId()
+{
+    auto *matches = ServiceLocator::instance().find<MatchesBloc>();
+    if (!matches || !matches->hasSelectedMatch())
+        return std::nullopt;
+    return matches->state().selectedMatch->match.id;
+}
 
 template <typename T>
 void registerLazy()
@@ -52,7 +69,11 @@ void servicesLocatorInit()
     auto &locator = ServiceLocator::instance();
     if (!locator.isRegistered<SocketsService>()) {
         liveChannelLogger().debug(QStringLiteral("Registering SocketsService singleton..."));
-        auto channel = std::make_shared<SocketsService>();
+        SocketsService::Dependencies dependencies;
+        dependencies.shell = locator.find<ShellHooks>();
+        dependencies.profileUsername = &profileUsername;
+        dependencies.selectedMatchId = &selectedMatchId;
+        auto channel = std::make_shared<SocketsService>(std::move(dependencies));
         // Sign-in and sign-up start the channel through the session services:
         // they must reach this very instance.
         SessionServices::setLiveChannel(channel);
