@@ -5,6 +5,7 @@
 #include "cache/repository_clock.h"
 #include "core/debug_output.h"
 #include "core/moment.h"
+#include "peers/wait_until.h"
 #include "peers/devserver_process.h"
 
 #include <QEventLoop>
@@ -151,22 +152,6 @@ inline QJsonArray seeded(DevserverProcess &server, const QString &list)
     return server.data().value(list).toArray();
 }
 
-// Runs the event loop until `done` holds (checked every 10 ms) or 10 s pass.
-// A running loop, unlike QTest::qWaitFor, also serves the keyring's D-Bus replies.
-inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    poll.start(10);
-    if (!done())
-        loop.exec();
-    return done();
-}
 
 // Waits until the list has delivered `deliveries` lists; a failure ends the wait.
 inline bool waitForDelivery(LiveListBase *list, int deliveries)

@@ -11,6 +11,7 @@
 #include "live/socket_io_client.h"
 #include "live/sockets_service.h"
 #include "models/match.h"
+#include "peers/wait_until.h"
 #include "peers/notification_server.h"
 #include "recording_shell.h"
 #include "state/service_session.h"
@@ -29,22 +30,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Runs the event loop until `done` holds or 10 s pass; a running loop also
-// serves the keyring's and the cache's replies.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    poll.start(20);
-    if (!done())
-        loop.exec();
-    return done();
-}
 
 QString isoNow(qint64 offsetSeconds = 0) { return Moment::now().toUtc().addSeconds(offsetSeconds).toIsoString(); }
 
