@@ -22,6 +22,7 @@
 
 #include <QCoroTimer>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTimer>
 
 #include <chrono>
@@ -61,6 +62,7 @@ QCoro::Task<std::optional<int>> AppStartup::run()
 {
     // Without a tray nothing could bring a hidden window back: closing it quits.
     m_window.setCloseGuard(SystemTray::isAvailable());
+    QGuiApplication::setQuitOnLastWindowClosed(!SystemTray::isAvailable());
     if (!co_await m_instance.ensureSingleInstance(m_logger))
         co_return 0;
     connect(&m_instance, &SingleInstanceService::knocked, &m_window, &WindowController::reveal);

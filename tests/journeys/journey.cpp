@@ -85,7 +85,7 @@ bool Journey::storeSession(const QString &username)
 
 bool Journey::launch()
 {
-    const QString configuration = m_runtime.filePath(QStringLiteral("journey.env"));
+    const QString configuration = configurationPath();
     QFile file(configuration);
     if (!file.open(QIODevice::WriteOnly)) {
         m_error = file.errorString();
@@ -107,6 +107,8 @@ bool Journey::launch()
         window()->resize(size);
     return QTest::qWaitForWindowExposed(window());
 }
+
+QString Journey::configurationPath() const { return m_runtime.filePath(QStringLiteral("journey.env")); }
 
 QQuickWindow *Journey::window() const { return m_app ? m_app->window().window() : nullptr; }
 

@@ -37,6 +37,8 @@ public:
     AppStartup &app() { return *m_app; }
     QQuickWindow *window() const;
     QString errorText() const { return m_error; }
+    // The configuration file the client was started with.
+    QString configurationPath() const;
 
     // The visible item with that objectName, waiting up to 10 s; nullptr when none shows up.
     QQuickItem *find(const QString &objectName, int timeoutMs = 10000) const;

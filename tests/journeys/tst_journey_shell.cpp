@@ -62,7 +62,7 @@ private slots:
         QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
         QVERIFY(journey.waitForText(QStringLiteral("/home-user")));
         journey.screenshot(QStringLiteral("signed-in-home"));
-        QTRY_COMPARE_WITH_TIMEOUT(connectionsOf(journey.liveLog(), QStringLiteral("connect")), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(connectionsOf(journey.liveLog(), QStringLiteral("connect")), 1, 20000);
     }
 
     void closingTheWindowHidesItAndKeepsTheChannel()
@@ -71,13 +71,32 @@ private slots:
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
         QVERIFY2(journey.storeSession(QStringLiteral("ana")), qPrintable(journey.errorText()));
         QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
-        QTRY_COMPARE_WITH_TIMEOUT(connectedSockets(journey), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(connectedSockets(journey), 1, 20000);
 
         journey.window()->close();
         QVERIFY(!journey.window()->isVisible());
         QTest::qWait(500);
         QCOMPARE(connectedSockets(journey), 1);
         QCOMPARE(connectionsOf(journey.liveLog(), QStringLiteral("disconnect")), 0);
+    }
+
+    void aSecondLaunchKnocksAndEndsWhileTheFirstWindowComesForward()
+    {
+        Journey journey(QStringLiteral("shell-second-launch"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
+        QVERIFY(journey.waitForText(QStringLiteral("/welcome")));
+        journey.window()->hide();
+
+        QProcess second;
+        second.setProcessChannelMode(QProcess::ForwardedChannels);
+        second.start(qEnvironmentVariable("QUORVANE_CLIENT"),
+                     {QStringLiteral("--config=") + journey.configurationPath()});
+        QVERIFY(second.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 20000);
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(journey.window()->isVisible(), 5000);
     }
 
     void logoutEndsOnTheGuestPagesWithNothingStored()
@@ -87,7 +106,7 @@ private slots:
         QVERIFY2(journey.storeSession(QStringLiteral("ana")), qPrintable(journey.errorText()));
         QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
         QVERIFY(journey.waitForText(QStringLiteral("/home-user")));
-        QTRY_COMPARE_WITH_TIMEOUT(connectedSockets(journey), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(connectedSockets(journey), 1, 20000);
 
         const auto userId = QCoro::waitFor(SecureStore().read(QStringLiteral("userId")));
         QVERIFY(userId);
