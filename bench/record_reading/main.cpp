@@ -1,6 +1,7 @@
 // Prints the time of reading 10,000 match records from one JSON text, and
 // its ratio to QJsonDocument::fromJson of the same text alone.
 
+#include "best_of_runs.h"
 #include "models/match.h"
 
 #include <QElapsedTimer>
@@ -16,18 +17,6 @@
 namespace {
 
 constexpr int records = 10000;
-
-double best(int runs, const std::function<void()> &work)
-{
-    std::vector<double> samples;
-    for (int run = 0; run < runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        samples.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    return *std::min_element(samples.begin(), samples.end());
-}
 
 QJsonObject matchJson(int i)
 {

@@ -3,6 +3,7 @@
 // each beside a linear baseline: QJsonDocument parsing the same bytes, and
 // reading every item's version once.
 
+#include "best_of_runs.h"
 #include "updater/core/release_index.h"
 #include "updater/core/update_json_reader.h"
 
@@ -17,19 +18,6 @@
 namespace {
 
 QTextStream out(stdout);
-
-// The best of a few runs, in milliseconds.
-double best(int runs, const std::function<void()> &work)
-{
-    std::vector<double> samples;
-    for (int run = 0; run < runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        samples.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    return *std::min_element(samples.begin(), samples.end());
-}
 
 QByteArray objectOfKeys(int keys)
 {
