@@ -1,0 +1,191 @@
+#include "cache/repository_manager.h"
+#include "cache/select_query.h"
+#include "core/configuration.h"
+#include "core/debug_output.h"
+#include "core/moment.h"
+#include "core/secure_store.h"
+#include "live/socket_io_client.h"
+#include "live/sockets_service.h"
+#include "peers/wait_until.h"
+#include "shell/logout.h"
+#include "shell/service_locator.h"
+#include "state/service_session.h"
+
+#include <QJsonArray>
+#include <QTest>
+#include <QUuid>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int rowCount(const QString &table)
+{
+    AppDatabase &database = RepositoryManager::instance().database();
+    return QCoro::waitFor(database.connection()->select(SqlStatement{u"SELECT COUNT(*) AS n FROM \"%1\""_s.arg(table), {}}))
+        .rows()
+        .first()
+        .value(u"n"_s)
+        .toInt();
+}
+
+// QCoro's waitFor does not pass on a failure that comes after a suspension.
+QCoro::Task<bool> logoutFails()
+{
+    try {
+        co_await logoutApp();
+        co_return false;
+    } catch (...) {
+        co_return true;
+    }
+}
+
+// Runs the loop for a while so that anything already on its way can land.
+void settle() { waitUntil([] { return false; }, 500); }
+
+} // namespace
+
+// The logout sequence against the stand-in service: the live channel is the
+// locator's own, the cache a real file and the keyring the session's.
+class TestLogout : public QObject {
+    Q_OBJECT
+
+    ServiceSession m_session;
+    std::shared_ptr<SocketsService> m_channel;
+    QStringList m_debugLines;
+    QString m_conversation;
+    QString m_friend;
+
+    DevserverProcess &server() { return m_session.server(); }
+
+    QJsonArray liveLog() { return server().call("GET", u"/__test/live/log"_s).toArray(); }
+
+    int connectsInLiveLog()
+    {
+        const QJsonArray log = liveLog();
+        return int(std::count_if(log.begin(), log.end(), [](const QJsonValue &entry) {
+            return entry.toObject().value("kind").toString() == QLatin1String("connect");
+        }));
+    }
+
+    void fillCache()
+    {
+        const QStringList rows = {
+            u"INSERT OR REPLACE INTO \"user\" VALUES ('u1', 'n', 'u', 't', 'i', 0, 0)"_s,
+            u"INSERT OR REPLACE INTO \"notification\" VALUES ('n1', 0, 't', NULL, NULL, 'p', 0, 0, 0)"_s,
+        };
+        for (const QString &sql : rows)
+            QCoro::waitFor(RepositoryManager::instance().database().connection()->write(SqlStatement{sql, {}}, {}));
+    }
+
+    QJsonObject chatMessage(const QString &id) const
+    {
+        return {{"id", id},
+                {"status", 0},
+                {"content", "hello"},
+                {"type", 0},
+                {"conversation", m_conversation},
+                {"creator", m_friend},
+                {"date", Moment::now().toUtc().toIsoString()},
+                {"updatedAt", QJsonValue::Null}};
+    }
+
+    bool startConnected()
+    {
+        QCoro::waitFor(m_channel->run());
+        return m_channel->socket() && waitUntil([this] { return m_channel->socket()->isConnected(); });
+    }
+
+    // A logger's line ("[level] | time | message") naming the failure, besides the cache's own report.
+    bool loggedFailure(const QString &text) const
+    {
+        return std::any_of(m_debugLines.cbegin(), m_debugLines.cend(), [&text](const QString &line) {
+            return line.startsWith(QLatin1Char('[')) && line.contains(text);
+        });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("needs the private session bus of scripts/test-session.sh");
+        DebugOutput::setSink([this](const QString &line) { m_debugLines << line; });
+        QVERIFY2(m_session.start(), qPrintable(m_session.errorText()));
+        Configuration::instance().loadFromText(u"API_URL=%1\nSOCKETS_URL=%1\n"_s.arg(server().baseUrl()));
+        QCoro::waitFor(RepositoryManager::instance().database().connection()->ready());
+        m_channel = std::make_shared<SocketsService>();
+        ServiceLocator::instance().registerSingleton<SocketsService>(m_channel);
+
+        m_session.signIn(u"ana"_s);
+        const QJsonObject data = server().data();
+        QString ana;
+        for (const QJsonValue &user : data.value("users").toArray())
+            if (user.toObject().value("username").toString() == QLatin1String("ana"))
+                ana = user.toObject().value("_id").toString();
+        for (const QJsonValue &value : data.value("friendships").toArray()) {
+            const QJsonObject friendship = value.toObject();
+            if (friendship.value("user1").toString() == ana || friendship.value("user2").toString() == ana) {
+                m_conversation = friendship.value("_id").toString();
+                m_friend = friendship.value("user1").toString() == ana ? friendship.value("user2").toString()
+                                                                        : friendship.value("user1").toString();
+            }
+        }
+        QVERIFY(!m_conversation.isEmpty());
+    }
+
+    void cleanupTestCase() { DebugOutput::setSink({}); }
+
+    void init()
+    {
+        m_session.signIn(u"ana"_s);
+        fillCache();
+        server().call("DELETE", u"/__test/live/log"_s);
+        m_debugLines.clear();
+    }
+
+    void aLiveEventSentDuringTheLogoutNeverReachesTheCache()
+    {
+        QVERIFY(startConnected());
+        const QString socket = m_channel->socket()->id();
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+
+        QCoro::Task<> logout = logoutApp();
+        server().call("POST", u"/__test/live/emit"_s,
+                      QJsonObject{{"event", "chat:message"}, {"args", QJsonArray{chatMessage(id)}}, {"socket", socket}});
+        QCoro::waitFor(std::move(logout));
+        settle();
+
+        QVERIFY(!m_channel->isRunning());
+        for (const QString &table : {u"chat_message"_s, u"conversation"_s, u"user"_s, u"notification"_s})
+            QCOMPARE(rowCount(table), 0);
+        QVERIFY(!QCoro::waitFor(SecureStore().read(u"token"_s)).has_value());
+    }
+
+    void aLogoutWhileTheChannelStartsLeavesItStopped()
+    {
+        m_channel->start();
+        QCoro::waitFor(logoutApp());
+        settle();
+
+        QVERIFY(!m_channel->isRunning());
+        QVERIFY(!m_channel->socket());
+        QCOMPARE(connectsInLiveLog(), 0);
+    }
+
+    // Runs last: it drops a table of the cache.
+    void aFailingClearKeepsTheSessionToken()
+    {
+        QCoro::waitFor(RepositoryManager::instance().database().connection()->write(
+            SqlStatement{u"DROP TABLE \"game\""_s, {}}, {}));
+
+        QVERIFY(QCoro::waitFor(logoutFails()));
+        QVERIFY(loggedFailure(u"no such table: game"_s));
+        QCOMPARE(QCoro::waitFor(SecureStore().read(u"token"_s)), std::optional(QString::fromLatin1(m_session.token())));
+        QCOMPARE(rowCount(u"user"_s), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLogout)
+#include "tst_logout.moc"
