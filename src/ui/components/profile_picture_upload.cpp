@@ -1,6 +1,7 @@
 #include "ui/components/profile_picture_upload.h"
 
 #include "core/failures.h"
+#include "core/uncaught_error.h"
 #include "state/edit_user_bloc.h"
 #include "ui/components/cropped_picture.h"
 #include "ui/components/handle_api_error_toast.h"
@@ -63,6 +64,7 @@ void ProfilePictureUpload::cropAndUpload(const QString &source, const QRect &cro
         m_file = CroppedPicture::write(source, crop);
     } catch (const Exception &error) {
         end();
+        reportUncaught(std::current_exception());
         emit failed(error.message(), QString());
         return;
     }
@@ -79,6 +81,9 @@ void ProfilePictureUpload::onUploadFailed(const QString &message, const QString 
 {
     end();
     handleApiErrorToast(QVariant(code));
+    reportUncaught(std::make_exception_ptr(Exception(
+        code.isEmpty() ? QStringLiteral("Profile picture upload failed: %1").arg(message)
+                       : QStringLiteral("Profile picture upload failed: %1 (%2)").arg(message, code))));
     emit failed(message, code);
 }
 

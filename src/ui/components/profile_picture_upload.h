@@ -14,7 +14,8 @@ class EditUserBloc;
 // The steps of AtomProfilePicture after a click: one pick-crop-upload at a time
 // (`running`), the cropped JPEG written to a private temporary file that is
 // removed once the upload ends, the upload through the page's EditUserBloc, and
-// the error toast when it fails.
+// the error toast when it fails. Every failure also goes to the process's error
+// reporting.
 class ProfilePictureUpload : public QObject {
     Q_OBJECT
     QML_ELEMENT

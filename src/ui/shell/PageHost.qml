@@ -11,7 +11,9 @@ Item {
     property string failure: ""
     readonly property real entry: Router.entryId
     // The QML file of each page key with a screen; the others show the placeholder page.
-    readonly property var screens: ({})
+    readonly property var screens: ({
+            "PageDatabase": Qt.resolvedUrl("DatabasePage.qml")
+        })
 
     onEntryChanged: showTopPage()
 
