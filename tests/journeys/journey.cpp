@@ -8,20 +8,36 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickWindow>
+#include <QSet>
 #include <QtTest>
 
 namespace {
 
-// An ApplicationWindow's items are not all under its content item: walk the
-// window's object tree instead.
+void addVisibleTree(QQuickItem *item, QSet<QQuickItem *> &seen, QList<QQuickItem *> &items)
+{
+    if (!item || seen.contains(item) || !item->isVisible() || item->opacity() <= 0)
+        return;
+    seen.insert(item);
+    items.append(item);
+    for (QQuickItem *child : item->childItems())
+        addVisibleTree(child, seen, items);
+}
+
+// Delegates of views and repeaters have no QObject parent, and some items of
+// an ApplicationWindow are not under its content item: walk both the visual
+// tree from the root and the window's object tree.
 QList<QQuickItem *> visibleItems(QQuickWindow *window)
 {
     QList<QQuickItem *> items;
     if (!window)
         return items;
+    QSet<QQuickItem *> seen;
+    addVisibleTree(window->contentItem(), seen, items);
     for (QQuickItem *item : window->findChildren<QQuickItem *>()) {
-        if (item->isVisible() && item->opacity() > 0)
+        if (item->isVisible() && item->opacity() > 0 && !seen.contains(item)) {
+            seen.insert(item);
             items.append(item);
+        }
     }
     return items;
 }
@@ -83,7 +99,7 @@ bool Journey::storeSession(const QString &username)
     return true;
 }
 
-bool Journey::launch()
+bool Journey::launch(const QString &rootView)
 {
     const QString configuration = configurationPath();
     QFile file(configuration);
@@ -97,6 +113,8 @@ bool Journey::launch()
 
     StartupOptions options;
     options.configurationPath = configuration;
+    if (!rootView.isEmpty())
+        options.rootView = rootView;
     m_app = std::make_unique<AppStartup>(options);
     const std::optional<int> exitStatus = QCoro::waitFor(m_app->run());
     if (exitStatus) {

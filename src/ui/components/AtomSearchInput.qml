@@ -69,6 +69,8 @@ Item {
             enabled: typeof root.clearAction === "function"
             text: "cancel"
             font.family: Theme.iconFontFamily
+            // Material buttons write their text in capitals, which breaks the icon ligature.
+            font.capitalization: Font.MixedCase
             font.pixelSize: 18
             opacity: enabled ? 0.54 : 0.3
             onClicked: {

@@ -183,6 +183,8 @@ Item {
                 text: root.hidden ? "visibility" : "visibility_off"
                 font.family: Theme.iconFontFamily
                 font.pixelSize: 22
+                // Material buttons write their text in capitals, which breaks the icon ligature.
+                font.capitalization: Font.MixedCase
                 Material.foreground: Theme.grey
                 onClicked: root.hidden = !root.hidden
             }

@@ -34,8 +34,6 @@ public:
     };
     Q_ENUM(Roles)
 
-    explicit Toasts(QObject *parent = nullptr);
-
     static Toasts &instance();
     // The QML singleton: the process-wide instance, owned by C++.
     static Toasts *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
@@ -60,6 +58,10 @@ signals:
     void countChanged();
 
 private:
+    // Private: Qt 6.4 builds a QML singleton with a public default constructor
+    // itself instead of asking create(), which would give QML a second instance.
+    explicit Toasts(QObject *parent = nullptr);
+
     struct Toast {
         int id;
         Kind kind;

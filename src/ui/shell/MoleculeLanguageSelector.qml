@@ -9,6 +9,8 @@ ToolButton {
     objectName: "languageSelector"
     text: "language"
     font.family: Theme.iconFontFamily
+    // Material buttons write their text in capitals, which breaks the icon ligature.
+    font.capitalization: Font.MixedCase
     font.pixelSize: 26
     opacity: 0.7
     ToolTip.visible: hovered

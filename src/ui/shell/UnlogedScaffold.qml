@@ -25,6 +25,8 @@ Rectangle {
         x: Theme.guestPadding
         text: "arrow_back"
         font.family: Theme.iconFontFamily
+        // Material buttons write their text in capitals, which breaks the icon ligature.
+        font.capitalization: Font.MixedCase
         font.pixelSize: 24
         onClicked: {
             if (Router.canPop)
