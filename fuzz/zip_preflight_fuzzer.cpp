@@ -16,13 +16,17 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
 const QString &archivePath()
 {
-    static const QString path =
-        QDir::tempPath() + QStringLiteral("/quorvane-zip-preflight-fuzz-%1.zip").arg(QCoreApplication::applicationPid());
+    static const QString path = [] {
+        std::atexit([] { QFile::remove(archivePath()); });
+        return QDir::tempPath() +
+               QStringLiteral("/quorvane-zip-preflight-fuzz-%1.zip").arg(QCoreApplication::applicationPid());
+    }();
     return path;
 }
 
