@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git python3
+  # fuzzing: clang with libFuzzer and the sanitizers' runtimes, llvm-symbolizer
+  clang libclang-rt-dev llvm
   # Qt 6 and its modules
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qt6-websockets-dev qt6-svg-dev qt6-tools-dev qt6-l10n-tools

@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test inside a private
-# session bus with a throw-away keyring (see test-session.sh).
+# Installs what is needed, builds, runs the short fuzzing pass (every fuzz
+# target for QUORVANE_FUZZ_SECONDS, default 15, after replaying its corpus and
+# kept reproducers) and then every test inside a private session bus with a
+# throw-away keyring (see test-session.sh). Extra arguments go to ctest and
+# leave the fuzzing pass out.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${QUORVANE_BUILD_DIR:-$root/build}"
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
-exec dbus-run-session -- "$root/scripts/test-session.sh" \
-  ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" "$@"
+status=0
+if [ "$#" -eq 0 ]; then
+  "$root/scripts/fuzz.sh" "${QUORVANE_FUZZ_SECONDS:-15}" || status=1
+fi
+dbus-run-session -- "$root/scripts/test-session.sh" \
+  ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" "$@" || status=1
+exit "$status"

@@ -69,6 +69,12 @@ bool Configuration::contains(const QString &key) const
     return m_values.contains(key);
 }
 
+QStringList Configuration::keys() const
+{
+    QReadLocker lock(&m_lock);
+    return m_values.keys();
+}
+
 bool Configuration::isLoaded() const
 {
     QReadLocker lock(&m_lock);

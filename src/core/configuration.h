@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QReadWriteLock>
 #include <QString>
+#include <QStringList>
 
 // The key=value configuration asset ("assets/.env.prod"), loaded once at
 // start-up into one process-wide map. Each value is read where it is used.
@@ -19,6 +20,8 @@ public:
     QString value(const QString &key) const;
     QString valueOr(const QString &key, const QString &fallback) const;
     bool contains(const QString &key) const;
+    // Every key of the map, in no particular order.
+    QStringList keys() const;
     bool isLoaded() const;
 
 private:

@@ -18,7 +18,12 @@ qint64 floorDiv(qint64 value, qint64 divisor)
     return q;
 }
 
-qint64 floorMod(qint64 value, qint64 divisor) { return value - floorDiv(value, divisor) * divisor; }
+// From the remainder, so that the earliest moment's quotient is never multiplied back.
+qint64 floorMod(qint64 value, qint64 divisor)
+{
+    const qint64 remainder = value % divisor;
+    return remainder != 0 && ((remainder < 0) != (divisor < 0)) ? remainder + divisor : remainder;
+}
 
 // Reads the strict ISO-8601 grammar by hand (a regular expression per date
 // costs more than the rest of a record):

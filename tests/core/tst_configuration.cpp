@@ -48,6 +48,14 @@ private slots:
         QVERIFY(!Configuration::instance().contains(QStringLiteral("B")));
     }
 
+    void keysListsEveryLoadedKey()
+    {
+        Configuration::instance().loadFromText(QStringLiteral("# c\nA=1\n B = 2\n=3\nnone\nA=4\n"));
+        QStringList keys = Configuration::instance().keys();
+        keys.sort();
+        QCOMPARE(keys, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    }
+
     void missingOrEmptyAssetFails()
     {
         QVERIFY_THROWS_EXCEPTION(Exception, Configuration::instance().load(QStringLiteral("/nonexistent/.env.prod")));

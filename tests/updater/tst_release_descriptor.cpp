@@ -123,6 +123,9 @@ void TestReleaseDescriptor::refusesBrokenDescriptors_data() {
                                           << "release.json minimumOS entries must use non-empty strings.";
     QTest::newRow("minimumOS blank value") << with(base, "minimumOS", jsonOf(R"({"linux":"  "})"))
                                            << "release.json minimumOS entries must use non-empty strings.";
+    QTest::newRow("minimumOS name twice once trimmed")
+        << with(base, "minimumOS", jsonOf(R"({"linux":"5.10"," linux ":"6.1"})"))
+        << "release.json minimumOS names a platform twice: linux";
     QTest::newRow("deltas not list") << with(base, "deltaArtifacts", jsonOf("{}"))
                                      << "release.json deltaArtifacts must be a list.";
     QTest::newRow("delta not object")

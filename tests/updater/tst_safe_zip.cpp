@@ -56,6 +56,7 @@ private slots:
     void acceptsEdgeArchives_data();
     void acceptsEdgeArchives();
     void preflightAcceptsAnEntryAtTheLimit();
+    void preflightChecksDeepPathsOnce();
     void extractsATree();
     void extractsAnArchiveMadeByPython();
     void appliesModesWithoutWriteBitsForOthers();
@@ -319,6 +320,24 @@ void TestSafeZip::preflightAcceptsAnEntryAtTheLimit()
     const auto records = SafeZipExtractor().preflight(writeArchive(zip.build()), true);
     QCOMPARE(records.size(), size_t(1));
     QCOMPARE(records.front().uncompressedSize, SafeZipExtractor::maxEntryUncompressedBytes);
+}
+
+// Names of the largest length, nested as deep as a name can be. Looking up
+// every directory prefix of every name costs the square of a name's length
+// per entry; this archive took longer than the test's time-out that way.
+void TestSafeZip::preflightChecksDeepPathsOnce()
+{
+    const QByteArray deep = QByteArray("d/").repeated(32000);
+    ZipBuilder zip;
+    for (int i = 0; i < 150; ++i)
+        zip.add(deep + QByteArray::number(i), "x");
+    QCOMPARE(SafeZipExtractor().preflight(writeArchive(zip.build()), true).size(), size_t(150));
+
+    zip.add(deep + "7/below", "y");
+    const QString path = writeArchive(zip.build());
+    expectFailure<UpdateFormatError>([&] { SafeZipExtractor().preflight(path, true); },
+                                     QStringLiteral("ZIP entry path is duplicated: ") +
+                                         QString::fromLatin1(deep + "7/below"));
 }
 
 void TestSafeZip::extractsATree() {

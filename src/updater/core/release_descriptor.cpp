@@ -7,6 +7,7 @@
 #include "updater/core/update_unsupported_error.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -29,12 +30,18 @@ std::vector<std::pair<QString, QString>> readMinimumOS(const UpdateJsonValue &va
         return entries;
     if (!value.isObject())
         fail(QStringLiteral("release.json minimumOS must be an object."));
+    // Names are compared trimmed: two that only differ in blanks would name one
+    // platform twice, and the signed form could keep only one of them.
+    QSet<QString> names;
     for (size_t i = 0; i < value.keys().size(); ++i) {
         const UpdateJsonValue &entry = value.values()[i];
         const QString key = value.keys()[i].trimmed();
         const QString text = entry.isNull() ? QString() : entry.textForm().trimmed();
         if (key.isEmpty() || text.isEmpty())
             fail(QStringLiteral("release.json minimumOS entries must use non-empty strings."));
+        if (names.contains(key))
+            fail(QStringLiteral("release.json minimumOS names a platform twice: ") + key);
+        names.insert(key);
         entries.emplace_back(key, text);
     }
     return entries;
@@ -218,7 +225,7 @@ UpdateJsonValue ReleaseDescriptor::toJson() const {
     if (!minimumOS.empty()) {
         UpdateJsonValue entries = UpdateJsonValue::object();
         for (const auto &[key, value] : minimumOS)
-            entries.insert(key, value);
+            entries.appendMember(key, value);
         json.insert(QStringLiteral("minimumOS"), entries);
     }
     if (!deltaArtifacts.empty()) {

@@ -4,7 +4,6 @@
 #include "updater/core/update_file_system_error.h"
 #include "updater/core/update_format_error.h"
 
-#include <QHash>
 #include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
@@ -292,24 +291,33 @@ void ZipPreflight::validateEntryKind(const ZipEntryRecord &record) {
 }
 
 void ZipPreflight::refuseDuplicatePaths(const std::vector<ZipEntryRecord> &records) {
-    QHash<QString, bool> seen;
+    QSet<QString> seen;
     for (const ZipEntryRecord &record : records) {
         if (record.path.isEmpty())
             continue;
         const auto existing = seen.constFind(record.path);
         if (existing != seen.cend())
             fail(QStringLiteral("ZIP entry path is duplicated: ") + record.name);
-        seen.insert(record.path, record.directory);
+        seen.insert(record.path);
     }
-    // Every ancestor of an entry is a directory, so no file may sit on it.
+    // Every ancestor of an entry is a directory, so no file may sit on it. In
+    // path order the entries below a file follow its path and a slash, so one
+    // search per file keeps the check near linear even for deep paths.
+    std::vector<const ZipEntryRecord *> byPath;
     for (const ZipEntryRecord &record : records) {
-        qsizetype slash = record.path.indexOf(QLatin1Char('/'));
-        while (slash > 0) {
-            const auto ancestor = seen.constFind(record.path.left(slash));
-            if (ancestor != seen.cend() && !ancestor.value())
-                fail(QStringLiteral("ZIP entry path is duplicated: ") + record.name);
-            slash = record.path.indexOf(QLatin1Char('/'), slash + 1);
-        }
+        if (!record.path.isEmpty())
+            byPath.push_back(&record);
+    }
+    const auto pathBefore = [](const ZipEntryRecord *record, const QString &path) { return record->path < path; };
+    std::sort(byPath.begin(), byPath.end(),
+              [](const ZipEntryRecord *a, const ZipEntryRecord *b) { return a->path < b->path; });
+    for (const ZipEntryRecord &record : records) {
+        if (record.path.isEmpty() || record.directory)
+            continue;
+        const QString below = record.path + QLatin1Char('/');
+        const auto next = std::lower_bound(byPath.begin(), byPath.end(), below, pathBefore);
+        if (next != byPath.end() && (*next)->path.startsWith(below))
+            fail(QStringLiteral("ZIP entry path is duplicated: ") + (*next)->name);
     }
 }
 
