@@ -83,7 +83,7 @@ bool Journey::storeSession(const QString &username)
     return true;
 }
 
-bool Journey::launch()
+bool Journey::launch(const QStringList &arguments)
 {
     const QString configuration = configurationPath();
     QFile file(configuration);
@@ -95,8 +95,8 @@ bool Journey::launch()
     file.write(QStringLiteral("API_URL=%1\nSOCKETS_URL=%1\nRAWG_API_KEY=journey\nSENTRY_DSN=\n").arg(base).toUtf8());
     file.close();
 
-    StartupOptions options;
-    options.configurationPath = configuration;
+    const StartupOptions options = StartupOptions::fromArguments(
+        QStringList{QStringLiteral("quorvane"), QStringLiteral("--config=") + configuration} + arguments);
     m_app = std::make_unique<AppStartup>(options);
     const std::optional<int> exitStatus = QCoro::waitFor(m_app->run());
     if (exitStatus) {

@@ -24,8 +24,6 @@ public:
     enum Kind { Warning, Success };
     Q_ENUM(Kind)
 
-    explicit Alerts(QObject *parent = nullptr);
-
     static Alerts &instance();
     // The QML singleton: the process-wide instance, owned by C++.
     static Alerts *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
@@ -44,6 +42,10 @@ signals:
     void changed();
 
 private:
+    // Private: QML would otherwise build a second instance of its own, since Qt 6.4
+    // prefers a default constructor to create().
+    explicit Alerts(QObject *parent = nullptr);
+
     void openWith(Kind kind, const QString &text);
 
     bool m_open = false;

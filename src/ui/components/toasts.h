@@ -34,8 +34,6 @@ public:
     };
     Q_ENUM(Roles)
 
-    explicit Toasts(QObject *parent = nullptr);
-
     static Toasts &instance();
     // The QML singleton: the process-wide instance, owned by C++.
     static Toasts *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
@@ -60,6 +58,10 @@ signals:
     void countChanged();
 
 private:
+    // Private: QML would otherwise build a second instance of its own, since Qt 6.4
+    // prefers a default constructor to create().
+    explicit Toasts(QObject *parent = nullptr);
+
     struct Toast {
         int id;
         Kind kind;

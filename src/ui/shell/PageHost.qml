@@ -11,7 +11,13 @@ Item {
     property string failure: ""
     readonly property real entry: Router.entryId
     // The QML file of each page key with a screen; the others show the placeholder page.
-    readonly property var screens: ({})
+    readonly property var screens: ({
+            "HomePage": "qrc:/qt/qml/Quorvane/Account/HomePage.qml",
+            "LoginPage": "qrc:/qt/qml/Quorvane/Account/LoginPage.qml",
+            "RegisterPage": "qrc:/qt/qml/Quorvane/Account/RegisterPage.qml",
+            "ForgotPasswordPage": "qrc:/qt/qml/Quorvane/Account/ForgotPasswordPage.qml",
+            "RecoverPasswordTokenPage": "qrc:/qt/qml/Quorvane/Account/RecoverPasswordTokenPage.qml"
+        })
 
     onEntryChanged: showTopPage()
 
