@@ -84,7 +84,7 @@ const QString networkError = QStringLiteral("NETWORK_ERROR");
 
 } // namespace
 
-AuthService::AuthService()
+AuthService::AuthService(HttpClientOptions options) : m_client(options)
 {
     m_client.addInterceptor(std::make_shared<HttpRequestLogger>());
 }
@@ -167,6 +167,13 @@ QCoro::Task<QVariantMap> AuthService::updatePassword(QJsonObject body, QString r
         DebugOutput::write(describeError(std::current_exception()));
         throw;
     }
+}
+
+QCoro::Task<> AuthService::storeSessionOf(QJsonObject reply) const
+{
+    const SecureStore store = m_store;
+    const Session session = sessionOf(reply);
+    co_await storeSession(store, session);
 }
 
 QCoro::Task<> AuthService::initializeAndStartService() const { return startSignedInServices(m_store); }

@@ -14,7 +14,8 @@
 // first suspension, so the service may go away while its calls run.
 class AuthService {
 public:
-    AuthService();
+    // `options` bound the calls' waits; the default waits as long as the service takes.
+    explicit AuthService(HttpClientOptions options = {});
 
     QString apiUrl() const;
 
@@ -30,6 +31,10 @@ public:
     // Sets a new password with the reset token of a recovery link; failures
     // are written to the debug output and passed on.
     QCoro::Task<QVariantMap> updatePassword(QJsonObject body, QString resetToken) const;
+    // Stores the session of a reply ("token" and the "user" object's "_id", both
+    // non-empty texts) as sign-in does: both entries or neither. A reply missing
+    // either fails with TypeError and stores nothing.
+    QCoro::Task<> storeSessionOf(QJsonObject reply) const;
     // Starts desktop notifications and the live event channel when a session
     // token is stored. Never fails: problems go to the debug output.
     QCoro::Task<> initializeAndStartService() const;

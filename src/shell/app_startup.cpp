@@ -63,7 +63,7 @@ QCoro::Task<std::optional<int>> AppStartup::run()
     // Without a tray nothing could bring a hidden window back: closing it quits.
     m_window.setCloseGuard(SystemTray::isAvailable());
     QGuiApplication::setQuitOnLastWindowClosed(!SystemTray::isAvailable());
-    if (!co_await m_instance.ensureSingleInstance(m_logger))
+    if (!co_await m_instance.ensureSingleInstance(m_logger, m_options.openRoute))
         co_return 0;
     connect(&m_instance, &SingleInstanceService::knocked, &m_window, &WindowController::reveal);
     auto deviceLocale = LocaleSettings::instance().useDeviceLocale();
@@ -91,7 +91,9 @@ QCoro::Task<std::optional<int>> AppStartup::run()
     startTray();
     m_window.showFirstTime();
     startErrorReporting();
-    router().start();
+    router().start(m_options.openRoute.isEmpty() ? QStringLiteral("/") : m_options.openRoute);
+    connect(&m_instance, &SingleInstanceService::routeRequested, this,
+            [this](const QString &route) { router().go(route); });
     co_return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include <QCoroLocalSocket>
 #include <QCoroTimer>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -13,6 +14,7 @@
 #include <QPointer>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -71,11 +73,29 @@ bool isOld(const QString &path)
            qAbs(modified.msecsTo(QDateTime::currentDateTime())) > unreadableLockAgeMs;
 }
 
-QCoro::Task<> knock(QString serverPath)
+// A knock's message is the route in UTF-8 followed by a line break; a plain
+// knock sends nothing before it hangs up.
+QCoro::Task<> knock(QString serverPath, QString route)
 {
     QLocalSocket socket;
-    if (co_await qCoro(socket).connectToServer(serverPath, QIODevice::ReadWrite, knockTimeout))
-        socket.disconnectFromServer();
+    if (!co_await qCoro(socket).connectToServer(serverPath, QIODevice::ReadWrite, knockTimeout))
+        co_return;
+    if (!route.isEmpty()) {
+        socket.write(route.toUtf8() + '\n');
+        while (socket.bytesToWrite() > 0) {
+            if (!co_await qCoro(socket).waitForBytesWritten(knockTimeout))
+                break;
+        }
+    }
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        co_await qCoro(socket).waitForDisconnected(knockTimeout);
+}
+
+bool isRoute(const QString &route)
+{
+    return route.startsWith(u'/') &&
+           std::none_of(route.cbegin(), route.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 } // namespace
@@ -106,13 +126,13 @@ QString SingleInstanceService::serverPath() const
     return m_directory + QStringLiteral("/instance.socket");
 }
 
-QCoro::Task<bool> SingleInstanceService::ensureSingleInstance(Logger &logger)
+QCoro::Task<bool> SingleInstanceService::ensureSingleInstance(Logger &logger, QString route)
 {
     m_logger = &logger;
-    return decide();
+    return decide(std::move(route));
 }
 
-QCoro::Task<bool> SingleInstanceService::decide()
+QCoro::Task<bool> SingleInstanceService::decide(QString route)
 {
     if (m_first)
         co_return true;
@@ -130,7 +150,7 @@ QCoro::Task<bool> SingleInstanceService::decide()
     }
     if (outcome == LockOutcome::heldByAnother) {
         m_logger->debug(QStringLiteral("SingleInstanceService: Another instance is already running. Exiting."));
-        co_await knock(serverPath());
+        co_await knock(serverPath(), route);
         co_return false;
     }
     m_first = true;
@@ -187,12 +207,45 @@ void SingleInstanceService::listen()
 void SingleInstanceService::answerKnocks()
 {
     while (QLocalSocket *connection = m_server->nextPendingConnection()) {
-        connection->abort();
-        connection->deleteLater();
         m_logger->debug(QStringLiteral(
             "SingleInstanceService: Another instance tried to start. Maximizing the current instance."));
         emit knocked();
+        QCoro::connect(receiveKnock(connection), this, [] {});
     }
+}
+
+QCoro::Task<> SingleInstanceService::receiveKnock(QLocalSocket *connection)
+{
+    QPointer<SingleInstanceService> self(this);
+    QPointer<QLocalSocket> socket(connection);
+    QByteArray message;
+    QDeadlineTimer deadline(knockTimeout);
+    while (socket && message.size() <= maxRouteBytes && !message.contains('\n') && !deadline.hasExpired()) {
+        message += socket->readAll();
+        if (socket->state() != QLocalSocket::ConnectedState)
+            break;
+        if (!co_await qCoro(socket.data()).waitForReadyRead(std::chrono::milliseconds(deadline.remainingTime())))
+            break;
+    }
+    if (socket) {
+        message += socket->readAll();
+        socket->abort();
+        socket->deleteLater();
+    }
+    if (!self)
+        co_return;
+    const qsizetype end = message.indexOf('\n');
+    if (end < 0 || end > maxRouteBytes) {
+        if (!message.isEmpty())
+            m_logger->warning(QStringLiteral("SingleInstanceService: A knock's route was cut off or too long; ignored."));
+        co_return;
+    }
+    const QString route = QString::fromUtf8(message.left(end));
+    if (!isRoute(route)) {
+        m_logger->warning(QStringLiteral("SingleInstanceService: A knock carried something that is not a route; ignored."));
+        co_return;
+    }
+    emit routeRequested(route);
 }
 
 void SingleInstanceService::logBindingError(const QString &error)

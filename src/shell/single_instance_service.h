@@ -8,12 +8,15 @@
 
 class Logger;
 class QLocalServer;
+class QLocalSocket;
 class QLockFile;
 
 // Lets one instance of the client run per user. The first instance holds a lock
 // file and listens on a local socket, both in a folder only the user can enter;
-// a later instance knocks on that socket and is told to end. A knock carries no
-// data: it only asks the first instance to come forward.
+// a later instance knocks on that socket and is told to end. A plain knock
+// carries nothing and only asks the first instance to come forward; a knock
+// may also carry one route (an in-app location such as a password-reset link)
+// for the first instance to open.
 class SingleInstanceService : public QObject {
     Q_OBJECT
 
@@ -29,8 +32,13 @@ public:
     // lock and the listener for the life of this object and logs every knock on
     // `logger`. In a later instance it knocks (two seconds at most, failures
     // ignored) and completes with false: the caller then ends the process with
-    // status 0. `logger` must outlive this object.
-    QCoro::Task<bool> ensureSingleInstance(Logger &logger);
+    // status 0. `logger` must outlive this object. A later instance passes
+    // `route` (when not empty) with its knock; routes are never logged, since a
+    // reset link carries its token.
+    QCoro::Task<bool> ensureSingleInstance(Logger &logger, QString route = {});
+
+    // The longest route a knock carries; a longer message is dropped whole.
+    static constexpr int maxRouteBytes = 4096;
 
     QString lockFilePath() const;
     QString serverPath() const;
@@ -38,14 +46,17 @@ public:
 signals:
     // A later instance knocked: the window is to be restored, shown and focused.
     void knocked();
+    // The knock carried a route: a path beginning with "/" without control characters.
+    void routeRequested(const QString &route);
 
 private:
     enum class LockOutcome { acquired, heldByAnother, failed };
 
-    QCoro::Task<bool> decide();
+    QCoro::Task<bool> decide(QString route);
     QCoro::Task<LockOutcome> acquireLock();
     void listen();
     void answerKnocks();
+    QCoro::Task<> receiveKnock(QLocalSocket *connection);
     void logBindingError(const QString &error);
 
     QString m_directory;

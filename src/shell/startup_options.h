@@ -4,10 +4,20 @@
 #include <QStringList>
 
 // What a start-up is pointed at: the configuration asset (the bundle's own,
-// or a file given as "--config=<path>" or in QUORVANE_CONFIG) and the root view.
+// or a file given as "--config=<path>" or in QUORVANE_CONFIG), the root view
+// and the route to open once the window shows ("--open <route>",
+// "--open=<route>", or a "quorvane://" link as the desktop's scheme handler
+// passes it).
 struct StartupOptions {
     QString configurationPath;
     QString rootView = QStringLiteral("qrc:/qt/qml/Quorvane/Shell/Main.qml");
+    // Empty for none; otherwise a location beginning with "/".
+    QString openRoute;
 
     static StartupOptions fromArguments(const QStringList &arguments);
+    // The in-app location of an "--open" value or a "quorvane://" link:
+    // "quorvane://auth/recover-password-token/T" and "/auth/recover-password-token/T"
+    // both give "/auth/recover-password-token/T". Empty for anything else (another
+    // scheme, a relative path, control characters).
+    static QString routeOf(const QString &argument);
 };

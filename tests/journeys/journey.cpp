@@ -99,7 +99,7 @@ bool Journey::storeSession(const QString &username)
     return true;
 }
 
-bool Journey::launch(const QString &rootView)
+bool Journey::launch(const QStringList &arguments, const QString &rootView)
 {
     const QString configuration = configurationPath();
     QFile file(configuration);
@@ -111,8 +111,8 @@ bool Journey::launch(const QString &rootView)
     file.write(QStringLiteral("API_URL=%1\nSOCKETS_URL=%1\nRAWG_API_KEY=journey\nSENTRY_DSN=\n").arg(base).toUtf8());
     file.close();
 
-    StartupOptions options;
-    options.configurationPath = configuration;
+    StartupOptions options = StartupOptions::fromArguments(
+        QStringList{QStringLiteral("quorvane"), QStringLiteral("--config=") + configuration} + arguments);
     if (!rootView.isEmpty())
         options.rootView = rootView;
     m_app = std::make_unique<AppStartup>(options);

@@ -30,9 +30,10 @@ public:
     // Signs the demo user in through the stand-in and stores the session as a
     // sign-in does, before the client starts.
     bool storeSession(const QString &username);
-    // Runs the real start-up, with another root view when given; false when
-    // it ends the process instead.
-    bool launch(const QString &rootView = {});
+    // Runs the real start-up with these command-line arguments beside the
+    // configuration (e.g. {"--open", route}), and another root view when
+    // given; false when it ends the process instead.
+    bool launch(const QStringList &arguments = {}, const QString &rootView = {});
 
     DevserverProcess &service() { return m_service; }
     AppStartup &app() { return *m_app; }

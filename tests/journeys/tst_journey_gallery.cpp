@@ -17,7 +17,7 @@ private slots:
     {
         Journey journey(QStringLiteral("gallery"));
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
-        QVERIFY2(journey.launch(QUrl::fromLocalFile(QStringLiteral(GALLERY_QML)).toString()), qPrintable(journey.errorText()));
+        QVERIFY2(journey.launch({}, QUrl::fromLocalFile(QStringLiteral(GALLERY_QML)).toString()), qPrintable(journey.errorText()));
 
         QVERIFY(journey.find(QStringLiteral("galleryInvalidField")));
         QVERIFY(journey.waitForText(FormValidators().email(QStringLiteral("ana@"))));

@@ -48,8 +48,8 @@ private slots:
         Journey journey(QStringLiteral("shell-guest"));
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
         QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
-        QVERIFY(journey.waitForText(QStringLiteral("/welcome")));
-        QVERIFY(journey.showsText(QStringLiteral("HomePage")));
+        QTRY_COMPARE(journey.app().router().path(), QStringLiteral("/welcome"));
+        QVERIFY(journey.find(QStringLiteral("homePage")));
         journey.screenshot(QStringLiteral("guest-landing"));
         QCOMPARE(connectionsOf(journey.liveLog(), QStringLiteral("connect")), 0);
     }
@@ -85,7 +85,8 @@ private slots:
         Journey journey(QStringLiteral("shell-second-launch"));
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
         QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
-        QVERIFY(journey.waitForText(QStringLiteral("/welcome")));
+        QTRY_COMPARE(journey.app().router().path(), QStringLiteral("/welcome"));
+        QVERIFY(journey.find(QStringLiteral("homePage")));
         journey.window()->hide();
 
         QProcess second;
@@ -115,7 +116,8 @@ private slots:
 
         QCoro::waitFor(logoutApp());
         journey.app().router().go(QStringLiteral("/"));
-        QVERIFY(journey.waitForText(QStringLiteral("/welcome")));
+        QTRY_COMPARE(journey.app().router().path(), QStringLiteral("/welcome"));
+        QVERIFY(journey.find(QStringLiteral("homePage")));
         journey.screenshot(QStringLiteral("after-logout"));
         QCOMPARE(QCoro::waitFor(SecureStore().read(QStringLiteral("token"))), std::nullopt);
         QCOMPARE(QCoro::waitFor(SecureStore().read(QStringLiteral("userId"))), std::nullopt);

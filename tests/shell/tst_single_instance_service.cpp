@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -38,7 +39,7 @@ public:
         }
     }
 
-    void start() { m_process.start(QStringLiteral(SINGLE_INSTANCE_HELPER), {}); }
+    void start(const QStringList &arguments = {}) { m_process.start(QStringLiteral(SINGLE_INSTANCE_HELPER), arguments); }
     QStringList lines() const { return m_output.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
     // "first" or "later" once the guard has decided, else empty.
     QString decision() const
@@ -100,9 +101,9 @@ private:
         QTRY_COMPARE(guard.decision(), QStringLiteral("first"));
     }
 
-    void expectLater(GuardProcess &guard)
+    void expectLater(GuardProcess &guard, const QStringList &arguments = {})
     {
-        guard.start();
+        guard.start(arguments);
         QVERIFY(ended(guard.process()));
         QCOMPARE(guard.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(guard.process().exitCode(), 0);
@@ -140,6 +141,50 @@ private slots:
             expectLater(later);
         }
         QTRY_COMPARE(first.lines(), QStringList({"first", "knocked", "knocked", "knocked"}));
+    }
+
+    void aKnockCarriesTheLaterInstancesRoute()
+    {
+        GuardProcess first(m_runtime->path());
+        startFirst(first);
+        const QString route = QStringLiteral("/auth/recover-password-token/secret-reset-token");
+        GuardProcess later(m_runtime->path());
+        expectLater(later, {route});
+        QTRY_COMPARE(first.lines(), QStringList({"first", "knocked", "route " + route}));
+        GuardProcess plain(m_runtime->path());
+        expectLater(plain);
+        QTRY_COMPARE(first.lines().size(), 4);
+        QCOMPARE(first.lines().last(), QStringLiteral("knocked"));
+        QVERIFY(!first.errors().contains(QStringLiteral("secret-reset-token")));
+        QVERIFY(!later.errors().contains(QStringLiteral("secret-reset-token")));
+    }
+
+    void aKnockWithoutARouteOpensNothing_data()
+    {
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("no leading slash") << QByteArray("home-user\n");
+        QTest::newRow("control character") << QByteArray("/home\tuser\n");
+        QTest::newRow("no line end") << QByteArray("/home-user");
+        QTest::newRow("too long") << QByteArray("/") + QByteArray(SingleInstanceService::maxRouteBytes + 10, 'a') + "\n";
+    }
+
+    void aKnockWithoutARouteOpensNothing()
+    {
+        QFETCH(QByteArray, message);
+        Logger log;
+        SingleInstanceService first(guardDirectory());
+        QSignalSpy knocks(&first, &SingleInstanceService::knocked);
+        QSignalSpy routes(&first, &SingleInstanceService::routeRequested);
+        QVERIFY(QCoro::waitFor(first.ensureSingleInstance(log)));
+        QLocalSocket socket;
+        socket.connectToServer(first.serverPath());
+        QVERIFY(socket.waitForConnected());
+        socket.write(message);
+        QVERIFY(socket.waitForBytesWritten() || socket.bytesToWrite() == 0);
+        socket.disconnectFromServer();
+        QTRY_COMPARE(knocks.count(), 1);
+        QTRY_COMPARE(messagesAt(log, LogLevel::warning).size(), 1);
+        QCOMPARE(routes.count(), 0);
     }
 
     void aLongRunningFirstInstanceKeepsItsLock()

@@ -17,6 +17,7 @@ Button {
     property var pressAction: null
     property int fontPixelSize: Theme.fontTitleSmall
     property bool bold: false
+    property color labelColor: Theme.pink
 
     leftPadding: 45
     rightPadding: 45
@@ -37,7 +38,7 @@ Button {
 
     contentItem: AtomStyledText {
         text: root.text
-        color: Theme.pink
+        color: root.labelColor
         font.pixelSize: root.fontPixelSize
         font.bold: root.bold
         horizontalAlignment: Text.AlignJustify

@@ -21,6 +21,7 @@ QtObject {
     readonly property color successToast: "#FF32BC32"
     readonly property color errorToast: "#FFFF3A30"
     readonly property color borderedYellow: "#FFFFFF74"
+    readonly property color loginYellow: "#FFFFFF7A"
 
     // Material 500 shades and accents
     readonly property color blue: "#FF2196F3"

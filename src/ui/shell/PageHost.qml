@@ -12,7 +12,12 @@ Item {
     readonly property real entry: Router.entryId
     // The QML file of each page key with a screen; the others show the placeholder page.
     readonly property var screens: ({
-            "PageDatabase": Qt.resolvedUrl("DatabasePage.qml")
+            "PageDatabase": Qt.resolvedUrl("DatabasePage.qml"),
+            "HomePage": "qrc:/qt/qml/Quorvane/Account/HomePage.qml",
+            "LoginPage": "qrc:/qt/qml/Quorvane/Account/LoginPage.qml",
+            "RegisterPage": "qrc:/qt/qml/Quorvane/Account/RegisterPage.qml",
+            "ForgotPasswordPage": "qrc:/qt/qml/Quorvane/Account/ForgotPasswordPage.qml",
+            "RecoverPasswordTokenPage": "qrc:/qt/qml/Quorvane/Account/RecoverPasswordTokenPage.qml"
         })
 
     onEntryChanged: showTopPage()

@@ -1,0 +1,40 @@
+import QtQuick
+import QtQuick.Controls
+import Quorvane.Account
+import Quorvane.Components
+
+// A text of the guest forms that fades in over 300 ms after `delayMs`; as a
+// link it is blue and bold and reacts to clicks.
+Label {
+    id: root
+
+    property int delayMs: 0
+    property bool link: true
+
+    signal activated
+
+    color: root.link ? Theme.blue : Theme.white
+    font.bold: root.link
+    font.pixelSize: Theme.fontBody
+
+    SequentialAnimation on opacity {
+        PropertyAction {
+            value: 0
+        }
+        PauseAnimation {
+            duration: root.delayMs
+        }
+        NumberAnimation {
+            to: 1
+            duration: Theme.fadeMs
+            easing.type: Easing.OutCubic
+        }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        enabled: root.link
+        cursorShape: root.link ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onClicked: root.activated()
+    }
+}

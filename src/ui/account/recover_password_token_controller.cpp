@@ -1,0 +1,136 @@
+#include "ui/account/recover_password_token_controller.h"
+
+#include "core/failures.h"
+#include "i18n/translation_provider.h"
+#include "shell/router.h"
+#include "shell/service_locator.h"
+#include "ui/components/alerts.h"
+#include "ui/components/form_validators.h"
+#include "ui/components/toasts.h"
+
+#include <QPointer>
+
+namespace {
+
+void goTo(const QString &location) { ServiceLocator::instance().get<Router>().go(location); }
+
+} // namespace
+
+RecoverPasswordTokenController::RecoverPasswordTokenController(QObject *parent) : QObject(parent)
+{
+    m_redirect.setSingleShot(true);
+    connect(&m_redirect, &QTimer::timeout, this, [this] { goTo(m_homeLocation); });
+}
+
+void RecoverPasswordTokenController::setToken(const QString &token)
+{
+    if (!m_token.isEmpty() || token.isEmpty())
+        return;
+    m_token = token;
+    emit tokenChanged();
+    QCoro::connect(loadOwner(m_token), this, [] {});
+}
+
+void RecoverPasswordTokenController::setRouteParameters(const QVariantMap &parameters)
+{
+    m_routeParameters = parameters;
+    setToken(parameters.value(QStringLiteral("token")).toString());
+}
+
+QCoro::Task<> RecoverPasswordTokenController::loadOwner(QString token)
+{
+    QPointer<RecoverPasswordTokenController> self(this);
+    try {
+        const User owner = co_await m_users.getUserInfoByExternalToken(token);
+        if (!self)
+            co_return;
+        m_userName = owner.name;
+        m_userImage = owner.image;
+        setState(Ready);
+    } catch (const std::exception &) {
+        if (!self)
+            co_return;
+        setState(Failed);
+        m_homeLocation = QStringLiteral("/");
+        m_redirect.start(failureRedirectMs);
+    }
+}
+
+bool RecoverPasswordTokenController::submit(QString password)
+{
+    if (m_busy || m_state != Ready || !FormValidators().password(password, passwordMinLength).isEmpty())
+        return false;
+    setBusy(true);
+    QCoro::connect(updatePassword(m_token, std::move(password)), this, [] {});
+    return true;
+}
+
+QCoro::Task<> RecoverPasswordTokenController::updatePassword(QString token, QString password)
+{
+    QPointer<RecoverPasswordTokenController> self(this);
+    QVariantMap reply;
+    QVariantMap failure;
+    bool failed = false;
+    const QJsonObject body{{QStringLiteral("password"), password}};
+    try {
+        reply = co_await m_auth.updatePassword(body, token);
+    } catch (const HttpFailure &error) {
+        failed = true;
+        failure.insert(QStringLiteral("message"), error.message());
+    } catch (const std::exception &) {
+        failed = true;
+    }
+    if (!self)
+        co_return;
+    setBusy(false);
+    if (failed) {
+        if (!failure.isEmpty())
+            Alerts::instance().showErrorServerAlert(failure);
+        co_return;
+    }
+    if (reply.contains(QStringLiteral("error"))) {
+        Alerts::instance().showErrorServerAlert(reply);
+        co_return;
+    }
+    if (reply.contains(QStringLiteral("token"))) {
+        const QJsonObject session = QJsonObject::fromVariantMap(reply);
+        co_await signIn(session);
+    }
+}
+
+QCoro::Task<> RecoverPasswordTokenController::signIn(QJsonObject reply)
+{
+    QPointer<RecoverPasswordTokenController> self(this);
+    const AuthService auth = m_auth;
+    try {
+        co_await auth.storeSessionOf(reply);
+    } catch (const std::exception &) {
+        if (self)
+            Alerts::instance().showErrorServerAlert({{QStringLiteral("message"), QStringLiteral("INVALID_SESSION")}});
+        co_return;
+    }
+    co_await auth.initializeAndStartService();
+    if (!self)
+        co_return;
+    Toasts::instance().show(Toasts::Success,
+                            TranslationProvider::instance().text(QStringLiteral("RECOVER_PASSWORD.PASSWORD_UPDATED")),
+                            toastMs);
+    m_homeLocation = QStringLiteral("/home-user");
+    m_redirect.start(homeDelayMs);
+}
+
+void RecoverPasswordTokenController::setState(State state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged();
+}
+
+void RecoverPasswordTokenController::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    emit busyChanged();
+}
