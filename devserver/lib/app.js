@@ -9,7 +9,7 @@ const { RequestLog } = require('./request_log');
 const { Faults } = require('./faults');
 const { LiveChannel } = require('./live_channel');
 
-const ROUTE_FAMILIES = ['auth', 'user', 'match', 'games', 'friendship', 'messages', 'notifications', 'reports', 'rawg', 'media'];
+const ROUTE_FAMILIES = ['auth', 'user', 'match', 'games', 'friendship', 'messages', 'notifications', 'reports', 'rawg', 'media', 'release_feed'];
 
 function buildRouter() {
   const router = new Router();
@@ -31,8 +31,9 @@ function splitUrl(url) {
 
 // Creates the stand-in's HTTP server, with the live event channel on the same
 // server, without listening.
-function createDevServer({ testRoutes = false } = {}) {
-  const app = { store: createStore(), requestLog: new RequestLog(), faults: new Faults(), testRoutes };
+// `releaseFeed` is the folder served at "/app-release" (none: not found).
+function createDevServer({ testRoutes = false, releaseFeed = null } = {}) {
+  const app = { store: createStore(), requestLog: new RequestLog(), faults: new Faults(), testRoutes, releaseFeed };
   const router = buildRouter();
   const testRouter = testRoutes ? require('../routes/test').build(app) : null;
 

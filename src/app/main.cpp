@@ -8,6 +8,7 @@ Q_IMPORT_QML_PLUGIN(Quorvane_ServicesPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvane_ComponentsPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvane_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvane_AccountPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvane_UpdaterPlugin)
 
 int main(int argc, char *argv[])
 {

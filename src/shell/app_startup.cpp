@@ -19,6 +19,8 @@
 #include "shell/shell_hooks.h"
 #include "shell/session_token.h"
 #include "shell/system_tray.h"
+#include "shell/updater_startup.h"
+#include "updater/controller/desktop_updater_controller.h"
 
 #include <QCoroTimer>
 #include <QCoreApplication>
@@ -75,12 +77,15 @@ QCoro::Task<std::optional<int>> AppStartup::run()
         co_return 1;
     }
     co_await deviceLocale;
+    m_updater = UpdaterStartup::createController(m_logger);
 
     serviceLocatorInit();
     cubitServiceLocatorInit();
     registerRouter();
     registerShellHooks();
     servicesLocatorInit();
+    updaterLocatorInit(m_updater);
+    co_await UpdaterStartup::awaitStartupCheck(m_updater);
     SessionServices::setDesktopNotifications(LocalNotificationsService::shared());
 
     co_await startSessionServices();

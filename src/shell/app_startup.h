@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class DesktopUpdaterController;
 class NotificationClickHandler;
 class Router;
 class SystemTray;
@@ -56,6 +57,7 @@ private:
     DesktopColorScheme m_colorScheme;
     std::unique_ptr<SystemTray> m_tray;
     std::unique_ptr<NotificationClickHandler> m_notificationClicks;
+    std::shared_ptr<DesktopUpdaterController> m_updater;
     // Goes before the locator's instances, which its singletons show.
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 };

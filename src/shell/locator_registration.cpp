@@ -17,6 +17,7 @@
 #include "state/platform_game_matches_bloc.h"
 #include "state/platform_games_bloc.h"
 #include "state/user_bloc.h"
+#include "updater/controller/desktop_updater_controller.h"
 
 namespace {
 
@@ -79,6 +80,13 @@ void servicesLocatorInit()
         SessionServices::setLiveChannel(channel);
         locator.registerSingleton(std::move(channel));
     }
+}
+
+void updaterLocatorInit(std::shared_ptr<DesktopUpdaterController> controller)
+{
+    auto &locator = ServiceLocator::instance();
+    if (controller && !locator.isRegistered<DesktopUpdaterController>())
+        locator.registerSingleton(std::move(controller));
 }
 
 SocketsService &backgroundService() { return ServiceLocator::instance().get<SocketsService>(); }

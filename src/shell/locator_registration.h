@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+
+class DesktopUpdaterController;
 class SocketsService;
 
 // The registrations of the shared instances, in the order start-up makes them.
@@ -12,6 +15,9 @@ void serviceLocatorInit();
 void cubitServiceLocatorInit();
 // The live event channel; a type that is already registered is skipped.
 void servicesLocatorInit();
+
+// The one update controller, when start-up could make one.
+void updaterLocatorInit(std::shared_ptr<DesktopUpdaterController> controller);
 
 // The locator's live event channel.
 SocketsService &backgroundService();

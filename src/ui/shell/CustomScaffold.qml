@@ -1,6 +1,7 @@
 import QtQuick
 import Quorvane.Components
 import Quorvane.Services
+import Quorvane.Updater
 
 // The signed-in shell's frame. Before the profile has loaded it shows the bare
 // page; then the top bar over the page area (80 pixels from the left edge) and
@@ -92,6 +93,15 @@ Item {
         id: overlaySlot
 
         anchors.fill: parent
+
+        Loader {
+            anchors.fill: parent
+            active: UpdaterSlot.controller !== null
+            sourceComponent: UpdateDialogListener {
+                controller: UpdaterSlot.controller
+                mandatoryReadyToInstallBehavior: "promptToSaveFirst"
+            }
+        }
     }
 
     TapHandler {

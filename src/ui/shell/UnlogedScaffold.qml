@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Quorvane.Components
 import Quorvane.Services
+import Quorvane.Updater
 
 // The frame of a signed-out page: an optional back bar (Router.backBar) that pops
 // or, with nothing to pop, goes to the guest landing page; the page padded by 8,
@@ -65,5 +66,14 @@ Rectangle {
         id: overlaySlot
 
         anchors.fill: parent
+
+        Loader {
+            anchors.fill: parent
+            active: UpdaterSlot.controller !== null
+            sourceComponent: UpdateDialogListener {
+                controller: UpdaterSlot.controller
+                mandatoryReadyToInstallBehavior: "promptToSaveFirst"
+            }
+        }
     }
 }

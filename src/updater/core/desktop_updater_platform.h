@@ -18,8 +18,10 @@ public:
     // The running version as the host knows it ("version", "buildNumber"), or
     // none when the host gives no answer or has no handler.
     virtual QCoro::Task<std::optional<VersionAnswer>> getCurrentVersionInfo() = 0;
-    // Completes once the host has taken the transaction over.
-    virtual QCoro::Task<> installUpdate(QMap<QString, QString> request) = 0;
+    // Completes once the host has taken the transaction over. Every value is
+    // a text or null (a release without build number).
+    virtual QCoro::Task<> installUpdate(QVariantMap request) = 0;
+    // The reply map, empty when the host answered none.
     virtual QCoro::Task<QVariantMap> queryInstallTransaction(QString transactionId) = 0;
     virtual QCoro::Task<QVariantMap> recoverPendingInstallTransaction(QString transactionId) = 0;
     virtual QCoro::Task<> openMacOSBackgroundItemsSettings() = 0;

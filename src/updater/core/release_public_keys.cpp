@@ -6,9 +6,11 @@
 
 namespace {
 
-// The publisher's release-signing key; the private half never enters this repository.
-constexpr auto builtInKeyId = "release-9863fdb7c471044e423ba140";
-constexpr auto builtInKey = "3Sfwbo/1HYhGjYeUpj75rP8NTro1N6Vtlvt0TTEWQFI=";
+// The publisher's release-signing key, chosen when the application is built
+// (QUORVANE_RELEASE_KEY_ID, QUORVANE_RELEASE_PUBLIC_KEY); the private half
+// never enters this repository.
+constexpr auto builtInKeyId = QUORVANE_RELEASE_KEY_ID;
+constexpr auto builtInKey = QUORVANE_RELEASE_PUBLIC_KEY;
 
 } // namespace
 

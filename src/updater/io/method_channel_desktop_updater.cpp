@@ -45,12 +45,9 @@ MethodChannelDesktopUpdater::getCurrentVersionInfo() {
     co_return result;
 }
 
-QCoro::Task<> MethodChannelDesktopUpdater::installUpdate(QMap<QString, QString> request) {
-    QVariantMap arguments;
-    for (auto it = request.cbegin(); it != request.cend(); ++it)
-        arguments.insert(it.key(), it.value());
+QCoro::Task<> MethodChannelDesktopUpdater::installUpdate(QVariantMap request) {
     const QString method = QString::fromLatin1("installUpdate");
-    const QVariant argument(arguments);
+    const QVariant argument(request);
     co_await m_channel->invokeMethod(method, argument);
 }
 
@@ -60,6 +57,8 @@ QCoro::Task<QVariantMap> MethodChannelDesktopUpdater::queryInstallTransaction(QS
     arguments.insert(QString::fromLatin1("transactionId"), transactionId);
     const QVariant argument(arguments);
     const QVariant answer = co_await m_channel->invokeMethod(method, argument);
+    if (answer.isNull())
+        co_return QVariantMap();
     co_return answerMap(answer, method);
 }
 
@@ -70,6 +69,8 @@ MethodChannelDesktopUpdater::recoverPendingInstallTransaction(QString transactio
     arguments.insert(QString::fromLatin1("transactionId"), transactionId);
     const QVariant argument(arguments);
     const QVariant answer = co_await m_channel->invokeMethod(method, argument);
+    if (answer.isNull())
+        co_return QVariantMap();
     co_return answerMap(answer, method);
 }
 

@@ -12,7 +12,7 @@ public:
     static QString channelName() { return QStringLiteral("desktop_updater"); }
 
     QCoro::Task<std::optional<VersionAnswer>> getCurrentVersionInfo() override;
-    QCoro::Task<> installUpdate(QMap<QString, QString> request) override;
+    QCoro::Task<> installUpdate(QVariantMap request) override;
     QCoro::Task<QVariantMap> queryInstallTransaction(QString transactionId) override;
     QCoro::Task<QVariantMap> recoverPendingInstallTransaction(QString transactionId) override;
     QCoro::Task<> openMacOSBackgroundItemsSettings() override;

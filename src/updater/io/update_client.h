@@ -28,6 +28,8 @@ public:
 
     static QString updaterVersionText() { return UpdateProblemReport::packageVersion(); }
     const QString &expectedPackageId() const { return m_expectedPackageId; }
+    // The identity its check and stage results carry.
+    const UpdateOwnerToken &ownerToken() const { return m_ownerToken; }
 
     // The newest release this client may install, or none.
     QCoro::Task<std::shared_ptr<UpdateCheckResult>> checkForUpdate();

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Builds the application folder of one release and publishes it.
+#
+#   scripts/package-release.sh --version 0.2.0 [--build 2] [--feed DIR] [--install DIR]
+#                              [--base-url URL] [--mandatory]
+#
+# The private release key (the base64 text of a 32-byte Ed25519 seed) comes
+# from the file named by --key FILE or QUORVANE_RELEASE_PRIVATE_KEY_FILE, or
+# from the text in QUORVANE_RELEASE_PRIVATE_KEY; it never enters the
+# repository. `quorvane-release-tool keygen FILE` makes one. The application
+# is built (in build-release/) trusting only that key's public half.
+#
+# --install DIR  lays the application folder at DIR (an installed copy that
+#                can update itself: run DIR/quorvane).
+# --feed DIR     zips the folder into DIR and writes DIR/release.json and the
+#                index DIR/app-archive.json, both signed; the stand-in serves
+#                DIR at <base-url>/app-release (default base http://127.0.0.1:3917).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="${QUORVANE_RELEASE_BUILD_DIR:-$root/build-release}"
+version="" buildNumber="-" feed="" install="" baseUrl="http://127.0.0.1:3917" mandatory=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --version) version="$2"; shift 2 ;;
+    --build) buildNumber="$2"; shift 2 ;;
+    --key) export QUORVANE_RELEASE_PRIVATE_KEY_FILE="$2"; shift 2 ;;
+    --feed) feed="$2"; shift 2 ;;
+    --install) install="$2"; shift 2 ;;
+    --base-url) baseUrl="${2%/}"; shift 2 ;;
+    --mandatory) mandatory="mandatory"; shift ;;
+    *) echo "unknown option: $1" >&2; exit 2 ;;
+  esac
+done
+if [ -z "$version" ] || { [ -z "$feed" ] && [ -z "$install" ]; }; then
+  echo "usage: $0 --version V [--build N] [--key FILE] (--feed DIR | --install DIR) [--base-url URL] [--mandatory]" >&2
+  exit 2
+fi
+
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target quorvane-release-tool >/dev/null
+read -r keyId publicKey < <("$build/src/updater/quorvane-release-tool" public-key)
+cmake -S "$root" -B "$build" -DQUORVANE_RELEASE_KEY_ID="$keyId" -DQUORVANE_RELEASE_PUBLIC_KEY="$publicKey" >/dev/null
+cmake --build "$build" --target quorvane quorvane-update-helper
+
+[ -n "$feed" ] && feed=$(realpath -m "$feed")
+[ -n "$install" ] && install=$(realpath -m "$install")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+app="$work/quorvane"
+mkdir -p "$app/data/assets"
+cp "$build/src/app/quorvane" "$build/src/updater/quorvane-update-helper" "$app/"
+cp -RL "$root/assets" "$app/assets"
+buildJson=$([ "$buildNumber" = "-" ] && echo null || echo "$buildNumber")
+printf '{"version":"%s","build_number":%s}\n' "$version" "$buildJson" > "$app/data/assets/version.json"
+
+if [ -n "$install" ]; then
+  rm -rf "$install"
+  mkdir -p "$(dirname "$install")"
+  cp -R "$app" "$install"
+  echo "installed $version in $install"
+fi
+if [ -n "$feed" ]; then
+  mkdir -p "$feed"
+  zipName="quorvane-$version.zip"
+  rm -f "$feed/$zipName"
+  (cd "$app" && zip -q -r -X -y "$feed/$zipName" .)
+  tool="$build/src/updater/quorvane-release-tool"
+  "$tool" descriptor "$feed/release.json" "$version" "$buildNumber" "$baseUrl/app-release/$zipName" "$feed/$zipName"
+  "$tool" index "$feed/app-archive.json" "$version" "$buildNumber" "$baseUrl/app-release/release.json" $mandatory
+  echo "published $version in $feed"
+fi

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QCoroTask>
+
+#include <memory>
+
+class DesktopUpdaterController;
+class Logger;
+
+// The self-updater's part of start-up: the feed address from "API_URL", the
+// eight UPDATER texts of the translations current at this moment, the
+// recovery store in the application-support directory, and the one update
+// controller, which starts reconciling and checking on its own.
+namespace UpdaterStartup {
+
+// The controller, also put in the scaffolds' slot; none (logged) when it
+// cannot be made, so a start without a feed still runs.
+std::shared_ptr<DesktopUpdaterController> createController(Logger &logger);
+
+// Awaits the controller's own reconciliation and check, for a few seconds
+// at most: a silent feed must not hold the window back. What arrives later
+// still shows through the controller's state.
+QCoro::Task<> awaitStartupCheck(std::shared_ptr<DesktopUpdaterController> controller);
+
+} // namespace UpdaterStartup

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "core/moment.h"
+#include "updater/core/desktop_update_localization.h"
+#include "updater/core/desktop_updater_platform.h"
+#include "updater/core/release_public_keys.h"
+#include "updater/core/update_diagnostics_recorder.h"
+#include "updater/core/update_recovery_store.h"
+#include "updater/core/update_state.h"
+#include "updater/io/bounded_update_transport.h"
+#include "updater/io/external_url_launcher.h"
+#include "updater/io/update_client.h"
+
+#include <QObject>
+#include <QUrl>
+#include <memory>
+
+// What the update controller is built with besides its feed, texts and store.
+struct DesktopUpdaterControllerOptions {
+    // Trusted release keys; empty: the one built-in key.
+    ReleasePublicKeys::Entries releasePublicKeys;
+    // The native installer; none: a host without one.
+    std::shared_ptr<DesktopUpdaterPlatform> platform;
+    // Now; the system clock when empty.
+    std::function<Moment()> clock;
+    // Where checks and stages live; the system's temporary directory when empty.
+    QString temporaryDirectory;
+    // A transport for each new update client; HTTP(S) and files when empty.
+    std::function<std::unique_ptr<BoundedUpdateTransport>()> transportFactory;
+    // Opens the fresh-install address; defaultExternalUrlLauncher when empty.
+    ExternalUrlLauncher externalUrlLauncher;
+    // Whose bundle's version file answers when the native side gives no version.
+    QString executablePath = QStringLiteral("/proc/self/exe");
+};
+
+// The one object through which the application uses the self-updater. It
+// holds the current UpdateState and announces every change (and every
+// download step) through `changed`. Construction starts, in the background,
+// the reconciliation of an install a previous run left pending, followed,
+// unless that ends failed or installing, by a quiet check.
+class DesktopUpdaterController : public QObject {
+    Q_OBJECT
+
+public:
+    using Options = DesktopUpdaterControllerOptions;
+
+    static QString expectedPackageIdText() { return QStringLiteral("com.quorvane.app"); }
+    static QString channel() { return QStringLiteral("stable"); }
+
+    DesktopUpdaterController(QUrl appArchiveUrl, DesktopUpdateLocalization localization,
+                             std::shared_ptr<UpdateRecoveryStore> recoveryStore, Options options = {},
+                             QObject *parent = nullptr);
+    ~DesktopUpdaterController() override;
+
+    const UpdateState &state() const { return m_state; }
+    const DesktopUpdateLocalization &localization() const { return m_localization; }
+    const QUrl &appArchiveUrl() const { return m_appArchiveUrl; }
+    bool skipUpdate() const { return m_skipUpdate; }
+    const std::optional<QString> &skippedVersion() const { return m_skippedVersion; }
+    const std::optional<ReleaseDescriptor> &activeDescriptor() const { return m_activeDescriptor; }
+    const std::optional<QString> &stagingPath() const { return m_stagingPath; }
+    const std::optional<QString> &currentVersionText() const { return m_currentVersionText; }
+    const UpdateDiagnosticsRecorder &diagnostics() const { return m_diagnostics; }
+    bool downloadRunning() const { return m_downloadRunning; }
+    bool installRunning() const { return m_installRunning; }
+    // Whether the reconciliation and quiet check of construction have ended.
+    bool startFinished() const { return m_startFinished; }
+
+    // Stores the feed address and starts the reconciliation and quiet check.
+    void init(QUrl appArchiveUrl);
+    // Completes once the reconciliation and quiet check of construction have ended.
+    QCoro::Task<> waitForStart();
+
+    QCoro::Task<> checkVersion();
+    QCoro::Task<> downloadUpdate();
+    QCoro::Task<> makeSkipUpdate();
+    QCoro::Task<> openFreshInstallDownload();
+    QCoro::Task<> restartApp();
+    QCoro::Task<> recoverPendingInstall();
+    QCoro::Task<> openMacOSBackgroundItemsSettings();
+    // Drops every listener; the controller is not used afterwards.
+    void dispose();
+
+signals:
+    void changed();
+    void startCompleted();
+
+private:
+    struct PersistedInstallTransaction {
+        UpdateInstallRecoveryMarker marker;
+    };
+
+    QCoro::Task<> recoverThenCheckVersionQuietly();
+    QCoro::Task<> checkVersionQuietly();
+    QCoro::Task<> runCheck();
+    QCoro::Task<> runDownload();
+    QCoro::Task<> runRestart();
+    QCoro::Task<> runRecovery(UpdateInstallRecoveryMarker marker);
+    QCoro::Task<bool> queryNativeTransaction(UpdateInstallRecoveryMarker marker);
+    QCoro::Task<> confirmRelaunchedVersion(UpdateInstallRecoveryMarker marker);
+    QCoro::Task<PersistedInstallTransaction> writePendingRecoveryMarker(QString stagingPath,
+                                                                       QString transactionId);
+    QCoro::Task<> clearPendingRecoveryMarker();
+    QCoro::Task<bool> cleanupRecoveredOwnedStage(UpdateInstallRecoveryMarker marker);
+    QCoro::Task<DesktopVersionInfo> currentVersionInfo();
+
+    void validateNativeInstallTrust() const;
+    void setState(UpdateState state);
+    void record(UpdateDiagnosticLevel level, UpdateDiagnosticStage stage, const QString &message,
+                std::exception_ptr error = nullptr);
+    UpdateProblemReport buildProblemReport(std::exception_ptr error,
+                                           std::optional<QString> stagingPath = std::nullopt,
+                                           std::optional<QString> updateVersion = std::nullopt) const;
+    void failRecoveredInstall(const UpdateInstallRecoveryMarker &marker, const QString &message,
+                              std::optional<QString> appVersion, std::exception_ptr cause = nullptr);
+    bool isSkipped(const ReleaseDescriptor &descriptor) const;
+    void clearReleaseFields();
+    void clearStageFields();
+    Moment now() const;
+
+    QUrl m_appArchiveUrl;
+    DesktopUpdateLocalization m_localization;
+    std::shared_ptr<UpdateRecoveryStore> m_recoveryStore;
+    Options m_options;
+    QString m_expectedPackageId;
+    ReleasePublicKeys::Entries m_releasePublicKeys;
+    UpdateDiagnosticsRecorder m_diagnostics;
+
+    UpdateState m_state;
+    bool m_skipUpdate = false;
+    std::optional<QString> m_skippedVersion;
+    std::optional<ReleaseDescriptor> m_activeDescriptor;
+    std::optional<ReleaseFreshInstall> m_freshInstall;
+    std::shared_ptr<UpdateClient> m_updateClient;
+    std::shared_ptr<UpdateCheckResult> m_checkResult;
+    std::shared_ptr<UpdateStageResult> m_stageResult;
+    std::optional<QString> m_stagingPath;
+    std::optional<StagedUpdateProvenance> m_stageProvenance;
+    std::optional<QString> m_stageProvenanceSha256;
+    std::optional<QString> m_currentVersionText;
+
+    bool m_downloadRunning = false;
+    bool m_installRunning = false;
+    bool m_startFinished = false;
+    bool m_disposed = false;
+};

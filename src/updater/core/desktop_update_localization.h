@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <Qt>
+#include <optional>
+
+// The texts of the update dialogs. Start-up fills eight of them from the
+// translations once; every text left unset falls back to the updater's own
+// fixed English text.
+struct DesktopUpdateLocalization {
+    std::optional<Qt::LayoutDirection> textDirection;
+    std::optional<QString> updateAvailableText;
+    std::optional<QString> newVersionAvailableText;
+    std::optional<QString> newVersionLongText;
+    std::optional<QString> restartText;
+    std::optional<QString> warningTitleText;
+    std::optional<QString> restartWarningText;
+    std::optional<QString> warningCancelText;
+    std::optional<QString> warningConfirmText;
+    std::optional<QString> saveFirstText;
+    std::optional<QString> downloadLatestText;
+    std::optional<QString> freshInstallMessage;
+    std::optional<QString> supportPolicyText;
+    std::optional<QString> blockedText;
+    std::optional<QString> skipThisVersionText;
+    std::optional<QString> downloadText;
+    std::optional<QString> approvalRequiredTitle;
+    std::optional<QString> approvalRequiredMessage;
+    std::optional<QString> openSettingsText;
+    std::optional<QString> tryAgainText;
+};

@@ -1,0 +1,59 @@
+#include "updater/core/update_state.h"
+
+UpdateState UpdateState::available(bool mandatory, std::optional<ReleaseSupportPolicy> policy) {
+    UpdateState state = withKind(Kind::available);
+    state.mandatory = mandatory;
+    state.supportPolicy = std::move(policy);
+    return state;
+}
+
+UpdateState UpdateState::freshInstallRequired(ReleaseFreshInstall freshInstall, bool mandatoryOrEnforced) {
+    UpdateState state = withKind(Kind::freshInstallRequired);
+    state.freshInstall = std::move(freshInstall);
+    state.mandatoryOrEnforced = mandatoryOrEnforced;
+    return state;
+}
+
+UpdateState UpdateState::downloading(qint64 received, qint64 total) {
+    UpdateState state = withKind(Kind::downloading);
+    state.received = received;
+    state.total = total;
+    return state;
+}
+
+UpdateState UpdateState::readyToInstall(bool mandatory) {
+    UpdateState state = withKind(Kind::readyToInstall);
+    state.mandatory = mandatory;
+    return state;
+}
+
+UpdateState UpdateState::failed(std::exception_ptr error, UpdateProblemReport report) {
+    UpdateState state = withKind(Kind::failed);
+    state.error = std::move(error);
+    state.problemReport = std::move(report);
+    return state;
+}
+
+QString UpdateState::kindName(Kind kind) {
+    switch (kind) {
+    case Kind::idle:
+        return QStringLiteral("UpdateIdle");
+    case Kind::checking:
+        return QStringLiteral("UpdateChecking");
+    case Kind::available:
+        return QStringLiteral("UpdateAvailable");
+    case Kind::blockedBySupportPolicy:
+        return QStringLiteral("UpdateBlockedBySupportPolicy");
+    case Kind::freshInstallRequired:
+        return QStringLiteral("UpdateFreshInstallRequired");
+    case Kind::downloading:
+        return QStringLiteral("UpdateDownloading");
+    case Kind::readyToInstall:
+        return QStringLiteral("UpdateReadyToInstall");
+    case Kind::installing:
+        return QStringLiteral("UpdateInstalling");
+    case Kind::failed:
+        return QStringLiteral("UpdateFailed");
+    }
+    return {};
+}

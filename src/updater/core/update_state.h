@@ -1,0 +1,58 @@
+#pragma once
+
+#include "updater/core/release_fresh_install.h"
+#include "updater/core/release_support_policy.h"
+#include "updater/core/update_problem_report.h"
+
+#include <exception>
+#include <optional>
+
+// The update controller's current state: one of nine kinds, each with its
+// own fields (the others keep their defaults).
+struct UpdateState {
+    enum class Kind {
+        idle,
+        checking,
+        available,
+        blockedBySupportPolicy,
+        freshInstallRequired,
+        downloading,
+        readyToInstall,
+        installing,
+        failed,
+    };
+
+    Kind kind = Kind::idle;
+    // available, readyToInstall
+    bool mandatory = false;
+    // available: present only while the policy applies and is not yet enforced
+    std::optional<ReleaseSupportPolicy> supportPolicy;
+    // freshInstallRequired
+    std::optional<ReleaseFreshInstall> freshInstall;
+    bool mandatoryOrEnforced = false;
+    // downloading
+    qint64 received = 0;
+    qint64 total = 0;
+    // failed
+    std::exception_ptr error;
+    std::optional<UpdateProblemReport> problemReport;
+
+    static UpdateState idle() { return {}; }
+    static UpdateState checking() { return withKind(Kind::checking); }
+    static UpdateState available(bool mandatory, std::optional<ReleaseSupportPolicy> policy);
+    static UpdateState blockedBySupportPolicy() { return withKind(Kind::blockedBySupportPolicy); }
+    static UpdateState freshInstallRequired(ReleaseFreshInstall freshInstall, bool mandatoryOrEnforced);
+    static UpdateState downloading(qint64 received, qint64 total);
+    static UpdateState readyToInstall(bool mandatory);
+    static UpdateState installing() { return withKind(Kind::installing); }
+    static UpdateState failed(std::exception_ptr error, UpdateProblemReport report);
+
+    static QString kindName(Kind kind);
+
+private:
+    static UpdateState withKind(Kind kind) {
+        UpdateState state;
+        state.kind = kind;
+        return state;
+    }
+};

@@ -1,0 +1,99 @@
+#include "updater/native/install_transaction_record.h"
+
+#include "updater/core/update_file_system_error.h"
+#include "updater/core/update_format_error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+QString text(const QJsonObject &object, const char *key) {
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (!value.isString())
+        throw UpdateFormatError(QStringLiteral("Install transaction record %1 must be a string.").arg(QLatin1String(key)));
+    return value.toString();
+}
+
+} // namespace
+
+std::optional<InstallTransactionRecord> InstallTransactionRecord::read(const QString &path) {
+    QFile file(path);
+    if (!file.exists())
+        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly))
+        throw UpdateFileSystemError(QStringLiteral("Cannot open file: ") + file.errorString(), path);
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!document.isObject())
+        throw UpdateFormatError(QStringLiteral("Install transaction record must be a JSON object."));
+    const QJsonObject object = document.object();
+    InstallTransactionRecord record;
+    record.transactionId = text(object, "transactionId");
+    const NativeInstallTransactionStatus status = NativeInstallTransactionStatus::fromJson(object.toVariantMap());
+    record.state = status.state;
+    record.resultCode = status.resultCode;
+    record.detail = object.value(QStringLiteral("detail")).toString();
+    record.stagingPath = text(object, "stagingPath");
+    record.stageProvenanceSha256 = text(object, "stageProvenanceSha256");
+    record.expectedArtifactSha256 = text(object, "expectedArtifactSha256");
+    record.expectedPackageId = text(object, "expectedPackageId");
+    record.updateVersion = text(object, "updateVersion");
+    const QJsonValue build = object.value(QStringLiteral("updateBuildNumber"));
+    if (build.isDouble())
+        record.updateBuildNumber = qint64(build.toDouble());
+    record.applicationDirectory = text(object, "applicationDirectory");
+    record.executableName = text(object, "executableName");
+    for (const QJsonValue &argument : object.value(QStringLiteral("relaunchArguments")).toArray())
+        record.relaunchArguments << argument.toString();
+    record.previousDirectory = object.value(QStringLiteral("previousDirectory")).toString();
+    record.clientProcessId = qint64(object.value(QStringLiteral("clientProcessId")).toDouble());
+    return record;
+}
+
+void InstallTransactionRecord::write(const QString &path) const {
+    QJsonObject object{
+        {QStringLiteral("transactionId"), transactionId},
+        {QStringLiteral("state"), NativeInstallTransactionStatus::stateName(state)},
+        {QStringLiteral("resultCode"), NativeInstallTransactionStatus::resultCodeName(resultCode)},
+        {QStringLiteral("detail"), detail},
+        {QStringLiteral("stagingPath"), stagingPath},
+        {QStringLiteral("stageProvenanceSha256"), stageProvenanceSha256},
+        {QStringLiteral("expectedArtifactSha256"), expectedArtifactSha256},
+        {QStringLiteral("expectedPackageId"), expectedPackageId},
+        {QStringLiteral("updateVersion"), updateVersion},
+        {QStringLiteral("updateBuildNumber"), updateBuildNumber ? QJsonValue(double(*updateBuildNumber)) : QJsonValue()},
+        {QStringLiteral("applicationDirectory"), applicationDirectory},
+        {QStringLiteral("executableName"), executableName},
+        {QStringLiteral("relaunchArguments"), QJsonArray::fromStringList(relaunchArguments)},
+        {QStringLiteral("previousDirectory"), previousDirectory},
+        {QStringLiteral("clientProcessId"), double(clientProcessId)},
+    };
+    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+    QDir().mkpath(QFileInfo(path).path());
+    const QString temporary = path + QStringLiteral(".writing-%1").arg(::getpid());
+    const int fd = ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw UpdateFileSystemError(QStringLiteral("Cannot create the install transaction record."), temporary);
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written || ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(temporary);
+        throw UpdateFileSystemError(QStringLiteral("Cannot write the install transaction record."), path);
+    }
+}
+
+NativeInstallTransactionStatus InstallTransactionRecord::status() const {
+    NativeInstallTransactionStatus status;
+    status.transactionId = transactionId;
+    status.state = state;
+    status.resultCode = resultCode;
+    if (!detail.isEmpty())
+        status.detail = detail;
+    return status;
+}

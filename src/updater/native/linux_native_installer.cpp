@@ -1,0 +1,213 @@
+#include "updater/native/linux_native_installer.h"
+
+#include "core/app_paths.h"
+#include "updater/core/desktop_version_info.h"
+#include "updater/core/staged_update_provenance.h"
+#include "updater/core/update_json_reader.h"
+#include "updater/io/background_work.h"
+#include "updater/io/current_version_reader.h"
+#include "updater/io/native_handler_missing_error.h"
+#include "updater/io/native_platform_error.h"
+#include "updater/io/staging_directories.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using State = NativeInstallTransactionStatus::State;
+using Code = NativeInstallTransactionStatus::ResultCode;
+
+namespace {
+
+[[noreturn]] void refuse(const QString &code, const QString &message) {
+    throw NativePlatformError(code, message);
+}
+
+QString requiredText(const QVariantMap &request, const char *key) {
+    const QVariant value = request.value(QLatin1String(key));
+    if (value.typeId() != QMetaType::QString || value.toString().trimmed().isEmpty())
+        refuse(QStringLiteral("InvalidRequest"), QStringLiteral("installUpdate needs %1.").arg(QLatin1String(key)));
+    return value.toString();
+}
+
+bool isWithin(const QString &path, const QString &directory) {
+    return !directory.isEmpty() && path.startsWith(directory + QLatin1Char('/'));
+}
+
+bool ownedAndWritable(const QString &path) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 && status.st_uid == ::getuid() &&
+           ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+}
+
+DesktopVersionInfo versionInFolder(const QString &directory) {
+    QFile file(QDir(directory).filePath(QStringLiteral("data/assets/version.json")));
+    if (!file.open(QIODevice::ReadOnly))
+        return DesktopVersionInfo();
+    const UpdateJsonValue document = UpdateJsonReader::parse(file.readAll());
+    const auto textOf = [&document](const char *key) -> std::optional<QString> {
+        const UpdateJsonValue value = document.member(QLatin1String(key));
+        return value.isNull() ? std::nullopt : std::optional<QString>(value.textForm());
+    };
+    return DesktopVersionInfo::fromParts(textOf("version"), textOf("build_number"));
+}
+
+bool folderHoldsTarget(const QString &directory, const InstallTransactionRecord &record) {
+    const DesktopVersionInfo version = versionInFolder(directory);
+    return version.name() == record.updateVersion && version.buildNumber() == record.updateBuildNumber;
+}
+
+} // namespace
+
+LinuxNativeInstaller::Paths LinuxNativeInstaller::processPaths() {
+    Paths paths;
+    paths.executable = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    paths.applicationDirectory = QFileInfo(paths.executable).path();
+    paths.supportDirectory = AppPaths::applicationSupportDirectory() + QStringLiteral("/desktop_updater");
+    paths.homeDirectory = QFileInfo(QDir::homePath()).canonicalFilePath();
+    if (QCoreApplication::instance())
+        paths.relaunchArguments = QCoreApplication::arguments().mid(1);
+    return paths;
+}
+
+LinuxNativeInstaller::LinuxNativeInstaller(Paths paths)
+    : m_paths(std::move(paths)) {}
+
+QString LinuxNativeInstaller::recordPath() const {
+    return m_paths.supportDirectory + QLatin1Char('/') + InstallTransactionRecord::fileName();
+}
+
+QCoro::Task<QVariant> LinuxNativeInstaller::invokeMethod(QString method, QVariant arguments) {
+    if (method == QLatin1String("getCurrentVersionInfo"))
+        co_return currentVersionInfo();
+    if (method == QLatin1String("installUpdate"))
+        co_return co_await installUpdate(arguments.toMap());
+    if (method == QLatin1String("queryInstallTransaction"))
+        co_return transactionStatus(arguments.toMap(), false);
+    if (method == QLatin1String("recoverPendingInstallTransaction"))
+        co_return transactionStatus(arguments.toMap(), true);
+    throw NativeHandlerMissingError(method, QStringLiteral("desktop_updater"));
+}
+
+QVariant LinuxNativeInstaller::currentVersionInfo() const {
+    const DesktopVersionInfo version = versionInFolder(m_paths.applicationDirectory);
+    if (!version.raw() && !version.buildNumber())
+        return QVariant();
+    return QVariantMap{
+        {QStringLiteral("version"), version.raw() ? QVariant(*version.raw()) : QVariant()},
+        {QStringLiteral("buildNumber"),
+         version.buildNumber() ? QVariant(QString::number(*version.buildNumber())) : QVariant()},
+    };
+}
+
+void LinuxNativeInstaller::checkApplicationFolder() const {
+    const QString folder = m_paths.applicationDirectory;
+    if (!isWithin(folder, m_paths.homeDirectory) || !ownedAndWritable(folder) ||
+        !ownedAndWritable(QFileInfo(folder).path()))
+        refuse(QStringLiteral("ApplicationFolderNotWritable"),
+               QStringLiteral("This copy of the application is installed in %1, which your user cannot replace. "
+                              "Download the new version instead.")
+                   .arg(folder));
+    if (!QFileInfo(QDir(folder).filePath(helperName())).isExecutable())
+        refuse(QStringLiteral("HelperUnavailable"),
+               QStringLiteral("The update helper is missing beside the application in %1.").arg(folder));
+}
+
+QCoro::Task<QVariant> LinuxNativeInstaller::installUpdate(QVariantMap request) {
+    InstallTransactionRecord record;
+    record.transactionId = requiredText(request, "transactionId");
+    record.stagingPath = requiredText(request, "stagingPath");
+    record.stageProvenanceSha256 = requiredText(request, "stageProvenanceSha256");
+    record.expectedArtifactSha256 = requiredText(request, "expectedArtifactSha256");
+    record.expectedPackageId = requiredText(request, "expectedPackageId");
+    record.updateVersion = requiredText(request, "updateVersion");
+    if (requiredText(request, "platform") != QLatin1String("linux") ||
+        requiredText(request, "channel") != QLatin1String("stable"))
+        refuse(QStringLiteral("InvalidRequest"), QStringLiteral("installUpdate serves only linux/stable."));
+    static const QRegularExpression uuid(
+        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+    if (!uuid.match(record.transactionId).hasMatch() || !StagedUpdateProvenance::isDigest(record.stageProvenanceSha256) ||
+        !StagedUpdateProvenance::isDigest(record.expectedArtifactSha256))
+        refuse(QStringLiteral("InvalidRequest"), QStringLiteral("installUpdate got a malformed transaction."));
+    const QVariant build = request.value(QStringLiteral("updateBuildNumber"));
+    if (!build.isNull()) {
+        const std::optional<qint64> number = parseVersionInteger(build.toString());
+        if (build.typeId() != QMetaType::QString || !number)
+            refuse(QStringLiteral("InvalidRequest"), QStringLiteral("installUpdate got a malformed build number."));
+        record.updateBuildNumber = number;
+    }
+    checkApplicationFolder();
+
+    const QString stage = record.stagingPath;
+    const QString digest = record.stageProvenanceSha256;
+    std::function<StagedUpdateProvenance()> verify = [stage, digest] {
+        return StagingDirectories::verifyStagedUpdateProvenance(digest, stage);
+    };
+    const StagedUpdateProvenance provenance = co_await runInBackgroundFor<StagedUpdateProvenance>(std::move(verify));
+    if (provenance.packageId != record.expectedPackageId ||
+        provenance.artifactSha256 != record.expectedArtifactSha256)
+        refuse(QStringLiteral("StageRejected"), QStringLiteral("The staged update does not match the request."));
+    if (!folderHoldsTarget(stage, record))
+        refuse(QStringLiteral("StageRejected"),
+               QStringLiteral("The staged application is not version %1.").arg(record.updateVersion));
+
+    record.applicationDirectory = m_paths.applicationDirectory;
+    record.executableName = QFileInfo(m_paths.executable).fileName();
+    record.relaunchArguments = m_paths.relaunchArguments;
+    record.clientProcessId = QCoreApplication::applicationPid();
+    record.write(recordPath());
+    startHelper(recordPath());
+    co_return QVariant();
+}
+
+void LinuxNativeInstaller::startHelper(const QString &recordPath) const {
+    const QString helper = QDir(m_paths.applicationDirectory).filePath(helperName());
+    // Outside the application folder, which the helper replaces.
+    QProcess process;
+    process.setProgram(helper);
+    process.setArguments({QStringLiteral("--record"), recordPath});
+    process.setWorkingDirectory(m_paths.homeDirectory);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    if (!process.startDetached()) {
+        QFile::remove(recordPath);
+        refuse(QStringLiteral("HelperUnavailable"), QStringLiteral("The update helper could not be started."));
+    }
+}
+
+QVariant LinuxNativeInstaller::transactionStatus(const QVariantMap &arguments, bool recover) {
+    const QString id = arguments.value(QStringLiteral("transactionId")).toString();
+    std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(recordPath());
+    if (!record || record->transactionId != id) {
+        NativeInstallTransactionStatus unknown;
+        unknown.transactionId = id;
+        return unknown.toJson();
+    }
+    if (recover && record->state == State::commitAccepted &&
+        QFileInfo(m_paths.applicationDirectory).canonicalFilePath() ==
+            QFileInfo(record->applicationDirectory).canonicalFilePath() &&
+        folderHoldsTarget(m_paths.applicationDirectory, *record)) {
+        // The new application runs: the old one is no longer needed.
+        if (!record->previousDirectory.isEmpty())
+            QDir(record->previousDirectory).removeRecursively();
+        record->state = State::completed;
+        record->resultCode = Code::succeeded;
+        record->detail.clear();
+        record->write(recordPath());
+    } else if (recover && record->state == State::prepared && record->clientProcessId != 0 &&
+               record->clientProcessId != QCoreApplication::applicationPid()) {
+        // The application ran again while the helper never swapped: nothing
+        // was changed, and nothing will be.
+        record->state = State::cancelled;
+        record->resultCode = Code::succeeded;
+        record->detail = QStringLiteral("The update helper did not take the transaction over.");
+        record->write(recordPath());
+    }
+    return record->status().toJson();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "updater/io/native_installer_channel.h"
+#include "updater/native/install_transaction_record.h"
+
+// The native side of the channel "desktop_updater" on Linux. The installed
+// application is the folder that holds the running executable; it can be
+// replaced only when that folder is the user's own (an installed copy under
+// the home directory, writable, with the update helper beside the
+// executable). "installUpdate" checks the stage and the folder, records the
+// transaction as prepared and starts the helper, detached; the helper swaps
+// the folders once this process has ended and relaunches the application,
+// whose start then confirms the transaction here.
+class LinuxNativeInstaller : public NativeInstallerChannel {
+public:
+    struct Paths {
+        // The running executable (links resolved) and its folder.
+        QString executable;
+        QString applicationDirectory;
+        // Where the transaction record lives (".../desktop_updater").
+        QString supportDirectory;
+        QString homeDirectory;
+        QStringList relaunchArguments;
+    };
+
+    static QString helperName() { return QStringLiteral("quorvane-update-helper"); }
+
+    // The paths of this process: its executable, the per-user
+    // application-support directory, the home directory and its arguments.
+    static Paths processPaths();
+
+    explicit LinuxNativeInstaller(Paths paths = processPaths());
+
+    QCoro::Task<QVariant> invokeMethod(QString method, QVariant arguments) override;
+
+    QString recordPath() const;
+
+private:
+    QVariant currentVersionInfo() const;
+    QCoro::Task<QVariant> installUpdate(QVariantMap request);
+    QVariant transactionStatus(const QVariantMap &arguments, bool recover);
+    void checkApplicationFolder() const;
+    void startHelper(const QString &recordPath) const;
+
+    Paths m_paths;
+};

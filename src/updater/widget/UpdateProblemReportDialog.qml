@@ -1,0 +1,145 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quorvane.Components
+import Quorvane.Updater
+
+// A failed update's redacted report: read it, copy it, or check again.
+Popup {
+    id: root
+
+    property string reportText: ""
+    readonly property int windowWidth: parent ? parent.width : 640
+    readonly property int windowHeight: parent ? parent.height : 600
+    readonly property int actionsWidth: UpdateReportLayout.actionsWidth(windowWidth)
+    readonly property bool stacked: UpdateReportLayout.stacked(actionsWidth)
+    readonly property int buttonWidth: UpdateReportLayout.buttonWidth(actionsWidth)
+
+    signal retryRequested
+
+    objectName: "updateProblemReport"
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    width: Math.min(640 + 2 * padding, windowWidth - Theme.spacingMedium)
+    height: Math.min(implicitHeight, windowHeight - Theme.spacingMedium)
+    padding: Theme.spacingLarge
+    closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+
+    background: Rectangle {
+        color: Theme.popupPanel
+        radius: 12
+        border.width: 1
+        border.color: Theme.white10
+    }
+
+    contentItem: Flickable {
+        clip: true
+        contentHeight: column.implicitHeight
+        implicitHeight: column.implicitHeight
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+
+            width: parent.width
+            spacing: 0
+
+            Label {
+                Layout.fillWidth: true
+                text: "Update failed"
+                color: Theme.white
+                font.pixelSize: Theme.fontName
+                font.bold: true
+            }
+
+            Label {
+                Layout.fillWidth: true
+                Layout.topMargin: Theme.spacingMedium
+                text: "The update could not be completed. You can try again, copy a redacted local report, or send it through an app-owned reporting flow."
+                color: Theme.white70
+                font.pixelSize: Theme.fontBody
+                wrapMode: Text.Wrap
+            }
+
+            Button {
+                id: detailsToggle
+
+                objectName: "updateReportDetailsToggle"
+                Layout.topMargin: 12
+                flat: true
+                checkable: true
+                text: "Technical details"
+                icon.width: 0
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                visible: detailsToggle.checked
+                implicitHeight: Math.min(reportArea.implicitHeight + 2, UpdateReportLayout.detailsMaxHeight(root.windowHeight))
+                color: Theme.transparent
+                border.width: 1
+                border.color: Theme.white24
+
+                ScrollView {
+                    anchors.fill: parent
+                    anchors.margins: 1
+                    ScrollBar.vertical.policy: ScrollBar.AsNeeded
+
+                    TextArea {
+                        id: reportArea
+
+                        objectName: "updateReportText"
+                        readOnly: true
+                        selectByMouse: true
+                        text: root.reportText
+                        font.family: Theme.monospaceFontFamily
+                        font.pixelSize: Theme.fontSmall
+                        wrapMode: TextEdit.Wrap
+                        color: Theme.white
+                    }
+                }
+            }
+
+            GridLayout {
+                Layout.topMargin: Theme.spacingMedium
+                Layout.alignment: Qt.AlignRight
+                columns: root.stacked ? 1 : 2
+                columnSpacing: 12
+                rowSpacing: 12
+
+                Button {
+                    objectName: "updateReportCopy"
+                    Layout.preferredWidth: root.buttonWidth
+                    Layout.minimumHeight: 40
+                    text: "Copy report"
+                    onClicked: {
+                        UpdateReportLayout.copy(root.reportText);
+                        Toasts.show(Toasts.Plain, "Report copied", 4000, false);
+                    }
+                }
+
+                Button {
+                    objectName: "updateReportRetry"
+                    Layout.preferredWidth: root.buttonWidth
+                    Layout.minimumHeight: 40
+                    text: "Try again"
+                    onClicked: root.retryRequested()
+                }
+
+                Item {
+                    visible: !root.stacked
+                    Layout.preferredWidth: root.buttonWidth
+                }
+
+                Button {
+                    objectName: "updateReportClose"
+                    Layout.preferredWidth: root.buttonWidth
+                    Layout.minimumHeight: 40
+                    text: "Close"
+                    onClicked: root.close()
+                }
+            }
+        }
+    }
+}

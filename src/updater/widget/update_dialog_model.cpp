@@ -1,0 +1,270 @@
+#include "updater/widget/update_dialog_model.h"
+
+#include "updater/controller/desktop_updater_controller.h"
+#include "updater/core/update_dialog_texts.h"
+#include "updater/io/native_platform_error.h"
+
+using Kind = UpdateState::Kind;
+using UpdateDialogTexts::formatMegabytes;
+using UpdateDialogTexts::getLocalizedString;
+
+namespace {
+
+QVariantMap action(const QString &key, const QString &label, const QString &icon, bool enabled = true) {
+    return {{QStringLiteral("key"), key},
+            {QStringLiteral("label"), label},
+            {QStringLiteral("icon"), icon},
+            {QStringLiteral("enabled"), enabled}};
+}
+
+// Starts a controller operation; its outcome shows through the state.
+void start(QCoro::Task<> task) {
+    Q_UNUSED(task);
+}
+
+} // namespace
+
+UpdateDialogModel::UpdateDialogModel(QObject *parent)
+    : QObject(parent) {}
+
+QObject *UpdateDialogModel::controllerObject() const {
+    return m_controller.data();
+}
+
+void UpdateDialogModel::setControllerObject(QObject *controller) {
+    setController(qobject_cast<DesktopUpdaterController *>(controller));
+}
+
+void UpdateDialogModel::setController(DesktopUpdaterController *controller) {
+    if (m_controller == controller)
+        return;
+    if (m_controller)
+        disconnect(m_controller, nullptr, this, nullptr);
+    m_controller = controller;
+    if (m_controller)
+        connect(m_controller, &DesktopUpdaterController::changed, this, &UpdateDialogModel::changed);
+    emit controllerChanged();
+    emit changed();
+}
+
+const UpdateState *UpdateDialogModel::state() const {
+    return m_controller ? &m_controller->state() : nullptr;
+}
+
+QString UpdateDialogModel::stateName() const {
+    return state() ? UpdateState::kindName(state()->kind) : QString();
+}
+
+bool UpdateDialogModel::failed() const {
+    return state() && state()->kind == Kind::failed;
+}
+
+bool UpdateDialogModel::canDismissDialog(const UpdateState &state) {
+    switch (state.kind) {
+    case Kind::available:
+    case Kind::readyToInstall:
+        return !state.mandatory;
+    case Kind::freshInstallRequired:
+        return !state.mandatoryOrEnforced;
+    case Kind::blockedBySupportPolicy:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool UpdateDialogModel::shouldShowDialog(const DesktopUpdaterController &controller) {
+    const Kind kind = controller.state().kind;
+    return !controller.skipUpdate() &&
+           (kind == Kind::available || kind == Kind::blockedBySupportPolicy || kind == Kind::freshInstallRequired);
+}
+
+bool UpdateDialogModel::isApprovalRequiredFailure(const std::exception_ptr &error) {
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const NativePlatformError &platformError) {
+        return platformError.code() == QLatin1String("PrivilegedHelperApprovalRequired");
+    } catch (...) {
+        return false;
+    }
+}
+
+bool UpdateDialogModel::canDismiss() const {
+    return !state() || canDismissDialog(*state());
+}
+
+QString UpdateDialogModel::text(const std::optional<QString> &given, const QString &fallback) const {
+    return given.value_or(fallback);
+}
+
+QString UpdateDialogModel::title() const {
+    if (!m_controller)
+        return {};
+    const DesktopUpdateLocalization &texts = m_controller->localization();
+    if (failed())
+        return isApprovalRequiredFailure(state()->error)
+                   ? text(texts.approvalRequiredTitle, QStringLiteral("Administrator approval required"))
+                   : QStringLiteral("Update failed");
+    return text(texts.updateAvailableText, QStringLiteral("Update Available"));
+}
+
+QString UpdateDialogModel::content() const {
+    if (!m_controller)
+        return {};
+    if (failed())
+        return isApprovalRequiredFailure(state()->error)
+                   ? text(m_controller->localization().approvalRequiredMessage,
+                          QStringLiteral("Allow this app to run in the background in System Settings > General > "
+                                         "Login Items & Extensions, then try the update again."))
+                   : QStringLiteral("Please try again later.");
+    return contentText();
+}
+
+QString UpdateDialogModel::contentText() const {
+    const DesktopUpdateLocalization &texts = m_controller->localization();
+    const UpdateState &current = *state();
+    if (current.kind == Kind::freshInstallRequired) {
+        if (current.freshInstall && current.freshInstall->message)
+            return *current.freshInstall->message;
+        return text(texts.freshInstallMessage,
+                    QStringLiteral("This version cannot safely install the update. Please download the latest version."));
+    }
+    if (current.kind == Kind::blockedBySupportPolicy)
+        return text(texts.blockedText, QStringLiteral("This version is no longer supported. Please update to continue."));
+    if (current.kind == Kind::available && current.supportPolicy)
+        return *getLocalizedString(texts.supportPolicyText.value_or(QStringLiteral("Please update to version {} before {}.")),
+                                   {current.supportPolicy->minimumSupportedVersion,
+                                    UpdateDialogTexts::formatDesktopUpdateDateTime(current.supportPolicy->enforcedAfter)});
+    const std::optional<ReleaseDescriptor> &descriptor = m_controller->activeDescriptor();
+    const qint64 bytes = current.kind == Kind::downloading ? current.total
+                         : descriptor                      ? std::max<qint64>(descriptor->artifact.length, 0)
+                                                           : 0;
+    // A dialog left open through a new check may have no release: its name
+    // and version then stay empty.
+    const QString name = descriptor ? descriptor->appName : QString();
+    const QString version = descriptor ? descriptor->version : QString();
+    return *getLocalizedString(texts.newVersionAvailableText.value_or(QStringLiteral("{} {} is available")),
+                               {name, version}) +
+           QStringLiteral(", ") +
+           *getLocalizedString(texts.newVersionLongText.value_or(
+                                   QStringLiteral("New version is ready to download, click the button below to start "
+                                                  "downloading. This will download {} MB of data.")),
+                               {formatMegabytes(bytes)});
+}
+
+bool UpdateDialogModel::downloading() const {
+    return state() && state()->kind == Kind::downloading;
+}
+
+double UpdateDialogModel::downloadFraction(qint64 received, qint64 total) {
+    return total > 0 ? double(received) / double(total) : 0;
+}
+
+QString UpdateDialogModel::downloadLabel(qint64 received, qint64 total) {
+    const qint64 percent = total > 0 ? received * 100 / total : 0;
+    return QStringLiteral("%1% (%2 MB / %3 MB)").arg(percent).arg(formatMegabytes(received), formatMegabytes(total));
+}
+
+double UpdateDialogModel::progress() const {
+    return downloading() ? downloadFraction(state()->received, state()->total) : 0;
+}
+
+QString UpdateDialogModel::progressLabel() const {
+    return downloading() ? downloadLabel(state()->received, state()->total) : QString();
+}
+
+QVariantList UpdateDialogModel::actions() const {
+    if (!m_controller)
+        return {};
+    const DesktopUpdateLocalization &texts = m_controller->localization();
+    const UpdateState &current = *state();
+    QVariantList list;
+    switch (current.kind) {
+    case Kind::downloading:
+        list << action(QStringLiteral("progress"), progressLabel(), QString(), false);
+        break;
+    case Kind::readyToInstall:
+        list << action(QStringLiteral("restart"), text(texts.restartText, QStringLiteral("Restart to update")),
+                       QStringLiteral("restart_alt"), !m_controller->installRunning());
+        break;
+    case Kind::freshInstallRequired:
+        if (!current.mandatoryOrEnforced)
+            list << action(QStringLiteral("dismissFresh"), text(texts.warningCancelText, QStringLiteral("Not now")),
+                           QStringLiteral("close"));
+        list << action(QStringLiteral("downloadLatest"), text(texts.downloadLatestText, QStringLiteral("Download latest")),
+                       QStringLiteral("open_in_new"));
+        break;
+    case Kind::failed:
+        if (isApprovalRequiredFailure(current.error))
+            list << action(QStringLiteral("openSettings"), text(texts.openSettingsText, QStringLiteral("Open settings")),
+                           QStringLiteral("settings"))
+                 << action(QStringLiteral("tryAgain"), text(texts.tryAgainText, QStringLiteral("Try again")),
+                           QStringLiteral("refresh"), !m_controller->installRunning());
+        else
+            list << action(QStringLiteral("checkAgain"), QStringLiteral("Check again"), QStringLiteral("refresh"));
+        list << action(QStringLiteral("viewReport"), QStringLiteral("View report"), QStringLiteral("description"))
+             << action(QStringLiteral("close"), QStringLiteral("Close"), QString());
+        break;
+    default: {
+        const bool mandatory = current.kind == Kind::blockedBySupportPolicy ||
+                               (current.kind == Kind::available && current.mandatory);
+        if (!mandatory)
+            list << action(QStringLiteral("skip"), text(texts.skipThisVersionText, QStringLiteral("Skip this version")),
+                           QStringLiteral("close"));
+        list << action(QStringLiteral("download"), text(texts.downloadText, QStringLiteral("Download")),
+                       QStringLiteral("download"), !m_controller->downloadRunning());
+    }
+    }
+    return list;
+}
+
+QString UpdateDialogModel::problemReportText() const {
+    if (!failed() || !state()->problemReport)
+        return {};
+    return state()->problemReport->toPlainText();
+}
+
+bool UpdateDialogModel::rightToLeft() const {
+    return m_controller && m_controller->localization().textDirection == Qt::RightToLeft;
+}
+
+void UpdateDialogModel::trigger(const QString &key) {
+    if (!m_controller)
+        return;
+    if (key == QLatin1String("skip") || key == QLatin1String("dismissFresh"))
+        start(m_controller->makeSkipUpdate());
+    else if (key == QLatin1String("download") && !m_controller->downloadRunning())
+        start(m_controller->downloadUpdate());
+    else if (key == QLatin1String("downloadLatest"))
+        start(m_controller->openFreshInstallDownload());
+    else if (key == QLatin1String("checkAgain"))
+        start(m_controller->checkVersion());
+    else if (key == QLatin1String("openSettings"))
+        start(m_controller->openMacOSBackgroundItemsSettings());
+    else if (key == QLatin1String("tryAgain"))
+        confirmRestart();
+}
+
+QVariantMap UpdateDialogModel::restartWarning() const {
+    if (!m_controller)
+        return {};
+    const DesktopUpdateLocalization &texts = m_controller->localization();
+    const bool mandatory = !canDismiss();
+    return {
+        {QStringLiteral("mandatory"), mandatory},
+        {QStringLiteral("title"), text(texts.warningTitleText, QStringLiteral("Restart required"))},
+        {QStringLiteral("content"),
+         text(texts.restartWarningText, QStringLiteral("A restart is required to complete the installation.\n"
+                                                       "Unsaved changes will be lost. Restart now?"))},
+        {QStringLiteral("cancel"), mandatory ? text(texts.saveFirstText, QStringLiteral("Save first"))
+                                             : text(texts.warningCancelText, QStringLiteral("Not now"))},
+        {QStringLiteral("confirm"), text(texts.warningConfirmText, QStringLiteral("Restart"))},
+    };
+}
+
+void UpdateDialogModel::confirmRestart() {
+    if (m_controller && !m_controller->installRunning())
+        start(m_controller->restartApp());
+}

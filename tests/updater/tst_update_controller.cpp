@@ -1,0 +1,532 @@
+#include "fake_native_installer_channel.h"
+#include "signed_feed.h"
+#include "updater/controller/desktop_updater_controller.h"
+#include "updater/core/update_argument_error.h"
+#include "updater/core/update_state_error.h"
+#include "updater/io/json_file_update_recovery_store.h"
+#include "updater/io/verified_install_dispatch.h"
+
+#include <QCoro/QCoroSignal>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using Kind = UpdateState::Kind;
+
+namespace {
+
+// The recovery store with a read-back that can be made to differ from the write.
+class TamperingStore : public JsonFileUpdateRecoveryStore {
+public:
+    using JsonFileUpdateRecoveryStore::JsonFileUpdateRecoveryStore;
+    bool tamperNextRead = false;
+
+    QCoro::Task<std::optional<UpdateInstallRecoveryMarker>> readPendingInstall(QString channel) override {
+        std::optional<UpdateInstallRecoveryMarker> marker = co_await JsonFileUpdateRecoveryStore::readPendingInstall(channel);
+        if (tamperNextRead && marker) {
+            tamperNextRead = false;
+            marker->stagingPath += QStringLiteral("/elsewhere");
+        }
+        co_return marker;
+    }
+};
+
+// A host whose "installUpdate" waits until the test lets it go.
+class HoldingChannel : public QObject, public FakeNativeInstallerChannel {
+    Q_OBJECT
+
+public:
+    QCoro::Task<QVariant> invokeMethod(QString method, QVariant arguments) override {
+        if (method == QLatin1String("installUpdate") && holdInstall) {
+            ++heldCalls;
+            co_await qCoro(this, &HoldingChannel::released);
+        }
+        co_return co_await FakeNativeInstallerChannel::invokeMethod(method, arguments);
+    }
+    bool holdInstall = false;
+    int heldCalls = 0;
+
+signals:
+    void released();
+};
+
+QString uuidPattern() {
+    return QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
+}
+
+QString failureText(const UpdateState &state) {
+    return updateFailureText(state.error);
+}
+
+} // namespace
+
+class TestUpdateController : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void skipsOnlyTheSkippedVersion();
+    void skipWithoutAReleaseDoesNothing();
+    void appliesTheSupportPolicy_data();
+    void appliesTheSupportPolicy();
+    void downloadsFromBlockedToReady();
+    void refusesASecondDownloadOfOneCheck();
+    void opensOnlyHttpFreshInstallAddresses();
+    void handsOffTheVerifiedStage_data();
+    void handsOffTheVerifiedStage();
+    void makesDistinctVersion4TransactionIds();
+    void keepsTheMarkerWhenTheNativeSideRefuses();
+    void clearsTheMarkerWhenNoNativeSideExists();
+    void removesTheMarkerWhenTheReadBackDiffers();
+    void refusesASecondClaimAndKeepsTheEarlierMarker();
+    void refusesARestartWhileOneRuns();
+    void refusesAStageChangedAfterSealing();
+    void recoversWithoutTransactionId();
+    void reconcilesTheNativeAnswer_data();
+    void reconcilesTheNativeAnswer();
+    void retriesAStuckTransactionSixTimes();
+    void recoversWithoutNativeSide();
+
+private:
+    std::unique_ptr<DesktopUpdaterController> makeController(bool waitForStart = true);
+    void answerVersion(const QString &version, const QString &build);
+    void writeMarkerFile(const QString &json);
+    UpdateInstallRecoveryMarker pendingMarker(std::optional<qint64> build = 20, QString stagingPath = {});
+    void stageRelease(DesktopUpdaterController &controller);
+    std::optional<UpdateInstallRecoveryMarker> storedMarker();
+
+    std::unique_ptr<SignedFeed> m_feed;
+    std::unique_ptr<QTemporaryDir> m_temp;
+    std::shared_ptr<HoldingChannel> m_channel;
+    std::shared_ptr<TamperingStore> m_store;
+    QString m_tempPath;
+    Moment m_now;
+};
+
+void TestUpdateController::init() {
+    m_feed = std::make_unique<SignedFeed>();
+    m_temp = std::make_unique<QTemporaryDir>();
+    m_tempPath = QDir(m_temp->path()).canonicalPath();
+    QDir(m_tempPath).mkpath(QStringLiteral("tmp"));
+    m_channel = std::make_shared<HoldingChannel>();
+    m_store = std::make_shared<TamperingStore>(m_tempPath +
+                                               QStringLiteral("/support/desktop_updater/pending-install-stable.json"));
+    m_now = *Moment::parse(QStringLiteral("2030-06-01T12:00:00Z"));
+    answerVersion(QStringLiteral("1.0.0"), QStringLiteral("10"));
+    m_channel->handle(QStringLiteral("installUpdate"), [](const QVariant &) { return QVariant(); });
+}
+
+void TestUpdateController::cleanup() {
+    m_channel.reset();
+    m_feed.reset();
+    m_temp.reset();
+}
+
+void TestUpdateController::answerVersion(const QString &version, const QString &build) {
+    m_channel->handle(QStringLiteral("getCurrentVersionInfo"), [version, build](const QVariant &) {
+        return QVariantMap{{QStringLiteral("version"), version}, {QStringLiteral("buildNumber"), build}};
+    });
+}
+
+std::unique_ptr<DesktopUpdaterController> TestUpdateController::makeController(bool waitForStart) {
+    DesktopUpdaterController::Options options;
+    options.releasePublicKeys = m_feed->key().entries();
+    options.platform = std::make_shared<MethodChannelDesktopUpdater>(m_channel.get());
+    options.clock = [this] { return m_now; };
+    options.temporaryDirectory = m_tempPath + QStringLiteral("/tmp");
+    options.transportFactory = &SignedFeed::transport;
+    options.externalUrlLauncher = [](QUrl url) { return launchExternalUrl(QStringLiteral("true"), url); };
+    auto controller = std::make_unique<DesktopUpdaterController>(m_feed->indexUrl(), DesktopUpdateLocalization(),
+                                                                 m_store, options);
+    if (waitForStart)
+        runTask(controller->waitForStart());
+    return controller;
+}
+
+void TestUpdateController::stageRelease(DesktopUpdaterController &controller) {
+    runTask(controller.downloadUpdate());
+    QCOMPARE(controller.state().kind, Kind::readyToInstall);
+}
+
+std::optional<UpdateInstallRecoveryMarker> TestUpdateController::storedMarker() {
+    JsonFileUpdateRecoveryStore store(m_store->markerPath());
+    return runTask(store.readPendingInstall(QStringLiteral("stable")));
+}
+
+void TestUpdateController::writeMarkerFile(const QString &json) {
+    QDir().mkpath(QFileInfo(m_store->markerPath()).path());
+    QFile file(m_store->markerPath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(json.toUtf8() + '\n');
+}
+
+UpdateInstallRecoveryMarker TestUpdateController::pendingMarker(std::optional<qint64> build, QString stagingPath) {
+    return UpdateInstallRecoveryMarker::pendingV3(
+        QStringLiteral("1.0.0+10"), m_now, std::nullopt, QStringLiteral("com.quorvane.app"), QString(64, QLatin1Char('a')),
+        stagingPath.isEmpty() ? m_tempPath + QStringLiteral("/tmp/desktop_updater_stage_gone") : stagingPath,
+        QStringLiteral("0b1d2c3e-4f5a-4b6c-8d7e-9f0a1b2c3d4e"), build, QStringLiteral("2.0.0"));
+}
+
+void TestUpdateController::skipsOnlyTheSkippedVersion() {
+    m_feed->publish({});
+    auto controller = makeController();
+    QCOMPARE(controller->state().kind, Kind::available);
+    QVERIFY(!controller->state().mandatory);
+    runTask(controller->makeSkipUpdate());
+    QVERIFY(controller->skipUpdate());
+    QCOMPARE(controller->state().kind, Kind::available);
+
+    runTask(controller->checkVersion());
+    QCOMPARE(controller->state().kind, Kind::idle);
+    QVERIFY(controller->skipUpdate());
+
+    SignedFeed::Release mandatory;
+    mandatory.mandatory = true;
+    m_feed->publish(mandatory);
+    runTask(controller->checkVersion());
+    QCOMPARE(controller->state().kind, Kind::available);
+    QVERIFY(controller->state().mandatory);
+    QVERIFY(!controller->skipUpdate());
+
+    SignedFeed::Release newer;
+    newer.version = QStringLiteral("2.1.0");
+    newer.buildNumber = 21;
+    m_feed->publish(newer);
+    runTask(controller->checkVersion());
+    QCOMPARE(controller->state().kind, Kind::available);
+    QVERIFY(!controller->skipUpdate());
+    QCOMPARE(controller->activeDescriptor()->version, QStringLiteral("2.1.0"));
+}
+
+void TestUpdateController::skipWithoutAReleaseDoesNothing() {
+    SignedFeed::Release older;
+    older.version = QStringLiteral("0.9.0");
+    older.buildNumber = 9;
+    m_feed->publish(older);
+    auto controller = makeController();
+    QCOMPARE(controller->state().kind, Kind::idle);
+    runTask(controller->makeSkipUpdate());
+    QVERIFY(!controller->skipUpdate());
+    m_feed->publish({});
+    runTask(controller->checkVersion());
+    QCOMPARE(controller->state().kind, Kind::available);
+    QVERIFY(!controller->skipUpdate());
+}
+
+void TestUpdateController::appliesTheSupportPolicy_data() {
+    QTest::addColumn<QString>("minimum");
+    QTest::addColumn<QString>("enforcedAfter");
+    QTest::addColumn<bool>("freshInstall");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("policyShown");
+    QTest::newRow("before its instant") << "2.0.0"
+                                        << "2031-01-01T00:00:00Z" << false << int(Kind::available) << true;
+    QTest::newRow("after its instant") << "2.0.0"
+                                       << "2030-01-01T00:00:00Z" << false << int(Kind::blockedBySupportPolicy)
+                                       << false;
+    QTest::newRow("after its instant, fresh install") << "2.0.0"
+                                                      << "2030-01-01T00:00:00Z" << true
+                                                      << int(Kind::freshInstallRequired) << false;
+    QTest::newRow("minimum not above the running version")
+        << "1.0.0"
+        << "2030-01-01T00:00:00Z" << false << int(Kind::available) << false;
+}
+
+void TestUpdateController::appliesTheSupportPolicy() {
+    QFETCH(QString, minimum);
+    QFETCH(QString, enforcedAfter);
+    QFETCH(bool, freshInstall);
+    QFETCH(int, kind);
+    QFETCH(bool, policyShown);
+    answerVersion(QStringLiteral("1.5.0"), QString());
+    SignedFeed::Release release;
+    release.buildNumber.reset();
+    release.supportPolicy = std::make_pair(minimum, enforcedAfter);
+    if (freshInstall)
+        release.freshInstallUrl = QStringLiteral("https://quorvane.example/download");
+    m_feed->publish(release);
+    auto controller = makeController();
+    QCOMPARE(int(controller->state().kind), kind);
+    QCOMPARE(controller->state().supportPolicy.has_value(), policyShown);
+    if (freshInstall)
+        QVERIFY(controller->state().mandatoryOrEnforced);
+}
+
+void TestUpdateController::downloadsFromBlockedToReady() {
+    SignedFeed::Release release;
+    release.supportPolicy = std::make_pair(QStringLiteral("2.0.0"), QStringLiteral("2030-01-01T00:00:00Z"));
+    m_feed->publish(release);
+    auto controller = makeController();
+    QCOMPARE(controller->state().kind, Kind::blockedBySupportPolicy);
+    QList<UpdateState> seen;
+    connect(controller.get(), &DesktopUpdaterController::changed, this,
+            [&] { seen << controller->state(); });
+    runTask(controller->downloadUpdate());
+    QCOMPARE(controller->state().kind, Kind::readyToInstall);
+    QVERIFY(controller->state().mandatory);
+    QVERIFY(!seen.isEmpty());
+    QCOMPARE(seen.first().kind, Kind::downloading);
+    QCOMPARE(seen.first().total, m_feed->archive().size());
+    const auto lastProgress = std::find_if(seen.rbegin(), seen.rend(),
+                                           [](const UpdateState &s) { return s.kind == Kind::downloading; });
+    QCOMPARE(lastProgress->received, m_feed->archive().size());
+    QVERIFY(QFileInfo(*controller->stagingPath()).isDir());
+}
+
+void TestUpdateController::refusesASecondDownloadOfOneCheck() {
+    m_feed->publish({});
+    auto controller = makeController();
+    stageRelease(*controller);
+    QVERIFY_THROWS_EXCEPTION(UpdateStateError, runTask(controller->downloadUpdate()));
+    QCOMPARE(controller->state().kind, Kind::failed);
+    QCOMPARE(failureText(controller->state()), QStringLiteral("Update check result has already been used."));
+    QCOMPARE(*controller->state().problemReport->updateVersion(), QStringLiteral("2.0.0"));
+}
+
+void TestUpdateController::opensOnlyHttpFreshInstallAddresses() {
+    SignedFeed::Release release;
+    release.freshInstallUrl = QStringLiteral("ftp://quorvane.example/download");
+    m_feed->publish(release);
+    auto controller = makeController();
+    QCOMPARE(controller->state().kind, Kind::freshInstallRequired);
+    QVERIFY_THROWS_EXCEPTION(UpdateStateError, runTask(controller->downloadUpdate()));
+    try {
+        runTask(controller->openFreshInstallDownload());
+        QFAIL("an ftp address was opened");
+    } catch (const UpdateArgumentError &error) {
+        QCOMPARE(error.problem(), QStringLiteral("Only http(s) URLs can be opened."));
+    }
+    QCOMPARE(controller->state().kind, Kind::freshInstallRequired);
+}
+
+void TestUpdateController::handsOffTheVerifiedStage_data() {
+    QTest::addColumn<bool>("withBuild");
+    QTest::newRow("no build number") << false;
+    QTest::newRow("build 42") << true;
+}
+
+void TestUpdateController::handsOffTheVerifiedStage() {
+    QFETCH(bool, withBuild);
+    SignedFeed::Release release;
+    release.buildNumber = withBuild ? std::optional<qint64>(42) : std::nullopt;
+    m_feed->publish(release);
+    auto controller = makeController();
+    stageRelease(*controller);
+    runTask(controller->restartApp());
+    QCOMPARE(controller->state().kind, Kind::installing);
+    QCOMPARE(m_channel->calls().last(), QStringLiteral("installUpdate"));
+    const QVariantMap request = m_channel->arguments().last().toMap();
+    QCOMPARE(request.size(), 9);
+    if (withBuild) {
+        QCOMPARE(request.value(QStringLiteral("updateBuildNumber")).typeId(), QMetaType::QString);
+        QCOMPARE(request.value(QStringLiteral("updateBuildNumber")).toString(), QStringLiteral("42"));
+    } else {
+        QVERIFY(request.contains(QStringLiteral("updateBuildNumber")));
+        QVERIFY(request.value(QStringLiteral("updateBuildNumber")).isNull());
+    }
+    const auto marker = storedMarker();
+    QVERIFY(marker);
+    QCOMPARE(request.value(QStringLiteral("transactionId")).toString(), marker->transactionId);
+    QCOMPARE(request.value(QStringLiteral("stagingPath")).toString(), *controller->stagingPath());
+    QCOMPARE(request.value(QStringLiteral("stageProvenanceSha256")).toString(), marker->stageProvenanceSha256);
+    QCOMPARE(request.value(QStringLiteral("expectedArtifactSha256")).toString(),
+             QString::fromLatin1(SignedFeed::sha256Hex(m_feed->archive())));
+    QCOMPARE(request.value(QStringLiteral("platform")).toString(), QStringLiteral("linux"));
+    QCOMPARE(request.value(QStringLiteral("channel")).toString(), QStringLiteral("stable"));
+    QCOMPARE(marker->updateBuildNumber, release.buildNumber);
+    QVERIFY(marker->diagnosticsText->contains(QStringLiteral("Failure: Install handoff pending.")));
+}
+
+void TestUpdateController::makesDistinctVersion4TransactionIds() {
+    const QString first = VerifiedInstallDispatch::createInstallTransactionId();
+    const QString second = VerifiedInstallDispatch::createInstallTransactionId();
+    QVERIFY(first != second);
+    const QRegularExpression form(uuidPattern());
+    QVERIFY2(form.match(first).hasMatch(), qPrintable(first));
+    QVERIFY2(form.match(second).hasMatch(), qPrintable(second));
+}
+
+void TestUpdateController::keepsTheMarkerWhenTheNativeSideRefuses() {
+    m_channel->handle(QStringLiteral("installUpdate"),
+                      [](const QVariant &) -> QVariant { throw StateError(QStringLiteral("helper refused")); });
+    m_feed->publish({});
+    auto controller = makeController();
+    stageRelease(*controller);
+    QVERIFY_THROWS_EXCEPTION(StateError, runTask(controller->restartApp()));
+    QCOMPARE(controller->state().kind, Kind::failed);
+    QVERIFY(storedMarker());
+    QVERIFY(controller->state().problemReport->toPlainText().contains(QStringLiteral("Install failed.")));
+}
+
+void TestUpdateController::clearsTheMarkerWhenNoNativeSideExists() {
+    m_channel = std::make_shared<HoldingChannel>();
+    answerVersion(QStringLiteral("1.0.0"), QStringLiteral("10"));
+    m_feed->publish({});
+    auto controller = makeController();
+    stageRelease(*controller);
+    QVERIFY_THROWS_EXCEPTION(NativeHandlerMissingError, runTask(controller->restartApp()));
+    QCOMPARE(controller->state().kind, Kind::failed);
+    QVERIFY(!storedMarker());
+}
+
+void TestUpdateController::removesTheMarkerWhenTheReadBackDiffers() {
+    m_feed->publish({});
+    auto controller = makeController();
+    stageRelease(*controller);
+    m_store->tamperNextRead = true;
+    QVERIFY_THROWS_EXCEPTION(UpdateStateError, runTask(controller->restartApp()));
+    QCOMPARE(failureText(controller->state()), QStringLiteral("Recovery marker readback did not match the write."));
+    QVERIFY(!QFile::exists(m_store->markerPath()));
+    QVERIFY(!m_channel->calls().contains(QStringLiteral("installUpdate")));
+}
+
+void TestUpdateController::refusesASecondClaimAndKeepsTheEarlierMarker() {
+    m_channel->handle(QStringLiteral("installUpdate"),
+                      [](const QVariant &) -> QVariant { throw StateError(QStringLiteral("helper refused")); });
+    m_feed->publish({});
+    auto controller = makeController();
+    stageRelease(*controller);
+    QVERIFY_THROWS_EXCEPTION(StateError, runTask(controller->restartApp()));
+    const QString firstTransaction = storedMarker()->transactionId;
+    QVERIFY_THROWS_EXCEPTION(UpdateStateError, runTask(controller->restartApp()));
+    QCOMPARE(failureText(controller->state()), QStringLiteral("Staged update has already been claimed for dispatch."));
+    QCOMPARE(storedMarker()->transactionId, firstTransaction);
+    QCOMPARE(m_channel->calls().count(QStringLiteral("installUpdate")), 1);
+}
+
+void TestUpdateController::refusesARestartWhileOneRuns() {
+    m_feed->publish({});
+    auto controller = makeController();
+    stageRelease(*controller);
+    m_channel->holdInstall = true;
+    auto first = controller->restartApp();
+    QTRY_COMPARE(m_channel->heldCalls, 1);
+    const QString transaction = storedMarker()->transactionId;
+    try {
+        runTask(controller->restartApp());
+        QFAIL("a second hand-off started");
+    } catch (const UpdateStateError &error) {
+        QCOMPARE(error.message(), QStringLiteral("An install hand-off is already running."));
+    }
+    QCOMPARE(storedMarker()->transactionId, transaction);
+    emit m_channel->released();
+    runTask(std::move(first));
+    QCOMPARE(controller->state().kind, Kind::installing);
+    QVERIFY_THROWS_EXCEPTION(UpdateStateError, runTask(controller->restartApp()));
+    QCOMPARE(m_channel->heldCalls, 1);
+}
+
+void TestUpdateController::refusesAStageChangedAfterSealing() {
+    m_feed->publish({});
+    auto controller = makeController();
+    stageRelease(*controller);
+    QFile file(*controller->stagingPath() + QStringLiteral("/quorvane"));
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("!");
+    file.close();
+    QVERIFY_THROWS_EXCEPTION(UpdateError, runTask(controller->restartApp()));
+    QCOMPARE(failureText(controller->state()), QStringLiteral("Staged update inventory changed."));
+    QVERIFY(!m_channel->calls().contains(QStringLiteral("installUpdate")));
+}
+
+void TestUpdateController::recoversWithoutTransactionId() {
+    answerVersion(QStringLiteral("2.0.0"), QString());
+    writeMarkerFile(QStringLiteral(
+        R"({"createdAt":"2030-06-01T12:00:00.000Z","packageVersion":"3.1.6","platform":"linux","channel":"stable",)"
+        R"("appVersion":"1.0.0","updateVersion":"2.0.0","updateBuildNumber":null,"expectedPackageId":"com.quorvane.app",)"
+        R"("stagingPath":"%1/tmp/desktop_updater_stage_gone","stageProvenanceSha256":"%2","diagnosticsText":null,"transactionId":null})")
+                        .arg(m_tempPath, QString(64, QLatin1Char('b'))));
+    m_feed->publish({});
+    auto controller = makeController();
+    QVERIFY(!m_channel->calls().contains(QStringLiteral("queryInstallTransaction")));
+    QVERIFY(!m_channel->calls().contains(QStringLiteral("recoverPendingInstallTransaction")));
+    QVERIFY(!QFile::exists(m_store->markerPath()));
+    QCOMPARE(controller->state().kind, Kind::idle);
+}
+
+void TestUpdateController::reconcilesTheNativeAnswer_data() {
+    QTest::addColumn<QVariant>("state");
+    QTest::addColumn<QVariant>("resultCode");
+    QTest::addColumn<QString>("runningBuild");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<bool>("markerKept");
+    QTest::newRow("state 3") << QVariant(3) << QVariant(2) << "20" << QString() << false;
+    QTest::newRow("state completed") << QVariant("completed") << QVariant("succeeded") << "20" << QString() << false;
+    QTest::newRow("state 8") << QVariant(8) << QVariant(2) << "20"
+                             << "Could not verify native install transaction status." << true;
+    QTest::newRow("state Completed") << QVariant("Completed") << QVariant(2) << "20"
+                                     << "Could not verify native install transaction status." << true;
+    QTest::newRow("result code 9") << QVariant(3) << QVariant(9) << "20"
+                                   << "Could not verify native install transaction status." << true;
+    QTest::newRow("build 42 against 41") << QVariant(3) << QVariant(2) << "41"
+                                         << "Pending install did not complete after relaunch." << true;
+    QTest::newRow("manual action") << QVariant(7) << QVariant(2) << "42"
+                                   << "Native helper did not confirm a completed install." << true;
+    QTest::newRow("rolled back cleanly") << QVariant(6) << QVariant(2) << "10"
+                                         << "Native helper did not confirm a completed install." << false;
+    QTest::newRow("rejected") << QVariant(6) << QVariant(3) << "10"
+                              << "Native helper did not confirm a completed install." << true;
+}
+
+void TestUpdateController::reconcilesTheNativeAnswer() {
+    QFETCH(QVariant, state);
+    QFETCH(QVariant, resultCode);
+    QFETCH(QString, runningBuild);
+    QFETCH(QString, failure);
+    QFETCH(bool, markerKept);
+    answerVersion(QStringLiteral("2.0.0"), runningBuild);
+    runTask(m_store->writePendingInstall(pendingMarker(runningBuild == QLatin1String("41") ? 42 : 20)));
+    m_channel->handle(QStringLiteral("queryInstallTransaction"), [state, resultCode](const QVariant &arguments) {
+        return QVariantMap{{QStringLiteral("transactionId"), arguments.toMap().value(QStringLiteral("transactionId"))},
+                           {QStringLiteral("state"), state},
+                           {QStringLiteral("resultCode"), resultCode}};
+    });
+    m_feed->publish({});
+    auto controller = makeController();
+    QCOMPARE(QFile::exists(m_store->markerPath()), markerKept);
+    if (failure.isEmpty()) {
+        QCOMPARE(controller->state().kind, Kind::idle);
+        QCOMPARE(m_feed->server().requestCount(QStringLiteral("/app-release")), 1);
+        return;
+    }
+    QCOMPARE(controller->state().kind, Kind::failed);
+    QCOMPARE(failureText(controller->state()), failure);
+    QCOMPARE(m_feed->server().requestCount(QStringLiteral("/app-release")), 0);
+}
+
+void TestUpdateController::retriesAStuckTransactionSixTimes() {
+    runTask(m_store->writePendingInstall(pendingMarker()));
+    const auto stuck = [](const QVariant &arguments) {
+        return QVariantMap{{QStringLiteral("transactionId"), arguments.toMap().value(QStringLiteral("transactionId"))},
+                           {QStringLiteral("state"), 1},
+                           {QStringLiteral("resultCode"), 7}};
+    };
+    m_channel->handle(QStringLiteral("queryInstallTransaction"), stuck);
+    m_channel->handle(QStringLiteral("recoverPendingInstallTransaction"), stuck);
+    m_feed->publish({});
+    auto controller = makeController();
+    QCOMPARE(m_channel->calls().count(QStringLiteral("recoverPendingInstallTransaction")), 6);
+    QCOMPARE(controller->state().kind, Kind::installing);
+    QVERIFY(QFile::exists(m_store->markerPath()));
+    QCOMPARE(m_feed->server().requestCount(QStringLiteral("/app-release")), 0);
+}
+
+void TestUpdateController::recoversWithoutNativeSide() {
+    m_feed->publish({});
+    auto stager = makeController();
+    stageRelease(*stager);
+    const QString stage = *stager->stagingPath();
+    runTask(m_store->writePendingInstall(pendingMarker(20, stage)));
+    m_channel = std::make_shared<HoldingChannel>();
+    answerVersion(QStringLiteral("1.0.0"), QStringLiteral("10"));
+    auto controller = makeController();
+    QVERIFY(!QFile::exists(m_store->markerPath()));
+    QVERIFY(!QFileInfo::exists(stage));
+    QCOMPARE(controller->state().kind, Kind::available);
+    QVERIFY(controller->diagnostics().entries().size() > 0);
+}
+
+QTEST_GUILESS_MAIN(TestUpdateController)
+#include "tst_update_controller.moc"

@@ -1,0 +1,86 @@
+// The client of the end-to-end update test: the update controller with the
+// real Linux native side and recovery store, trusting the test's key. It
+// appends "<version> <state> <failure>" to the result file once its start
+// has settled; when an update is offered it downloads it and hands it off.
+//
+//   update_e2e_client --feed URL --key-id ID --public-key KEY --result FILE [--corrupt-stage]
+#include "core/app_paths.h"
+#include "updater/controller/desktop_updater_controller.h"
+#include "updater/core/update_error.h"
+#include "updater/io/json_file_update_recovery_store.h"
+#include "updater/io/method_channel_desktop_updater.h"
+#include "updater/native/linux_native_installer.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTimer>
+
+namespace {
+
+class NativeSide : public MethodChannelDesktopUpdater {
+public:
+    NativeSide()
+        : MethodChannelDesktopUpdater(&m_installer) {}
+
+private:
+    LinuxNativeInstaller m_installer;
+};
+
+QString option(const QStringList &arguments, const QString &name) {
+    const qsizetype index = arguments.indexOf(name);
+    return index >= 0 ? arguments.value(index + 1) : QString();
+}
+
+void appendResult(const QString &path, const QString &line) {
+    QFile file(path);
+    if (file.open(QIODevice::Append))
+        file.write(line.toUtf8() + '\n');
+}
+
+QCoro::Task<int> run(DesktopUpdaterController *controller, QString resultPath, bool corruptStage) {
+    co_await controller->waitForStart();
+    const UpdateState &state = controller->state();
+    std::optional<QString> version = controller->currentVersionText();
+    if (state.problemReport && state.problemReport->appVersion())
+        version = state.problemReport->appVersion();
+    appendResult(resultPath, QStringLiteral("%1 %2 %3")
+                                 .arg(version.value_or(QStringLiteral("?")),
+                                      UpdateState::kindName(state.kind), updateFailureText(state.error))
+                                 .trimmed());
+    if (state.kind != UpdateState::Kind::available)
+        co_return 0;
+    try {
+        co_await controller->downloadUpdate();
+        const QString stage = *controller->stagingPath();
+        co_await controller->restartApp();
+        if (corruptStage) {
+            QFile file(stage + QStringLiteral("/data/assets/version.json"));
+            if (file.open(QIODevice::Append))
+                file.write(" ");
+        }
+    } catch (...) {
+        appendResult(resultPath, QStringLiteral("hand-off failed: ") + updateFailureText(std::current_exception()));
+        co_return 1;
+    }
+    co_return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("quorvane"));
+    const QStringList arguments = QCoreApplication::arguments();
+    DesktopUpdaterController::Options options;
+    options.releasePublicKeys = {{option(arguments, QStringLiteral("--key-id")), option(arguments, QStringLiteral("--public-key"))}};
+    options.platform = std::make_shared<NativeSide>();
+    auto store = std::make_shared<JsonFileUpdateRecoveryStore>(
+        AppPaths::applicationSupportDirectory() + QStringLiteral("/desktop_updater/pending-install-stable.json"));
+    DesktopUpdaterController controller(QUrl(option(arguments, QStringLiteral("--feed"))), DesktopUpdateLocalization(),
+                                        store, options);
+    QCoro::connect(run(&controller, option(arguments, QStringLiteral("--result")),
+                       arguments.contains(QStringLiteral("--corrupt-stage"))),
+                   &app, [](int status) { QCoreApplication::exit(status); });
+    return QCoreApplication::exec();
+}
