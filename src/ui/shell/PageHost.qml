@@ -11,7 +11,11 @@ Item {
     property string failure: ""
     readonly property real entry: Router.entryId
     // The QML file of each page key with a screen; the others show the placeholder page.
-    readonly property var screens: ({})
+    readonly property var screens: ({
+            "ChatsPage": "qrc:/qt/qml/Quorvane/Chat/ChatsPage.qml",
+            "UserChatPage": "qrc:/qt/qml/Quorvane/Chat/UserChatPage.qml",
+            "PageUserFriendships": "qrc:/qt/qml/Quorvane/Chat/PageUserFriendships.qml"
+        })
 
     onEntryChanged: showTopPage()
 
