@@ -14,10 +14,11 @@ ChatBubbleBase {
     mine: false
 
     function report() {
-        if (root.onScreen && root.visible)
+        if (root.onScreen)
             ReadReceiptSender.messageShown(root.messageId, root.status);
     }
 
+    Component.onCompleted: report()
     onOnScreenChanged: report()
     onStatusChanged: report()
     onMessageIdChanged: report()

@@ -102,7 +102,7 @@ Rectangle {
             Label {
                 objectName: "chatEntryTime"
                 anchors.right: parent.right
-                text: TranslationProvider.revision, ChatDateTexts.listTimeOf(root.message.date ?? 0)
+                text: TranslationProvider.revision, ChatDateTexts.listTimeOf(root.message.date)
                 color: "#FFBDBDBD"
                 font.pixelSize: Theme.fontSmall
             }

@@ -96,7 +96,7 @@ Item {
             AtomMessageStatusIcon {
                 id: ticks
 
-                visible: root.mine && kind !== "deleted"
+                visible: root.mine
                 status: root.status
                 pending: root.pending
                 anchors.bottom: parent.bottom

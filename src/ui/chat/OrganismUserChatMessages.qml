@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import Quorvane.Chat
@@ -115,7 +113,7 @@ Item {
                         date: row.date
                         status: row.statusCode
                         lastOfRun: row.lastOfRun
-                        onScreen: row.y + row.height > list.contentY && row.y < list.contentY + list.height
+                        onScreen: list.visible && row.y + row.height > list.contentY && row.y < list.contentY + list.height
                     }
                 }
             }

@@ -2,6 +2,8 @@
 
 #include "i18n/translation_provider.h"
 
+#include <QJsonValue>
+
 #include <QLocale>
 
 namespace {
@@ -66,8 +68,15 @@ QString ChatDateTexts::dayHeader(const QDateTime &moment)
     return dayHeader(moment, QDate::currentDate(), currentLanguage());
 }
 
-QString ChatDateTexts::listTimeOf(double millisecondsSinceEpoch)
+QString ChatDateTexts::listTimeOf(const QVariant &date)
 {
-    const QDateTime moment = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(millisecondsSinceEpoch));
+    QDateTime moment;
+    const QJsonValue value = QJsonValue::fromVariant(date);
+    if (value.isDouble())
+        moment = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(value.toDouble()));
+    else if (value.isString())
+        moment = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+    if (!moment.isValid())
+        return {};
     return listTime(moment, QDate::currentDate(), currentLanguage());
 }

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 // The date texts of the chat views. Days are local calendar dates, so the day
@@ -33,6 +34,8 @@ public:
 
     // The same against the local clock and the application's language.
     Q_INVOKABLE static QString dayHeader(const QDateTime &moment);
-    Q_INVOKABLE static QString listTimeOf(double millisecondsSinceEpoch);
+    // `date` as a cached row's JSON form holds it: milliseconds or ISO-8601 text;
+    // the empty text for anything else.
+    Q_INVOKABLE static QString listTimeOf(const QVariant &date);
     Q_INVOKABLE static QString bubbleTimeOf(const QDateTime &moment) { return bubbleTime(moment); }
 };
