@@ -326,7 +326,7 @@ private slots:
         QFETCH(int, cursor);
         QFETCH(QString, result);
         QFETCH(int, resultCursor);
-        const QVariantMap chosen = MentionCandidates::choose(text, cursor, QStringLiteral("anna"));
+        const QVariantMap chosen = MentionCandidates::choose(text, cursor, QStringLiteral("anna")).toMap();
         QCOMPARE(chosen.value("text").toString(), result);
         QCOMPARE(chosen.value("cursor").toInt(), resultCursor);
     }

@@ -31,8 +31,8 @@ Item {
 
     function choose(username) {
         const chosen = candidates.choose(field.text, field.cursorPosition, username);
-        field.text = chosen.text;
-        field.cursorPosition = chosen.cursor;
+        field.text = chosen["text"];
+        field.cursorPosition = chosen["cursor"];
         field.focusField();
     }
 

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Quorvane.Chat
 
 // The other user's direct message, left-aligned. While it is on screen with
@@ -9,17 +8,17 @@ ChatBubbleBase {
 
     property string messageId
     // Whether any part of the bubble lies in the list's visible area.
-    property bool onScreen: false
+    property bool inView: false
 
     mine: false
 
     function report() {
-        if (root.onScreen)
+        if (root.inView)
             ReadReceiptSender.messageShown(root.messageId, root.status);
     }
 
     Component.onCompleted: report()
-    onOnScreenChanged: report()
+    onInViewChanged: report()
     onStatusChanged: report()
     onMessageIdChanged: report()
 }

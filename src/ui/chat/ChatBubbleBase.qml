@@ -28,16 +28,15 @@ Item {
             return;
         const left = root.mine ? bubble.mapToItem(null, 0, 0).x : root.mapToItem(null, 0, 0).x;
         const component = Qt.createComponent("ChatCopyOverlay.qml");
-        const overlay = component.createObject(host, {
+        component.createObject(host, {
             plain: root.content,
             accent: root.accent,
-            bubble: root
+            bubble: root,
+            bubbleKind: root.mine ? CopyOverlayPlacement.OwnDirect : CopyOverlayPlacement.OtherDirect,
+            bubbleLeft: left,
+            bubbleWidth: bubble.width + root.sideMargin,
+            tapY: tapY
         });
-        const place = CopyOverlayPlacement.place(root.mine ? CopyOverlayPlacement.OwnDirect : CopyOverlayPlacement.OtherDirect,
-                                                 left, bubble.width + root.sideMargin, tapY,
-                                                 Qt.size(host.width, host.height), overlay.buttonWidth);
-        overlay.buttonX = place.x;
-        overlay.buttonY = place.y;
     }
 
     Item {

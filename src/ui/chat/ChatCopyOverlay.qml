@@ -12,9 +12,13 @@ Item {
     property string plain
     property color accent: Theme.white20
     property Item bubble
-    property real buttonX: 8
-    property real buttonY: 8
-    readonly property real buttonWidth: button.width
+    // The bubble and the tap in window coordinates (CopyOverlayPlacement).
+    property int bubbleKind: CopyOverlayPlacement.OwnDirect
+    property real bubbleLeft: 0
+    property real bubbleWidth: 0
+    property real tapY: 0
+    readonly property point place: CopyOverlayPlacement.place(root.bubbleKind, root.bubbleLeft, root.bubbleWidth,
+                                                              root.tapY, Qt.size(root.width, root.height), button.width)
 
     anchors.fill: parent
     z: 1000
@@ -30,8 +34,8 @@ Item {
         id: button
 
         objectName: "copyButton"
-        x: root.buttonX
-        y: root.buttonY
+        x: root.place.x
+        y: root.place.y
         width: row.implicitWidth + 32
         height: row.implicitHeight + 20
         radius: 12

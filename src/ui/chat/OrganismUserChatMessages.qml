@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Quorvane.Chat
@@ -87,34 +89,27 @@ Item {
                     date: row.date
                 }
 
-                Loader {
+                AtomMyIndividualMessage {
                     width: parent.width
-                    sourceComponent: row.mine ? ownBubble : otherBubble
+                    visible: row.mine
+                    height: visible ? implicitHeight : 0
+                    content: row.content
+                    date: row.date
+                    status: row.statusCode
+                    pending: row.pending
+                    lastOfRun: row.lastOfRun
                 }
 
-                Component {
-                    id: ownBubble
-
-                    AtomMyIndividualMessage {
-                        content: row.content
-                        date: row.date
-                        status: row.statusCode
-                        pending: row.pending
-                        lastOfRun: row.lastOfRun
-                    }
-                }
-
-                Component {
-                    id: otherBubble
-
-                    AtomNotMyIndividualMessage {
-                        messageId: row.messageId
-                        content: row.content
-                        date: row.date
-                        status: row.statusCode
-                        lastOfRun: row.lastOfRun
-                        onScreen: list.visible && row.y + row.height > list.contentY && row.y < list.contentY + list.height
-                    }
+                AtomNotMyIndividualMessage {
+                    width: parent.width
+                    visible: !row.mine
+                    height: visible ? implicitHeight : 0
+                    messageId: row.messageId
+                    content: row.content
+                    date: row.date
+                    status: row.statusCode
+                    lastOfRun: row.lastOfRun
+                    inView: !row.mine && list.visible && row.y + row.height > list.contentY && row.y < list.contentY + list.height
                 }
             }
         }

@@ -17,12 +17,20 @@ Item {
         visible: view.validUser
     }
 
+    // After the first frame, and only while the page is still shown.
+    Timer {
+        id: leave
+
+        interval: 0
+        onTriggered: {
+            if (root.visible)
+                Router.go("/");
+        }
+    }
+
     Component.onCompleted: {
         view.user = Router.extra;
         if (!view.validUser)
-            Qt.callLater(() => {
-                if (root.visible)
-                    Router.go("/");
-            });
+            leave.start();
     }
 }

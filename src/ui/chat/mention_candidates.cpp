@@ -104,11 +104,11 @@ QVariantList MentionCandidates::suggestions(const QString &text, int cursor) con
     return list;
 }
 
-QVariantMap MentionCandidates::choose(const QString &text, int cursor, const QString &username)
+QVariant MentionCandidates::choose(const QString &text, int cursor, const QString &username)
 {
     const qsizetype end = std::clamp<qsizetype>(cursor, 0, text.size());
     const qsizetype start = wordStart(text, end);
     const QString inserted = QLatin1Char('@') + username + QLatin1Char(' ');
-    return {{QStringLiteral("text"), text.left(start) + inserted + text.mid(end)},
-            {QStringLiteral("cursor"), static_cast<int>(start + inserted.size())}};
+    return QVariantMap{{QStringLiteral("text"), text.left(start) + inserted + text.mid(end)},
+                       {QStringLiteral("cursor"), static_cast<int>(start + inserted.size())}};
 }

@@ -47,7 +47,8 @@ public:
     Q_INVOKABLE QVariantList suggestions(const QString &text, int cursor) const;
     // Replaces the word at the cursor with "@", the user name and a space:
     // {"text", "cursor"} with the cursor after that space.
-    Q_INVOKABLE static QVariantMap choose(const QString &text, int cursor, const QString &username);
+    // A QVariant so that views read its keys without a declared type.
+    Q_INVOKABLE static QVariant choose(const QString &text, int cursor, const QString &username);
 
 signals:
     void candidateIdsChanged();
