@@ -459,7 +459,7 @@ private slots:
                               messageBy("m2", "bruno", local(2026, 12, 14, 9, 0)),
                               messageBy("m1", "bruno", local(2026, 12, 13, 23, 59)),
                               messageBy("m0", "bruno", local(2026, 12, 13, 8, 0))});
-        QVERIFY(!changed.isEmpty());
+        QTRY_VERIFY(!changed.isEmpty());
         QCOMPARE(flag(4, ChatHistoryRows::DayHeaderRole), false);
         QCOMPARE(flag(5, ChatHistoryRows::DayHeaderRole), true);
         QCOMPARE(flag(4, ChatHistoryRows::FirstOfRunRole), false);

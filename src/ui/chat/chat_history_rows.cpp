@@ -12,9 +12,11 @@ ChatHistoryRows::ChatHistoryRows(QObject *parent)
         m_statusRole = names.key("status", -1);
         emit countChanged();
     });
+    // Queued: views that connected after this model must first take in the new rows,
+    // or the neighbour roles would land on the rows' old places.
     const auto rowsChanged = [this] {
         emit countChanged();
-        announceNeighbourRoles();
+        QMetaObject::invokeMethod(this, &ChatHistoryRows::announceNeighbourRoles, Qt::QueuedConnection);
     };
     connect(this, &QAbstractItemModel::rowsInserted, this, rowsChanged);
     connect(this, &QAbstractItemModel::rowsRemoved, this, rowsChanged);

@@ -127,7 +127,7 @@ void DirectChatController::closeRoom(bool announce)
 
 void DirectChatController::scrolled(double offset, double maximumExtent)
 {
-    if (m_bloc && offset >= 0.9 * maximumExtent)
+    if (m_bloc && maximumExtent > 0 && offset >= 0.9 * maximumExtent)
         m_bloc->fetch(m_room, ChatMessageType::user);
 }
 

@@ -59,7 +59,8 @@ void FriendsGridController::refresh()
 
 void FriendsGridController::scrolled(double offset, double maximumExtent)
 {
-    if (offset >= 0.9 * maximumExtent)
+    // A grid that does not scroll asks for nothing (its layout moves the position too).
+    if (maximumExtent > 0 && offset >= 0.9 * maximumExtent)
         m_friendships->load(false);
 }
 
