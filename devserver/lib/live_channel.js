@@ -33,12 +33,19 @@ class LiveChannel {
   constructor(httpServer, app) {
     this.app = app;
     this.log = [];
+    // While held, new handshakes wait (neither admitted nor refused) until released.
+    this.held = false;
+    this.waiting = [];
     this.io = new Server(httpServer, { transports: ['websocket'], serveClient: false });
     this.io.use((socket, next) => this.admit(socket, next));
     this.io.on('connection', (socket) => this.onConnection(socket));
   }
 
   admit(socket, next) {
+    if (this.held) {
+      this.waiting.push(() => this.admit(socket, next));
+      return;
+    }
     const { auth, headers, query } = socket.handshake;
     const userId = this.sessionUser(auth && auth.token);
     if (!userId) {
@@ -201,7 +208,17 @@ class LiveChannel {
   }
 
   // After the data is seeded again no session is valid, so no socket may stay.
+  // Holds new handshakes back, or lets the held ones and every later one through.
+  hold(held) {
+    this.held = held;
+    if (held) return;
+    const waiting = this.waiting;
+    this.waiting = [];
+    for (const admitLater of waiting) admitLater();
+  }
+
   reset() {
+    this.hold(false);
     this.disconnect();
     this.clearLog();
   }

@@ -8,6 +8,7 @@ const { randomToken } = require('../lib/store');
 //   GET /__test/live/sockets      the connected sockets: [{socket, user}]
 //   POST /__test/live/emit        {event, args, user | socket, ack, tag} sends a server event
 //   POST /__test/live/disconnect  {user | socket, transport} ends sockets' sessions
+//   POST /__test/live/hold        {hold: bool} holds new handshakes back, or lets them through
 
 // {"socket": id} or {"user": id}; neither means every socket.
 function targetOf(body) {
@@ -37,6 +38,13 @@ function registerLiveRoutes(router, app) {
     const tag = body.ack === true ? body.tag || randomToken(9) : undefined;
     const sockets = app.live.emitTo(targetOf(body), body.event, args, tag);
     return { body: tag === undefined ? { sockets } : { sockets, tag } };
+  });
+
+  router.add('POST', '/__test/live/hold', (ctx) => {
+    const body = ctx.object();
+    if (typeof body.hold !== 'boolean') throw new HttpError(400, ['HOLD_MUST_BE_A_BOOLEAN']);
+    app.live.hold(body.hold);
+    return { body: { held: body.hold } };
   });
 
   router.add('POST', '/__test/live/disconnect', (ctx) => {

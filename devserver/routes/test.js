@@ -1,6 +1,7 @@
 'use strict';
 const { Router } = require('../lib/router');
-const { createStore } = require('../lib/store');
+const { createStore, newId } = require('../lib/store');
+const { HttpError } = require('../lib/http_error');
 const { registerLiveRoutes } = require('./live_test');
 
 // Test-only routes, served only with --test-routes:
@@ -11,6 +12,7 @@ const { registerLiveRoutes } = require('./live_test');
 //   POST /__test/reset        reseeds the data, forgets requests and faults, drops live sockets
 //   GET /__test/data          ids of the seeded records
 //   GET /__test/reset-token   the newest password-reset token handed out
+//   POST /__test/messages     {messages: [{conversation, creator, content, date, status, type}]} stores a history
 // and those of the live channel (routes/live_test.js).
 function build(app) {
   const router = new Router();
@@ -43,6 +45,19 @@ function build(app) {
       notifications: app.store.notifications.map(({ _id, user }) => ({ _id, user })),
     },
   }));
+  router.add('POST', '/__test/messages', (ctx) => {
+    const list = ctx.object().messages;
+    if (!Array.isArray(list)) throw new HttpError(400, ['MESSAGES_MUST_BE_A_LIST']);
+    const ids = [];
+    for (const m of list) {
+      if (typeof m.conversation !== 'string' || typeof m.creator !== 'string' || typeof m.content !== 'string') throw new HttpError(400, ['INVALID_MESSAGE']);
+      if (Number.isNaN(Date.parse(m.date))) throw new HttpError(400, ['INVALID_DATE']);
+      const stored = { id: newId(), status: Number.isInteger(m.status) ? m.status : 2, content: m.content, type: Number.isInteger(m.type) ? m.type : 0, conversation: m.conversation, creator: m.creator, date: new Date(m.date).toISOString(), updatedAt: null };
+      app.store.messages.push(stored);
+      ids.push(stored.id);
+    }
+    return { status: 201, body: { ids } };
+  });
   router.add('GET', '/__test/reset-token', () => ({ body: { token: app.lastResetToken || null } }));
   registerLiveRoutes(router, app);
   return router;

@@ -9,6 +9,7 @@ Q_IMPORT_QML_PLUGIN(Quorvane_ComponentsPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvane_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvane_AccountPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvane_UpdaterPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvane_ChatPlugin)
 
 int main(int argc, char *argv[])
 {

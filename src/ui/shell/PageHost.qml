@@ -17,7 +17,10 @@ Item {
             "LoginPage": "qrc:/qt/qml/Quorvane/Account/LoginPage.qml",
             "RegisterPage": "qrc:/qt/qml/Quorvane/Account/RegisterPage.qml",
             "ForgotPasswordPage": "qrc:/qt/qml/Quorvane/Account/ForgotPasswordPage.qml",
-            "RecoverPasswordTokenPage": "qrc:/qt/qml/Quorvane/Account/RecoverPasswordTokenPage.qml"
+            "RecoverPasswordTokenPage": "qrc:/qt/qml/Quorvane/Account/RecoverPasswordTokenPage.qml",
+            "ChatsPage": "qrc:/qt/qml/Quorvane/Chat/ChatsPage.qml",
+            "UserChatPage": "qrc:/qt/qml/Quorvane/Chat/UserChatPage.qml",
+            "PageUserFriendships": "qrc:/qt/qml/Quorvane/Chat/PageUserFriendships.qml"
         })
 
     onEntryChanged: showTopPage()

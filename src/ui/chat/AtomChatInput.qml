@@ -1,0 +1,61 @@
+import QtQuick
+import QtQuick.Controls
+import Quorvane.Chat
+import Quorvane.Components
+
+// The chat text field: 1 to 5 visible lines, then it scrolls. The main Return
+// key without Shift is consumed (down, repeat and up) and sends on key down;
+// Shift+Return and the keypad's Enter reach the field as line breaks.
+ScrollView {
+    id: root
+
+    required property ChatInputController controller
+    property alias text: area.text
+    property alias cursorPosition: area.cursorPosition
+    readonly property alias field: area
+    readonly property real lineHeight: metrics.height
+
+    signal sendRequested
+
+    function focusField() {
+        area.forceActiveFocus();
+    }
+
+    implicitHeight: Math.min(area.implicitHeight, root.lineHeight * 5 + area.topPadding + area.bottomPadding)
+    clip: true
+    ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+
+    FontMetrics {
+        id: metrics
+
+        font: area.font
+    }
+
+    TextArea {
+        id: area
+
+        objectName: "chatInputField"
+        placeholderText: TranslationProvider.revision, TranslationProvider.text("CHAT.MESSAGE")
+        placeholderTextColor: Theme.white70
+        color: Theme.white
+        wrapMode: TextEdit.Wrap
+        padding: 8
+        font.pixelSize: Theme.fontBody
+        background: Rectangle {
+            radius: 15
+            color: "#0CFFFFFF"
+        }
+
+        Keys.onPressed: event => {
+            if (!root.controller.sendsOnKey(event.key, event.modifiers))
+                return;
+            event.accepted = true;
+            if (!event.isAutoRepeat)
+                root.sendRequested();
+        }
+        Keys.onReleased: event => {
+            if (root.controller.sendsOnKey(event.key, event.modifiers))
+                event.accepted = true;
+        }
+    }
+}

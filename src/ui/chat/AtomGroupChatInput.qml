@@ -1,0 +1,140 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import Quorvane.Chat
+import Quorvane.Components
+
+// The match chat's field with mentions: the candidate users load once when it
+// first shows; while the word at the cursor holds "@" the matching candidates
+// are listed above the field, and choosing one writes "@" with the user name
+// and a space, the cursor after it.
+Item {
+    id: root
+
+    required property ChatInputController controller
+    property var candidateIds: []
+    readonly property string text: field.text
+    readonly property var suggestions: candidates.status === MentionCandidates.Loaded
+                                       ? candidates.suggestions(field.text, field.cursorPosition) : []
+
+    signal changed(string text)
+    signal sendRequested
+
+    function clear() {
+        field.text = "";
+    }
+
+    function focusField() {
+        field.focusField();
+    }
+
+    function choose(username) {
+        const chosen = candidates.choose(field.text, field.cursorPosition, username);
+        field.text = chosen["text"];
+        field.cursorPosition = chosen["cursor"];
+        field.focusField();
+    }
+
+    implicitHeight: candidates.status === MentionCandidates.Loaded ? field.implicitHeight + 8 : 40
+
+    MentionCandidates {
+        id: candidates
+
+        Component.onCompleted: candidates.candidateIds = root.candidateIds
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        height: 32
+        running: visible
+        visible: candidates.status === MentionCandidates.Loading
+    }
+
+    Label {
+        objectName: "mentionUsersError"
+        anchors.centerIn: parent
+        visible: candidates.status === MentionCandidates.Failed
+        text: "Error loading users"
+        color: Theme.white70
+    }
+
+    AtomChatInput {
+        id: field
+
+        controller: root.controller
+        y: 4
+        width: root.width
+        visible: candidates.status === MentionCandidates.Loaded
+        onTextChanged: root.changed(field.text)
+        onSendRequested: root.sendRequested()
+    }
+
+    Rectangle {
+        objectName: "mentionSuggestions"
+        visible: field.visible && root.suggestions.length > 0
+        width: root.width
+        height: Math.min(300, suggestionList.contentHeight)
+        y: field.y - height
+        radius: 20
+        color: Theme.withAlpha(Theme.black, 0.26)
+        z: 10
+
+        ListView {
+            id: suggestionList
+
+            anchors.fill: parent
+            clip: true
+            model: root.suggestions
+            delegate: Item {
+                id: suggestion
+
+                required property var modelData
+
+                objectName: "mentionSuggestion_" + suggestion.modelData.display
+                width: ListView.view.width
+                height: 64
+
+                Row {
+                    x: 10
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 0
+
+                    Item {
+                        width: (root.Window.width > 0 ? root.Window.width : 800) * 0.1
+                        height: 1
+                    }
+
+                    ChatAvatar {
+                        thumb: suggestion.modelData.photo
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+
+                    Item {
+                        width: 20
+                        height: 1
+                    }
+
+                    Column {
+                        anchors.verticalCenter: parent.verticalCenter
+
+                        Label {
+                            text: suggestion.modelData.full_name
+                            color: Theme.white
+                        }
+
+                        Label {
+                            text: "@" + suggestion.modelData.display
+                            color: Theme.white70
+                            font.pixelSize: Theme.fontSmall
+                        }
+                    }
+                }
+
+                TapHandler {
+                    onTapped: root.choose(suggestion.modelData.display)
+                }
+            }
+        }
+    }
+}

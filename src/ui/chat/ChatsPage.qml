@@ -1,0 +1,152 @@
+import QtQuick
+import QtQuick.Controls
+import Quorvane.Chat
+import Quorvane.Components
+import Quorvane.Services
+
+// "/chat": the direct chats beside the chosen conversation. The route's ChatUser,
+// read once when the page first shows, preselects a conversation; a click on an
+// entry replaces the selection.
+Item {
+    id: root
+
+    property var selection: null
+
+    objectName: "chatsPage"
+
+    Component.onCompleted: root.selection = Router.extra ?? null
+
+    ChatListController {
+        id: chatList
+
+        Component.onCompleted: chatList.start()
+    }
+
+    OrganismSlidingSidebarLayout {
+        anchors.fill: parent
+        sidebarWidth: 320
+
+        sidebar: Rectangle {
+            color: Theme.withAlpha(Theme.black, 0.2)
+
+            Rectangle {
+                anchors.right: parent.right
+                width: 1
+                height: parent.height
+                color: Theme.withAlpha(Theme.white, 0.05)
+            }
+
+            CenterTitleAtom {
+                id: title
+
+                y: 20
+                width: parent.width
+                text: TranslationProvider.revision, TranslationProvider.text("CHAT.MESSAGES")
+                font.family: Theme.displayFontFamily
+                font.pixelSize: 32
+                font.letterSpacing: 2
+                style: Text.Raised
+                styleColor: Theme.withAlpha(Theme.cyanAccent, 0.6)
+            }
+
+            Item {
+                id: listPane
+
+                y: title.y + title.height + 10
+                width: parent.width - 1
+                height: parent.height - y
+
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    running: visible
+                    visible: chatList.view === ChatListController.Spinner
+                }
+
+                Label {
+                    objectName: "chatListEmpty"
+                    anchors.centerIn: parent
+                    visible: chatList.view === ChatListController.Empty
+                    text: "No messages"
+                    color: Theme.white70
+                }
+
+                Label {
+                    objectName: "chatListError"
+                    anchors.centerIn: parent
+                    visible: chatList.view === ChatListController.Failed
+                    text: TranslationProvider.revision, TranslationProvider.text("CHAT.ERRORS.LOADING_CHAT")
+                    color: Theme.white70
+                }
+
+                ListView {
+                    objectName: "chatList"
+                    anchors.fill: parent
+                    visible: chatList.view === ChatListController.Entries
+                    clip: true
+                    model: chatList.chats
+                    spacing: 0
+                    delegate: Item {
+                        id: entryRow
+
+                        required property var user
+                        required property var message
+                        required property bool waitsForReply
+
+                        width: ListView.view.width
+                        height: entry.height + 8
+
+                        AtomUserChat {
+                            id: entry
+
+                            x: 12
+                            y: 4
+                            width: parent.width - 24
+                            user: entryRow.user
+                            message: entryRow.message
+                            waitsForReply: entryRow.waitsForReply
+                            onSelected: user => root.selection = chatList.chatUserOf(user)
+                        }
+                    }
+                }
+            }
+
+            RoundButton {
+                objectName: "addFriendsButton"
+                x: 16
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 16
+                width: 56
+                height: 56
+                background: Rectangle {
+                    radius: 30
+                    color: Theme.blueAccent
+                }
+                contentItem: AtomIcon {
+                    name: "person_add"
+                    size: 28
+                }
+                onClicked: Router.pushNamed("friendships")
+            }
+        }
+
+        content: Item {
+            OrganismUserChatView {
+                id: conversation
+
+                objectName: "chatsPageConversation"
+                anchors.fill: parent
+                user: root.selection
+                visible: conversation.validUser
+            }
+
+            Label {
+                objectName: "chatsPageNoSelection"
+                anchors.centerIn: parent
+                visible: !conversation.validUser
+                text: TranslationProvider.revision, TranslationProvider.text("CHAT.NO_MESSAGES")
+                color: Theme.white54
+                font.pixelSize: Theme.fontHeader
+            }
+        }
+    }
+}

@@ -1,0 +1,106 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import Quorvane.Chat
+import Quorvane.Components
+import Quorvane.Services
+
+// The friends as a grid of cards of at most 250 pixels, paged near the end,
+// with a spinner below while more can load.
+Item {
+    id: root
+
+    readonly property FriendsGridController controller: grid
+
+    FriendsGridController {
+        id: grid
+
+        Component.onCompleted: grid.start()
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        running: visible
+        visible: grid.view === FriendsGridController.Spinner
+    }
+
+    Label {
+        objectName: "friendsEmpty"
+        anchors.centerIn: parent
+        visible: grid.view === FriendsGridController.Empty
+        text: TranslationProvider.revision, TranslationProvider.text("FRIENDS.EMPTY")
+        color: Theme.white70
+    }
+
+    Label {
+        objectName: "friendsError"
+        anchors.centerIn: parent
+        visible: grid.view === FriendsGridController.Failed
+        text: TranslationProvider.revision, TranslationProvider.text("FRIENDS.ERROR_LOADING")
+        color: Theme.white70
+    }
+
+    GridView {
+        id: cards
+
+        objectName: "friendsGrid"
+        readonly property real tileWidth: grid.tileWidthFor(width)
+
+        anchors.fill: parent
+        anchors.margins: 16
+        visible: grid.view === FriendsGridController.Grid
+        clip: true
+        model: grid.friends
+        cellWidth: cards.tileWidth + 16
+        cellHeight: cards.tileWidth / 0.85 + 16
+        // The last column's cell carries no spacing of its own.
+        rightMargin: -16
+        opacity: visible ? 1 : 0
+
+        Behavior on opacity {
+            SequentialAnimation {
+                PauseAnimation { duration: 100 }
+                NumberAnimation { duration: 300; easing.type: Easing.OutCubic }
+            }
+        }
+
+        onContentYChanged: grid.scrolled(contentY - originY, Math.max(0, contentHeight - height))
+
+        delegate: Item {
+            id: cell
+
+            required property string userId
+            required property string name
+            required property string username
+            required property string thumb
+
+            width: cards.cellWidth
+            height: cards.cellHeight
+
+            MoleculeFriendshipUserCard {
+                width: cards.tileWidth
+                height: cards.tileWidth / 0.85
+                userId: cell.userId
+                name: cell.name
+                username: cell.username
+                thumb: cell.thumb
+                onOpened: Router.pushNamed("user-chat", {}, {}, grid.chatUserOf(cell.userId, cell.name, cell.thumb, cell.username))
+            }
+        }
+
+        footer: Item {
+            width: cards.width
+            height: grid.hasMore ? 64 : 0
+
+            BusyIndicator {
+                objectName: "friendsMoreSpinner"
+                anchors.centerIn: parent
+                width: 32
+                height: 32
+                visible: grid.hasMore
+                running: visible
+            }
+        }
+    }
+}

@@ -1,0 +1,117 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import Quorvane.Chat
+import Quorvane.Components
+
+// The history of one conversation, newest at the bottom. Scrolling up near the
+// oldest loaded message asks the controller for the next older page; new pages
+// join above, so the reader's place stays.
+Item {
+    id: root
+
+    required property DirectChatController controller
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        running: visible
+        visible: root.controller.history === DirectChatController.Initial
+    }
+
+    Label {
+        objectName: "historyError"
+        anchors.centerIn: parent
+        visible: root.controller.history === DirectChatController.Failed
+        text: TranslationProvider.revision, TranslationProvider.text("CHAT.ERRORS.LOADING_ERROR")
+        color: Theme.white70
+    }
+
+    Label {
+        objectName: "sayHi"
+        anchors.centerIn: parent
+        visible: root.controller.history === DirectChatController.Loaded && list.count === 0
+        text: TranslationProvider.revision, TranslationProvider.text("CHAT.SAY_HI")
+        color: Theme.white70
+        font.pixelSize: Theme.fontHeader
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        visible: root.controller.history === DirectChatController.Loaded && list.count > 0
+        color: Theme.withAlpha(Theme.black, 0.38)
+
+        ListView {
+            id: list
+
+            objectName: "chatHistoryList"
+            anchors.fill: parent
+            anchors.leftMargin: 8
+            anchors.rightMargin: 8
+            anchors.topMargin: 10
+            anchors.bottomMargin: 10
+            clip: true
+            model: root.controller.messages
+            verticalLayoutDirection: ListView.BottomToTop
+            cacheBuffer: 9999
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            // Distance from the newest message and its largest value, with the
+            // newest message at offset 0 as in a reversed list.
+            readonly property real reversedOffset: originY + contentHeight - height - contentY
+            readonly property real reversedExtent: Math.max(0, contentHeight - height)
+
+            onContentYChanged: {
+                if (count > 0 && reversedExtent > 0)
+                    root.controller.scrolled(reversedOffset, reversedExtent);
+            }
+
+            delegate: Column {
+                id: row
+
+                required property string messageId
+                required property string content
+                required property date date
+                required property int statusCode
+                required property bool pending
+                required property bool lastOfRun
+                required property bool dayHeader
+                required property bool mine
+
+                width: ListView.view.width
+                objectName: "message:" + row.content
+
+                AtomDateHeader {
+                    visible: row.dayHeader
+                    height: visible ? implicitHeight : 0
+                    width: parent.width
+                    date: row.date
+                }
+
+                AtomMyIndividualMessage {
+                    width: parent.width
+                    visible: row.mine
+                    height: visible ? implicitHeight : 0
+                    content: row.content
+                    date: row.date
+                    status: row.statusCode
+                    pending: row.pending
+                    lastOfRun: row.lastOfRun
+                }
+
+                AtomNotMyIndividualMessage {
+                    width: parent.width
+                    visible: !row.mine
+                    height: visible ? implicitHeight : 0
+                    messageId: row.messageId
+                    content: row.content
+                    date: row.date
+                    status: row.statusCode
+                    lastOfRun: row.lastOfRun
+                    inView: !row.mine && list.visible && row.y + row.height > list.contentY && row.y < list.contentY + list.height
+                }
+            }
+        }
+    }
+}

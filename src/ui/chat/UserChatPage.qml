@@ -1,0 +1,36 @@
+import QtQuick
+import Quorvane.Chat
+import Quorvane.Services
+
+// The page of "/user-chat": the conversation with the route's ChatUser, read
+// once. Without one it shows nothing and leaves for "/".
+Item {
+    id: root
+
+    objectName: "userChatPage"
+
+    OrganismUserChatView {
+        id: view
+
+        anchors.fill: parent
+        tallSpinner: true
+        visible: view.validUser
+    }
+
+    // After the first frame, and only while the page is still shown.
+    Timer {
+        id: leave
+
+        interval: 0
+        onTriggered: {
+            if (root.visible)
+                Router.go("/");
+        }
+    }
+
+    Component.onCompleted: {
+        view.user = Router.extra;
+        if (!view.validUser)
+            leave.start();
+    }
+}

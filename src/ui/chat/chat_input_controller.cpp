@@ -1,0 +1,65 @@
+#include "ui/chat/chat_input_controller.h"
+
+#include "live/sockets_service.h"
+#include "shell/locator_registration.h"
+
+#include <QUuid>
+#include <QVariantMap>
+
+ChatInputController::ChatInputController(QObject *parent)
+    : ChatInputController([](const QString &name, const QVariant &data) { backgroundService().invoke(name, data); },
+                          parent)
+{
+}
+
+ChatInputController::ChatInputController(Command command, QObject *parent)
+    : QObject(parent)
+    , m_command(std::move(command))
+{
+}
+
+void ChatInputController::setConversation(const QString &conversation)
+{
+    if (conversation == m_conversation)
+        return;
+    m_conversation = conversation;
+    emit conversationChanged();
+}
+
+void ChatInputController::setMessageType(int type)
+{
+    if (type == m_messageType)
+        return;
+    m_messageType = type;
+    emit messageTypeChanged();
+}
+
+bool ChatInputController::sendsOnKey(int key, int modifiers)
+{
+    const auto held = Qt::KeyboardModifiers(modifiers);
+    return key == Qt::Key_Return && !held.testFlag(Qt::ShiftModifier) && !held.testFlag(Qt::KeypadModifier);
+}
+
+QString ChatInputController::send(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_command(QStringLiteral("chat:new_message"), QVariantMap{{QStringLiteral("id"), id},
+                                                              {QStringLiteral("conversation"), m_conversation},
+                                                              {QStringLiteral("content"), text},
+                                                              {QStringLiteral("type"), m_messageType}});
+    return id;
+}
+
+QStringList ChatInputController::candidateIdsFor(const QStringList &joined, const QString &owner, const QString &ownId)
+{
+    QStringList ids;
+    for (const QString &id : joined) {
+        if (id != ownId)
+            ids << id;
+    }
+    if (!owner.isEmpty() && owner != ownId)
+        ids << owner;
+    return ids;
+}

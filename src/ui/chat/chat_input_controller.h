@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+// What a chat input's bar decides: which key sends and what a send hands to the
+// live channel's bus. Shared by the direct bar and the match bar.
+class ChatInputController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString conversation READ conversation WRITE setConversation NOTIFY conversationChanged)
+    // ChatMessageType position: 0 user (direct chats), 2 match.
+    Q_PROPERTY(int messageType READ messageType WRITE setMessageType NOTIFY messageTypeChanged)
+
+public:
+    using Command = std::function<void(const QString &, const QVariant &)>;
+
+    // The live channel's bus, unless another command sink is given.
+    explicit ChatInputController(QObject *parent = nullptr);
+    ChatInputController(Command command, QObject *parent);
+
+    QString conversation() const { return m_conversation; }
+    void setConversation(const QString &conversation);
+    int messageType() const { return m_messageType; }
+    void setMessageType(int type);
+
+    // The main Return key without Shift sends; Shift+Return and the keypad's
+    // Enter go to the field (a line break).
+    Q_INVOKABLE static bool sendsOnKey(int key, int modifiers);
+
+    // Who a match-chat message may mention: the joined players but the signed-in
+    // user, in their order, then the owner unless that is the signed-in user.
+    Q_INVOKABLE static QStringList candidateIdsFor(const QStringList &joined, const QString &owner,
+                                                   const QString &ownId);
+
+    // Sends the text exactly as typed (not trimmed) with a new version-4 UUID;
+    // an empty text sends nothing. Returns the id sent, or the empty text.
+    Q_INVOKABLE QString send(const QString &text);
+
+signals:
+    void conversationChanged();
+    void messageTypeChanged();
+
+private:
+    Command m_command;
+    QString m_conversation;
+    int m_messageType = 0;
+};

@@ -1,0 +1,51 @@
+#include "ui/chat/chat_list_controller.h"
+
+#include "models/user.h"
+#include "shell/service_locator.h"
+#include "state/chats_bloc.h"
+
+ChatListController::ChatListController(QObject *parent)
+    : ChatListController(ServiceLocator::instance().get<ChatsBloc>(), parent)
+{
+}
+
+ChatListController::ChatListController(ChatsBloc &chats, QObject *parent)
+    : QObject(parent)
+    , m_chats(&chats)
+{
+    connect(m_chats, &StateHolderBase::stateChanged, this, &ChatListController::viewChanged);
+}
+
+QAbstractItemModel *ChatListController::chats() const { return m_chats->usersChats(); }
+
+ChatListController::View ChatListController::view() const
+{
+    const bool none = m_chats->usersChats()->rowCount() == 0;
+    switch (m_chats->status()) {
+    case BlocStatus::initial:
+        return Spinner;
+    case BlocStatus::success:
+        return none ? Empty : Entries;
+    case BlocStatus::failure:
+        return none ? Failed : Entries;
+    }
+    return Spinner;
+}
+
+void ChatListController::start()
+{
+    if (m_chats->status() != BlocStatus::initial)
+        return;
+    m_chats->fetch();
+    m_chats->watch();
+}
+
+QVariant ChatListController::chatUserOf(const QVariantMap &user)
+{
+    ChatUser chatUser;
+    chatUser.id = user.value(QStringLiteral("id")).toString();
+    chatUser.name = user.value(QStringLiteral("name")).toString();
+    chatUser.thumb = user.value(QStringLiteral("thumb")).toString();
+    chatUser.username = user.value(QStringLiteral("username")).toString();
+    return QVariant::fromValue(chatUser);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QObject>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+class ChatsBloc;
+
+// The chats page's list pane over the process-wide direct-chat holder: starts
+// its loading only while the holder is still initial, and tells the view which
+// of its states to draw.
+class ChatListController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QAbstractItemModel *chats READ chats CONSTANT)
+    Q_PROPERTY(View view READ view NOTIFY viewChanged)
+
+public:
+    enum View { Spinner, Empty, Failed, Entries };
+    Q_ENUM(View)
+
+    explicit ChatListController(QObject *parent = nullptr);
+    ChatListController(ChatsBloc &chats, QObject *parent);
+
+    QAbstractItemModel *chats() const;
+    View view() const;
+
+    // The first show: fetch and follow when nothing has been asked yet.
+    Q_INVOKABLE void start();
+    // The ChatUser an entry's "user" map stands for, as the selection and the
+    // route's extra object carry it.
+    Q_INVOKABLE static QVariant chatUserOf(const QVariantMap &user);
+
+signals:
+    void viewChanged();
+
+private:
+    ChatsBloc *m_chats;
+};

@@ -1,0 +1,140 @@
+#include "ui/chat/direct_chat_controller.h"
+
+#include "cache/repository_manager.h"
+#include "live/local_notifications_service.h"
+#include "live/sockets_service.h"
+#include "shell/locator_registration.h"
+#include "state/message_bloc.h"
+
+#include <QVariantMap>
+
+namespace {
+
+QString textOf(const QVariantMap &map, const char *key) { return map.value(QLatin1String(key)).toString(); }
+
+} // namespace
+
+DirectChatController::DirectChatController(QObject *parent)
+    : DirectChatController([](const QString &name, const QVariant &data) { backgroundService().invoke(name, data); },
+                           parent)
+{
+}
+
+DirectChatController::DirectChatController(Command command, QObject *parent)
+    : QObject(parent)
+    , m_command(std::move(command))
+{
+}
+
+DirectChatController::~DirectChatController() { closeRoom(false); }
+
+std::optional<ChatUser> DirectChatController::chatUserOf(const QVariant &value)
+{
+    if (value.canConvert<ChatUser>() && value.metaType() == QMetaType::fromType<ChatUser>())
+        return value.value<ChatUser>();
+    if (value.metaType() != QMetaType::fromType<QVariantMap>())
+        return std::nullopt;
+    const QVariantMap map = value.toMap();
+    ChatUser user;
+    user.id = map.contains(QStringLiteral("_id")) ? textOf(map, "_id") : textOf(map, "id");
+    user.name = textOf(map, "name");
+    user.thumb = textOf(map, "thumb");
+    user.username = textOf(map, "username");
+    if (user.id.isEmpty())
+        return std::nullopt;
+    return user;
+}
+
+void DirectChatController::setUser(const QVariant &value)
+{
+    const std::optional<ChatUser> user = chatUserOf(value);
+    if (user && m_user && user->id == m_user->id)
+        return;
+    closeRoom(true);
+    m_user = user;
+    ++m_generation;
+    emit userChanged();
+    setLookup(user ? Finding : NoUser);
+    if (user)
+        QCoro::connect(findConversation(*user, m_generation), this, [] {});
+}
+
+DirectChatController::History DirectChatController::history() const
+{
+    if (!m_bloc)
+        return Initial;
+    switch (m_bloc->status()) {
+    case BlocStatus::initial:
+        return Initial;
+    case BlocStatus::success:
+        return Loaded;
+    case BlocStatus::failure:
+        return Failed;
+    }
+    return Initial;
+}
+
+QCoro::Task<> DirectChatController::findConversation(ChatUser user, quint64 generation)
+{
+    QPointer<DirectChatController> self(this);
+    QString room;
+    try {
+        const FriendshipData friendship = co_await RepositoryManager::instance().friendship.getFriendshipByUserId(user.id);
+        room = friendship.id;
+        co_await LocalNotificationsService::instance().deleteRoomMessages(room);
+    } catch (...) {
+        if (self && generation == m_generation)
+            setLookup(NotFound);
+        co_return;
+    }
+    if (self && generation == m_generation)
+        openRoom(room);
+}
+
+void DirectChatController::openRoom(const QString &room)
+{
+    m_room = room;
+    m_bloc = new MessageBloc(this);
+    connect(m_bloc, &StateHolderBase::stateChanged, this, &DirectChatController::historyChanged);
+    m_bloc->fetch(room, ChatMessageType::user);
+    m_rows = new ChatHistoryRows(this);
+    m_rows->setOtherUserId(m_user->id);
+    m_rows->setSourceModel(m_bloc->roomMessages());
+    m_command(QStringLiteral("chat:join_room"), QVariantMap{{QStringLiteral("room"), room}});
+    m_bloc->watch(room);
+    setLookup(Found);
+    emit historyChanged();
+}
+
+void DirectChatController::closeRoom(bool announce)
+{
+    if (!m_bloc)
+        return;
+    m_command(QStringLiteral("chat:leave_room"), QVariant());
+    m_bloc->restore();
+    m_bloc->disconnect(this);
+    m_bloc->deleteLater();
+    m_bloc = nullptr;
+    ChatHistoryRows *rows = m_rows;
+    m_rows = nullptr;
+    m_room.clear();
+    if (announce) {
+        emit lookupChanged();
+        emit historyChanged();
+    }
+    rows->deleteLater();
+}
+
+void DirectChatController::scrolled(double offset, double maximumExtent)
+{
+    if (m_bloc && maximumExtent > 0 && offset >= 0.9 * maximumExtent)
+        m_bloc->fetch(m_room, ChatMessageType::user);
+}
+
+void DirectChatController::setLookup(Lookup lookup)
+{
+    if (lookup == m_lookup && lookup != Finding)
+        return;
+    m_lookup = lookup;
+    emit lookupChanged();
+}

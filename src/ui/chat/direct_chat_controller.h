@@ -1,0 +1,90 @@
+#pragma once
+
+#include "models/user.h"
+#include "ui/chat/chat_history_rows.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+class MessageBloc;
+
+// One direct conversation on screen: finds the friendship (its id is the room),
+// closes the room's desktop notification, then owns the room's own message
+// holder for as long as the conversation is shown, keeps the live channel's
+// open room, and pages older messages when the reader scrolls near the top.
+// A new user leaves the old room and drops its holder before the lookup of the
+// new one starts, so the old rows never show under the new header.
+class DirectChatController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // A ChatUser, or a map with "_id" (or "id"), "name", "thumb", "username".
+    Q_PROPERTY(QVariant user READ user WRITE setUser NOTIFY userChanged)
+    Q_PROPERTY(bool validUser READ validUser NOTIFY userChanged)
+    Q_PROPERTY(QString userId READ userId NOTIFY userChanged)
+    Q_PROPERTY(QString userName READ userName NOTIFY userChanged)
+    Q_PROPERTY(QString userThumb READ userThumb NOTIFY userChanged)
+    Q_PROPERTY(QString userUsername READ userUsername NOTIFY userChanged)
+    Q_PROPERTY(Lookup lookup READ lookup NOTIFY lookupChanged)
+    Q_PROPERTY(QString room READ room NOTIFY lookupChanged)
+    // The history of the current room; null until the friendship is known.
+    Q_PROPERTY(ChatHistoryRows *messages READ messages NOTIFY lookupChanged)
+    Q_PROPERTY(History history READ history NOTIFY historyChanged)
+
+public:
+    enum Lookup { NoUser, Finding, NotFound, Found };
+    Q_ENUM(Lookup)
+    enum History { Initial, Loaded, Failed };
+    Q_ENUM(History)
+
+    // A bus command: name and data.
+    using Command = std::function<void(const QString &, const QVariant &)>;
+
+    explicit DirectChatController(QObject *parent = nullptr);
+    DirectChatController(Command command, QObject *parent);
+    ~DirectChatController() override;
+
+    // The ChatUser in a route's extra object or a QML map; none for anything else.
+    static std::optional<ChatUser> chatUserOf(const QVariant &value);
+
+    QVariant user() const { return m_user ? QVariant::fromValue(*m_user) : QVariant(); }
+    void setUser(const QVariant &value);
+    bool validUser() const { return m_user.has_value(); }
+    QString userId() const { return m_user ? m_user->id : QString(); }
+    QString userName() const { return m_user ? m_user->name : QString(); }
+    QString userThumb() const { return m_user ? m_user->thumb : QString(); }
+    QString userUsername() const { return m_user ? m_user->username : QString(); }
+    Lookup lookup() const { return m_lookup; }
+    QString room() const { return m_room; }
+    ChatHistoryRows *messages() const { return m_rows; }
+    History history() const;
+
+    // The list's scroll position; near the top (at least 90 % of the extent,
+    // the list being reversed) asks the holder for the next older page.
+    Q_INVOKABLE void scrolled(double offset, double maximumExtent);
+
+signals:
+    void userChanged();
+    void lookupChanged();
+    void historyChanged();
+
+private:
+    QCoro::Task<> findConversation(ChatUser user, quint64 generation);
+    void openRoom(const QString &room);
+    // Leaves the live channel's room and ends the room's holder; `announce` is
+    // false while the controller itself goes away.
+    void closeRoom(bool announce);
+    void setLookup(Lookup lookup);
+
+    Command m_command;
+    std::optional<ChatUser> m_user;
+    Lookup m_lookup = NoUser;
+    QString m_room;
+    MessageBloc *m_bloc = nullptr;
+    ChatHistoryRows *m_rows = nullptr;
+    // Counts the users asked for: a lookup for an earlier one is dropped.
+    quint64 m_generation = 0;
+};

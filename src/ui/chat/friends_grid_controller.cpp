@@ -1,0 +1,71 @@
+#include "ui/chat/friends_grid_controller.h"
+
+#include "models/user.h"
+#include "shell/service_locator.h"
+#include "state/friendships_bloc.h"
+
+#include <cmath>
+
+FriendsGridController::FriendsGridController(QObject *parent)
+    : FriendsGridController(ServiceLocator::instance().get<FriendshipsBloc>(), parent)
+{
+}
+
+FriendsGridController::FriendsGridController(FriendshipsBloc &friendships, QObject *parent)
+    : QObject(parent)
+    , m_friendships(&friendships)
+{
+    connect(m_friendships, &StateHolderBase::stateChanged, this, &FriendsGridController::viewChanged);
+}
+
+QAbstractItemModel *FriendsGridController::friends() const { return m_friendships->friendshipsUsers(); }
+
+FriendsGridController::View FriendsGridController::view() const
+{
+    const bool none = m_friendships->friendshipsUsers()->rowCount() == 0;
+    switch (m_friendships->status()) {
+    case BlocStatus::initial:
+        return Spinner;
+    case BlocStatus::success:
+        return none ? Empty : Grid;
+    case BlocStatus::failure:
+        return none ? Failed : Grid;
+    }
+    return Spinner;
+}
+
+bool FriendsGridController::hasMore() const { return !m_friendships->hasReachedMax(); }
+
+int FriendsGridController::columnsFor(double width)
+{
+    if (!(width > 0))
+        return 1;
+    return std::max(1, static_cast<int>(std::ceil((width + spacing) / (maximumTileWidth + spacing))));
+}
+
+double FriendsGridController::tileWidthFor(double width)
+{
+    const int columns = columnsFor(width);
+    return std::max(0.0, (width - spacing * (columns - 1)) / columns);
+}
+
+void FriendsGridController::start() { m_friendships->load(false); }
+
+void FriendsGridController::refresh()
+{
+    m_friendships->restore();
+    m_friendships->load(true);
+}
+
+void FriendsGridController::scrolled(double offset, double maximumExtent)
+{
+    // A grid that does not scroll asks for nothing (its layout moves the position too).
+    if (maximumExtent > 0 && offset >= 0.9 * maximumExtent)
+        m_friendships->load(false);
+}
+
+QVariant FriendsGridController::chatUserOf(const QString &id, const QString &name, const QString &thumb,
+                                           const QString &username)
+{
+    return QVariant::fromValue(ChatUser{id, name, thumb, username});
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "cache/user_data.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+// The users a match-chat message can mention: loaded once from the cache (the
+// missing ones fetched from the service) when the field first shows, and the
+// suggestions for the word at the cursor.
+class MentionCandidates : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QStringList candidateIds READ candidateIds WRITE setCandidateIds NOTIFY candidateIdsChanged)
+    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+
+public:
+    enum Status { Loading, Failed, Loaded };
+    Q_ENUM(Status)
+
+    // One candidate: "id", "display" (user name), "full_name" (name), "photo" (thumb).
+    using Candidate = QVariantMap;
+    using Loader = std::function<QCoro::Task<QList<UserData>>(QStringList)>;
+
+    explicit MentionCandidates(QObject *parent = nullptr);
+    MentionCandidates(Loader loader, QObject *parent);
+
+    QStringList candidateIds() const { return m_ids; }
+    // Only the first list loads; later lists are kept but load nothing.
+    void setCandidateIds(const QStringList &ids);
+    Status status() const { return m_status; }
+    QList<Candidate> candidates() const { return m_candidates; }
+
+    // The word that ends at the cursor; words are separated by white space.
+    static QString wordAt(const QString &text, int cursor);
+    // The candidates whose lower-case user name contains the word in lower case
+    // with every "@" removed, but not one whose user name equals it; "@" alone
+    // lists all. Empty unless the word holds "@".
+    static QList<Candidate> matching(const QList<Candidate> &candidates, const QString &word);
+
+    Q_INVOKABLE QVariantList suggestions(const QString &text, int cursor) const;
+    // Replaces the word at the cursor with "@", the user name and a space:
+    // {"text", "cursor"} with the cursor after that space.
+    // A QVariant so that views read its keys without a declared type.
+    Q_INVOKABLE static QVariant choose(const QString &text, int cursor, const QString &username);
+
+signals:
+    void candidateIdsChanged();
+    void statusChanged();
+
+private:
+    QCoro::Task<> load(QStringList ids);
+    void setStatus(Status status);
+
+    Loader m_loader;
+    QStringList m_ids;
+    bool m_started = false;
+    Status m_status = Loading;
+    QList<Candidate> m_candidates;
+};

@@ -1,0 +1,39 @@
+#include "ui/chat/read_receipt_sender.h"
+
+#include "live/sockets_service.h"
+#include "models/enumerations.h"
+#include "shell/locator_registration.h"
+
+#include <QQmlEngine>
+#include <QVariantMap>
+
+ReadReceiptSender::ReadReceiptSender(Command command, QObject *parent)
+    : QObject(parent)
+    , m_command(std::move(command))
+{
+    if (!m_command)
+        m_command = [](const QString &name, const QVariant &data) { backgroundService().invoke(name, data); };
+}
+
+ReadReceiptSender &ReadReceiptSender::instance()
+{
+    static ReadReceiptSender sender;
+    return sender;
+}
+
+ReadReceiptSender *ReadReceiptSender::create(QQmlEngine *, QJSEngine *)
+{
+    QQmlEngine::setObjectOwnership(&instance(), QQmlEngine::CppOwnership);
+    return &instance();
+}
+
+bool ReadReceiptSender::messageShown(const QString &messageId, int status)
+{
+    if (messageId.isEmpty() || status != static_cast<int>(ChatMessageStatus::sent) || m_sent.contains(messageId))
+        return false;
+    m_sent.insert(messageId);
+    m_command(QStringLiteral("chat:update_recipient_status"),
+              QVariantMap{{QStringLiteral("id"), messageId},
+                          {QStringLiteral("status"), static_cast<int>(ChatMessageStatus::read)}});
+    return true;
+}

@@ -1,0 +1,433 @@
+#include "journeys/journey.h"
+#include "journeys/journey_main.h"
+#include "peers/chat_peer_process.h"
+#include "i18n/translation_provider.h"
+#include "shell/router.h"
+#include "ui/chat/chat_date_texts.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QSet>
+
+namespace {
+
+// Every item of the window, list delegates and overlay items included (those
+// have a visual parent but not always an object parent).
+QList<QQuickItem *> allItems(QQuickWindow *window)
+{
+    QList<QQuickItem *> queue = window->findChildren<QQuickItem *>();
+    queue.prepend(window->contentItem());
+    QSet<QQuickItem *> seen;
+    QList<QQuickItem *> items;
+    while (!queue.isEmpty()) {
+        QQuickItem *item = queue.takeFirst();
+        if (!item || seen.contains(item))
+            continue;
+        seen.insert(item);
+        items << item;
+        queue << item->childItems();
+    }
+    return items;
+}
+
+bool shown(const QQuickItem *item)
+{
+    for (const QQuickItem *at = item; at; at = at->parentItem()) {
+        if (!at->isVisible() || at->opacity() <= 0)
+            return false;
+    }
+    return true;
+}
+
+QQuickItem *itemNamed(QQuickWindow *window, const QString &name, QQuickItem *within = nullptr)
+{
+    const QList<QQuickItem *> items = within ? QList<QQuickItem *>{within} : allItems(window);
+    QList<QQuickItem *> queue = items;
+    while (!queue.isEmpty()) {
+        QQuickItem *item = queue.takeFirst();
+        if (item->objectName() == name && shown(item))
+            return item;
+        if (within)
+            queue << item->childItems();
+    }
+    return nullptr;
+}
+
+QQuickItem *waitForItem(QQuickWindow *window, const QString &name, int timeoutMs = 15000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (QQuickItem *item = itemNamed(window, name))
+            return item;
+        QTest::qWait(30);
+    }
+    return nullptr;
+}
+
+// Waits until a shown item of the window, list delegates included, holds exactly this text.
+bool waitForText(QQuickWindow *window, const QString &text, int timeoutMs = 15000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        for (QQuickItem *item : allItems(window)) {
+            const QVariant shownText = item->property("text");
+            if (shownText.typeId() == QMetaType::QString && shownText.toString() == text && shown(item))
+                return true;
+        }
+        QTest::qWait(30);
+    }
+    return false;
+}
+
+// The tick kind ("pending", "sent", "delivered", "read") of the message row with that content.
+QString tickOf(QQuickWindow *window, const QString &content)
+{
+    QQuickItem *row = itemNamed(window, QStringLiteral("message:") + content);
+    if (!row)
+        return QStringLiteral("no row");
+    QList<QQuickItem *> queue{row};
+    while (!queue.isEmpty()) {
+        QQuickItem *item = queue.takeFirst();
+        if (item->objectName().startsWith(QLatin1String("messageStatus_")) && shown(item))
+            return item->objectName().mid(14);
+        queue << item->childItems();
+    }
+    return QStringLiteral("no tick");
+}
+
+QPoint centreOf(QQuickItem *item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+
+void click(QQuickWindow *window, QQuickItem *item, Qt::MouseButton button = Qt::LeftButton, QPoint at = {})
+{
+    QTest::mouseClick(window, button, {}, at.isNull() ? centreOf(item) : at);
+}
+
+// Drags the list's content down by a third of its height, as a reader pulling
+// older messages into view, and waits for the movement to end.
+void dragOlderIntoView(QQuickWindow *window, QQuickItem *over)
+{
+    const QPoint top = over->mapToScene(QPointF(over->width() / 2, over->height() / 4)).toPoint();
+    QTest::mousePress(window, Qt::LeftButton, {}, top);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(window, top + QPoint(0, step * int(over->height()) / 30), 10);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, top + QPoint(0, int(over->height()) / 3), 10);
+    QTRY_VERIFY_WITH_TIMEOUT(!over->property("moving").toBool(), 5000);
+}
+
+// Drags the list's content up, back towards the newest message.
+void dragNewerIntoView(QQuickWindow *window, QQuickItem *over)
+{
+    const QPoint low = over->mapToScene(QPointF(over->width() / 2, over->height() * 3 / 4)).toPoint();
+    QTest::mousePress(window, Qt::LeftButton, {}, low);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(window, low - QPoint(0, step * int(over->height()) / 20), 10);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, low - QPoint(0, int(over->height()) / 2), 10);
+    QTRY_VERIFY_WITH_TIMEOUT(!over->property("moving").toBool(), 5000);
+}
+
+void typeInto(Journey &journey, const QString &text) { journey.typeText(text); }
+
+int liveEventsNamed(const QJsonArray &log, const QString &name, const QString &user,
+                    const std::function<bool(const QJsonValue &)> &argument)
+{
+    int count = 0;
+    for (const QJsonValue &entry : log) {
+        const QJsonObject object = entry.toObject();
+        if (object.value("kind").toString() == "event" && object.value("name").toString() == name &&
+            object.value("user").toString() == user && argument(object.value("args").toArray().at(0)))
+            ++count;
+    }
+    return count;
+}
+
+QString idOf(const QJsonObject &data, const QString &username)
+{
+    for (const QJsonValue &user : data.value("users").toArray()) {
+        if (user.toObject().value("username").toString() == username)
+            return user.toObject().value("_id").toString();
+    }
+    return {};
+}
+
+QString friendshipOf(const QJsonObject &data, const QString &first, const QString &second)
+{
+    for (const QJsonValue &value : data.value("friendships").toArray()) {
+        const QJsonObject friendship = value.toObject();
+        const QSet<QString> pair{friendship.value("user1").toString(), friendship.value("user2").toString()};
+        if (pair == QSet<QString>{first, second})
+            return friendship.value("_id").toString();
+    }
+    return {};
+}
+
+// Builds a history of ana and bruno over three local days: 70 messages the day
+// before yesterday, 20 yesterday and 20 earlier today, in runs of five per sender.
+void seedHistory(Journey &journey, const QString &conversation, const QString &ana, const QString &bruno)
+{
+    QJsonArray messages;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime midnight(now.date(), QTime(0, 0));
+    auto add = [&](const QDateTime &at, int number) {
+        messages << QJsonObject{{"conversation", conversation},
+                                {"creator", (number / 5) % 2 == 0 ? ana : bruno},
+                                {"content", QStringLiteral("History %1").arg(number)},
+                                {"date", at.toUTC().toString(Qt::ISODateWithMs)},
+                                {"status", 2}};
+    };
+    int number = 1;
+    for (int i = 0; i < 70; ++i)
+        add(QDateTime(now.date().addDays(-2), QTime(8, 0)).addSecs(i * 60), number++);
+    for (int i = 0; i < 20; ++i)
+        add(QDateTime(now.date().addDays(-1), QTime(12, 0)).addSecs(i * 60), number++);
+    const qint64 sinceMidnight = midnight.secsTo(now);
+    for (int i = 0; i < 20; ++i)
+        add(midnight.addSecs(sinceMidnight * (i + 1) / 50), number++);
+    journey.service().call("POST", QStringLiteral("/__test/messages"), QJsonObject{{"messages", messages}});
+}
+
+QString signIn(Journey &journey, const QString &username)
+{
+    const QJsonObject reply = journey.service()
+                                  .call("POST", QStringLiteral("/auth/sign-in"),
+                                        QJsonObject{{"username", username}, {"password", username + "-demo-pass"}})
+                                  .toObject();
+    return reply.value("token").toString();
+}
+
+int anaSockets(Journey &journey, const QString &ana)
+{
+    int count = 0;
+    for (const QJsonValue &socket : journey.service().call("GET", QStringLiteral("/__test/live/sockets")).toArray())
+        count += socket.toObject().value("user").toString() == ana ? 1 : 0;
+    return count;
+}
+
+// The side menu shows once the home page has loaded the profile; until a
+// journey passes through home, the chats page is opened by its address.
+void openChats(Journey &journey)
+{
+    if (!journey.find(QStringLiteral("menuChat"), 2000) || !journey.click(QStringLiteral("menuChat")))
+        journey.app().router().go(QStringLiteral("/chat"));
+}
+
+} // namespace
+
+// Two friends talk: ana in the window, bruno played by the test through a real
+// socket.io client and the stand-in's routes.
+class TestChatJourney : public QObject {
+    Q_OBJECT
+
+private slots:
+    void twoFriendsChatDirectly()
+    {
+        Journey journey(QStringLiteral("chat-direct"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        const QJsonObject data = journey.service().data();
+        const QString ana = idOf(data, "ana");
+        const QString bruno = idOf(data, "bruno");
+        const QString room = friendshipOf(data, ana, bruno);
+        QVERIFY(!room.isEmpty());
+        seedHistory(journey, room, ana, bruno);
+        ChatPeerProcess peer;
+        QVERIFY2(peer.start(journey.service().baseUrl(), signIn(journey, "bruno")), qPrintable(peer.errorText()));
+        QVERIFY2(journey.storeSession(QStringLiteral("ana")), qPrintable(journey.errorText()));
+        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
+        QQuickWindow *window = journey.window();
+        QTRY_COMPARE_WITH_TIMEOUT(anaSockets(journey, ana), 1, 20000);
+
+        // The list: bruno's newest message is unread.
+        openChats(journey);
+        QQuickItem *entry = waitForItem(window, QStringLiteral("chatEntry_bruno"));
+        QVERIFY(entry);
+        QVERIFY(waitForItem(window, QStringLiteral("unreadDot")));
+        QVERIFY(waitForText(window, QStringLiteral("Joined. See you there.")));
+        journey.screenshot(QStringLiteral("chat-list"));
+
+        // The conversation: three days of history, the newest read once.
+        click(window, entry);
+        QVERIFY(waitForItem(window, QStringLiteral("directChatHeader")));
+        QVERIFY(waitForItem(window, QStringLiteral("message:Joined. See you there.")));
+        QVERIFY(waitForText(window, TranslationProvider::instance().text("CHAT.TODAY")));
+        QVERIFY(waitForText(window, TranslationProvider::instance().text("CHAT.YESTERDAY")));
+        QVERIFY(waitForText(window, ChatDateTexts::longDate(QDate::currentDate().addDays(-2),
+                                                            TranslationProvider::instance().languageCode())));
+        journey.screenshot(QStringLiteral("conversation"));
+
+        QTRY_COMPARE_WITH_TIMEOUT(liveEventsNamed(journey.liveLog(), "chat:update_recipient_status", ana,
+                                                  [](const QJsonValue &value) { return value.toObject().value("status").toInt() == 2; }),
+                                  1, 10000);
+
+        // Older pages: scrolling up to 90 % loads the next 50.
+        QQuickItem *list = waitForItem(window, QStringLiteral("chatHistoryList"));
+        QVERIFY(list);
+        QTRY_COMPARE_WITH_TIMEOUT(list->property("count").toInt(), 50, 10000);
+        QDeadlineTimer scrolling(40000);
+        while (list->property("count").toInt() == 50 && !scrolling.hasExpired())
+            dragOlderIntoView(window, list);
+        // The first older page makes 100; a quick drag may reach the end (113) as well.
+        QTRY_VERIFY_WITH_TIMEOUT(list->property("count").toInt() >= 100, 10000);
+        QVERIFY(itemNamed(window, QStringLiteral("message:History 14")));
+        journey.screenshot(QStringLiteral("older-page"));
+        for (int step = 0; step < 3; ++step)
+            dragOlderIntoView(window, list);
+        QTest::qWait(500);
+        QCOMPARE(liveEventsNamed(journey.liveLog(), "chat:update_recipient_status", ana,
+                                 [](const QJsonValue &value) { return value.toObject().value("status").toInt() == 2; }),
+                 1);
+
+        // Sending: Shift+Return breaks the line, Return sends.
+        QQuickItem *field = waitForItem(window, QStringLiteral("chatInputField"));
+        QVERIFY(field);
+        click(window, field);
+        typeInto(journey, QStringLiteral("Line one"));
+        journey.press(Qt::Key_Return, Qt::ShiftModifier);
+        typeInto(journey, QStringLiteral("line two"));
+        journey.press(Qt::Key_Return);
+        const QString content = QStringLiteral("Line one\nline two");
+        QTRY_COMPARE_WITH_TIMEOUT(liveEventsNamed(journey.liveLog(), "chat:message", ana,
+                                                  [&](const QJsonValue &value) {
+                                                      const QJsonObject message = value.toObject();
+                                                      return message.value("content").toString() == content &&
+                                                             message.value("conversation").toString() == room &&
+                                                             message.value("type").toInt() == 0 &&
+                                                             QUuid(message.value("id").toString()).version() == QUuid::Random;
+                                                  }),
+                                  1, 10000);
+        QCOMPARE(field->property("text").toString(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(tickOf(window, content), QStringLiteral("sent"), 10000);
+
+        // The other side's receipts: delivered, then read.
+        QTRY_VERIFY_WITH_TIMEOUT(!peer.received("chat:message").isEmpty(), 10000);
+        const QString storedId = peer.received("chat:message").last().at(0).toObject().value("id").toString();
+        peer.emitEvent("chat:update_recipient_status", {QJsonObject{{"id", storedId}, {"status", 1}}});
+        QTRY_COMPARE_WITH_TIMEOUT(tickOf(window, content), QStringLiteral("delivered"), 10000);
+        peer.emitEvent("chat:update_recipient_status", {QJsonObject{{"id", storedId}, {"status", 2}}});
+        QTRY_COMPARE_WITH_TIMEOUT(tickOf(window, content), QStringLiteral("read"), 10000);
+        journey.screenshot(QStringLiteral("sent-and-read"));
+
+        // Bruno writes: the message arrives live and is marked read once it shows.
+        for (int drag = 0; drag < 40 && list->property("reversedOffset").toDouble() > 1; ++drag)
+            dragNewerIntoView(window, list);
+        peer.emitEvent("chat:message", {QJsonObject{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                                    {"conversation", room},
+                                                    {"content", "Live from Bruno"},
+                                                    {"type", 0}}});
+        QVERIFY(waitForItem(window, QStringLiteral("message:Live from Bruno")));
+        QTRY_COMPARE_WITH_TIMEOUT(peer.acknowledgements("chat:message").size(), 1, 10000);
+        const QString liveId =
+            peer.acknowledgements("chat:message").first().at(0).toObject().value("message").toObject().value("id").toString();
+        auto receiptsOfLive = [&] {
+            return liveEventsNamed(journey.liveLog(), "chat:update_recipient_status", ana,
+                                   [&](const QJsonValue &value) { return value.toObject().value("id").toString() == liveId; });
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(receiptsOfLive(), 1, 10000);
+        window->resize(window->width() + 40, window->height());
+        QTest::qWait(300);
+        window->resize(window->width() - 40, window->height());
+        QTest::qWait(500);
+        QCOMPARE(receiptsOfLive(), 1);
+
+        // Offline: the message waits with its clock and goes out once the channel is back.
+        journey.service().call("POST", QStringLiteral("/__test/live/hold"), QJsonObject{{"hold", true}});
+        journey.service().call("POST", QStringLiteral("/__test/live/disconnect"),
+                               QJsonObject{{"user", ana}, {"transport", true}});
+        QTRY_COMPARE_WITH_TIMEOUT(anaSockets(journey, ana), 0, 10000);
+        click(window, field);
+        typeInto(journey, QStringLiteral("Sent while offline"));
+        journey.press(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(tickOf(window, QStringLiteral("Sent while offline")), QStringLiteral("pending"), 10000);
+        journey.screenshot(QStringLiteral("offline-pending"));
+        auto offlineSends = [&] {
+            return liveEventsNamed(journey.liveLog(), "chat:message", ana, [](const QJsonValue &value) {
+                return value.toObject().value("content").toString() == QStringLiteral("Sent while offline");
+            });
+        };
+        QCOMPARE(offlineSends(), 0);
+        journey.service().call("POST", QStringLiteral("/__test/live/hold"), QJsonObject{{"hold", false}});
+        QTRY_COMPARE_WITH_TIMEOUT(tickOf(window, QStringLiteral("Sent while offline")), QStringLiteral("sent"), 30000);
+        QTest::qWait(1000);
+        int delivered = 0;
+        for (const QJsonArray &args : peer.received("chat:message"))
+            delivered += args.at(0).toObject().value("content").toString() == QStringLiteral("Sent while offline") ? 1 : 0;
+        QCOMPARE(delivered, 1);
+
+        // A right click near the bottom-right corner keeps the copy button inside.
+        QQuickItem *ownRow = itemNamed(window, QStringLiteral("message:Sent while offline"));
+        QVERIFY(ownRow);
+        QQuickItem *ownBubble = itemNamed(window, QStringLiteral("messageBubble"), ownRow);
+        QVERIFY(ownBubble);
+        const QPoint corner = ownBubble->mapToScene(QPointF(ownBubble->width() - 3, ownBubble->height() - 3)).toPoint();
+        click(window, ownBubble, Qt::RightButton, corner);
+        QQuickItem *copyButton = waitForItem(window, QStringLiteral("copyButton"));
+        QVERIFY(copyButton);
+        const QRectF placed(copyButton->mapToScene(QPointF()), copyButton->size());
+        QVERIFY2(placed.left() >= 8 && placed.right() <= window->width() - 8 && placed.top() >= 8 &&
+                     placed.top() <= window->height() - 60,
+                 qPrintable(QStringLiteral("copy button at %1,%2").arg(placed.left()).arg(placed.top())));
+        journey.screenshot(QStringLiteral("copy-button"));
+        click(window, nullptr, Qt::LeftButton, QPoint(20, 20));
+        QTRY_VERIFY_WITH_TIMEOUT(!itemNamed(window, QStringLiteral("copyButton")), 5000);
+
+        // Copying a collapsed 20-line message copies all of it.
+        QStringList twenty;
+        for (int line = 1; line <= 20; ++line)
+            twenty << QStringLiteral("Row %1").arg(line);
+        peer.emitEvent("chat:message", {QJsonObject{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                                    {"conversation", room},
+                                                    {"content", twenty.join('\n')},
+                                                    {"type", 0}}});
+        QQuickItem *longRow = waitForItem(window, QStringLiteral("message:") + twenty.join('\n'));
+        QVERIFY(longRow);
+        QVERIFY(itemNamed(window, QStringLiteral("messageToggle"), longRow));
+        QQuickItem *longBubble = itemNamed(window, QStringLiteral("messageBubble"), longRow);
+        QVERIFY(longBubble);
+        click(window, longBubble, Qt::RightButton);
+        copyButton = waitForItem(window, QStringLiteral("copyButton"));
+        QVERIFY(copyButton);
+        click(window, copyButton);
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), twenty.join('\n'), 5000);
+        QVERIFY(waitForText(window, TranslationProvider::instance().text("UTILS.MESSAGE_COPIED")));
+        journey.screenshot(QStringLiteral("copied"));
+    }
+
+    void theFriendsGridOpensAChat()
+    {
+        Journey journey(QStringLiteral("chat-friends"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        QVERIFY2(journey.storeSession(QStringLiteral("ana")), qPrintable(journey.errorText()));
+        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
+        QQuickWindow *window = journey.window();
+        openChats(journey);
+        QVERIFY(waitForItem(window, QStringLiteral("chatsPageNoSelection")));
+        journey.screenshot(QStringLiteral("no-selection"));
+        QQuickItem *add = waitForItem(window, QStringLiteral("addFriendsButton"));
+        QVERIFY(add);
+        click(window, add);
+        QQuickItem *carla = waitForItem(window, QStringLiteral("friendCard_carla"));
+        QVERIFY(carla);
+        QVERIFY(waitForItem(window, QStringLiteral("friendCard_bruno")));
+        journey.screenshot(QStringLiteral("friends-grid"));
+
+        QQuickItem *refresh = waitForItem(window, QStringLiteral("friendsRefresh"));
+        QVERIFY(refresh);
+        click(window, refresh);
+        carla = waitForItem(window, QStringLiteral("friendCard_carla"));
+        QVERIFY(carla);
+
+        click(window, carla);
+        QVERIFY(waitForItem(window, QStringLiteral("userChatPage")));
+        QVERIFY(waitForText(window, QStringLiteral("Carla Méndez")));
+        QVERIFY(waitForText(window, TranslationProvider::instance().text("CHAT.SAY_HI")));
+        journey.screenshot(QStringLiteral("user-chat-page"));
+
+        // A direct start of "/user-chat" without a user lands on "/".
+        journey.app().router().go(QStringLiteral("/user-chat"));
+        QTRY_COMPARE_WITH_TIMEOUT(journey.app().router().path(), QStringLiteral("/home-user"), 10000);
+    }
+};
+
+QUORVANE_JOURNEY_MAIN(TestChatJourney)
+#include "tst_journey_chat.moc"

@@ -1,0 +1,471 @@
+#include "i18n/translation_provider.h"
+#include "state/chat_message_list_model.h"
+#include "ui/chat/chat_date_texts.h"
+#include "ui/chat/chat_history_rows.h"
+#include "ui/chat/chat_input_controller.h"
+#include "ui/chat/chat_message_text.h"
+#include "ui/chat/copy_overlay_placement.h"
+#include "ui/chat/friends_grid_controller.h"
+#include "ui/chat/mention_candidates.h"
+#include "ui/chat/read_receipt_sender.h"
+#include "ui/chat/safe_link.h"
+
+#include <QAbstractItemModelTester>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QTimeZone>
+#include <QUuid>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(Quorvane_ServicesPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvane_ComponentsPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvane_ChatPlugin)
+
+namespace {
+
+struct Sent {
+    QString name;
+    QVariantMap data;
+};
+
+QDateTime local(int year, int month, int day, int hour, int minute)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute));
+}
+
+ChatMessageWithUser messageBy(const QString &id, const QString &creator, const QDateTime &date)
+{
+    ChatMessageWithUser item;
+    item.message.id = id;
+    item.message.creator = creator;
+    item.message.content = id;
+    item.message.date = Moment::fromMillisecondsSinceEpoch(date.toMSecsSinceEpoch());
+    item.user.id = creator;
+    return item;
+}
+
+MentionCandidates::Candidate candidate(const QString &username)
+{
+    return {{QStringLiteral("id"), username + QStringLiteral("-id")},
+            {QStringLiteral("display"), username},
+            {QStringLiteral("full_name"), username.toUpper()},
+            {QStringLiteral("photo"), QString()}};
+}
+
+QStringList usernamesOf(const QList<MentionCandidates::Candidate> &candidates)
+{
+    QStringList names;
+    for (const auto &entry : candidates)
+        names << entry.value(QStringLiteral("display")).toString();
+    return names;
+}
+
+} // namespace
+
+// The rules of the chat views: links, message text, date texts, keys, sending,
+// mentions, receipts, the copy button's place, the friends grid and the
+// history's run and day flags.
+class TestChatHelpers : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("QML_DISABLE_DISK_CACHE", "1");
+    }
+
+    void safeLinkAddresses_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("https") << "https://quorvane.test/a" << "https://quorvane.test/a";
+        QTest::newRow("http") << "http://quorvane.test" << "http://quorvane.test";
+        QTest::newRow("ftp") << "ftp://files.quorvane.test/x.zip" << "ftp://files.quorvane.test/x.zip";
+        QTest::newRow("upper-case scheme") << "HTTPS://quorvane.test" << "https://quorvane.test";
+        QTest::newRow("no scheme gets https") << "quorvane.test/match/1" << "https://quorvane.test/match/1";
+        QTest::newRow("host with port") << "quorvane.test:8080/x" << "https://quorvane.test:8080/x";
+        QTest::newRow("javascript refused") << "javascript:alert(1)" << "";
+        QTest::newRow("file refused") << "file:///etc/passwd" << "";
+        QTest::newRow("mailto refused") << "mailto:ana@quorvane.test" << "";
+        QTest::newRow("custom handler refused") << "steam://run/10" << "";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void safeLinkAddresses()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, opened);
+        QCOMPARE(SafeLink::address(text).toString(), opened);
+    }
+
+    void messageRichText_data()
+    {
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<bool>("mentions");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        QTest::newRow("address") << "see quorvane.test/x now" << false
+                                 << QStringList{"<a href=\"quorvane.test/x\"", "#A991FF"} << QStringList{};
+        QTest::newRow("markup escaped") << "<b>bold</b> & co" << false
+                                        << QStringList{"&lt;b&gt;bold&lt;/b&gt; &amp; co"} << QStringList{"<b>"};
+        QTest::newRow("line breaks kept") << "one\ntwo" << false << QStringList{"one<br>two"} << QStringList{};
+        QTest::newRow("mention after a space") << "hi @ana!" << true
+                                               << QStringList{"href=\"mention:ana\"", "#69F0AE"} << QStringList{};
+        QTest::newRow("mention at the start") << "@bruno go" << true << QStringList{"href=\"mention:bruno\""}
+                                              << QStringList{};
+        QTest::newRow("letters before @ start none") << "mail@ana here" << true << QStringList{}
+                                                     << QStringList{"mention:"};
+        QTest::newRow("direct chats draw no mentions") << "hi @ana" << false << QStringList{}
+                                                       << QStringList{"mention:"};
+        QTest::newRow("hashtags stay plain") << "#tag" << true << QStringList{"#tag"} << QStringList{"<a "};
+        QTest::newRow("quote in an address is escaped") << "x.com/\"onclick" << false
+                                                        << QStringList{"href=\"x.com/&quot;onclick\""}
+                                                        << QStringList{"href=\"x.com/\"onclick"};
+    }
+
+    void messageRichText()
+    {
+        QFETCH(QString, plain);
+        QFETCH(bool, mentions);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        const QString html = ChatMessageText::richText(plain, mentions);
+        for (const QString &part : present)
+            QVERIFY2(html.contains(part), qPrintable(html));
+        for (const QString &part : absent)
+            QVERIFY2(!html.contains(part), qPrintable(html));
+    }
+
+    void collapsedTextShowsSixLines_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("expandable");
+        QTest::newRow("6 lines") << 6 << false;
+        QTest::newRow("7 lines") << 7 << true;
+        QTest::newRow("20 lines") << 20 << true;
+    }
+
+    void collapsedTextShowsSixLines()
+    {
+        QFETCH(int, lines);
+        QFETCH(bool, expandable);
+        QStringList text;
+        for (int line = 1; line <= lines; ++line)
+            text << QStringLiteral("line %1").arg(line);
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData("import Quorvane.Chat\nAtomChatMessageText { maximumWidth: 400 }", QUrl("memory:/text.qml"));
+        QTRY_VERIFY(!component.isLoading());
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        std::unique_ptr<QObject> view(component.createWithInitialProperties({{"plain", text.join('\n')}}));
+        QVERIFY2(view, qPrintable(component.errorString()));
+        QCOMPARE(view->property("expandable").toBool(), expandable);
+    }
+
+    void dayHeaders_data()
+    {
+        QTest::addColumn<QDateTime>("moment");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QString>("key");
+        // Europe's clocks go forward on 29 March 2026: that day has 23 hours.
+        QTest::newRow("yesterday 23:59 across the change") << local(2026, 3, 29, 23, 59) << QDate(2026, 3, 30)
+                                                           << "CHAT.YESTERDAY";
+        QTest::newRow("today 00:00 after the change") << local(2026, 3, 30, 0, 0) << QDate(2026, 3, 30)
+                                                      << "CHAT.TODAY";
+        QTest::newRow("yesterday 00:00 on the short day") << local(2026, 3, 29, 0, 0) << QDate(2026, 3, 30)
+                                                          << "CHAT.YESTERDAY";
+        QTest::newRow("yesterday 23:59 when clocks go back") << local(2026, 10, 25, 23, 59) << QDate(2026, 10, 26)
+                                                             << "CHAT.YESTERDAY";
+        QTest::newRow("two days ago") << local(2026, 3, 28, 23, 59) << QDate(2026, 3, 30) << "";
+    }
+
+    void dayHeaders()
+    {
+        QFETCH(QDateTime, moment);
+        QFETCH(QDate, today);
+        QFETCH(QString, key);
+        const QString expected = key.isEmpty() ? ChatDateTexts::longDate(moment.date(), QStringLiteral("en"))
+                                               : TranslationProvider::instance().text(key);
+        QCOMPARE(ChatDateTexts::dayHeader(moment, today, QStringLiteral("en")), expected);
+    }
+
+    void longDates_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("en") << "en" << "December 14, 2026";
+        QTest::newRow("es") << "es" << "14 de diciembre de 2026";
+    }
+
+    void longDates()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, text);
+        QCOMPARE(ChatDateTexts::longDate(QDate(2026, 12, 14), language), text);
+    }
+
+    void listAndBubbleTimes_data()
+    {
+        QTest::addColumn<QDateTime>("moment");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("list");
+        QTest::newRow("today en") << local(2026, 12, 14, 17, 8) << "en" << "5:08 PM";
+        QTest::newRow("today es") << local(2026, 12, 14, 17, 8) << "es" << "17:08";
+        QTest::newRow("yesterday") << local(2026, 12, 13, 17, 8) << "en" << "13/12";
+    }
+
+    void listAndBubbleTimes()
+    {
+        QFETCH(QDateTime, moment);
+        QFETCH(QString, language);
+        QFETCH(QString, list);
+        QCOMPARE(ChatDateTexts::listTime(moment, QDate(2026, 12, 14), language).replace(QChar(0x202F), ' '), list);
+        QCOMPARE(ChatDateTexts::bubbleTime(moment), QStringLiteral("17:08"));
+    }
+
+    void sendKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("sends");
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+        QTest::newRow("Shift+Return") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << false;
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << false;
+        QTest::newRow("Enter without keypad flag") << int(Qt::Key_Enter) << int(Qt::NoModifier) << false;
+        QTest::newRow("a letter") << int(Qt::Key_A) << int(Qt::NoModifier) << false;
+    }
+
+    void sendKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, sends);
+        QCOMPARE(ChatInputController::sendsOnKey(key, modifiers), sends);
+    }
+
+    void sendingHandsTheExactTextToTheBus_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("hello") << "hello" << 0 << true;
+        QTest::newRow("line break kept") << "one\ntwo" << 0 << true;
+        QTest::newRow("three spaces are sent") << "   " << 0 << true;
+        QTest::newRow("match chat") << "@anna hi" << 2 << true;
+        QTest::newRow("empty sends nothing") << "" << 0 << false;
+    }
+
+    void sendingHandsTheExactTextToTheBus()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, type);
+        QFETCH(bool, sent);
+        QList<Sent> commands;
+        ChatInputController input([&](const QString &name, const QVariant &data) { commands << Sent{name, data.toMap()}; },
+                                  nullptr);
+        input.setConversation(QStringLiteral("friendship-1"));
+        input.setMessageType(type);
+        const QString id = input.send(text);
+        QCOMPARE(commands.size(), sent ? 1 : 0);
+        if (!sent)
+            return;
+        QCOMPARE(commands[0].name, QStringLiteral("chat:new_message"));
+        QCOMPARE(commands[0].data.value("id").toString(), id);
+        QCOMPARE(QUuid(id).version(), QUuid::Random);
+        QCOMPARE(commands[0].data.value("conversation").toString(), QStringLiteral("friendship-1"));
+        QCOMPARE(commands[0].data.value("content").toString(), text);
+        QCOMPARE(commands[0].data.value("type").toInt(), type);
+        QVERIFY(input.send(text) != id);
+    }
+
+    void mentionSuggestions_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("@an lists matching names in any case") << "hi @an" << QStringList{"ana", "andres", "Anabel"};
+        QTest::newRow("@ alone lists all") << "@" << QStringList{"ana", "andres", "Anabel", "bruno"};
+        QTest::newRow("an exact name is left out") << "@ana" << QStringList{"Anabel"};
+        QTest::newRow("no @ lists none") << "an" << QStringList{};
+        QTest::newRow("only the word at the cursor counts") << "@an b" << QStringList{};
+    }
+
+    void mentionSuggestions()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, listed);
+        const QList<MentionCandidates::Candidate> candidates{candidate("ana"), candidate("andres"), candidate("Anabel"),
+                                                            candidate("bruno")};
+        const QString word = MentionCandidates::wordAt(text, int(text.size()));
+        QCOMPARE(usernamesOf(MentionCandidates::matching(candidates, word)), listed);
+    }
+
+    void mentionCandidatesNeverHoldOneself()
+    {
+        QCOMPARE(ChatInputController::candidateIdsFor({"me", "ana", "bruno"}, "owner", "me"),
+                 (QStringList{"ana", "bruno", "owner"}));
+        QCOMPARE(ChatInputController::candidateIdsFor({"me", "ana"}, "me", "me"), QStringList{"ana"});
+    }
+
+    void choosingASuggestionWritesTheName_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<int>("resultCursor");
+        QTest::newRow("at the end") << "hi @an" << 6 << "hi @anna " << 9;
+        QTest::newRow("@ alone") << "@" << 1 << "@anna " << 6;
+        QTest::newRow("inside the text") << "@an there" << 3 << "@anna  there" << 6;
+    }
+
+    void choosingASuggestionWritesTheName()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, cursor);
+        QFETCH(QString, result);
+        QFETCH(int, resultCursor);
+        const QVariantMap chosen = MentionCandidates::choose(text, cursor, QStringLiteral("anna")).toMap();
+        QCOMPARE(chosen.value("text").toString(), result);
+        QCOMPARE(chosen.value("cursor").toInt(), resultCursor);
+    }
+
+    void mentionCandidatesLoadOnce()
+    {
+        int loads = 0;
+        MentionCandidates candidates(
+            [&loads](QStringList ids) -> QCoro::Task<QList<UserData>> {
+                ++loads;
+                QList<UserData> users;
+                for (const QString &id : ids) {
+                    UserData user;
+                    user.id = id;
+                    user.username = id;
+                    users << user;
+                }
+                co_return users;
+            },
+            nullptr);
+        candidates.setCandidateIds({"ana"});
+        QTRY_COMPARE(candidates.status(), MentionCandidates::Loaded);
+        candidates.setCandidateIds({"ana", "bruno"});
+        QCOMPARE(loads, 1);
+        QCOMPARE(candidates.suggestions(QStringLiteral("@"), 1).size(), 1);
+    }
+
+    void mentionCandidatesThatFailShowTheFailure()
+    {
+        MentionCandidates candidates([](QStringList) -> QCoro::Task<QList<UserData>> {
+            throw std::runtime_error("offline");
+            co_return {};
+        }, nullptr);
+        candidates.setCandidateIds({"ana"});
+        QTRY_COMPARE(candidates.status(), MentionCandidates::Failed);
+    }
+
+    void readReceiptGoesOncePerMessage()
+    {
+        QList<Sent> commands;
+        ReadReceiptSender sender([&](const QString &name, const QVariant &data) { commands << Sent{name, data.toMap()}; });
+        QVERIFY(sender.messageShown(QStringLiteral("m1"), 0));
+        QVERIFY(!sender.messageShown(QStringLiteral("m1"), 0));
+        QVERIFY(!sender.messageShown(QStringLiteral("m2"), 1));
+        QVERIFY(!sender.messageShown(QStringLiteral("m3"), 2));
+        QVERIFY(sender.messageShown(QStringLiteral("m2"), 0));
+        QCOMPARE(commands.size(), 2);
+        QCOMPARE(commands[0].name, QStringLiteral("chat:update_recipient_status"));
+        QCOMPARE(commands[0].data, (QVariantMap{{"id", "m1"}, {"status", 2}}));
+    }
+
+    void copyButtonStaysInside_data()
+    {
+        QTest::addColumn<int>("bubble");
+        QTest::addColumn<double>("left");
+        QTest::addColumn<double>("tapY");
+        QTest::addColumn<QPointF>("place");
+        const QSizeF window(1100, 800);
+        QTest::newRow("own direct near the corner") << int(CopyOverlayPlacement::OwnDirect) << 1000.0 << 795.0
+                                                    << QPointF(872, 695);
+        QTest::newRow("other direct near the right edge") << int(CopyOverlayPlacement::OtherDirect) << 1200.0
+                                                          << 790.0 << QPointF(1100 - 110 - 8, 690);
+        QTest::newRow("own match near the bottom") << int(CopyOverlayPlacement::OwnMatch) << 1090.0 << 795.0
+                                                   << QPointF(960, 740);
+        QTest::newRow("other match beside the bubble") << int(CopyOverlayPlacement::OtherMatch) << 100.0 << 300.0
+                                                       << QPointF(100 + 300 + 8, 280);
+        QTest::newRow("top left corner") << int(CopyOverlayPlacement::OwnDirect) << 0.0 << 0.0 << QPointF(8, 8);
+    }
+
+    void copyButtonStaysInside()
+    {
+        QFETCH(int, bubble);
+        QFETCH(double, left);
+        QFETCH(double, tapY);
+        QFETCH(QPointF, place);
+        const QPointF at = CopyOverlayPlacement::place(CopyOverlayPlacement::Bubble(bubble), left, 300, tapY,
+                                                       QSizeF(1100, 800), 110);
+        QCOMPARE(at, place);
+        QVERIFY(at.x() + 110 <= 1100 - 8);
+    }
+
+    void friendsGridColumns_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("one tile") << 250.0 << 1;
+        QTest::newRow("just over one tile") << 251.0 << 2;
+        QTest::newRow("two full tiles") << 516.0 << 2;
+        QTest::newRow("1100 window content") << 1068.0 << 5;
+        QTest::newRow("nothing measured") << 0.0 << 1;
+    }
+
+    void friendsGridColumns()
+    {
+        QFETCH(double, width);
+        QFETCH(int, columns);
+        QCOMPARE(FriendsGridController::columnsFor(width), columns);
+        QVERIFY(FriendsGridController::tileWidthFor(width) <= FriendsGridController::maximumTileWidth);
+    }
+
+    void historyRowsKnowTheirRunsAndDays()
+    {
+        ChatMessageListModel messages;
+        ChatHistoryRows rows;
+        QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        rows.setOtherUserId(QStringLiteral("bruno"));
+        rows.setSourceModel(&messages);
+        // Newest first: three of ana's today after two of bruno's, one of them yesterday.
+        messages.setMessages({messageBy("m5", "ana", local(2026, 12, 14, 10, 3)),
+                              messageBy("m4", "ana", local(2026, 12, 14, 10, 2)),
+                              messageBy("m3", "ana", local(2026, 12, 14, 10, 1)),
+                              messageBy("m2", "bruno", local(2026, 12, 14, 9, 0)),
+                              messageBy("m1", "bruno", local(2026, 12, 13, 23, 59))});
+        auto flag = [&rows](int row, int role) { return rows.data(rows.index(row, 0), role).toBool(); };
+        const QList<bool> lastOfRun{true, false, false, true, false};
+        const QList<bool> firstOfRun{false, false, true, false, true};
+        const QList<bool> dayHeader{false, false, false, true, true};
+        const QList<bool> mine{true, true, true, false, false};
+        for (int row = 0; row < 5; ++row) {
+            QCOMPARE(flag(row, ChatHistoryRows::LastOfRunRole), lastOfRun[row]);
+            QCOMPARE(flag(row, ChatHistoryRows::FirstOfRunRole), firstOfRun[row]);
+            QCOMPARE(flag(row, ChatHistoryRows::DayHeaderRole), dayHeader[row]);
+            QCOMPARE(flag(row, ChatHistoryRows::MineRole), mine[row]);
+        }
+        QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+        // An older page: the day header moves up to the oldest message of the day.
+        messages.setMessages({messageBy("m5", "ana", local(2026, 12, 14, 10, 3)),
+                              messageBy("m4", "ana", local(2026, 12, 14, 10, 2)),
+                              messageBy("m3", "ana", local(2026, 12, 14, 10, 1)),
+                              messageBy("m2", "bruno", local(2026, 12, 14, 9, 0)),
+                              messageBy("m1", "bruno", local(2026, 12, 13, 23, 59)),
+                              messageBy("m0", "bruno", local(2026, 12, 13, 8, 0))});
+        QTRY_VERIFY(!changed.isEmpty());
+        QCOMPARE(flag(4, ChatHistoryRows::DayHeaderRole), false);
+        QCOMPARE(flag(5, ChatHistoryRows::DayHeaderRole), true);
+        QCOMPARE(flag(4, ChatHistoryRows::FirstOfRunRole), false);
+        QCOMPARE(rows.data(rows.index(0, 0), ChatHistoryRows::StatusCodeRole).toInt(), 0);
+    }
+};
+
+QTEST_MAIN(TestChatHelpers)
+#include "tst_chat_helpers.moc"
