@@ -21,6 +21,8 @@ QtObject {
     readonly property color successToast: "#FF32BC32"
     readonly property color errorToast: "#FFFF3A30"
     readonly property color borderedYellow: "#FFFFFF74"
+    readonly property color settingsBlue: "#FF5B9BFF"
+    readonly property color usernameLilac: "#FFD1A3FF"
 
     // Material 500 shades and accents
     readonly property color blue: "#FF2196F3"

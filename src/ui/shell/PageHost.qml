@@ -11,7 +11,11 @@ Item {
     property string failure: ""
     readonly property real entry: Router.entryId
     // The QML file of each page key with a screen; the others show the placeholder page.
-    readonly property var screens: ({})
+    readonly property var screens: ({
+            "SettingsPage": "qrc:/qt/qml/Quorvane/Settings/SettingsPage.qml",
+            "PageReports": "qrc:/qt/qml/Quorvane/Settings/PageReports.qml",
+            "MediaSettingsPage": "qrc:/qt/qml/Quorvane/Settings/MediaSettingsPage.qml"
+        })
 
     onEntryChanged: showTopPage()
 
