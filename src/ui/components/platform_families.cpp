@@ -4,6 +4,9 @@
 
 #include <QVariantMap>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 QVariantList rowsOf(const QList<PlatformIconModel> &rows)
@@ -19,6 +22,13 @@ QVariantList rowsOf(const QList<PlatformIconModel> &rows)
                             {QStringLiteral("color"), row.color}};
     }
     return list;
+}
+
+PlatformIconModel fatherNamed(const QList<PlatformIconModel> &fathers, const QString &name)
+{
+    const auto found = std::find_if(fathers.cbegin(), fathers.cend(),
+                                    [&name](const PlatformIconModel &father) { return father.name == name; });
+    return found != fathers.cend() ? *found : fathers.constFirst();
 }
 
 } // namespace
@@ -54,4 +64,30 @@ QVariantList PlatformFamilies::children(int familyId, const QList<int> &ids) con
 QColor PlatformFamilies::color(int platformId) const
 {
     return getPlatformColor(platformId);
+}
+
+QVariantList PlatformFamilies::pickerFamilies() const
+{
+    using ChildrenOf = std::function<QList<PlatformIconModel>(const QList<int> &)>;
+    const QList<QPair<QString, ChildrenOf>> order{
+        {QStringLiteral("PlayStation"), getPlaystationChildren}, {QStringLiteral("Xbox"), getXboxChildren},
+        {QStringLiteral("PC Gaming"), getPcChildren},           {QStringLiteral("Nintendo"), getNintendoChildren},
+        {QStringLiteral("Mobile"), getMobileChildren},
+    };
+    const QList<PlatformIconModel> fathers = getFatherPlatforms();
+    QVariantList families;
+    for (const auto &[name, childrenOf] : order) {
+        QVariantMap family = rowsOf({fatherNamed(fathers, name)}).constFirst().toMap();
+        family.insert(QStringLiteral("children"), rowsOf(childrenOf({})));
+        families << family;
+    }
+    return families;
+}
+
+int PlatformFamilies::pickerColumns(qreal width) const
+{
+    if (width >= 600) {
+        return 3;
+    }
+    return width >= 400 ? 2 : 1;
 }

@@ -24,4 +24,10 @@ public:
     // by `ids`; an unknown family gives none.
     Q_INVOKABLE QVariantList children(int familyId, const QList<int> &ids) const;
     Q_INVOKABLE QColor color(int platformId) const;
+    // The platform picker's five families in the order PlayStation, Xbox, PC
+    // Gaming, Nintendo, Mobile, each found by name among fathers() (the first
+    // father when none has it), with "children": the family's rows, none selected.
+    Q_INVOKABLE QVariantList pickerFamilies() const;
+    // The picker grid's columns for the available width: 3 from 600, 2 from 400, else 1.
+    Q_INVOKABLE int pickerColumns(qreal width) const;
 };
