@@ -13,6 +13,8 @@ Item {
     // The QML file of each page key with a screen; the others show the placeholder page.
     readonly property var screens: ({
             "SettingsPage": "qrc:/qt/qml/Quorvane/Settings/SettingsPage.qml",
+            "UserEditPage": "qrc:/qt/qml/Quorvane/Settings/UserEditPage.qml",
+            "UserPlatformsPage": "qrc:/qt/qml/Quorvane/Settings/UserPlatformsPage.qml",
             "PageReports": "qrc:/qt/qml/Quorvane/Settings/PageReports.qml",
             "MediaSettingsPage": "qrc:/qt/qml/Quorvane/Settings/MediaSettingsPage.qml"
         })
