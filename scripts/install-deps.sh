@@ -15,6 +15,9 @@ packages=(
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtquick-dialogs qml6-module-qttest
   qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins
+  # camera and microphone: Qt Multimedia over GStreamer (V4L2 cameras), microphones through PulseAudio
+  qt6-multimedia-dev qml6-module-qtmultimedia gstreamer1.0-plugins-good gstreamer1.0-plugins-base
+  pulseaudio pulseaudio-utils
   # fonts: Material icon glyphs and the bold display face
   fonts-material-design-icons-iconfont fonts-bebas-neue
   # libraries

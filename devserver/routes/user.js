@@ -99,12 +99,12 @@ function register(router) {
 
   router.add('DELETE', '/super/user', (ctx) => {
     const user = ctx.user();
-    if (!verifyPassword(ctx.object().password, user.passwordHash)) throw new HttpError(401, 'INVALID_PASSWORD');
+    if (!verifyPassword(ctx.object().password, user.passwordHash)) throw new HttpError(401, 'WRONG_PASSWORD');
     const { store } = ctx;
     store.users = store.users.filter((u) => u._id !== user._id);
     for (const [token, session] of store.sessions) if (session.userId === user._id) store.sessions.delete(token);
     store.friendships = store.friendships.filter((f) => f.user1 !== user._id && f.user2 !== user._id);
-    return { body: { message: 'USER_DELETED' } };
+    return { body: { ok: true, message: 'USER_DELETED' } };
   });
 }
 

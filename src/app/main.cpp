@@ -10,6 +10,7 @@ Q_IMPORT_QML_PLUGIN(Quorvane_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvane_AccountPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvane_UpdaterPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvane_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvane_SettingsPlugin)
 
 int main(int argc, char *argv[])
 {

@@ -4,6 +4,8 @@
 #include "api/session_services.h"
 #include "core/logger.h"
 #include "live/sockets_service.h"
+#include "room/media_settings_bloc.h"
+#include "room/qt_media_device_source.h"
 #include "shell/service_locator.h"
 #include "shell/shell_hooks.h"
 #include "state/chats_bloc.h"
@@ -56,6 +58,8 @@ void serviceLocatorInit()
     registerLazy<MatchesBloc>();
     registerLazy<PlatformGameMatchesBloc>();
     registerLazy<FriendshipsBloc>();
+    ServiceLocator::instance().registerLazySingleton<MediaSettingsBloc>(
+        [] { return std::make_shared<MediaSettingsBloc>(ServiceLocator::instance().shared<MediaDeviceSource>()); });
 }
 
 void cubitServiceLocatorInit()
@@ -68,6 +72,8 @@ void cubitServiceLocatorInit()
 void servicesLocatorInit()
 {
     auto &locator = ServiceLocator::instance();
+    if (!locator.isRegistered<MediaDeviceSource>())
+        locator.registerLazySingleton<MediaDeviceSource>([] { return std::make_shared<QtMediaDeviceSource>(); });
     if (!locator.isRegistered<SocketsService>()) {
         liveChannelLogger().debug(QStringLiteral("Registering SocketsService singleton..."));
         SocketsService::Dependencies dependencies;

@@ -6,14 +6,15 @@ class DesktopUpdaterController;
 class SocketsService;
 
 // The registrations of the shared instances, in the order start-up makes them.
-// The voice-room, media-settings and virtual-LAN holders and the LAN driver
-// join `serviceLocatorInit` and `servicesLocatorInit` when those features land.
+// The voice-room and virtual-LAN holders and the LAN driver join
+// `serviceLocatorInit` and `servicesLocatorInit` when those features land.
 
 // The state holders, each created on its first request.
 void serviceLocatorInit();
 // The match form's two small holders.
 void cubitServiceLocatorInit();
-// The live event channel; a type that is already registered is skipped.
+// The camera and microphone source and the live event channel; a type that is
+// already registered is skipped (a journey brings its own device source).
 void servicesLocatorInit();
 
 // The one update controller, when start-up could make one.

@@ -5,6 +5,7 @@
 #include "core/secure_store.h"
 #include "live/local_notifications_service.h"
 #include "live/sockets_service.h"
+#include "room/media_settings_bloc.h"
 #include "shell/service_locator.h"
 #include "state/chats_bloc.h"
 #include "state/friendships_bloc.h"
@@ -43,6 +44,7 @@ void resetStateHolders()
     send<NotificationsBloc>(RestoreNotificationsState{});
     send<PlatformGamesBloc>(RestorePlatformsGamesState{});
     send<UserBloc>(UserLogOut{});
+    send<MediaSettingsBloc>(LoadMediaSettings{});
     if (auto *invited = ServiceLocator::instance().find<MatchUsersCubit>())
         invited->restore();
 }

@@ -11,6 +11,7 @@ Q_IMPORT_QML_PLUGIN(Quorvane_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvane_AccountPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvane_UpdaterPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvane_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvane_SettingsPlugin)
 
 // A journey's main: the application object the client makes, on the platform
 // QUORVANE_QPA_PLATFORM names (xcb under Xvfb for screenshots; offscreen otherwise).

@@ -22,6 +22,8 @@ QtObject {
     readonly property color errorToast: "#FFFF3A30"
     readonly property color borderedYellow: "#FFFFFF74"
     readonly property color loginYellow: "#FFFFFF7A"
+    readonly property color settingsBlue: "#FF5B9BFF"
+    readonly property color usernameLilac: "#FFD1A3FF"
 
     // Material 500 shades and accents
     readonly property color blue: "#FF2196F3"

@@ -20,7 +20,12 @@ Item {
             "RecoverPasswordTokenPage": "qrc:/qt/qml/Quorvane/Account/RecoverPasswordTokenPage.qml",
             "ChatsPage": "qrc:/qt/qml/Quorvane/Chat/ChatsPage.qml",
             "UserChatPage": "qrc:/qt/qml/Quorvane/Chat/UserChatPage.qml",
-            "PageUserFriendships": "qrc:/qt/qml/Quorvane/Chat/PageUserFriendships.qml"
+            "PageUserFriendships": "qrc:/qt/qml/Quorvane/Chat/PageUserFriendships.qml",
+            "SettingsPage": "qrc:/qt/qml/Quorvane/Settings/SettingsPage.qml",
+            "UserEditPage": "qrc:/qt/qml/Quorvane/Settings/UserEditPage.qml",
+            "UserPlatformsPage": "qrc:/qt/qml/Quorvane/Settings/UserPlatformsPage.qml",
+            "PageReports": "qrc:/qt/qml/Quorvane/Settings/PageReports.qml",
+            "MediaSettingsPage": "qrc:/qt/qml/Quorvane/Settings/MediaSettingsPage.qml"
         })
 
     onEntryChanged: showTopPage()

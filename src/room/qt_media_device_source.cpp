@@ -1,0 +1,42 @@
+#include "room/qt_media_device_source.h"
+
+#include "room/qt_camera_track.h"
+
+#include <QAudioDevice>
+#include <QCameraDevice>
+
+namespace {
+
+MediaDevice audioDevice(const QAudioDevice &device, const QString &kind)
+{
+    return {QString::fromUtf8(device.id()), device.description(), kind};
+}
+
+} // namespace
+
+QtMediaDeviceSource::QtMediaDeviceSource(QObject *parent) : MediaDeviceSource(parent)
+{
+    connect(&m_devices, &QMediaDevices::videoInputsChanged, this, &QtMediaDeviceSource::announce);
+    connect(&m_devices, &QMediaDevices::audioInputsChanged, this, &QtMediaDeviceSource::announce);
+    connect(&m_devices, &QMediaDevices::audioOutputsChanged, this, &QtMediaDeviceSource::announce);
+}
+
+QList<MediaDevice> QtMediaDeviceSource::devices() const
+{
+    QList<MediaDevice> devices;
+    for (const QCameraDevice &camera : QMediaDevices::videoInputs())
+        devices.append({QString::fromUtf8(camera.id()), camera.description(), MediaDevice::videoInput});
+    for (const QAudioDevice &microphone : QMediaDevices::audioInputs())
+        devices.append(audioDevice(microphone, MediaDevice::audioInput));
+    for (const QAudioDevice &speaker : QMediaDevices::audioOutputs())
+        devices.append(audioDevice(speaker, MediaDevice::audioOutput));
+    return devices;
+}
+
+std::unique_ptr<CameraTrack> QtMediaDeviceSource::createCameraTrack(const QString &deviceId,
+                                                                   const CameraCaptureOptions &options)
+{
+    return std::make_unique<QtCameraTrack>(deviceId, options);
+}
+
+void QtMediaDeviceSource::announce() { emit devicesChanged(devices()); }

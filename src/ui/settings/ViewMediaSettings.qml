@@ -1,0 +1,159 @@
+import QtQuick
+import QtQuick.Controls
+import QtMultimedia
+import Quorvane.Components
+import Quorvane.Settings
+
+// Camera and microphone switches and choices with the camera's live preview.
+// The texts of this screen are fixed English texts.
+Column {
+    id: root
+
+    spacing: Theme.spacingLarge
+
+    MediaSettingsView {
+        id: media
+
+        videoSink: preview.videoSink
+    }
+
+    AtomPageHeader {
+        width: root.width
+        icon: "mic_none"
+        title: "Media Settings"
+        accentColor: Theme.green
+    }
+
+    Column {
+        id: panel
+
+        width: Math.min(root.width, 400)
+        spacing: Theme.spacingMedium
+
+        Rectangle {
+            objectName: "mediaPreview"
+            width: 320
+            height: 240
+            radius: 8
+            color: Theme.black87
+
+            VideoOutput {
+                id: preview
+
+                objectName: "mediaPreviewVideo"
+                anchors.fill: parent
+                fillMode: VideoOutput.PreserveAspectFit
+                visible: media.previewing
+            }
+
+            AtomIcon {
+                objectName: "mediaPreviewOff"
+                anchors.centerIn: parent
+                visible: !media.previewing
+                name: "videocam_off"
+                size: 96
+                color: Theme.white38
+            }
+        }
+
+        Item {
+            width: panel.width
+            height: Math.max(cameraTexts.implicitHeight, cameraSwitch.implicitHeight)
+
+            Column {
+                id: cameraTexts
+
+                anchors.verticalCenter: parent.verticalCenter
+
+                Label {
+                    text: "Camera:"
+                    color: Theme.white
+                    font.pixelSize: Theme.fontTitleSmall
+                }
+
+                Label {
+                    objectName: "noCamera"
+                    visible: !media.hasCamera
+                    text: "No camera detected"
+                    color: Theme.white54
+                    font.pixelSize: Theme.fontLabel
+                }
+            }
+
+            Switch {
+                id: cameraSwitch
+
+                objectName: "cameraSwitch"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                enabled: media.hasCamera
+                checked: media.enableVideo && media.hasCamera
+                onToggled: {
+                    media.setVideoEnabled(checked);
+                    checked = Qt.binding(() => media.enableVideo && media.hasCamera);
+                }
+            }
+        }
+
+        ComboBox {
+            objectName: "cameraList"
+            width: panel.width
+            visible: media.enableVideo && media.hasCamera
+            model: media.cameras
+            textRole: "label"
+            currentIndex: media.selectedCamera
+            displayText: currentIndex < 0 ? "Select Camera" : currentText
+            onActivated: index => media.chooseCamera(index)
+        }
+
+        Item {
+            width: panel.width
+            height: Math.max(microphoneTexts.implicitHeight, microphoneSwitch.implicitHeight)
+
+            Column {
+                id: microphoneTexts
+
+                anchors.verticalCenter: parent.verticalCenter
+
+                Label {
+                    text: "Microphone:"
+                    color: Theme.white
+                    font.pixelSize: Theme.fontTitleSmall
+                }
+
+                Label {
+                    objectName: "noMicrophone"
+                    visible: !media.hasMicrophone
+                    text: "No microphone detected"
+                    color: Theme.white54
+                    font.pixelSize: Theme.fontLabel
+                }
+            }
+
+            Switch {
+                id: microphoneSwitch
+
+                objectName: "microphoneSwitch"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                enabled: media.hasMicrophone
+                checked: media.enableAudio && media.hasMicrophone
+                onToggled: {
+                    media.setAudioEnabled(checked);
+                    checked = Qt.binding(() => media.enableAudio && media.hasMicrophone);
+                }
+            }
+        }
+
+        ComboBox {
+            objectName: "microphoneList"
+            width: panel.width
+            visible: media.enableAudio && media.hasMicrophone
+            model: media.microphones
+            textRole: "label"
+            currentIndex: media.selectedMicrophone
+            displayText: currentIndex < 0 ? "Select Microphone" : currentText
+            onActivated: index => media.chooseMicrophone(index)
+        }
+    }
+}

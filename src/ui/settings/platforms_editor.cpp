@@ -1,0 +1,95 @@
+#include "ui/settings/platforms_editor.h"
+
+#include "core/logger.h"
+#include "i18n/translation_provider.h"
+#include "shell/service_locator.h"
+#include "state/platform_games_bloc.h"
+#include "state/user_bloc.h"
+#include "ui/components/alerts.h"
+#include "ui/components/toasts.h"
+
+#include <QJsonArray>
+
+namespace {
+
+QString text(const char *key) { return TranslationProvider::instance().text(QString::fromLatin1(key)); }
+
+void publishAcceptedUser(const User &user)
+{
+    auto &locator = ServiceLocator::instance();
+    locator.get<UserBloc>().add(UpdateData{{}, user});
+    auto &platformGames = locator.get<PlatformGamesBloc>();
+    platformGames.add(RestorePlatformsGamesState{});
+    platformGames.add(LoadPlatforms{});
+}
+
+void showRefusal()
+{
+    Toasts::instance().show(Toasts::Error, text("PROFILE.USER_PAGE.ERRORS.ERROR_UPDATING"), PlatformsEditor::resultToastMs,
+                            true);
+}
+
+void showSaved()
+{
+    Toasts::instance().show(Toasts::Success, text("PROFILE.PLATFORMS_PAGE.SUCCESS"), PlatformsEditor::resultToastMs, true);
+}
+
+QJsonObject platformsBody(const QList<int> &ids)
+{
+    QJsonArray platforms;
+    for (int id : ids)
+        platforms.append(id);
+    return {{QStringLiteral("platforms"), platforms}};
+}
+
+} // namespace
+
+PlatformsEditor::PlatformsEditor(QObject *parent) : QObject(parent)
+{
+    for (qint64 id : ServiceLocator::instance().get<UserBloc>().state().platforms)
+        m_initialIds.append(int(id));
+}
+
+void PlatformsEditor::save(const QList<int> &ids)
+{
+    if (m_busy)
+        return;
+    if (ids.isEmpty()) {
+        Toasts::instance().show(Toasts::Error, text("FORM.VALIDATIONS.SELECT_PLATFORMS"), emptyToastMs, true);
+        return;
+    }
+    setBusy(true);
+    send(this, ids);
+}
+
+void PlatformsEditor::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    emit busyChanged();
+}
+
+QCoro::Task<> PlatformsEditor::send(QPointer<PlatformsEditor> self, QList<int> ids)
+{
+    const UserService service = self->m_service;
+    const QJsonObject body = platformsBody(ids);
+    try {
+        const QJsonObject answer = co_await service.userPutRequest(body);
+        if (answer.contains(u"error")) {
+            if (self)
+                showRefusal();
+        } else {
+            publishAcceptedUser(User::fromJson(answer));
+            if (self) {
+                showSaved();
+                emit self->saved();
+            }
+        }
+    } catch (...) {
+        if (self)
+            Alerts::instance().showAlert(describeError(std::current_exception()));
+    }
+    if (self)
+        self->setBusy(false);
+}
