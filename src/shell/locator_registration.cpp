@@ -3,6 +3,8 @@
 #include "api/live_channel_logger.h"
 #include "api/session_services.h"
 #include "core/logger.h"
+#include "lan/lan_session_bloc.h"
+#include "lan/netbird_cli_service.h"
 #include "live/sockets_service.h"
 #include "shell/service_locator.h"
 #include "shell/shell_hooks.h"
@@ -55,6 +57,8 @@ void serviceLocatorInit()
     registerLazy<MatchesBloc>();
     registerLazy<PlatformGameMatchesBloc>();
     registerLazy<FriendshipsBloc>();
+    ServiceLocator::instance().registerLazySingleton<LanSessionBloc>(
+        [] { return std::make_shared<LanSessionBloc>(ServiceLocator::instance().shared<NetbirdCliService>()); });
 }
 
 void cubitServiceLocatorInit()
@@ -78,6 +82,10 @@ void servicesLocatorInit()
         // they must reach this very instance.
         SessionServices::setLiveChannel(channel);
         locator.registerSingleton(std::move(channel));
+    }
+    if (!locator.isRegistered<NetbirdCliService>()) {
+        liveChannelLogger().debug(QStringLiteral("Registering NetbirdCliService singleton..."));
+        locator.registerSingleton(std::make_shared<NetbirdCliService>());
     }
 }
 
