@@ -4,7 +4,6 @@
 #include "lan/netbird_cli_service.h"
 #include "peers/fake_daemon.h"
 #include "shell/service_locator.h"
-#include "ui/lan/clipboard_helper.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,15 +14,15 @@
 
 #include <unistd.h>
 
-// The owner of a LAN match starts the virtual LAN from its panel, sees and
-// copies the assigned address and ends the session. The match room does not
-// hold the panel yet: the journey places the panel in the signed-in window
-// itself, with the driver against a fake daemon.
+// The owner of a LAN match starts the virtual LAN from its panel, sees the
+// assigned address and ends the session (copying is proved by the panels'
+// window test). The match room does not hold the panel yet: the journey places
+// the panel in the signed-in window itself, with the driver against a fake daemon.
 class TestLanJourney : public QObject {
     Q_OBJECT
 
 private slots:
-    void theOwnerStartsCopiesAndEndsTheLan()
+    void theOwnerStartsAndEndsTheLan()
     {
         FakeDaemon daemon;
         QVERIFY(daemon.start());
@@ -63,9 +62,6 @@ private slots:
         QVERIFY(journey.waitForText(QStringLiteral("Assigned IP: 100.64.0.42")));
         journey.screenshot(QStringLiteral("connected"));
 
-        QVERIFY(journey.click(QStringLiteral("lanCopyIp")));
-        QTRY_COMPARE(ClipboardHelper::text(), QStringLiteral("100.64.0.42"));
-        journey.screenshot(QStringLiteral("address-copied"));
 
         QVERIFY(journey.click(QStringLiteral("lanMainButton")));
         QVERIFY(journey.waitForText(QStringLiteral("DISCONNECTED")));
