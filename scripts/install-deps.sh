@@ -22,6 +22,8 @@ packages=(
   fonts-material-design-icons-iconfont fonts-bebas-neue
   # libraries
   qcoro-qt6-dev libsqlite3-dev qtkeychain-qt6-dev libsodium-dev zlib1g-dev
+  # helper-daemon protocol: gRPC C++ and protobuf with their code generators
+  libgrpc++-dev libprotobuf-dev protobuf-compiler protobuf-compiler-grpc
   # test peers: session bus, keyring, notification server, X server, signature checks
   dbus dbus-daemon gnome-keyring libsecret-tools python3-dbusmock python3-nacl
   xvfb xauth x11-apps imagemagick

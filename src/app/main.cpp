@@ -11,6 +11,7 @@ Q_IMPORT_QML_PLUGIN(Quorvane_AccountPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvane_UpdaterPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvane_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvane_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvane_LanPlugin)
 
 int main(int argc, char *argv[])
 {

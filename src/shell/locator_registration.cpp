@@ -3,6 +3,8 @@
 #include "api/live_channel_logger.h"
 #include "api/session_services.h"
 #include "core/logger.h"
+#include "lan/lan_session_bloc.h"
+#include "lan/netbird_cli_service.h"
 #include "live/sockets_service.h"
 #include "room/media_settings_bloc.h"
 #include "room/qt_media_device_source.h"
@@ -60,6 +62,8 @@ void serviceLocatorInit()
     registerLazy<FriendshipsBloc>();
     ServiceLocator::instance().registerLazySingleton<MediaSettingsBloc>(
         [] { return std::make_shared<MediaSettingsBloc>(ServiceLocator::instance().shared<MediaDeviceSource>()); });
+    ServiceLocator::instance().registerLazySingleton<LanSessionBloc>(
+        [] { return std::make_shared<LanSessionBloc>(ServiceLocator::instance().shared<NetbirdCliService>()); });
 }
 
 void cubitServiceLocatorInit()
@@ -85,6 +89,10 @@ void servicesLocatorInit()
         // they must reach this very instance.
         SessionServices::setLiveChannel(channel);
         locator.registerSingleton(std::move(channel));
+    }
+    if (!locator.isRegistered<NetbirdCliService>()) {
+        liveChannelLogger().debug(QStringLiteral("Registering NetbirdCliService singleton..."));
+        locator.registerSingleton(std::make_shared<NetbirdCliService>());
     }
 }
 

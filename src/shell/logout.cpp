@@ -3,6 +3,8 @@
 #include "cache/repository_manager.h"
 #include "core/logger.h"
 #include "core/secure_store.h"
+#include "lan/lan_session_bloc.h"
+#include "lan/netbird_cli_service.h"
 #include "live/local_notifications_service.h"
 #include "live/sockets_service.h"
 #include "room/media_settings_bloc.h"
@@ -39,6 +41,7 @@ void resetStateHolders()
     send<ChatsBloc>(RestoreUserChats{});
     send<FriendshipsBloc>(RestoreFriendshipsState{});
     send<GameDataBloc>(CleanGameData{});
+    send<LanSessionBloc>(LanSessionDisconnect{});
     send<MatchesBloc>(RestoreMatchesState{});
     send<MessageBloc>(RestoreState{});
     send<NotificationsBloc>(RestoreNotificationsState{});
@@ -49,10 +52,18 @@ void resetStateHolders()
         invited->restore();
 }
 
+// The per-match configuration folders hold setup keys of the user who leaves.
+void removeLanConfigurations()
+{
+    if (auto *lan = ServiceLocator::instance().find<NetbirdCliService>())
+        lan->removeStoredConfigurations();
+}
+
 QCoro::Task<> runLogoutSteps()
 {
     stopLiveChannel();
     resetStateHolders();
+    removeLanConfigurations();
     co_await RepositoryManager::instance().clearAllData();
     co_await SecureStore().deleteAll();
     co_await LocalNotificationsService::instance().deleteAllNotifications();

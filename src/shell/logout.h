@@ -3,7 +3,8 @@
 #include <QCoroTask>
 
 // Ends the session on this computer: stops the live event channel, resets the
-// shared state holders, empties the match form's invitations, clears the
+// shared state holders (ending the LAN session), removes the LAN's per-match
+// configuration folders, empties the match form's invitations, clears the
 // cached service data, every secure-store entry and the desktop notifications
 // of the user who leaves. The first failing step is logged and passed on; the
 // later steps do not run. Callers navigate afterwards.

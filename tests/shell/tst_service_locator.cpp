@@ -22,11 +22,13 @@ struct Counted {
     Counted() { ++made; }
 };
 
-int registrationLines()
+QStringList registrationLines()
 {
-    int lines = 0;
-    for (const LogEntry &entry : liveChannelLogger().history())
-        lines += entry.message.startsWith(QLatin1String("Registering ")) ? 1 : 0;
+    QStringList lines;
+    for (const LogEntry &entry : liveChannelLogger().history()) {
+        if (entry.message.startsWith(QLatin1String("Registering ")))
+            lines << entry.message;
+    }
     return lines;
 }
 
@@ -72,7 +74,8 @@ private slots:
         SocketsService *channel = &backgroundService();
         servicesLocatorInit();
         QCOMPARE(&backgroundService(), channel);
-        QCOMPARE(registrationLines(), 1);
+        QCOMPARE(registrationLines(), (QStringList{"Registering SocketsService singleton...",
+                                                   "Registering NetbirdCliService singleton..."}));
     }
 
     void theRegistrationRoutinesRegisterEveryHolder()

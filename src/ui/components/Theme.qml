@@ -42,6 +42,8 @@ QtObject {
     readonly property color redAccent: "#FFFF5252"
     readonly property color cyanAccent: "#FF18FFFF"
     readonly property color amberAccent: "#FFFFD740"
+    readonly property color orangeAccent: "#FFFFAB40"
+    readonly property color lightPurple: "#FFB388FF"
     readonly property color white: "#FFFFFFFF"
     readonly property color black: "#FF000000"
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Quorvane.Components
+import Quorvane.Lan
 import Quorvane.Services
 
 // The side menu: the avatar block and the call and LAN slots at the top, the five
@@ -40,6 +41,11 @@ Rectangle {
             id: lanSlot
 
             width: parent.width
+
+            MoleculeActiveLanControls {
+                width: parent.width
+                expanded: root.expanded
+            }
         }
     }
 

@@ -1,0 +1,127 @@
+#include "core/configuration.h"
+#include "journeys/journey.h"
+#include "journeys/journey_main.h"
+#include "lan/netbird_cli_service.h"
+#include "peers/fake_daemon.h"
+#include "shell/service_locator.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+// The owner of a LAN match starts the virtual LAN from its panel, sees the
+// assigned address and ends the session (copying is proved by the panels'
+// window test). The match room does not hold the panel yet: the journey places
+// the panel in the signed-in window itself, with the driver against a fake daemon.
+class TestLanJourney : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theOwnerStartsAndEndsTheLan()
+    {
+        FakeDaemon daemon;
+        QVERIFY(daemon.start());
+        QTemporaryDir support;
+        NetbirdCliService::Options options;
+        options.daemonAddress = daemon.address();
+        options.applicationSupportDirectory = support.path();
+        options.assetDirectory = qEnvironmentVariable("QUORVANE_SOURCE_DIR") + QStringLiteral("/assets");
+        options.listenerOwner = ::getuid();
+        options.programOwner = ::getuid();
+        options.pkexecProgram = QStringLiteral("/bin/true");
+        options.readinessPolls = 2;
+        options.pollInterval = std::chrono::milliseconds(50);
+
+        Journey journey(QStringLiteral("lan"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        QVERIFY2(journey.storeSession(QStringLiteral("ana")), qPrintable(journey.errorText()));
+        // Registered before start-up, which keeps a driver that is already there.
+        ServiceLocator::instance().registerSingleton(std::make_shared<NetbirdCliService>(options));
+        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
+        QVERIFY(journey.waitForText(QStringLiteral("/home-user")));
+        QVERIFY(addManagementAddress(journey));
+
+        const QString matchId = lanMatch(journey);
+        QVERIFY(!matchId.isEmpty());
+        QVERIFY(showPanel(journey, matchId));
+        QVERIFY(journey.waitForText(QStringLiteral("DISCONNECTED")));
+        journey.screenshot(QStringLiteral("panel-disconnected"));
+
+        QVERIFY(journey.click(QStringLiteral("lanMainButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(daemon.openStreams(), 1, 10000);
+        journey.screenshot(QStringLiteral("panel-waiting"));
+        const QString key = QString::fromStdString(daemon.requests().at(1).connect.setupkey());
+        QVERIFY(!key.isEmpty());
+        QVERIFY(askedForTheKey(journey, matchId));
+        daemon.sendStatus(QStringLiteral("Connected"), QStringLiteral("100.64.0.42"), 2);
+        QVERIFY(journey.waitForText(QStringLiteral("Assigned IP: 100.64.0.42")));
+        journey.screenshot(QStringLiteral("connected"));
+
+
+        QVERIFY(journey.click(QStringLiteral("lanMainButton")));
+        QVERIFY(journey.waitForText(QStringLiteral("DISCONNECTED")));
+        QTRY_COMPARE(daemon.count(QStringLiteral("Disconnect")), 1);
+        QVERIFY(!QFileInfo::exists(support.filePath(QStringLiteral("netbird/") + matchId)));
+        journey.screenshot(QStringLiteral("disconnected"));
+    }
+
+private:
+    // The configuration the journey starts with has no VPN management address.
+    static bool addManagementAddress(Journey &journey)
+    {
+        QFile file(journey.configurationPath());
+        if (!file.open(QIODevice::Append))
+            return false;
+        file.write("NETBIRD_URL=https://netbird.journey.test\n");
+        file.close();
+        Configuration::instance().load(journey.configurationPath());
+        return true;
+    }
+
+    static bool askedForTheKey(Journey &journey, const QString &matchId)
+    {
+        for (const QJsonValue &request : journey.service().requests()) {
+            if (request.toObject().value(QStringLiteral("path")).toString() == QStringLiteral("/match/netbird-key/") + matchId)
+                return true;
+        }
+        return false;
+    }
+
+    static QString lanMatch(Journey &journey)
+    {
+        const QJsonArray matches = journey.service().data().value(QStringLiteral("matches")).toArray();
+        for (const QJsonValue &match : matches) {
+            if (match.toObject().value(QStringLiteral("lanEnabled")).toBool())
+                return match.toObject().value(QStringLiteral("_id")).toString();
+        }
+        return {};
+    }
+
+    static bool showPanel(Journey &journey, const QString &matchId)
+    {
+        QQmlEngine *engine = &journey.app().engine();
+        QQmlComponent component(engine);
+        component.setData(QByteArrayLiteral("import QtQuick\nimport Quorvane.Components\nimport Quorvane.Lan\n"
+                                            "Rectangle { property alias matchId: panel.matchId\n"
+                                            " color: Theme.authCard; radius: 12; width: 620; height: 90\n"
+                                            " MoleculeLanSessionPanel { id: panel; matchId: \"\"\n"
+                                            "  anchors.fill: parent; anchors.margins: 20 } }"),
+                          QUrl(QStringLiteral("qrc:/journey/LanPanelHost.qml")));
+        auto *host = qobject_cast<QQuickItem *>(component.createWithInitialProperties({{"matchId", matchId}}));
+        if (!host)
+            return false;
+        host->setParentItem(journey.window()->contentItem());
+        host->setParent(journey.window());
+        host->setPosition({300, 110});
+        host->setZ(100);
+        return true;
+    }
+};
+
+QUORVANE_JOURNEY_MAIN(TestLanJourney)
+#include "tst_journey_lan.moc"
