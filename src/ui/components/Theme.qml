@@ -39,6 +39,8 @@ QtObject {
     readonly property color redAccent: "#FFFF5252"
     readonly property color cyanAccent: "#FF18FFFF"
     readonly property color amberAccent: "#FFFFD740"
+    readonly property color teal: "#FF009688"
+    readonly property color olive: "#FF808000"
     readonly property color white: "#FFFFFFFF"
     readonly property color black: "#FF000000"
 

@@ -11,7 +11,11 @@ Item {
     property string failure: ""
     readonly property real entry: Router.entryId
     // The QML file of each page key with a screen; the others show the placeholder page.
-    readonly property var screens: ({})
+    readonly property var screens: ({
+            "NotificationsPage": "qrc:/qt/qml/Quorvane/Chat/NotificationsPage.qml",
+            "SearchPage": "qrc:/qt/qml/Quorvane/Chat/SearchPage.qml",
+            "UserProfilePage": "qrc:/qt/qml/Quorvane/Chat/UserProfilePage.qml"
+        })
 
     onEntryChanged: showTopPage()
 
