@@ -8,20 +8,34 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickWindow>
+#include <QSet>
 #include <QtTest>
 
 namespace {
 
-// An ApplicationWindow's items are not all under its content item: walk the
-// window's object tree instead.
+void appendVisualTree(QQuickItem *item, QList<QQuickItem *> &items)
+{
+    items.append(item);
+    for (QQuickItem *child : item->childItems())
+        appendVisualTree(child, items);
+}
+
+// An ApplicationWindow's items are not all under its content item, and the
+// delegates of a view have no object parent: walk both the window's object
+// tree and the visual tree.
 QList<QQuickItem *> visibleItems(QQuickWindow *window)
 {
     QList<QQuickItem *> items;
     if (!window)
         return items;
-    for (QQuickItem *item : window->findChildren<QQuickItem *>()) {
-        if (item->isVisible() && item->opacity() > 0)
+    QList<QQuickItem *> candidates = window->findChildren<QQuickItem *>();
+    appendVisualTree(window->contentItem(), candidates);
+    QSet<QQuickItem *> seen;
+    for (QQuickItem *item : std::as_const(candidates)) {
+        if (item->isVisible() && item->opacity() > 0 && !seen.contains(item)) {
+            seen.insert(item);
             items.append(item);
+        }
     }
     return items;
 }

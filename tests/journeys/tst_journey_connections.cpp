@@ -64,10 +64,27 @@ bool otherUserSends(Journey &journey, const QString &username, const QString &co
            peer.exitCode() == 0;
 }
 
+void appendVisualTree(QQuickItem *item, QList<QQuickItem *> &items)
+{
+    if (!item->isVisible())
+        return;
+    items.append(item);
+    for (QQuickItem *child : item->childItems())
+        appendVisualTree(child, items);
+}
+
+// Every visible item of the window's visual tree (the delegates of views included).
+QList<QQuickItem *> shownItems(Journey &journey)
+{
+    QList<QQuickItem *> items;
+    appendVisualTree(journey.window()->contentItem(), items);
+    return items;
+}
+
 QQuickItem *itemShowing(Journey &journey, const QString &text)
 {
-    for (QQuickItem *item : journey.window()->findChildren<QQuickItem *>()) {
-        if (item->isVisible() && item->property("text").toString() == text)
+    for (QQuickItem *item : shownItems(journey)) {
+        if (item->property("text").toString() == text)
             return item;
     }
     return nullptr;

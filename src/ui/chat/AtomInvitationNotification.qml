@@ -10,7 +10,6 @@ Item {
     id: root
 
     required property var notification
-    required property NotificationActions actions
     readonly property var sender: root.notification.sender
     // The share of the width a swipe must pass to count.
     readonly property real swipeThreshold: 0.4
@@ -53,7 +52,7 @@ Item {
         title: (TranslationProvider.revision, TranslationProvider.text("NOTIFICATIONS.INVITATION_TO_MATCH")) + root.notification.title
         username: root.sender ? (root.sender.username ?? "") : ""
         trailingIcon: "arrow_forward"
-        onTapped: root.actions.open(root.notification.type, root.notification.path)
+        onTapped: NotificationActions.open(root.notification.type, root.notification.path)
 
         Behavior on x {
             enabled: !swipe.active
@@ -75,7 +74,7 @@ Item {
                 if (active)
                     return;
                 if (card.x >= root.width * root.swipeThreshold)
-                    root.actions.remove(root.notification.id);
+                    NotificationActions.remove(root.notification.id);
                 card.x = 0;
             }
         }

@@ -9,7 +9,6 @@ Item {
 
     // The row: "id", "type", "title", "thumb", "path", "sender" (a user map or undefined).
     required property var notification
-    required property NotificationActions actions
     readonly property var sender: root.notification.sender
     readonly property string username: root.sender ? (root.sender.username ?? "") : ""
 
@@ -34,6 +33,5 @@ Item {
         id: dialog
 
         notification: root.notification
-        actions: root.actions
     }
 }

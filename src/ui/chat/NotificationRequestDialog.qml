@@ -9,7 +9,6 @@ ConnectionDialogFrame {
     id: root
 
     required property var notification
-    required property NotificationActions actions
     readonly property var sender: root.notification.sender
     readonly property string senderId: root.sender ? (root.sender.id ?? "") : ""
 
@@ -29,7 +28,7 @@ ConnectionDialogFrame {
             text: (TranslationProvider.revision, TranslationProvider.text("UTILS.REJECT"))
             palette.buttonText: Theme.redAccent
             onClicked: {
-                root.actions.reject(root.senderId);
+                NotificationActions.reject(root.senderId);
                 root.close();
             }
         },
@@ -40,7 +39,7 @@ ConnectionDialogFrame {
             text: (TranslationProvider.revision, TranslationProvider.text("UTILS.ACCEPT"))
             palette.buttonText: Theme.greenAccent
             onClicked: {
-                root.actions.accept(root.senderId);
+                NotificationActions.accept(root.senderId);
                 root.close();
             }
         }

@@ -11,21 +11,16 @@ Item {
 
     objectName: "notificationsPage"
 
-    NotificationActions {
-        id: actions
-    }
-
-    Component.onCompleted: actions.openPage()
+    Component.onCompleted: NotificationActions.openPage()
 
     OrganismNotifications {
         id: list
 
-        readonly property bool pulledFar: list.verticalOvershoot < -actions.refreshPull
+        readonly property bool pulledFar: list.verticalOvershoot < -NotificationActions.refreshPull
 
         anchors.fill: parent
         anchors.leftMargin: Theme.spacingLarge
         anchors.rightMargin: Theme.spacingLarge
-        actions: actions
         header: Column {
             width: ListView.view.width
             bottomPadding: 10
@@ -42,14 +37,14 @@ Item {
         }
         onDraggingChanged: {
             if (!list.dragging && list.refreshArmed)
-                actions.refresh();
+                NotificationActions.refresh();
             list.refreshArmed = false;
         }
         onVerticalOvershootChanged: {
             if (list.dragging && list.pulledFar)
                 list.refreshArmed = true;
         }
-        onContentYChanged: actions.scrolled(list.contentY - list.originY, list.contentHeight - list.height)
+        onContentYChanged: NotificationActions.scrolled(list.contentY - list.originY, list.contentHeight - list.height)
 
         property bool refreshArmed: false
     }
@@ -62,6 +57,6 @@ Item {
         height: 36
         visible: list.dragging && list.verticalOvershoot < 0
         running: visible
-        opacity: Math.min(1, -list.verticalOvershoot / actions.refreshPull)
+        opacity: Math.min(1, -list.verticalOvershoot / NotificationActions.refreshPull)
     }
 }

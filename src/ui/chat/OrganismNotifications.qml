@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Quorvane.Chat
@@ -11,15 +10,14 @@ import Quorvane.Components
 ListView {
     id: root
 
-    property NotificationActions actions: NotificationActions {}
-
     objectName: "notificationList"
     clip: true
     spacing: Theme.spacing
-    model: root.actions.notifications
+    model: NotificationActions.notifications
     boundsBehavior: Flickable.DragOverBounds
 
-    delegate: Loader {
+    // Both items stand in every row and the row's type shows one of them.
+    delegate: Item {
         id: cell
 
         required property string notificationId
@@ -38,43 +36,41 @@ ListView {
             })
 
         width: ListView.view.width
-        sourceComponent: cell.type === 1 ? requestItem : invitationItem
+        implicitHeight: cell.type === 1 ? requestItem.implicitHeight : invitationItem.implicitHeight
 
-        Component {
+        AtomRequestNotification {
             id: requestItem
 
-            AtomRequestNotification {
-                notification: cell.notification
-                actions: root.actions
-            }
+            width: parent.width
+            visible: cell.type === 1
+            notification: cell.notification
         }
 
-        Component {
+        AtomInvitationNotification {
             id: invitationItem
 
-            AtomInvitationNotification {
-                notification: cell.notification
-                actions: root.actions
-            }
+            width: parent.width
+            visible: cell.type !== 1
+            notification: cell.notification
         }
     }
 
     footer: Item {
-        width: root.width
-        height: root.actions.status === 0 || root.actions.count === 0 ? 200 : 0
+        width: ListView.view.width
+        height: NotificationActions.status === 0 || NotificationActions.count === 0 ? 200 : 0
 
         BusyIndicator {
             objectName: "notificationsSpinner"
             anchors.centerIn: parent
-            visible: root.actions.status === 0
+            visible: NotificationActions.status === 0
             running: visible
         }
 
         Label {
             objectName: "notificationsEmpty"
             anchors.centerIn: parent
-            visible: root.actions.status !== 0 && root.actions.count === 0
-            text: (TranslationProvider.revision, TranslationProvider.text(root.actions.status === 2 ? "NOTIFICATIONS.ERROR_LOADING" : "NOTIFICATIONS.EMPTY"))
+            visible: NotificationActions.status !== 0 && NotificationActions.count === 0
+            text: (TranslationProvider.revision, TranslationProvider.text(NotificationActions.status === 2 ? "NOTIFICATIONS.ERROR_LOADING" : "NOTIFICATIONS.EMPTY"))
             color: Theme.white60
             font.pixelSize: Theme.fontBody
         }

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Quorvane.Chat
@@ -47,20 +46,14 @@ Item {
             width: parent.width
             spacing: Theme.spacingMedium
 
-            Loader {
+            MoleculeProfileHeader {
                 anchors.horizontalCenter: parent.horizontalCenter
-                active: profile.phase === UserProfile.Loaded
-                sourceComponent: MoleculeProfileHeader {
-                    user: profile.user
-                }
+                user: profile.user
             }
 
-            Loader {
+            MoleculeConnectionButton {
                 anchors.horizontalCenter: parent.horizontalCenter
-                active: profile.phase === UserProfile.Loaded
-                sourceComponent: MoleculeConnectionButton {
-                    user: profile.user
-                }
+                user: profile.user
             }
 
             Button {
@@ -89,19 +82,21 @@ Item {
                     radius: height / 2
                     color: reportButton.down ? Theme.white10 : Theme.transparent
                 }
-                onClicked: reportDialog.active = true
+                onClicked: reportDialog.createObject(root, {
+                        user: profile.user
+                    })
             }
         }
     }
 
     // A new dialog at every opening: its fields start empty and its send ends with it.
-    Loader {
+    Component {
         id: reportDialog
 
-        active: false
-        sourceComponent: ReportUserDialog {
-            user: profile.user
-            onClosed: reportDialog.active = false
+        ReportUserDialog {
+            id: dialog
+
+            onClosed: dialog.destroy()
         }
     }
 }

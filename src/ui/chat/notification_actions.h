@@ -5,13 +5,14 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-// What the notification views do: the page's opening, pull-to-refresh and paging
+// What the notification views do (one instance for all of them): the page's opening, pull-to-refresh and paging
 // on the process-wide NotificationsBloc, the answers of a request item, the
 // click of an invitation item and its swipe to delete, each as the live channel
 // command or the navigation it stands for.
 class NotificationActions : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(double refreshPull READ refreshPullDistance CONSTANT)
     // The holder's notifications, one row per notification (NotificationListModel's roles).
     Q_PROPERTY(QAbstractItemModel *notifications READ notifications CONSTANT)

@@ -17,8 +17,7 @@ Popup {
         const window = bell.Window.window;
         const windowWidth = window ? window.width : root.width;
         const windowHeight = window ? window.height : root.height;
-        NotificationsBloc.load(false);
-        LiveChannel.invoke("user:read_all_notifications", {});
+        NotificationActions.openPopup();
         root.parent = Overlay.overlay;
         root.x = Math.max(0, Math.min(corner.x + bell.width - root.width, windowWidth - root.width));
         root.y = Math.max(0, Math.min(corner.y + bell.height + 10, windowHeight - root.height));
