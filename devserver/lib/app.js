@@ -47,7 +47,8 @@ function createDevServer({ testRoutes = false, releaseFeed = null } = {}) {
       }
       if (testRoutes) app.requestLog.record(req, rawPath, rawQuery, body, tryMultipart(req, body));
       const fault = app.faults.take(req.method, rawPath);
-      if (fault) {
+      if (fault && fault.delayMs) await new Promise((resolve) => setTimeout(resolve, fault.delayMs));
+      if (fault && fault.answers) {
         if (fault.silent) return; // accepted, never answered
         const payload = fault.rawBody !== undefined ? fault.rawBody : fault.body === undefined ? { message: 'INTERNAL_SERVER_ERROR' } : fault.body;
         send(res, fault.status, payload, fault.contentType);

@@ -1,6 +1,8 @@
 'use strict';
 // Planned failures for tests: a path (without query) and method that answer
-// with a given status and body, or never answer at all.
+// with a given status and body, or never answer at all. With "delayMs" the
+// answer waits that long; a delayed fault without status, body or silence
+// then answers as the route does.
 class Faults {
   constructor() {
     this.list = [];
@@ -15,6 +17,8 @@ class Faults {
       rawBody: fault.rawBody,
       contentType: fault.contentType,
       silent: Boolean(fault.silent),
+      delayMs: Number.isInteger(fault.delayMs) && fault.delayMs > 0 ? fault.delayMs : 0,
+      answers: fault.delayMs === undefined || fault.status !== undefined || fault.body !== undefined || fault.rawBody !== undefined || Boolean(fault.silent),
       remaining: fault.times === undefined ? Infinity : fault.times,
     });
   }

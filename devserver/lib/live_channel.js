@@ -3,6 +3,7 @@ const { Server } = require('socket.io');
 const { newId, iso } = require('./store');
 const { conversationsOf, participantsOf } = require('./conversations');
 const { nextOrder } = require('./sequence');
+const { connectionStatus } = require('./views');
 
 const MESSAGE_TYPES = [0, 1, 2]; // user, group, match
 const MESSAGE_STATUSES = [0, 1, 2, 3]; // sent, delivered, read, deleted
@@ -97,7 +98,73 @@ class LiveChannel {
       'chat:update_recipient_status': (socket, update) => this.updateRecipientStatus(socket, update),
       'notification:delete': (socket, id) => this.deleteNotification(socket, id),
       'user:read_all_notifications': (socket) => this.readAllNotifications(socket),
+      'user:request_connection': (socket, receiver) => this.requestConnection(socket, receiver),
+      'user:accept_request': (socket, sender) => this.answerRequest(socket, sender, true),
+      'user:reject_connection': (socket, sender) => this.answerRequest(socket, sender, false),
+      'user:cancel_connection': (socket, receiver) => this.cancelRequest(socket, receiver),
     };
+  }
+
+  // The user asks another user for a connection. Both parties hear of the
+  // request; the receiver also gets an in-app notification named after the sender.
+  requestConnection(socket, receiverId) {
+    const store = this.app.store;
+    const sender = store.users.find((u) => u._id === socket.data.userId);
+    const receiver = store.users.find((u) => u._id === receiverId);
+    if (!receiver) throw new CommandError('USER_NOT_FOUND');
+    if (receiver._id === sender._id) throw new CommandError('SELF_REQUEST');
+    if (connectionStatus(store, sender, receiver) === 3) throw new CommandError('ALREADY_CONNECTED');
+    if (this.pendingRequest(sender._id, receiver._id) || this.pendingRequest(receiver._id, sender._id)) throw new CommandError('REQUEST_EXISTS');
+    const now = iso(Date.now());
+    const request = { _id: newId(), sender: sender._id, receiver: receiver._id, status: 0, createdAt: now, updatedAt: now };
+    store.requests.push(request);
+    const notification = { _id: newId(), user: receiver._id, type: 1, title: sender.name, thumb: sender.thumb, sender: sender._id, path: sender._id, read: false, date: now };
+    store.notifications.push(notification);
+    this.io.to([userRoom(sender._id), userRoom(receiver._id)]).emit('user:new_request_connection', request);
+    this.io.to(userRoom(receiver._id)).emit('notification:standart_notification', notification);
+    return request;
+  }
+
+  // The receiver of a pending request accepts (a friendship is made) or rejects it.
+  answerRequest(socket, senderId, accepted) {
+    const store = this.app.store;
+    const receiverId = socket.data.userId;
+    const request = this.pendingRequest(senderId, receiverId);
+    if (!request) throw new CommandError('REQUEST_NOT_FOUND');
+    request.status = accepted ? 1 : 2;
+    request.updatedAt = iso(Date.now());
+    this.dropRequestNotification(receiverId, senderId);
+    const rooms = [userRoom(senderId), userRoom(receiverId)];
+    if (!accepted) {
+      this.io.to(rooms).emit('user:connection_rejected', request);
+      return request;
+    }
+    const friendship = { _id: newId(), user1: senderId, user2: receiverId, status: 0, createdAt: request.updatedAt };
+    store.friendships.push(friendship);
+    const connection = { friendship, request };
+    this.io.to(rooms).emit('user:request_accepted', connection);
+    return connection;
+  }
+
+  // The sender withdraws a pending request.
+  cancelRequest(socket, receiverId) {
+    const senderId = socket.data.userId;
+    const request = this.pendingRequest(senderId, receiverId);
+    if (!request) throw new CommandError('REQUEST_NOT_FOUND');
+    request.status = 2;
+    request.updatedAt = iso(Date.now());
+    this.dropRequestNotification(receiverId, senderId);
+    this.io.to([userRoom(senderId), userRoom(receiverId)]).emit('user:connection_canceled', request);
+    return request;
+  }
+
+  pendingRequest(senderId, receiverId) {
+    return this.app.store.requests.find((r) => r.status === 0 && r.sender === senderId && r.receiver === receiverId);
+  }
+
+  dropRequestNotification(userId, senderId) {
+    const store = this.app.store;
+    store.notifications = store.notifications.filter((n) => !(n.user === userId && n.type === 1 && n.sender === senderId));
   }
 
   // Stores the message under a new id, answers the sender with

@@ -127,8 +127,8 @@ function createStore() {
     store.notifications.push({ _id: newId(), user: user._id, type, title, thumb: sender ? sender.thumb : null, sender: sender ? sender._id : null, path, read, date: iso(now - hoursAgo * HOUR) });
   };
   notification(ana, 0, 'Welcome to Quorvane!', null, '/home-user', 48, true);
-  notification(ana, 1, 'Diego Ramos wants to connect', diego, diego._id, 2);
-  notification(ana, 2, 'Carla Méndez invited you to Destiny 2 night', carla, store.matches[3]._id, 1);
+  notification(ana, 1, diego.name, diego, diego._id, 2);
+  notification(ana, 2, store.matches[3].title, carla, store.matches[3]._id, 1);
 
   return store;
 }

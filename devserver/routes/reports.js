@@ -37,6 +37,7 @@ function register(router) {
       _id: newId(),
     };
     if (!ctx.store.users.some((u) => u._id === report.to)) throw new HttpError(404, 'USER_NOT_FOUND');
+    if (ctx.store.reports.some((r) => r.user === report.user && r.to === report.to)) throw new HttpError(409, 'REPORT_EXISTS');
     ctx.store.reports.push(report);
     return { status: 201, body: report };
   });

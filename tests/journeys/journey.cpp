@@ -108,7 +108,9 @@ bool Journey::launch(const QStringList &arguments, const QString &rootView)
         return false;
     }
     const QString base = m_service.baseUrl();
-    file.write(QStringLiteral("API_URL=%1\nSOCKETS_URL=%1\nRAWG_API_KEY=journey\nSENTRY_DSN=\n").arg(base).toUtf8());
+    file.write(QStringLiteral("API_URL=%1\nSOCKETS_URL=%1\nRAWG_API_KEY=journey\nRAWG_IMAGE_URL=%1\nSENTRY_DSN=\n")
+                   .arg(base)
+                   .toUtf8());
     file.close();
 
     StartupOptions options = StartupOptions::fromArguments(

@@ -44,6 +44,8 @@ QtObject {
     readonly property color amberAccent: "#FFFFD740"
     readonly property color orangeAccent: "#FFFFAB40"
     readonly property color lightPurple: "#FFB388FF"
+    readonly property color teal: "#FF009688"
+    readonly property color olive: "#FF808000"
     readonly property color white: "#FFFFFFFF"
     readonly property color black: "#FF000000"
 

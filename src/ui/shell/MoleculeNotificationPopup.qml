@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Quorvane.Chat
 import Quorvane.Components
 import Quorvane.Services
 
@@ -16,8 +17,7 @@ Popup {
         const window = bell.Window.window;
         const windowWidth = window ? window.width : root.width;
         const windowHeight = window ? window.height : root.height;
-        NotificationsBloc.load(false);
-        LiveChannel.invoke("user:read_all_notifications", {});
+        NotificationActions.openPopup();
         root.parent = Overlay.overlay;
         root.x = Math.max(0, Math.min(corner.x + bell.width - root.width, windowWidth - root.width));
         root.y = Math.max(0, Math.min(corner.y + bell.height + 10, windowHeight - root.height));
@@ -29,6 +29,15 @@ Popup {
     height: Math.min(600, content.implicitHeight)
     padding: 0
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+
+    // An item of the list that navigates leaves the popup behind.
+    Connections {
+        target: Router
+
+        function onLocationChanged() {
+            root.close();
+        }
+    }
 
     background: Item {
         Rectangle {
@@ -69,24 +78,14 @@ Popup {
             id: listSlot
 
             width: parent.width
-            implicitHeight: Math.min(600 - 120, childrenRect.height > 0 ? childrenRect.height : fallback.contentHeight)
+            implicitHeight: Math.min(600 - 120, listSlot.children.length === 1 ? fallback.contentHeight + 2 * Theme.spacing : childrenRect.height)
 
-            ListView {
+            OrganismNotifications {
                 id: fallback
 
                 visible: listSlot.children.length === 1
                 anchors.fill: parent
-                clip: true
-                model: NotificationsBloc.data
-                delegate: Label {
-                    required property string title
-
-                    width: ListView.view.width
-                    padding: Theme.spacingMedium
-                    text: title
-                    color: Theme.white70
-                    elide: Text.ElideRight
-                }
+                anchors.margins: Theme.spacing
             }
         }
 

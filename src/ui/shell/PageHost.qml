@@ -25,7 +25,10 @@ Item {
             "UserEditPage": "qrc:/qt/qml/Quorvane/Settings/UserEditPage.qml",
             "UserPlatformsPage": "qrc:/qt/qml/Quorvane/Settings/UserPlatformsPage.qml",
             "PageReports": "qrc:/qt/qml/Quorvane/Settings/PageReports.qml",
-            "MediaSettingsPage": "qrc:/qt/qml/Quorvane/Settings/MediaSettingsPage.qml"
+            "MediaSettingsPage": "qrc:/qt/qml/Quorvane/Settings/MediaSettingsPage.qml",
+            "NotificationsPage": "qrc:/qt/qml/Quorvane/Chat/NotificationsPage.qml",
+            "SearchPage": "qrc:/qt/qml/Quorvane/Chat/SearchPage.qml",
+            "UserProfilePage": "qrc:/qt/qml/Quorvane/Chat/UserProfilePage.qml"
         })
 
     onEntryChanged: showTopPage()

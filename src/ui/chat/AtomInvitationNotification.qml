@@ -1,0 +1,82 @@
+import QtQuick
+import Quorvane.Chat
+import Quorvane.Components
+
+// A match invitation (and any other notification that is not a request): a
+// click opens its match; a swipe from the start edge towards the end deletes
+// it. The item springs back after the swipe and leaves once the service has
+// acknowledged the deletion and the row is gone.
+Item {
+    id: root
+
+    required property var notification
+    readonly property var sender: root.notification.sender
+    // The share of the width a swipe must pass to count.
+    readonly property real swipeThreshold: 0.4
+
+    implicitHeight: card.implicitHeight
+    clip: true
+
+    Rectangle {
+        anchors.fill: parent
+        radius: card.radius
+        visible: card.x > 0
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop {
+                position: 0
+                color: Theme.red
+            }
+            GradientStop {
+                position: 1
+                color: Theme.transparent
+            }
+        }
+
+        AtomIcon {
+            anchors.left: parent.left
+            anchors.leftMargin: Theme.spacingLarge
+            anchors.verticalCenter: parent.verticalCenter
+            name: "delete"
+            size: 40
+        }
+    }
+
+    NotificationCard {
+        id: card
+
+        objectName: "invitationNotification:" + root.notification.id
+        width: parent.width
+        picture.imageUrl: Images.resizeRawgImage(root.notification.thumb ?? "")
+        picture.fallbackIcon: "sports_esports"
+        title: (TranslationProvider.revision, TranslationProvider.text("NOTIFICATIONS.INVITATION_TO_MATCH")) + root.notification.title
+        username: root.sender ? (root.sender.username ?? "") : ""
+        trailingIcon: "arrow_forward"
+        onTapped: NotificationActions.open(root.notification.type, root.notification.path)
+
+        Behavior on x {
+            enabled: !swipe.active
+            NumberAnimation {
+                duration: 200
+                easing.type: Easing.OutCubic
+            }
+        }
+
+        DragHandler {
+            id: swipe
+
+            objectName: "invitationSwipe"
+            target: card
+            yAxis.enabled: false
+            xAxis.minimum: 0
+            xAxis.maximum: root.width
+            onActiveChanged: {
+                if (active)
+                    return;
+                if (card.x >= root.width * root.swipeThreshold)
+                    NotificationActions.remove(root.notification.id);
+                card.x = 0;
+            }
+        }
+    }
+}

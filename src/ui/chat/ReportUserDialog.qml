@@ -1,0 +1,223 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import Quorvane.Chat
+import Quorvane.Components
+
+// Reports the shown user to the moderators: a type, a description of at most
+// 100 characters and an image as evidence. A click outside closes it and sends
+// nothing; every opening is a new dialog with empty fields.
+Popup {
+    id: root
+
+    // A SimpleUser map.
+    required property var user
+
+    objectName: "reportUserDialog"
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    width: Math.min(500, (parent ? parent.width : 500) - 40)
+    height: Math.min(600, (parent ? parent.height : 600) - 40, content.implicitHeight + 2 * padding)
+    padding: 20
+    closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+
+    function submit() {
+        form.submit(typeField.value ?? -1, descriptionField.value);
+    }
+
+    ReportUserForm {
+        id: form
+
+        userId: root.user["_id"] ?? ""
+        onCloseRequested: root.close()
+    }
+
+    Form {
+        id: fields
+    }
+
+    background: Rectangle {
+        radius: 20
+        color: Theme.black87
+        border.color: Theme.faintLine
+    }
+
+    Component.onCompleted: root.open()
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: content.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        Column {
+            id: content
+
+            width: parent.width
+            spacing: 20
+
+            Row {
+                width: parent.width
+                spacing: Theme.spacingSmall
+
+                AtomIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "flag"
+                    size: 24
+                    color: Theme.red
+                }
+
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - 32
+                    text: (TranslationProvider.revision, TranslationProvider.text("REPORTS.REPORT_TO")) + " " + (root.user["name"] ?? "")
+                    color: Theme.white
+                    font.pixelSize: 20
+                    font.bold: true
+                    elide: Text.ElideRight
+                }
+            }
+
+            MoleculeDropdownFormField {
+                id: typeField
+
+                width: parent.width
+                form: fields
+                fieldName: "type"
+                appearanceDelayMs: 0
+                prefixIcon: "report"
+                label: (TranslationProvider.revision, TranslationProvider.text("REPORTS.SELECT_TYPE"))
+                entries: (TranslationProvider.revision, [
+                        {
+                            value: 0,
+                            text: TranslationProvider.text("REPORTS.SPAM")
+                        },
+                        {
+                            value: 1,
+                            text: TranslationProvider.text("REPORTS.CHILD_ABUSE")
+                        }
+                    ])
+                errorText: form.typeError
+                onActivated: value => form.checkType(value)
+            }
+
+            MoleculeTextField {
+                id: descriptionField
+
+                width: parent.width
+                form: fields
+                fieldName: "description"
+                appearanceDelayMs: 0
+                prefixIcon: "description"
+                autovalidateMode: "none"
+                label: (TranslationProvider.revision, TranslationProvider.text("UTILS.DESCRIPTION"))
+                errorText: form.descriptionError
+                onEdited: text => form.checkDescription(text)
+                onSubmitted: root.submit()
+            }
+
+            Column {
+                width: parent.width
+                spacing: Theme.spacingTiny
+
+                Rectangle {
+                    width: parent.width
+                    height: 56
+                    radius: 12
+                    color: Theme.transparent
+                    border.width: 1
+                    border.color: form.mediaError !== "" ? Theme.red : Theme.white30
+
+                    AtomIcon {
+                        id: imageIcon
+
+                        anchors.left: parent.left
+                        anchors.leftMargin: Theme.spacingMedium
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "image"
+                        size: 22
+                        color: Theme.white70
+                    }
+
+                    Column {
+                        anchors.left: imageIcon.right
+                        anchors.leftMargin: Theme.spacingMedium
+                        anchors.right: pick.left
+                        anchors.rightMargin: Theme.spacingSmall
+                        anchors.verticalCenter: parent.verticalCenter
+
+                        Label {
+                            text: (TranslationProvider.revision, TranslationProvider.text("UTILS.FILE"))
+                            color: Theme.white60
+                            font.pixelSize: Theme.fontSmall
+                        }
+
+                        Label {
+                            objectName: "reportMediaName"
+                            width: parent.width
+                            text: form.mediaName
+                            color: Theme.white
+                            elide: Text.ElideMiddle
+                        }
+                    }
+
+                    Button {
+                        id: pick
+
+                        objectName: "reportMediaPick"
+                        anchors.right: parent.right
+                        anchors.rightMargin: Theme.spacingSmall
+                        anchors.verticalCenter: parent.verticalCenter
+                        flat: true
+                        contentItem: Row {
+                            spacing: Theme.spacingTiny
+
+                            AtomIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "attach_file"
+                                size: 18
+                            }
+
+                            Label {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: (TranslationProvider.revision, TranslationProvider.text("UTILS.SELECT_FILE"))
+                                color: Theme.white
+                            }
+                        }
+                        onClicked: chooser.open()
+                    }
+                }
+
+                Label {
+                    objectName: "reportMediaError"
+                    visible: form.mediaError !== ""
+                    x: Theme.spacingLarge
+                    width: parent.width - 2 * Theme.spacingLarge
+                    text: form.mediaError
+                    color: Theme.red
+                    font.pixelSize: Theme.fontSmall
+                    wrapMode: Text.Wrap
+                }
+            }
+
+            MoleculeFormButton {
+                objectName: "reportSubmit"
+                width: parent.width
+                fadeIn: false
+                label: (TranslationProvider.revision, TranslationProvider.text("REPORTS.SUBMIT"))
+                loading: form.sending
+                pressAction: root.submit
+            }
+        }
+    }
+
+    FileDialog {
+        id: chooser
+
+        objectName: "reportMediaChooser"
+        fileMode: FileDialog.OpenFile
+        nameFilters: ["Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"]
+        onAccepted: form.chooseMedia(chooser.selectedFile)
+    }
+}

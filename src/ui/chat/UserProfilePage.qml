@@ -1,0 +1,102 @@
+import QtQuick
+import QtQuick.Controls
+import Quorvane.Chat
+import Quorvane.Components
+import Quorvane.Services
+
+// Another user as the service shows them from the signed-in user's side: the
+// header, the connection button as loaded, and the report button.
+Item {
+    id: root
+
+    // The route's path parameters, as a plain script object.
+    readonly property var parameters: Router.pathParameters
+
+    objectName: "userProfilePage"
+
+    UserProfile {
+        id: profile
+
+        userId: root.parameters.id ?? ""
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: profile.phase === UserProfile.Loading
+        running: visible
+    }
+
+    Label {
+        objectName: "userProfileError"
+        anchors.centerIn: parent
+        visible: profile.phase === UserProfile.Failed
+        text: (TranslationProvider.revision, TranslationProvider.text("ERRORS.LOCAL.LOADING_USER"))
+        color: Theme.white70
+    }
+
+    Flickable {
+        anchors.fill: parent
+        visible: profile.phase === UserProfile.Loaded
+        contentHeight: content.height
+        clip: true
+
+        Column {
+            id: content
+
+            width: parent.width
+            spacing: Theme.spacingMedium
+
+            MoleculeProfileHeader {
+                anchors.horizontalCenter: parent.horizontalCenter
+                user: profile.user
+            }
+
+            MoleculeConnectionButton {
+                anchors.horizontalCenter: parent.horizontalCenter
+                user: profile.user
+            }
+
+            Button {
+                id: reportButton
+
+                objectName: "reportUserButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                flat: true
+                contentItem: Row {
+                    spacing: Theme.spacingSmall
+
+                    AtomIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "flag"
+                        size: 20
+                        color: Theme.red
+                    }
+
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: (TranslationProvider.revision, TranslationProvider.text("REPORTS.REPORT_USER"))
+                        color: Theme.white
+                    }
+                }
+                background: Rectangle {
+                    radius: height / 2
+                    color: reportButton.down ? Theme.white10 : Theme.transparent
+                }
+                onClicked: reportDialog.createObject(root, {
+                        user: profile.user
+                    })
+            }
+        }
+    }
+
+    // A new dialog at every opening: its fields start empty and its send ends with it.
+    Component {
+        id: reportDialog
+
+        ReportUserDialog {
+            id: dialog
+
+            onClosed: dialog.destroy()
+        }
+    }
+}

@@ -1,0 +1,14 @@
+#include "ui/chat/invoke_live_command.h"
+
+#include "core/uncaught_error.h"
+#include "live/sockets_service.h"
+#include "shell/locator_registration.h"
+
+void invokeLiveCommand(const QString &name, const QVariant &data)
+{
+    try {
+        backgroundService().invoke(name, data);
+    } catch (...) {
+        reportUncaught(std::current_exception());
+    }
+}

@@ -1,0 +1,111 @@
+#include "ui/chat/notification_actions.h"
+
+#include "models/enumerations.h"
+#include "shell/router.h"
+#include "shell/service_locator.h"
+#include "state/notifications_bloc.h"
+#include "ui/chat/invoke_live_command.h"
+
+#include <QUrl>
+#include <QVariantMap>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+NotificationsBloc &notificationsHolder()
+{
+    return ServiceLocator::instance().get<NotificationsBloc>();
+}
+
+void answerRequest(const QString &command, const QString &senderId)
+{
+    if (senderId.isEmpty())
+        return;
+    invokeLiveCommand(command, QVariantMap{{u"user"_s, senderId}});
+}
+
+} // namespace
+
+NotificationActions::NotificationActions(QObject *parent)
+    : QObject(parent)
+{
+    connect(&notificationsHolder(), &NotificationsBloc::stateChanged, this,
+            &NotificationActions::statusChanged);
+    connect(notificationsHolder().data(), &RecordListModel::countChanged, this,
+            &NotificationActions::countChanged);
+}
+
+QAbstractItemModel *NotificationActions::notifications() const
+{
+    return notificationsHolder().data();
+}
+
+int NotificationActions::count() const
+{
+    return notificationsHolder().data()->rowCount();
+}
+
+int NotificationActions::status() const
+{
+    return static_cast<int>(notificationsHolder().status());
+}
+
+bool NotificationActions::isBottom(double position, double maxExtent)
+{
+    return maxExtent > 0 && position >= maxExtent * 0.9;
+}
+
+QString NotificationActions::targetOf(int type, const QString &path)
+{
+    if (type == static_cast<int>(NotificationType::system) || path.isEmpty())
+        return {};
+    return u"/match/"_s + QString::fromLatin1(QUrl::toPercentEncoding(path));
+}
+
+void NotificationActions::openPage() const
+{
+    notificationsHolder().load(false);
+    notificationsHolder().watch();
+    invokeLiveCommand(u"user:read_all_notifications"_s);
+}
+
+void NotificationActions::openPopup() const
+{
+    notificationsHolder().load(false);
+    invokeLiveCommand(u"user:read_all_notifications"_s);
+}
+
+void NotificationActions::refresh() const
+{
+    notificationsHolder().restore();
+    notificationsHolder().load(true);
+}
+
+void NotificationActions::scrolled(double position, double maxExtent) const
+{
+    if (isBottom(position, maxExtent))
+        notificationsHolder().load(false);
+}
+
+void NotificationActions::accept(const QString &senderId) const
+{
+    answerRequest(u"user:accept_request"_s, senderId);
+}
+
+void NotificationActions::reject(const QString &senderId) const
+{
+    answerRequest(u"user:reject_connection"_s, senderId);
+}
+
+void NotificationActions::open(int type, const QString &path) const
+{
+    const QString target = targetOf(type, path);
+    if (!target.isEmpty())
+        ServiceLocator::instance().get<Router>().push(target);
+}
+
+void NotificationActions::remove(const QString &notificationId) const
+{
+    invokeLiveCommand(u"notification:delete"_s, QVariantMap{{u"id"_s, notificationId}});
+}

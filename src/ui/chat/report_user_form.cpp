@@ -1,0 +1,153 @@
+#include "ui/chat/report_user_form.h"
+
+#include "core/failures.h"
+#include "core/logger.h"
+#include "i18n/translation_provider.h"
+#include "ui/components/alerts.h"
+#include "ui/components/form_validators.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString requiredText()
+{
+    return TranslationProvider::instance().text(u"FORM.VALIDATIONS.REQUIRED"_s);
+}
+
+QString typeCheck(int type)
+{
+    return type == static_cast<int>(ReportType::spam) || type == static_cast<int>(ReportType::childAbuse)
+               ? QString()
+               : requiredText();
+}
+
+QString descriptionCheck(const QString &description)
+{
+    const FormValidators validators;
+    const QString required = validators.required(description);
+    return required.isEmpty() ? validators.maxLength(description, ReportUserForm::descriptionLimit)
+                              : required;
+}
+
+// A file that cannot be read would fail the upload before it starts.
+QString mediaCheck(const QString &path)
+{
+    if (path.isEmpty())
+        return requiredText();
+    const QFileInfo file(path);
+    return file.isFile() && file.isReadable()
+               ? QString()
+               : TranslationProvider::instance().text(u"ERRORS.SERVER.IMAGE_DATA"_s);
+}
+
+} // namespace
+
+ReportUserForm::ReportUserForm(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void ReportUserForm::setUserId(const QString &userId)
+{
+    if (userId == m_userId)
+        return;
+    m_userId = userId;
+    emit userIdChanged();
+}
+
+QString ReportUserForm::localPathOf(const QVariant &media)
+{
+    if (media.typeId() == QMetaType::QUrl)
+        return media.toUrl().toLocalFile();
+    const QString text = media.toString();
+    return text.startsWith(u"file:"_s) ? QUrl(text).toLocalFile() : text;
+}
+
+void ReportUserForm::checkDescription(const QString &description)
+{
+    setErrors(m_typeError, descriptionCheck(description), m_mediaError);
+}
+
+void ReportUserForm::checkType(int type)
+{
+    setErrors(typeCheck(type), m_descriptionError, m_mediaError);
+}
+
+QString ReportUserForm::mediaName() const { return QFileInfo(m_mediaPath).fileName(); }
+
+void ReportUserForm::chooseMedia(const QVariant &media)
+{
+    m_mediaPath = localPathOf(media);
+    emit mediaChanged();
+    setErrors(m_typeError, m_descriptionError, mediaCheck(m_mediaPath));
+}
+
+void ReportUserForm::submit(int type, const QString &description)
+{
+    if (m_sending)
+        return;
+    setSending(true);
+    if (!validate(type, description)) {
+        setSending(false);
+        return;
+    }
+    QCoro::connect(send(UploadReportBody{static_cast<ReportType>(type), m_userId, description, m_mediaPath}), this,
+                   [] {});
+}
+
+bool ReportUserForm::validate(int type, const QString &description)
+{
+    setErrors(typeCheck(type), descriptionCheck(description), mediaCheck(m_mediaPath));
+    return m_typeError.isEmpty() && m_descriptionError.isEmpty() && m_mediaError.isEmpty();
+}
+
+QCoro::Task<> ReportUserForm::send(UploadReportBody body)
+{
+    QPointer<ReportUserForm> self(this);
+    try {
+        co_await m_service.createReport(body);
+        if (!self)
+            co_return;
+        Alerts::instance().showSuccesfulAlert(TranslationProvider::instance().text(u"REPORTS.CREATED"_s));
+        emit closeRequested();
+    } catch (const HttpFailure &failure) {
+        if (!self)
+            co_return;
+        // A reply whose body is no JSON object carries no code: the alert then
+        // shows the generic unknown-error text.
+        const QVariantMap reply =
+            failure.hasReply() ? failure.body().toMap() : QVariantMap{{u"message"_s, u"NETWORK_ERROR"_s}};
+        Alerts::instance().showErrorServerAlert(reply);
+        emit closeRequested();
+    } catch (...) {
+        if (!self)
+            co_return;
+        // Anything but a refused request leaves the dialog open as it is.
+        Logger(u"ReportUserDialog"_s).handle(std::current_exception());
+    }
+    if (self)
+        setSending(false);
+}
+
+void ReportUserForm::setSending(bool sending)
+{
+    if (sending == m_sending)
+        return;
+    m_sending = sending;
+    emit sendingChanged();
+}
+
+void ReportUserForm::setErrors(QString type, QString description, QString media)
+{
+    if (type == m_typeError && description == m_descriptionError && media == m_mediaError)
+        return;
+    m_typeError = std::move(type);
+    m_descriptionError = std::move(description);
+    m_mediaError = std::move(media);
+    emit errorsChanged();
+}

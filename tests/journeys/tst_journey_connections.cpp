@@ -1,0 +1,372 @@
+#include "journeys/journey.h"
+#include "journeys/journey_main.h"
+#include "shell/router.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString userIdOf(Journey &journey, const QString &username)
+{
+    for (const QJsonValue &user : journey.service().data().value(u"users"_s).toArray()) {
+        if (user[u"username"_s].toString() == username)
+            return user[u"_id"_s].toString();
+    }
+    return {};
+}
+
+QJsonArray requestsTo(Journey &journey, const QString &method, const QString &pathStart)
+{
+    QJsonArray found;
+    for (const QJsonValue &entry : journey.service().requests()) {
+        if (entry[u"method"_s].toString() == method && entry[u"path"_s].toString().startsWith(pathStart))
+            found.append(entry);
+    }
+    return found;
+}
+
+// The events the client sent on the live channel under that name.
+QJsonArray liveEvents(Journey &journey, const QString &name)
+{
+    QJsonArray found;
+    for (const QJsonValue &entry : journey.liveLog()) {
+        if (entry[u"kind"_s].toString() == u"event"_s && entry[u"name"_s].toString() == name)
+            found.append(entry);
+    }
+    return found;
+}
+
+int connectedSockets(Journey &journey)
+{
+    return journey.service().call("GET", u"/__test/live/sockets"_s).toArray().size();
+}
+
+// The other user: one connection command over the live channel from a Node
+// socket.io client, acknowledged by the stand-in.
+bool otherUserSends(Journey &journey, const QString &username, const QString &command, const QString &otherId)
+{
+    QProcess peer;
+    peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    peer.start(u"node"_s, {qEnvironmentVariable("QUORVANE_SOURCE_DIR") + u"/tests/peers/connection_peer.js"_s,
+                           journey.service().baseUrl(), username, command, otherId});
+    if (!peer.waitForStarted())
+        return false;
+    const QDeadlineTimer deadline(30000);
+    while (peer.state() != QProcess::NotRunning && !deadline.hasExpired())
+        QTest::qWait(50);
+    return peer.state() == QProcess::NotRunning && peer.exitStatus() == QProcess::NormalExit &&
+           peer.exitCode() == 0;
+}
+
+void appendVisualTree(QQuickItem *item, QList<QQuickItem *> &items)
+{
+    if (!item->isVisible())
+        return;
+    items.append(item);
+    for (QQuickItem *child : item->childItems())
+        appendVisualTree(child, items);
+}
+
+// Every visible item of the window's visual tree (the delegates of views included).
+QList<QQuickItem *> shownItems(Journey &journey)
+{
+    QList<QQuickItem *> items;
+    appendVisualTree(journey.window()->contentItem(), items);
+    return items;
+}
+
+QQuickItem *itemShowing(Journey &journey, const QString &text)
+{
+    for (QQuickItem *item : shownItems(journey)) {
+        if (item->property("text").toString() == text)
+            return item;
+    }
+    return nullptr;
+}
+
+QPoint centreOf(const QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+void clickAt(Journey &journey, QPoint point)
+{
+    QTest::mouseClick(journey.window(), Qt::LeftButton, {}, point);
+}
+
+// A press, a move in small steps and a release, as a hand drags.
+void drag(Journey &journey, QPoint from, QPoint by)
+{
+    QQuickWindow *window = journey.window();
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    const int steps = 12;
+    for (int step = 1; step <= steps; ++step) {
+        QTest::mouseMove(window, from + by * step / steps);
+        QTest::qWait(16);
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, {}, from + by);
+}
+
+void eraseField(Journey &journey, int characters)
+{
+    for (int i = 0; i < characters; ++i)
+        journey.press(Qt::Key_Backspace);
+}
+
+bool signInAs(Journey &journey, const QString &username)
+{
+    return journey.prepare() && journey.storeSession(username) && journey.launch() &&
+           journey.waitForText(u"/home-user"_s, 20000);
+}
+
+} // namespace
+
+// Two users find each other, connect and answer requests, see notifications and report.
+class TestConnectionsJourney : public QObject {
+    Q_OBJECT
+
+private slots:
+    void searchConnectAndAnswerARequest()
+    {
+        Journey journey(u"connections-search"_s);
+        QVERIFY2(signInAs(journey, u"diego"_s), qPrintable(journey.errorText()));
+        QTRY_COMPARE_WITH_TIMEOUT(connectedSockets(journey), 1, 20000);
+        const QString diego = userIdOf(journey, u"diego"_s);
+        const QString bruno = userIdOf(journey, u"bruno"_s);
+        const QString carla = userIdOf(journey, u"carla"_s);
+
+        // Diego has no notification: the page says so and nothing is marked read on the service.
+        journey.app().router().push(u"/notifications"_s);
+        QVERIFY(journey.waitForText(u"No notifications"_s));
+        journey.screenshot(u"no-notifications"_s);
+        QCOMPARE(liveEvents(journey, u"user:read_all_notifications"_s).size(), 0);
+
+        // Three quick edits send one query with the whole text.
+        journey.app().router().push(u"/search"_s);
+        QVERIFY(journey.click(u"search_inputInput"_s));
+        journey.service().clearRequests();
+        journey.typeText(u"bru"_s);
+        QVERIFY(journey.find(u"connectionIconAdd:bruno"_s));
+        journey.screenshot(u"search-hit"_s);
+        const QJsonArray searches = requestsTo(journey, u"GET"_s, u"/user/search/"_s);
+        QCOMPARE(searches.size(), 1);
+        QCOMPARE(searches.first()[u"path"_s].toString(), u"/user/search/bru"_s);
+
+        // A slow answer of an older query does not replace the newer hits.
+        eraseField(journey, 3);
+        journey.service().addFault(
+            {{u"method"_s, u"GET"_s}, {u"path"_s, u"/user/search/a"_s}, {u"delayMs"_s, 3000}});
+        journey.typeText(u"a"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(requestsTo(journey, u"GET"_s, u"/user/search/a"_s).size(), 1, 10000);
+        journey.typeText(u"n"_s);
+        QVERIFY(journey.find(u"userRow:ana"_s));
+        QTest::qWait(3500);
+        QVERIFY(journey.find(u"userRow:ana"_s));
+        QVERIFY(!journey.find(u"userRow:carla"_s, 0));
+        QVERIFY(!journey.find(u"userRow:bruno"_s, 0));
+        journey.service().clearFaults();
+
+        // Diego asks Bruno; the face turns "requested" when the server's event comes back.
+        eraseField(journey, 2);
+        journey.typeText(u"bru"_s);
+        QVERIFY(journey.click(u"connectionIconAdd:bruno"_s));
+        QVERIFY(journey.find(u"connectionIconRequested:bruno"_s));
+        const QJsonArray asked = liveEvents(journey, u"user:request_connection"_s);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first()[u"args"_s].toArray().first().toString(), bruno);
+        journey.screenshot(u"requested"_s);
+
+        // Bruno accepts: the face becomes "messages", which opens the chat with him.
+        QVERIFY(otherUserSends(journey, u"bruno"_s, u"user:accept_request"_s, diego));
+        QVERIFY(journey.find(u"connectionIconMessages:bruno"_s));
+        journey.screenshot(u"partners"_s);
+        QVERIFY(journey.click(u"connectionIconMessages:bruno"_s));
+        QTRY_COMPARE(journey.app().router().path(), u"/user-chat"_s);
+        QCOMPARE(journey.app().router().extra().toMap().value(u"username"_s).toString(), u"bruno"_s);
+
+        // Carla asks Diego: the bell counts it, the popup and the page show it, Accept answers it.
+        journey.app().router().go(u"/search"_s);
+        QVERIFY(otherUserSends(journey, u"carla"_s, u"user:request_connection"_s, diego));
+        QQuickItem *badge = journey.find(u"bellBadge"_s);
+        QVERIFY(badge);
+        QTRY_COMPARE(badge->property("text").toString(), u"1"_s);
+        QVERIFY(journey.click(u"notificationBell"_s));
+        QVERIFY(journey.find(u"requestNotification:carla"_s));
+        journey.screenshot(u"bell-popup"_s);
+        QVERIFY(journey.click(u"notificationPopupAll"_s));
+        QTRY_COMPARE(journey.app().router().path(), u"/notifications"_s);
+        QVERIFY(journey.waitForText(u"Carla Méndez wants to join your team!"_s));
+        journey.screenshot(u"request-notification"_s);
+        QVERIFY(journey.click(u"requestNotification:carla"_s));
+        QVERIFY(journey.find(u"notificationAccept"_s));
+        journey.screenshot(u"request-dialog"_s);
+        QVERIFY(journey.click(u"notificationAccept"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(liveEvents(journey, u"user:accept_request"_s).size(), 1, 10000);
+        QCOMPARE(
+            liveEvents(journey, u"user:accept_request"_s).first()[u"args"_s].toArray().first().toString(),
+            carla);
+        QTRY_VERIFY_WITH_TIMEOUT(!journey.find(u"requestNotification:carla"_s, 0), 10000);
+        QVERIFY(journey.waitForText(u"No notifications"_s));
+    }
+
+    void notificationsOpenSwipeAndRefresh()
+    {
+        Journey journey(u"connections-notifications"_s);
+        QVERIFY2(signInAs(journey, u"ana"_s), qPrintable(journey.errorText()));
+        QTRY_COMPARE_WITH_TIMEOUT(connectedSockets(journey), 1, 20000);
+        QString invitationId;
+        QString matchId;
+        const QString ana = userIdOf(journey, u"ana"_s);
+        const QJsonArray notifications =
+            journey.service().call("GET", u"/__test/data"_s)[u"notifications"_s].toArray();
+        QCOMPARE(notifications.size(), 3);
+        invitationId = notifications.at(2)[u"_id"_s].toString();
+        matchId = journey.service().data()[u"matches"_s].toArray().at(3)[u"_id"_s].toString();
+
+        journey.app().router().push(u"/notifications"_s);
+        QVERIFY(journey.waitForText(u"Diego Ramos wants to join your team!"_s));
+        QVERIFY(journey.find(u"invitationNotification:"_s + invitationId));
+        journey.screenshot(u"notifications"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(liveEvents(journey, u"user:read_all_notifications"_s).size(), 1, 10000);
+
+        // A system notice opens nothing; the invitation opens its match.
+        QVERIFY(itemShowing(journey, u"You have a new invitation to:Welcome to Quorvane!"_s));
+        clickAt(journey,
+                centreOf(itemShowing(journey, u"You have a new invitation to:Welcome to Quorvane!"_s)));
+        QTest::qWait(300);
+        QCOMPARE(journey.app().router().path(), u"/notifications"_s);
+        QVERIFY(journey.click(u"invitationNotification:"_s + invitationId));
+        QTRY_COMPARE(journey.app().router().path(), u"/match/"_s + matchId);
+        journey.app().router().pop();
+        QTRY_COMPARE(journey.app().router().path(), u"/notifications"_s);
+
+        // Dismissing the request dialog outside it sends nothing.
+        QVERIFY(journey.click(u"requestNotification:diego"_s));
+        QVERIFY(journey.find(u"notificationReject"_s));
+        clickAt(journey, QPoint(5, journey.window()->height() - 5));
+        QTRY_VERIFY(!journey.find(u"notificationReject"_s, 0));
+        QCOMPARE(liveEvents(journey, u"user:reject_connection"_s).size(), 0);
+
+        // A swipe from the end towards the start does nothing; from the start to the end deletes.
+        QQuickItem *invitation = journey.find(u"invitationNotification:"_s + invitationId);
+        QVERIFY(invitation);
+        const QPoint right =
+            invitation->mapToScene(QPointF(invitation->width() - 20, invitation->height() / 2)).toPoint();
+        drag(journey, right, QPoint(-int(invitation->width()) + 60, 0));
+        QTest::qWait(500);
+        QCOMPARE(liveEvents(journey, u"notification:delete"_s).size(), 0);
+        QVERIFY(journey.find(u"invitationNotification:"_s + invitationId, 0));
+        const QPoint left = invitation->mapToScene(QPointF(20, invitation->height() / 2)).toPoint();
+        drag(journey, left, QPoint(int(invitation->width() * 0.7), 0));
+        QTRY_COMPARE_WITH_TIMEOUT(liveEvents(journey, u"notification:delete"_s).size(), 1, 10000);
+        const QJsonObject deletion = liveEvents(journey, u"notification:delete"_s).first().toObject();
+        QCOMPARE(deletion[u"args"_s].toArray().first().toString(), invitationId);
+        QVERIFY(deletion[u"ack"_s].toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!journey.find(u"invitationNotification:"_s + invitationId, 0), 10000);
+        journey.screenshot(u"after-swipe"_s);
+
+        // Pulling the list down past its top loads it again from the service.
+        journey.service().clearRequests();
+        QQuickItem *list = journey.find(u"notificationList"_s);
+        QVERIFY(list);
+        drag(journey, list->mapToScene(QPointF(list->width() / 2, 60)).toPoint(), QPoint(0, 260));
+        QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(journey, u"GET"_s, u"/notifications"_s).isEmpty(), 10000);
+        QVERIFY(journey.waitForText(u"Diego Ramos wants to join your team!"_s));
+        Q_UNUSED(ana);
+    }
+
+    void reportAnotherUserFromTheirProfile()
+    {
+        Journey journey(u"connections-profile"_s);
+        QVERIFY2(signInAs(journey, u"ana"_s), qPrintable(journey.errorText()));
+        const QString diego = userIdOf(journey, u"diego"_s);
+        QTemporaryDir folder;
+        const QString evidence = folder.filePath(u"evidence.png"_s);
+        QVERIFY(QImage(QSize(8, 8), QImage::Format_RGB32).save(evidence));
+
+        journey.app().router().push(u"/user/"_s + diego);
+        QVERIFY(journey.waitForText(u"Diego Ramos"_s));
+        QVERIFY(journey.waitForText(u"@diego"_s));
+        QVERIFY(journey.find(u"connectionButtonPending"_s));
+        journey.screenshot(u"profile"_s);
+
+        // Three empty fields: three messages and nothing sent.
+        journey.service().clearRequests();
+        QVERIFY(journey.click(u"reportUserButton"_s));
+        QVERIFY(journey.find(u"reportSubmit"_s));
+        QVERIFY(journey.click(u"reportSubmit"_s));
+        QTRY_COMPARE(journey.window()->findChild<QObject *>(u"typeCombo"_s) != nullptr, true);
+        QTest::qWait(200);
+        int required = 0;
+        for (QQuickItem *item : journey.window()->findChildren<QQuickItem *>())
+            required +=
+                item->isVisible() && item->property("text").toString() == u"This field is required"_s ? 1 : 0;
+        QCOMPARE(required, 3);
+        journey.screenshot(u"report-required"_s);
+        QVERIFY(requestsTo(journey, u"POST"_s, u"/reports/create"_s).isEmpty());
+
+        // 101 characters are too many; 100 pass.
+        QVERIFY(journey.click(u"descriptionInput"_s));
+        journey.typeText(QString(101, u'x'));
+        QVERIFY(journey.waitForText(u"Maximum 100 characters"_s));
+        journey.press(Qt::Key_Backspace);
+        QTRY_VERIFY(!journey.showsText(u"Maximum 100 characters"_s));
+        eraseField(journey, 100);
+        journey.typeText(u"Spam links in every match chat"_s);
+
+        fillTypeAndFile(journey, evidence);
+        journey.screenshot(u"report-filled"_s);
+        QVERIFY(journey.click(u"reportSubmit"_s));
+        QVERIFY(journey.waitForText(u"Report created"_s));
+        QTRY_VERIFY(!journey.find(u"reportSubmit"_s, 0));
+        journey.screenshot(u"report-created"_s);
+        const QJsonArray reports = requestsTo(journey, u"POST"_s, u"/reports/create"_s);
+        QCOMPARE(reports.size(), 1);
+        const QJsonObject multipart = reports.first()[u"multipart"_s].toObject();
+        QCOMPARE(multipart[u"fields"_s][u"type"_s].toString(), u"0"_s);
+        QCOMPARE(multipart[u"fields"_s][u"to"_s].toString(), diego);
+        QCOMPARE(multipart[u"fields"_s][u"description"_s].toString(), u"Spam links in every match chat"_s);
+        QCOMPARE(multipart[u"files"_s].toArray().first()[u"field"_s].toString(), u"media"_s);
+        QCOMPARE(multipart[u"files"_s].toArray().first()[u"filename"_s].toString(), u"evidence.png"_s);
+
+        // A second report of the same user: the service refuses it with its code, shown translated.
+        clickAt(journey, QPoint(5, 5));
+        QTRY_VERIFY(!journey.showsText(u"Report created"_s));
+        QVERIFY(journey.click(u"reportUserButton"_s));
+        QVERIFY(journey.click(u"descriptionInput"_s));
+        journey.typeText(u"Still spamming"_s);
+        fillTypeAndFile(journey, evidence);
+        journey.press(Qt::Key_Return);
+        QVERIFY(journey.waitForText(u"Wait a minute \n You have reported this user"_s));
+        QTRY_VERIFY(!journey.find(u"reportSubmit"_s, 0));
+        journey.screenshot(u"report-exists"_s);
+        QCOMPARE(requestsTo(journey, u"POST"_s, u"/reports/create"_s).size(), 2);
+    }
+
+private:
+    // Picks "Spam" in the drop-down and the evidence image in the file dialog.
+    static void fillTypeAndFile(Journey &journey, const QString &evidence)
+    {
+        QVERIFY(journey.click(u"typeCombo"_s));
+        QQuickItem *spam = nullptr;
+        QTRY_VERIFY((spam = itemShowing(journey, u"Spam"_s)) != nullptr);
+        QTest::qWait(300);
+        clickAt(journey, centreOf(spam));
+        QVERIFY(journey.click(u"reportMediaPick"_s));
+        QObject *chooser = journey.window()->findChild<QObject *>(u"reportMediaChooser"_s);
+        QVERIFY(chooser);
+        QTRY_VERIFY(chooser->property("visible").toBool());
+        chooser->setProperty("selectedFile", QUrl::fromLocalFile(evidence));
+        QMetaObject::invokeMethod(chooser, "accept");
+        QVERIFY(journey.waitForText(u"evidence.png"_s));
+    }
+};
+
+QUORVANE_JOURNEY_MAIN(TestConnectionsJourney)
+#include "tst_journey_connections.moc"

@@ -1,0 +1,193 @@
+#include "core/failures.h"
+#include "i18n/locale_settings.h"
+#include "ui/chat/notification_actions.h"
+#include "ui/chat/report_user_form.h"
+#include "ui/chat/user_search.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QJsonValue json(const char *text)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(text);
+    return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+}
+
+} // namespace
+
+// The rules of the user search, the notification views and the report form
+// that hold without the service.
+class TestChatControllers : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en)); }
+
+    void searchRepliesBecomeHits_data()
+    {
+        QTest::addColumn<QJsonValue>("reply");
+        QTest::addColumn<QStringList>("usernames");
+
+        QTest::newRow("the service's error map") << json(R"({"message": "USER_NOT_FOUND"})") << QStringList{};
+        QTest::newRow("an empty list") << json("[]") << QStringList{};
+        QTest::newRow("users in order")
+            << json(R"([{"_id": "2", "name": "B", "username": "b", "thumb": "", "image": "", "connection": 4},
+                        {"_id": "1", "name": "A", "username": "a", "thumb": "", "image": "", "connection": 9}])")
+            << QStringList{u"b"_s, u"a"_s};
+    }
+
+    void searchRepliesBecomeHits()
+    {
+        QFETCH(QJsonValue, reply);
+        QFETCH(QStringList, usernames);
+        QStringList found;
+        for (const QVariant &user : UserSearch::usersOf(reply))
+            found << user.toMap().value(u"username"_s).toString();
+        QCOMPARE(found, usernames);
+    }
+
+    void unreadableSearchRepliesFail_data()
+    {
+        QTest::addColumn<QJsonValue>("reply");
+        QTest::newRow("a text") << QJsonValue(u"users"_s);
+        QTest::newRow("a user without a thumb")
+            << json(R"([{"_id": "1", "name": "A", "username": "a", "image": ""}])");
+    }
+
+    void unreadableSearchRepliesFail()
+    {
+        QFETCH(QJsonValue, reply);
+        QVERIFY_THROWS_EXCEPTION(TypeError, UserSearch::usersOf(reply));
+    }
+
+    void editsThatEndEmptySendNothing()
+    {
+        UserSearch search;
+        QSignalSpy phases(&search, &UserSearch::phaseChanged);
+        search.edit(u"a"_s);
+        search.edit(u"ab"_s);
+        search.edit(u""_s);
+        QCOMPARE(search.pendingEdits(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(search.pendingEdits(), 0, 5000);
+        QCOMPARE(search.phase(), UserSearch::Empty);
+        QCOMPARE(phases.count(), 0);
+    }
+
+    void aSearchRemovedWithPendingEditsEndsQuietly()
+    {
+        auto search = std::make_unique<UserSearch>();
+        search->edit(u"ana"_s);
+        search.reset();
+        QTest::qWait(UserSearch::pauseMs + 200);
+    }
+
+    void theBottomIsNinetyPercentOfTheExtent_data()
+    {
+        QTest::addColumn<double>("position");
+        QTest::addColumn<double>("extent");
+        QTest::addColumn<bool>("bottom");
+        QTest::newRow("top") << 0.0 << 1000.0 << false;
+        QTest::newRow("just short") << 899.0 << 1000.0 << false;
+        QTest::newRow("ninety percent") << 900.0 << 1000.0 << true;
+        QTest::newRow("overshoot") << 1040.0 << 1000.0 << true;
+        QTest::newRow("nothing to scroll") << 0.0 << 0.0 << false;
+    }
+
+    void theBottomIsNinetyPercentOfTheExtent()
+    {
+        QFETCH(double, position);
+        QFETCH(double, extent);
+        QFETCH(bool, bottom);
+        QCOMPARE(NotificationActions::isBottom(position, extent), bottom);
+    }
+
+    void notificationsOpenTheirMatchAsOneSegment_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("invitation") << 2 << u"65f0a1"_s << u"/match/65f0a1"_s;
+        QTest::newRow("a path with a slash and a query stays one segment")
+            << 2 << u"a/b?c=d#e"_s << u"/match/a%2Fb%3Fc%3Dd%23e"_s;
+        QTest::newRow("system notifications open nothing") << 0 << u"/home-user"_s << QString();
+        QTest::newRow("no path opens nothing") << 2 << QString() << QString();
+    }
+
+    void notificationsOpenTheirMatchAsOneSegment()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, path);
+        QFETCH(QString, target);
+        QCOMPARE(NotificationActions::targetOf(type, path), target);
+    }
+
+    void theReportFormChecksItsFields_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<bool>("withFile");
+        QTest::addColumn<QStringList>("errors");
+
+        const QString required = u"This field is required"_s;
+        QTest::newRow("three empty fields")
+            << int(ReportUserForm::noType) << QString() << false << QStringList{required, required, required};
+        QTest::newRow("101 characters") << 0 << QString(101, u'x') << true
+                                        << QStringList{QString(), u"Maximum 100 characters"_s, QString()};
+        QTest::newRow("a description of spaces")
+            << 1 << u"   "_s << true << QStringList{QString(), required, QString()};
+    }
+
+    void theReportFormChecksItsFields()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, description);
+        QFETCH(bool, withFile);
+        QFETCH(QStringList, errors);
+        QTemporaryDir folder;
+        const QString image = folder.filePath(u"evidence.png"_s);
+        QFile file(image);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("png");
+        file.close();
+
+        ReportUserForm form;
+        QSignalSpy sending(&form, &ReportUserForm::sendingChanged);
+        QSignalSpy closing(&form, &ReportUserForm::closeRequested);
+        if (withFile)
+            form.chooseMedia(QUrl::fromLocalFile(image));
+        form.submit(type, description);
+        QCOMPARE((QStringList{form.typeError(), form.descriptionError(), form.mediaError()}), errors);
+        QVERIFY(!form.sending());
+        QCOMPARE(closing.count(), 0);
+    }
+
+    void oneHundredCharactersPass()
+    {
+        ReportUserForm form;
+        form.checkDescription(QString(100, u'x'));
+        QCOMPARE(form.descriptionError(), QString());
+        form.checkDescription(QString(101, u'x'));
+        QCOMPARE(form.descriptionError(), u"Maximum 100 characters"_s);
+    }
+
+    void aFileThatCannotBeReadIsRefusedBeforeSending()
+    {
+        ReportUserForm form;
+        form.chooseMedia(QUrl::fromLocalFile(u"/nonexistent/evidence.png"_s));
+        QCOMPARE(form.mediaName(), u"evidence.png"_s);
+        QVERIFY(!form.mediaError().isEmpty());
+        QVERIFY(form.mediaError() != u"This field is required"_s);
+        QCOMPARE(ReportUserForm::localPathOf(u"file:///tmp/a%20b.png"_s), u"/tmp/a b.png"_s);
+    }
+};
+
+QTEST_MAIN(TestChatControllers)
+#include "tst_chat_controllers.moc"

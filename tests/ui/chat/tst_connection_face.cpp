@@ -1,0 +1,191 @@
+#include "core/logger.h"
+#include "live/live_event_bus.h"
+#include "live/sockets_service.h"
+#include "shell/locator_registration.h"
+#include "shell/service_locator.h"
+#include "ui/chat/connection_face.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(Quorvane_ServicesPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvane_ComponentsPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvane_ChatPlugin)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString shown = u"shown-user"_s;
+const QString me = u"signed-in-user"_s;
+const QString other = u"someone-else"_s;
+
+QVariantMap request(const QString &sender, const QString &receiver)
+{
+    return {{u"_id"_s, u"request-1"_s},
+            {u"sender"_s, sender},
+            {u"receiver"_s, receiver},
+            {u"status"_s, 0},
+            {u"createdAt"_s, u"2026-12-01T10:00:00.000Z"_s},
+            {u"updatedAt"_s, u"2026-12-01T10:00:00.000Z"_s}};
+}
+
+QVariantMap accepted(const QString &sender, const QString &receiver)
+{
+    const QVariantMap friendship{{u"_id"_s, u"friendship-1"_s},
+                                 {u"user1"_s, sender},
+                                 {u"user2"_s, receiver},
+                                 {u"status"_s, 0},
+                                 {u"createdAt"_s, u"2026-12-01T10:05:00.000Z"_s}};
+    return {{u"friendship"_s, friendship}, {u"request"_s, request(sender, receiver)}};
+}
+
+QVariantMap userWith(ConnectionStatus status)
+{
+    return {{u"_id"_s, shown},
+            {u"name"_s, u"Shown User"_s},
+            {u"username"_s, u"shown"_s},
+            {u"thumb"_s, u""_s},
+            {u"connection"_s, static_cast<int>(status)}};
+}
+
+} // namespace
+
+// The connection face's event table and its life as a row of a list.
+class TestConnectionFace : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { servicesLocatorInit(); }
+
+    void eventsSetTheStatusOfTheShownUser_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QVariant>("payload");
+        QTest::addColumn<int>("expected");
+
+        const int unchanged = -1;
+        QTest::newRow("new request to the shown user: requested")
+            << u"user:new_request_connection"_s << QVariant(request(me, shown))
+            << int(ConnectionStatus::requestSent);
+        QTest::newRow("new request from the shown user: pending")
+            << u"user:new_request_connection"_s << QVariant(request(shown, me))
+            << int(ConnectionStatus::requestReceived);
+        QTest::newRow("the receiver test wins over the sender test")
+            << u"user:new_request_connection"_s << QVariant(request(shown, shown))
+            << int(ConnectionStatus::requestSent);
+        QTest::newRow("a new request between others changes nothing")
+            << u"user:new_request_connection"_s << QVariant(request(me, other)) << unchanged;
+        QTest::newRow("accepted with the shown user as receiver")
+            << u"user:request_accepted"_s << QVariant(accepted(me, shown)) << int(ConnectionStatus::partner);
+        QTest::newRow("accepted with the shown user as sender")
+            << u"user:request_accepted"_s << QVariant(accepted(shown, me)) << int(ConnectionStatus::partner);
+        QTest::newRow("accepted between others")
+            << u"user:request_accepted"_s << QVariant(accepted(other, me)) << unchanged;
+        QTest::newRow("rejected") << u"user:connection_rejected"_s << QVariant(request(shown, me))
+                                  << int(ConnectionStatus::none);
+        QTest::newRow("canceled") << u"user:connection_canceled"_s << QVariant(request(me, shown))
+                                  << int(ConnectionStatus::none);
+        QTest::newRow("canceled between others")
+            << u"user:connection_canceled"_s << QVariant(request(other, me)) << unchanged;
+        QTest::newRow("another event")
+            << u"user:removed_partner"_s << QVariant(request(me, shown)) << unchanged;
+    }
+
+    void eventsSetTheStatusOfTheShownUser()
+    {
+        QFETCH(QString, event);
+        QFETCH(QVariant, payload);
+        QFETCH(int, expected);
+        const std::optional<ConnectionStatus> status = ConnectionFace::statusAfter(event, payload, shown);
+        QCOMPARE(status ? int(*status) : -1, expected);
+
+        // Whatever the face was, an event that applies sets its status.
+        for (const ConnectionStatus before :
+             {ConnectionStatus::none, ConnectionStatus::partner, ConnectionStatus::blocked}) {
+            ConnectionFace face;
+            face.setUser(userWith(before));
+            face.apply(event, payload);
+            QCOMPARE(face.statusPosition(), expected < 0 ? int(before) : expected);
+        }
+    }
+
+    void unreadablePayloadsChangeNothing_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QVariant>("payload");
+        QTest::addColumn<bool>("onTheButtonsLogger");
+
+        QVariantMap noSender = request(me, shown);
+        noSender.remove(u"sender"_s);
+        QTest::newRow("accepted without its request")
+            << u"user:request_accepted"_s << QVariant(QVariantMap{}) << true;
+        QTest::newRow("accepted as a text") << u"user:request_accepted"_s << QVariant(u"accepted"_s) << true;
+        QTest::newRow("new request without a sender")
+            << u"user:new_request_connection"_s << QVariant(noSender) << false;
+        QTest::newRow("rejected without data") << u"user:connection_rejected"_s << QVariant() << false;
+    }
+
+    void unreadablePayloadsChangeNothing()
+    {
+        QFETCH(QString, event);
+        QFETCH(QVariant, payload);
+        QFETCH(bool, onTheButtonsLogger);
+        ConnectionFace face;
+        face.setUser(userWith(ConnectionStatus::requestSent));
+        face.apply(event, payload);
+        QCOMPARE(face.status(), ConnectionStatus::requestSent);
+        const bool logged = !face.logger().history().isEmpty() &&
+                            face.logger().history().first().message.startsWith(u"error here 2 "_s);
+        QCOMPARE(logged, onTheButtonsLogger);
+    }
+
+    void anUnknownPositionReadsAsNone()
+    {
+        ConnectionFace face;
+        QVariantMap user = userWith(ConnectionStatus::partner);
+        user.insert(u"connection"_s, 9);
+        face.setUser(user);
+        QCOMPARE(face.status(), ConnectionStatus::none);
+    }
+
+    // The icon button follows the bus while it exists; the labelled one never.
+    void theIconButtonFollowsTheBusUntilItIsGone()
+    {
+        QQmlEngine engine;
+        engine.addImportPath(u"qrc:/qt/qml"_s);
+        QQmlComponent component(&engine);
+        component.setData(R"(
+            import QtQuick
+            import Quorvane.Chat
+            Item {
+                property alias icon: icon
+                property alias labelled: labelled
+                MoleculeConnectionIconButton { id: icon; user: ({_id: "shown-user", name: "Shown", username: "shown", thumb: "", connection: 0}) }
+                MoleculeConnectionButton { id: labelled; user: ({_id: "shown-user", name: "Shown", username: "shown", thumb: "", connection: 0}) }
+            })",
+                          QUrl(u"qrc:/test/Rows.qml"_s));
+        std::unique_ptr<QObject> rows(component.create());
+        QVERIFY2(rows != nullptr, qPrintable(component.errorString()));
+        QObject *icon = rows->property("icon").value<QObject *>();
+        QObject *labelled = rows->property("labelled").value<QObject *>();
+
+        LiveEventBus &bus = backgroundService().bus();
+        bus.publish(u"user:new_request_connection"_s, request(me, shown));
+        QTRY_COMPARE(icon->property("status").toInt(), int(ConnectionStatus::requestSent));
+        bus.publish(u"user:request_accepted"_s, accepted(me, shown));
+        QTRY_COMPARE(icon->property("status").toInt(), int(ConnectionStatus::partner));
+        QCOMPARE(labelled->property("status").toInt(), int(ConnectionStatus::none));
+
+        delete icon;
+        bus.publish(u"user:connection_canceled"_s, request(me, shown));
+        QCoreApplication::processEvents();
+        QCOMPARE(labelled->property("status").toInt(), int(ConnectionStatus::none));
+    }
+};
+
+QTEST_MAIN(TestConnectionFace)
+#include "tst_connection_face.moc"
