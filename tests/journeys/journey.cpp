@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickWindow>
+#include <QWheelEvent>
 #include <QtTest>
 
 namespace {
@@ -92,7 +93,10 @@ bool Journey::launch()
         return false;
     }
     const QString base = m_service.baseUrl();
-    file.write(QStringLiteral("API_URL=%1\nSOCKETS_URL=%1\nRAWG_API_KEY=journey\nSENTRY_DSN=\n").arg(base).toUtf8());
+    file.write(QStringLiteral("API_URL=%1\nSOCKETS_URL=%1\nRAWG_API_URL=%1\nRAWG_IMAGE_URL=%1\nRAWG_API_KEY=journey\n"
+                              "SENTRY_DSN=\n")
+                   .arg(base)
+                   .toUtf8());
     file.close();
 
     StartupOptions options;
@@ -137,6 +141,44 @@ bool Journey::click(const QString &objectName)
         return false;
     const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     QTest::mouseClick(window(), Qt::LeftButton, {}, centre);
+    return true;
+}
+
+bool Journey::hover(const QString &objectName)
+{
+    QQuickItem *item = find(objectName);
+    if (!item)
+        return false;
+    QTest::mouseMove(window(), item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    return true;
+}
+
+bool Journey::wheel(const QString &objectName, int steps)
+{
+    QQuickItem *item = find(objectName);
+    if (!item)
+        return false;
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    const QPoint angle(0, -120 * steps);
+    QWheelEvent event(centre, window()->mapToGlobal(centre), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window(), &event);
+    return true;
+}
+
+bool Journey::drag(const QString &objectName, int dy)
+{
+    QQuickItem *item = find(objectName);
+    if (!item)
+        return false;
+    QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 4)).toPoint();
+    QTest::mousePress(window(), Qt::LeftButton, {}, at);
+    const int step = dy > 0 ? 10 : -10;
+    for (int moved = 0; std::abs(moved) < std::abs(dy); moved += step) {
+        at.ry() += step;
+        QTest::mouseMove(window(), at, 16);
+    }
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, at, 16);
     return true;
 }
 

@@ -11,7 +11,13 @@ Item {
     property string failure: ""
     readonly property real entry: Router.entryId
     // The QML file of each page key with a screen; the others show the placeholder page.
-    readonly property var screens: ({})
+    readonly property var screens: ({
+            "HomeUserPage": "qrc:/qt/qml/Quorvane/Matches/HomeUserPage.qml",
+            "MatchesPage": "qrc:/qt/qml/Quorvane/Matches/MatchesPage.qml",
+            "PlatformsPage": "qrc:/qt/qml/Quorvane/Matches/PlatformsPage.qml",
+            "PlatformGames": "qrc:/qt/qml/Quorvane/Matches/PlatformGames.qml",
+            "GamePage": "qrc:/qt/qml/Quorvane/Matches/GamePage.qml"
+        })
 
     onEntryChanged: showTopPage()
 

@@ -1,0 +1,294 @@
+#include "core/secure_store.h"
+#include "journeys/journey.h"
+#include "journeys/journey_main.h"
+#include "shell/router.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QUrlQuery>
+
+namespace {
+
+QString gameIdOf(Journey &journey, const QString &name)
+{
+    for (const QJsonValue &game : journey.service().data().value(QStringLiteral("games")).toArray()) {
+        if (game.toObject().value(QStringLiteral("name")).toString() == name)
+            return game.toObject().value(QStringLiteral("_id")).toString();
+    }
+    return {};
+}
+
+// The requests to a path since the last clear, oldest first.
+QList<QJsonObject> requestsTo(Journey &journey, const QString &path)
+{
+    QList<QJsonObject> found;
+    for (const QJsonValue &entry : journey.service().requests()) {
+        if (entry.toObject().value(QStringLiteral("path")).toString() == path)
+            found << entry.toObject();
+    }
+    return found;
+}
+
+int liveEventsNamed(Journey &journey, const QString &name)
+{
+    int count = 0;
+    for (const QJsonValue &entry : journey.liveLog()) {
+        const QJsonObject object = entry.toObject();
+        count += object.value(QStringLiteral("kind")).toString() == QStringLiteral("event") &&
+                         object.value(QStringLiteral("name")).toString() == name
+                     ? 1
+                     : 0;
+    }
+    return count;
+}
+
+double numberOf(QQuickItem *item, const char *property)
+{
+    return item ? item->property(property).toDouble() : -1;
+}
+
+QString textOf(QQuickItem *item)
+{
+    return item ? item->property("text").toString() : QString();
+}
+
+bool launchSignedIn(Journey &journey, const QString &user)
+{
+    return journey.prepare() && journey.storeSession(user) && journey.launch();
+}
+
+QJsonObject fault(const QString &path, int status, bool silent = false)
+{
+    QJsonObject planned{{"method", "GET"}, {"path", path}, {"status", status},
+                        {"body", QJsonObject{{"message", "BOOM"}, {"statusCode", status}}}};
+    if (silent)
+        planned.insert("silent", true);
+    return planned;
+}
+
+} // namespace
+
+// The signed-in home, the match list and the game page, as Elena (who plays on
+// Xbox One, mobile and Xbox 360) meets them.
+class TestMatchesJourney : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theHomeShowsTheShellAndOneCarouselPerPlatform()
+    {
+        Journey journey(QStringLiteral("home"));
+        QVERIFY2(launchSignedIn(journey, QStringLiteral("elena")), qPrintable(journey.errorText()));
+
+        // The shell shows once the profile has loaded.
+        QVERIFY(journey.find(QStringLiteral("menuAvatar")));
+        QVERIFY(journey.find(QStringLiteral("notificationBell")));
+        QVERIFY(journey.find(QStringLiteral("platformCard1")));
+        QVERIFY(journey.find(QStringLiteral("platformCard21")));
+        QVERIFY(journey.find(QStringLiteral("platformCard14")));
+        const QString minecraft = gameIdOf(journey, QStringLiteral("Minecraft"));
+        const QString terraria = gameIdOf(journey, QStringLiteral("Terraria"));
+        const QString portal = gameIdOf(journey, QStringLiteral("Portal"));
+        QCOMPARE(textOf(journey.find(QStringLiteral("carouselFooter-") + minecraft)), QStringLiteral("24 Created matches"));
+        QTRY_COMPARE(textOf(journey.find(QStringLiteral("carouselFooter-") + terraria)), QStringLiteral("1 Created match"));
+        QCOMPARE(textOf(journey.find(QStringLiteral("carouselFooter-") + portal)), QStringLiteral("There are no matches for"));
+        journey.screenshot(QStringLiteral("home"));
+
+        QQuickItem *carousel = journey.find(QStringLiteral("carousel1"));
+        QVERIFY(carousel);
+        QVERIFY(journey.click(QStringLiteral("carouselBack1")));
+        QTest::qWait(500);
+        QCOMPARE(numberOf(carousel, "contentX"), 0.0);
+        const double itemExtent = numberOf(carousel, "width") / 3;
+        QVERIFY(journey.click(QStringLiteral("carouselForward1")));
+        QTRY_COMPARE(numberOf(carousel, "contentX"), itemExtent);
+
+        // Nine games came with the platform list; moving towards the end asks for the next page.
+        journey.service().clearRequests();
+        for (int press = 0; press < 6; ++press) {
+            QVERIFY(journey.click(QStringLiteral("carouselForward1")));
+            QTest::qWait(450);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(journey, QStringLiteral("/match/platform")).isEmpty(), 10000);
+        const QUrlQuery asked(requestsTo(journey, QStringLiteral("/match/platform")).first().value("query").toString());
+        QCOMPARE(asked.queryItemValue(QStringLiteral("platform")), QStringLiteral("1"));
+        QCOMPARE(asked.queryItemValue(QStringLiteral("skip")), QStringLiteral("1"));
+        QTRY_COMPARE(numberOf(carousel, "count"), 12.0);
+        // At the end the forward arrow stays clamped.
+        const double end = numberOf(carousel, "contentWidth") - numberOf(carousel, "width");
+        for (int press = 0; press < 5; ++press) {
+            QVERIFY(journey.click(QStringLiteral("carouselForward1")));
+            QTest::qWait(450);
+        }
+        QTRY_COMPARE(numberOf(carousel, "contentX"), end);
+        journey.screenshot(QStringLiteral("carousel-end"));
+
+        // Hovering the side menu widens it and shows the user's name.
+        QVERIFY(journey.hover(QStringLiteral("menuAvatar")));
+        QTRY_COMPARE(numberOf(journey.find(QStringLiteral("sideMenuBox")), "width"), 250.0);
+        QVERIFY(journey.waitForText(QStringLiteral("Elena Vidal")));
+        journey.screenshot(QStringLiteral("side-menu-open"));
+        QTest::mouseMove(journey.window(), QPoint(journey.window()->width() - 10, journey.window()->height() - 10));
+        QTRY_COMPARE(numberOf(journey.find(QStringLiteral("sideMenuBox")), "width"), 80.0);
+
+        // The bell's popup loads the notifications and marks them read on the service.
+        journey.service().clearRequests();
+        QVERIFY(journey.click(QStringLiteral("notificationBell")));
+        QVERIFY(journey.find(QStringLiteral("notificationPopup")));
+        QTRY_COMPARE_WITH_TIMEOUT(liveEventsNamed(journey, QStringLiteral("user:read_all_notifications")), 1, 10000);
+        journey.screenshot(QStringLiteral("bell-popup"));
+        journey.press(Qt::Key_Escape);
+
+        // The top bar's language menu turns the texts into Spanish.
+        QVERIFY(journey.click(QStringLiteral("languageSelector")));
+        QVERIFY(journey.click(QStringLiteral("languageEs")));
+        QVERIFY(journey.waitForText(QStringLiteral("24 Partidas creadas")));
+        QVERIFY(journey.waitForText(QStringLiteral("1 Partida creada")));
+        journey.screenshot(QStringLiteral("home-spanish"));
+    }
+
+    void aRefusedProfileSignsOut()
+    {
+        Journey journey(QStringLiteral("home-refused"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        QVERIFY2(journey.storeSession(QStringLiteral("elena")), qPrintable(journey.errorText()));
+        journey.service().addFault(fault(QStringLiteral("/user/info"), 401));
+        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
+        QTRY_COMPARE_WITH_TIMEOUT(journey.app().router().location(), QStringLiteral("/login"), 20000);
+        QCOMPARE(QCoro::waitFor(SecureStore().read(QStringLiteral("token"))), std::nullopt);
+        journey.screenshot(QStringLiteral("signed-out"));
+    }
+
+    void aServerErrorAlertsAndStaysUntilARetry()
+    {
+        Journey journey(QStringLiteral("home-error"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        QVERIFY2(journey.storeSession(QStringLiteral("elena")), qPrintable(journey.errorText()));
+        journey.service().addFault(fault(QStringLiteral("/user/info"), 500));
+        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
+        QVERIFY(journey.waitForText(QStringLiteral("Network error"), 20000));
+        QVERIFY(journey.find(QStringLiteral("homeRetry")));
+        QCOMPARE(journey.app().router().location(), QStringLiteral("/home-user"));
+        QVERIFY(QCoro::waitFor(SecureStore().read(QStringLiteral("token"))).has_value());
+        journey.screenshot(QStringLiteral("alert"));
+
+        journey.press(Qt::Key_Escape);
+        journey.service().clearFaults();
+        QVERIFY(journey.click(QStringLiteral("homeRetry")));
+        QVERIFY(journey.find(QStringLiteral("platformCard1")));
+        journey.screenshot(QStringLiteral("after-retry"));
+    }
+
+    void aSilentServiceShowsTheRetryViewAfterTheLimit()
+    {
+        Journey journey(QStringLiteral("home-silent"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        QVERIFY2(journey.storeSession(QStringLiteral("elena")), qPrintable(journey.errorText()));
+        journey.service().addFault(fault(QStringLiteral("/user/info"), 200, true));
+        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
+        QVERIFY(journey.find(QStringLiteral("homeSpinner")));
+        journey.screenshot(QStringLiteral("waiting"));
+        QVERIFY(journey.find(QStringLiteral("homeRetry"), 25000));
+        journey.screenshot(QStringLiteral("retry"));
+    }
+
+    void theMatchListFiltersPagesAndRefreshes()
+    {
+        Journey journey(QStringLiteral("matches"));
+        QVERIFY2(launchSignedIn(journey, QStringLiteral("elena")), qPrintable(journey.errorText()));
+        QVERIFY(journey.find(QStringLiteral("platformCard1")));
+        QVERIFY(journey.click(QStringLiteral("menuMatches")));
+        QVERIFY(journey.waitForText(QStringLiteral("My Matches")));
+        QVERIFY(journey.waitForText(QStringLiteral("Rocket League with Bruno")));
+
+        // Four cards to a row.
+        QQuickItem *cards = journey.find(QStringLiteral("matchCards"));
+        QVERIFY(cards);
+        QList<double> rows;
+        for (QQuickItem *card : cards->childItems()) {
+            if (card->objectName().startsWith(QStringLiteral("matchCard-")))
+                rows << card->y();
+        }
+        QCOMPARE(rows.size(), 10);
+        QCOMPARE(rows.mid(0, 4), QList<double>(4, rows.first()));
+        QVERIFY(rows.at(4) > rows.first());
+        journey.screenshot(QStringLiteral("all"));
+
+        // The created tab shows only Elena's own matches and stays selected.
+        QVERIFY(journey.click(QStringLiteral("matchesFilter1")));
+        QTRY_VERIFY(!journey.showsText(QStringLiteral("Rocket League with Bruno")));
+        QVERIFY(journey.waitForText(QStringLiteral("Apex casual")));
+        QTest::qWait(300);
+        QCOMPARE(journey.find(QStringLiteral("matchesFilter1"))->property("selected").toBool(), true);
+        journey.screenshot(QStringLiteral("created"));
+
+        // Scrolling to the end asks for the page after the last card shown.
+        QVERIFY(journey.click(QStringLiteral("matchesFilter0")));
+        QVERIFY(journey.waitForText(QStringLiteral("Rocket League with Bruno")));
+        journey.service().clearRequests();
+        QVERIFY(journey.wheel(QStringLiteral("matchesScroll"), 30));
+        QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(journey, QStringLiteral("/match/player-matches")).isEmpty(), 10000);
+        const QUrlQuery asked(requestsTo(journey, QStringLiteral("/match/player-matches")).first().value("query").toString());
+        QCOMPARE(asked.queryItemValue(QStringLiteral("type")), QStringLiteral("all"));
+        QVERIFY(!asked.queryItemValue(QStringLiteral("cursor")).isEmpty());
+        QVERIFY(journey.waitForText(QStringLiteral("Terraria on the go")));
+        journey.screenshot(QStringLiteral("paged"));
+
+        // A pull from the top reloads the first page of "all".
+        QVERIFY(journey.click(QStringLiteral("matchesFilter2")));
+        QVERIFY(journey.wheel(QStringLiteral("matchesScroll"), -60));
+        QTest::qWait(500);
+        journey.service().clearRequests();
+        QVERIFY(journey.drag(QStringLiteral("matchesScroll"), 300));
+        QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(journey, QStringLiteral("/match/player-matches")).isEmpty(), 10000);
+        const QUrlQuery reloaded(
+            requestsTo(journey, QStringLiteral("/match/player-matches")).first().value("query").toString());
+        QCOMPARE(reloaded.queryItemValue(QStringLiteral("type")), QStringLiteral("all"));
+        QVERIFY(reloaded.queryItemValue(QStringLiteral("cursor")).isEmpty());
+        QTRY_VERIFY(journey.find(QStringLiteral("matchesFilter0"))->property("selected").toBool());
+    }
+
+    void aGamePageListsItsMatchesAndPagesUntilAShortPage()
+    {
+        Journey journey(QStringLiteral("game"));
+        QVERIFY2(launchSignedIn(journey, QStringLiteral("elena")), qPrintable(journey.errorText()));
+        const QString minecraft = gameIdOf(journey, QStringLiteral("Minecraft"));
+        const QString apex = gameIdOf(journey, QStringLiteral("Apex Legends"));
+        QVERIFY(journey.find(QStringLiteral("platformCard1")));
+        journey.service().clearRequests();
+        QVERIFY(journey.click(QStringLiteral("carouselGame-") + minecraft));
+        QVERIFY(journey.waitForText(QStringLiteral("Minecraft build 1")));
+        QVERIFY(journey.find(QStringLiteral("gamePlatformBadge")));
+        const QString path = QStringLiteral("/match/by-platform-and-game/1/") + minecraft;
+        QCOMPARE(requestsTo(journey, path).size(), 1);
+        journey.screenshot(QStringLiteral("game-page"));
+
+        QVERIFY(journey.wheel(QStringLiteral("gameScroll"), 60));
+        QTRY_COMPARE_WITH_TIMEOUT(requestsTo(journey, path).size(), 2, 10000);
+        QCOMPARE(QUrlQuery(requestsTo(journey, path).last().value("query").toString()).queryItemValue("skip"),
+                 QStringLiteral("20"));
+        QVERIFY(journey.waitForText(QStringLiteral("Minecraft build 23")));
+        // The second page was short: further scrolling asks for nothing.
+        QVERIFY(journey.wheel(QStringLiteral("gameScroll"), -3));
+        QVERIFY(journey.wheel(QStringLiteral("gameScroll"), 60));
+        QTest::qWait(500);
+        QCOMPARE(requestsTo(journey, path).size(), 2);
+        journey.screenshot(QStringLiteral("game-page-end"));
+
+        // Another game shows its spinner, not the previous game's matches.
+        journey.service().addFault(
+            QJsonObject{{"method", "GET"}, {"path", QStringLiteral("/match/by-platform-and-game/1/") + apex},
+                        {"silent", true}, {"times", 1}});
+        QVERIFY(journey.click(QStringLiteral("topBarBack")));
+        QVERIFY(journey.find(QStringLiteral("platformCard1")));
+        QQuickItem *carousel = journey.find(QStringLiteral("carousel1"));
+        QVERIFY(carousel);
+        QVERIFY(journey.click(QStringLiteral("carouselGame-") + apex));
+        QVERIFY(journey.find(QStringLiteral("gameMatchesSpinner")));
+        QVERIFY(!journey.showsText(QStringLiteral("Minecraft build 1")));
+        journey.screenshot(QStringLiteral("other-game-loading"));
+    }
+};
+
+QUORVANE_JOURNEY_MAIN(TestMatchesJourney)
+#include "tst_journey_matches.moc"
