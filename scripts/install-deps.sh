@@ -12,7 +12,6 @@ packages=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtquick-dialogs qml6-module-qttest
-  qml6-module-qt5compat-graphicaleffects
   qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins
   # fonts: Material icon glyphs and the bold display face
   fonts-material-design-icons-iconfont fonts-bebas-neue

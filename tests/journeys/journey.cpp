@@ -8,21 +8,33 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickWindow>
+#include <QSet>
 #include <QWheelEvent>
 #include <QtTest>
 
 namespace {
 
-// An ApplicationWindow's items are not all under its content item: walk the
-// window's object tree instead.
+// An ApplicationWindow's items are not all under its content item, and the
+// items that views and repeaters make for their rows have no object parent:
+// walk the object tree and every item's visual children.
 QList<QQuickItem *> visibleItems(QQuickWindow *window)
 {
     QList<QQuickItem *> items;
     if (!window)
         return items;
-    for (QQuickItem *item : window->findChildren<QQuickItem *>()) {
-        if (item->isVisible() && item->opacity() > 0)
-            items.append(item);
+    QList<QQuickItem *> pending = window->findChildren<QQuickItem *>();
+    // The root item holds the content item and the popups' overlay.
+    pending.prepend(window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem());
+    QSet<QQuickItem *> seen;
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeLast();
+        if (!item || seen.contains(item))
+            continue;
+        seen.insert(item);
+        if (!item->isVisible() || item->opacity() <= 0)
+            continue;
+        items.append(item);
+        pending.append(item->childItems());
     }
     return items;
 }

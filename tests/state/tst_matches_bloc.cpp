@@ -149,6 +149,7 @@ private slots:
             hasTabs << bloc.hasTabs();
             hasSelectedTab << bloc.hasSelectedTab();
         });
+        m_clock->advance(200);
         bloc.updateFilterType(MatchesFilterType::joined);
         QVERIFY(waitUntil([&] { return tabIsSuccess(bloc, MatchesFilterType::joined); }));
         QCOMPARE(hasSelectedTab.first(), false);

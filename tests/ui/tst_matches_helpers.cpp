@@ -1,4 +1,5 @@
 #include "ui/components/description_cut.h"
+#include "ui/components/tinted_icon_provider.h"
 #include "ui/matches/match_dates.h"
 #include "ui/matches/neon_platform_color.h"
 #include "ui/matches/tile_rules.h"
@@ -242,6 +243,30 @@ private slots:
         // One more word would push the link to a ninth line.
         const QString longer = text.left(kept.size() + 5).trimmed();
         QVERIFY(DescriptionCut::lineCount(longer + tail, font, 300) > 8);
+    }
+
+    void iconsAreDrawnInOneColour()
+    {
+        TintedIconProvider provider;
+        const QString source = TintedIconProvider::source(QStringLiteral("assets/platforms/xbox_one.svg"), QColor(Qt::red));
+        const QString prefix = QStringLiteral("image://tinted/");
+        QVERIFY(source.startsWith(prefix));
+        QSize size;
+        const QImage image = provider.requestImage(QUrl(source).path().mid(1), &size, QSize(0, 40));
+        QVERIFY(!image.isNull());
+        QCOMPARE(size.height(), 40);
+        bool drawn = false;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.alpha() == 255) {
+                    drawn = true;
+                    QCOMPARE(pixel.rgb(), QColor(Qt::red).rgb());
+                }
+            }
+        }
+        QVERIFY(drawn);
+        QVERIFY(TintedIconProvider::source(QString(), QColor(Qt::red)).isEmpty());
     }
 
     void descriptionTextIsEscaped()

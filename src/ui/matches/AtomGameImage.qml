@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Quorvane.Components
 
 // A game's picture clipped to rounded corners: the 600 x 400 crop of its image
@@ -19,11 +18,13 @@ Item {
     implicitWidth: 300
     implicitHeight: expand ? 200 : width * 2 / 3
 
+    // The software renderer has no masks: the picture is clipped to its box and
+    // `radius` rounds only the shade's frame.
     Item {
         id: content
 
         anchors.fill: parent
-        visible: false
+        clip: true
 
         Image {
             id: placeholder
@@ -70,18 +71,13 @@ Item {
         }
     }
 
-    Rectangle {
-        id: mask
 
+    Rectangle {
         anchors.fill: parent
         radius: root.radius
-        visible: false
-    }
-
-    OpacityMask {
-        anchors.fill: parent
-        source: content
-        maskSource: mask
+        color: Theme.transparent
+        border.width: 1
+        border.color: Theme.white8
     }
 
     Label {

@@ -19,9 +19,35 @@ Item {
 
     implicitHeight: root.status === 1 && root.games.length > 0 ? TileRules.carouselHeight(width) : 120
 
+    // The carousel's rows change by appending a page, so a scrolled carousel stays
+    // where it is; any other change builds the rows again.
+    onGamesChanged: syncRows()
+    Component.onCompleted: syncRows()
+
+    function syncRows() {
+        let same = rows.count <= root.games.length;
+        for (let i = 0; same && i < rows.count; ++i)
+            same = rows.get(i).gameId === root.games[i]._id && rows.get(i).matches === root.games[i].count;
+        if (!same)
+            rows.clear();
+        for (let i = rows.count; i < root.games.length; ++i) {
+            const game = root.games[i];
+            rows.append({
+                "gameId": game._id,
+                "name": game.name,
+                "background": game.background ?? "",
+                "matches": game.count
+            });
+        }
+    }
+
+    ListModel {
+        id: rows
+    }
+
     function scrollBy(forward) {
         const maxOffset = carousel.contentWidth - carousel.width;
-        slide.to = TileRules.carouselTarget(carousel.contentX, root.itemExtent, forward, maxOffset);
+        slide.to = carousel.originX + TileRules.carouselTarget(carousel.contentX - carousel.originX, root.itemExtent, forward, maxOffset);
         slide.restart();
     }
 
@@ -66,31 +92,34 @@ Item {
         clip: true
         snapMode: ListView.SnapToItem
         boundsBehavior: Flickable.StopAtBounds
-        model: root.games
+        model: rows
 
-        onMovementEnded: CarouselPaging.scrollEnded(root.platform, contentX, root.itemExtent, contentWidth - width)
+        onMovementEnded: CarouselPaging.scrollEnded(root.platform, contentX - originX, root.itemExtent, contentWidth - width)
 
         delegate: Item {
             id: slot
 
-            required property var modelData
+            required property string gameId
+            required property string name
+            required property string background
+            required property int matches
 
             width: root.itemExtent
             height: carousel.height
 
             GameCard {
-                objectName: "carouselGame-" + slot.modelData._id
+                objectName: "carouselGame-" + slot.gameId
                 anchors.fill: parent
                 anchors.margins: Theme.spacingSmall
-                name: slot.modelData.name
-                image: slot.modelData.background ?? ""
-                onTapped: Router.push("/platform/" + root.platform + "/" + slot.modelData._id, null)
+                name: slot.name
+                image: slot.background
+                onTapped: Router.push("/platform/" + root.platform + "/" + slot.gameId, null)
 
                 Label {
-                    objectName: "carouselFooter-" + slot.modelData._id
+                    objectName: "carouselFooter-" + slot.gameId
                     width: parent.width
                     padding: Theme.spacing
-                    text: (TranslationProvider.revision, TileRules.matchCountText(slot.modelData.count))
+                    text: (TranslationProvider.revision, TileRules.matchCountText(slot.matches))
                     color: Theme.white
                     font.pixelSize: 14
                     font.weight: Font.DemiBold

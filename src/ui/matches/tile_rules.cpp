@@ -3,6 +3,7 @@
 #include "i18n/translation_provider.h"
 #include "models/platform_catalogue.h"
 #include "ui/matches/neon_platform_color.h"
+#include "ui/components/tinted_icon_provider.h"
 #include "ui/matches/user_platforms.h"
 
 #include <algorithm>
@@ -21,6 +22,11 @@ constexpr double pagingShare = 0.9;
 TileRules *TileRules::create(QQmlEngine *, QJSEngine *)
 {
     return new TileRules;
+}
+
+QString TileRules::tintedIcon(const QString &bundlePath, const QColor &color)
+{
+    return TintedIconProvider::source(bundlePath, color);
 }
 
 QColor TileRules::neonColor(qint64 rawgId)

@@ -23,6 +23,8 @@ public:
     Q_INVOKABLE static QColor neonColor(qint64 rawgId);
     // The neon colour mixed 60 % towards white: the tint of platform icons.
     Q_INVOKABLE static QColor neonTint(qint64 rawgId);
+    // The image source of a bundled icon drawn in one colour.
+    Q_INVOKABLE static QString tintedIcon(const QString &bundlePath, const QColor &color);
     // {"asset": bundle path of the icon, "name": display name}.
     Q_INVOKABLE static QVariantMap platformInfo(qint64 rawgId);
     // The neon buttons of these platform ids, in the fixed table's order, each a map

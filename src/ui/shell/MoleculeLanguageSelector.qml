@@ -10,6 +10,8 @@ ToolButton {
     text: "language"
     font.family: Theme.iconFontFamily
     font.pixelSize: 26
+    // The glyph is a ligature: the style's capitals would spell the word instead.
+    font.capitalization: Font.MixedCase
     opacity: 0.7
     ToolTip.visible: hovered
     ToolTip.text: (TranslationProvider.revision, TranslationProvider.text("GENERAL.CHANGE_LANGUAGE"))
