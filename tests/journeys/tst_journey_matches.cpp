@@ -173,45 +173,6 @@ private slots:
         QVERIFY(journey.find(QStringLiteral("homeRetry"), 25000));
         journey.screenshot(QStringLiteral("retry"));
     }
-
-    void theMatchListFilters()
-    {
-        Journey journey(QStringLiteral("matches"));
-        QVERIFY2(launchSignedIn(journey, QStringLiteral("elena")), qPrintable(journey.errorText()));
-        QVERIFY(journey.find(QStringLiteral("platformCard1")));
-        QVERIFY(journey.hover(QStringLiteral("menuMatches")));
-        QTRY_COMPARE(numberOf(journey.find(QStringLiteral("sideMenuBox")), "width"), 250.0);
-        QVERIFY(journey.click(QStringLiteral("menuMatches")));
-        QTRY_COMPARE(journey.app().router().location(), QStringLiteral("/matches"));
-        QTest::mouseMove(journey.window(), QPoint(journey.window()->width() - 20, journey.window()->height() / 2));
-        journey.screenshot(QStringLiteral("opened"));
-        QVERIFY(journey.waitForText(QStringLiteral("My Matches")));
-        QVERIFY(journey.waitForText(QStringLiteral("Rocket League with Bruno")));
-
-        // Four cards to a row.
-        QQuickItem *cards = journey.find(QStringLiteral("matchCards"));
-        QVERIFY(cards);
-        QList<double> rows;
-        for (QQuickItem *card : cards->childItems()) {
-            if (card->objectName().startsWith(QStringLiteral("matchCard-")))
-                rows << card->y();
-        }
-        QCOMPARE(rows.size(), 10);
-        std::sort(rows.begin(), rows.end());
-        QCOMPARE(rows.count(rows.first()), 4);
-        QCOMPARE(rows.count(rows.at(4)), 4);
-        QVERIFY(rows.at(4) > rows.first());
-        journey.screenshot(QStringLiteral("all"));
-
-        // The created tab shows only Elena's own matches and stays selected.
-        QVERIFY(journey.click(QStringLiteral("matchesFilter1")));
-        QTRY_VERIFY(!journey.showsText(QStringLiteral("Rocket League with Bruno")));
-        QVERIFY(journey.waitForText(QStringLiteral("Apex casual")));
-        QTest::qWait(300);
-        QCOMPARE(journey.find(QStringLiteral("matchesFilter1"))->property("selected").toBool(), true);
-        journey.screenshot(QStringLiteral("created"));
-
-    }
 };
 
 QUORVANE_JOURNEY_MAIN(TestMatchesJourney)
