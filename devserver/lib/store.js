@@ -9,6 +9,7 @@ const DEMO_USERS = [
   { key: 'bruno', name: 'Bruno Silva', email: 'bruno@quorvane.test', password: 'bruno-demo-pass', platforms: [4, 18], availability: 0 },
   { key: 'carla', name: 'Carla Méndez', email: 'carla@quorvane.test', password: 'carla-demo-pass', platforms: [187, 186], availability: 1 },
   { key: 'diego', name: 'Diego Ramos', email: 'diego@quorvane.test', password: 'diego-demo-pass', platforms: [7, 4], availability: 2 },
+  { key: 'elena', name: 'Elena Vidal', email: 'elena@quorvane.test', password: 'elena-demo-pass', platforms: [1, 21, 14], availability: 0 },
 ];
 
 let counter = 0;
@@ -68,7 +69,7 @@ function createStore() {
       subscription_status: 0,
     });
   }
-  const [ana, bruno, carla, diego] = store.users;
+  const [ana, bruno, carla, diego, elena] = store.users;
 
   for (const game of GAMES.slice(0, 10)) store.games.push(gameRecord(game));
 
@@ -114,6 +115,8 @@ function createStore() {
   match(bruno, rdr2, 18, -2, { status: 1, joined: [bruno._id, carla._id] });
   match(diego, witcher, 7, 96);
 
+  seedXboxPlayer(store, { elena, bruno, diego }, match);
+
   const message = (conversation, creator, content, minutesAgo, type, status = 2) => {
     store.messages.push({ id: newId(), status, content, type, conversation, creator: creator._id, date: iso(now - minutesAgo * 60000), updatedAt: null });
   };
@@ -131,6 +134,31 @@ function createStore() {
   notification(ana, 2, store.matches[3].title, carla, store.matches[3]._id, 1);
 
   return store;
+}
+
+// Elena plays on Xbox One, mobile and Xbox 360, where nobody else plays: a full
+// Xbox One carousel (more games than one page) with one game of 24 public
+// matches (more than one game-page page), one mobile game with a single match,
+// an Xbox 360 game whose only match is running (no waiting match), and more
+// matches of her own than one page of her match list.
+function seedXboxPlayer(store, { elena, bruno, diego }, match) {
+  const game = (name) => {
+    let record = store.games.find((g) => g.name === name);
+    if (!record) {
+      record = gameRecord(GAMES.find((g) => g.name === name));
+      store.games.push(record);
+    }
+    return record;
+  };
+  const xboxOne = ['Grand Theft Auto V', 'Red Dead Redemption 2', 'The Witcher 3: Wild Hunt', 'Destiny 2', 'Rocket League',
+    'Fallout 4', 'Cyberpunk 2077', 'Apex Legends', 'Fortnite Battle Royale', 'Terraria', 'Minecraft', 'The Elder Scrolls V: Skyrim'];
+  xboxOne.forEach((name, i) => match(elena, game(name), 1, 30 + i * 5, { title: `${name} with Elena` }));
+  match(elena, game('Apex Legends'), 1, 100, { title: 'Apex ranked', description: '' });
+  match(elena, game('Apex Legends'), 1, 110, { title: 'Apex casual' });
+  for (let i = 0; i < 23; i += 1) match(diego, game('Minecraft'), 1, 200 + i, { title: `Minecraft build ${i + 1}` });
+  match(elena, game('Terraria'), 21, 20, { title: 'Terraria on the go' });
+  match(bruno, game('Portal'), 14, -1, { status: 1, joined: [bruno._id, elena._id], title: 'Portal speedrun' });
+  match(bruno, game('Rocket League'), 1, 150, { joined: [bruno._id, elena._id], title: 'Rocket League with Bruno' });
 }
 
 function gameRecord(game) {

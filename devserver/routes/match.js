@@ -7,6 +7,8 @@ const { requireString, requireInt, requireBool, requireStringArray, requireDate 
 const { liveRoomToken } = require('../lib/live_token');
 
 const PAGE = 9;
+// The game page's matches come 20 at a time; a shorter page is the last.
+const GAME_MATCHES_PAGE = 20;
 
 function findMatch(store, id) {
   const match = store.matches.find((m) => m._id === id);
@@ -32,12 +34,13 @@ function byDateDesc(a, b) {
   return Date.parse(b.date) - Date.parse(a.date) || (a._id < b._id ? 1 : -1);
 }
 
-// Games that have open matches on a platform, most matches first.
+// Games that have open (waiting or running) matches on a platform, with the
+// number of their waiting matches, most first.
 function gamesWithMatches(store, platform) {
   const counts = new Map();
   for (const m of store.matches) {
     if (m.platform !== platform || m.private || m.status > 1) continue;
-    counts.set(m.game, (counts.get(m.game) || 0) + 1);
+    counts.set(m.game, (counts.get(m.game) || 0) + (m.status === 0 ? 1 : 0));
   }
   return [...counts.entries()]
     .map(([gameId, count]) => ({ game: store.games.find((g) => g._id === gameId), count }))
@@ -106,7 +109,7 @@ function register(router) {
     const list = ctx.store.matches
       .filter((m) => m.platform === platform && m.game === ctx.params.game && !m.private && m.status <= 1)
       .sort(byDateDesc);
-    return { body: list.slice(skip, skip + 10).map(matchView) };
+    return { body: list.slice(skip, skip + GAME_MATCHES_PAGE).map(matchView) };
   });
 
   // "skip" is the page counter of the caller's carousel: page n starts at n * limit.
@@ -145,7 +148,8 @@ function register(router) {
   router.add('POST', '/match/create', (ctx) => {
     const user = ctx.user();
     const body = ctx.object();
-    const title = requireString(body, 'title');
+    // The match form lets the title empty.
+    const title = requireString(body, 'title', { allowEmpty: true });
     const description = requireString(body, 'description', { allowEmpty: true });
     const date = requireDate(body.date, ['DATE_REQUIRED']);
     const inviteds = requireStringArray(body, 'inviteds');

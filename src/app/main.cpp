@@ -12,7 +12,7 @@ Q_IMPORT_QML_PLUGIN(Quorvane_UpdaterPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvane_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvane_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvane_LanPlugin)
-Q_IMPORT_QML_PLUGIN(Quorvane_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvane_MatchesPlugin)
 
 int main(int argc, char *argv[])
 {

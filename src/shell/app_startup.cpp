@@ -10,6 +10,7 @@
 #include "live/notification_click_handler.h"
 #include "live/sockets_service.h"
 #include "ui/components/network_image_provider.h"
+#include "ui/components/tinted_icon_provider.h"
 #include "shell/error_reporter.h"
 #include "shell/locator_registration.h"
 #include "shell/navigation_breadcrumbs.h"
@@ -38,6 +39,7 @@ AppStartup::AppStartup(StartupOptions options, QObject *parent)
 {
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     NetworkImageProvider::install(*m_engine);
+    TintedIconProvider::install(*m_engine);
     m_logger.addObserver(std::make_shared<SentryTalkerObserver>());
 }
 

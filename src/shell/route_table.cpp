@@ -1,5 +1,7 @@
 #include "shell/route_table.h"
 
+#include "models/platform_catalogue.h"
+
 #include <QUrl>
 #include <cmath>
 
@@ -46,9 +48,12 @@ bool isIntegerValue(const QVariant &value)
     }
 }
 
+// The game page needs a platform of the catalogue: a malformed number and an
+// integer outside the catalogue both lead home.
 std::optional<QString> gameRedirect(const RouteMatch &match, const QVariant &)
 {
-    if (isDecimalInteger(match.pathParameters.value(QStringLiteral("platform")).toString()))
+    const QString platform = match.pathParameters.value(QStringLiteral("platform")).toString();
+    if (isDecimalInteger(platform) && PlatformCatalogue::fromRawgId(platform.toLongLong()))
         return std::nullopt;
     return QStringLiteral("/home-user");
 }

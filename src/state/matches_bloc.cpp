@@ -92,6 +92,10 @@ QVariantMap MatchesBloc::selectedMatch() const
 
 void MatchesBloc::loadNextPage()
 {
+    const LoadedMatches *tab = state().tab(state().selectedType);
+    if (!tab || tab->status != BlocStatus::success || tab->hasReachesMax) {
+        return;
+    }
     add(LoadMatches{{}, nextPageOf(state().selectedType, state().tab(state().selectedType))});
 }
 

@@ -22,6 +22,9 @@ class MatchesBloc : public StateHolder<MatchesState, MatchesEvent> {
     Q_PROPERTY(Enums::MatchesFilterType selectedType READ selectedType NOTIFY stateChanged)
     // False while the selected tab does not exist yet.
     Q_PROPERTY(bool hasSelectedTab READ hasSelectedTab NOTIFY stateChanged)
+    // False once the holder was reset (no tabs at all); switching to a tab that does
+    // not exist yet leaves it true.
+    Q_PROPERTY(bool hasTabs READ hasTabs NOTIFY stateChanged)
     Q_PROPERTY(Enums::BlocStatus selectedTabStatus READ selectedTabStatus NOTIFY stateChanged)
     Q_PROPERTY(bool selectedTabHasReachesMax READ selectedTabHasReachesMax NOTIFY stateChanged)
     Q_PROPERTY(qint64 lastUpdate READ lastUpdate NOTIFY stateChanged)
@@ -45,6 +48,7 @@ public:
     MatchWithGameListModel *matches() const { return m_model; }
     MatchesFilterType selectedType() const { return state().selectedType; }
     bool hasSelectedTab() const { return state().tab(state().selectedType) != nullptr; }
+    bool hasTabs() const { return !state().matchesState.isEmpty(); }
     BlocStatus selectedTabStatus() const;
     bool selectedTabHasReachesMax() const;
     qint64 lastUpdate() const { return state().lastUpdate; }
@@ -53,7 +57,10 @@ public:
 
     Q_INVOKABLE void initialState() { add(InitialState{}); }
     Q_INVOKABLE void updateFilterType(Enums::MatchesFilterType type) { add(UpdateFilterType{{}, type}); }
-    // The list's scroll paging: the selected tab's next page after its last match.
+    // The list's scroll paging: the selected tab's next page after its last match,
+    // only while that tab exists, has loaded and has not reached its end. A request
+    // without a loaded tab would take the paging throttle's slot and drop the tab's
+    // own first-page load.
     Q_INVOKABLE void loadNextPage();
     Q_INVOKABLE void updateMatchStatus(const QString &matchId, Enums::MatchStatus status)
     {

@@ -9,35 +9,32 @@
 #include <QJsonObject>
 #include <QQuickWindow>
 #include <QSet>
+#include <QWheelEvent>
 #include <QtTest>
 
 namespace {
 
-void addVisibleTree(QQuickItem *item, QSet<QQuickItem *> &seen, QList<QQuickItem *> &items)
-{
-    if (!item || seen.contains(item) || !item->isVisible() || item->opacity() <= 0)
-        return;
-    seen.insert(item);
-    items.append(item);
-    for (QQuickItem *child : item->childItems())
-        addVisibleTree(child, seen, items);
-}
-
-// Delegates of views and repeaters have no QObject parent, and some items of
-// an ApplicationWindow are not under its content item: walk both the visual
-// tree from the root and the window's object tree.
+// An ApplicationWindow's items are not all under its content item, and the
+// items that views and repeaters make for their rows have no object parent:
+// walk the object tree and every item's visual children.
 QList<QQuickItem *> visibleItems(QQuickWindow *window)
 {
     QList<QQuickItem *> items;
     if (!window)
         return items;
+    QList<QQuickItem *> pending = window->findChildren<QQuickItem *>();
+    // The root item holds the content item and the popups' overlay.
+    pending.prepend(window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem());
     QSet<QQuickItem *> seen;
-    addVisibleTree(window->contentItem(), seen, items);
-    for (QQuickItem *item : window->findChildren<QQuickItem *>()) {
-        if (item->isVisible() && item->opacity() > 0 && !seen.contains(item)) {
-            seen.insert(item);
-            items.append(item);
-        }
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeLast();
+        if (!item || seen.contains(item))
+            continue;
+        seen.insert(item);
+        if (!item->isVisible() || item->opacity() <= 0)
+            continue;
+        items.append(item);
+        pending.append(item->childItems());
     }
     return items;
 }
@@ -108,7 +105,8 @@ bool Journey::launch(const QStringList &arguments, const QString &rootView)
         return false;
     }
     const QString base = m_service.baseUrl();
-    file.write(QStringLiteral("API_URL=%1\nSOCKETS_URL=%1\nRAWG_API_KEY=journey\nRAWG_IMAGE_URL=%1\nSENTRY_DSN=\n")
+    file.write(QStringLiteral("API_URL=%1\nSOCKETS_URL=%1\nRAWG_API_URL=%1\nRAWG_IMAGE_URL=%1\nRAWG_API_KEY=journey\n"
+                              "SENTRY_DSN=\n")
                    .arg(base)
                    .toUtf8());
     file.close();
@@ -157,6 +155,44 @@ bool Journey::click(const QString &objectName)
         return false;
     const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     QTest::mouseClick(window(), Qt::LeftButton, {}, centre);
+    return true;
+}
+
+bool Journey::hover(const QString &objectName)
+{
+    QQuickItem *item = find(objectName);
+    if (!item)
+        return false;
+    QTest::mouseMove(window(), item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    return true;
+}
+
+bool Journey::wheel(const QString &objectName, int steps)
+{
+    QQuickItem *item = find(objectName);
+    if (!item)
+        return false;
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    const QPoint angle(0, -120 * steps);
+    QWheelEvent event(centre, window()->mapToGlobal(centre), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window(), &event);
+    return true;
+}
+
+bool Journey::drag(const QString &objectName, int dy)
+{
+    QQuickItem *item = find(objectName);
+    if (!item)
+        return false;
+    QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 4)).toPoint();
+    QTest::mousePress(window(), Qt::LeftButton, {}, at);
+    const int step = dy > 0 ? 10 : -10;
+    for (int moved = 0; std::abs(moved) < std::abs(dy); moved += step) {
+        at.ry() += step;
+        QTest::mouseMove(window(), at, 16);
+    }
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, at, 16);
     return true;
 }
 

@@ -45,6 +45,12 @@ public:
     // The visible item with that objectName, waiting up to 10 s; nullptr when none shows up.
     QQuickItem *find(const QString &objectName, int timeoutMs = 10000) const;
     bool click(const QString &objectName);
+    // Moves the pointer over the item's centre.
+    bool hover(const QString &objectName);
+    // Turns the mouse wheel over the item; positive steps scroll down (towards the end).
+    bool wheel(const QString &objectName, int steps);
+    // Presses at the item's centre, drags by dy pixels in small moves and releases.
+    bool drag(const QString &objectName, int dy);
     void typeText(const QString &text);
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Waits until a visible text item of the window shows exactly this text.

@@ -60,7 +60,7 @@ private slots:
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
         QVERIFY2(journey.storeSession(QStringLiteral("ana")), qPrintable(journey.errorText()));
         QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
-        QVERIFY(journey.waitForText(QStringLiteral("/home-user")));
+        QTRY_COMPARE_WITH_TIMEOUT(journey.app().router().location(), QStringLiteral("/home-user"), 10000);
         journey.screenshot(QStringLiteral("signed-in-home"));
         QTRY_COMPARE_WITH_TIMEOUT(connectionsOf(journey.liveLog(), QStringLiteral("connect")), 1, 20000);
     }
@@ -106,7 +106,7 @@ private slots:
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
         QVERIFY2(journey.storeSession(QStringLiteral("ana")), qPrintable(journey.errorText()));
         QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
-        QVERIFY(journey.waitForText(QStringLiteral("/home-user")));
+        QTRY_COMPARE_WITH_TIMEOUT(journey.app().router().location(), QStringLiteral("/home-user"), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(connectedSockets(journey), 1, 20000);
 
         const auto userId = QCoro::waitFor(SecureStore().read(QStringLiteral("userId")));

@@ -307,6 +307,9 @@ private slots:
         QTest::newRow("sign only") << u"/platform/-/zelda"_s << u"/home-user"_s;
         QTest::newRow("too big") << u"/platform/99999999999999999999/zelda"_s << u"/home-user"_s;
         QTest::newRow("hexadecimal") << u"/platform/0x10/zelda"_s << u"/home-user"_s;
+        QTest::newRow("outside the catalogue") << u"/platform/2/zelda"_s << u"/home-user"_s;
+        QTest::newRow("negative") << u"/platform/-4/zelda"_s << u"/home-user"_s;
+        QTest::newRow("oldest xbox") << u"/platform/80/halo"_s << u"/platform/80/halo"_s;
     }
 
     void aGameWhosePlatformIsNotANumberGoesHome()

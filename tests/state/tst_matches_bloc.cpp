@@ -119,6 +119,46 @@ private slots:
         QVERIFY(bloc.selectedTabHasReachesMax());
     }
 
+    void aPageRequestWithoutALoadedTabIsNotSent()
+    {
+        MatchesBloc bloc;
+        bloc.setClock(m_clock);
+        bloc.loadNextPage();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_session.requestCount("GET", "/match/player-matches"), 0);
+
+        // Asked for at once after the tab appears, the page would take the throttle's
+        // slot from the tab's own first load.
+        bloc.updateFilterType(MatchesFilterType::all);
+        bloc.loadNextPage();
+        QVERIFY(waitUntil([&] { return tabIsSuccess(bloc, MatchesFilterType::all); }));
+        QCOMPARE(m_session.requestCount("GET", "/match/player-matches"), 1);
+    }
+
+    void switchingToAMissingTabKeepsTheTabsThere()
+    {
+        MatchesBloc bloc;
+        bloc.setClock(m_clock);
+        QVERIFY(!bloc.hasTabs());
+        bloc.updateFilterType(MatchesFilterType::all);
+        QVERIFY(waitUntil([&] { return tabIsSuccess(bloc, MatchesFilterType::all); }));
+
+        QList<bool> hasTabs;
+        QList<bool> hasSelectedTab;
+        connect(&bloc, &StateHolderBase::stateChanged, &bloc, [&] {
+            hasTabs << bloc.hasTabs();
+            hasSelectedTab << bloc.hasSelectedTab();
+        });
+        m_clock->advance(200);
+        bloc.updateFilterType(MatchesFilterType::joined);
+        QVERIFY(waitUntil([&] { return tabIsSuccess(bloc, MatchesFilterType::joined); }));
+        QCOMPARE(hasSelectedTab.first(), false);
+        QVERIFY(!hasTabs.contains(false));
+
+        bloc.restore();
+        QVERIFY(waitUntil([&] { return !bloc.hasTabs(); }));
+    }
+
     void ageDecidesWhetherALoadedTabLoadsAgain_data()
     {
         QTest::addColumn<qint64>("age");

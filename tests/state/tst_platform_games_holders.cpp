@@ -204,24 +204,33 @@ private slots:
     void gameMatchesPageUntilAShortPage()
     {
         const QString gta = gameId(QStringLiteral("Grand Theft Auto V"));
-        addMatches(3498, 11);
+        // With the seeded match, 22 matches of the game on PC: a full page of 20, then 2.
+        addMatches(3498, 21);
         PlatformGameMatchesBloc bloc;
+        bloc.setClock(m_clock);
         QAbstractItemModelTester tester(bloc.gameMatches(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy changes(&bloc, &StateHolderBase::stateChanged);
         bloc.load(pc, gta);
         QVERIFY(changes.wait(10000));
 
-        // The stand-in answers 10 at a time, fewer than a full page of 20.
         QCOMPARE(bloc.state().status, BlocStatus::success);
-        QCOMPARE(bloc.state().gameMatches.size(), 10);
-        QVERIFY(bloc.hasReachedMax());
-        QCOMPARE(bloc.gameMatches()->rowCount(), 10);
+        QCOMPARE(bloc.state().gameMatches.size(), 20);
+        QVERIFY(!bloc.hasReachedMax());
+        QCOMPARE(bloc.gameMatches()->rowCount(), 20);
         QCOMPARE(bloc.gameMatches()->index(0).data(MatchListModel::IdRole).toString(),
                  bloc.state().gameMatches.first().id);
         QCOMPARE(m_session.server().lastRequest().value("query").toString(), QStringLiteral("skip=0"));
 
+        m_clock->advance(200);
+        bloc.load(pc, gta);
+        QVERIFY(changes.wait(10000));
+        QCOMPARE(bloc.state().gameMatches.size(), 22);
+        QVERIFY(bloc.hasReachedMax());
+        QCOMPARE(m_session.server().lastRequest().value("query").toString(), QStringLiteral("skip=20"));
+
         m_session.server().clearRequests();
+        m_clock->advance(200);
         bloc.load(pc, gta);
         QCoreApplication::processEvents();
         QCOMPARE(m_session.requestCount("GET", "/match/by-platform-and-game"), 0);

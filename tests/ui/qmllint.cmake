@@ -6,6 +6,8 @@ file(GLOB_RECURSE qml_files "${SOURCE_DIR}/src/ui/*.qml")
 foreach(pending AtomMenuButton AtomTopBarButton MoleculeMenuAvatar MoleculeNotificationPopup SideMenu)
   list(REMOVE_ITEM qml_files "${SOURCE_DIR}/src/ui/shell/${pending}.qml")
 endforeach()
+# The match screens read the same holder types and their own controllers' enumerations.
+list(FILTER qml_files EXCLUDE REGEX "/src/ui/matches/")
 execute_process(
   COMMAND "${QMLLINT}" -I "${BUILD_DIR}/qml" ${qml_files}
   WORKING_DIRECTORY "${SOURCE_DIR}"

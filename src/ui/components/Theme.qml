@@ -48,6 +48,11 @@ QtObject {
     readonly property color olive: "#FF808000"
     readonly property color white: "#FFFFFFFF"
     readonly property color black: "#FF000000"
+    readonly property color blueGrey: "#FF607D8B"
+    readonly property color lightCyan: "#FF80DEEA"
+    readonly property color lightGreen: "#FFA5D6A7"
+    // The selected segment of the match list's filter.
+    readonly property color lilac: "#FFD0BCFF"
 
     // Translucent whites and blacks the designs use
     readonly property color white70: withAlpha(white, 0.70)

@@ -28,7 +28,12 @@ Item {
             "MediaSettingsPage": "qrc:/qt/qml/Quorvane/Settings/MediaSettingsPage.qml",
             "NotificationsPage": "qrc:/qt/qml/Quorvane/Chat/NotificationsPage.qml",
             "SearchPage": "qrc:/qt/qml/Quorvane/Chat/SearchPage.qml",
-            "UserProfilePage": "qrc:/qt/qml/Quorvane/Chat/UserProfilePage.qml"
+            "UserProfilePage": "qrc:/qt/qml/Quorvane/Chat/UserProfilePage.qml",
+            "HomeUserPage": "qrc:/qt/qml/Quorvane/Matches/HomeUserPage.qml",
+            "MatchesPage": "qrc:/qt/qml/Quorvane/Matches/MatchesPage.qml",
+            "PlatformsPage": "qrc:/qt/qml/Quorvane/Matches/PlatformsPage.qml",
+            "PlatformGames": "qrc:/qt/qml/Quorvane/Matches/PlatformGames.qml",
+            "GamePage": "qrc:/qt/qml/Quorvane/Matches/GamePage.qml"
         })
 
     onEntryChanged: showTopPage()

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Quorvane.Components
 import Quorvane.Services
 
-// The top bar: a back group while the router can pop, the bell on the right.
+// The top bar: a back group while the router can pop; the language menu and the
+// bell on the right.
 Item {
     id: root
 
@@ -57,6 +58,11 @@ Item {
     Row {
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
+        spacing: Theme.spacing
+
+        MoleculeLanguageSelector {
+            anchors.verticalCenter: parent.verticalCenter
+        }
 
         AtomTopBarButton {
             id: bell

@@ -1,0 +1,104 @@
+import QtQuick
+import QtQuick.Controls
+import Quorvane.Components
+import Quorvane.Matches
+import Quorvane.Services
+
+// The signed-in home: bootstraps the session on entry, then one game carousel per
+// platform with games; a retry button when the bootstrap failed before anything
+// could be shown; the empty-matches panel when no platform has games. A pull
+// from the top empties the platform list and bootstraps again.
+Item {
+    id: root
+
+    readonly property real pullDistance: 80
+
+    HomeBootstrap {
+        id: bootstrap
+
+        Component.onCompleted: start()
+    }
+
+    Flickable {
+        id: scroll
+
+        objectName: "homeScroll"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(content.implicitHeight, height + 1)
+        boundsBehavior: Flickable.DragOverBounds
+        clip: true
+        readonly property real pull: Math.max(0, -contentY) / root.pullDistance
+        property bool pulled: false
+
+        onDraggingChanged: {
+            if (!dragging && pull >= 1) {
+                pulled = true;
+                bootstrap.refresh();
+            }
+        }
+
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: content
+
+            width: scroll.width
+            spacing: Theme.spacingLarge
+
+            ProgressBar {
+                objectName: "homeProgress"
+                width: parent.width
+                height: 3
+                indeterminate: true
+                visible: bootstrap.content === HomeBootstrap.Carousels && bootstrap.progress === HomeBootstrap.Running
+            }
+
+            Item {
+                width: parent.width
+                height: root.Window.height * 0.4
+                visible: bootstrap.content === HomeBootstrap.Waiting || bootstrap.content === HomeBootstrap.Retry
+            }
+
+            BusyIndicator {
+                objectName: "homeSpinner"
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: bootstrap.content === HomeBootstrap.Waiting
+                running: visible
+            }
+
+            Button {
+                objectName: "homeRetry"
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: bootstrap.content === HomeBootstrap.Retry
+                text: (TranslationProvider.revision, TranslationProvider.text("UTILS.RELOAD"))
+                onClicked: bootstrap.start()
+            }
+
+            OrganismEmptyMatches {
+                width: parent.width
+                visible: bootstrap.content === HomeBootstrap.EmptyMatches
+            }
+
+            Repeater {
+                model: bootstrap.content === HomeBootstrap.Carousels ? PlatformGamesBloc.platformsGames : null
+
+                delegate: OrganismCardPlatformMatches {
+                    required property var model
+
+                    width: content.width
+                    platform: model.platform
+                    games: model.games
+                    status: model.status
+                }
+            }
+        }
+    }
+
+    PullIndicator {
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: Math.min(scroll.pull, 1) * 40
+        pull: scroll.pull
+        refreshing: scroll.pulled && bootstrap.progress === HomeBootstrap.Running
+    }
+}

@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Controls
+import Quorvane.Components
+
+// The match list's filter: all, created and joined as one single-choice segmented
+// control; the selected segment filled lilac with black text.
+Row {
+    id: root
+
+    property int selectedType: 0
+    readonly property var keys: ["MATCHES.ALL", "MATCHES.CREATED", "MATCHES.JOINED"]
+
+    signal chosen(int type)
+
+    spacing: 0
+
+    Repeater {
+        model: 3
+
+        delegate: Rectangle {
+            id: segment
+
+            required property int index
+            readonly property bool selected: root.selectedType === segment.index
+
+            objectName: "matchesFilter" + segment.index
+            width: Math.max(90, label.implicitWidth + 2 * Theme.spacingMedium)
+            height: 40
+            color: segment.selected ? Theme.lilac : Theme.transparent
+            border.width: 1
+            border.color: Theme.white30
+            radius: 0
+
+            Label {
+                id: label
+
+                anchors.centerIn: parent
+                text: (TranslationProvider.revision, TranslationProvider.text(root.keys[segment.index]))
+                color: segment.selected ? Theme.black : Theme.lightGrey
+                font.pixelSize: Theme.fontBody
+                font.bold: segment.selected
+            }
+
+            TapHandler {
+                onTapped: root.chosen(segment.index)
+            }
+
+            HoverHandler {
+                cursorShape: Qt.PointingHandCursor
+            }
+        }
+    }
+}

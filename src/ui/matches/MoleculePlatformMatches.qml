@@ -1,0 +1,162 @@
+import QtQuick
+import QtQuick.Controls
+import Quorvane.Components
+import Quorvane.Matches
+import Quorvane.Services
+
+// A platform's game carousel: three games to the width, snapping, with arrows
+// that move one game back or forward; a scroll that ends within one game of the
+// end asks for the platform's next page.
+Item {
+    id: root
+
+    property int platform
+    property var games: []
+    // PlatformGamesStatus: initial 0, success 1, failure 2.
+    property int status
+
+    readonly property real itemExtent: TileRules.carouselItemExtent(width)
+
+    implicitHeight: root.status === 1 && root.games.length > 0 ? TileRules.carouselHeight(width) : 120
+
+    // The carousel's rows change by appending a page, so a scrolled carousel stays
+    // where it is; any other change builds the rows again.
+    onGamesChanged: syncRows()
+    Component.onCompleted: syncRows()
+
+    function syncRows() {
+        let same = rows.count <= root.games.length;
+        for (let i = 0; same && i < rows.count; ++i)
+            same = rows.get(i).gameId === root.games[i]._id && rows.get(i).matches === root.games[i].count;
+        if (!same)
+            rows.clear();
+        for (let i = rows.count; i < root.games.length; ++i) {
+            const game = root.games[i];
+            rows.append({
+                "gameId": game._id,
+                "name": game.name,
+                "background": game.background ?? "",
+                "matches": game.count
+            });
+        }
+    }
+
+    ListModel {
+        id: rows
+    }
+
+    function scrollBy(forward) {
+        const maxOffset = carousel.contentWidth - carousel.width;
+        slide.to = carousel.originX + TileRules.carouselTarget(carousel.contentX - carousel.originX, root.itemExtent, forward, maxOffset);
+        slide.restart();
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: root.status === 0
+        running: visible
+    }
+
+    Label {
+        anchors.centerIn: parent
+        visible: root.status === 2
+        text: (TranslationProvider.revision, TranslationProvider.text("HOME.ERROR_LOADING_MATCHES"))
+        color: Theme.white70
+    }
+
+    Column {
+        anchors.centerIn: parent
+        visible: root.status === 1 && root.games.length === 0
+        spacing: Theme.spacingSmall
+
+        Label {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: (TranslationProvider.revision, TranslationProvider.text("HOME.NO_MATCHES_FOR") + " ")
+            color: Theme.grey
+        }
+
+        Button {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: (TranslationProvider.revision, TranslationProvider.text("HOME.CREATE"))
+            onClicked: Router.push("/search-game", root.platform)
+        }
+    }
+
+    ListView {
+        id: carousel
+
+        objectName: "carousel" + root.platform
+        anchors.fill: parent
+        visible: root.status === 1 && root.games.length > 0
+        orientation: ListView.Horizontal
+        clip: true
+        snapMode: ListView.SnapToItem
+        boundsBehavior: Flickable.StopAtBounds
+        model: rows
+
+        onMovementEnded: CarouselPaging.scrollEnded(root.platform, contentX - originX, root.itemExtent, contentWidth - width)
+
+        delegate: Item {
+            id: slot
+
+            required property string gameId
+            required property string name
+            required property string background
+            required property int matches
+
+            width: root.itemExtent
+            height: carousel.height
+
+            GameCard {
+                objectName: "carouselGame-" + slot.gameId
+                anchors.fill: parent
+                anchors.margins: Theme.spacingSmall
+                name: slot.name
+                image: slot.background
+                onTapped: Router.push("/platform/" + root.platform + "/" + slot.gameId, null)
+
+                Label {
+                    objectName: "carouselFooter-" + slot.gameId
+                    width: parent.width
+                    padding: Theme.spacing
+                    text: (TranslationProvider.revision, TileRules.matchCountText(slot.matches))
+                    color: Theme.white
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                    horizontalAlignment: Text.AlignLeft
+                    elide: Text.ElideRight
+                }
+            }
+        }
+
+        NumberAnimation {
+            id: slide
+
+            target: carousel
+            property: "contentX"
+            duration: 350
+            easing.type: Easing.InOutQuad
+            onStopped: carousel.movementEnded()
+        }
+    }
+
+    AtomArrowButton {
+        objectName: "carouselBack" + root.platform
+        visible: carousel.visible
+        anchors.left: parent.left
+        anchors.leftMargin: 4
+        anchors.verticalCenter: parent.verticalCenter
+        iconName: "chevron_left"
+        onClicked: root.scrollBy(false)
+    }
+
+    AtomArrowButton {
+        objectName: "carouselForward" + root.platform
+        visible: carousel.visible
+        anchors.right: parent.right
+        anchors.rightMargin: 4
+        anchors.verticalCenter: parent.verticalCenter
+        iconName: "chevron_right"
+        onClicked: root.scrollBy(true)
+    }
+}

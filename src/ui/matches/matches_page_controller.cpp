@@ -1,0 +1,83 @@
+#include "ui/matches/matches_page_controller.h"
+
+#include "shell/router.h"
+#include "shell/service_locator.h"
+#include "state/matches_bloc.h"
+
+MatchesPageController::MatchesPageController(QObject *parent)
+    : MatchesPageController(ServiceLocator::instance().get<MatchesBloc>(), parent)
+{
+}
+
+MatchesPageController::MatchesPageController(MatchesBloc &matches, QObject *parent)
+    : QObject(parent)
+    , m_matches(matches)
+{
+    connect(&m_matches, &StateHolderBase::stateChanged, this, [this] {
+        if (!m_matches.hasTabs()) {
+            m_matches.initialState();
+            return;
+        }
+        follow();
+    });
+    follow();
+}
+
+void MatchesPageController::follow()
+{
+    if (!m_matches.hasSelectedTab() || m_matches.selectedTabStatus() == BlocStatus::initial)
+        m_matches.updateFilterType(m_matches.selectedType());
+    emit changed();
+}
+
+QAbstractItemModel *MatchesPageController::matches() const
+{
+    return m_matches.matches();
+}
+
+int MatchesPageController::selectedType() const
+{
+    return int(m_matches.selectedType());
+}
+
+MatchesPageController::Body MatchesPageController::body() const
+{
+    const bool empty = m_matches.matches()->rowCount() == 0;
+    switch (m_matches.selectedTabStatus()) {
+    case BlocStatus::initial:
+        return Spinner;
+    case BlocStatus::success:
+        return empty ? NoMatches : Cards;
+    case BlocStatus::failure:
+        return empty ? LoadingError : CardsWithError;
+    }
+    return Spinner;
+}
+
+bool MatchesPageController::morePages() const
+{
+    return body() == Cards && !m_matches.selectedTabHasReachesMax();
+}
+
+void MatchesPageController::selectType(int type)
+{
+    if (type < int(MatchesFilterType::all) || type > int(MatchesFilterType::joined))
+        return;
+    m_matches.updateFilterType(MatchesFilterType(type));
+}
+
+void MatchesPageController::scrolled(double offset, double maxOffset)
+{
+    if (maxOffset > 0 && offset >= 0.9 * maxOffset)
+        m_matches.loadNextPage();
+}
+
+void MatchesPageController::refresh()
+{
+    m_matches.initialState();
+}
+
+void MatchesPageController::openMatch(const QString &matchId)
+{
+    ServiceLocator::instance().get<Router>().push(QStringLiteral("/match/") + matchId);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "models/enumerations.h"
+
+#include <QAbstractItemModel>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+class MatchesBloc;
+
+// The match list page over MatchesBloc: decides what the list body shows, loads
+// the selected tab while it is still initial, pages at 90 % of a scrollable
+// extent and starts afresh whenever the holder has no tabs (a reset after a
+// match was created, or logout). It makes no requests of its own.
+class MatchesPageController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QAbstractItemModel *matches READ matches CONSTANT)
+    Q_PROPERTY(int selectedType READ selectedType NOTIFY changed)
+    Q_PROPERTY(Body body READ body NOTIFY changed)
+    // A spinner under the cards: more pages may follow.
+    Q_PROPERTY(bool morePages READ morePages NOTIFY changed)
+
+public:
+    enum Body { Spinner, NoMatches, Cards, LoadingError, CardsWithError };
+    Q_ENUM(Body)
+
+    explicit MatchesPageController(QObject *parent = nullptr);
+    MatchesPageController(MatchesBloc &matches, QObject *parent);
+
+    QAbstractItemModel *matches() const;
+    int selectedType() const;
+    Body body() const;
+    bool morePages() const;
+
+    // A segment of the filter: all 0, created 1, joined 2.
+    Q_INVOKABLE void selectType(int type);
+    // Every change of the page's scroll position.
+    Q_INVOKABLE void scrolled(double offset, double maxOffset);
+    // A released pull from the top edge.
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void openMatch(const QString &matchId);
+
+signals:
+    void changed();
+
+private:
+    void follow();
+
+    MatchesBloc &m_matches;
+};

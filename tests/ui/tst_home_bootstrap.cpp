@@ -1,0 +1,110 @@
+#include "shell/locator_registration.h"
+#include "shell/service_locator.h"
+#include "state/chats_bloc.h"
+#include "state/notifications_bloc.h"
+#include "state/platform_games_bloc.h"
+#include "state/service_session.h"
+#include "state/user_bloc.h"
+#include "state/wait_until.h"
+#include "ui/components/alerts.h"
+#include "ui/matches/home_bootstrap.h"
+
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+// The home's bootstrap against the stand-in, with the locator's real holders.
+class TestHomeBootstrap : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_session.start(), qPrintable(m_session.errorText()));
+        serviceLocatorInit();
+    }
+
+    void init()
+    {
+        m_session.reset();
+        m_session.signIn(QStringLiteral("elena"));
+        Alerts::instance().close();
+        platformGames().restore();
+        QVERIFY(waitUntil([&] { return platformGames().state().platformsGames.isEmpty(); }));
+    }
+
+    void aRunLoadsTheSessionAndASecondOnlyWatchesAgain()
+    {
+        HomeBootstrap bootstrap;
+        QCOMPARE(bootstrap.content(), HomeBootstrap::Retry);
+        bootstrap.start();
+        QCOMPARE(bootstrap.progress(), HomeBootstrap::Running);
+        QCOMPARE(bootstrap.content(), HomeBootstrap::Waiting);
+        QVERIFY(waitUntil([&] { return bootstrap.progress() == HomeBootstrap::Succeeded; }));
+        QVERIFY(waitUntil([&] { return locator().get<UserBloc>().loadedUser(); }));
+        QCOMPARE(locator().get<UserBloc>().username(), QStringLiteral("elena"));
+        QVERIFY(waitUntil([&] { return platformGames().state().platformsGames.size() == 3; }));
+        QCOMPARE(bootstrap.content(), HomeBootstrap::Carousels);
+        QVERIFY(waitUntil([&] {
+            return locator().get<NotificationsBloc>().status() != BlocStatus::initial &&
+                   locator().get<ChatsBloc>().status() != BlocStatus::initial;
+        }));
+        QCOMPARE(m_session.requestCount("GET", "/match/player-games-platforms"), 1);
+
+        m_session.server().clearRequests();
+        bootstrap.start();
+        QVERIFY(waitUntil([&] { return bootstrap.progress() == HomeBootstrap::Succeeded; }));
+        QTest::qWait(300);
+        QCOMPARE(m_session.requestCount("GET", "/user/info"), 1);
+        QCOMPARE(m_session.requestCount("GET", "/match/player-games-platforms"), 0);
+        QCOMPARE(m_session.requestCount("GET", "/notifications"), 0);
+        QVERIFY(!Alerts::instance().isOpen());
+    }
+
+    void aRefreshEmptiesThePlatformsAndLoadsThemAgain()
+    {
+        HomeBootstrap bootstrap;
+        bootstrap.start();
+        QVERIFY(waitUntil([&] { return platformGames().state().platformsGames.size() == 3; }));
+        m_session.server().clearRequests();
+        bootstrap.refresh();
+        QVERIFY(waitUntil([&] { return platformGames().state().platformsGames.isEmpty(); }));
+        QVERIFY(waitUntil([&] { return platformGames().state().platformsGames.size() == 3; }));
+        QCOMPARE(m_session.requestCount("GET", "/match/player-games-platforms"), 1);
+    }
+
+    void aServerFailureAlertsAndFails()
+    {
+        m_session.failRequests("GET", "/user/info", 500);
+        HomeBootstrap bootstrap;
+        bootstrap.start();
+        QVERIFY(waitUntil([&] { return bootstrap.progress() == HomeBootstrap::Failed; }));
+        QVERIFY(Alerts::instance().isOpen());
+        QCOMPARE(Alerts::instance().text(), QStringLiteral("Network error"));
+        QCOMPARE(bootstrap.content(), HomeBootstrap::Retry);
+    }
+
+    void theLimitEndsTheWaitWithoutAnAlert()
+    {
+        m_session.stallOnce("GET", "/user/info");
+        HomeBootstrap bootstrap;
+        bootstrap.setLimitMs(300);
+        bootstrap.start();
+        QVERIFY(waitUntil([&] { return bootstrap.progress() == HomeBootstrap::Failed; }));
+        QVERIFY(!Alerts::instance().isOpen());
+        QCOMPARE(bootstrap.content(), HomeBootstrap::Retry);
+
+        // A retry that succeeds replaces the failed wait.
+        bootstrap.start();
+        QVERIFY(waitUntil([&] { return bootstrap.progress() == HomeBootstrap::Succeeded; }));
+    }
+
+private:
+    static ServiceLocator &locator() { return ServiceLocator::instance(); }
+    static PlatformGamesBloc &platformGames() { return locator().get<PlatformGamesBloc>(); }
+
+    ServiceSession m_session;
+};
+
+QTEST_MAIN(TestHomeBootstrap)
+#include "tst_home_bootstrap.moc"

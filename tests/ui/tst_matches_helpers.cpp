@@ -1,0 +1,282 @@
+#include "ui/components/description_cut.h"
+#include "ui/components/tinted_icon_provider.h"
+#include "ui/matches/match_dates.h"
+#include "ui/matches/neon_platform_color.h"
+#include "ui/matches/tile_rules.h"
+#include "ui/matches/user_platforms.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QTest>
+#include <QTimeZone>
+
+// The rules of the platform and game tiles and of the match dates.
+class TestMatchesHelpers : public QObject {
+    Q_OBJECT
+
+private slots:
+    void neonColours_data()
+    {
+        QTest::addColumn<qint64>("platform");
+        QTest::addColumn<QColor>("colour");
+        const QColor playstation = QColor::fromRgba(0xFF3887FF);
+        const QColor xbox = QColor::fromRgba(0xFF30FF83);
+        const QColor nintendo = QColor::fromRgba(0xFFFF2D88);
+        const QColor white(Qt::white);
+        QTest::newRow("PlayStation 4") << qint64(18) << playstation;
+        QTest::newRow("PlayStation 5") << qint64(187) << playstation;
+        QTest::newRow("Xbox Series") << qint64(186) << xbox;
+        QTest::newRow("Xbox One") << qint64(1) << xbox;
+        QTest::newRow("Xbox 360") << qint64(14) << xbox;
+        QTest::newRow("Switch") << qint64(7) << nintendo;
+        QTest::newRow("Wii U") << qint64(10) << nintendo;
+        QTest::newRow("PC") << qint64(4) << QColor::fromRgba(0xFF40FFFF);
+        QTest::newRow("mobile") << qint64(21) << QColor::fromRgba(0xFFFFFF34);
+        QTest::newRow("oldest Xbox") << qint64(80) << white;
+        QTest::newRow("id 22") << qint64(22) << white;
+        QTest::newRow("id 2") << qint64(2) << white;
+        QTest::newRow("id 20") << qint64(20) << white;
+        QTest::newRow("id 188") << qint64(188) << white;
+    }
+
+    void neonColours()
+    {
+        QFETCH(qint64, platform);
+        QFETCH(QColor, colour);
+        QCOMPARE(getNeonPlatformColor(platform), colour);
+        QCOMPARE(TileRules::neonColor(platform), colour);
+    }
+
+    void tintsMoveSixtyPercentTowardsWhite()
+    {
+        const QColor tint = TileRules::neonTint(4);
+        QCOMPARE(tint.red(), qRound(0x40 + (255 - 0x40) * 0.6));
+        QCOMPARE(tint.green(), 255);
+        QCOMPARE(TileRules::neonTint(80), QColor(Qt::white));
+    }
+
+    void userPlatformsFollowTheTableOrder_data()
+    {
+        QTest::addColumn<QList<int>>("ids");
+        QTest::addColumn<QList<int>>("buttons");
+        QTest::newRow("none") << QList<int>{} << QList<int>{};
+        QTest::newRow("PC before Switch in the list") << QList<int>{4, 7} << QList<int>{7, 4};
+        QTest::newRow("oldest Xbox has no button") << QList<int>{80, 1} << QList<int>{1};
+        QTest::newRow("PlayStation family") << QList<int>{187, 15, 17} << QList<int>{17, 15, 187};
+        QTest::newRow("unknown ids") << QList<int>{2, 999} << QList<int>{};
+    }
+
+    void userPlatformsFollowTheTableOrder()
+    {
+        QFETCH(QList<int>, ids);
+        QFETCH(QList<int>, buttons);
+        QList<int> shown;
+        for (const PlatformIconModel &model : getUserPlatforms(ids)) {
+            shown << model.platformId;
+            QVERIFY(model.selected);
+            QCOMPARE(model.size, 20);
+        }
+        QCOMPARE(shown, buttons);
+    }
+
+    void neonIconHeights_data()
+    {
+        QTest::addColumn<double>("windowWidth");
+        QTest::addColumn<double>("height");
+        QTest::newRow("500") << 500.0 << 60.0;
+        QTest::newRow("600") << 600.0 << 72.0;
+        QTest::newRow("601") << 601.0 << 60.0;
+        QTest::newRow("1100") << 1100.0 << 60.0;
+    }
+
+    void neonIconHeights()
+    {
+        QFETCH(double, windowWidth);
+        QFETCH(double, height);
+        QCOMPARE(TileRules::neonIconHeight(windowWidth, 20), height);
+    }
+
+    void carouselExtents_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("item");
+        QTest::addColumn<double>("height");
+        QTest::newRow("300") << 300.0 << 100.0 << 280.0;
+        QTest::newRow("900") << 900.0 << 300.0 << 420.0;
+        QTest::newRow("1200") << 1200.0 << 400.0 << 460.0;
+    }
+
+    void carouselExtents()
+    {
+        QFETCH(double, width);
+        QFETCH(double, item);
+        QFETCH(double, height);
+        QCOMPARE(TileRules::carouselItemExtent(width), item);
+        QCOMPARE(TileRules::carouselHeight(width), height);
+    }
+
+    void carouselArrowsClamp_data()
+    {
+        QTest::addColumn<double>("offset");
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<double>("target");
+        QTest::newRow("back at the start") << 0.0 << false << 0.0;
+        QTest::newRow("back near the start") << 150.0 << false << 0.0;
+        QTest::newRow("back") << 700.0 << false << 300.0;
+        QTest::newRow("forward") << 300.0 << true << 700.0;
+        QTest::newRow("forward near the end") << 1000.0 << true << 1200.0;
+        QTest::newRow("forward at the end") << 1200.0 << true << 1200.0;
+    }
+
+    void carouselArrowsClamp()
+    {
+        QFETCH(double, offset);
+        QFETCH(bool, forward);
+        QFETCH(double, target);
+        QCOMPARE(TileRules::carouselTarget(offset, 400, forward, 1200), target);
+    }
+
+    void carouselPagesWithinOneItemOfTheEnd()
+    {
+        QVERIFY(!TileRules::carouselNearEnd(799, 400, 1200));
+        QVERIFY(TileRules::carouselNearEnd(800, 400, 1200));
+        QVERIFY(TileRules::carouselNearEnd(0, 400, 0));
+    }
+
+    void listPaging()
+    {
+        QVERIFY(!TileRules::reachedPagingZone(0, 0));
+        QVERIFY(!TileRules::reachedPagingZone(10, -5));
+        QVERIFY(!TileRules::reachedPagingZone(899, 1000));
+        QVERIFY(TileRules::reachedPagingZone(900, 1000));
+    }
+
+    void matchCardsAndEmptyPanel()
+    {
+        QCOMPARE(TileRules::matchCardWidth(1048), 250.0);
+        QVERIFY(!TileRules::wideEmptyPanel(800));
+        QVERIFY(TileRules::wideEmptyPanel(801));
+    }
+
+    void matchDates_data()
+    {
+        QTest::addColumn<QString>("zone");
+        QTest::newRow("Madrid") << QStringLiteral("Europe/Madrid");
+        QTest::newRow("Kathmandu") << QStringLiteral("Asia/Kathmandu");
+    }
+
+    void matchDates()
+    {
+        QFETCH(QString, zone);
+        const QByteArray previous = qgetenv("TZ");
+        qputenv("TZ", zone.toUtf8());
+        tzset();
+        // Local dates: the patterns print the wall-clock time of the local zone.
+        const QDateTime afternoon(QDate(2025, 1, 5), QTime(14, 7));
+        const QDateTime morning(QDate(2025, 3, 3), QTime(0, 30));
+        QCOMPARE(MatchDates::cardDateIn(afternoon, AppLocale::en), QStringLiteral("Sunday, 5 January 2025 - 02:07 PM"));
+        QCOMPARE(MatchDates::cardDateIn(afternoon, AppLocale::es),
+                 QStringLiteral("domingo, 5 enero 2025 - 02:07 p. m."));
+        QCOMPARE(MatchDates::cardDateIn(morning, AppLocale::en), QStringLiteral("Monday, 3 March 2025 - 12:30 AM"));
+        QCOMPARE(MatchDates::cardDateIn(morning, AppLocale::es), QStringLiteral("lunes, 3 marzo 2025 - 12:30 a. m."));
+        QCOMPARE(MatchDates::upcomingDateIn(afternoon, AppLocale::en), QStringLiteral("Sun, 5 Jan · 14:07"));
+        QCOMPARE(MatchDates::upcomingDateIn(afternoon, AppLocale::es), QStringLiteral("dom, 5 ene · 14:07"));
+        // A UTC moment prints in local time.
+        const QDateTime utc = afternoon.toUTC();
+        QCOMPARE(MatchDates::upcomingDateIn(utc, AppLocale::en), QStringLiteral("Sun, 5 Jan · 14:07"));
+        qputenv("TZ", previous);
+        tzset();
+    }
+
+    void aheadIsDecidedAgainstThePresent()
+    {
+        QVERIFY(MatchDates::isAhead(QDateTime::currentDateTime().addSecs(60)));
+        QVERIFY(!MatchDates::isAhead(QDateTime::currentDateTime().addSecs(-60)));
+    }
+
+    void descriptionCut_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("overflows");
+        QTest::newRow("seven lines") << 7 << false;
+        QTest::newRow("exactly eight") << 8 << false;
+        QTest::newRow("nine") << 9 << true;
+        QTest::newRow("thirty") << 30 << true;
+    }
+
+    void descriptionCut()
+    {
+        QFETCH(int, lines);
+        QFETCH(bool, overflows);
+        QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        font.setPixelSize(15);
+        QStringList paragraphs;
+        for (int i = 0; i < lines; ++i)
+            paragraphs << QStringLiteral("line %1").arg(i);
+        DescriptionCut cut;
+        cut.setFont(font);
+        cut.setWidth(400);
+        cut.setMaxLines(8);
+        cut.setMoreLink(QStringLiteral("Show more"));
+        cut.setLessLink(QStringLiteral("Show less"));
+        cut.setText(paragraphs.join(u'\n'));
+        QCOMPARE(DescriptionCut::lineCount(cut.text(), font, 400), lines);
+        QCOMPARE(cut.overflows(), overflows);
+        QCOMPARE(cut.collapsedHtml().contains(QStringLiteral("Show more")), overflows);
+        QCOMPARE(cut.expandedHtml().contains(QStringLiteral("Show less")), overflows);
+        if (overflows) {
+            const QString kept = DescriptionCut::cut(cut.text(), QStringLiteral("… Show more"), font, 400, 8);
+            QVERIFY(cut.text().startsWith(kept));
+            QCOMPARE(DescriptionCut::lineCount(kept + QStringLiteral("… Show more"), font, 400), 8);
+        }
+    }
+
+    void aLongParagraphIsCutInsideItsLastLine()
+    {
+        QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        font.setPixelSize(15);
+        const QString text = QStringLiteral("word ").repeated(400).trimmed();
+        const QString tail = QStringLiteral("… Show more");
+        const QString kept = DescriptionCut::cut(text, tail, font, 300, 8);
+        QVERIFY(kept.size() < text.size());
+        QVERIFY(DescriptionCut::lineCount(kept + tail, font, 300) <= 8);
+        // One more word would push the link to a ninth line.
+        const QString longer = text.left(kept.size() + 5).trimmed();
+        QVERIFY(DescriptionCut::lineCount(longer + tail, font, 300) > 8);
+    }
+
+    void iconsAreDrawnInOneColour()
+    {
+        TintedIconProvider provider;
+        const QString source = TintedIconProvider::source(QStringLiteral("assets/platforms/xbox_one.svg"), QColor(Qt::red));
+        const QString prefix = QStringLiteral("image://tinted/");
+        QVERIFY(source.startsWith(prefix));
+        QSize size;
+        const QImage image = provider.requestImage(QUrl(source).path().mid(1), &size, QSize(0, 40));
+        QVERIFY(!image.isNull());
+        QCOMPARE(size.height(), 40);
+        bool drawn = false;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.alpha() == 255) {
+                    drawn = true;
+                    QCOMPARE(pixel.rgb(), QColor(Qt::red).rgb());
+                }
+            }
+        }
+        QVERIFY(drawn);
+        QVERIFY(TintedIconProvider::source(QString(), QColor(Qt::red)).isEmpty());
+    }
+
+    void descriptionTextIsEscaped()
+    {
+        DescriptionCut cut;
+        cut.setWidth(400);
+        cut.setText(QStringLiteral("<b>bold</b> & co"));
+        QCOMPARE(cut.collapsedHtml(), QStringLiteral("&lt;b&gt;bold&lt;/b&gt; &amp; co"));
+    }
+};
+
+QTEST_MAIN(TestMatchesHelpers)
+#include "tst_matches_helpers.moc"
