@@ -12,8 +12,6 @@ ToolButton {
     // Material buttons write their text in capitals, which breaks the icon ligature.
     font.capitalization: Font.MixedCase
     font.pixelSize: 26
-    // The glyph is a ligature: the style's capitals would spell the word instead.
-    font.capitalization: Font.MixedCase
     opacity: 0.7
     ToolTip.visible: hovered
     ToolTip.text: (TranslationProvider.revision, TranslationProvider.text("GENERAL.CHANGE_LANGUAGE"))
