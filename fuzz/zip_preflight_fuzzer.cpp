@@ -20,14 +20,20 @@
 
 namespace {
 
-const QString &archivePath()
+QString archivePath()
 {
-    static const QString path = [] {
+    return QDir::tempPath() +
+           QStringLiteral("/quorvane-zip-preflight-fuzz-%1.zip").arg(QCoreApplication::applicationPid());
+}
+
+// Registered once, after nothing static remains for it to outlive.
+void removeArchiveAtExit()
+{
+    static const bool registered = [] {
         std::atexit([] { QFile::remove(archivePath()); });
-        return QDir::tempPath() +
-               QStringLiteral("/quorvane-zip-preflight-fuzz-%1.zip").arg(QCoreApplication::applicationPid());
+        return true;
     }();
-    return path;
+    Q_UNUSED(registered);
 }
 
 void checkRecords(const std::vector<ZipEntryRecord> &records, qint64 fileSize)
@@ -85,6 +91,7 @@ void checkRecords(const std::vector<ZipEntryRecord> &records, qint64 fileSize)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    removeArchiveAtExit();
     {
         QFile file(archivePath());
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(FuzzCheck::bytesOf(data, size)) != qint64(size))

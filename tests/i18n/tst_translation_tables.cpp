@@ -15,6 +15,7 @@ namespace {
 // Keys directly in each group, as the tables give them.
 const QMap<QString, int> expectedGroupCounts = {
     {"GENERAL", 4},
+    {"DEV", 2},
     {"PRESENTATION", 2},
     {"HEADER", 11},
     {"HOME", 6},
@@ -73,7 +74,7 @@ const QMap<QString, int> expectedGroupCounts = {
 };
 
 const QStringList topLevelOrder = {
-    "GENERAL",          "PRESENTATION",    "HEADER",       "HOME",        "REGISTER",      "FORM",
+    "GENERAL",          "DEV",             "PRESENTATION",    "HEADER",       "HOME",        "REGISTER",      "FORM",
     "RECOVER_PASSWORD", "LOGIN",           "CREATE_MATCH", "MATCH",       "SEARCH",        "MATCHES",
     "CONNECTIONS",      "RECOMMENDATIONS", "CHAT",         "GAME",        "NOTIFICATIONS", "PROFILE",
     "FRIENDS",          "REPORTS",         "UTILS",        "ALERT",       "ERRORS",        "SHARE",
@@ -174,7 +175,7 @@ class TestTranslationTables : public QObject {
 
 private slots:
     void treeHasEveryKeyOfTheTablesPerGroup() {
-        QCOMPARE(Translations::keys().size(), 441);
+        QCOMPARE(Translations::keys().size(), 443);
         QCOMPARE(QStringList(Translations::keys()).removeDuplicates(), 0);
         QCOMPARE(countKeys(Translations::keys()), expectedGroupCounts);
     }
@@ -187,12 +188,12 @@ private slots:
     void bothTablesHoldEveryGroupAndKey() {
         QFETCH(QString, language);
         const QJsonObject table = readTable(language);
-        QCOMPARE(table.keys().size(), 29);
+        QCOMPARE(table.keys().size(), 30);
         QMap<QString, int> counts;
         QStringList keys;
         countTable(table, {}, counts, keys);
         QCOMPARE(counts, expectedGroupCounts);
-        QCOMPARE(keys.size(), 441);
+        QCOMPARE(keys.size(), 443);
         QStringList sortedTreeKeys = Translations::keys();
         sortedTreeKeys.sort();
         keys.sort();

@@ -1,5 +1,6 @@
 #include "core/configuration.h"
 #include "journeys/journey.h"
+#include "shell/router.h"
 #include "journeys/journey_main.h"
 #include "lan/netbird_cli_service.h"
 #include "peers/fake_daemon.h"
@@ -43,7 +44,7 @@ private slots:
         // Registered before start-up, which keeps a driver that is already there.
         ServiceLocator::instance().registerSingleton(std::make_shared<NetbirdCliService>(options));
         QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
-        QVERIFY(journey.waitForText(QStringLiteral("/home-user")));
+        QTRY_COMPARE_WITH_TIMEOUT(journey.app().router().location(), QStringLiteral("/home-user"), 10000);
         QVERIFY(addManagementAddress(journey));
 
         const QString matchId = lanMatch(journey);
