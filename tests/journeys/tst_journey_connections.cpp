@@ -122,7 +122,7 @@ void eraseField(Journey &journey, int characters)
 bool signInAs(Journey &journey, const QString &username)
 {
     return journey.prepare() && journey.storeSession(username) && journey.launch() &&
-           journey.waitForText(u"/home-user"_s, 20000);
+           QTest::qWaitFor([&journey] { return journey.app().router().location() == u"/home-user"_s; }, 20000);
 }
 
 } // namespace
