@@ -15,6 +15,14 @@ void execute(const QString &sql)
     QCoro::waitFor(RepositoryManager::instance().database().connection()->write(SqlStatement{sql, {}}, {}));
 }
 
+QStringList tableNames()
+{
+    QStringList names;
+    for (const TableInfo *table : RepositoryManager::instance().database().allTables())
+        names << table->actualTableName();
+    return names;
+}
+
 QVariantMap countsByName(const CacheTableCounts &counts)
 {
     QVariantMap rows;
@@ -41,7 +49,7 @@ private slots:
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
             QSKIP("needs the private session bus of scripts/test-session.sh");
         QCoro::waitFor(RepositoryManager::instance().database().connection()->ready());
-        for (const QString &table : CacheTableCounts::tableNames())
+        for (const QString &table : tableNames())
             execute(u"DELETE FROM \"%1\""_s.arg(table));
     }
 
@@ -54,7 +62,7 @@ private slots:
         QVERIFY(refreshed(counts));
 
         const QVariantMap rows = countsByName(counts);
-        QCOMPARE(rows.keys().size(), CacheTableCounts::tableNames().size());
+        QCOMPARE(rows.keys().size(), tableNames().size());
         QCOMPARE(rows.value(u"user"_s).toInt(), 2);
         QCOMPARE(rows.value(u"chat_message"_s).toInt(), 0);
         QVERIFY(counts.failure().isEmpty());

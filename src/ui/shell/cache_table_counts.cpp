@@ -7,14 +7,6 @@
 
 using namespace Qt::StringLiterals;
 
-const QStringList &CacheTableCounts::tableNames()
-{
-    static const QStringList names = {u"user"_s,         u"friendship"_s,   u"game"_s,
-                                      u"match"_s,        u"conversation"_s, u"chat_message"_s,
-                                      u"attachment"_s,   u"notification"_s, u"notifications_config"_s};
-    return names;
-}
-
 void CacheTableCounts::refresh()
 {
     if (m_loading)
@@ -29,11 +21,13 @@ QCoro::Task<> CacheTableCounts::load()
     QVariantList tables;
     QString failure;
     try {
-        DatabaseConnection *connection = RepositoryManager::instance().database().connection();
-        for (const QString &name : tableNames()) {
+        AppDatabase &database = RepositoryManager::instance().database();
+        const QList<const TableInfo *> schemaTables = database.allTables();
+        for (const TableInfo *table : schemaTables) {
+            const QString name = table->actualTableName();
             // A named statement: GCC 12 destroys an aggregate temporary inside co_await twice.
             SqlStatement count{u"SELECT COUNT(*) AS n FROM %1"_s.arg(quoteIdentifier(name)), {}};
-            const QueryResult result = co_await connection->select(std::move(count));
+            const QueryResult result = co_await database.connection()->select(std::move(count));
             tables.append(QVariantMap{{u"name"_s, name}, {u"rows"_s, result.rows().first().value(u"n"_s)}});
         }
     } catch (...) {

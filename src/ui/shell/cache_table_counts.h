@@ -18,8 +18,6 @@ class CacheTableCounts : public QObject {
 public:
     using QObject::QObject;
 
-    static const QStringList &tableNames();
-
     const QVariantList &tables() const { return m_tables; }
     bool loading() const { return m_loading; }
     const QString &failure() const { return m_failure; }
