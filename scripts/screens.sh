@@ -9,6 +9,7 @@ build="${QUORVANE_BUILD_DIR:-$root/build}"
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
 rm -rf "$build/screens"
+status=0
 for size in 1100x800 1600x1000; do
   for language in en es; do
     echo "== journeys at $size in $language"
@@ -16,7 +17,8 @@ for size in 1100x800 1600x1000; do
     QUORVANE_WINDOW_SIZE="$size" QUORVANE_QPA_PLATFORM=xcb LANGUAGE="$language" LANG="$language.UTF-8" \
       xvfb-run -a -s "-screen 0 1920x1200x24" \
       dbus-run-session -- "$root/scripts/test-session.sh" \
-      ctest --test-dir "$build" --output-on-failure -L journey "$@"
+      ctest --test-dir "$build" --output-on-failure -L journey "$@" || status=1
   done
 done
 echo "Screenshots: $build/screens"
+exit "$status"
