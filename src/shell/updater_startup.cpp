@@ -4,11 +4,11 @@
 #include "core/configuration.h"
 #include "core/failures.h"
 #include "core/logger.h"
-#include "i18n/translation_provider.h"
 #include "updater/controller/desktop_updater_controller.h"
 #include "updater/io/json_file_update_recovery_store.h"
 #include "updater/io/method_channel_desktop_updater.h"
 #include "updater/native/linux_native_installer.h"
+#include "updater/widget/translated_update_texts.h"
 #include "updater/widget/updater_slot.h"
 
 #include <QCoro/QCoroSignal>
@@ -32,23 +32,6 @@ private:
     LinuxNativeInstaller m_installer;
 };
 
-DesktopUpdateLocalization updaterTexts() {
-    const TranslationProvider &translations = TranslationProvider::instance();
-    const auto text = [&translations](const char *key) {
-        return std::optional<QString>(translations.text(QStringLiteral("UPDATER.") + QLatin1String(key)));
-    };
-    DesktopUpdateLocalization texts;
-    texts.updateAvailableText = text("UPDATE_AVAILABLE");
-    texts.newVersionAvailableText = text("NEW_VERSION_AVAILABLE");
-    texts.newVersionLongText = text("NEW_VERSION_LONG");
-    texts.restartText = text("RESTART");
-    texts.warningTitleText = text("WARNING_TITLE");
-    texts.restartWarningText = text("RESTART_WARNING");
-    texts.warningCancelText = text("WARNING_CANCEL");
-    texts.warningConfirmText = text("WARNING_CONFIRM");
-    return texts;
-}
-
 } // namespace
 
 namespace UpdaterStartup {
@@ -60,7 +43,7 @@ std::shared_ptr<DesktopUpdaterController> createController(Logger &logger) {
             AppPaths::applicationSupportDirectory() + QStringLiteral("/desktop_updater/pending-install-stable.json"));
         DesktopUpdaterController::Options options;
         options.platform = std::make_shared<LinuxDesktopUpdater>();
-        auto controller = std::make_shared<DesktopUpdaterController>(feed, updaterTexts(), store, options);
+        auto controller = std::make_shared<DesktopUpdaterController>(feed, translatedUpdateTexts(), store, options);
         UpdaterSlot::instance().setController(controller.get());
         return controller;
     } catch (...) {

@@ -3,6 +3,9 @@
 #include "updater/controller/desktop_updater_controller.h"
 #include "updater/core/update_dialog_texts.h"
 #include "updater/io/json_file_update_recovery_store.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "updater/widget/translated_update_texts.h"
 #include "updater/widget/update_dialog_model.h"
 #include "updater/widget/update_dialog_requests.h"
 #include "updater/widget/update_report_layout.h"
@@ -13,6 +16,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QCoroTask>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtQml/QQmlExtensionPlugin>
@@ -41,11 +45,14 @@ private slots:
     void describesEachState();
     void namesTheSupportPolicy();
     void requestsTheDialogOnceAndNotWhenSkipped();
+    void runsTheDialogsInAWindow_data();
     void runsTheDialogsInAWindow();
 
 private:
-    std::unique_ptr<DesktopUpdaterController> makeController(const SignedFeed::Release &release);
+    std::unique_ptr<DesktopUpdaterController> makeController(const SignedFeed::Release &release,
+                                                             const DesktopUpdateLocalization &texts = {});
     QQuickItem *find(const QString &name) const;
+    bool popupsSettled() const;
     bool click(const QString &name);
     void screenshot(const QString &step);
 
@@ -56,6 +63,7 @@ private:
     QQuickWindow *m_window = nullptr;
     Moment m_now;
     int m_step = 0;
+    QString m_variant;
 };
 
 void TestUpdateDialog::init() {
@@ -71,12 +79,14 @@ void TestUpdateDialog::init() {
 }
 
 void TestUpdateDialog::cleanup() {
+    QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en));
     UpdaterSlot::instance().setController(nullptr);
     m_engine.reset();
     m_window = nullptr;
 }
 
-std::unique_ptr<DesktopUpdaterController> TestUpdateDialog::makeController(const SignedFeed::Release &release) {
+std::unique_ptr<DesktopUpdaterController> TestUpdateDialog::makeController(const SignedFeed::Release &release,
+                                                                           const DesktopUpdateLocalization &texts) {
     m_feed->publish(release);
     DesktopUpdaterController::Options options;
     options.releasePublicKeys = m_feed->key().entries();
@@ -85,8 +95,7 @@ std::unique_ptr<DesktopUpdaterController> TestUpdateDialog::makeController(const
     options.temporaryDirectory = m_temp->path();
     options.transportFactory = &SignedFeed::transport;
     auto store = std::make_shared<JsonFileUpdateRecoveryStore>(m_temp->path() + QStringLiteral("/marker.json"));
-    auto controller = std::make_unique<DesktopUpdaterController>(m_feed->indexUrl(), DesktopUpdateLocalization(),
-                                                                 store, options);
+    auto controller = std::make_unique<DesktopUpdaterController>(m_feed->indexUrl(), texts, store, options);
     runTask(controller->waitForStart());
     return controller;
 }
@@ -249,18 +258,40 @@ void TestUpdateDialog::requestsTheDialogOnceAndNotWhenSkipped() {
     QVERIFY(!requests.pending());
 }
 
+// A shown item with that name, looked for through the visual tree: the items a
+// Repeater makes (the dialogs' action buttons) have no object parent, so
+// QObject::findChild never reaches them.
 QQuickItem *TestUpdateDialog::find(const QString &name) const {
+    const auto shownNamed = [this, &name]() -> QQuickItem * {
+        QList<QQuickItem *> pending{m_window->contentItem()->parentItem() ? m_window->contentItem()->parentItem()
+                                                                           : m_window->contentItem()};
+        while (!pending.isEmpty()) {
+            QQuickItem *item = pending.takeLast();
+            if (!item->isVisible())
+                continue;
+            if (item->objectName() == name && item->width() > 0)
+                return item;
+            pending.append(item->childItems());
+        }
+        return nullptr;
+    };
     QQuickItem *item = nullptr;
-    const bool shown = QTest::qWaitFor([&] {
-        item = m_window->findChild<QQuickItem *>(name);
-        return item && item->isVisible() && item->width() > 0;
-    }, 10000);
-    return shown ? item : nullptr;
+    return QTest::qWaitFor([&] { return (item = shownNamed()) != nullptr; }, 10000) ? item : nullptr;
+}
+
+// A popup that is still shown while it is not open is in its closing (or
+// opening) transition; a modal one then takes the clicks meant for the items
+// beneath it, so a click waits until every popup has settled.
+bool TestUpdateDialog::popupsSettled() const {
+    const QList<QObject *> objects = m_window->findChildren<QObject *>();
+    return std::none_of(objects.cbegin(), objects.cend(), [](const QObject *object) {
+        return object->inherits("QQuickPopup") && object->property("visible") != object->property("opened");
+    });
 }
 
 bool TestUpdateDialog::click(const QString &name) {
     QQuickItem *item = find(name);
-    if (!item || !item->isEnabled())
+    if (!item || !item->isEnabled() || !QTest::qWaitFor([this] { return popupsSettled(); }, 10000))
         return false;
     QTest::mouseClick(m_window, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     return true;
@@ -271,29 +302,52 @@ void TestUpdateDialog::screenshot(const QString &step) {
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder + QStringLiteral("/update-dialogs"));
-    m_window->grabWindow().save(QStringLiteral("%1/update-dialogs/%2-%3.png").arg(folder).arg(++m_step, 2, 10, QLatin1Char('0')).arg(step));
+    // Let the popups' open transitions end before the frame is taken.
+    QTest::qWait(400);
+    m_window->grabWindow().save(QStringLiteral("%1/update-dialogs/%2-%3-%4.png")
+                                    .arg(folder)
+                                    .arg(++m_step, 2, 10, QLatin1Char('0'))
+                                    .arg(step, m_variant));
+}
+
+void TestUpdateDialog::runsTheDialogsInAWindow_data() {
+    QTest::addColumn<bool>("spanish");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("en 1100x800") << false << QSize(1100, 800);
+    QTest::newRow("es 1100x800") << true << QSize(1100, 800);
+    QTest::newRow("en 1600x1000") << false << QSize(1600, 1000);
+    QTest::newRow("es 1600x1000") << true << QSize(1600, 1000);
 }
 
 void TestUpdateDialog::runsTheDialogsInAWindow() {
-    auto controller = makeController({});
+    QFETCH(bool, spanish);
+    QFETCH(QSize, size);
+    QCoro::waitFor(LocaleSettings::instance().setLocale(spanish ? AppLocale::es : AppLocale::en));
+    m_step = 0;
+    m_variant = QStringLiteral("%1x%2-%3").arg(size.width()).arg(size.height()).arg(TranslationProvider::instance().languageCode());
+    auto controller = makeController({}, translatedUpdateTexts());
     UpdaterSlot::instance().setController(controller.get());
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_engine->loadData(R"(
         import QtQuick
         import QtQuick.Controls
+        import QtQuick.Controls.Material
         import Quorvane.Updater
         ApplicationWindow {
             width: 1100; height: 800; visible: true; color: "#0A0019"
+            Material.theme: Material.Dark; Material.background: "#0A0019"
             UpdateDialogListener { anchors.fill: parent; controller: UpdaterSlot.controller }
         })");
     QVERIFY(!m_engine->rootObjects().isEmpty());
     m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
     QVERIFY(m_window);
+    m_window->resize(size);
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    QVERIFY(find(QStringLiteral("updateDialogTitle")));
+    QQuickItem *title = find(QStringLiteral("updateDialogTitle"));
+    QVERIFY(title);
+    QCOMPARE(title->property("text").toString(), TranslationProvider::instance().text(QStringLiteral("UPDATER.UPDATE_AVAILABLE")));
     screenshot(QStringLiteral("available"));
-    QEXPECT_FAIL("", "the dialog's action row is not drawn in the offscreen window yet", Abort);
     QVERIFY(click(QStringLiteral("updateAction_download")));
     QTRY_COMPARE(controller->state().kind, Kind::readyToInstall);
     QVERIFY(find(QStringLiteral("updateAction_restart")));
@@ -303,7 +357,7 @@ void TestUpdateDialog::runsTheDialogsInAWindow() {
     screenshot(QStringLiteral("restart-warning"));
     QVERIFY(click(QStringLiteral("updateRestartConfirm")));
     QTRY_COMPARE(controller->state().kind, Kind::installing);
-    QCOMPARE(m_channel->calls().count(QStringLiteral("installUpdate")), 1);
+    QTRY_COMPARE(m_channel->calls().count(QStringLiteral("installUpdate")), 1);
     QVERIFY(click(QStringLiteral("updateRestartCancel")));
 
     m_feed->server().serve(QStringLiteral("/app-release"), QByteArray("not json"));

@@ -25,6 +25,11 @@ Popup {
         id: dialogModel
     }
 
+    // The dark theme's own dimmer is a light veil; the page goes darker instead.
+    Overlay.modal: Rectangle {
+        color: Theme.black54
+    }
+
     background: Rectangle {
         color: Theme.popupPanel
         radius: 12

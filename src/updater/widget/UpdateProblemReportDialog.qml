@@ -9,6 +9,7 @@ Popup {
     id: root
 
     property string reportText: ""
+    property bool detailsShown: false
     readonly property int windowWidth: parent ? parent.width : 640
     readonly property int windowHeight: parent ? parent.height : 600
     readonly property int actionsWidth: UpdateReportLayout.actionsWidth(windowWidth)
@@ -25,6 +26,11 @@ Popup {
     height: Math.min(implicitHeight, windowHeight - Theme.spacingMedium)
     padding: Theme.spacingLarge
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+
+    // The dark theme's own dimmer is a light veil; the page goes darker instead.
+    Overlay.modal: Rectangle {
+        color: Theme.black54
+    }
 
     background: Rectangle {
         color: Theme.popupPanel
@@ -62,20 +68,17 @@ Popup {
                 wrapMode: Text.Wrap
             }
 
-            Button {
-                id: detailsToggle
-
+            UpdateActionButton {
                 objectName: "updateReportDetailsToggle"
                 Layout.topMargin: 12
-                flat: true
-                checkable: true
                 text: "Technical details"
-                icon.width: 0
+                iconName: root.detailsShown ? "expand_less" : "expand_more"
+                onClicked: root.detailsShown = !root.detailsShown
             }
 
             Rectangle {
                 Layout.fillWidth: true
-                visible: detailsToggle.checked
+                visible: root.detailsShown
                 implicitHeight: Math.min(reportArea.implicitHeight + 2, UpdateReportLayout.detailsMaxHeight(root.windowHeight))
                 color: Theme.transparent
                 border.width: 1
@@ -108,8 +111,9 @@ Popup {
                 columnSpacing: 12
                 rowSpacing: 12
 
-                Button {
+                UpdateActionButton {
                     objectName: "updateReportCopy"
+                    iconName: "content_copy"
                     Layout.preferredWidth: root.buttonWidth
                     Layout.minimumHeight: 40
                     text: "Copy report"
@@ -119,8 +123,9 @@ Popup {
                     }
                 }
 
-                Button {
+                UpdateActionButton {
                     objectName: "updateReportRetry"
+                    iconName: "refresh"
                     Layout.preferredWidth: root.buttonWidth
                     Layout.minimumHeight: 40
                     text: "Try again"
@@ -132,7 +137,7 @@ Popup {
                     Layout.preferredWidth: root.buttonWidth
                 }
 
-                Button {
+                UpdateActionButton {
                     objectName: "updateReportClose"
                     Layout.preferredWidth: root.buttonWidth
                     Layout.minimumHeight: 40

@@ -1,0 +1,20 @@
+#include "updater/widget/translated_update_texts.h"
+
+#include "i18n/translation_provider.h"
+
+DesktopUpdateLocalization translatedUpdateTexts() {
+    const TranslationProvider &translations = TranslationProvider::instance();
+    const auto text = [&translations](const char *key) {
+        return std::optional<QString>(translations.text(QStringLiteral("UPDATER.") + QLatin1String(key)));
+    };
+    DesktopUpdateLocalization texts;
+    texts.updateAvailableText = text("UPDATE_AVAILABLE");
+    texts.newVersionAvailableText = text("NEW_VERSION_AVAILABLE");
+    texts.newVersionLongText = text("NEW_VERSION_LONG");
+    texts.restartText = text("RESTART");
+    texts.warningTitleText = text("WARNING_TITLE");
+    texts.restartWarningText = text("RESTART_WARNING");
+    texts.warningCancelText = text("WARNING_CANCEL");
+    texts.warningConfirmText = text("WARNING_CONFIRM");
+    return texts;
+}
