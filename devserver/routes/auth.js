@@ -11,6 +11,9 @@ function startSession(store, user, scope = 'session') {
   return token;
 }
 
+// The client's own rule for a new password: at least 6 characters.
+const MIN_PASSWORD_LENGTH = 6;
+
 function findByLogin(store, login) {
   const wanted = String(login).toLowerCase();
   return store.users.find((u) => u.username.toLowerCase() === wanted || u.email.toLowerCase() === wanted);
@@ -31,7 +34,7 @@ function register(router) {
     const email = requireString(body, 'email');
     const password = requireString(body, 'password');
     const platforms = requireIntArray(body, 'platforms');
-    if (password.length < 8) throw new HttpError(400, ['PASSWORD_TOO_SHORT']);
+    if (password.length < MIN_PASSWORD_LENGTH) throw new HttpError(400, ['PASSWORD_TOO_SHORT']);
     if (findByLogin(ctx.store, username)) throw new HttpError(409, 'USERNAME_IN_USE');
     if (findByLogin(ctx.store, email)) throw new HttpError(409, 'EMAIL_IN_USE');
     const user = {
@@ -55,7 +58,7 @@ function register(router) {
   router.add('PATCH', '/auth/update-password', (ctx) => {
     const user = ctx.user({ allowReset: true });
     const password = requireString(ctx.object(), 'password');
-    if (password.length < 8) throw new HttpError(400, ['PASSWORD_TOO_SHORT']);
+    if (password.length < MIN_PASSWORD_LENGTH) throw new HttpError(400, ['PASSWORD_TOO_SHORT']);
     user.passwordHash = hashPassword(password);
     ctx.store.sessions.delete(ctx.bearer());
     return { body: { message: 'PASSWORD_UPDATED', token: startSession(ctx.store, user), user: userView(user, ctx.origin) } };

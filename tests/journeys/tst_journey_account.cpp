@@ -1,8 +1,15 @@
+#include "core/debug_output.h"
+#include "core/routing_logger.h"
+#include "core/secure_store.h"
 #include "i18n/translation_provider.h"
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
 #include "shell/router.h"
 
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 namespace {
@@ -14,14 +21,346 @@ QString textOf(const char *key, const QVariantMap &params = {})
 
 QString routerPath(Journey &journey) { return journey.app().router().path(); }
 
+QString signedInLocation(Journey &journey) { return journey.app().router().location(); }
+
+QJsonArray requestsTo(Journey &journey, const QString &method, const QString &path)
+{
+    QJsonArray found;
+    for (const QJsonValue &entry : journey.service().requests()) {
+        const QJsonObject request = entry.toObject();
+        if (request.value(u"method").toString() == method && request.value(u"path").toString() == path)
+            found.append(request);
+    }
+    return found;
+}
+
+QJsonObject bodyOf(const QJsonValue &request)
+{
+    return QJsonDocument::fromJson(request.toObject().value(u"body").toString().toUtf8()).object();
+}
+
+QString fieldText(Journey &journey, const QString &field)
+{
+    QQuickItem *input = journey.find(field + QStringLiteral("Input"));
+    return input ? input->property("text").toString() : QString();
+}
+
+// The item and all its ancestors are fully opaque: the pages and fields fade
+// in, and a person waits until they can see the field.
+bool fullyShown(const QQuickItem *item)
+{
+    for (; item; item = item->parentItem()) {
+        if (!item->isVisible() || item->opacity() < 1)
+            return false;
+    }
+    return true;
+}
+
+bool waitUntilShown(Journey &journey, const QString &objectName)
+{
+    QQuickItem *item = journey.find(objectName);
+    return item && QTest::qWaitFor([item] { return fullyShown(item); }, 10000);
+}
+
+// Turns the wheel over `over` until the item's centre rests inside the window
+// (the wheel scrolls smoothly, so it waits for the view to stop).
+bool scrollIntoView(Journey &journey, const QString &objectName, const QString &over)
+{
+    QQuickItem *item = journey.find(objectName);
+    const auto centre = [item] { return item->mapToScene(QPointF(0, item->height() / 2)).y(); };
+    for (int turn = 0; item && turn < 20; ++turn) {
+        qreal before = centre();
+        QTest::qWait(100);
+        while (!qFuzzyCompare(1 + before, 1 + centre())) {
+            before = centre();
+            QTest::qWait(100);
+        }
+        if (before > 0 && before < journey.window()->height())
+            return true;
+        journey.wheel(over, before > 0 ? 2 : -2);
+    }
+    return false;
+}
+
+// Clicks into the field once it shows, empties it as a person selecting all
+// would, and types.
+bool typeInto(Journey &journey, const QString &field, const QString &text)
+{
+    const QString input = field + QStringLiteral("Input");
+    if (!waitUntilShown(journey, input) || !journey.click(input))
+        return false;
+    journey.press(Qt::Key_A, Qt::ControlModifier);
+    journey.press(Qt::Key_Backspace);
+    journey.typeText(text);
+    return true;
+}
+
+// The alert closes on a click outside it.
+bool dismissAlert(Journey &journey)
+{
+    QTest::mouseClick(journey.window(), Qt::LeftButton, {}, QPoint(5, journey.window()->height() - 5));
+    return QTest::qWaitFor([&journey] { return journey.find(QStringLiteral("alertText"), 0) == nullptr; }, 5000);
+}
+
+bool submitEnabled(Journey &journey, const QString &button)
+{
+    QQuickItem *item = journey.find(button, 0);
+    return item && item->isEnabled();
+}
+
+QString userIdOf(Journey &journey, const QString &username)
+{
+    for (const QJsonValue &user : journey.service().data().value(u"users").toArray()) {
+        if (user[u"username"].toString() == username)
+            return user[u"_id"].toString();
+    }
+    return {};
+}
+
+std::optional<QString> stored(const char *key) { return QCoro::waitFor(SecureStore().read(QString::fromLatin1(key))); }
+
+// Every line the client writes while this lives: the debug output and Qt's own
+// messages (which still reach the handler that was there before).
+class WrittenLines {
+public:
+    WrittenLines()
+    {
+        s_lines = &m_lines;
+        m_previousSink = DebugOutput::setSink([](const QString &line) { s_lines->append(line); });
+        s_previousHandler = qInstallMessageHandler(&WrittenLines::capture);
+    }
+    ~WrittenLines()
+    {
+        DebugOutput::setSink(m_previousSink);
+        // The error reporter may have put its own handler over this one; it
+        // then goes on forwarding here, where nothing is kept any more.
+        const QtMessageHandler current = qInstallMessageHandler(s_previousHandler);
+        if (current != &WrittenLines::capture)
+            qInstallMessageHandler(current);
+        s_lines = nullptr;
+    }
+    WrittenLines(const WrittenLines &) = delete;
+    WrittenLines &operator=(const WrittenLines &) = delete;
+
+    bool mention(const QString &secret) const
+    {
+        return std::any_of(m_lines.cbegin(), m_lines.cend(), [&secret](const QString &line) { return line.contains(secret); });
+    }
+
+private:
+    static void capture(QtMsgType type, const QMessageLogContext &context, const QString &line)
+    {
+        if (s_lines)
+            s_lines->append(line);
+        if (s_previousHandler)
+            s_previousHandler(type, context, line);
+    }
+
+    static inline QStringList *s_lines = nullptr;
+    static inline QtMessageHandler s_previousHandler = nullptr;
+    QStringList m_lines;
+    DebugOutput::Sink m_previousSink;
+};
+
+bool historyMentions(const Logger &logger, const QString &secret)
+{
+    const QList<LogEntry> &history = logger.history();
+    return std::any_of(history.cbegin(), history.cend(),
+                       [&secret](const LogEntry &entry) { return entry.formatted().contains(secret); });
+}
+
 } // namespace
 
-// The guest landing page and the password-reset link, from the command line and
-// from a later launch.
+// The guest pages as a visitor meets them: the landing page, sign-up, sign-in,
+// password recovery and the password-reset link, from the command line and from
+// a later launch.
 class TestAccountJourney : public QObject {
     Q_OBJECT
 
 private slots:
+    void signingUpChecksTheNameThenCreatesTheAccountWithItsPlatforms()
+    {
+        Journey journey(QStringLiteral("account-sign-up"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
+        QVERIFY(journey.click(QStringLiteral("homeRegister")));
+        QVERIFY(journey.find(QStringLiteral("registerForm")));
+        QTRY_COMPARE(routerPath(journey), QStringLiteral("/register"));
+
+        QVERIFY(typeInto(journey, QStringLiteral("name"), QStringLiteral("Nuevo Jugador")));
+        QVERIFY(typeInto(journey, QStringLiteral("username"), QStringLiteral("ana")));
+        QVERIFY(typeInto(journey, QStringLiteral("email"), QStringLiteral("nuevo@quorvane.test")));
+        QVERIFY(typeInto(journey, QStringLiteral("password"), QStringLiteral("secret")));
+        journey.screenshot(QStringLiteral("step-one"));
+        QVERIFY(journey.click(QStringLiteral("registerNext")));
+        QVERIFY(journey.waitForText(textOf("ERRORS.SERVER.USERNAME_IN_USE")));
+        journey.screenshot(QStringLiteral("name-taken"));
+        QVERIFY(dismissAlert(journey));
+        QCOMPARE(fieldText(journey, QStringLiteral("username")), QStringLiteral("ana"));
+        QCOMPARE(fieldText(journey, QStringLiteral("email")), QStringLiteral("nuevo@quorvane.test"));
+
+        QVERIFY(typeInto(journey, QStringLiteral("username"), QStringLiteral("nuevo")));
+        QVERIFY(typeInto(journey, QStringLiteral("email"), QStringLiteral("ana@quorvane.test")));
+        QVERIFY(journey.click(QStringLiteral("registerNext")));
+        QVERIFY(journey.waitForText(textOf("ERRORS.SERVER.EMAIL_IN_USE")));
+        QVERIFY(dismissAlert(journey));
+        QCOMPARE(fieldText(journey, QStringLiteral("email")), QStringLiteral("ana@quorvane.test"));
+        QCOMPARE(fieldText(journey, QStringLiteral("name")), QStringLiteral("Nuevo Jugador"));
+
+        // A swipe towards step two before step one passed stays on step one.
+        QQuickItem *pager = journey.find(QStringLiteral("registerPager"));
+        QVERIFY(pager);
+        QPoint at = pager->mapToScene(QPointF(pager->width() * 0.9, pager->height() / 2)).toPoint();
+        QTest::mousePress(journey.window(), Qt::LeftButton, {}, at);
+        for (int step = 0; step < 40; ++step) {
+            at.rx() -= 15;
+            QTest::mouseMove(journey.window(), at, 16);
+        }
+        QTest::mouseRelease(journey.window(), Qt::LeftButton, {}, at, 16);
+        QTRY_COMPARE(pager->property("contentX").toReal(), 0.0);
+        QVERIFY(!fullyShown(journey.find(QStringLiteral("registerSignUp"))));
+
+        QVERIFY(typeInto(journey, QStringLiteral("email"), QStringLiteral("nuevo@quorvane.test")));
+        QVERIFY(journey.click(QStringLiteral("registerNext")));
+        QVERIFY(waitUntilShown(journey, QStringLiteral("registerSignUp")));
+        QTRY_COMPARE(pager->property("contentX").toReal(), pager->width());
+        journey.screenshot(QStringLiteral("step-two"));
+
+        journey.service().clearRequests();
+        QVERIFY(scrollIntoView(journey, QStringLiteral("registerSignUp"), QStringLiteral("platformsView")));
+        QVERIFY(journey.click(QStringLiteral("registerSignUp")));
+        QVERIFY(journey.waitForText(textOf("FORM.VALIDATIONS.SELECT_PLATFORMS")));
+        journey.screenshot(QStringLiteral("no-platform"));
+        QVERIFY(dismissAlert(journey));
+        QCOMPARE(requestsTo(journey, "POST", QStringLiteral("/auth/sign-up")).size(), 0);
+
+        QVERIFY(scrollIntoView(journey, QStringLiteral("platformToggle4"), QStringLiteral("platformsView")));
+        QVERIFY(journey.click(QStringLiteral("platformToggle4")));
+        QVERIFY(scrollIntoView(journey, QStringLiteral("registerSignUp"), QStringLiteral("platformsView")));
+        QVERIFY(journey.click(QStringLiteral("registerSignUp")));
+        QTRY_COMPARE_WITH_TIMEOUT(signedInLocation(journey), QStringLiteral("/home-user"), 15000);
+        const QJsonArray signUps = requestsTo(journey, "POST", QStringLiteral("/auth/sign-up"));
+        QCOMPARE(signUps.size(), 1);
+        const QJsonObject sent = bodyOf(signUps.first());
+        QCOMPARE(sent.value(u"username").toString(), QStringLiteral("nuevo"));
+        QCOMPARE(sent.value(u"email").toString(), QStringLiteral("nuevo@quorvane.test"));
+        QCOMPARE(sent.value(u"name").toString(), QStringLiteral("Nuevo Jugador"));
+        QCOMPARE(sent.value(u"password").toString(), QStringLiteral("secret"));
+        QCOMPARE(sent.value(u"platforms").toArray(), QJsonArray{4});
+        QVERIFY(stored("token").has_value());
+        QVERIFY(stored("userId").has_value());
+        journey.screenshot(QStringLiteral("signed-in"));
+    }
+
+    void signingInStripsSpacesKeepsARefusedFormAndOutlivesASilentService()
+    {
+        Journey journey(QStringLiteral("account-sign-in"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
+        QVERIFY(journey.click(QStringLiteral("homeLogin")));
+        QVERIFY(journey.find(QStringLiteral("loginForm")));
+
+        QVERIFY(typeInto(journey, QStringLiteral("username"), QStringLiteral(" a n a ")));
+        QCOMPARE(fieldText(journey, QStringLiteral("username")), QStringLiteral("ana"));
+        QVERIFY(typeInto(journey, QStringLiteral("password"), QStringLiteral("not-her-password")));
+        journey.service().clearRequests();
+        QVERIFY(journey.click(QStringLiteral("loginSubmit")));
+        QVERIFY(journey.waitForText(textOf("ERRORS.SERVER.INVALID_CREDENTIALS")));
+        journey.screenshot(QStringLiteral("refused"));
+        QVERIFY(dismissAlert(journey));
+        QCOMPARE(bodyOf(requestsTo(journey, "POST", QStringLiteral("/auth/sign-in")).first()).value(u"username").toString(),
+                 QStringLiteral("ana"));
+        QCOMPARE(fieldText(journey, QStringLiteral("username")), QStringLiteral("ana"));
+        QCOMPARE(fieldText(journey, QStringLiteral("password")), QStringLiteral("not-her-password"));
+        QCOMPARE(routerPath(journey), QStringLiteral("/login"));
+
+        journey.service().addFault(QJsonObject{{"method", "POST"}, {"path", "/auth/sign-in"}, {"silent", true}, {"times", 1}});
+        QVERIFY(journey.click(QStringLiteral("loginSubmit")));
+        QTRY_VERIFY(!submitEnabled(journey, QStringLiteral("loginSubmit")));
+        journey.screenshot(QStringLiteral("waiting"));
+        QVERIFY(journey.waitForText(textOf("ERRORS.SERVER.NETWORK_ERROR"), 30000));
+        QVERIFY(dismissAlert(journey));
+        QTRY_VERIFY(submitEnabled(journey, QStringLiteral("loginSubmit")));
+        QCOMPARE(stored("token"), std::nullopt);
+
+        QVERIFY(typeInto(journey, QStringLiteral("password"), QStringLiteral("ana-demo-pass")));
+        QVERIFY(journey.click(QStringLiteral("loginSubmit")));
+        QTRY_COMPARE_WITH_TIMEOUT(signedInLocation(journey), QStringLiteral("/home-user"), 15000);
+        QVERIFY(stored("token").has_value());
+        QVERIFY(stored("userId").has_value());
+    }
+
+    void recoveryNeedsAnAddressThenConfirmsTheMail()
+    {
+        Journey journey(QStringLiteral("account-recovery"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
+        QVERIFY(journey.click(QStringLiteral("homeLogin")));
+        QVERIFY(journey.click(QStringLiteral("loginForgotPassword")));
+        QVERIFY(journey.find(QStringLiteral("recoverPasswordForm")));
+        QTRY_COMPARE(routerPath(journey), QStringLiteral("/recover-password"));
+
+        journey.service().clearRequests();
+        QVERIFY(journey.click(QStringLiteral("recoverPasswordSubmit")));
+        QVERIFY(journey.waitForText(textOf("FORM.VALIDATIONS.INVALID_EMAIL")));
+        journey.screenshot(QStringLiteral("empty"));
+        QCOMPARE(requestsTo(journey, "POST", QStringLiteral("/auth/recover-password-email")).size(), 0);
+
+        QVERIFY(typeInto(journey, QStringLiteral("email"), QStringLiteral("ana@quorvane.test")));
+        QVERIFY(journey.click(QStringLiteral("recoverPasswordSubmit")));
+        QVERIFY(journey.waitForText(textOf("RECOVER_PASSWORD.EMAIL_SENDED")));
+        journey.screenshot(QStringLiteral("sent"));
+        QCOMPARE(fieldText(journey, QStringLiteral("email")), QString());
+        const QJsonArray mails = requestsTo(journey, "POST", QStringLiteral("/auth/recover-password-email"));
+        QCOMPARE(mails.size(), 1);
+        QCOMPARE(bodyOf(mails.first()).value(u"email").toString(), QStringLiteral("ana@quorvane.test"));
+        QVERIFY(!journey.service().resetToken().isEmpty());
+        // The toast closes by itself.
+        QTRY_VERIFY_WITH_TIMEOUT(!journey.showsText(textOf("RECOVER_PASSWORD.EMAIL_SENDED")), 15000);
+    }
+
+    void anAcceptedResetLinkSignsInWithoutLoggingTheToken()
+    {
+        Journey journey(QStringLiteral("account-reset-accepted"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        journey.service().call("POST", QStringLiteral("/auth/recover-password-email"),
+                               QJsonObject{{"email", "ana@quorvane.test"}});
+        const QString token = journey.service().resetToken();
+        QVERIFY(!token.isEmpty());
+
+        const WrittenLines lines;
+        routingLogger().clearHistory();
+        QVERIFY2(journey.launch({QStringLiteral("--open"), QStringLiteral("/auth/recover-password-token/") + token}),
+                 qPrintable(journey.errorText()));
+        QVERIFY(journey.waitForText(textOf("UTILS.RECOVERING_PASSWORD_FOR", {{QStringLiteral("name"), QStringLiteral("Ana Torres")}})));
+        journey.screenshot(QStringLiteral("form"));
+        QVERIFY(typeInto(journey, QStringLiteral("password"), QStringLiteral("12345")));
+        QVERIFY(journey.waitForText(textOf("FORM.VALIDATIONS.MIN_LENGTH", {{QStringLiteral("count"), QStringLiteral("6")}})));
+        QVERIFY(typeInto(journey, QStringLiteral("password"), QStringLiteral("fresh1")));
+        QVERIFY(journey.click(QStringLiteral("updatePasswordSubmit")));
+        QVERIFY(journey.waitForText(textOf("RECOVER_PASSWORD.PASSWORD_UPDATED")));
+        journey.screenshot(QStringLiteral("updated"));
+        QTRY_COMPARE_WITH_TIMEOUT(signedInLocation(journey), QStringLiteral("/home-user"), 15000);
+
+        const QJsonArray updates = requestsTo(journey, "PATCH", QStringLiteral("/auth/update-password"));
+        QCOMPARE(updates.size(), 1);
+        QCOMPARE(bodyOf(updates.first()).value(u"password").toString(), QStringLiteral("fresh1"));
+        const std::optional<QString> session = stored("token");
+        QVERIFY(session.has_value());
+        QVERIFY(*session != token);
+        QCOMPARE(stored("userId"), userIdOf(journey, QStringLiteral("ana")));
+        QVERIFY(!lines.mention(token));
+        QVERIFY(!lines.mention(QStringLiteral("fresh1")));
+        QVERIFY(!historyMentions(routingLogger(), token));
+        QVERIFY(!historyMentions(journey.app().logger(), token));
+
+        const QJsonObject signIn = journey.service()
+                                       .call("POST", QStringLiteral("/auth/sign-in"),
+                                             QJsonObject{{"username", "ana"}, {"password", "fresh1"}})
+                                       .toObject();
+        QVERIFY(signIn.contains(u"token"));
+    }
+
     void aRefusedResetLinkShowsTheErrorThenTheLandingPage()
     {
         Journey journey(QStringLiteral("account-reset-refused"));

@@ -14,6 +14,7 @@ Item {
     property real windowWidth: Window.width
     property real windowHeight: Window.height
     readonly property bool desktop: root.windowWidth > 800
+    readonly property int edgeInset: 40
 
     objectName: "homePage"
 
@@ -28,7 +29,8 @@ Item {
         Item {
             id: row
 
-            readonly property real boxWidth: Math.min(1200, parent.width)
+            // The same inset from the window's edges as the language menu.
+            readonly property real boxWidth: Math.min(1200, parent.width - 2 * root.edgeInset)
 
             anchors.horizontalCenter: parent.horizontalCenter
             width: row.boxWidth
@@ -171,7 +173,7 @@ Item {
     MoleculeLanguageSelector {
         anchors.top: parent.top
         anchors.right: parent.right
-        anchors.topMargin: 40
-        anchors.rightMargin: 40
+        anchors.topMargin: root.edgeInset
+        anchors.rightMargin: root.edgeInset
     }
 }

@@ -163,6 +163,7 @@ Item {
                         text: "arrow_back"
                         font.family: Theme.iconFontFamily
                         font.pixelSize: 24
+                        font.capitalization: Font.MixedCase
                         onClicked: {
                             controller.clearStepOne();
                             pager.animateTo(0, 300);

@@ -86,5 +86,16 @@ Item {
             tryVerify(() => findChild(page, data.layout) !== null);
             compare(findChild(page, "homeWordmark").text, "QUORVANE");
         }
+
+        function test_theDesktopTextKeepsClearOfTheWindowEdge() {
+            const page = createTemporaryObject(homePage, root, {
+                windowWidth: 900
+            });
+            const desktop = findChild(page, "homeDesktopLayout");
+            tryVerify(() => desktop.visible);
+            const title = findChild(desktop, "homeTitle");
+            verify(title.mapToItem(page, 0, 0).x >= page.edgeInset);
+            verify(title.mapToItem(page, title.width, 0).x <= page.width - page.edgeInset);
+        }
     }
 }
