@@ -144,23 +144,23 @@ Item {
                 Rectangle {
                     id: selection
 
-                    readonly property real scale: full.paintedWidth > 0 ? full.sourceSize.width / full.paintedWidth : 1
-                    readonly property real left: (full.width - full.paintedWidth) / 2
-                    readonly property real top: (full.height - full.paintedHeight) / 2
+                    readonly property real sourceScale: full.paintedWidth > 0 ? full.sourceSize.width / full.paintedWidth : 1
+                    readonly property real imageLeft: (full.width - full.paintedWidth) / 2
+                    readonly property real imageTop: (full.height - full.paintedHeight) / 2
 
                     width: Math.min(full.paintedWidth, full.paintedHeight)
                     height: width
-                    x: left + (full.paintedWidth - width) / 2
-                    y: top + (full.paintedHeight - height) / 2
+                    x: imageLeft + (full.paintedWidth - width) / 2
+                    y: imageTop + (full.paintedHeight - height) / 2
                     color: Theme.transparent
                     border.width: 2
                     border.color: Theme.white
 
                     DragHandler {
-                        xAxis.minimum: selection.left
-                        xAxis.maximum: selection.left + full.paintedWidth - selection.width
-                        yAxis.minimum: selection.top
-                        yAxis.maximum: selection.top + full.paintedHeight - selection.height
+                        xAxis.minimum: selection.imageLeft
+                        xAxis.maximum: selection.imageLeft + full.paintedWidth - selection.width
+                        yAxis.minimum: selection.imageTop
+                        yAxis.maximum: selection.imageTop + full.paintedHeight - selection.height
                     }
                 }
             }
@@ -178,8 +178,8 @@ Item {
                 Button {
                     text: (TranslationProvider.revision, TranslationProvider.text("UTILS.ACCEPT"))
                     onClicked: {
-                        const s = selection.scale;
-                        const area = Qt.rect(Math.round((selection.x - selection.left) * s), Math.round((selection.y - selection.top) * s), Math.round(selection.width * s), Math.round(selection.height * s));
+                        const s = selection.sourceScale;
+                        const area = Qt.rect(Math.round((selection.x - selection.imageLeft) * s), Math.round((selection.y - selection.imageTop) * s), Math.round(selection.width * s), Math.round(selection.height * s));
                         cropper.accepted = true;
                         cropper.close();
                         upload.cropAndUpload(cropper.source.toString(), area);
