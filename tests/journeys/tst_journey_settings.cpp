@@ -161,6 +161,7 @@ private slots:
         QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
         QVERIFY(showShell(journey));
         QVERIFY(journey.click(QStringLiteral("menuSettings")));
+        QVERIFY(journey.find(QStringLiteral("settingCard_media"), 20000));
         QVERIFY(journey.click(QStringLiteral("settingCard_media")));
         QVERIFY(journey.waitForText(QStringLiteral("No camera detected")));
         QVERIFY(journey.waitForText(QStringLiteral("No microphone detected")));
@@ -185,6 +186,7 @@ private slots:
         QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
         QVERIFY(showShell(journey));
         QVERIFY(journey.click(QStringLiteral("menuSettings")));
+        QVERIFY(journey.find(QStringLiteral("settingCard_media"), 20000));
         QVERIFY(journey.click(QStringLiteral("settingCard_media")));
         QQuickItem *cameras = journey.find(QStringLiteral("cameraList"));
         QVERIFY(cameras);
