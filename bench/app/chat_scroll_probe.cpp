@@ -100,7 +100,11 @@ void ChatScrollProbe::startScrolling()
     m_phase = Phase::scrolling;
     QTimer::singleShot(scrollTimeoutMs, this, [this] {
         if (m_phase == Phase::scrolling)
-            report(QStringLiteral("scrolling did not load the older messages in time"));
+            report(QStringLiteral("scrolling loaded %1 of %2 messages in time (at %3 of %4 px from the newest)")
+                       .arg(m_list ? m_list->property("count").toInt() : 0)
+                       .arg(m_targetCount)
+                       .arg(m_list ? m_list->property("reversedOffset").toDouble() : 0)
+                       .arg(m_list ? m_list->property("reversedExtent").toDouble() : 0));
     });
     turnWheel();
 }
@@ -126,6 +130,8 @@ void ChatScrollProbe::turnWheel()
     const QPointF centre = m_list->mapToScene(QPointF(m_list->width() / 2, m_list->height() / 2));
     QWheelEvent event(centre, m_window->mapToGlobal(centre), QPoint(), QPoint(0, wheelNotch), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
+    // Flickable tells a wheel's speed from the events' times.
+    event.setTimestamp(ulong(LaunchClock::nowNs() / 1000000));
     QCoreApplication::sendEvent(m_window, &event);
     // A notch that moves nothing (the list at its oldest loaded message,
     // waiting for a page) draws no frame: ask for one, so the wait is measured.
