@@ -23,7 +23,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
     QApplication::setApplicationName(QStringLiteral("quorvane"));
-    QApplication::setApplicationVersion(QStringLiteral("0.0.0-bench"));
+    QApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
     AppStartup startup(StartupOptions::fromArguments(QApplication::arguments()));

@@ -17,8 +17,6 @@ QJsonObject ProbeRun::run(const QString &program, const QStringList &arguments, 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(settings);
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    if (!environment.contains(QStringLiteral("QUORVANE_ASSETS_DIR")))
-        environment.insert(QStringLiteral("QUORVANE_ASSETS_DIR"), QStringLiteral(QUORVANE_BENCH_SOURCE_DIR "/assets"));
     QProcess process;
     LaunchClock::stamp(environment);
     process.setProcessEnvironment(environment);
