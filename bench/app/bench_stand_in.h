@@ -1,0 +1,38 @@
+#pragma once
+
+#include "peers/devserver_process.h"
+
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+// The stand-in service for a benchmark, with a client configuration file that
+// points at it and the demo session a signed-in start reads from the keyring.
+class BenchStandIn {
+public:
+    BenchStandIn();
+    ~BenchStandIn();
+    BenchStandIn(const BenchStandIn &) = delete;
+    BenchStandIn &operator=(const BenchStandIn &) = delete;
+
+    // Starts the stand-in and writes the configuration; false with errorText() otherwise.
+    bool start();
+    QString errorText() const { return m_error; }
+    // The client's arguments for this stand-in.
+    QStringList clientArguments() const;
+
+    // Signs `username` in through the stand-in and stores the session as a sign-in does.
+    bool storeSession(const QString &username);
+    void forgetSession();
+
+    // Seeded ids (see devserver/README.md).
+    QString userIdOf(const QString &username);
+    QString friendshipOf(const QString &firstUserId, const QString &secondUserId);
+
+private:
+    QJsonObject userNamed(const QString &username);
+
+    QTemporaryDir m_folder;
+    DevserverProcess m_service;
+    QJsonObject m_data;
+    QString m_error;
+};
