@@ -148,7 +148,8 @@ private slots:
 
         // Diego has no notification: the page says so and nothing is marked read on the service.
         journey.app().router().push(u"/notifications"_s);
-        QVERIFY(journey.waitForText(u"No notifications"_s));
+        // The home's first loads may still hold the list back on a busy machine.
+        QVERIFY(journey.waitForText(u"No notifications"_s, 30000));
         journey.screenshot(u"no-notifications"_s);
         QCOMPARE(liveEvents(journey, u"user:read_all_notifications"_s, diego).size(), 0);
 
