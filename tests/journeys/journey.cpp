@@ -1,6 +1,7 @@
 #include "journeys/journey.h"
 
 #include "core/secure_store.h"
+#include "peers/wait_until.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -130,22 +131,21 @@ QString Journey::configurationPath() const { return m_runtime.filePath(QStringLi
 
 QQuickWindow *Journey::window() const { return m_app ? m_app->window().window() : nullptr; }
 
+// Waits run the event loop itself: the keyring answers the client's token reads
+// only then, and every navigation and service call reads the token.
 QQuickItem *Journey::find(const QString &objectName, int timeoutMs) const
 {
     QQuickItem *found = nullptr;
-    QDeadlineTimer deadline(timeoutMs);
-    do {
+    const auto shown = [this, &objectName, &found] {
         for (QQuickItem *item : visibleItems(window())) {
             if (item->objectName() == objectName) {
                 found = item;
-                break;
+                return true;
             }
         }
-        if (found)
-            return found;
-        QTest::qWait(20);
-    } while (!deadline.hasExpired());
-    return nullptr;
+        return false;
+    };
+    return waitUntil(shown, timeoutMs) ? found : nullptr;
 }
 
 bool Journey::click(const QString &objectName)
@@ -215,13 +215,7 @@ bool Journey::showsText(const QString &text) const
 
 bool Journey::waitForText(const QString &text, int timeoutMs) const
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!showsText(text)) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
+    return waitUntil([this, &text] { return showsText(text); }, timeoutMs);
 }
 
 void Journey::screenshot(const QString &step)

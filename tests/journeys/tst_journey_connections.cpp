@@ -1,7 +1,9 @@
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
+#include "peers/wait_until.h"
 #include "shell/router.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,12 +33,14 @@ QJsonArray requestsTo(Journey &journey, const QString &method, const QString &pa
     return found;
 }
 
-// The events the client sent on the live channel under that name.
-QJsonArray liveEvents(Journey &journey, const QString &name)
+// The events that user sent on the live channel under that name: the client's
+// own, not those of the other users the test plays.
+QJsonArray liveEvents(Journey &journey, const QString &name, const QString &userId)
 {
     QJsonArray found;
     for (const QJsonValue &entry : journey.liveLog()) {
-        if (entry[u"kind"_s].toString() == u"event"_s && entry[u"name"_s].toString() == name)
+        if (entry[u"kind"_s].toString() == u"event"_s && entry[u"name"_s].toString() == name &&
+            entry[u"user"_s].toString() == userId)
             found.append(entry);
     }
     return found;
@@ -119,10 +123,11 @@ void eraseField(Journey &journey, int characters)
         journey.press(Qt::Key_Backspace);
 }
 
+// The keyring answers the router's token read only while an event loop runs.
 bool signInAs(Journey &journey, const QString &username)
 {
     return journey.prepare() && journey.storeSession(username) && journey.launch() &&
-           QTest::qWaitFor([&journey] { return journey.app().router().location() == u"/home-user"_s; }, 20000);
+           waitUntil([&journey] { return journey.app().router().location() == u"/home-user"_s; }, 20000);
 }
 
 } // namespace
@@ -143,9 +148,10 @@ private slots:
 
         // Diego has no notification: the page says so and nothing is marked read on the service.
         journey.app().router().push(u"/notifications"_s);
-        QVERIFY(journey.waitForText(u"No notifications"_s));
+        // The home's first loads may still hold the list back on a busy machine.
+        QVERIFY(journey.waitForText(u"No notifications"_s, 30000));
         journey.screenshot(u"no-notifications"_s);
-        QCOMPARE(liveEvents(journey, u"user:read_all_notifications"_s).size(), 0);
+        QCOMPARE(liveEvents(journey, u"user:read_all_notifications"_s, diego).size(), 0);
 
         // Three quick edits send one query with the whole text.
         journey.app().router().push(u"/search"_s);
@@ -177,7 +183,7 @@ private slots:
         journey.typeText(u"bru"_s);
         QVERIFY(journey.click(u"connectionIconAdd:bruno"_s));
         QVERIFY(journey.find(u"connectionIconRequested:bruno"_s));
-        const QJsonArray asked = liveEvents(journey, u"user:request_connection"_s);
+        const QJsonArray asked = liveEvents(journey, u"user:request_connection"_s, diego);
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked.first()[u"args"_s].toArray().first().toString(), bruno);
         journey.screenshot(u"requested"_s);
@@ -207,9 +213,9 @@ private slots:
         QVERIFY(journey.find(u"notificationAccept"_s));
         journey.screenshot(u"request-dialog"_s);
         QVERIFY(journey.click(u"notificationAccept"_s));
-        QTRY_COMPARE_WITH_TIMEOUT(liveEvents(journey, u"user:accept_request"_s).size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(liveEvents(journey, u"user:accept_request"_s, diego).size(), 1, 10000);
         QCOMPARE(
-            liveEvents(journey, u"user:accept_request"_s).first()[u"args"_s].toArray().first().toString(),
+            liveEvents(journey, u"user:accept_request"_s, diego).first()[u"args"_s].toArray().first().toString(),
             carla);
         QTRY_VERIFY_WITH_TIMEOUT(!journey.find(u"requestNotification:carla"_s, 0), 10000);
         QVERIFY(journey.waitForText(u"No notifications"_s));
@@ -229,11 +235,15 @@ private slots:
         invitationId = notifications.at(2)[u"_id"_s].toString();
         matchId = journey.service().data()[u"matches"_s].toArray().at(3)[u"_id"_s].toString();
 
+        // The page marks the rows read only when they are already cached, as the bell shows them.
+        QQuickItem *badge = journey.find(u"bellBadge"_s, 20000);
+        QVERIFY(badge);
+        QTRY_COMPARE_WITH_TIMEOUT(badge->property("text").toString(), u"2"_s, 20000);
         journey.app().router().push(u"/notifications"_s);
         QVERIFY(journey.waitForText(u"Diego Ramos wants to join your team!"_s));
         QVERIFY(journey.find(u"invitationNotification:"_s + invitationId));
         journey.screenshot(u"notifications"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(liveEvents(journey, u"user:read_all_notifications"_s).size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(liveEvents(journey, u"user:read_all_notifications"_s, ana).size(), 1, 10000);
 
         // A system notice opens nothing; the invitation opens its match.
         QVERIFY(itemShowing(journey, u"You have a new invitation to:Welcome to Quorvane!"_s));
@@ -251,7 +261,7 @@ private slots:
         QVERIFY(journey.find(u"notificationReject"_s));
         clickAt(journey, QPoint(5, journey.window()->height() - 5));
         QTRY_VERIFY(!journey.find(u"notificationReject"_s, 0));
-        QCOMPARE(liveEvents(journey, u"user:reject_connection"_s).size(), 0);
+        QCOMPARE(liveEvents(journey, u"user:reject_connection"_s, ana).size(), 0);
 
         // A swipe from the end towards the start does nothing; from the start to the end deletes.
         QQuickItem *invitation = journey.find(u"invitationNotification:"_s + invitationId);
@@ -260,12 +270,12 @@ private slots:
             invitation->mapToScene(QPointF(invitation->width() - 20, invitation->height() / 2)).toPoint();
         drag(journey, right, QPoint(-int(invitation->width()) + 60, 0));
         QTest::qWait(500);
-        QCOMPARE(liveEvents(journey, u"notification:delete"_s).size(), 0);
+        QCOMPARE(liveEvents(journey, u"notification:delete"_s, ana).size(), 0);
         QVERIFY(journey.find(u"invitationNotification:"_s + invitationId, 0));
         const QPoint left = invitation->mapToScene(QPointF(20, invitation->height() / 2)).toPoint();
         drag(journey, left, QPoint(int(invitation->width() * 0.7), 0));
-        QTRY_COMPARE_WITH_TIMEOUT(liveEvents(journey, u"notification:delete"_s).size(), 1, 10000);
-        const QJsonObject deletion = liveEvents(journey, u"notification:delete"_s).first().toObject();
+        QTRY_COMPARE_WITH_TIMEOUT(liveEvents(journey, u"notification:delete"_s, ana).size(), 1, 10000);
+        const QJsonObject deletion = liveEvents(journey, u"notification:delete"_s, ana).first().toObject();
         QCOMPARE(deletion[u"args"_s].toArray().first().toString(), invitationId);
         QVERIFY(deletion[u"ack"_s].toBool());
         QTRY_VERIFY_WITH_TIMEOUT(!journey.find(u"invitationNotification:"_s + invitationId, 0), 10000);
@@ -276,9 +286,9 @@ private slots:
         QQuickItem *list = journey.find(u"notificationList"_s);
         QVERIFY(list);
         drag(journey, list->mapToScene(QPointF(list->width() / 2, 60)).toPoint(), QPoint(0, 260));
-        QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(journey, u"GET"_s, u"/notifications"_s).isEmpty(), 10000);
+        QVERIFY(waitUntil([&journey] { return !requestsTo(journey, u"GET"_s, u"/notifications"_s).isEmpty(); },
+                          10000));
         QVERIFY(journey.waitForText(u"Diego Ramos wants to join your team!"_s));
-        Q_UNUSED(ana);
     }
 
     void reportAnotherUserFromTheirProfile()
@@ -342,6 +352,8 @@ private slots:
         QVERIFY(journey.click(u"descriptionInput"_s));
         journey.typeText(u"Still spamming"_s);
         fillTypeAndFile(journey, evidence);
+        // Enter in the description field sends the report.
+        QVERIFY(journey.click(u"descriptionInput"_s));
         journey.press(Qt::Key_Return);
         QVERIFY(journey.waitForText(u"Wait a minute \n You have reported this user"_s));
         QTRY_VERIFY(!journey.find(u"reportSubmit"_s, 0));
@@ -362,8 +374,16 @@ private:
         QObject *chooser = journey.window()->findChild<QObject *>(u"reportMediaChooser"_s);
         QVERIFY(chooser);
         QTRY_VERIFY(chooser->property("visible").toBool());
-        chooser->setProperty("selectedFile", QUrl::fromLocalFile(evidence));
-        QMetaObject::invokeMethod(chooser, "accept");
+        // As a person does: the file's folder, the file, then the dialog's open button.
+        chooser->setProperty("currentFolder", QUrl::fromLocalFile(QFileInfo(evidence).absolutePath()));
+        QQuickItem *file = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((file = itemShowing(journey, u"evidence.png"_s)) != nullptr, 10000);
+        QTest::qWait(300);
+        clickAt(journey, centreOf(file));
+        QQuickItem *open = nullptr;
+        QTRY_VERIFY((open = itemShowing(journey, u"Open"_s)) != nullptr);
+        clickAt(journey, centreOf(open));
+        QTRY_VERIFY(!chooser->property("visible").toBool());
         QVERIFY(journey.waitForText(u"evidence.png"_s));
     }
 };

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
+#include "peers/wait_until.h"
 #include "shell/router.h"
 #include "ui/components/alerts.h"
 
@@ -32,14 +33,42 @@ QList<QJsonObject> requestsTo(Journey &journey, const QString &path)
     return found;
 }
 
+int liveEventsNamed(Journey &journey, const QString &name)
+{
+    int count = 0;
+    for (const QJsonValue &entry : journey.liveLog()) {
+        const QJsonObject object = entry.toObject();
+        count += object.value(QStringLiteral("kind")).toString() == QStringLiteral("event") &&
+                         object.value(QStringLiteral("name")).toString() == name
+                     ? 1
+                     : 0;
+    }
+    return count;
+}
+
 double numberOf(QQuickItem *item, const char *property)
 {
     return item ? item->property(property).toDouble() : -1;
 }
 
+// A view still moving or flicking: a press there stops it instead of tapping.
+bool settling(QQuickItem *view)
+{
+    return !view || view->property("moving").toBool() || view->property("flicking").toBool();
+}
+
 QString textOf(QQuickItem *item)
 {
     return item ? item->property("text").toString() : QString();
+}
+
+// The home has shown its carousels and its bootstrap has ended: nothing on it
+// is rebuilt or still moving under the pointer.
+bool homeSettled(Journey &journey)
+{
+    return journey.find(QStringLiteral("platformCard1"), 20000) &&
+           waitUntil([&journey] { return !journey.find(QStringLiteral("homeProgress"), 0); }, 20000) &&
+           waitUntil([&journey] { return !settling(journey.find(QStringLiteral("carousel1"), 0)); }, 10000);
 }
 
 // Signs in and rests the pointer over the page, away from the side menu.
@@ -77,7 +106,7 @@ private slots:
         QVERIFY(journey.find(QStringLiteral("menuAvatar")));
         QVERIFY(journey.find(QStringLiteral("notificationBell")));
         journey.screenshot(QStringLiteral("signed-in"));
-        QVERIFY(journey.find(QStringLiteral("platformCard1")));
+        QVERIFY(homeSettled(journey));
         QVERIFY(journey.find(QStringLiteral("platformCard21")));
         QVERIFY(journey.find(QStringLiteral("platformCard14")));
         const QString minecraft = gameIdOf(journey, QStringLiteral("Minecraft"));
@@ -125,6 +154,23 @@ private slots:
         QTest::mouseMove(journey.window(), QPoint(journey.window()->width() - 10, journey.window()->height() - 10));
         QTRY_COMPARE(numberOf(journey.find(QStringLiteral("sideMenuBox")), "width"), 80.0);
 
+        // The bell's popup opens; Elena's notifications are all loaded and none is
+        // unread, so the holder asks for no page and the channel drops the command
+        // that marks them read instead of sending it.
+        journey.service().clearRequests();
+        QVERIFY(journey.click(QStringLiteral("notificationBell")));
+        QVERIFY(journey.find(QStringLiteral("notificationPopupAll")));
+        QTest::qWait(500);
+        QCOMPARE(liveEventsNamed(journey, QStringLiteral("user:read_all_notifications")), 0);
+        journey.screenshot(QStringLiteral("bell-popup"));
+        journey.press(Qt::Key_Escape);
+
+        // The top bar's language menu turns the texts into Spanish.
+        QVERIFY(journey.click(QStringLiteral("languageSelector")));
+        QVERIFY(journey.click(QStringLiteral("languageEs")));
+        QVERIFY(journey.waitForText(QStringLiteral("24 Partidas creadas")));
+        QVERIFY(journey.waitForText(QStringLiteral("1 Partida creada")));
+        journey.screenshot(QStringLiteral("home-spanish"));
     }
 
     void aRefusedProfileSignsOut()
@@ -157,7 +203,7 @@ private slots:
         journey.press(Qt::Key_Escape);
         journey.service().clearFaults();
         QVERIFY(journey.click(QStringLiteral("homeRetry")));
-        QVERIFY(journey.find(QStringLiteral("platformCard1")));
+        QVERIFY(homeSettled(journey));
         journey.screenshot(QStringLiteral("after-retry"));
     }
 
@@ -172,6 +218,116 @@ private slots:
         journey.screenshot(QStringLiteral("waiting"));
         QVERIFY(journey.find(QStringLiteral("homeRetry"), 25000));
         journey.screenshot(QStringLiteral("retry"));
+    }
+
+    void theMatchListFiltersPagesAndRefreshes()
+    {
+        Journey journey(QStringLiteral("matches"));
+        QVERIFY2(launchSignedIn(journey, QStringLiteral("elena")), qPrintable(journey.errorText()));
+        QVERIFY(homeSettled(journey));
+        QVERIFY(journey.hover(QStringLiteral("menuMatches")));
+        QTRY_COMPARE(numberOf(journey.find(QStringLiteral("sideMenuBox")), "width"), 250.0);
+        QVERIFY(journey.click(QStringLiteral("menuMatches")));
+        QTRY_COMPARE(journey.app().router().location(), QStringLiteral("/matches"));
+        QTest::mouseMove(journey.window(), QPoint(journey.window()->width() - 20, journey.window()->height() / 2));
+        journey.screenshot(QStringLiteral("opened"));
+        QVERIFY(journey.waitForText(QStringLiteral("My Matches")));
+        QVERIFY(journey.waitForText(QStringLiteral("Rocket League with Bruno")));
+
+        // Four cards to a row.
+        QQuickItem *cards = journey.find(QStringLiteral("matchCards"));
+        QVERIFY(cards);
+        QList<double> rows;
+        for (QQuickItem *card : cards->childItems()) {
+            if (card->objectName().startsWith(QStringLiteral("matchCard-")))
+                rows << card->y();
+        }
+        QCOMPARE(rows.size(), 10);
+        std::sort(rows.begin(), rows.end());
+        QCOMPARE(rows.count(rows.first()), 4);
+        QCOMPARE(rows.count(rows.at(4)), 4);
+        QVERIFY(rows.at(4) > rows.first());
+        journey.screenshot(QStringLiteral("all"));
+
+        // The created tab shows only Elena's own matches and stays selected.
+        QVERIFY(journey.click(QStringLiteral("matchesFilter1")));
+        QTRY_VERIFY(!journey.showsText(QStringLiteral("Rocket League with Bruno")));
+        QVERIFY(journey.waitForText(QStringLiteral("Apex casual")));
+        QTest::qWait(300);
+        QCOMPARE(journey.find(QStringLiteral("matchesFilter1"))->property("selected").toBool(), true);
+        journey.screenshot(QStringLiteral("created"));
+
+        // Scrolling to the end asks for the page after the last card shown.
+        QVERIFY(journey.click(QStringLiteral("matchesFilter0")));
+        QVERIFY(journey.waitForText(QStringLiteral("Rocket League with Bruno")));
+        journey.service().clearRequests();
+        // A hand turns the wheel a few notches at a time.
+        for (int turn = 0; turn < 10; ++turn) {
+            QVERIFY(journey.wheel(QStringLiteral("matchesScroll"), 3));
+            QTest::qWait(50);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(journey, QStringLiteral("/match/player-matches")).isEmpty(), 10000);
+        const QUrlQuery asked(requestsTo(journey, QStringLiteral("/match/player-matches")).first().value("query").toString());
+        QCOMPARE(asked.queryItemValue(QStringLiteral("type")), QStringLiteral("all"));
+        QVERIFY(!asked.queryItemValue(QStringLiteral("cursor")).isEmpty());
+        QVERIFY(journey.waitForText(QStringLiteral("Terraria on the go")));
+        journey.screenshot(QStringLiteral("paged"));
+
+        // A pull from the top reloads the first page of "all".
+        QVERIFY(journey.click(QStringLiteral("matchesFilter2")));
+        QVERIFY(journey.wheel(QStringLiteral("matchesScroll"), -60));
+        QTest::qWait(500);
+        journey.service().clearRequests();
+        QVERIFY(journey.drag(QStringLiteral("matchesScroll"), 300));
+        QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(journey, QStringLiteral("/match/player-matches")).isEmpty(), 10000);
+        const QUrlQuery reloaded(
+            requestsTo(journey, QStringLiteral("/match/player-matches")).first().value("query").toString());
+        QCOMPARE(reloaded.queryItemValue(QStringLiteral("type")), QStringLiteral("all"));
+        QVERIFY(reloaded.queryItemValue(QStringLiteral("cursor")).isEmpty());
+        QTRY_VERIFY(journey.find(QStringLiteral("matchesFilter0"))->property("selected").toBool());
+    }
+
+
+    void aGamePageListsItsMatchesAndPagesUntilAShortPage()
+    {
+        Journey journey(QStringLiteral("game"));
+        QVERIFY2(launchSignedIn(journey, QStringLiteral("elena")), qPrintable(journey.errorText()));
+        const QString minecraft = gameIdOf(journey, QStringLiteral("Minecraft"));
+        const QString apex = gameIdOf(journey, QStringLiteral("Apex Legends"));
+        QVERIFY(homeSettled(journey));
+        journey.service().clearRequests();
+        QVERIFY(journey.click(QStringLiteral("carouselGame-") + minecraft));
+        // Newest first: the latest build opens the list, the first one ends it.
+        QVERIFY(journey.waitForText(QStringLiteral("Minecraft build 23")));
+        QVERIFY(journey.find(QStringLiteral("gamePlatformBadge")));
+        const QString path = QStringLiteral("/match/by-platform-and-game/1/") + minecraft;
+        QCOMPARE(requestsTo(journey, path).size(), 1);
+        journey.screenshot(QStringLiteral("game-page"));
+
+        QVERIFY(journey.wheel(QStringLiteral("gameScroll"), 60));
+        QTRY_COMPARE_WITH_TIMEOUT(requestsTo(journey, path).size(), 2, 10000);
+        QCOMPARE(QUrlQuery(requestsTo(journey, path).last().value("query").toString()).queryItemValue("skip"),
+                 QStringLiteral("20"));
+        QVERIFY(journey.waitForText(QStringLiteral("Minecraft build 1")));
+        // The second page was short: further scrolling asks for nothing.
+        QVERIFY(journey.wheel(QStringLiteral("gameScroll"), -3));
+        QVERIFY(journey.wheel(QStringLiteral("gameScroll"), 60));
+        QTest::qWait(500);
+        QCOMPARE(requestsTo(journey, path).size(), 2);
+        journey.screenshot(QStringLiteral("game-page-end"));
+
+        // Another game shows its spinner, not the previous game's matches.
+        journey.service().addFault(
+            QJsonObject{{"method", "GET"}, {"path", QStringLiteral("/match/by-platform-and-game/1/") + apex},
+                        {"silent", true}, {"times", 1}});
+        QVERIFY(journey.click(QStringLiteral("topBarBack")));
+        QVERIFY(homeSettled(journey));
+        QQuickItem *carousel = journey.find(QStringLiteral("carousel1"));
+        QVERIFY(carousel);
+        QVERIFY(journey.click(QStringLiteral("carouselGame-") + apex));
+        QVERIFY(journey.find(QStringLiteral("gameMatchesSpinner")));
+        QVERIFY(!journey.showsText(QStringLiteral("Minecraft build 23")));
+        journey.screenshot(QStringLiteral("other-game-loading"));
     }
 };
 

@@ -2,19 +2,26 @@ import QtQuick
 import QtQuick.Controls
 import Quorvane.Components
 
-// "/platforms": the platform picker over a list of the page's own that nothing
-// saves. The picker itself is a shared component; until it is available this
-// page holds its region.
-Item {
+// "/platforms": the shared platform picker over a list of the page's own that
+// nothing saves; leaving the page discards the choice.
+Flickable {
     id: root
 
-    // The list the picker edits; leaving the page discards it.
-    property var chosenPlatforms: []
+    objectName: "platformsPage"
+    contentWidth: width
+    contentHeight: picker.implicitHeight
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    ScrollBar.vertical: ScrollBar {}
 
-    Item {
-        id: pickerRegion
+    PlatformSelection {
+        id: chosenPlatforms
+    }
 
-        objectName: "platformsPickerRegion"
-        anchors.fill: parent
+    PlatformsView {
+        id: picker
+
+        width: root.width
+        selection: chosenPlatforms
     }
 }
