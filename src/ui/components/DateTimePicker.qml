@@ -21,6 +21,14 @@ Dialog {
     // Opens with the current moment as first and initial choice.
     function openFromNow() {
         pickerModel.start(new Date(), root.rangeDays);
+        root.openOverWindow();
+    }
+
+    // The window's overlay is known only once the declaring item is shown in
+    // a window, so the dialog moves there when it opens.
+    function openOverWindow() {
+        if (Overlay.overlay)
+            root.parent = Overlay.overlay;
         root.open();
     }
 
@@ -29,11 +37,10 @@ Dialog {
         const now = new Date();
         const last = new Date(now.getTime() + root.rangeDays * 86400000);
         pickerModel.startAt(initial, now, last);
-        root.open();
+        root.openOverWindow();
     }
 
     objectName: "dateTimePicker"
-    parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
     padding: Theme.spacingLarge

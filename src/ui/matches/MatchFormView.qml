@@ -146,6 +146,17 @@ Rectangle {
                 label: (TranslationProvider.revision, TranslationProvider.text("CREATE_MATCH.DATE"))
                 prefixIcon: "calendar_today"
                 inputMethodHints: Qt.ImhNoPredictiveText
+                suffix: ToolButton {
+                    objectName: "dateFieldPicker"
+                    implicitWidth: 36
+                    implicitHeight: 36
+                    text: "event"
+                    font.family: Theme.iconFontFamily
+                    font.pixelSize: 20
+                    // Material buttons write their text in capitals, which breaks the icon ligature.
+                    font.capitalization: Font.MixedCase
+                    onClicked: picker.openFromNow()
+                }
 
                 Connections {
                     target: dateField.input
