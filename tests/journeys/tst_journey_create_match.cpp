@@ -158,6 +158,8 @@ private slots:
 
         // The date: tomorrow, two hours on from now on the clock.
         QVERIFY(journey.click(u"dateFieldPicker"_s));
+        QTest::qWait(500);
+        journey.screenshot(u"picker-open"_s);
         QVERIFY(journey.find(u"pickerAccept"_s));
         const QDate tomorrow = QDate::currentDate().addDays(1);
         if (tomorrow.month() != QDate::currentDate().month())
