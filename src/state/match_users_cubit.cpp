@@ -1,6 +1,9 @@
 #include "state/match_users_cubit.h"
 
 #include "core/debug_output.h"
+#include "core/logger.h"
+
+#include <QJsonObject>
 
 MatchUsersCubit::MatchUsersCubit(QObject *parent)
     : StateHolder(MatchUsersState{}, parent)
@@ -14,6 +17,15 @@ void MatchUsersCubit::addUser(ChatUser user)
     QList<ChatUser> users = state().users;
     users.prepend(std::move(user));
     publish(state().copyWith(std::move(users)));
+}
+
+void MatchUsersCubit::addUser(const QVariantMap &row)
+{
+    try {
+        addUser(ChatUser::fromJson(QJsonObject::fromVariantMap(row)));
+    } catch (...) {
+        DebugOutput::write(QStringLiteral("MatchUsersCubit.addUser: not a user: ") + describeError(std::current_exception()));
+    }
 }
 
 void MatchUsersCubit::deleteUser(int index)

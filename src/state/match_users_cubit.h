@@ -5,6 +5,7 @@
 #include "state/match_users_state.h"
 
 #include <QStringList>
+#include <QVariantMap>
 #include <QVariantList>
 
 // Keeps the users invited to the match being created while the create-match form and
@@ -24,6 +25,9 @@ public:
     // Puts the user first. A user already listed is not looked for: the partner search
     // adds only users whose id is not listed.
     void addUser(ChatUser user);
+    // The same for a row of a view (the four keys of a user's JSON object). A row
+    // that is no user changes nothing and writes a debug line.
+    Q_INVOKABLE void addUser(const QVariantMap &row);
     // Removes the entry at that position (0 = first). A position outside the list
     // changes nothing and writes a debug line.
     Q_INVOKABLE void deleteUser(int index);

@@ -185,6 +185,44 @@ private slots:
         QCOMPARE(first.value(QStringLiteral("name")).toString(), QStringLiteral("Name A"));
         QCOMPARE(first.value(QStringLiteral("thumb")).toString(), QStringLiteral("https://cdn.test/A.png"));
     }
+
+    // Views hand over the rows they show; the row of a search hit is a user's object.
+    void viewsAddUsersAsRows()
+    {
+        MatchUsersCubit cubit;
+        cubit.addUser(user(QStringLiteral("A")));
+        const QVariantMap row = user(QStringLiteral("B")).toJson().toVariantMap();
+        QVERIFY(QMetaObject::invokeMethod(&cubit, "addUser", Q_ARG(QVariantMap, row)));
+        QCOMPARE(listedIds(cubit), (QStringList{QStringLiteral("B"), QStringLiteral("A")}));
+        QCOMPARE(cubit.state().users.first(), user(QStringLiteral("B")));
+    }
+
+    void aRowThatIsNoUserChangesNothing_data()
+    {
+        QTest::addColumn<QVariantMap>("row");
+        QVariantMap withoutThumb = user(QStringLiteral("B")).toJson().toVariantMap();
+        withoutThumb.remove(QStringLiteral("thumb"));
+        QVariantMap numericId = user(QStringLiteral("B")).toJson().toVariantMap();
+        numericId.insert(QStringLiteral("_id"), 7);
+        QTest::newRow("a key missing") << withoutThumb;
+        QTest::newRow("an id that is no text") << numericId;
+        QTest::newRow("empty") << QVariantMap();
+    }
+
+    void aRowThatIsNoUserChangesNothing()
+    {
+        QFETCH(QVariantMap, row);
+        QStringList written;
+        const auto previous = DebugOutput::setSink([&written](const QString &line) { written << line; });
+        MatchUsersCubit cubit;
+        QSignalSpy changes(&cubit, &StateHolderBase::stateChanged);
+        cubit.addUser(row);
+        DebugOutput::setSink(previous);
+        QCOMPARE(changes.count(), 0);
+        QVERIFY(cubit.state().users.isEmpty());
+        QCOMPARE(written.size(), 1);
+        QVERIFY(written.first().startsWith(QStringLiteral("MatchUsersCubit.addUser")));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMatchFormHolders)

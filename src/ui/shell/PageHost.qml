@@ -33,7 +33,10 @@ Item {
             "MatchesPage": "qrc:/qt/qml/Quorvane/Matches/MatchesPage.qml",
             "PlatformsPage": "qrc:/qt/qml/Quorvane/Matches/PlatformsPage.qml",
             "PlatformGames": "qrc:/qt/qml/Quorvane/Matches/PlatformGames.qml",
-            "GamePage": "qrc:/qt/qml/Quorvane/Matches/GamePage.qml"
+            "GamePage": "qrc:/qt/qml/Quorvane/Matches/GamePage.qml",
+            "CreateMatchPage": "qrc:/qt/qml/Quorvane/Matches/CreateMatchPage.qml",
+            "MatchFormPage": "qrc:/qt/qml/Quorvane/Matches/MatchFormPage.qml",
+            "SearchGamePage": "qrc:/qt/qml/Quorvane/Matches/SearchGamePage.qml"
         })
 
     onEntryChanged: showTopPage()

@@ -1,0 +1,47 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import Quorvane.Components
+import Quorvane.Matches
+import Quorvane.Services
+
+// "/new/match": the match form alone, for the game and platform of the
+// navigation's extra object; a wrong extra object shows the error view.
+Item {
+    id: root
+
+    MatchFormRoute {
+        id: route
+    }
+
+    Flickable {
+        anchors.fill: parent
+        visible: route.valid
+        contentHeight: formView.implicitHeight + 2 * Theme.spacingHuge
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        Loader {
+            id: formView
+
+            y: Theme.spacingHuge
+            anchors.horizontalCenter: parent.horizontalCenter
+            active: route.valid
+            sourceComponent: MatchFormView {
+                game: route.game
+                platformId: route.platformId
+            }
+        }
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: !route.valid
+        sourceComponent: ErrorView {
+            objectName: "matchFormError"
+            details: route.failure
+            onReloadRequested: Router.go("/")
+        }
+    }
+}

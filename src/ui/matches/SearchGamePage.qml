@@ -1,0 +1,35 @@
+import QtQuick
+import QtQuick.Controls
+import Quorvane.Components
+import Quorvane.Matches
+import Quorvane.Services
+
+// "/search-game": the game search for the platform of the navigation's extra
+// object (the router sends a navigation without one to "/new"). A chosen game
+// opens the match form for it.
+Item {
+    id: root
+
+    readonly property int platformId: Number.isInteger(Router.extra) ? Router.extra : 0
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: search.implicitHeight + 2 * Theme.spacingHuge
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        OrganismSearchGame {
+            id: search
+
+            y: Theme.spacingHuge
+            width: Math.min(parent.width - 2 * Theme.spacingHuge, 1100)
+            anchors.horizontalCenter: parent.horizontalCenter
+            platformId: root.platformId
+            writesEdits: true
+            onGameChosen: game => Router.push("/new/match", {
+                    "game": game,
+                    "platformId": root.platformId
+                })
+        }
+    }
+}
