@@ -1,0 +1,251 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Quorvane.Components
+
+// The dark date-and-time dialog: a month grid and hour and minute tumblers over
+// an allowed range that starts now and lasts `rangeDays` days. Confirming hands
+// back the choice as "YYYY-MM-DD HH:MM" local time; dismissing says so.
+Dialog {
+    id: root
+
+    property int rangeDays: 120
+    readonly property alias model: pickerModel
+
+    signal dateChosen(string fieldText)
+    signal dismissed
+
+    // Opens with the current moment as first and initial choice.
+    function openFromNow() {
+        pickerModel.start(new Date(), root.rangeDays);
+        root.open();
+    }
+
+    // Opens on a given initial moment, held within the range from now.
+    function openAt(initial) {
+        const now = new Date();
+        const last = new Date(now.getTime() + root.rangeDays * 86400000);
+        pickerModel.startAt(initial, now, last);
+        root.open();
+    }
+
+    objectName: "dateTimePicker"
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    padding: Theme.spacingLarge
+    Material.theme: Material.Dark
+    Material.accent: Theme.lilac
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    onAccepted: root.dateChosen(pickerModel.fieldText)
+    onRejected: root.dismissed()
+
+    background: Rectangle {
+        color: Theme.popupPanel
+        radius: 16
+        border.width: 1
+        border.color: Theme.white10
+    }
+
+    DateTimePickerModel {
+        id: pickerModel
+
+        locale: TranslationProvider.locale
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: Theme.spacingMedium
+
+        Label {
+            objectName: "pickerHeadline"
+            Layout.fillWidth: true
+            text: pickerModel.headline
+            color: Theme.white
+            font.pixelSize: Theme.fontHeader
+            font.bold: true
+            elide: Text.ElideRight
+        }
+
+        RowLayout {
+            spacing: Theme.spacingHuge
+
+            ColumnLayout {
+                spacing: Theme.spacingSmall
+
+                RowLayout {
+                    Layout.fillWidth: true
+
+                    ToolButton {
+                        objectName: "pickerPreviousMonth"
+                        text: "chevron_left"
+                        enabled: pickerModel.canShowPrevious
+                        font.family: Theme.iconFontFamily
+                        font.pixelSize: 22
+                        // Material buttons write their text in capitals, which breaks the icon ligature.
+                        font.capitalization: Font.MixedCase
+                        onClicked: pickerModel.showPreviousMonth()
+                    }
+                    Label {
+                        objectName: "pickerMonthTitle"
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        text: pickerModel.monthTitle
+                        color: Theme.white
+                        font.pixelSize: Theme.fontTitleSmall
+                    }
+                    ToolButton {
+                        objectName: "pickerNextMonth"
+                        text: "chevron_right"
+                        enabled: pickerModel.canShowNext
+                        font.family: Theme.iconFontFamily
+                        font.pixelSize: 22
+                        font.capitalization: Font.MixedCase
+                        onClicked: pickerModel.showNextMonth()
+                    }
+                }
+
+                Grid {
+                    columns: 7
+                    spacing: 2
+
+                    Repeater {
+                        model: pickerModel.weekdayNames
+
+                        Label {
+                            required property string modelData
+
+                            width: 40
+                            height: 28
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            text: modelData
+                            color: Theme.white54
+                            font.pixelSize: Theme.fontSmall
+                        }
+                    }
+
+                    Repeater {
+                        model: pickerModel.cells
+
+                        AbstractButton {
+                            id: cell
+
+                            required property var modelData
+
+                            objectName: "pickerDay_" + modelData.date
+                            width: 40
+                            height: 40
+                            enabled: modelData.enabled && modelData.inMonth
+                            opacity: modelData.inMonth ? 1 : 0
+                            hoverEnabled: true
+                            onClicked: root.model.chooseDay(cell.modelData.day)
+
+                            background: Rectangle {
+                                radius: width / 2
+                                color: cell.modelData.selected ? Theme.lilac : (cell.hovered && cell.enabled ? Theme.white10 : Theme.transparent)
+                                border.width: cell.modelData.today && !cell.modelData.selected ? 1 : 0
+                                border.color: Theme.lilac
+                            }
+                            contentItem: Label {
+                                text: cell.modelData.day
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                                font.pixelSize: Theme.fontBody
+                                color: cell.modelData.selected ? Theme.black : (cell.enabled ? Theme.white : Theme.white24)
+                            }
+                        }
+                    }
+                }
+            }
+
+            RowLayout {
+                Layout.alignment: Qt.AlignVCenter
+                spacing: Theme.spacingSmall
+
+                Tumbler {
+                    id: hourTumbler
+
+                    objectName: "pickerHours"
+                    model: 24
+                    visibleItemCount: 5
+                    implicitWidth: 56
+                    implicitHeight: 220
+                    delegate: tumblerDigit
+                    onCurrentIndexChanged: pickerModel.setHour(currentIndex)
+                }
+                Label {
+                    text: ":"
+                    color: Theme.white
+                    font.pixelSize: Theme.fontName
+                }
+                Tumbler {
+                    id: minuteTumbler
+
+                    objectName: "pickerMinutes"
+                    model: 60
+                    visibleItemCount: 5
+                    implicitWidth: 56
+                    implicitHeight: 220
+                    delegate: tumblerDigit
+                    onCurrentIndexChanged: pickerModel.setMinute(currentIndex)
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.alignment: Qt.AlignRight
+            spacing: Theme.spacingSmall
+
+            Button {
+                objectName: "pickerCancel"
+                flat: true
+                text: (TranslationProvider.revision, TranslationProvider.text("UTILS.CANCEL"))
+                onClicked: root.reject()
+            }
+            Button {
+                objectName: "pickerAccept"
+                highlighted: true
+                text: (TranslationProvider.revision, TranslationProvider.text("UTILS.ACCEPT"))
+                onClicked: root.accept()
+            }
+        }
+    }
+
+    // The tumblers follow the model, which may hold a choice within the range.
+    Connections {
+        target: pickerModel
+
+        function onSelectedChanged() {
+            if (hourTumbler.currentIndex !== pickerModel.hour)
+                hourTumbler.currentIndex = pickerModel.hour;
+            if (minuteTumbler.currentIndex !== pickerModel.minute)
+                minuteTumbler.currentIndex = pickerModel.minute;
+        }
+    }
+
+    Component {
+        id: tumblerDigit
+
+        Label {
+            required property int index
+            required property var modelData
+
+            text: String(modelData).padStart(2, "0")
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            font.pixelSize: Theme.fontName
+            color: Theme.white
+            opacity: 1.0 - Math.abs(Tumbler.displacement) / (Tumbler.tumbler.visibleItemCount / 2)
+        }
+    }
+
+    onAboutToShow: {
+        hourTumbler.currentIndex = pickerModel.hour;
+        minuteTumbler.currentIndex = pickerModel.minute;
+    }
+}
