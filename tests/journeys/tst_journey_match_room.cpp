@@ -15,7 +15,7 @@
 
 namespace {
 
-QString tr(const char *key) { return TranslationProvider::instance().text(QString::fromLatin1(key)); }
+QString textOf(const char *key) { return TranslationProvider::instance().text(QString::fromLatin1(key)); }
 
 QList<QQuickItem *> allItems(QQuickWindow *window)
 {
@@ -164,18 +164,11 @@ bool launchInto(Journey &journey, const QString &username, const QString &locati
 {
     if (!journey.storeSession(username) || !journey.launch())
         return false;
-    QTRY_COMPARE_WITH_TIMEOUT(journey.app().router().location(), QStringLiteral("/home-user"), 15000);
+    QDeadlineTimer deadline(15000);
+    while (journey.app().router().location() != QStringLiteral("/home-user") && !deadline.hasExpired())
+        QTest::qWait(30);
     journey.app().router().push(location);
-    return true;
-}
-
-// Replaces a text field's content with the given text, as a person selecting all first.
-void retype(Journey &journey, QQuickWindow *window, const QString &field, const QString &text)
-{
-    QVERIFY(clickNamed(window, field));
-    journey.press(Qt::Key_A, Qt::ControlModifier);
-    journey.press(Qt::Key_Backspace);
-    journey.typeText(text);
+    return !deadline.hasExpired();
 }
 
 } // namespace
@@ -208,7 +201,7 @@ private slots:
         QVERIFY(waitForText(window, "Friday night"));
         QVERIFY(waitForItem(window, "matchSidebar"));
         QVERIFY(waitForText(window, "Bring your best"));
-        QVERIFY(waitForText(window, tr("CHAT.SAY_HI")));
+        QVERIFY(waitForText(window, textOf("CHAT.SAY_HI")));
         QTRY_VERIFY_WITH_TIMEOUT(liveCommandsOf(journey, ana).contains("chat:init_chat"), 10000);
         journey.screenshot("empty-room");
 
@@ -275,11 +268,11 @@ private slots:
         QVERIFY(carlaBlock);
         QTest::mouseClick(window, Qt::LeftButton, {},
                           carlaBlock->mapToScene(QPointF(carlaBlock->width() / 2, carlaBlock->height() / 2)).toPoint());
-        QVERIFY(waitForText(window, tr("MATCH.BLOCK_USER_QUESTION")));
+        QVERIFY(waitForText(window, textOf("MATCH.BLOCK_USER_QUESTION")));
         QVERIFY(clickNamed(window, "confirmAccept"));
         QTRY_VERIFY_WITH_TIMEOUT(!lastRequestTo(journey, "PATCH", "/match/block").isEmpty(), 10000);
         QVERIFY(waitForItem(window, "joinedPlayer_carla"));
-        QVERIFY(!waitForText(window, tr("MATCH.BLOCK_USER_SUCCESS"), 1500));
+        QVERIFY(!waitForText(window, textOf("MATCH.BLOCK_USER_SUCCESS"), 1500));
         journey.screenshot("block-refused");
 
         // Blocking bruno: confirmed, stored, then the success toast.
@@ -295,7 +288,7 @@ private slots:
                           brunoBlock->mapToScene(QPointF(brunoBlock->width() / 2, brunoBlock->height() / 2)).toPoint());
         QVERIFY(clickNamed(window, "confirmAccept"));
         QVERIFY(waitForItem(window, "blockedUser_bruno"));
-        QVERIFY(waitForText(window, tr("MATCH.BLOCK_USER_SUCCESS")));
+        QVERIFY(waitForText(window, textOf("MATCH.BLOCK_USER_SUCCESS")));
         const QJsonObject block = lastRequestTo(journey, "PATCH", "/match/block");
         QCOMPARE(block.value("body").toObject().value("userId").toString(), bruno);
         QCOMPARE(block.value("body").toObject().value("matchId").toString(), match);
@@ -305,11 +298,23 @@ private slots:
         // room shows the stored title.
         QVERIFY(clickNamed(window, "matchDialogTab_edit"));
         QVERIFY(waitForItem(window, "editTitleField"));
-        retype(journey, window, "editDateField", "");
+        // A dismissed picker leaves the date empty, which the form refuses.
+        QVERIFY(clickNamed(window, "editDateField"));
+        QVERIFY(waitForItem(window, "dateTimePicker"));
+        QVERIFY(clickNamed(window, "pickerCancel"));
+        QTRY_VERIFY_WITH_TIMEOUT(!itemNamed(window, "dateTimePicker"), 5000);
         QVERIFY(clickNamed(window, "editUpdateButton"));
-        QVERIFY(waitForText(window, tr("FORM.VALIDATIONS.INVALID_DATE")));
-        const QDateTime chosen(QDate::currentDate().addDays(3), QTime(18, 30));
-        retype(journey, window, "editDateField", chosen.toString("yyyy-MM-dd HH:mm"));
+        QVERIFY(waitForText(window, textOf("FORM.VALIDATIONS.INVALID_DATE")));
+        journey.screenshot("invalid-date");
+        QVERIFY(clickNamed(window, "editDateField"));
+        QVERIFY(waitForItem(window, "dateTimePicker"));
+        journey.screenshot("date-picker");
+        QVERIFY(clickNamed(window, "pickerAccept"));
+        QTRY_VERIFY_WITH_TIMEOUT(!itemNamed(window, "dateTimePicker"), 5000);
+        QQuickItem *dateField = waitForItem(window, "editDateField");
+        QVERIFY(dateField);
+        const QDateTime chosen = QDateTime::fromString(dateField->property("text").toString(), "yyyy-MM-dd HH:mm");
+        QVERIFY(chosen.isValid());
         QQuickItem *titleField = waitForItem(window, "editTitleField");
         QVERIFY(titleField);
         QQuickItem *titleInput = qvariant_cast<QQuickItem *>(titleField->property("input"));
@@ -325,7 +330,7 @@ private slots:
         const QJsonObject edit = lastRequestTo(journey, "PATCH", "/match/update/" + match).value("body").toObject();
         QCOMPARE(edit.value("title").toString(), "Saturday night");
         QCOMPARE(qint64(edit.value("date").toDouble()), chosen.toMSecsSinceEpoch());
-        QVERIFY(waitForText(window, tr("MATCH.MATCH_UPDATED")));
+        QVERIFY(waitForText(window, textOf("MATCH.MATCH_UPDATED")));
         QQuickItem *title = waitForItem(window, "matchRoomTitle");
         QVERIFY(title);
         QTRY_COMPARE_WITH_TIMEOUT(title->property("text").toString(), QStringLiteral("Saturday night"), 10000);
@@ -335,11 +340,11 @@ private slots:
         QVERIFY(clickNamed(window, "matchInfoButton"));
         QVERIFY(clickNamed(window, "matchDialogTab_edit"));
         QVERIFY(clickNamed(window, "cancelMatchButton"));
-        QVERIFY(waitForText(window, tr("MATCH.CANCELL_MATCH_QUESTION")));
+        QVERIFY(waitForText(window, textOf("MATCH.CANCELL_MATCH_QUESTION")));
         journey.screenshot("cancel-question");
         QVERIFY(clickNamed(window, "confirmAccept"));
         QTRY_COMPARE_WITH_TIMEOUT(journey.app().router().location(), QStringLiteral("/matches"), 10000);
-        QVERIFY(waitForText(window, tr("MATCH.MATCH_CANCELLED")));
+        QVERIFY(waitForText(window, textOf("MATCH.MATCH_CANCELLED")));
         QVERIFY(!lastRequestTo(journey, "DELETE", "/match/cancell/" + match).isEmpty());
         journey.screenshot("cancelled");
 
@@ -371,7 +376,7 @@ private slots:
         QVERIFY(clickNamed(window, "matchInfoButton"));
         QVERIFY(waitForItem(window, "matchGuestView"));
         QVERIFY(waitForItem(window, "guestOwnerCard"));
-        QVERIFY(waitForText(window, tr("MATCH.NO_JOINED_USERS")));
+        QVERIFY(waitForText(window, textOf("MATCH.NO_JOINED_USERS")));
         journey.screenshot("guest-view");
         QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(5, 5));
         QTRY_VERIFY_WITH_TIMEOUT(!itemNamed(window, "matchGuestView"), 5000);
@@ -387,7 +392,7 @@ private slots:
         journey.app().router().push("/match/" + closed);
         QVERIFY(waitForText(window, "Closed doors"));
         QVERIFY(clickNamed(window, "matchJoinButton"));
-        QVERIFY(waitForText(window, tr("MATCHES.ERRORS.JOIN_FAILED")));
+        QVERIFY(waitForText(window, textOf("MATCHES.ERRORS.JOIN_FAILED")));
         QVERIFY(!itemNamed(window, "matchJoinButton"));
         journey.screenshot("join-failed");
     }
@@ -402,7 +407,7 @@ private slots:
         QQuickWindow *window = journey.window();
         QVERIFY(waitForText(window, "Last week"));
         QVERIFY(waitForItem(window, "matchEndedBar"));
-        QVERIFY(waitForText(window, tr("MATCH.MATCH_ENDED")));
+        QVERIFY(waitForText(window, textOf("MATCH.MATCH_ENDED")));
         QVERIFY(!itemNamed(window, "matchInfoButton"));
         QVERIFY(!itemNamed(window, "chatInputField"));
         QVERIFY(itemNamed(window, "matchShareButton"));

@@ -36,6 +36,17 @@ Item {
         id: fields
     }
 
+    DateTimePicker {
+        id: picker
+
+        rangeDays: 365
+        onDateChosen: text => {
+            dateField.text = text;
+            root.dateFailure = "";
+        }
+        onDismissed: dateField.text = ""
+    }
+
     Flickable {
         anchors.fill: parent
         anchors.bottomMargin: cancelButton.visible ? cancelButton.height + 12 : 0
@@ -83,6 +94,7 @@ Item {
                     hint: TranslationProvider.revision, TranslationProvider.text("CREATE_MATCH.DATE")
                     prefixIcon: "calendar_today"
                     text: root.room.dateText
+                    tapAction: root.editable ? () => picker.openFromNow() : null
                     onTextEdited: root.dateFailure = ""
                 }
 
