@@ -193,6 +193,9 @@ private slots:
         const QByteArray brunoToken = tokenOf(journey, "bruno");
         const QString match = createMatch(journey, tokenOf(journey, "ana"), QStringLiteral("Friday night"));
         QVERIFY(!match.isEmpty());
+        // Bruno and carla have joined before ana opens the room.
+        journey.service().call("PATCH", "/match/join/" + match, {}, brunoToken);
+        journey.service().call("PATCH", "/match/join/" + match, {}, tokenOf(journey, "carla"));
         QVERIFY2(launchInto(journey, "ana", "/match/" + match), qPrintable(journey.errorText()));
         QQuickWindow *window = journey.window();
 
@@ -210,9 +213,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::clipboard()->text().endsWith("/match/" + match), 5000);
         QVERIFY(QGuiApplication::clipboard()->text().contains('\n'));
 
-        // Bruno joins and writes to ana: the mention shows, no desktop notice.
-        journey.service().call("PATCH", "/match/join/" + match, {}, brunoToken);
-        journey.service().call("PATCH", "/match/join/" + match, {}, tokenOf(journey, "carla"));
+        // Bruno writes to ana: the mention shows, no desktop notice.
         ChatPeerProcess peer;
         QVERIFY2(peer.start(journey.service().baseUrl(), QString::fromUtf8(brunoToken)), qPrintable(peer.errorText()));
         notifications.clearCalls();

@@ -15,7 +15,7 @@ Item {
     objectName: "matchPage"
 
     MatchRoomController {
-        id: room
+        id: controller
 
         matchId: Router.pathParameters.id ?? ""
     }
@@ -23,17 +23,17 @@ Item {
     BusyIndicator {
         objectName: "matchPageSpinner"
         anchors.centerIn: parent
-        visible: !room.hasMatch
+        visible: !controller.hasMatch
         running: visible
     }
 
     OrganismSlidingSidebarLayout {
         anchors.fill: parent
-        visible: room.hasMatch
+        visible: controller.hasMatch
         sidebarWidth: 280
 
         sidebar: MatchRoomSidebar {
-            room: room
+            room: controller
         }
 
         content: Item {
@@ -41,7 +41,7 @@ Item {
                 id: header
 
                 width: parent.width
-                room: room
+                room: controller
             }
 
             Column {
@@ -54,7 +54,7 @@ Item {
                 Loader {
                     objectName: "voiceRoomSlot"
 
-                    property string matchId: room.matchId
+                    property string matchId: controller.matchId
 
                     width: parent.width
                 }
@@ -62,7 +62,7 @@ Item {
                 Loader {
                     objectName: "lanPanelSlot"
                     width: parent.width
-                    active: room.showsLan
+                    active: controller.showsLan
                     visible: active
 
                     sourceComponent: Item {
@@ -74,7 +74,7 @@ Item {
                             x: 16
                             y: 8
                             width: parent.width - 32
-                            matchId: room.matchId
+                            matchId: controller.matchId
                         }
                     }
                 }
@@ -84,7 +84,7 @@ Item {
                 y: panels.y + panels.height
                 width: parent.width
                 height: parent.height - y - chatBar.height
-                room: room
+                room: controller
             }
 
             MoleculeMatchChatInput {
@@ -93,14 +93,14 @@ Item {
                 objectName: "matchChatBar"
                 y: parent.height - height
                 width: parent.width
-                match: room.matchRow
-                conversation: room.matchId
+                match: controller.matchRow
+                conversation: controller.matchId
                 messageType: 2
 
                 joinButton: Component {
                     MatchRoomJoinButton {
                         width: chatBar.width - 32
-                        room: room
+                        room: controller
                     }
                 }
             }
