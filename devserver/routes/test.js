@@ -13,6 +13,7 @@ const { registerLiveRoutes } = require('./live_test');
 //   GET /__test/data          ids of the seeded records
 //   GET /__test/reset-token   the newest password-reset token handed out
 //   POST /__test/messages     {messages: [{conversation, creator, content, date, status, type}]} stores a history
+//   POST /__test/match-status {match, status} sets a match's status (0 waiting to 3 cancelled) as time would
 // and those of the live channel (routes/live_test.js).
 function build(app) {
   const router = new Router();
@@ -57,6 +58,15 @@ function build(app) {
       ids.push(stored.id);
     }
     return { status: 201, body: { ids } };
+  });
+  router.add('POST', '/__test/match-status', (ctx) => {
+    const body = ctx.object();
+    const match = app.store.matches.find((m) => m._id === body.match);
+    if (!match) throw new HttpError(404, 'MATCH_NOT_FOUND');
+    if (!Number.isInteger(body.status) || body.status < 0 || body.status > 3) throw new HttpError(400, ['INVALID_STATUS']);
+    match.status = body.status;
+    match.updatedAt = new Date().toISOString();
+    return { body: { status: match.status } };
   });
   router.add('GET', '/__test/reset-token', () => ({ body: { token: app.lastResetToken || null } }));
   registerLiveRoutes(router, app);

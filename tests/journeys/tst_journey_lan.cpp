@@ -9,16 +9,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QTemporaryDir>
 
 #include <unistd.h>
 
-// The owner of a LAN match starts the virtual LAN from its panel, sees the
-// assigned address and ends the session (copying is proved by the panels'
-// window test). The match room does not hold the panel yet: the journey places
-// the panel in the signed-in window itself, with the driver against a fake daemon.
+// The owner of a running LAN match starts the virtual LAN from the panel of the
+// match room, sees the assigned address and ends the session (copying is
+// proved by the panels' window test), with the driver against a fake daemon.
 class TestLanJourney : public QObject {
     Q_OBJECT
 
@@ -40,6 +37,10 @@ private slots:
 
         Journey journey(QStringLiteral("lan"));
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        const QString matchId = lanMatch(journey);
+        QVERIFY(!matchId.isEmpty());
+        journey.service().call("POST", QStringLiteral("/__test/match-status"),
+                               QJsonObject{{"match", matchId}, {"status", 1}});
         QVERIFY2(journey.storeSession(QStringLiteral("ana")), qPrintable(journey.errorText()));
         // Registered before start-up, which keeps a driver that is already there.
         ServiceLocator::instance().registerSingleton(std::make_shared<NetbirdCliService>(options));
@@ -47,9 +48,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(journey.app().router().location(), QStringLiteral("/home-user"), 10000);
         QVERIFY(addManagementAddress(journey));
 
-        const QString matchId = lanMatch(journey);
-        QVERIFY(!matchId.isEmpty());
-        QVERIFY(showPanel(journey, matchId));
+        journey.app().router().push(QStringLiteral("/match/") + matchId);
+        QVERIFY(journey.find(QStringLiteral("lanSessionPanel"), 15000));
         QVERIFY(journey.waitForText(QStringLiteral("DISCONNECTED")));
         journey.screenshot(QStringLiteral("panel-disconnected"));
 
@@ -101,26 +101,6 @@ private:
                 return match.toObject().value(QStringLiteral("_id")).toString();
         }
         return {};
-    }
-
-    static bool showPanel(Journey &journey, const QString &matchId)
-    {
-        QQmlEngine *engine = &journey.app().engine();
-        QQmlComponent component(engine);
-        component.setData(QByteArrayLiteral("import QtQuick\nimport Quorvane.Components\nimport Quorvane.Lan\n"
-                                            "Rectangle { property alias matchId: panel.matchId\n"
-                                            " color: Theme.authCard; radius: 12; width: 620; height: 90\n"
-                                            " MoleculeLanSessionPanel { id: panel; matchId: \"\"\n"
-                                            "  anchors.fill: parent; anchors.margins: 20 } }"),
-                          QUrl(QStringLiteral("qrc:/journey/LanPanelHost.qml")));
-        auto *host = qobject_cast<QQuickItem *>(component.createWithInitialProperties({{"matchId", matchId}}));
-        if (!host)
-            return false;
-        host->setParentItem(journey.window()->contentItem());
-        host->setParent(journey.window());
-        host->setPosition({300, 110});
-        host->setZ(100);
-        return true;
     }
 };
 

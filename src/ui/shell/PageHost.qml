@@ -36,7 +36,8 @@ Item {
             "GamePage": "qrc:/qt/qml/Quorvane/Matches/GamePage.qml",
             "CreateMatchPage": "qrc:/qt/qml/Quorvane/Matches/CreateMatchPage.qml",
             "MatchFormPage": "qrc:/qt/qml/Quorvane/Matches/MatchFormPage.qml",
-            "SearchGamePage": "qrc:/qt/qml/Quorvane/Matches/SearchGamePage.qml"
+            "SearchGamePage": "qrc:/qt/qml/Quorvane/Matches/SearchGamePage.qml",
+            "MatchPage": "qrc:/qt/qml/Quorvane/Matches/MatchPage.qml"
         })
 
     onEntryChanged: showTopPage()

@@ -1,0 +1,111 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import Quorvane.Chat
+import Quorvane.Components
+import Quorvane.Matches
+
+// The match's group chat, newest at the bottom: the run and day flags come from
+// the room's rows; scrolling up through 90 % of the loaded history asks for
+// the next older page.
+Item {
+    id: root
+
+    required property MatchRoomController room
+
+    objectName: "matchRoomChat"
+
+    Label {
+        objectName: "matchChatError"
+        anchors.centerIn: parent
+        visible: root.room.chat === MatchRoomController.Failed
+        text: TranslationProvider.revision, TranslationProvider.text("CHAT.ERRORS.LOADING_CHAT")
+        color: Theme.white70
+    }
+
+    Label {
+        objectName: "matchChatSayHi"
+        anchors.centerIn: parent
+        visible: root.room.chat === MatchRoomController.Empty
+        text: TranslationProvider.revision, TranslationProvider.text("CHAT.SAY_HI")
+        color: Theme.white70
+        font.pixelSize: Theme.fontHeader
+    }
+
+    BusyIndicator {
+        objectName: "matchChatSpinner"
+        anchors.centerIn: parent
+        visible: root.room.chat === MatchRoomController.Loading
+        running: visible
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        visible: root.room.chat === MatchRoomController.List
+        color: Theme.withAlpha(Theme.black, 0.38)
+
+        ListView {
+            id: list
+
+            objectName: "matchChatList"
+            anchors.fill: parent
+            anchors.topMargin: 10
+            anchors.bottomMargin: 10
+            clip: true
+            model: root.room.messages
+            verticalLayoutDirection: ListView.BottomToTop
+            cacheBuffer: 9999
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            // Distance from the newest message and its largest value, the newest
+            // message being at offset 0 as in a reversed list.
+            readonly property real reversedOffset: originY + contentHeight - height - contentY
+            readonly property real reversedExtent: Math.max(0, contentHeight - height)
+
+            onContentYChanged: {
+                if (count > 0 && reversedExtent > 0)
+                    root.room.scrolled(reversedOffset, reversedExtent);
+            }
+
+            delegate: Column {
+                id: row
+
+                required property string messageId
+                required property string content
+                required property date date
+                required property var author
+                required property int statusCode
+                required property bool pending
+                required property bool firstOfRun
+                required property bool lastOfRun
+                required property bool dayHeader
+                required property bool mine
+
+                width: ListView.view.width
+                objectName: "matchMessage:" + row.content
+
+                AtomDateHeader {
+                    visible: row.dayHeader
+                    height: visible ? implicitHeight : 0
+                    width: parent.width
+                    date: row.date
+                }
+
+                MatchChatBubble {
+                    width: parent.width
+                    content: row.content
+                    date: row.date
+                    authorName: row.author ? row.author.name ?? "" : ""
+                    authorThumb: row.author ? row.author.thumb ?? "" : ""
+                    status: row.statusCode
+                    pending: row.pending
+                    firstOfRun: row.firstOfRun
+                    lastOfRun: row.lastOfRun
+                    mine: row.mine
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "ui/chat/chat_history_rows.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+
+class MatchesBloc;
+class MessageBloc;
+class UserBloc;
+struct MatchWithGame;
+
+// One match room on screen: selects the match in the shared matches holder,
+// shows it as soon as it is known (with its game), and while it is shown makes
+// it the live channel's current room and the user's open room, drives the
+// shared message holder for the room's chat (first page, live watch, older
+// pages, reset on leaving) and joins the signed-in user on request.
+class MatchRoomController : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    // The match id from the route; read once when the page is complete.
+    Q_PROPERTY(QString matchId READ matchId WRITE setMatchId NOTIFY matchIdChanged)
+    Q_PROPERTY(bool hasMatch READ hasMatch NOTIFY matchChanged)
+    Q_PROPERTY(QString title READ title NOTIFY matchChanged)
+    Q_PROPERTY(QString description READ description NOTIFY matchChanged)
+    // MatchStatus position.
+    Q_PROPERTY(int status READ status NOTIFY matchChanged)
+    Q_PROPERTY(QString owner READ owner NOTIFY matchChanged)
+    Q_PROPERTY(QStringList joined READ joined NOTIFY matchChanged)
+    Q_PROPERTY(QStringList blocked READ blocked NOTIFY matchChanged)
+    Q_PROPERTY(bool lanEnabled READ lanEnabled NOTIFY matchChanged)
+    Q_PROPERTY(QDateTime date READ date NOTIFY matchChanged)
+    // The date as the details and the edit field show it: local "yyyy-MM-dd HH:mm".
+    Q_PROPERTY(QString dateText READ dateText NOTIFY matchChanged)
+    Q_PROPERTY(QString gameName READ gameName NOTIFY matchChanged)
+    // The game's background image address; empty when the game has none.
+    Q_PROPERTY(QString gameBackground READ gameBackground NOTIFY matchChanged)
+    Q_PROPERTY(bool isOwner READ isOwner NOTIFY matchChanged)
+    // Owner or joined player: may write in the chat.
+    Q_PROPERTY(bool isPlayer READ isPlayer NOTIFY matchChanged)
+    // Finished or cancelled.
+    Q_PROPERTY(bool ended READ ended NOTIFY matchChanged)
+    // The LAN panel's place: a running match with its LAN switch on.
+    Q_PROPERTY(bool showsLan READ showsLan NOTIFY matchChanged)
+    // The match row as the chat bar reads it ("status", "user", "joined").
+    Q_PROPERTY(QVariantMap matchRow READ matchRow NOTIFY matchChanged)
+    Q_PROPERTY(ChatHistoryRows *messages READ messages CONSTANT)
+    Q_PROPERTY(Chat chat READ chat NOTIFY chatChanged)
+    Q_PROPERTY(bool joining READ joining NOTIFY joinChanged)
+    Q_PROPERTY(bool joinFailed READ joinFailed NOTIFY joinChanged)
+
+public:
+    // What the chat area shows, first match wins: Failed (failure, nothing
+    // loaded), Empty (nothing, history complete), Loading (initial, nothing), List.
+    enum Chat { Failed, Empty, Loading, List };
+    Q_ENUM(Chat)
+
+    // A bus command: name and data.
+    using Command = std::function<void(const QString &, const QVariant &)>;
+    // Joins the signed-in user to a match on the service and in the cache.
+    using Joiner = std::function<QCoro::Task<>(QString matchId, QString userId)>;
+
+    // The locator's holders, the live channel and the service.
+    explicit MatchRoomController(QObject *parent = nullptr);
+    MatchRoomController(MatchesBloc &matches, MessageBloc &messages, UserBloc &user, Command command, Joiner joiner,
+                        QObject *parent);
+    ~MatchRoomController() override;
+
+    QString matchId() const { return m_matchId; }
+    void setMatchId(const QString &id);
+    bool hasMatch() const { return m_shown != nullptr; }
+    QString title() const;
+    QString description() const;
+    int status() const;
+    QString owner() const;
+    QStringList joined() const;
+    QStringList blocked() const;
+    bool lanEnabled() const;
+    QDateTime date() const;
+    QString dateText() const;
+    QString gameName() const;
+    QString gameBackground() const;
+    bool isOwner() const;
+    bool isPlayer() const;
+    bool ended() const;
+    bool showsLan() const;
+    QVariantMap matchRow() const;
+    ChatHistoryRows *messages() const { return m_rows; }
+    Chat chat() const;
+    bool joining() const { return m_joining; }
+    bool joinFailed() const { return m_joinFailed; }
+
+    // Selects the match; QML calls it through componentComplete.
+    void start();
+    // The chat list's scroll position, the list being reversed (0 = newest at
+    // the bottom): at 90 % of the extent the next older page is asked for.
+    Q_INVOKABLE void scrolled(double offset, double maximumExtent);
+    // Joins the signed-in user; on success the room shows the user among the
+    // joined players at once, before the cached row comes back.
+    Q_INVOKABLE void join();
+    // The invitation text: "SHARE.TEXT" with the game's name and the match link.
+    Q_INVOKABLE QString shareText() const;
+    // Puts the invitation on the clipboard (Linux has no share sheet) and says so.
+    Q_INVOKABLE void share() const;
+    // The public web address's match link; the base is the optional
+    // configuration key "PUBLIC_WEB_URL".
+    static QString matchLink(const QString &matchId);
+    static constexpr const char *defaultPublicWebUrl = "https://quorvane.app";
+
+    void classBegin() override {}
+    void componentComplete() override { start(); }
+
+signals:
+    void matchIdChanged();
+    void matchChanged();
+    void chatChanged();
+    void joinChanged();
+
+private:
+    void followSelection();
+    void openRoom();
+    void closeRoom();
+    QCoro::Task<> runJoin(QString matchId, QString userId);
+    void setJoin(bool joining, bool failed);
+
+    MatchesBloc &m_matches;
+    MessageBloc &m_messageBloc;
+    UserBloc &m_user;
+    Command m_command;
+    Joiner m_joiner;
+    QString m_matchId;
+    bool m_started = false;
+    // The delivery on screen; a new delivery of the selected match is a new object.
+    std::shared_ptr<const MatchWithGame> m_shown;
+    // Set by a successful join until the next delivery brings the cached row.
+    QStringList m_joinedOverride;
+    bool m_hasJoinedOverride = false;
+    bool m_roomOpen = false;
+    ChatHistoryRows *m_rows;
+    bool m_joining = false;
+    bool m_joinFailed = false;
+};
