@@ -130,6 +130,27 @@ void dragNewerIntoView(QQuickWindow *window, QQuickItem *over)
 
 void typeInto(Journey &journey, const QString &text) { journey.typeText(text); }
 
+// A message row wholly inside the list's visible part, as the reader sees it.
+QQuickItem *rowInView(QQuickWindow *window, QQuickItem *list)
+{
+    const QRectF view = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+    for (QQuickItem *item : allItems(window)) {
+        if (!item->objectName().startsWith(QLatin1String("message:")) || item->height() <= 0 || !shown(item))
+            continue;
+        if (view.contains(item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))))
+            return item;
+    }
+    return nullptr;
+}
+
+int requestsTo(Journey &journey, const QString &path)
+{
+    int count = 0;
+    for (const QJsonValue &request : journey.service().requests())
+        count += request.toObject().value(QStringLiteral("path")).toString() == path ? 1 : 0;
+    return count;
+}
+
 int liveEventsNamed(const QJsonArray &log, const QString &name, const QString &user,
                     const std::function<bool(const QJsonValue &)> &argument)
 {
@@ -264,12 +285,31 @@ private slots:
         QQuickItem *list = waitForItem(window, QStringLiteral("chatHistoryList"));
         QVERIFY(list);
         QTRY_COMPARE_WITH_TIMEOUT(list->property("count").toInt(), 50, 10000);
+        // The service answers the older page late, so that it joins a view at rest.
+        const QString pagePath = QStringLiteral("/messages/chat");
+        journey.service().addFault({{"method", "POST"}, {"path", pagePath}, {"delayMs", 2000}, {"times", 1}});
+        const int pagesAsked = requestsTo(journey, pagePath);
         QDeadlineTimer scrolling(40000);
-        while (list->property("count").toInt() == 50 && !scrolling.hasExpired())
+        while (requestsTo(journey, pagePath) == pagesAsked && list->property("count").toInt() == 50 &&
+               !scrolling.hasExpired())
             dragOlderIntoView(window, list);
+        QCOMPARE(list->property("count").toInt(), 50);
+        QQuickItem *anchor = rowInView(window, list);
+        QVERIFY(anchor);
+        const QString anchorName = anchor->objectName();
+        const qreal anchorY = anchor->mapToScene(QPointF(0, 0)).y();
         // The first older page makes 100; a quick drag may reach the end (113) as well.
         QTRY_VERIFY_WITH_TIMEOUT(list->property("count").toInt() >= 100, 10000);
-        QVERIFY(itemNamed(window, QStringLiteral("message:History 14")));
+        // The view does not jump: the message the reader looked at stays in its place.
+        QQuickItem *anchorAfter = waitForItem(window, anchorName);
+        QVERIFY(anchorAfter);
+        QTRY_VERIFY2_WITH_TIMEOUT(qAbs(anchorAfter->mapToScene(QPointF(0, 0)).y() - anchorY) < 1.0,
+                                  qPrintable(QStringLiteral("%1 moved from %2 to %3")
+                                                 .arg(anchorName)
+                                                 .arg(anchorY)
+                                                 .arg(anchorAfter->mapToScene(QPointF(0, 0)).y())),
+                                  2000);
+        QVERIFY(waitForItem(window, QStringLiteral("message:History 14")));
         journey.screenshot(QStringLiteral("older-page"));
         for (int step = 0; step < 3; ++step)
             dragOlderIntoView(window, list);
@@ -395,7 +435,6 @@ private slots:
 
     void theFriendsGridOpensAChat()
     {
-        QSKIP("The friends grid shows one friend twice and leaves another out after the home's own loads");
         Journey journey(QStringLiteral("chat-friends"));
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
         QVERIFY2(journey.storeSession(QStringLiteral("ana")), qPrintable(journey.errorText()));

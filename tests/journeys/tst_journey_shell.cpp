@@ -27,6 +27,13 @@ qint64 rowsOf(const QString &table)
     return QCoro::waitFor(RepositoryManager::instance().database().connection()->select(statement)).scalar().toLongLong();
 }
 
+QStringList cacheTables()
+{
+    return {QStringLiteral("chat_message"), QStringLiteral("conversation"), QStringLiteral("friendship"),
+            QStringLiteral("game"),         QStringLiteral("match"),        QStringLiteral("user"),
+            QStringLiteral("notification")};
+}
+
 int connectedSockets(Journey &journey)
 {
     return journey.service().call("GET", QStringLiteral("/__test/live/sockets")).toArray().size();
@@ -123,11 +130,7 @@ private slots:
         journey.screenshot(QStringLiteral("after-logout"));
         QCOMPARE(QCoro::waitFor(SecureStore().read(QStringLiteral("token"))), std::nullopt);
         QCOMPARE(QCoro::waitFor(SecureStore().read(QStringLiteral("userId"))), std::nullopt);
-        // Known fault: the chats and friendships holders can reload their
-        // rows (conversations, messages, friendships and their users) into
-        // the cache while it is being cleared, so only the tables no holder
-        // reloads are checked here until that reload is stopped at logout.
-        for (const QString &table : {QStringLiteral("game"), QStringLiteral("match"), QStringLiteral("notification")})
+        for (const QString &table : cacheTables())
             QVERIFY2(rowsOf(table) == 0, qPrintable(table));
         QTRY_COMPARE_WITH_TIMEOUT(connectedSockets(journey), 0, 10000);
     }
