@@ -116,10 +116,9 @@ bool Journey::storeSession(const QString &username)
     return true;
 }
 
-bool Journey::launch(const QStringList &arguments, const QString &rootView)
+bool Journey::writeConfiguration()
 {
-    const QString configuration = configurationPath();
-    QFile file(configuration);
+    QFile file(configurationPath());
     if (!file.open(QIODevice::WriteOnly)) {
         m_error = file.errorString();
         return false;
@@ -129,10 +128,15 @@ bool Journey::launch(const QStringList &arguments, const QString &rootView)
                               "SENTRY_DSN=\n")
                    .arg(base)
                    .toUtf8());
-    file.close();
+    return true;
+}
 
+bool Journey::launch(const QStringList &arguments, const QString &rootView)
+{
+    if (!writeConfiguration())
+        return false;
     StartupOptions options = StartupOptions::fromArguments(
-        QStringList{QStringLiteral("quorvane"), QStringLiteral("--config=") + configuration} + arguments);
+        QStringList{QStringLiteral("quorvane"), QStringLiteral("--config=") + configurationPath()} + arguments);
     if (!rootView.isEmpty())
         options.rootView = rootView;
     m_app = std::make_unique<AppStartup>(options);
