@@ -226,6 +226,22 @@ int anaSockets(Journey &journey, const QString &ana)
     return count;
 }
 
+// Waits until the item stops moving (a page that slides in), so that a click
+// lands on it and not on what lay under its place a moment before.
+bool waitUntilStill(QQuickItem *item)
+{
+    QPointF last = item->mapToScene(QPointF(0, 0));
+    int stillPolls = 0;
+    QDeadlineTimer deadline(5000);
+    while (stillPolls < 3 && !deadline.hasExpired()) {
+        QTest::qWait(50);
+        const QPointF now = item->mapToScene(QPointF(0, 0));
+        stillPolls = now == last ? stillPolls + 1 : 0;
+        last = now;
+    }
+    return stillPolls >= 3;
+}
+
 // The side menu shows once the home page has loaded the profile; until a
 // journey passes through home, the chats page is opened by its address.
 void openChats(Journey &journey)
@@ -337,6 +353,8 @@ private slots:
                                                   }),
                                   1, 10000);
         QCOMPARE(field->property("text").toString(), QString());
+        // The reader was up in the older pages: sending brings the newest into view.
+        QTRY_VERIFY_WITH_TIMEOUT(list->property("reversedOffset").toDouble() <= 1, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(tickOf(window, content), QStringLiteral("sent"), 10000);
 
         // The other side's receipts: delivered, then read.
@@ -445,6 +463,15 @@ private slots:
         journey.screenshot(QStringLiteral("no-selection"));
         QQuickItem *add = waitForItem(window, QStringLiteral("addFriendsButton"));
         QVERIFY(add);
+        // The pointer leaves the side menu it used, which unfolds over the
+        // page's left edge (and its logout entry over this button) while hovered.
+        QVERIFY(journey.hover(QStringLiteral("chatsPageNoSelection")));
+        QQuickItem *menu = waitForItem(window, QStringLiteral("sideMenuBox"));
+        QVERIFY(menu);
+        QTRY_VERIFY_WITH_TIMEOUT(!menu->mapRectToScene(menu->boundingRect())
+                                      .intersects(add->mapRectToScene(add->boundingRect())),
+                                 5000);
+        QVERIFY(waitUntilStill(add));
         click(window, add);
         QQuickItem *carla = waitForItem(window, QStringLiteral("friendCard_carla"));
         QVERIFY(carla);
