@@ -22,6 +22,16 @@ public:
     // How many lists have been delivered so far.
     int deliveries() const { return m_deliveries; }
 
+    // A list whose items are built by coroutines (which may reach the service
+    // and write to the cache) is busy while one builds.
+    bool isBusy() const { return m_busy; }
+    void setBusy(bool busy)
+    {
+        m_busy = busy;
+        if (!busy)
+            emit idle();
+    }
+
 signals:
     // A new list is available through items().
     void changed();
@@ -29,12 +39,15 @@ signals:
     // error as a line of the debug output shows it. The list keeps its last
     // value and, once set up, goes on following its tables.
     void failed(const QString &errorText, const std::exception_ptr &error);
+    // The list stopped being busy.
+    void idle();
 
 protected:
     void countDelivery() { ++m_deliveries; }
 
 private:
     int m_deliveries = 0;
+    bool m_busy = false;
 };
 
 // A live list of records built from the rows of a live query: at once, and

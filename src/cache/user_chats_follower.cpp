@@ -24,6 +24,7 @@ QCoro::Task<> UserChatsFollower::buildQueued()
 {
     QPointer<UserChatsFollower> self(this);
     m_building = true;
+    m_list->setBusy(true);
     while (!m_queue.isEmpty()) {
         const QueryResult next = m_queue.takeFirst();
         QList<UserChat> chats;
@@ -41,4 +42,5 @@ QCoro::Task<> UserChatsFollower::buildQueued()
             m_list->publish(chats);
     }
     m_building = false;
+    m_list->setBusy(false);
 }

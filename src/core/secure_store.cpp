@@ -17,6 +17,14 @@ template <typename Job> void configure(Job *job, const QString &key)
     job->setInsecureFallback(false);
 }
 
+// Follows the job's end from before it starts, since a job may finish within start().
+QCoro::Task<> run(QKeychain::Job *job)
+{
+    auto finished = qCoro(job, &QKeychain::Job::finished);
+    job->start();
+    co_await std::move(finished);
+}
+
 } // namespace
 
 const QStringList &SecureStore::knownKeys()
@@ -34,8 +42,7 @@ QCoro::Task<std::optional<QString>> SecureStore::read(QString key) const
 {
     auto *job = new QKeychain::ReadPasswordJob(m_serviceName);
     configure(job, key);
-    job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
+    co_await run(job);
     // The job deletes itself later; everything is read before the next suspension.
     if (job->error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
@@ -50,8 +57,7 @@ QCoro::Task<> SecureStore::write(QString key, QString value) const
     configure(job, key);
     job->setTextData(value);
     const QString serviceName = m_serviceName;
-    job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
+    co_await run(job);
     if (job->error() != QKeychain::NoError)
         throw Exception(QStringLiteral("Secure store write of \"%1\" failed: %2").arg(key, job->errorString()));
     rememberKey(serviceName, key);
@@ -61,8 +67,7 @@ QCoro::Task<> SecureStore::remove(QString key) const
 {
     auto *job = new QKeychain::DeletePasswordJob(m_serviceName);
     configure(job, key);
-    job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
+    co_await run(job);
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
         throw Exception(QStringLiteral("Secure store delete of \"%1\" failed: %2").arg(key, job->errorString()));
 }

@@ -5,7 +5,12 @@
 #include "core/logger.h"
 #include "core/system_clock.h"
 
+#include <QCoroSignal>
 #include <QMetaObject>
+#include <QPointer>
+
+#include <algorithm>
+#include <chrono>
 
 #include <cxxabi.h>
 
@@ -51,6 +56,27 @@ void StateHolderBase::close()
             run->cancel();
         }
     }
+}
+
+QCoro::Task<> StateHolderBase::stopRunning()
+{
+    QPointer<StateHolderBase> self(this);
+    m_queue.clear();
+    for (auto &[type, registration] : m_registrations) {
+        for (const auto &run : std::as_const(registration.running)) {
+            run->cancel();
+        }
+    }
+    while (self && self->hasRunningHandlers()) {
+        // Bounded, so that a holder deleted meanwhile ends the wait.
+        co_await qCoro(self.data(), &StateHolderBase::handlerEnded, std::chrono::milliseconds(200));
+    }
+}
+
+bool StateHolderBase::hasRunningHandlers() const
+{
+    return std::any_of(m_registrations.cbegin(), m_registrations.cend(),
+                       [](const auto &entry) { return !entry.second.running.isEmpty(); });
 }
 
 void StateHolderBase::shutdown()
@@ -162,6 +188,7 @@ void StateHolderBase::start(std::type_index type, Registration &registration, co
 void StateHolderBase::runEnded(std::type_index type, const std::shared_ptr<HandlerRun> &run)
 {
     m_registrations.at(type).running.removeOne(run);
+    emit handlerEnded();
 }
 
 void StateHolderBase::notifyPublished()

@@ -40,6 +40,13 @@ public:
     virtual void close();
     bool isClosed() const { return m_link->closed; }
 
+    // Ends the work in hand without closing: forgets the events not yet handled,
+    // cancels every running handler (waking the streams they follow) and finishes
+    // once each of their coroutines has returned, so that nothing they started
+    // writes afterwards. Events sent afterwards are handled as usual.
+    QCoro::Task<> stopRunning();
+    bool hasRunningHandlers() const;
+
     // The clock of the throttle windows and of nowMilliseconds(); the system clock
     // unless one is set.
     void setClock(std::shared_ptr<const Clock> clock);
@@ -53,6 +60,8 @@ public:
 signals:
     // A new state became current; every follower reads it from the holder.
     void stateChanged();
+    // A handler's coroutine returned.
+    void handlerEnded();
 
 protected:
     // Starts one run of a handler with a type-erased event (the handler copies it).

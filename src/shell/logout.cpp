@@ -19,6 +19,8 @@
 #include "state/platform_games_bloc.h"
 #include "state/user_bloc.h"
 
+#include <QPointer>
+
 namespace {
 
 template <typename Holder, typename Event>
@@ -34,6 +36,25 @@ void stopLiveChannel()
 {
     if (auto *channel = ServiceLocator::instance().find<SocketsService>())
         channel->stop();
+}
+
+template <typename Holder>
+QCoro::Task<> stop()
+{
+    if (QPointer<Holder> holder = ServiceLocator::instance().find<Holder>())
+        co_await holder->stopRunning();
+}
+
+// The holders that write the cache end their loads and live queries (and whatever
+// those reach for from the service) before the cache is cleared, so that nothing of
+// the leaving user is written back into it.
+QCoro::Task<> stopCacheWriters()
+{
+    co_await stop<ChatsBloc>();
+    co_await stop<FriendshipsBloc>();
+    co_await stop<MatchesBloc>();
+    co_await stop<MessageBloc>();
+    co_await stop<NotificationsBloc>();
 }
 
 void resetStateHolders()
@@ -62,6 +83,7 @@ void removeLanConfigurations()
 QCoro::Task<> runLogoutSteps()
 {
     stopLiveChannel();
+    co_await stopCacheWriters();
     resetStateHolders();
     removeLanConfigurations();
     co_await RepositoryManager::instance().clearAllData();

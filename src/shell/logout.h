@@ -2,7 +2,8 @@
 
 #include <QCoroTask>
 
-// Ends the session on this computer: stops the live event channel, resets the
+// Ends the session on this computer: stops the live event channel, waits for
+// the holders that write the cache to end their work in hand, resets the
 // shared state holders (ending the LAN session), removes the LAN's per-match
 // configuration folders, empties the match form's invitations, clears the
 // cached service data, every secure-store entry and the desktop notifications

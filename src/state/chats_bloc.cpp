@@ -64,6 +64,9 @@ QCoro::Task<> ChatsBloc::watchUserChats(WatchUserChats, Publisher publisher)
     };
     auto follower = publisher.forEach(stream, onData, onError);
     co_await std::move(follower);
+    // A chat list still being built may fetch friendships and users into the cache;
+    // a follow that was stopped ends after it, not while the cache is being cleared.
+    co_await stream->idle();
 }
 
 QCoro::Task<> ChatsBloc::restoreState(RestoreUserChats, Publisher publisher)

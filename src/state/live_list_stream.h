@@ -4,7 +4,11 @@
 #include "core/failures.h"
 #include "core/stream.h"
 
+#include <QCoroSignal>
 #include <QList>
+#include <QPointer>
+
+#include <chrono>
 #include <exception>
 
 // A repository's live list as a stream that a handler can follow: each delivered list
@@ -16,10 +20,23 @@
 template <typename T> class LiveListStream : public Stream<QList<T>> {
 public:
     explicit LiveListStream(LiveList<T> *list)
+        : m_list(list)
     {
         list->setParent(this);
         QObject::connect(list, &LiveListBase::changed, this, [this, list] { this->add(list->items()); });
         QObject::connect(list, &LiveListBase::failed, this,
                          [this](const QString &, const std::exception_ptr &error) { this->addError(error); });
     }
+
+    // Finishes once the list is not busy: a follower that ends waits for it, so that
+    // a build in hand does not write after its holder stopped.
+    QCoro::Task<> idle()
+    {
+        QPointer<LiveList<T>> list(m_list);
+        while (list && list->isBusy())
+            co_await qCoro(list.data(), &LiveListBase::idle, std::chrono::milliseconds(200));
+    }
+
+private:
+    LiveList<T> *m_list;
 };

@@ -475,6 +475,35 @@ private slots:
         QCOMPARE(source.use_count(), 1);
     }
 
+    void stoppingWaitsForTheHandlersAndKeepsTheHolderOpen()
+    {
+        ProbeHolder holder;
+        QList<int> published;
+        recordPublications(holder, published);
+        auto source = std::make_shared<NumberSource>();
+        Gate gate;
+        Gate never;
+        holder.add(Follow{{}, source});
+        holder.add(Work{{{}, 1, &gate}});
+        runEventLoop();
+        holder.add(Work{{{}, 2, &never}});
+
+        QCoro::Task<> stopping = holder.stopRunning();
+        runEventLoop();
+        QVERIFY(!stopping.isReady());
+        QVERIFY(holder.hasRunningHandlers());
+        gate.open();
+        QCoro::waitFor(std::move(stopping));
+
+        QVERIFY(!holder.hasRunningHandlers());
+        QCOMPARE(holder.started, QList<int>{1});
+        QCOMPARE(source.use_count(), 1);
+        QVERIFY(!holder.isClosed());
+        holder.add(Set{{}, 5});
+        runEventLoop();
+        QCOMPARE(published, QList<int>{5});
+    }
+
     void deletedHolderLeavesItsHandlersHarmless()
     {
         auto holder = std::make_unique<ProbeHolder>();

@@ -1,5 +1,7 @@
 #include "journeys/journey.h"
 
+#include "cache/repository_manager.h"
+#include "core/logger.h"
 #include "core/secure_store.h"
 #include "peers/wait_until.h"
 
@@ -46,6 +48,18 @@ QString shownText(const QQuickItem *item)
     return text.typeId() == QMetaType::QString ? text.toString() : QString();
 }
 
+// QCoro's waitFor does not pass on a failure that comes after a suspension.
+QCoro::Task<QString> emptyCache()
+{
+    try {
+        co_await RepositoryManager::instance().database().connection()->ready();
+        co_await RepositoryManager::instance().clearAllData();
+    } catch (...) {
+        co_return describeError(std::current_exception());
+    }
+    co_return QString();
+}
+
 QSize requestedWindowSize()
 {
     const QStringList parts = qEnvironmentVariable("QUORVANE_WINDOW_SIZE").split(u'x');
@@ -70,6 +84,12 @@ bool Journey::prepare()
     // of this journey's client belong to it alone.
     qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
     QCoro::waitFor(SecureStore().deleteAll());
+    // As on a fresh install: an earlier journey's stand-in gave the same people
+    // other ids, and its rows would show beside this one's.
+    if (const QString failure = QCoro::waitFor(emptyCache()); !failure.isEmpty()) {
+        m_error = QStringLiteral("the cache could not be emptied: ") + failure;
+        return false;
+    }
     if (!m_service.start()) {
         m_error = m_service.errorText();
         return false;
@@ -97,10 +117,9 @@ bool Journey::storeSession(const QString &username)
     return true;
 }
 
-bool Journey::launch(const QStringList &arguments, const QString &rootView)
+bool Journey::writeConfiguration()
 {
-    const QString configuration = configurationPath();
-    QFile file(configuration);
+    QFile file(configurationPath());
     if (!file.open(QIODevice::WriteOnly)) {
         m_error = file.errorString();
         return false;
@@ -110,10 +129,15 @@ bool Journey::launch(const QStringList &arguments, const QString &rootView)
                               "SENTRY_DSN=\n")
                    .arg(base)
                    .toUtf8());
-    file.close();
+    return true;
+}
 
+bool Journey::launch(const QStringList &arguments, const QString &rootView)
+{
+    if (!writeConfiguration())
+        return false;
     StartupOptions options = StartupOptions::fromArguments(
-        QStringList{QStringLiteral("quorvane"), QStringLiteral("--config=") + configuration} + arguments);
+        QStringList{QStringLiteral("quorvane"), QStringLiteral("--config=") + configurationPath()} + arguments);
     if (!rootView.isEmpty())
         options.rootView = rootView;
     m_app = std::make_unique<AppStartup>(options);

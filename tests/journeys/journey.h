@@ -34,6 +34,9 @@ public:
     // configuration (e.g. {"--open", route}), and another root view when
     // given; false when it ends the process instead.
     bool launch(const QStringList &arguments = {}, const QString &rootView = {});
+    // Writes the configuration pointing at the stand-in, for a client started as
+    // a process of its own (launch() writes it too).
+    bool writeConfiguration();
 
     DevserverProcess &service() { return m_service; }
     AppStartup &app() { return *m_app; }

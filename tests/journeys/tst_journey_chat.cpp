@@ -130,6 +130,27 @@ void dragNewerIntoView(QQuickWindow *window, QQuickItem *over)
 
 void typeInto(Journey &journey, const QString &text) { journey.typeText(text); }
 
+// A message row wholly inside the list's visible part, as the reader sees it.
+QQuickItem *rowInView(QQuickWindow *window, QQuickItem *list)
+{
+    const QRectF view = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+    for (QQuickItem *item : allItems(window)) {
+        if (!item->objectName().startsWith(QLatin1String("message:")) || item->height() <= 0 || !shown(item))
+            continue;
+        if (view.contains(item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))))
+            return item;
+    }
+    return nullptr;
+}
+
+int requestsTo(Journey &journey, const QString &path)
+{
+    int count = 0;
+    for (const QJsonValue &request : journey.service().requests())
+        count += request.toObject().value(QStringLiteral("path")).toString() == path ? 1 : 0;
+    return count;
+}
+
 int liveEventsNamed(const QJsonArray &log, const QString &name, const QString &user,
                     const std::function<bool(const QJsonValue &)> &argument)
 {
@@ -205,6 +226,22 @@ int anaSockets(Journey &journey, const QString &ana)
     return count;
 }
 
+// Waits until the item stops moving (a page that slides in), so that a click
+// lands on it and not on what lay under its place a moment before.
+bool waitUntilStill(QQuickItem *item)
+{
+    QPointF last = item->mapToScene(QPointF(0, 0));
+    int stillPolls = 0;
+    QDeadlineTimer deadline(5000);
+    while (stillPolls < 3 && !deadline.hasExpired()) {
+        QTest::qWait(50);
+        const QPointF now = item->mapToScene(QPointF(0, 0));
+        stillPolls = now == last ? stillPolls + 1 : 0;
+        last = now;
+    }
+    return stillPolls >= 3;
+}
+
 // The side menu shows once the home page has loaded the profile; until a
 // journey passes through home, the chats page is opened by its address.
 void openChats(Journey &journey)
@@ -264,12 +301,31 @@ private slots:
         QQuickItem *list = waitForItem(window, QStringLiteral("chatHistoryList"));
         QVERIFY(list);
         QTRY_COMPARE_WITH_TIMEOUT(list->property("count").toInt(), 50, 10000);
+        // The service answers the older page late, so that it joins a view at rest.
+        const QString pagePath = QStringLiteral("/messages/chat");
+        journey.service().addFault({{"method", "POST"}, {"path", pagePath}, {"delayMs", 2000}, {"times", 1}});
+        const int pagesAsked = requestsTo(journey, pagePath);
         QDeadlineTimer scrolling(40000);
-        while (list->property("count").toInt() == 50 && !scrolling.hasExpired())
+        while (requestsTo(journey, pagePath) == pagesAsked && list->property("count").toInt() == 50 &&
+               !scrolling.hasExpired())
             dragOlderIntoView(window, list);
+        QCOMPARE(list->property("count").toInt(), 50);
+        QQuickItem *anchor = rowInView(window, list);
+        QVERIFY(anchor);
+        const QString anchorName = anchor->objectName();
+        const qreal anchorY = anchor->mapToScene(QPointF(0, 0)).y();
         // The first older page makes 100; a quick drag may reach the end (113) as well.
         QTRY_VERIFY_WITH_TIMEOUT(list->property("count").toInt() >= 100, 10000);
-        QVERIFY(itemNamed(window, QStringLiteral("message:History 14")));
+        // The view does not jump: the message the reader looked at stays in its place.
+        QQuickItem *anchorAfter = waitForItem(window, anchorName);
+        QVERIFY(anchorAfter);
+        QTRY_VERIFY2_WITH_TIMEOUT(qAbs(anchorAfter->mapToScene(QPointF(0, 0)).y() - anchorY) < 1.0,
+                                  qPrintable(QStringLiteral("%1 moved from %2 to %3")
+                                                 .arg(anchorName)
+                                                 .arg(anchorY)
+                                                 .arg(anchorAfter->mapToScene(QPointF(0, 0)).y())),
+                                  2000);
+        QVERIFY(waitForItem(window, QStringLiteral("message:History 14")));
         journey.screenshot(QStringLiteral("older-page"));
         for (int step = 0; step < 3; ++step)
             dragOlderIntoView(window, list);
@@ -297,6 +353,8 @@ private slots:
                                                   }),
                                   1, 10000);
         QCOMPARE(field->property("text").toString(), QString());
+        // The reader was up in the older pages: sending brings the newest into view.
+        QTRY_VERIFY_WITH_TIMEOUT(list->property("reversedOffset").toDouble() <= 1, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(tickOf(window, content), QStringLiteral("sent"), 10000);
 
         // The other side's receipts: delivered, then read.
@@ -395,7 +453,6 @@ private slots:
 
     void theFriendsGridOpensAChat()
     {
-        QSKIP("The friends grid shows one friend twice and leaves another out after the home's own loads");
         Journey journey(QStringLiteral("chat-friends"));
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
         QVERIFY2(journey.storeSession(QStringLiteral("ana")), qPrintable(journey.errorText()));
@@ -406,6 +463,15 @@ private slots:
         journey.screenshot(QStringLiteral("no-selection"));
         QQuickItem *add = waitForItem(window, QStringLiteral("addFriendsButton"));
         QVERIFY(add);
+        // The pointer leaves the side menu it used, which unfolds over the
+        // page's left edge (and its logout entry over this button) while hovered.
+        QVERIFY(journey.hover(QStringLiteral("chatsPageNoSelection")));
+        QQuickItem *menu = waitForItem(window, QStringLiteral("sideMenuBox"));
+        QVERIFY(menu);
+        QTRY_VERIFY_WITH_TIMEOUT(!menu->mapRectToScene(menu->boundingRect())
+                                      .intersects(add->mapRectToScene(add->boundingRect())),
+                                 5000);
+        QVERIFY(waitUntilStill(add));
         click(window, add);
         QQuickItem *carla = waitForItem(window, QStringLiteral("friendCard_carla"));
         QVERIFY(carla);

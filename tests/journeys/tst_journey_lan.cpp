@@ -1,4 +1,5 @@
 #include "core/configuration.h"
+#include "i18n/translation_provider.h"
 #include "journeys/journey.h"
 #include "shell/router.h"
 #include "journeys/journey_main.h"
@@ -6,16 +7,19 @@
 #include "peers/fake_daemon.h"
 #include "shell/service_locator.h"
 
+#include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QTemporaryDir>
 
 #include <unistd.h>
 
 // The owner of a running LAN match starts the virtual LAN from the panel of the
-// match room, sees the assigned address and ends the session (copying is
-// proved by the panels' window test), with the driver against a fake daemon.
+// match room, sees the assigned address, copies it from the panel and from the
+// side menu, which shows the session, and ends the session, with the driver
+// against a fake daemon.
 class TestLanJourney : public QObject {
     Q_OBJECT
 
@@ -63,11 +67,31 @@ private slots:
         QVERIFY(journey.waitForText(QStringLiteral("Assigned IP: 100.64.0.42")));
         journey.screenshot(QStringLiteral("connected"));
 
+        const QString address = QStringLiteral("100.64.0.42");
+        QGuiApplication::clipboard()->clear();
+        QVERIFY(journey.click(QStringLiteral("lanCopyIp")));
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), address, 5000);
+        QVERIFY(journey.waitForText(TranslationProvider::instance().text(QStringLiteral("LAN.IP_COPIED"))));
+        journey.screenshot(QStringLiteral("address-copied"));
+
+        // The side menu shows the session: a badge while folded, the address and
+        // its copy button once the pointer unfolds it.
+        QVERIFY(journey.find(QStringLiteral("activeLanControls")));
+        QVERIFY(journey.find(QStringLiteral("menuLanBadge")));
+        QVERIFY(journey.hover(QStringLiteral("sideMenuBox")));
+        QQuickItem *menuAddress = journey.find(QStringLiteral("menuLanIp"));
+        QVERIFY(menuAddress);
+        QCOMPARE(menuAddress->property("text").toString(), address);
+        journey.screenshot(QStringLiteral("side-menu-session"));
+        QGuiApplication::clipboard()->clear();
+        QVERIFY(journey.click(QStringLiteral("menuLanCopyIp")));
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), address, 5000);
 
         QVERIFY(journey.click(QStringLiteral("lanMainButton")));
         QVERIFY(journey.waitForText(QStringLiteral("DISCONNECTED")));
         QTRY_COMPARE(daemon.count(QStringLiteral("Disconnect")), 1);
         QVERIFY(!QFileInfo::exists(support.filePath(QStringLiteral("netbird/") + matchId)));
+        QTRY_VERIFY_WITH_TIMEOUT(!journey.find(QStringLiteral("activeLanControls"), 0), 5000);
         journey.screenshot(QStringLiteral("disconnected"));
     }
 

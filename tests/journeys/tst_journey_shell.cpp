@@ -7,9 +7,18 @@
 #include "shell/router.h"
 
 #include <QCoroTask>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSystemTrayIcon>
 
 namespace {
 
@@ -27,9 +36,84 @@ qint64 rowsOf(const QString &table)
     return QCoro::waitFor(RepositoryManager::instance().database().connection()->select(statement)).scalar().toLongLong();
 }
 
+QStringList cacheTables()
+{
+    return {QStringLiteral("chat_message"), QStringLiteral("conversation"), QStringLiteral("friendship"),
+            QStringLiteral("game"),         QStringLiteral("match"),        QStringLiteral("user"),
+            QStringLiteral("notification")};
+}
+
 int connectedSockets(Journey &journey)
 {
     return journey.service().call("GET", QStringLiteral("/__test/live/sockets")).toArray().size();
+}
+
+// The bus name of the status-notifier item that the client with this process
+// id shows in the tray, as the tray host lists it ("name" or "name/path").
+QString trayItemOf(qint64 processId)
+{
+    QDBusInterface watcher(QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+                           QStringLiteral("org.kde.StatusNotifierWatcher"));
+    QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+    for (const QString &item : watcher.property("RegisteredStatusNotifierItems").toStringList()) {
+        const QString service = item.section(u'/', 0, 0);
+        if (bus->servicePid(service).value() == processId)
+            return service;
+    }
+    return {};
+}
+
+// Reads one node of a menu layout ("(ia{sv}av)") and its children: id and label.
+void readMenuNode(const QDBusArgument &node, QList<QPair<int, QString>> &entries)
+{
+    int id = 0;
+    QVariantMap properties;
+    node.beginStructure();
+    node >> id >> properties;
+    node.beginArray();
+    while (!node.atEnd()) {
+        QDBusVariant child;
+        node >> child;
+        readMenuNode(qvariant_cast<QDBusArgument>(child.variant()), entries);
+    }
+    node.endArray();
+    node.endStructure();
+    entries.append({id, properties.value(QStringLiteral("label")).toString()});
+}
+
+// The id of the tray menu's entry with that label, as a tray host reads the menu; -1 when none.
+int trayMenuEntry(const QString &item, const QString &label)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(item, QStringLiteral("/MenuBar"),
+                                                       QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("GetLayout"));
+    call << 0 << -1 << QStringList();
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2)
+        return -1;
+    QList<QPair<int, QString>> entries;
+    readMenuNode(qvariant_cast<QDBusArgument>(reply.arguments().at(1)), entries);
+    for (const auto &[id, text] : entries) {
+        if (text == label)
+            return id;
+    }
+    return -1;
+}
+
+// A click on a tray menu entry, as the tray host sends it.
+bool clickTrayMenuEntry(const QString &item, int id)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(item, QStringLiteral("/MenuBar"),
+                                                       QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("Event"));
+    call << id << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(QString())) << 0u;
+    return QDBusConnection::sessionBus().call(call).type() == QDBusMessage::ReplyMessage;
+}
+
+QString englishText(const QString &group, const QString &key)
+{
+    QFile file(qEnvironmentVariable("QUORVANE_SOURCE_DIR") + QStringLiteral("/src/i18n/en.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object().value(group).toObject().value(key).toString();
 }
 
 } // namespace
@@ -97,6 +181,41 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(journey.window()->isVisible(), 5000);
     }
 
+    // Needs a desktop tray: the "tray" test runs this under Xvfb (xcb) inside the
+    // status-notifier watcher of tests/peers; elsewhere Qt shows no tray icon.
+    void exitInTheTrayMenuEndsTheClient()
+    {
+        if (!QSystemTrayIcon::isSystemTrayAvailable())
+            QSKIP("no desktop tray: run under xcb with a status-notifier watcher on the session bus");
+        Journey journey(QStringLiteral("shell-exit"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        QVERIFY2(journey.storeSession(QStringLiteral("ana")), qPrintable(journey.errorText()));
+        QVERIFY2(journey.writeConfiguration(), qPrintable(journey.errorText()));
+        const QString exitLabel = englishText(QStringLiteral("GENERAL"), QStringLiteral("SYSTEM_TRAY_EXIT"));
+        QVERIFY(!exitLabel.isEmpty());
+
+        QProcess client;
+        client.setProcessChannelMode(QProcess::ForwardedChannels);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
+        environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+        client.setProcessEnvironment(environment);
+        client.start(qEnvironmentVariable("QUORVANE_CLIENT"), {QStringLiteral("--config=") + journey.configurationPath()});
+        QVERIFY(client.waitForStarted());
+        QString item;
+        QTRY_VERIFY_WITH_TIMEOUT(!(item = trayItemOf(client.processId())).isEmpty(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(connectedSockets(journey), 1, 20000);
+        int exitEntry = -1;
+        QTRY_VERIFY_WITH_TIMEOUT((exitEntry = trayMenuEntry(item, exitLabel)) >= 0, 10000);
+
+        // The tray's exit ends the client and with it the live channel.
+        QVERIFY(clickTrayMenuEntry(item, exitEntry));
+        QVERIFY(client.waitForFinished(20000));
+        QCOMPARE(client.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(client.exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(connectedSockets(journey), 0, 10000);
+    }
+
     void logoutEndsOnTheGuestPagesWithNothingStored()
     {
         Journey journey(QStringLiteral("shell-logout"));
@@ -123,11 +242,7 @@ private slots:
         journey.screenshot(QStringLiteral("after-logout"));
         QCOMPARE(QCoro::waitFor(SecureStore().read(QStringLiteral("token"))), std::nullopt);
         QCOMPARE(QCoro::waitFor(SecureStore().read(QStringLiteral("userId"))), std::nullopt);
-        // Known fault: the chats and friendships holders can reload their
-        // rows (conversations, messages, friendships and their users) into
-        // the cache while it is being cleared, so only the tables no holder
-        // reloads are checked here until that reload is stopped at logout.
-        for (const QString &table : {QStringLiteral("game"), QStringLiteral("match"), QStringLiteral("notification")})
+        for (const QString &table : cacheTables())
             QVERIFY2(rowsOf(table) == 0, qPrintable(table));
         QTRY_COMPARE_WITH_TIMEOUT(connectedSockets(journey), 0, 10000);
     }

@@ -9,6 +9,8 @@
 #include "peers/wait_until.h"
 #include "shell/logout.h"
 #include "shell/service_locator.h"
+#include "state/chats_bloc.h"
+#include "state/friendships_bloc.h"
 #include "state/service_session.h"
 
 #include <QJsonArray>
@@ -54,6 +56,8 @@ class TestLogout : public QObject {
 
     ServiceSession m_session;
     std::shared_ptr<SocketsService> m_channel;
+    std::shared_ptr<ChatsBloc> m_chats;
+    std::shared_ptr<FriendshipsBloc> m_friendships;
     QStringList m_debugLines;
     QString m_conversation;
     QString m_friend;
@@ -117,6 +121,10 @@ private slots:
         QCoro::waitFor(RepositoryManager::instance().database().connection()->ready());
         m_channel = std::make_shared<SocketsService>();
         ServiceLocator::instance().registerSingleton<SocketsService>(m_channel);
+        m_chats = std::make_shared<ChatsBloc>();
+        ServiceLocator::instance().registerSingleton<ChatsBloc>(m_chats);
+        m_friendships = std::make_shared<FriendshipsBloc>();
+        ServiceLocator::instance().registerSingleton<FriendshipsBloc>(m_friendships);
 
         m_session.signIn(u"ana"_s);
         const QJsonObject data = server().data();
@@ -161,6 +169,28 @@ private slots:
         for (const QString &table : {u"chat_message"_s, u"conversation"_s, u"user"_s, u"notification"_s})
             QCOMPARE(rowCount(table), 0);
         QVERIFY(!QCoro::waitFor(SecureStore().read(u"token"_s)).has_value());
+    }
+
+    // The service answers slowly, so that the chat list and the friends are still
+    // on their way when the logout begins.
+    void loadsUnderWayAtTheLogoutWriteNothingAfterIt()
+    {
+        for (const QString &path : {u"/messages/users"_s, u"/friendship/all"_s})
+            server().addFault({{"method", "GET"}, {"path", path}, {"delayMs", 400}, {"times", 1}});
+        m_chats->watch();
+        m_chats->fetch();
+        m_friendships->load(true);
+        QVERIFY(waitUntil([this] { return m_chats->hasRunningHandlers() && m_friendships->hasRunningHandlers(); }));
+
+        QCoro::waitFor(logoutApp());
+        settle();
+
+        QVERIFY(!m_chats->hasRunningHandlers());
+        QVERIFY(!m_friendships->hasRunningHandlers());
+        for (const QString &table : {u"chat_message"_s, u"conversation"_s, u"friendship"_s, u"user"_s})
+            QVERIFY2(rowCount(table) == 0, qPrintable(table));
+        QCOMPARE(m_chats->usersChats()->rowCount(), 0);
+        QCOMPARE(m_friendships->friendshipsUsers()->rowCount(), 0);
     }
 
     void aLogoutWhileTheChannelStartsLeavesItStopped()

@@ -3,13 +3,16 @@ import Quorvane.Chat
 import Quorvane.Components
 
 // The direct chat's bar: the field and the send button. A send hands the text
-// exactly as typed to the live channel, empties the field and keeps its focus.
+// exactly as typed to the live channel, empties the field, keeps its focus and
+// tells `sent`.
 Item {
     id: root
 
     property string conversation
     // ChatMessageType position; 0 for direct chats.
     property int messageType: 0
+
+    signal sent
 
     implicitHeight: field.implicitHeight + 16
 
@@ -18,6 +21,7 @@ Item {
             return;
         field.text = "";
         field.focusField();
+        root.sent();
     }
 
     ChatInputController {

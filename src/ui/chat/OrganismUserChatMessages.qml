@@ -13,6 +13,11 @@ Item {
 
     required property DirectChatController controller
 
+    // Brings the newest message into view, as after the reader sent one.
+    function showNewest() {
+        list.positionViewAtBeginning();
+    }
+
     BusyIndicator {
         anchors.centerIn: parent
         running: visible

@@ -52,6 +52,8 @@ Item {
         }
 
         OrganismUserChatMessages {
+            id: history
+
             width: parent.width
             height: parent.height - header.height - input.height - 8
             controller: chat
@@ -68,6 +70,7 @@ Item {
             width: parent.width
             conversation: chat.room
             messageType: 0
+            onSent: history.showNewest()
         }
 
         Item {

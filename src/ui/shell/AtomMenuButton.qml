@@ -18,6 +18,39 @@ ItemDelegate {
     property string badge
     readonly property bool active: ScaffoldRules.startsWithPattern(Router.routePattern, root.route)
 
+    // The active entry's backing, outside the deferred background.
+    readonly property Gradient glow: Gradient {
+        orientation: Gradient.Horizontal
+        GradientStop {
+            position: 0
+            color: Theme.withAlpha(Theme.activeGlow, 0)
+        }
+        GradientStop {
+            position: 1 / 6
+            color: Theme.withAlpha(Theme.activeGlow, 0.5)
+        }
+        GradientStop {
+            position: 2 / 6
+            color: Theme.withAlpha(Theme.activeGlow, 0.7)
+        }
+        GradientStop {
+            position: 3 / 6
+            color: Theme.withAlpha(Theme.activeGlow, 1)
+        }
+        GradientStop {
+            position: 4 / 6
+            color: Theme.withAlpha(Theme.activeGlow, 0.7)
+        }
+        GradientStop {
+            position: 5 / 6
+            color: Theme.withAlpha(Theme.activeGlow, 0.5)
+        }
+        GradientStop {
+            position: 1
+            color: Theme.withAlpha(Theme.activeGlow, 0)
+        }
+    }
+
     width: parent ? parent.width : 80
     height: 52
     onClicked: {
@@ -28,41 +61,7 @@ ItemDelegate {
     background: Rectangle {
         radius: height / 2
         color: root.down ? Theme.withAlpha(Theme.pink, 0.25) : Theme.transparent
-        gradient: root.active ? glow : null
-
-        Gradient {
-            id: glow
-
-            orientation: Gradient.Horizontal
-            GradientStop {
-                position: 0
-                color: Theme.withAlpha(Theme.activeGlow, 0)
-            }
-            GradientStop {
-                position: 1 / 6
-                color: Theme.withAlpha(Theme.activeGlow, 0.5)
-            }
-            GradientStop {
-                position: 2 / 6
-                color: Theme.withAlpha(Theme.activeGlow, 0.7)
-            }
-            GradientStop {
-                position: 3 / 6
-                color: Theme.withAlpha(Theme.activeGlow, 1)
-            }
-            GradientStop {
-                position: 4 / 6
-                color: Theme.withAlpha(Theme.activeGlow, 0.7)
-            }
-            GradientStop {
-                position: 5 / 6
-                color: Theme.withAlpha(Theme.activeGlow, 0.5)
-            }
-            GradientStop {
-                position: 1
-                color: Theme.withAlpha(Theme.activeGlow, 0)
-            }
-        }
+        gradient: root.active ? root.glow : null
     }
 
     contentItem: Row {

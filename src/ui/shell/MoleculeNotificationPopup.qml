@@ -41,7 +41,7 @@ Popup {
 
     background: Item {
         Rectangle {
-            anchors.fill: panel
+            anchors.fill: parent
             anchors.topMargin: 4
             anchors.bottomMargin: -4
             radius: 18
@@ -49,16 +49,16 @@ Popup {
         }
 
         Rectangle {
-            id: panel
-
             anchors.fill: parent
             radius: 16
             color: Theme.popupPanel
         }
     }
 
-    contentItem: Column {
+    Column {
         id: content
+
+        width: parent.width
 
         Label {
             padding: Theme.spacingMedium
