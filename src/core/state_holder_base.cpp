@@ -142,6 +142,7 @@ void StateHolderBase::dispatch(const QueuedEvent &queued)
         }
         break;
     case EventTransformer::throttleDroppable:
+    case EventTransformer::droppable:
         if (!registration.running.isEmpty()) {
             return;
         }

@@ -33,7 +33,8 @@ Item {
             "MatchesPage": "qrc:/qt/qml/Quorvane/Matches/MatchesPage.qml",
             "PlatformsPage": "qrc:/qt/qml/Quorvane/Matches/PlatformsPage.qml",
             "PlatformGames": "qrc:/qt/qml/Quorvane/Matches/PlatformGames.qml",
-            "GamePage": "qrc:/qt/qml/Quorvane/Matches/GamePage.qml"
+            "GamePage": "qrc:/qt/qml/Quorvane/Matches/GamePage.qml",
+            "LiveRoomPage": "qrc:/qt/qml/Quorvane/Room/LiveRoomPage.qml"
         })
 
     onEntryChanged: showTopPage()
