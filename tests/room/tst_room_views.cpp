@@ -208,18 +208,18 @@ private slots:
     {
         QQuickItem *microphone = named("microphoneButton");
         QVERIFY(microphone);
-        QVERIFY(!microphone->findChild<QQuickItem *>(u"splitOpener"_s));
+        QVERIFY(!firstShown(microphone, u"splitOpener"_s));
         QVERIFY(!named("audioOutputButton")->isVisible());
 
         room()->setDevices({{u"mic-1"_s, u"Headset"_s, MediaDevice::audioInput},
                             {u"cam-1"_s, u"Desk camera"_s, MediaDevice::videoInput}});
-        QTRY_VERIFY(named("microphoneButton")->findChild<QQuickItem *>(u"splitOpener"_s));
-        QVERIFY(named("cameraButton")->findChild<QQuickItem *>(u"splitOpener"_s));
+        QTRY_VERIFY(firstShown(named("microphoneButton"), u"splitOpener"_s));
+        QVERIFY(firstShown(named("cameraButton"), u"splitOpener"_s));
         QVERIFY(!named("audioOutputButton")->isVisible());
 
         room()->setDevices({{u"out-1"_s, u"Speakers"_s, MediaDevice::audioOutput}});
         QTRY_VERIFY(named("audioOutputButton")->isVisible());
-        QTRY_VERIFY(!named("microphoneButton")->findChild<QQuickItem *>(u"splitOpener"_s));
+        QTRY_VERIFY(!firstShown(named("microphoneButton"), u"splitOpener"_s));
     }
 
     void theSideMenuMutesAndFollowsMutesMadeElsewhere()

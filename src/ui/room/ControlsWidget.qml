@@ -24,9 +24,34 @@ Item {
 
         readonly property real implicitWidthOfButtons: 6 * 46 + 2 * 31 + 5 * 5
 
-        Loader {
+        Row {
             objectName: "microphoneButton"
-            sourceComponent: controls.audioInputs.length > 0 ? splitMicrophone : plainMicrophone
+
+            ControlButton {
+                visible: controls.audioInputs.length === 0
+                active: !controls.microphoneMuted
+                activeIcon: "mic"
+                inactiveIcon: "mic_off"
+                accent: Theme.green
+                tooltip: (TranslationProvider.revision, controls.microphoneMuted
+                          ? TranslationProvider.text("LIVE_ROOM.CONTROLS.UNMUTE_MIC")
+                          : TranslationProvider.text("LIVE_ROOM.CONTROLS.MUTE_MIC"))
+                onTapped: controls.toggleMicrophone()
+            }
+            SplitControlButton {
+                visible: controls.audioInputs.length > 0
+                active: !controls.microphoneMuted
+                activeIcon: "mic"
+                inactiveIcon: "mic_off"
+                accent: Theme.green
+                tooltip: (TranslationProvider.revision, controls.microphoneMuted
+                          ? TranslationProvider.text("LIVE_ROOM.CONTROLS.UNMUTE_MIC")
+                          : TranslationProvider.text("LIVE_ROOM.CONTROLS.MUTE_MIC"))
+                devices: controls.audioInputs
+                selectedId: controls.selectedAudioInput
+                onTapped: controls.toggleMicrophone()
+                onDeviceChosen: deviceId => controls.selectDevice("audioinput", deviceId)
+            }
         }
         ControlButton {
             objectName: "audioOutputButton"
@@ -47,9 +72,34 @@ Item {
                 onChosen: deviceId => controls.selectDevice("audiooutput", deviceId)
             }
         }
-        Loader {
+        Row {
             objectName: "cameraButton"
-            sourceComponent: controls.videoInputs.length > 0 ? splitCamera : plainCamera
+
+            ControlButton {
+                visible: controls.videoInputs.length === 0
+                active: controls.cameraEnabled
+                activeIcon: "videocam"
+                inactiveIcon: "videocam_off"
+                accent: Theme.purple
+                tooltip: (TranslationProvider.revision, controls.cameraEnabled
+                          ? TranslationProvider.text("LIVE_ROOM.CONTROLS.DISABLE_CAM")
+                          : TranslationProvider.text("LIVE_ROOM.CONTROLS.ENABLE_CAM"))
+                onTapped: controls.toggleCamera()
+            }
+            SplitControlButton {
+                visible: controls.videoInputs.length > 0
+                active: controls.cameraEnabled
+                activeIcon: "videocam"
+                inactiveIcon: "videocam_off"
+                accent: Theme.purple
+                tooltip: (TranslationProvider.revision, controls.cameraEnabled
+                          ? TranslationProvider.text("LIVE_ROOM.CONTROLS.DISABLE_CAM")
+                          : TranslationProvider.text("LIVE_ROOM.CONTROLS.ENABLE_CAM"))
+                devices: controls.videoInputs
+                selectedId: controls.selectedVideoInput
+                onTapped: controls.toggleCamera()
+                onDeviceChosen: deviceId => controls.selectDevice("videoinput", deviceId)
+            }
         }
         ControlButton {
             objectName: "cameraPositionButton"
@@ -97,68 +147,6 @@ Item {
         }
     }
 
-    Component {
-        id: plainMicrophone
-
-        ControlButton {
-            active: !controls.microphoneMuted
-            activeIcon: "mic"
-            inactiveIcon: "mic_off"
-            accent: Theme.green
-            tooltip: (TranslationProvider.revision, controls.microphoneMuted
-                      ? TranslationProvider.text("LIVE_ROOM.CONTROLS.UNMUTE_MIC")
-                      : TranslationProvider.text("LIVE_ROOM.CONTROLS.MUTE_MIC"))
-            onTapped: controls.toggleMicrophone()
-        }
-    }
-    Component {
-        id: splitMicrophone
-
-        SplitControlButton {
-            active: !controls.microphoneMuted
-            activeIcon: "mic"
-            inactiveIcon: "mic_off"
-            accent: Theme.green
-            tooltip: (TranslationProvider.revision, controls.microphoneMuted
-                      ? TranslationProvider.text("LIVE_ROOM.CONTROLS.UNMUTE_MIC")
-                      : TranslationProvider.text("LIVE_ROOM.CONTROLS.MUTE_MIC"))
-            devices: controls.audioInputs
-            selectedId: controls.selectedAudioInput
-            onTapped: controls.toggleMicrophone()
-            onDeviceChosen: deviceId => controls.selectDevice("audioinput", deviceId)
-        }
-    }
-    Component {
-        id: plainCamera
-
-        ControlButton {
-            active: controls.cameraEnabled
-            activeIcon: "videocam"
-            inactiveIcon: "videocam_off"
-            accent: Theme.purple
-            tooltip: (TranslationProvider.revision, controls.cameraEnabled
-                      ? TranslationProvider.text("LIVE_ROOM.CONTROLS.DISABLE_CAM")
-                      : TranslationProvider.text("LIVE_ROOM.CONTROLS.ENABLE_CAM"))
-            onTapped: controls.toggleCamera()
-        }
-    }
-    Component {
-        id: splitCamera
-
-        SplitControlButton {
-            active: controls.cameraEnabled
-            activeIcon: "videocam"
-            inactiveIcon: "videocam_off"
-            accent: Theme.purple
-            tooltip: (TranslationProvider.revision, controls.cameraEnabled
-                      ? TranslationProvider.text("LIVE_ROOM.CONTROLS.DISABLE_CAM")
-                      : TranslationProvider.text("LIVE_ROOM.CONTROLS.ENABLE_CAM"))
-            devices: controls.videoInputs
-            selectedId: controls.selectedVideoInput
-            onTapped: controls.toggleCamera()
-            onDeviceChosen: deviceId => controls.selectDevice("videoinput", deviceId)
-        }
-    }
 
     DisconnectDialog {
         id: leaveDialog

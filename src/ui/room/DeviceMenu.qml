@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Quorvane.Components
@@ -33,7 +35,7 @@ Menu {
 
             objectName: "deviceItem"
             height: 48
-            onTriggered: root.chosen(modelData.deviceId)
+            onTriggered: root.chosen(item.modelData.deviceId)
 
             contentItem: Row {
                 spacing: 10

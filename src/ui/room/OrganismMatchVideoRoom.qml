@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Quorvane.Components
@@ -36,13 +38,15 @@ Item {
         model: videoRoom.mainTile
 
         ParticipantTile {
+            id: mainTile
+
             required property var model
 
             objectName: "mainTile"
             width: root.width
             height: root.height
             room: videoRoom
-            entry: model
+            entry: mainTile.model
         }
     }
 

@@ -59,14 +59,11 @@ Item {
         border.color: Theme.speakingBorder
     }
 
-    Loader {
+    SoundWaveformWidget {
         anchors.fill: parent
         anchors.margins: 10
-        active: root.entry ? root.entry.showsWaveform : false
-
-        sourceComponent: SoundWaveformWidget {
-            publicationSid: root.entry.audioSid
-        }
+        visible: root.entry ? root.entry.showsWaveform : false
+        publicationSid: visible ? root.entry.audioSid : ""
     }
 
     Column {

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Quorvane.Components
@@ -53,11 +55,13 @@ Rectangle {
             model: root.items
 
             MenuItem {
+                id: menuItem
+
                 required property var modelData
 
                 height: 48
-                text: modelData.text
-                onTriggered: root.chosen(modelData.value)
+                text: menuItem.modelData.text
+                onTriggered: root.chosen(menuItem.modelData.value)
             }
         }
     }

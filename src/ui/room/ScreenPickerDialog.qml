@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Quorvane.Components
@@ -32,16 +34,18 @@ Dialog {
             model: root.screens
 
             ItemDelegate {
+                id: choice
+
                 required property var modelData
 
                 objectName: "screenChoice"
                 width: 280
-                text: modelData.name + "  " + modelData.width + " × " + modelData.height
+                text: choice.modelData.name + "  " + choice.modelData.width + " × " + choice.modelData.height
                 icon.name: ""
                 onClicked: {
                     root.answered = true;
                     root.close();
-                    root.picked(modelData.id);
+                    root.picked(choice.modelData.id);
                 }
             }
         }

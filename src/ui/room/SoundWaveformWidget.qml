@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Quorvane.Components
 import Quorvane.Room
@@ -23,12 +25,14 @@ Item {
             model: waveform.heights
 
             Rectangle {
+                id: bar
+
                 required property real modelData
 
                 objectName: "waveformBar"
                 anchors.verticalCenter: parent.verticalCenter
                 width: 8
-                height: modelData
+                height: bar.modelData
                 radius: 4
                 color: Theme.white
 
