@@ -20,6 +20,8 @@ packages=(
   # camera and microphone: Qt Multimedia over GStreamer (V4L2 cameras), microphones through PulseAudio
   qt6-multimedia-dev qml6-module-qtmultimedia gstreamer1.0-plugins-good gstreamer1.0-plugins-base
   pulseaudio pulseaudio-utils
+  # voice and video room: the room client's browser bundle runs in Qt WebEngine, bridged through QWebChannel
+  qt6-webengine-dev qt6-webengine-dev-tools qml6-module-qtwebengine qt6-webchannel-dev qml6-module-qtwebchannel
   # fonts: Material icon glyphs and the bold display face
   fonts-material-design-icons-iconfont fonts-bebas-neue
   # libraries
@@ -54,7 +56,7 @@ if [ "${#missing[@]}" -gt 0 ]; then
 fi
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-for dir in "$root/devserver" "$root/tests/peers"; do
+for dir in "$root/devserver" "$root/tests/peers" "$root/src/room/web"; do
   if [ -f "$dir/package-lock.json" ] && [ ! -d "$dir/node_modules" -o "$dir/package-lock.json" -nt "$dir/node_modules" ]; then
     (cd "$dir" && npm ci --no-audit --no-fund)
   fi

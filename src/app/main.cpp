@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QQuickStyle>
 #include <QtQml/QQmlExtensionPlugin>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 Q_IMPORT_QML_PLUGIN(Quorvane_ServicesPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvane_ComponentsPlugin)
@@ -13,9 +14,12 @@ Q_IMPORT_QML_PLUGIN(Quorvane_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvane_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvane_LanPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvane_MatchesPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvane_RoomPlugin)
 
 int main(int argc, char *argv[])
 {
+    // Only sets up context sharing: the engine starts with a room's page.
+    QtWebEngineQuick::initialize();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
     QApplication::setApplicationName(QStringLiteral("quorvane"));

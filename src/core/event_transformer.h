@@ -14,4 +14,8 @@ enum class EventTransformer {
     // only if no handler of its class is running on that holder (one that was started
     // and has not completed, whatever it waits for), and is discarded otherwise.
     throttleDroppable,
+    // Drop while busy, without a throttle window: when its turn comes, an event starts
+    // its handler only if no handler of its class is running on that holder, and is
+    // discarded otherwise. Nothing is dropped merely for arriving soon after another.
+    droppable,
 };

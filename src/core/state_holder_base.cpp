@@ -168,6 +168,7 @@ void StateHolderBase::dispatch(const QueuedEvent &queued)
         }
         break;
     case EventTransformer::throttleDroppable:
+    case EventTransformer::droppable:
         if (!registration.running.isEmpty()) {
             return;
         }

@@ -6,7 +6,10 @@
 #include "lan/lan_session_bloc.h"
 #include "lan/netbird_cli_service.h"
 #include "live/sockets_service.h"
+#include "room/livekit_bloc.h"
 #include "room/media_settings_bloc.h"
+#include "room/room_client_factory.h"
+#include "room/web_engine_room_client.h"
 #include "room/qt_media_device_source.h"
 #include "shell/service_locator.h"
 #include "shell/shell_hooks.h"
@@ -62,6 +65,11 @@ void serviceLocatorInit()
     registerLazy<FriendshipsBloc>();
     ServiceLocator::instance().registerLazySingleton<MediaSettingsBloc>(
         [] { return std::make_shared<MediaSettingsBloc>(ServiceLocator::instance().shared<MediaDeviceSource>()); });
+    ServiceLocator::instance().registerLazySingleton<LivekitBloc>([] {
+        auto &locator = ServiceLocator::instance();
+        auto rooms = locator.isRegistered<RoomClientFactory>() ? locator.shared<RoomClientFactory>() : nullptr;
+        return std::make_shared<LivekitBloc>(locator.find<MediaSettingsBloc>(), std::move(rooms));
+    });
     ServiceLocator::instance().registerLazySingleton<LanSessionBloc>(
         [] { return std::make_shared<LanSessionBloc>(ServiceLocator::instance().shared<NetbirdCliService>()); });
 }
@@ -78,6 +86,8 @@ void servicesLocatorInit()
     auto &locator = ServiceLocator::instance();
     if (!locator.isRegistered<MediaDeviceSource>())
         locator.registerLazySingleton<MediaDeviceSource>([] { return std::make_shared<QtMediaDeviceSource>(); });
+    if (!locator.isRegistered<RoomClientFactory>())
+        locator.registerLazySingleton<RoomClientFactory>([] { return std::make_shared<WebEngineRoomClientFactory>(); });
     if (!locator.isRegistered<SocketsService>()) {
         liveChannelLogger().debug(QStringLiteral("Registering SocketsService singleton..."));
         SocketsService::Dependencies dependencies;

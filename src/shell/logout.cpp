@@ -7,6 +7,7 @@
 #include "lan/netbird_cli_service.h"
 #include "live/local_notifications_service.h"
 #include "live/sockets_service.h"
+#include "room/livekit_bloc.h"
 #include "room/media_settings_bloc.h"
 #include "shell/service_locator.h"
 #include "state/chats_bloc.h"
@@ -63,6 +64,7 @@ void resetStateHolders()
     send<FriendshipsBloc>(RestoreFriendshipsState{});
     send<GameDataBloc>(CleanGameData{});
     send<LanSessionBloc>(LanSessionDisconnect{});
+    send<LivekitBloc>(DisconnectRoom{});
     send<MatchesBloc>(RestoreMatchesState{});
     send<MessageBloc>(RestoreState{});
     send<NotificationsBloc>(RestoreNotificationsState{});

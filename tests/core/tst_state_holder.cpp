@@ -41,6 +41,7 @@ struct Load : ProbeEvent {
 };
 struct Work : Load {};
 struct Restart : Load {};
+struct Drop : Load {};
 struct Follow : ProbeEvent {
     std::shared_ptr<NumberSource> source;
     bool handleErrors = true;
@@ -68,6 +69,7 @@ public:
         on(&ProbeHolder::waitThenPublish<Load>, EventTransformer::throttleDroppable);
         on(&ProbeHolder::waitThenPublish<Work>);
         on(&ProbeHolder::waitThenPublish<Restart>, EventTransformer::restartable);
+        on(&ProbeHolder::waitThenPublish<Drop>, EventTransformer::droppable);
         on(&ProbeHolder::follow, EventTransformer::restartable);
         on(&ProbeHolder::set);
         on(&ProbeHolder::keep);
@@ -81,7 +83,7 @@ public:
     std::optional<Publisher> kept;
 
 private:
-    // Load, Work and Restart differ only in their transformers.
+    // Load, Work, Restart and Drop differ only in their transformers.
     template <typename E>
     QCoro::Task<> waitThenPublish(E event, Publisher publisher)
     {
@@ -246,6 +248,53 @@ private slots:
             if (parts.at(1) == QLatin1String("add")) {
                 gates.push_back(std::make_unique<Gate>());
                 holder.add(Load{{}, sent++, gates.back().get()});
+                runEventLoop();
+            } else {
+                finishAll();
+            }
+        }
+        finishAll();
+
+        QCOMPARE(holder.started, started);
+        QCOMPARE(holder.state().value, started.last());
+    }
+
+    // The same steps as above with the plain drop-while-busy transformer: only a
+    // running handler drops, never the time since the last event.
+    void droppable_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QList<int>>("started");
+
+        QTest::newRow("three while the first runs") << "0:add 20:add 50:add" << QList<int>{0};
+        QTest::newRow("right after the first finished") << "0:add 10:finish 11:add" << QList<int>{0, 1};
+        QTest::newRow("dropped while busy, never delivered later") << "0:add 5:add 10:finish 20:finish" << QList<int>{0};
+        QTest::newRow("back to back once each finished") << "0:add 0:finish 0:add 0:finish 0:add" << QList<int>{0, 1, 2};
+    }
+
+    void droppable()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QList<int>, started);
+
+        ProbeHolder holder;
+        auto clock = std::make_shared<ManualClock>();
+        holder.setClock(clock);
+        std::vector<std::unique_ptr<Gate>> gates;
+        const auto finishAll = [&] {
+            for (const auto &gate : gates) {
+                gate->open();
+            }
+            runEventLoop();
+        };
+
+        int sent = 0;
+        for (const QString &step : steps.split(QLatin1Char(' '))) {
+            const QStringList parts = step.split(QLatin1Char(':'));
+            clock->advanceTo(parts.at(0).toLongLong());
+            if (parts.at(1) == QLatin1String("add")) {
+                gates.push_back(std::make_unique<Gate>());
+                holder.add(Drop{{{}, sent++, gates.back().get()}});
                 runEventLoop();
             } else {
                 finishAll();

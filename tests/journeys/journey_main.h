@@ -14,6 +14,7 @@ Q_IMPORT_QML_PLUGIN(Quorvane_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvane_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvane_LanPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvane_MatchesPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvane_RoomPlugin)
 
 // A journey's main: the application object the client makes, on the platform
 // QUORVANE_QPA_PLATFORM names (xcb under Xvfb for screenshots; offscreen otherwise).

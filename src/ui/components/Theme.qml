@@ -53,6 +53,9 @@ QtObject {
     readonly property color lightGreen: "#FFA5D6A7"
     // The selected segment of the match list's filter.
     readonly property color lilac: "#FFD0BCFF"
+    // The video room's page and its speaking border.
+    readonly property color roomBackground: "#FF0F0F1A"
+    readonly property color speakingBorder: "#FF1FD5F9"
 
     // Translucent whites and blacks the designs use
     readonly property color white70: withAlpha(white, 0.70)

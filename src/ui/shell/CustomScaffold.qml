@@ -1,5 +1,6 @@
 import QtQuick
 import Quorvane.Components
+import Quorvane.Room
 import Quorvane.Services
 import Quorvane.Updater
 
@@ -18,6 +19,13 @@ Item {
     readonly property int pagePadding: ScaffoldRules.pagePadding(Router.path)
 
     Component.onCompleted: LocaleChooser.useDeviceLocale()
+
+    // The voice room's browser page lives here while a room is joined, under
+    // the pages; it shows only behind the room page.
+    RoomSurfaceHost {
+        anchors.fill: parent
+        visible: Router.pageKey === "LiveRoomPage"
+    }
 
     Item {
         id: pageColumn

@@ -37,7 +37,8 @@ Item {
             "CreateMatchPage": "qrc:/qt/qml/Quorvane/Matches/CreateMatchPage.qml",
             "MatchFormPage": "qrc:/qt/qml/Quorvane/Matches/MatchFormPage.qml",
             "SearchGamePage": "qrc:/qt/qml/Quorvane/Matches/SearchGamePage.qml",
-            "MatchPage": "qrc:/qt/qml/Quorvane/Matches/MatchPage.qml"
+            "MatchPage": "qrc:/qt/qml/Quorvane/Matches/MatchPage.qml",
+            "LiveRoomPage": "qrc:/qt/qml/Quorvane/Room/LiveRoomPage.qml"
         })
 
     onEntryChanged: showTopPage()

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Quorvane.Components
 import Quorvane.Lan
+import Quorvane.Room
 import Quorvane.Services
 
 // The side menu: the avatar block and the call and LAN slots at the top, the five
@@ -35,6 +36,11 @@ Rectangle {
             id: callSlot
 
             width: parent.width
+
+            MoleculeActiveCallControls {
+                width: parent.width
+                expanded: root.expanded
+            }
         }
 
         Column {

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/logger.h"
+#include "core/preference_store.h"
+#include "core/state_holder.h"
+#include "room/livekit_event.h"
+#include "room/livekit_state.h"
+#include "room/room_client.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class MediaSettingsBloc;
+class RoomClientFactory;
+
+// The one process-wide holder of the voice and video room: joins with an
+// address and a token, makes and publishes the local tracks the media
+// preferences ask for, follows the room's events, keeps the tiles in display
+// order and leaves. Each event class drops what arrives while its handler runs.
+//
+// Where it is stricter than a plain reading of its contract:
+// - a room the server or the network ends returns the holder to a fresh
+//   disconnected state (a dead call never shows as live);
+// - local tracks a join made but never published are stopped when the join
+//   fails and at leave (the camera light goes off);
+// - a join overtaken by a leave stops at its next step instead of publishing
+//   a connected state without a room.
+class LivekitBloc : public StateHolder<LivekitState, LivekitEvent> {
+    Q_OBJECT
+    Q_PROPERTY(Enums::LiveKitStatus status READ status NOTIFY stateChanged)
+    Q_PROPERTY(bool hasRoom READ hasRoom NOTIFY stateChanged)
+    Q_PROPERTY(bool hasLocalParticipant READ hasLocalParticipant NOTIFY participantsChanged)
+    Q_PROPERTY(RoomClient *room READ room NOTIFY stateChanged)
+
+public:
+    // Without a media settings holder, no device is chosen.
+    LivekitBloc(QPointer<MediaSettingsBloc> mediaSettings, std::shared_ptr<RoomClientFactory> rooms,
+                QObject *parent = nullptr);
+
+    LiveKitStatus status() const { return state().status; }
+    bool hasRoom() const { return state().room != nullptr; }
+    bool hasLocalParticipant() const;
+    RoomClient *room() const { return state().room.get(); }
+
+    Q_INVOKABLE void disconnectRoom() { add(DisconnectRoom{}); }
+
+    Logger &logger() { return m_logger; }
+
+signals:
+    // The room's participants changed without a new state (speaking, levels).
+    void participantsChanged();
+
+private:
+    QCoro::Task<> join(JoinRoom event, Publisher publisher);
+    QCoro::Task<> updateRoomState(RoomStateUpdate event, Publisher publisher);
+    QCoro::Task<> disconnect(DisconnectRoom event, Publisher publisher);
+
+    QCoro::Task<std::optional<QString>> createTrack(std::shared_ptr<RoomClient> room, RoomClient::LocalTrackKind kind,
+                                                    QJsonObject options, QString failureText);
+    std::shared_ptr<RoomEventListener> listenTo(RoomClient &room);
+    void followParticipants(RoomClient *room);
+
+    QPointer<MediaSettingsBloc> m_mediaSettings;
+    std::shared_ptr<RoomClientFactory> m_rooms;
+    PreferenceStore m_preferences;
+    Logger m_logger{QStringLiteral("LivekitBloc")};
+    // Counts leaves: a join that sees it change was overtaken.
+    quint64 m_leaves = 0;
+    QMetaObject::Connection m_participantsConnection;
+};

@@ -1,0 +1,221 @@
+#include "ui/room/control_bar_view.h"
+
+#include "room/livekit_bloc.h"
+#include "room/room_options.h"
+#include "shell/router.h"
+#include "shell/service_locator.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+QVariantList devicesOf(const RoomClient *room, const QString &kind)
+{
+    QVariantList list;
+    if (!room)
+        return list;
+    for (const MediaDevice &device : devicesOfKind(room->devices(), kind))
+        list << device.toVariantMap();
+    return list;
+}
+
+std::optional<TrackPublicationSnapshot> localPublication(const RoomClient *room, TrackKind kind, TrackSource source)
+{
+    if (!room)
+        return std::nullopt;
+    const std::optional<ParticipantSnapshot> local = room->localParticipant();
+    return local ? local->publication(kind, source) : std::nullopt;
+}
+
+bool liveVideo(const RoomClient *room, TrackSource source)
+{
+    const auto publication = localPublication(room, TrackKind::video, source);
+    return publication && !publication->muted;
+}
+
+} // namespace
+
+ControlBarView::ControlBarView(QObject *parent)
+    : QObject(parent)
+    , m_holder(ServiceLocator::instance().find<LivekitBloc>())
+{
+    if (m_holder)
+        connect(m_holder, &StateHolderBase::stateChanged, this, &ControlBarView::followRoom);
+    followRoom();
+}
+
+RoomClient *ControlBarView::room() const { return m_holder ? m_holder->room() : nullptr; }
+
+void ControlBarView::followRoom()
+{
+    if (m_followed == room()) {
+        emit changed();
+        return;
+    }
+    if (m_followed)
+        m_followed->disconnect(this);
+    m_followed = room();
+    if (m_followed) {
+        connect(m_followed, &RoomClient::participantsChanged, this, &ControlBarView::changed);
+        connect(m_followed, &RoomClient::devicesChanged, this, &ControlBarView::changed);
+    }
+    emit changed();
+}
+
+bool ControlBarView::microphoneMuted() const
+{
+    const std::optional<ParticipantSnapshot> local = room() ? room()->localParticipant() : std::nullopt;
+    if (!local)
+        return true;
+    for (const TrackPublicationSnapshot &publication : local->publications) {
+        if (publication.kind == TrackKind::audio)
+            return publication.muted;
+    }
+    return true;
+}
+
+bool ControlBarView::cameraEnabled() const { return liveVideo(room(), TrackSource::camera); }
+
+bool ControlBarView::sharingScreen() const { return liveVideo(room(), TrackSource::screenShare); }
+
+QVariantList ControlBarView::audioInputs() const { return devicesOf(room(), MediaDevice::audioInput); }
+
+QVariantList ControlBarView::audioOutputs() const { return devicesOf(room(), MediaDevice::audioOutput); }
+
+QVariantList ControlBarView::videoInputs() const { return devicesOf(room(), MediaDevice::videoInput); }
+
+QString ControlBarView::selectedAudioInput() const
+{
+    return room() ? room()->selectedDevice(MediaDevice::audioInput).value_or(QString()) : QString();
+}
+
+QString ControlBarView::selectedAudioOutput() const
+{
+    return room() ? room()->selectedDevice(MediaDevice::audioOutput).value_or(QString()) : QString();
+}
+
+QString ControlBarView::selectedVideoInput() const
+{
+    return room() ? room()->selectedDevice(MediaDevice::videoInput).value_or(QString()) : QString();
+}
+
+QVariantList ControlBarView::screens() const
+{
+    QVariantList list;
+    const QList<QScreen *> all = QGuiApplication::screens();
+    for (int index = 0; index < all.size(); ++index) {
+        const QScreen *screen = all.at(index);
+        list << QVariantMap{{QStringLiteral("id"), QStringLiteral("screen:%1:0").arg(index)},
+                            {QStringLiteral("name"), screen->name()},
+                            {QStringLiteral("width"), screen->size().width()},
+                            {QStringLiteral("height"), screen->size().height()}};
+    }
+    return list;
+}
+
+void ControlBarView::toggleMicrophone() { switchMicrophone(room(), microphoneMuted()); }
+
+void ControlBarView::toggleCamera() { switchCamera(room(), !cameraEnabled()); }
+
+void ControlBarView::toggleCameraPosition()
+{
+    if (!localPublication(room(), TrackKind::video, TrackSource::camera))
+        return;
+    switchPosition(room(), !m_cameraBack);
+}
+
+void ControlBarView::selectDevice(const QString &kind, const QString &deviceId) { select(room(), kind, deviceId); }
+
+void ControlBarView::shareScreen(const QString &sourceId)
+{
+    if (sourceId.isEmpty()) {
+        m_logger.debug(QStringLiteral("cancelled screenshare"));
+        return;
+    }
+    m_logger.debug(QStringLiteral("DesktopCapturerSource: ") + sourceId);
+    publishScreen(room(), sourceId);
+}
+
+void ControlBarView::stopScreenShare()
+{
+    if (RoomClient *client = room())
+        client->stopScreenShare();
+}
+
+void ControlBarView::leave()
+{
+    if (m_holder)
+        m_holder->add(DisconnectRoom{});
+    if (auto *router = ServiceLocator::instance().find<Router>())
+        router->pop();
+}
+
+QCoro::Task<> ControlBarView::switchMicrophone(QPointer<RoomClient> room, bool enable)
+{
+    if (!room)
+        co_return;
+    QPointer<ControlBarView> self(this);
+    try {
+        co_await room->setMicrophoneEnabled(enable);
+    } catch (...) {
+        if (self)
+            self->m_logger.error((enable ? QStringLiteral("Error enabling audio: ") : QStringLiteral("Error disabling audio: ")) +
+                                 describeError(std::current_exception()));
+    }
+}
+
+QCoro::Task<> ControlBarView::switchCamera(QPointer<RoomClient> room, bool enable)
+{
+    if (!room)
+        co_return;
+    QPointer<ControlBarView> self(this);
+    try {
+        co_await room->setCameraEnabled(enable);
+    } catch (...) {
+        if (self)
+            self->m_logger.error((enable ? QStringLiteral("Error enabling video: ") : QStringLiteral("Error disabling video: ")) +
+                                 describeError(std::current_exception()));
+    }
+}
+
+QCoro::Task<> ControlBarView::switchPosition(QPointer<RoomClient> room, bool back)
+{
+    QPointer<ControlBarView> self(this);
+    try {
+        co_await room->switchCameraPosition(back ? QStringLiteral("environment") : QStringLiteral("user"));
+        if (!self)
+            co_return;
+        self->m_cameraBack = back;
+        emit self->changed();
+    } catch (...) {
+        if (self)
+            self->m_logger.error(QStringLiteral("could not restart track: ") + describeError(std::current_exception()));
+    }
+}
+
+QCoro::Task<> ControlBarView::select(QPointer<RoomClient> room, QString kind, QString deviceId)
+{
+    if (!room)
+        co_return;
+    QPointer<ControlBarView> self(this);
+    try {
+        co_await room->selectDevice(kind, deviceId);
+    } catch (...) {
+    }
+    if (self)
+        emit self->changed();
+}
+
+QCoro::Task<> ControlBarView::publishScreen(QPointer<RoomClient> room, QString sourceId)
+{
+    if (!room)
+        co_return;
+    QPointer<ControlBarView> self(this);
+    try {
+        co_await room->startScreenShare(RoomOptions::screenShareCapture(sourceId));
+    } catch (...) {
+        if (self)
+            self->m_logger.error(QStringLiteral("could not publish video: ") + describeError(std::current_exception()));
+    }
+}

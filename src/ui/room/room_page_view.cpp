@@ -1,0 +1,62 @@
+#include "ui/room/room_page_view.h"
+
+#include "room/livekit_bloc.h"
+#include "shell/router.h"
+#include "shell/service_locator.h"
+
+namespace {
+
+RoomPageView::Mode modeOf(const LivekitBloc *holder)
+{
+    if (!holder)
+        return RoomPageView::Waiting;
+    switch (holder->status()) {
+    case LiveKitStatus::initial:
+        return RoomPageView::Waiting;
+    case LiveKitStatus::disconnected:
+        return RoomPageView::Disconnected;
+    case LiveKitStatus::connecting:
+        return RoomPageView::Connecting;
+    case LiveKitStatus::connected:
+        // The spinner stays until the room and its local participant exist.
+        return holder->hasLocalParticipant() ? RoomPageView::Room : RoomPageView::Connecting;
+    case LiveKitStatus::error:
+        return RoomPageView::Failed;
+    }
+    return RoomPageView::Waiting;
+}
+
+} // namespace
+
+RoomPageView::RoomPageView(QObject *parent)
+    : QObject(parent)
+    , m_holder(ServiceLocator::instance().find<LivekitBloc>())
+{
+    m_errorLeave.setSingleShot(true);
+    m_errorLeave.setInterval(errorLeaveMilliseconds);
+    connect(&m_errorLeave, &QTimer::timeout, this, &RoomPageView::leaveAfterError);
+    if (m_holder) {
+        connect(m_holder, &StateHolderBase::stateChanged, this, &RoomPageView::refresh);
+        connect(m_holder, &LivekitBloc::participantsChanged, this, &RoomPageView::refresh);
+    }
+    refresh();
+}
+
+void RoomPageView::refresh()
+{
+    const Mode next = modeOf(m_holder);
+    if (next == Failed && !m_errorLeave.isActive() && m_mode != Failed)
+        m_errorLeave.start();
+    if (next == m_mode)
+        return;
+    m_mode = next;
+    emit modeChanged();
+}
+
+void RoomPageView::leaveAfterError()
+{
+    if (m_holder)
+        m_holder->add(DisconnectRoom{});
+    if (auto *router = ServiceLocator::instance().find<Router>())
+        router->pop();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QPointer>
+#include <QQuickItem>
+#include <QString>
+
+class LivekitBloc;
+
+// Where a tile's video shows: tells the room client this item's rectangle in
+// the window whenever it changes, and hides the video when it goes away.
+class RoomVideoSlot : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString publicationSid READ publicationSid WRITE setPublicationSid NOTIFY publicationSidChanged)
+
+public:
+    explicit RoomVideoSlot(QQuickItem *parent = nullptr);
+    ~RoomVideoSlot() override;
+
+    QString publicationSid() const { return m_sid; }
+    void setPublicationSid(const QString &sid);
+
+signals:
+    void publicationSidChanged();
+
+protected:
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+
+private:
+    void place();
+    void hide(const QString &sid);
+
+    QPointer<LivekitBloc> m_holder;
+    QString m_sid;
+};

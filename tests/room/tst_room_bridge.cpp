@@ -1,0 +1,139 @@
+#include "room/room_options.h"
+#include "room/web_engine_room_client.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtTest>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+Q_IMPORT_QML_PLUGIN(Quorvane_RoomPlugin)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Browser engine helper processes started by this test process.
+int engineProcesses()
+{
+    int count = 0;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (const QString &entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+        QFile status(u"/proc/"_s + entry + u"/status"_s);
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(status.readAll());
+        if (text.contains(u"QtWebEngineProc"_s) && text.contains(u"PPid:\t"_s + self + u"\n"_s))
+            ++count;
+    }
+    return count;
+}
+
+struct Outcome {
+    QJsonObject info;
+    QString trackId;
+    QString failure;
+};
+
+// Catches what the client throws, so the test's wait always ends.
+QCoro::Task<Outcome> startPageAndMakeTrack(WebEngineRoomClient *client)
+{
+    Outcome outcome;
+    try {
+        outcome.info = co_await client->pageReady();
+        outcome.trackId = co_await client->createLocalTrack(RoomClient::LocalTrackKind::microphone,
+                                                            RoomOptions::microphoneCapture(std::nullopt));
+        co_await client->stopLocalTrack(outcome.trackId);
+    } catch (const std::exception &error) {
+        outcome.failure = QString::fromUtf8(error.what());
+    }
+    co_return outcome;
+}
+
+} // namespace
+
+// The real room client in the browser engine, offscreen, with Chromium's fake
+// capture devices.
+class TestRoomBridge : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_engine.addImportPath(u"qrc:/qt/qml"_s);
+        m_engine.load(QUrl::fromLocalFile(QStringLiteral(QUORVANE_ROOM_QML_DIR "/BridgeHost.qml")));
+        QVERIFY(!m_engine.rootObjects().isEmpty());
+        m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().first());
+        QVERIFY(m_window);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        m_host = m_window->findChild<QQuickItem *>(u"surfaceHost"_s);
+        QVERIFY(m_host);
+    }
+
+    void anIdleClientRunsNoBrowserEngine()
+    {
+        QTest::qWait(200);
+        QCOMPARE(engineProcesses(), 0);
+        QCOMPARE(WebEngineRoomClientFactory::host(), m_host);
+    }
+
+    void thePinnedBundleRunsAndMakesFakeTracks()
+    {
+        WebEngineRoomClient client(m_host);
+        QVERIFY(client.channel());
+        const Outcome outcome = QCoro::waitFor(startPageAndMakeTrack(&client));
+
+        QCOMPARE(outcome.failure, QString());
+        QCOMPARE(outcome.info.value(u"supported"_s).toBool(), true);
+        QCOMPARE(outcome.info.value(u"secure"_s).toBool(), true);
+        QVERIFY(outcome.info.value(u"version"_s).toString().startsWith(u"2."_s));
+        QVERIFY(!outcome.trackId.isEmpty());
+        QVERIFY(engineProcesses() > 0);
+    }
+
+    void onlyOurPageGetsCaptureAndLoads_data()
+    {
+        QTest::addColumn<QUrl>("url");
+        QTest::addColumn<QString>("feature");
+        QTest::addColumn<bool>("permitted");
+        QTest::addColumn<bool>("navigates");
+
+        QTest::newRow("our page, camera") << WebEngineRoomClient::ourPageUrl() << u"video"_s << true << true;
+        QTest::newRow("our page, geolocation") << WebEngineRoomClient::ourPageUrl() << u""_s << false << true;
+        QTest::newRow("another site") << QUrl(u"https://example.org/"_s) << u"audio"_s << false << false;
+        QTest::newRow("another resource of ours") << QUrl(u"qrc:/quorvane/room/room.js"_s) << u"audio"_s << true << false;
+    }
+
+    void onlyOurPageGetsCaptureAndLoads()
+    {
+        QFETCH(QUrl, url);
+        QFETCH(QString, feature);
+        QFETCH(bool, permitted);
+        QFETCH(bool, navigates);
+        WebEngineRoomClient client(nullptr);
+        QCOMPARE(client.permits(url, feature), permitted);
+        QCOMPARE(client.allowsNavigation(url), navigates);
+    }
+
+private:
+    QQmlApplicationEngine m_engine;
+    QQuickWindow *m_window = nullptr;
+    QQuickItem *m_host = nullptr;
+};
+
+int main(int argc, char *argv[])
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QtWebEngineQuick::initialize();
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(u"quorvane-tests"_s);
+    QCoreApplication::setApplicationName(u"room-bridge"_s);
+    TestRoomBridge test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_room_bridge.moc"

@@ -1,0 +1,389 @@
+#include "i18n/locale_settings.h"
+#include "room/fake_room_client.h"
+#include "room/livekit_bloc.h"
+#include "room/media_settings_bloc.h"
+#include "shell/router.h"
+#include "shell/service_locator.h"
+#include "ui/room/participant_tile_look.h"
+#include "ui/room/participant_tile_model.h"
+#include "ui/room/sound_waveform.h"
+
+#include <QAbstractItemModelTester>
+#include <QCoroTask>
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(Quorvane_ComponentsPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvane_LanPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvane_RoomPlugin)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const JoinRoomArgs args{u"ws://127.0.0.1:7880"_s, u"token"_s};
+
+QCoro::Task<std::optional<QString>> signedIn() { co_return u"session-token"_s; }
+
+TrackPublicationSnapshot publication(QString sid, TrackKind kind, TrackSource source, bool muted = false)
+{
+    TrackPublicationSnapshot value;
+    value.sid = std::move(sid);
+    value.kind = kind;
+    value.source = source;
+    value.muted = muted;
+    value.hasTrack = true;
+    return value;
+}
+
+ParticipantSnapshot participant(QString identity, bool local = false)
+{
+    ParticipantSnapshot value;
+    value.sid = u"PA_"_s + identity;
+    value.identity = std::move(identity);
+    value.local = local;
+    return value;
+}
+
+QString textOf(QQuickItem *item) { return item ? item->property("text").toString() : QString(); }
+
+// Visible items of that name under `parent` in the visual tree (list
+// delegates have no QObject parent), in tree order.
+void collect(QQuickItem *parent, const QString &name, QList<QQuickItem *> &found)
+{
+    for (QQuickItem *child : parent->childItems()) {
+        if (!child->isVisible())
+            continue;
+        if (child->objectName() == name)
+            found << child;
+        collect(child, name, found);
+    }
+}
+
+QList<QQuickItem *> shown(QObject *parent, const QString &name)
+{
+    QList<QQuickItem *> found;
+    if (auto *item = qobject_cast<QQuickItem *>(parent))
+        collect(item, name, found);
+    return found;
+}
+
+QQuickItem *firstShown(QQuickItem *parent, const QString &name)
+{
+    const QList<QQuickItem *> found = shown(parent, name);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+} // namespace
+
+// The room page, its tiles and control bar and the side menu's call entry in a
+// real window, with the real holder over the fake room client.
+class TestRoomViews : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_factory = std::make_shared<FakeRoomClientFactory>();
+        m_factory->keepLast = true;
+        m_holder = std::make_shared<LivekitBloc>(nullptr, m_factory);
+        ServiceLocator::instance().registerSingleton(m_holder);
+        m_router = std::make_shared<Router>(&signedIn);
+        ServiceLocator::instance().registerSingleton(m_router);
+        m_router->start(u"/home-user"_s);
+        QTRY_COMPARE(m_router->location(), u"/home-user"_s);
+        m_engine.addImportPath(u"qrc:/qt/qml"_s);
+        m_engine.load(QUrl::fromLocalFile(QStringLiteral(QUORVANE_ROOM_QML_DIR "/RoomViews.qml")));
+        QVERIFY(!m_engine.rootObjects().isEmpty());
+        m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().first());
+        QVERIFY(m_window);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+
+    void cleanupTestCase()
+    {
+        m_engine.clearComponentCache();
+        ServiceLocator::instance().clear();
+    }
+
+    void beforeAnyJoinTheRoomWaits()
+    {
+        QCOMPARE(textOf(named("roomStatusText")), u"Waiting for connection"_s);
+        QVERIFY(named("roomStatusText")->isVisible());
+        QVERIFY(!named("callExpanded")->isVisible());
+    }
+
+    void aFailedJoinShowsErrorThenLeavesAndGoesBack()
+    {
+        m_router->push(u"/room"_s);
+        QTRY_COMPARE(m_router->location(), u"/room"_s);
+        m_factory->prepare = [](FakeRoomClient &room) { room.failing << u"connect"_s; };
+        m_holder->add(JoinRoom{{}, args});
+
+        QTRY_COMPARE(textOf(named("roomStatusText")), u"Error"_s);
+        QTRY_COMPARE(m_holder->state().status, LiveKitStatus::disconnected);
+        QTRY_COMPARE(m_router->location(), u"/home-user"_s);
+        QCOMPARE(textOf(named("roomStatusText")), u"Disconnected"_s);
+        m_factory->prepare = nullptr;
+    }
+
+    void aRunningJoinShowsTheSpinner()
+    {
+        m_factory->prepare = [](FakeRoomClient &room) { room.held = u"prepare"_s; };
+        m_holder->add(JoinRoom{{}, args});
+
+        QTRY_VERIFY(named("roomSpinner")->isVisible());
+        QVERIFY(!named("roomStatusText")->isVisible());
+        m_factory->prepare = nullptr;
+        room()->release();
+    }
+
+    void joiningAloneShowsTheLocalPreview()
+    {
+        ParticipantSnapshot me = participant(u"me"_s, true);
+        me.publications << publication(u"TR_mycam"_s, TrackKind::video, TrackSource::camera, true);
+        room()->setLocal(me);
+        room()->fire(u"localTrackPublished"_s);
+
+        QTRY_VERIFY(named("videoRoom"));
+        QTRY_COMPARE(shown(named("previewColumn"), u"previewTile"_s).size(), 1);
+        QVERIFY(named("waitingForParticipants")->isVisible());
+        QVERIFY(named("controlsWidget")->isVisible());
+        QVERIFY(named("callExpanded")->isVisible());
+        QVERIFY(named("callCollapsed")->isVisible());
+        // The muted camera shows the placeholder, never a frozen video.
+        QCOMPARE(shown(named("previewColumn"), u"tileVideo"_s).size(), 0);
+        QCOMPARE(shown(named("previewColumn"), u"tilePlaceholder"_s).size(), 1);
+    }
+
+    void remoteTilesFollowTheirParticipants()
+    {
+        ParticipantSnapshot ana = participant(u"ana"_s);
+        ana.name = u"Ana"_s;
+        ana.speaking = true;
+        ana.publications << publication(u"TR_anacam"_s, TrackKind::video, TrackSource::camera)
+                         << publication(u"TR_anascreen"_s, TrackKind::video, TrackSource::screenShare);
+        ParticipantSnapshot bob = participant(u"bob"_s);
+        room()->remotes = {ana, bob};
+        room()->fire(u"participantConnected"_s, {{u"identity"_s, u"bob"_s}});
+
+        // Ana's screen share is the main tile, her camera and Bob follow in the column.
+        QTRY_COMPARE(shown(named("previewColumn"), u"previewTile"_s).size(), 3);
+        QQuickItem *main = firstShown(m_window->contentItem(), u"mainTile"_s);
+        QVERIFY(main);
+        QCOMPARE(textOf(firstShown(main, u"badgeTitle"_s)), u"Ana"_s);
+        QCOMPARE(textOf(firstShown(main, u"badgeAudio"_s)), u"monitor"_s);
+        QVERIFY(!firstShown(main, u"speakingBorder"_s));
+        QVERIFY(firstShown(main, u"tileVideo"_s));
+        QCOMPARE(room()->videoRects.contains(u"TR_anascreen"_s), true);
+        QCOMPARE(shown(named("previewColumn"), u"speakingBorder"_s).size(), 1);
+
+        // Bob publishes nothing: no menus, a red crossed-out microphone, a green lock.
+        QQuickItem *bobTile = tileOf(u"bob"_s);
+        QVERIFY(bobTile);
+        QCOMPARE(shown(bobTile, u"audioSubscriptionMenu"_s).size() + shown(bobTile, u"fpsMenu"_s).size(), 0);
+        QCOMPARE(textOf(firstShown(bobTile, u"badgeAudio"_s)), u"mic_off"_s);
+        QCOMPARE(textOf(firstShown(bobTile, u"badgeLock"_s)), u"lock"_s);
+        // A preview tile's badge is compact: no handle.
+        QCOMPARE(shown(bobTile, u"badgeHandle"_s).size(), 0);
+
+        screenshot(u"01-video-room-en"_s);
+        useLocale(AppLocale::es);
+        QTRY_COMPARE(named("cameraPositionButton")->property("tooltip").toString(), u"Alternar cámara"_s);
+        screenshot(u"02-video-room-es"_s);
+        useLocale(AppLocale::en);
+
+        ana.speaking = false;
+        room()->setRemotes({ana, bob});
+        QTRY_COMPARE(shown(named("previewColumn"), u"speakingBorder"_s).size(), 0);
+    }
+
+    void theControlBarGainsDeviceMenusOnceDevicesAreKnown()
+    {
+        QQuickItem *microphone = named("microphoneButton");
+        QVERIFY(microphone);
+        QVERIFY(!firstShown(microphone, u"splitOpener"_s));
+        QVERIFY(!named("audioOutputButton")->isVisible());
+
+        room()->setDevices({{u"mic-1"_s, u"Headset"_s, MediaDevice::audioInput},
+                            {u"cam-1"_s, u"Desk camera"_s, MediaDevice::videoInput}});
+        QTRY_VERIFY(firstShown(named("microphoneButton"), u"splitOpener"_s));
+        QVERIFY(firstShown(named("cameraButton"), u"splitOpener"_s));
+        QVERIFY(!named("audioOutputButton")->isVisible());
+
+        room()->setDevices({{u"out-1"_s, u"Speakers"_s, MediaDevice::audioOutput}});
+        QTRY_VERIFY(named("audioOutputButton")->isVisible());
+        QTRY_VERIFY(!firstShown(named("microphoneButton"), u"splitOpener"_s));
+    }
+
+    void theSideMenuMutesAndFollowsMutesMadeElsewhere()
+    {
+        ParticipantSnapshot me = *room()->local;
+        me.publications << publication(u"TR_mymic"_s, TrackKind::audio, TrackSource::microphone);
+        room()->setLocal(me);
+        QQuickItem *microphone = named("callExpanded")->findChild<QQuickItem *>(u"callMicrophone"_s);
+        QTRY_COMPARE(textOf(microphone->findChild<QQuickItem *>(u"callIcon"_s)), u"mic"_s);
+
+        click(microphone);
+        QTRY_VERIFY(room()->calls.contains(u"microphone:off"_s));
+
+        me.publications.last().muted = true;
+        room()->setLocal(me);
+        QTRY_COMPARE(textOf(microphone->findChild<QQuickItem *>(u"callIcon"_s)), u"mic_off"_s);
+    }
+
+    void cancelKeepsTheRoomAndDisconnectLeavesAndGoesBack()
+    {
+        m_router->push(u"/room"_s);
+        QTRY_COMPARE(m_router->location(), u"/room"_s);
+        click(named("leaveButton"));
+        QTRY_VERIFY(dialog()->property("opened").toBool());
+        click(named("disconnectCancel"));
+        QTRY_VERIFY(!dialog()->property("visible").toBool());
+        QCOMPARE(m_holder->state().status, LiveKitStatus::connected);
+        QCOMPARE(m_router->location(), u"/room"_s);
+
+        click(named("leaveButton"));
+        QTRY_VERIFY(dialog()->property("opened").toBool());
+        click(named("disconnectConfirm"));
+        QTRY_COMPARE(m_holder->state(), LivekitState::fresh(LiveKitStatus::disconnected));
+        QTRY_COMPARE(m_router->location(), u"/home-user"_s);
+        QTRY_VERIFY(!named("callExpanded")->isVisible());
+        useLocale(AppLocale::es);
+        QTRY_COMPARE(textOf(named("roomStatusText")), u"Desconectado"_s);
+        screenshot(u"03-disconnected-es"_s);
+        useLocale(AppLocale::en);
+    }
+
+    void waveformBarsAreClamped_data()
+    {
+        QTest::addColumn<double>("level");
+        QTest::addColumn<double>("height");
+
+        QTest::newRow("silence") << 0.0 << 8.0;
+        QTest::newRow("half") << 0.5 << 50.0;
+        QTest::newRow("above one") << 1.5 << 100.0;
+        QTest::newRow("negative") << -1.0 << 8.0;
+        QTest::newRow("not a number") << std::nan("") << 8.0;
+    }
+
+    void waveformBarsAreClamped()
+    {
+        QFETCH(double, level);
+        QFETCH(double, height);
+        QCOMPARE(SoundWaveform::barHeight(level), height);
+    }
+
+    void badgeIsCompactBelow180_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<bool>("compact");
+
+        QTest::newRow("preview tile") << 120.0 << true;
+        QTest::newRow("179") << 179.0 << true;
+        QTest::newRow("180") << 180.0 << false;
+    }
+
+    void badgeIsCompactBelow180()
+    {
+        QFETCH(double, width);
+        QFETCH(bool, compact);
+        QCOMPARE(ParticipantBadgeRules::compact(width), compact);
+    }
+
+    void badgeTitles_data()
+    {
+        QTest::addColumn<QString>("userName");
+        QTest::addColumn<QString>("participantName");
+        QTest::addColumn<QString>("title");
+
+        QTest::newRow("known user") << u"Ana Ruiz"_s << u"ana"_s << u"Ana Ruiz"_s;
+        QTest::newRow("unknown user") << QString() << u"ana"_s << u"ana"_s;
+        QTest::newRow("no name either") << QString() << QString() << u"user-1"_s;
+    }
+
+    void badgeTitles()
+    {
+        QFETCH(QString, userName);
+        QFETCH(QString, participantName);
+        QFETCH(QString, title);
+        QCOMPARE(ParticipantBadgeRules::title(userName, participantName, u"user-1"_s), title);
+    }
+
+    void tileModelChangesByRows()
+    {
+        ParticipantTileModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const ParticipantTrack ana{participant(u"ana"_s), ParticipantTrackType::kUserMedia};
+        const ParticipantTrack anaScreen{participant(u"ana"_s), ParticipantTrackType::kScreenShare};
+        const ParticipantTrack bob{participant(u"bob"_s), ParticipantTrackType::kUserMedia};
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+
+        model.setEntries({ana, bob});
+        model.setEntries({anaScreen, bob, ana});
+        model.setEntries({bob});
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.data(model.index(0), ParticipantTileModel::IdentityRole).toString(), u"bob"_s);
+        QCOMPARE(resets.size(), 0);
+    }
+
+private:
+    FakeRoomClient *room() const { return m_factory->kept.get(); }
+
+    static void useLocale(AppLocale locale) { QCoro::waitFor(LocaleSettings::instance().setLocale(locale)); }
+
+    // Under QUORVANE_SCREENS_DIR, the window as it is drawn now.
+    void screenshot(const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("QUORVANE_SCREENS_DIR");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir + u"/room-views"_s);
+        m_window->grabWindow().save(dir + u"/room-views/"_s + name + u".png"_s);
+    }
+
+    QObject *dialog() const { return m_window->findChild<QObject *>(u"disconnectDialog"_s); }
+
+    QQuickItem *named(const char *name) const { return m_window->findChild<QQuickItem *>(QLatin1String(name)); }
+
+    QQuickItem *tileOf(const QString &identity) const
+    {
+        for (QQuickItem *title : shown(m_window->contentItem(), u"badgeTitle"_s)) {
+            if (textOf(title) == identity) {
+                QQuickItem *item = title;
+                while (item && item->objectName() != u"previewTile" && item->objectName() != u"mainTile")
+                    item = item->parentItem();
+                return item;
+            }
+        }
+        return nullptr;
+    }
+
+    void click(QQuickItem *target)
+    {
+        QVERIFY(target && target->isVisible());
+        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre);
+    }
+
+    std::shared_ptr<FakeRoomClientFactory> m_factory;
+    std::shared_ptr<LivekitBloc> m_holder;
+    std::shared_ptr<Router> m_router;
+    QQmlApplicationEngine m_engine;
+    QQuickWindow *m_window = nullptr;
+};
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(u"Material"_s);
+    TestRoomViews test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_room_views.moc"
