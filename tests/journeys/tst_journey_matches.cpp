@@ -201,6 +201,7 @@ private slots:
         QVERIFY(QCoro::waitFor(SecureStore().read(QStringLiteral("token"))).has_value());
 
         journey.press(Qt::Key_Escape);
+        QTRY_VERIFY(!Alerts::instance().isOpen());
         journey.service().clearFaults();
         QVERIFY(journey.click(QStringLiteral("homeRetry")));
         QVERIFY(homeSettled(journey));

@@ -9,6 +9,8 @@ Popup {
 
     anchors.centerIn: Overlay.overlay
     modal: true
+    // Without focus the popup never sees Escape.
+    focus: true
     visible: Alerts.open
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
     padding: Theme.spacingLarge

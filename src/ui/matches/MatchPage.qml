@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Quorvane.Chat
 import Quorvane.Components
 import Quorvane.Lan
+import Quorvane.Room
 import Quorvane.Matches
 import Quorvane.Services
 
@@ -50,13 +51,19 @@ Item {
                 y: header.height
                 width: parent.width
 
-                // The voice-room panel goes here; it needs the match id.
-                Loader {
+                Item {
                     objectName: "voiceRoomSlot"
-
-                    property string matchId: controller.matchId
-
                     width: parent.width
+                    implicitHeight: voicePanel.implicitHeight > 0 ? voicePanel.implicitHeight + 16 : 0
+
+                    VoiceJoinPanel {
+                        id: voicePanel
+
+                        x: 16
+                        y: 8
+                        width: parent.width - 32
+                        matchId: controller.matchId
+                    }
                 }
 
                 Loader {
