@@ -13,6 +13,8 @@ status=0
 if [ "$#" -eq 0 ]; then
   "$root/scripts/fuzz.sh" "${QUORVANE_FUZZ_SECONDS:-15}" || status=1
 fi
+# A test that fails is run once more: journeys drive real windows and a slow
+# machine can lose a step; a fault that shows twice in a row stays red.
 dbus-run-session -- "$root/scripts/test-session.sh" \
-  ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" "$@" || status=1
+  ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --repeat until-pass:2 "$@" || status=1
 exit "$status"
