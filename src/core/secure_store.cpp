@@ -3,6 +3,8 @@
 #include "core/failures.h"
 
 #include <QCoroSignal>
+#include <QHash>
+#include <QMutex>
 #include <QSettings>
 #include <qt6keychain/keychain.h>
 
@@ -25,6 +27,66 @@ QCoro::Task<> run(QKeychain::Job *job)
     co_await std::move(finished);
 }
 
+// What this process last read from or wrote to the keyring, per service and
+// key. The keyring runs one job at a time for the whole process, and every
+// request and navigation asks for the token: answering from memory keeps them
+// from queueing behind each other. Only this class writes the entries, so the
+// copy stays true. A read that a write or removal overtook keeps nothing.
+class KnownValues {
+public:
+    static KnownValues &instance()
+    {
+        static KnownValues values;
+        return values;
+    }
+
+    std::optional<std::optional<QString>> find(const QString &service, const QString &key)
+    {
+        const QMutexLocker lock(&m_mutex);
+        const auto it = m_values.constFind(slot(service, key));
+        if (it == m_values.cend())
+            return std::nullopt;
+        return *it;
+    }
+
+    quint64 generation(const QString &service, const QString &key)
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_generations.value(slot(service, key));
+    }
+
+    void keepRead(const QString &service, const QString &key, quint64 generationAtStart,
+                  const std::optional<QString> &value)
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (m_generations.value(slot(service, key)) == generationAtStart)
+            m_values.insert(slot(service, key), value);
+    }
+
+    void keepWritten(const QString &service, const QString &key, const std::optional<QString> &value)
+    {
+        const QMutexLocker lock(&m_mutex);
+        ++m_generations[slot(service, key)];
+        m_values.insert(slot(service, key), value);
+    }
+
+    // Before a write or removal starts: a read that ends meanwhile keeps nothing,
+    // and a failed change leaves the keyring's own answer to the next read.
+    void forget(const QString &service, const QString &key)
+    {
+        const QMutexLocker lock(&m_mutex);
+        ++m_generations[slot(service, key)];
+        m_values.remove(slot(service, key));
+    }
+
+private:
+    static QString slot(const QString &service, const QString &key) { return service + QChar(0) + key; }
+
+    QMutex m_mutex;
+    QHash<QString, std::optional<QString>> m_values;
+    QHash<QString, quint64> m_generations;
+};
+
 } // namespace
 
 const QStringList &SecureStore::knownKeys()
@@ -40,36 +102,47 @@ QString SecureStore::defaultServiceName() { return QStringLiteral("quorvane"); }
 
 QCoro::Task<std::optional<QString>> SecureStore::read(QString key) const
 {
-    auto *job = new QKeychain::ReadPasswordJob(m_serviceName);
+    const QString serviceName = m_serviceName;
+    if (auto known = KnownValues::instance().find(serviceName, key))
+        co_return *known;
+    const quint64 generation = KnownValues::instance().generation(serviceName, key);
+    auto *job = new QKeychain::ReadPasswordJob(serviceName);
     configure(job, key);
     co_await run(job);
     // The job deletes itself later; everything is read before the next suspension.
-    if (job->error() == QKeychain::EntryNotFound)
-        co_return std::nullopt;
-    if (job->error() != QKeychain::NoError)
+    std::optional<QString> value;
+    if (job->error() == QKeychain::NoError)
+        value = job->textData();
+    else if (job->error() != QKeychain::EntryNotFound)
         throw Exception(QStringLiteral("Secure store read of \"%1\" failed: %2").arg(key, job->errorString()));
-    co_return job->textData();
+    KnownValues::instance().keepRead(serviceName, key, generation, value);
+    co_return value;
 }
 
 QCoro::Task<> SecureStore::write(QString key, QString value) const
 {
-    auto *job = new QKeychain::WritePasswordJob(m_serviceName);
+    const QString serviceName = m_serviceName;
+    KnownValues::instance().forget(serviceName, key);
+    auto *job = new QKeychain::WritePasswordJob(serviceName);
     configure(job, key);
     job->setTextData(value);
-    const QString serviceName = m_serviceName;
     co_await run(job);
     if (job->error() != QKeychain::NoError)
         throw Exception(QStringLiteral("Secure store write of \"%1\" failed: %2").arg(key, job->errorString()));
+    KnownValues::instance().keepWritten(serviceName, key, value);
     rememberKey(serviceName, key);
 }
 
 QCoro::Task<> SecureStore::remove(QString key) const
 {
-    auto *job = new QKeychain::DeletePasswordJob(m_serviceName);
+    const QString serviceName = m_serviceName;
+    KnownValues::instance().forget(serviceName, key);
+    auto *job = new QKeychain::DeletePasswordJob(serviceName);
     configure(job, key);
     co_await run(job);
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
         throw Exception(QStringLiteral("Secure store delete of \"%1\" failed: %2").arg(key, job->errorString()));
+    KnownValues::instance().keepWritten(serviceName, key, std::nullopt);
 }
 
 QCoro::Task<> SecureStore::deleteAll() const

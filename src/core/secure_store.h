@@ -9,7 +9,9 @@
 // The desktop keyring (Secret Service) under one service name. Every part of
 // the client that opens it sees the same entries. Reads and writes are
 // asynchronous; a read error throws, an absent key reads as none. A call
-// keeps what it needs, so the store object may go away while it runs.
+// keeps what it needs, so the store object may go away while it runs. The
+// process remembers what it last read or wrote, so a key is asked of the
+// keyring once; another program changing the entries is not seen.
 class SecureStore {
 public:
     // The keys the client writes; `deleteAll` removes these and any other key
