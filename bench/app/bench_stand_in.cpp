@@ -1,9 +1,9 @@
 #include "bench_stand_in.h"
 
 #include "core/secure_store.h"
+#include "peers/stand_in_client.h"
 
 #include <QCoroTask>
-#include <QFile>
 #include <QJsonArray>
 #include <QSet>
 
@@ -22,16 +22,9 @@ bool BenchStandIn::start()
         return false;
     }
     m_data = m_service.data();
-    QFile file(m_folder.filePath(QStringLiteral("bench.env")));
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_error = file.errorString();
-        return false;
-    }
-    file.write(QStringLiteral("API_URL=%1\nSOCKETS_URL=%1\nRAWG_API_URL=%1\nRAWG_IMAGE_URL=%1\nRAWG_API_KEY=bench\n"
-                              "SENTRY_DSN=\n")
-                   .arg(m_service.baseUrl())
-                   .toUtf8());
-    return true;
+    m_error = StandInClient::writeConfiguration(m_service, m_folder.filePath(QStringLiteral("bench.env")),
+                                                QStringLiteral("bench"));
+    return m_error.isEmpty();
 }
 
 QStringList BenchStandIn::clientArguments() const
@@ -41,22 +34,8 @@ QStringList BenchStandIn::clientArguments() const
 
 bool BenchStandIn::storeSession(const QString &username)
 {
-    const QJsonObject reply =
-        m_service
-            .call("POST", QStringLiteral("/auth/sign-in"),
-                  QJsonObject{{"username", username}, {"password", username + QStringLiteral("-demo-pass")}})
-            .toObject();
-    const QString token = reply.value(QStringLiteral("token")).toString();
-    if (token.isEmpty()) {
-        m_error = QStringLiteral("the stand-in refused the sign-in of ") + username;
-        return false;
-    }
-    const SecureStore store;
-    const QJsonObject user = reply.value(QStringLiteral("user")).toObject();
-    QCoro::waitFor(store.write(QStringLiteral("token"), token));
-    QCoro::waitFor(store.write(QStringLiteral("userId"), user.value(QStringLiteral("_id")).toString()));
-    QCoro::waitFor(store.write(QStringLiteral("username"), user.value(QStringLiteral("username")).toString()));
-    return true;
+    m_error = StandInClient::storeSession(m_service, username);
+    return m_error.isEmpty();
 }
 
 void BenchStandIn::forgetSession() { QCoro::waitFor(SecureStore().deleteAll()); }

@@ -3,9 +3,9 @@
 #include "core/debug_output.h"
 #include "core/failures.h"
 #include "core/logger.h"
+#include "core/signal_wait.h"
 #include "core/system_clock.h"
 
-#include <QCoroSignal>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -67,10 +67,8 @@ QCoro::Task<> StateHolderBase::stopRunning()
             run->cancel();
         }
     }
-    while (self && self->hasRunningHandlers()) {
-        // Bounded, so that a holder deleted meanwhile ends the wait.
-        co_await qCoro(self.data(), &StateHolderBase::handlerEnded, std::chrono::milliseconds(200));
-    }
+    while (self && self->hasRunningHandlers())
+        co_await nextEmission(self.data(), &StateHolderBase::handlerEnded, std::chrono::milliseconds(200));
 }
 
 bool StateHolderBase::hasRunningHandlers() const

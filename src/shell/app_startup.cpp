@@ -79,7 +79,7 @@ QCoro::Task<std::optional<int>> AppStartup::run()
         co_return 1;
     }
     co_await deviceLocale;
-    m_updater = UpdaterStartup::createController(m_logger);
+    m_updater = UpdaterStartup::createController(m_logger, [this] { m_window.exitApplication(); });
 
     serviceLocatorInit();
     cubitServiceLocatorInit();

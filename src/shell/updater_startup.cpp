@@ -4,6 +4,7 @@
 #include "core/configuration.h"
 #include "core/failures.h"
 #include "core/logger.h"
+#include "core/signal_wait.h"
 #include "updater/controller/desktop_updater_controller.h"
 #include "updater/io/json_file_update_recovery_store.h"
 #include "updater/io/method_channel_desktop_updater.h"
@@ -11,8 +12,6 @@
 #include "updater/widget/translated_update_texts.h"
 #include "updater/widget/updater_slot.h"
 
-#include <QCoro/QCoroSignal>
-#include <QTimer>
 
 #include <chrono>
 
@@ -25,8 +24,11 @@ constexpr auto startupCheckLimit = 5s;
 // The native side and its channel, owned together.
 class LinuxDesktopUpdater : public MethodChannelDesktopUpdater {
 public:
-    LinuxDesktopUpdater()
-        : MethodChannelDesktopUpdater(&m_installer) {}
+    explicit LinuxDesktopUpdater(std::function<void()> endApplication)
+        : MethodChannelDesktopUpdater(&m_installer)
+    {
+        m_installer.setApplicationEnd(std::move(endApplication));
+    }
 
 private:
     LinuxNativeInstaller m_installer;
@@ -36,13 +38,13 @@ private:
 
 namespace UpdaterStartup {
 
-std::shared_ptr<DesktopUpdaterController> createController(Logger &logger) {
+std::shared_ptr<DesktopUpdaterController> createController(Logger &logger, std::function<void()> endApplication) {
     try {
         const QUrl feed(Configuration::instance().value(QStringLiteral("API_URL")) + QStringLiteral("/app-release"));
         auto store = std::make_shared<JsonFileUpdateRecoveryStore>(
             AppPaths::applicationSupportDirectory() + QStringLiteral("/desktop_updater/pending-install-stable.json"));
         DesktopUpdaterController::Options options;
-        options.platform = std::make_shared<LinuxDesktopUpdater>();
+        options.platform = std::make_shared<LinuxDesktopUpdater>(std::move(endApplication));
         auto controller = std::make_shared<DesktopUpdaterController>(feed, translatedUpdateTexts(), store, options);
         UpdaterSlot::instance().setController(controller.get());
         return controller;
@@ -55,12 +57,7 @@ std::shared_ptr<DesktopUpdaterController> createController(Logger &logger) {
 QCoro::Task<> awaitStartupCheck(std::shared_ptr<DesktopUpdaterController> controller) {
     if (!controller || controller->startFinished())
         co_return;
-    QTimer limit;
-    limit.setSingleShot(true);
-    limit.start(startupCheckLimit);
-    // The end of the controller's start ends the wait at once.
-    QObject::connect(controller.get(), &DesktopUpdaterController::startCompleted, &limit, [&limit] { limit.start(0); });
-    co_await qCoro(&limit, &QTimer::timeout);
+    co_await nextEmission(controller.get(), &DesktopUpdaterController::startCompleted, startupCheckLimit);
 }
 
 } // namespace UpdaterStartup

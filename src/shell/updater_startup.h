@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 
 class DesktopUpdaterController;
@@ -14,8 +15,9 @@ class Logger;
 namespace UpdaterStartup {
 
 // The controller, also put in the scaffolds' slot; none (logged) when it
-// cannot be made, so a start without a feed still runs.
-std::shared_ptr<DesktopUpdaterController> createController(Logger &logger);
+// cannot be made, so a start without a feed still runs. `endApplication`
+// closes the client once an install has been handed over.
+std::shared_ptr<DesktopUpdaterController> createController(Logger &logger, std::function<void()> endApplication);
 
 // Awaits the controller's own reconciliation and check, for a few seconds
 // at most: a silent feed must not hold the window back. What arrives later

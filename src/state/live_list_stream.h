@@ -2,9 +2,9 @@
 
 #include "cache/live_list.h"
 #include "core/failures.h"
+#include "core/signal_wait.h"
 #include "core/stream.h"
 
-#include <QCoroSignal>
 #include <QList>
 #include <QPointer>
 
@@ -34,7 +34,7 @@ public:
     {
         QPointer<LiveList<T>> list(m_list);
         while (list && list->isBusy())
-            co_await qCoro(list.data(), &LiveListBase::idle, std::chrono::milliseconds(200));
+            co_await nextEmission(list.data(), &LiveListBase::idle, std::chrono::milliseconds(200));
     }
 
 private:

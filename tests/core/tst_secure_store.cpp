@@ -3,6 +3,7 @@
 
 #include <QCoroTask>
 #include <QCoreApplication>
+#include <QProcess>
 #include <QTest>
 
 // Runs against the real keyring of the private test session (scripts/test-session.sh).
@@ -13,6 +14,18 @@ private:
     SecureStore m_store{QStringLiteral("quorvane-test")};
 
     template <typename T> T run(QCoro::Task<T> task) { return QCoro::waitFor(std::move(task)); }
+
+    // What the keyring itself holds, asked by another program: this process
+    // answers known keys from memory, so its own reads cannot show it.
+    static QString keyringEntry(const QString &key)
+    {
+        QProcess lookup;
+        lookup.start(QStringLiteral("secret-tool"),
+                     {QStringLiteral("lookup"), QStringLiteral("server"), QStringLiteral("quorvane-test"),
+                      QStringLiteral("user"), key});
+        lookup.waitForFinished();
+        return QString::fromUtf8(lookup.readAllStandardOutput());
+    }
 
 private slots:
     void initTestCase()
@@ -29,6 +42,15 @@ private slots:
         QCOMPARE(run(m_store.read(QStringLiteral("token"))), std::optional<QString>(QStringLiteral("secret-value")));
         QCoro::waitFor(m_store.write(QStringLiteral("token"), QStringLiteral("replaced")));
         QCOMPARE(run(m_store.read(QStringLiteral("token"))), std::optional<QString>(QStringLiteral("replaced")));
+    }
+
+    void writesAndRemovalsReachTheKeyring()
+    {
+        QCoro::waitFor(m_store.write(QStringLiteral("username"), QStringLiteral("ana")));
+        QCOMPARE(keyringEntry(QStringLiteral("username")), QStringLiteral("ana"));
+        QCoro::waitFor(m_store.remove(QStringLiteral("username")));
+        QCOMPARE(keyringEntry(QStringLiteral("username")), QString());
+        QCOMPARE(run(m_store.read(QStringLiteral("username"))), std::optional<QString>());
     }
 
     void absentKeyReadsAsNone()

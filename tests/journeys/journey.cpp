@@ -3,13 +3,12 @@
 #include "cache/repository_manager.h"
 #include "core/logger.h"
 #include "core/secure_store.h"
+#include "peers/stand_in_client.h"
 #include "peers/wait_until.h"
 
 #include <QCoroTask>
 #include <QDir>
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonObject>
 #include <QQuickWindow>
 #include <QSet>
 #include <QWheelEvent>
@@ -99,37 +98,14 @@ bool Journey::prepare()
 
 bool Journey::storeSession(const QString &username)
 {
-    const QJsonObject reply =
-        m_service
-            .call("POST", QStringLiteral("/auth/sign-in"),
-                  QJsonObject{{"username", username}, {"password", username + QStringLiteral("-demo-pass")}})
-            .toObject();
-    const QString token = reply.value(QStringLiteral("token")).toString();
-    if (token.isEmpty()) {
-        m_error = QStringLiteral("the stand-in refused the sign-in of ") + username;
-        return false;
-    }
-    const SecureStore store;
-    const QJsonObject user = reply.value(QStringLiteral("user")).toObject();
-    QCoro::waitFor(store.write(QStringLiteral("token"), token));
-    QCoro::waitFor(store.write(QStringLiteral("userId"), user.value(QStringLiteral("_id")).toString()));
-    QCoro::waitFor(store.write(QStringLiteral("username"), user.value(QStringLiteral("username")).toString()));
-    return true;
+    m_error = StandInClient::storeSession(m_service, username);
+    return m_error.isEmpty();
 }
 
 bool Journey::writeConfiguration()
 {
-    QFile file(configurationPath());
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_error = file.errorString();
-        return false;
-    }
-    const QString base = m_service.baseUrl();
-    file.write(QStringLiteral("API_URL=%1\nSOCKETS_URL=%1\nRAWG_API_URL=%1\nRAWG_IMAGE_URL=%1\nRAWG_API_KEY=journey\n"
-                              "SENTRY_DSN=\n")
-                   .arg(base)
-                   .toUtf8());
-    return true;
+    m_error = StandInClient::writeConfiguration(m_service, configurationPath(), QStringLiteral("journey"));
+    return m_error.isEmpty();
 }
 
 bool Journey::launch(const QStringList &arguments, const QString &rootView)

@@ -67,9 +67,12 @@ private slots:
             << session(LanConnectionState::error, {}, {}, {}, QStringLiteral("Could not obtain the LAN key from the server."))
             << matchB << "ERROR: Could not obtain the LAN key from the server." << T::purple << true << false
             << A::start;
-        QTest::newRow("a failed start keeps its text out of sight")
+        QTest::newRow("a failed start shows why and offers to start again")
             << session(LanConnectionState::disconnected, matchA, {}, {}, QStringLiteral("No se pudo iniciar el Demonio de Netbird."))
-            << matchA << "DISCONNECTED" << T::purple << true << false << A::start;
+            << matchA << "ERROR: No se pudo iniciar el Demonio de Netbird." << T::purple << true << false << A::start;
+        QTest::newRow("disconnected without a failure")
+            << session(LanConnectionState::disconnected, matchA) << matchA << "DISCONNECTED" << T::purple << true
+            << false << A::start;
     }
 
     void thePanelOfOneMatch()

@@ -17,6 +17,7 @@ private slots:
     void init();
     void installsAndRelaunchesTheNewVersion();
     void putsTheOldVersionBackWhenTheStageChanges();
+    void aRefusedHandOffFailsOnceAndLaterStartsCheckAgain();
 
 private:
     QByteArray folderFile(const QString &relative) const;
@@ -127,6 +128,18 @@ void TestUpdateEndToEnd::putsTheOldVersionBackWhenTheStageChanges() {
     QCOMPARE(folderFile(QStringLiteral("data/assets/version.json")),
              QByteArray(R"({"version":"1.0.0","build_number":10})"));
     QVERIFY(!QFile::exists(m_app + QStringLiteral("/data/assets/only-in-2.0.0.txt")));
+}
+
+void TestUpdateEndToEnd::aRefusedHandOffFailsOnceAndLaterStartsCheckAgain() {
+    QVERIFY(QFile::remove(m_app + QStringLiteral("/quorvane-update-helper")));
+    startClient();
+    QCOMPARE(results().value(0), QStringLiteral("1.0.0+10 UpdateAvailable"));
+    QVERIFY2(results().value(1).startsWith(QStringLiteral("hand-off failed: ")), qPrintable(results().value(1)));
+    startClient();
+    QCOMPARE(results().value(2),
+             QStringLiteral("1.0.0+10 UpdateFailed Native helper did not confirm a completed install."));
+    startClient();
+    QCOMPARE(results().value(3), QStringLiteral("1.0.0+10 UpdateAvailable"));
 }
 
 QTEST_GUILESS_MAIN(TestUpdateEndToEnd)

@@ -1,7 +1,8 @@
 // The client of the end-to-end update test: the update controller with the
 // real Linux native side and recovery store, trusting the test's key. It
 // appends "<version> <state> <failure>" to the result file once its start
-// has settled; when an update is offered it downloads it and hands it off.
+// has settled; when an update is offered it downloads it and hands it off,
+// and the native side ends it.
 //
 //   update_e2e_client --feed URL --key-id ID --public-key KEY --result FILE [--corrupt-stage]
 #include "core/app_paths.h"
@@ -20,7 +21,10 @@ namespace {
 class NativeSide : public MethodChannelDesktopUpdater {
 public:
     NativeSide()
-        : MethodChannelDesktopUpdater(&m_installer) {}
+        : MethodChannelDesktopUpdater(&m_installer)
+    {
+        m_installer.setApplicationEnd([] { QCoreApplication::exit(0); });
+    }
 
 private:
     LinuxNativeInstaller m_installer;
@@ -37,7 +41,9 @@ void appendResult(const QString &path, const QString &line) {
         file.write(line.toUtf8() + '\n');
 }
 
-QCoro::Task<int> run(DesktopUpdaterController *controller, QString resultPath, bool corruptStage) {
+// The exit status, or none after a hand-off: then the native side ends the
+// process, as it ends the application.
+QCoro::Task<std::optional<int>> run(DesktopUpdaterController *controller, QString resultPath, bool corruptStage) {
     co_await controller->waitForStart();
     const UpdateState &state = controller->state();
     std::optional<QString> version = controller->currentVersionText();
@@ -62,7 +68,7 @@ QCoro::Task<int> run(DesktopUpdaterController *controller, QString resultPath, b
         appendResult(resultPath, QStringLiteral("hand-off failed: ") + updateFailureText(std::current_exception()));
         co_return 1;
     }
-    co_return 0;
+    co_return std::nullopt;
 }
 
 } // namespace
@@ -81,6 +87,9 @@ int main(int argc, char *argv[]) {
                                         store, options);
     QCoro::connect(run(&controller, option(arguments, QStringLiteral("--result")),
                        arguments.contains(QStringLiteral("--corrupt-stage"))),
-                   &app, [](int status) { QCoreApplication::exit(status); });
+                   &app, [](std::optional<int> status) {
+                       if (status)
+                           QCoreApplication::exit(*status);
+                   });
     return QCoreApplication::exec();
 }

@@ -79,13 +79,13 @@ QCoro::Task<> RecoverPasswordTokenController::updatePassword(QString token, QStr
         failure.insert(QStringLiteral("message"), error.message());
     } catch (const std::exception &) {
         failed = true;
+        failure.insert(QStringLiteral("message"), QStringLiteral("NETWORK_ERROR"));
     }
     if (!self)
         co_return;
     setBusy(false);
     if (failed) {
-        if (!failure.isEmpty())
-            Alerts::instance().showErrorServerAlert(failure);
+        Alerts::instance().showErrorServerAlert(failure);
         co_return;
     }
     if (reply.contains(QStringLiteral("error"))) {

@@ -103,6 +103,8 @@ QCoro::Task<> RegisterController::runSignUp(RegisterModel model)
     } catch (const std::exception &) {
         if (!self)
             co_return;
+        // No answer at all: the form stays as it is and says why.
+        Alerts::instance().showErrorServerAlert({{QStringLiteral("message"), QStringLiteral("NETWORK_ERROR")}});
     }
     setSigningUp(false);
 }

@@ -65,6 +65,7 @@ Rectangle {
                     objectName: "chatEntryName"
                     width: parent.width - (root.unread ? 14 : 0)
                     text: root.user.name ?? ""
+                    textFormat: Text.PlainText
                     color: Theme.white
                     font.pixelSize: 17
                     font.weight: Font.Bold

@@ -28,6 +28,7 @@ Column {
         objectName: "profileName"
         anchors.horizontalCenter: parent.horizontalCenter
         text: root.user.name ?? ""
+        textFormat: Text.PlainText
         color: Theme.white
         font.pixelSize: 22
         font.bold: true

@@ -42,6 +42,7 @@ Rectangle {
         Label {
             width: parent.width
             text: root.title
+            textFormat: Text.PlainText
             color: Theme.white
             font.pixelSize: 15
             font.bold: true

@@ -18,7 +18,11 @@ QString subtitleOf(const LanSessionState &state, const LanPanelLook &look)
                     {{QStringLiteral("ip"), state.ip.value_or(text(QStringLiteral("LAN.LOADING")))}});
     if (look.inProgress)
         return state.statusMessage.value_or(text(QStringLiteral("LAN.STATUS.CONNECTING")));
-    if (state.state == LanConnectionState::error)
+    // A failed attempt passes through `error` to `disconnected` at once; its
+    // reason stays in `error` until the next attempt and is shown until then.
+    const bool failed = state.state == LanConnectionState::error ||
+                        (state.state == LanConnectionState::disconnected && !state.error.value_or(QString()).isEmpty());
+    if (failed)
         return text(QStringLiteral("LAN.STATUS.ERROR")) + QStringLiteral(": ") + state.error.value_or(QString());
     return text(QStringLiteral("LAN.STATUS.DISCONNECTED"));
 }

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTimer>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,6 +163,9 @@ QCoro::Task<QVariant> LinuxNativeInstaller::installUpdate(QVariantMap request) {
     record.clientProcessId = QCoreApplication::applicationPid();
     record.write(recordPath());
     startHelper(recordPath());
+    // After the answer has reached the controller, which records the install.
+    if (m_endApplication)
+        QTimer::singleShot(0, QCoreApplication::instance(), m_endApplication);
     co_return QVariant();
 }
 
@@ -185,9 +189,15 @@ QVariant LinuxNativeInstaller::transactionStatus(const QVariantMap &arguments, b
     const QString id = arguments.value(QStringLiteral("transactionId")).toString();
     std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(recordPath());
     if (!record || record->transactionId != id) {
-        NativeInstallTransactionStatus unknown;
-        unknown.transactionId = id;
-        return unknown.toJson();
+        // A hand-off refused before its record was written changed nothing:
+        // answered as settled, the controller drops its marker and later
+        // starts check for updates again instead of failing every time.
+        NativeInstallTransactionStatus neverTaken;
+        neverTaken.transactionId = id;
+        neverTaken.state = State::cancelled;
+        neverTaken.resultCode = Code::succeeded;
+        neverTaken.detail = QStringLiteral("No install was handed over under this transaction.");
+        return neverTaken.toJson();
     }
     if (recover && record->state == State::commitAccepted &&
         QFileInfo(m_paths.applicationDirectory).canonicalFilePath() ==

@@ -3,6 +3,8 @@
 #include "updater/io/native_installer_channel.h"
 #include "updater/native/install_transaction_record.h"
 
+#include <functional>
+
 // The native side of the channel "desktop_updater" on Linux. The installed
 // application is the folder that holds the running executable; it can be
 // replaced only when that folder is the user's own (an installed copy under
@@ -35,6 +37,10 @@ public:
 
     QString recordPath() const;
 
+    // Ends the application once the helper holds a transaction: the helper
+    // swaps the folders only after this process has gone.
+    void setApplicationEnd(std::function<void()> end) { m_endApplication = std::move(end); }
+
 private:
     QVariant currentVersionInfo() const;
     QCoro::Task<QVariant> installUpdate(QVariantMap request);
@@ -43,4 +49,5 @@ private:
     void startHelper(const QString &recordPath) const;
 
     Paths m_paths;
+    std::function<void()> m_endApplication;
 };

@@ -81,9 +81,9 @@ QString sign(const KeyPair &key, const QByteArray &message) {
     return QString::fromLatin1(out.toBase64());
 }
 
-void writeFile(const QString &path, const QByteArray &bytes) {
+void writeFile(const QString &path, const QByteArray &bytes, QIODevice::OpenMode mode = QIODevice::Truncate) {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+    if (!file.open(QIODevice::WriteOnly | mode) || file.write(bytes) != bytes.size())
         fail(QStringLiteral("cannot write ") + path);
 }
 
@@ -102,8 +102,11 @@ template <typename Document> void writeSigned(const QString &out, const KeyPair 
 int keygen(const QString &path) {
     QByteArray seed(crypto_sign_SEEDBYTES, '\0');
     randombytes_buf(seed.data(), size_t(seed.size()));
+    // An existing key is never replaced: the installed clients trust only it.
+    if (QFileInfo::exists(path))
+        fail(QStringLiteral("a key already exists at ") + path);
     const mode_t previous = ::umask(077);
-    writeFile(path, seed.toBase64() + '\n');
+    writeFile(path, seed.toBase64() + '\n', QIODevice::NewOnly);
     ::umask(previous);
     const KeyPair pair = fromSeed(seed);
     std::printf("%s %s\n", qPrintable(pair.keyId()), pair.publicKey.toBase64().constData());

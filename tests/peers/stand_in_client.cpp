@@ -1,0 +1,41 @@
+#include "peers/stand_in_client.h"
+
+#include "core/secure_store.h"
+
+#include <QCoroTask>
+#include <QFile>
+#include <QJsonObject>
+
+namespace StandInClient {
+
+QString writeConfiguration(const DevserverProcess &service, const QString &path, const QString &rawgApiKey)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    file.write(QStringLiteral("API_URL=%1\nSOCKETS_URL=%1\nRAWG_API_URL=%1\nRAWG_IMAGE_URL=%1\nRAWG_API_KEY=%2\n"
+                              "SENTRY_DSN=\n")
+                   .arg(service.baseUrl(), rawgApiKey)
+                   .toUtf8());
+    return {};
+}
+
+QString storeSession(DevserverProcess &service, const QString &username)
+{
+    const QJsonObject reply =
+        service
+            .call("POST", QStringLiteral("/auth/sign-in"),
+                  QJsonObject{{"username", username}, {"password", username + QStringLiteral("-demo-pass")}})
+            .toObject();
+    const QString token = reply.value(QStringLiteral("token")).toString();
+    if (token.isEmpty())
+        return QStringLiteral("the stand-in refused the sign-in of ") + username;
+    const SecureStore store;
+    const QJsonObject user = reply.value(QStringLiteral("user")).toObject();
+    QCoro::waitFor(store.write(QStringLiteral("token"), token));
+    QCoro::waitFor(store.write(QStringLiteral("userId"), user.value(QStringLiteral("_id")).toString()));
+    QCoro::waitFor(store.write(QStringLiteral("username"), user.value(QStringLiteral("username")).toString()));
+    return {};
+}
+
+} // namespace StandInClient

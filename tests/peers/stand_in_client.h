@@ -1,0 +1,15 @@
+#pragma once
+
+#include "peers/devserver_process.h"
+
+#include <QString>
+
+// What a client needs to run against a started stand-in: a configuration file
+// that points at it, and a demo user's session stored as a sign-in stores it.
+// Each returns an empty text on success, else what went wrong.
+namespace StandInClient {
+
+QString writeConfiguration(const DevserverProcess &service, const QString &path, const QString &rawgApiKey);
+QString storeSession(DevserverProcess &service, const QString &username);
+
+} // namespace StandInClient
