@@ -54,7 +54,7 @@ private slots:
 
         journey.app().router().push(QStringLiteral("/match/") + matchId);
         QVERIFY(journey.find(QStringLiteral("lanSessionPanel"), 15000));
-        QVERIFY(journey.waitForText(QStringLiteral("DISCONNECTED")));
+        QVERIFY(journey.waitForText(TranslationProvider::instance().text(QStringLiteral("LAN.STATUS.DISCONNECTED"))));
         journey.screenshot(QStringLiteral("panel-disconnected"));
 
         QVERIFY(journey.click(QStringLiteral("lanMainButton")));
@@ -64,7 +64,8 @@ private slots:
         QVERIFY(!key.isEmpty());
         QVERIFY(askedForTheKey(journey, matchId));
         daemon.sendStatus(QStringLiteral("Connected"), QStringLiteral("100.64.0.42"), 2);
-        QVERIFY(journey.waitForText(QStringLiteral("Assigned IP: 100.64.0.42")));
+        QVERIFY(journey.waitForText(TranslationProvider::instance().text(
+            QStringLiteral("LAN.ASSIGNED_IP"), {{QStringLiteral("ip"), QStringLiteral("100.64.0.42")}})));
         journey.screenshot(QStringLiteral("connected"));
 
         const QString address = QStringLiteral("100.64.0.42");
@@ -88,7 +89,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), address, 5000);
 
         QVERIFY(journey.click(QStringLiteral("lanMainButton")));
-        QVERIFY(journey.waitForText(QStringLiteral("DISCONNECTED")));
+        QVERIFY(journey.waitForText(TranslationProvider::instance().text(QStringLiteral("LAN.STATUS.DISCONNECTED"))));
         QTRY_COMPARE(daemon.count(QStringLiteral("Disconnect")), 1);
         QVERIFY(!QFileInfo::exists(support.filePath(QStringLiteral("netbird/") + matchId)));
         QTRY_VERIFY_WITH_TIMEOUT(!journey.find(QStringLiteral("activeLanControls"), 0), 5000);
