@@ -6,6 +6,9 @@
 #include "state/chats_state.h"
 #include "state/user_chat_list_model.h"
 
+#include <algorithm>
+#include <limits>
+
 class RepositoryManager;
 
 // The process-wide holder of the signed-in user's direct chats and of the number of
@@ -16,7 +19,8 @@ class ChatsBloc : public StateHolder<ChatsState, ChatsEvent> {
     Q_PROPERTY(UserChatListModel *usersChats READ usersChats CONSTANT)
     Q_PROPERTY(Enums::BlocStatus status READ status NOTIFY stateChanged)
     Q_PROPERTY(bool hasReachedMax READ hasReachedMax NOTIFY stateChanged)
-    Q_PROPERTY(qint64 unreadCount READ unreadCount NOTIFY stateChanged)
+    // An int for QML, which has no 64-bit integer; a badge never counts that far.
+    Q_PROPERTY(int unreadCount READ unreadBadgeCount NOTIFY stateChanged)
 
 public:
     // A service answer with fewer chats than this holds them all.
@@ -29,6 +33,7 @@ public:
     BlocStatus status() const { return state().status; }
     bool hasReachedMax() const { return state().hasReachedMax; }
     qint64 unreadCount() const { return state().unreadCount; }
+    int unreadBadgeCount() const { return int(std::min<qint64>(unreadCount(), std::numeric_limits<int>::max())); }
 
     Q_INVOKABLE void fetch() { add(UserChatsFetched{}); }
     Q_INVOKABLE void watch() { add(WatchUserChats{}); }

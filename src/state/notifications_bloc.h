@@ -6,6 +6,9 @@
 #include "state/notifications_event.h"
 #include "state/notifications_state.h"
 
+#include <algorithm>
+#include <limits>
+
 class RepositoryManager;
 
 // The process-wide holder of the in-app notifications and the bell's unread count.
@@ -16,7 +19,8 @@ class NotificationsBloc : public StateHolder<NotificationsState, NotificationsEv
     Q_PROPERTY(NotificationListModel *data READ data CONSTANT)
     Q_PROPERTY(bool hasReachedMax READ hasReachedMax NOTIFY stateChanged)
     Q_PROPERTY(Enums::BlocStatus status READ status NOTIFY stateChanged)
-    Q_PROPERTY(qint64 unreadCount READ unreadCount NOTIFY stateChanged)
+    // An int for QML, which has no 64-bit integer; a badge never counts that far.
+    Q_PROPERTY(int unreadCount READ unreadBadgeCount NOTIFY stateChanged)
 
 public:
     static constexpr qsizetype pageSize = 20;
@@ -28,6 +32,7 @@ public:
     bool hasReachedMax() const { return state().hasReachedMax; }
     BlocStatus status() const { return state().status; }
     qint64 unreadCount() const { return state().unreadCount; }
+    int unreadBadgeCount() const { return int(std::min<qint64>(unreadCount(), std::numeric_limits<int>::max())); }
 
     Q_INVOKABLE void load(bool reload) { add(LoadNotifications{{}, reload}); }
     Q_INVOKABLE void watch() { add(WatchNotifications{}); }

@@ -1,11 +1,6 @@
 # Runs qmllint over every QML file of src/ui with the build's modules on the
 # import path; any warning of the project's .qmllint.ini fails the test.
 file(GLOB_RECURSE qml_files "${SOURCE_DIR}/src/ui/*.qml")
-# These read holder properties whose types (an enumeration, 64-bit counts) are
-# not declared to QML yet; they join once their types are.
-foreach(pending AtomTopBarButton MoleculeMenuAvatar SideMenu)
-  list(REMOVE_ITEM qml_files "${SOURCE_DIR}/src/ui/shell/${pending}.qml")
-endforeach()
 # The match screens read the same holder types and their own controllers' enumerations.
 list(FILTER qml_files EXCLUDE REGEX "/src/ui/matches/")
 execute_process(

@@ -15,6 +15,13 @@
 
 #include <QQmlEngine>
 
+// The shared enumerations, as the type "Enums" of QML (Enums.available ...).
+namespace EnumsFace {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(Enums)
+QML_NAMED_ELEMENT(Enums)
+} // namespace EnumsFace
+
 // QML singletons for the shared state holders of the service locator.
 
 struct UserBlocFace : LocatorFace<UserBloc> {
