@@ -5,156 +5,166 @@ import Quorvane.Services
 import Quorvane.Settings
 
 // The profile card (picture, name, user name, account deletion) beside the
-// profile form, once the profile has loaded.
+// profile form, built once the profile has loaded: the form's fields start
+// from the loaded values when they are built.
 Item {
     id: root
 
     property EditUserBloc editUserBloc
 
-    implicitHeight: editor.status === ProfileEditor.Loaded ? content.implicitHeight + 64 : 200
+    implicitHeight: profile.item ? profile.item.implicitHeight + 64 : 200
 
     ProfileEditor {
-        id: editor
+        id: profileEditor
     }
 
     BusyIndicator {
         objectName: "profileLoading"
         anchors.centerIn: parent
-        running: editor.status === ProfileEditor.Loading
+        running: profileEditor.status === ProfileEditor.Loading
         visible: running
     }
 
     Label {
         objectName: "profileLoadFailed"
         anchors.centerIn: parent
-        visible: editor.status === ProfileEditor.Failed
+        visible: profileEditor.status === ProfileEditor.Failed
         text: (TranslationProvider.revision, TranslationProvider.text("ERRORS.LOCAL.LOADING_USER"))
         color: Theme.white70
         font.pixelSize: Theme.fontTitleSmall
     }
 
-    Column {
-        id: content
+    Loader {
+        id: profile
 
-        visible: editor.status === ProfileEditor.Loaded
         x: 48
         y: 32
         width: root.width - 96
-        spacing: 0
+        active: profileEditor.status === ProfileEditor.Loaded
+        sourceComponent: content
+    }
 
-        Label {
-            width: parent.width
-            text: "User Settings"
-            color: Theme.white
-            font.pixelSize: 32
-            font.bold: true
-            wrapMode: Text.Wrap
-        }
+    Component {
+        id: content
 
-        Item {
-            width: 1
-            height: 8
-        }
+        Column {
+            width: profile.width
+            spacing: 0
 
-        Label {
-            width: parent.width
-            text: "Manage your profile, identity, and notification preferences."
-            color: Theme.white70
-            font.pixelSize: 16
-            wrapMode: Text.Wrap
-        }
+            Label {
+                width: parent.width
+                text: "User Settings"
+                color: Theme.white
+                font.pixelSize: 32
+                font.bold: true
+                wrapMode: Text.Wrap
+            }
 
-        Item {
-            width: 1
-            height: 32
-        }
+            Item {
+                width: 1
+                height: 8
+            }
 
-        Row {
-            id: columns
+            Label {
+                width: parent.width
+                text: "Manage your profile, identity, and notification preferences."
+                color: Theme.white70
+                font.pixelSize: 16
+                wrapMode: Text.Wrap
+            }
 
-            readonly property real part: (content.width - 32) / 3
+            Item {
+                width: 1
+                height: 32
+            }
 
-            width: content.width
-            spacing: 32
+            Row {
+                id: columns
 
-            Column {
-                width: columns.part
-                spacing: 20
+                readonly property real part: (profile.width - 32) / 3
 
-                Rectangle {
-                    width: parent.width
-                    height: card.implicitHeight + 48
-                    radius: 12
-                    color: Theme.withAlpha(Theme.black, 0.12)
+                width: profile.width
+                spacing: 32
 
-                    Column {
-                        id: card
+                Column {
+                    width: columns.part
+                    spacing: 20
 
-                        x: 24
-                        y: 24
-                        width: parent.width - 48
-                        spacing: 0
+                    Rectangle {
+                        width: parent.width
+                        height: card.implicitHeight + 48
+                        radius: 12
+                        color: Theme.withAlpha(Theme.black, 0.12)
 
-                        Rectangle {
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            width: 154
-                            height: 154
-                            radius: 77
-                            color: Theme.transparent
-                            border.width: 2
-                            border.color: Theme.white24
+                        Column {
+                            id: card
 
-                            AtomProfilePicture {
-                                objectName: "profilePicture"
-                                anchors.centerIn: parent
-                                width: 150
-                                height: 150
-                                imageUrl: UserBloc.image
-                                editUserBloc: root.editUserBloc
-                                onUploaded: (thumb, image) => UserBloc.updateImages(thumb, image)
+                            x: 24
+                            y: 24
+                            width: parent.width - 48
+                            spacing: 0
+
+                            Rectangle {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                width: 154
+                                height: 154
+                                radius: 77
+                                color: Theme.transparent
+                                border.width: 2
+                                border.color: Theme.white24
+
+                                AtomProfilePicture {
+                                    objectName: "profilePicture"
+                                    anchors.centerIn: parent
+                                    width: 150
+                                    height: 150
+                                    imageUrl: UserBloc.image
+                                    editUserBloc: root.editUserBloc
+                                    onUploaded: (thumb, image) => UserBloc.updateImages(thumb, image)
+                                }
+                            }
+
+                            Item {
+                                width: 1
+                                height: 24
+                            }
+
+                            Label {
+                                objectName: "profileCardName"
+                                width: parent.width
+                                horizontalAlignment: Text.AlignHCenter
+                                text: profileEditor.name
+                                color: Theme.white
+                                font.pixelSize: 22
+                                font.bold: true
+                                elide: Text.ElideRight
+                            }
+
+                            Item {
+                                width: 1
+                                height: 4
+                            }
+
+                            Label {
+                                width: parent.width
+                                horizontalAlignment: Text.AlignHCenter
+                                text: "@" + profileEditor.username
+                                color: Theme.usernameLilac
+                                font.pixelSize: 16
+                                elide: Text.ElideRight
                             }
                         }
+                    }
 
-                        Item {
-                            width: 1
-                            height: 24
-                        }
-
-                        Label {
-                            objectName: "profileCardName"
-                            width: parent.width
-                            horizontalAlignment: Text.AlignHCenter
-                            text: editor.name
-                            color: Theme.white
-                            font.pixelSize: 22
-                            font.bold: true
-                            elide: Text.ElideRight
-                        }
-
-                        Item {
-                            width: 1
-                            height: 4
-                        }
-
-                        Label {
-                            width: parent.width
-                            horizontalAlignment: Text.AlignHCenter
-                            text: "@" + editor.username
-                            color: Theme.usernameLilac
-                            font.pixelSize: 16
-                            elide: Text.ElideRight
-                        }
+                    OrganismDeleteAccountButton {
+                        width: parent.width
                     }
                 }
 
-                OrganismDeleteAccountButton {
-                    width: parent.width
+                OrganismEditUserForm {
+                    width: columns.part * 2
+                    editor: profileEditor
                 }
-            }
-
-            OrganismEditUserForm {
-                width: columns.part * 2
-                editor: editor
             }
         }
     }
