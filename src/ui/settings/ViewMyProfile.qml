@@ -5,14 +5,13 @@ import Quorvane.Services
 import Quorvane.Settings
 
 // The profile card (picture, name, user name, account deletion) beside the
-// profile form, built once the profile has loaded: the form's fields start
-// from the loaded values when they are built.
+// profile form, once the profile has loaded.
 Item {
     id: root
 
     property EditUserBloc editUserBloc
 
-    implicitHeight: profile.item ? profile.item.implicitHeight + 64 : 200
+    implicitHeight: profileEditor.status === ProfileEditor.Loaded ? content.implicitHeight + 64 : 200
 
     ProfileEditor {
         id: profileEditor
@@ -34,137 +33,128 @@ Item {
         font.pixelSize: Theme.fontTitleSmall
     }
 
-    Loader {
-        id: profile
+    Column {
+        id: content
 
+        visible: profileEditor.status === ProfileEditor.Loaded
         x: 48
         y: 32
         width: root.width - 96
-        active: profileEditor.status === ProfileEditor.Loaded
-        sourceComponent: content
-    }
+        spacing: 0
 
-    Component {
-        id: content
+        Label {
+            width: parent.width
+            text: "User Settings"
+            color: Theme.white
+            font.pixelSize: 32
+            font.bold: true
+            wrapMode: Text.Wrap
+        }
 
-        Column {
-            width: profile.width
-            spacing: 0
+        Item {
+            width: 1
+            height: 8
+        }
 
-            Label {
-                width: parent.width
-                text: "User Settings"
-                color: Theme.white
-                font.pixelSize: 32
-                font.bold: true
-                wrapMode: Text.Wrap
-            }
+        Label {
+            width: parent.width
+            text: "Manage your profile, identity, and notification preferences."
+            color: Theme.white70
+            font.pixelSize: 16
+            wrapMode: Text.Wrap
+        }
 
-            Item {
-                width: 1
-                height: 8
-            }
+        Item {
+            width: 1
+            height: 32
+        }
 
-            Label {
-                width: parent.width
-                text: "Manage your profile, identity, and notification preferences."
-                color: Theme.white70
-                font.pixelSize: 16
-                wrapMode: Text.Wrap
-            }
+        Row {
+            id: columns
 
-            Item {
-                width: 1
-                height: 32
-            }
+            readonly property real part: (content.width - 32) / 3
 
-            Row {
-                id: columns
+            width: content.width
+            spacing: 32
 
-                readonly property real part: (profile.width - 32) / 3
+            Column {
+                width: columns.part
+                spacing: 20
 
-                width: profile.width
-                spacing: 32
+                Rectangle {
+                    width: parent.width
+                    height: card.implicitHeight + 48
+                    radius: 12
+                    color: Theme.withAlpha(Theme.black, 0.12)
 
-                Column {
-                    width: columns.part
-                    spacing: 20
+                    Column {
+                        id: card
 
-                    Rectangle {
-                        width: parent.width
-                        height: card.implicitHeight + 48
-                        radius: 12
-                        color: Theme.withAlpha(Theme.black, 0.12)
+                        x: 24
+                        y: 24
+                        width: parent.width - 48
+                        spacing: 0
 
-                        Column {
-                            id: card
+                        Rectangle {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: 154
+                            height: 154
+                            radius: 77
+                            color: Theme.transparent
+                            border.width: 2
+                            border.color: Theme.white24
 
-                            x: 24
-                            y: 24
-                            width: parent.width - 48
-                            spacing: 0
-
-                            Rectangle {
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                width: 154
-                                height: 154
-                                radius: 77
-                                color: Theme.transparent
-                                border.width: 2
-                                border.color: Theme.white24
-
-                                AtomProfilePicture {
-                                    objectName: "profilePicture"
-                                    anchors.centerIn: parent
-                                    width: 150
-                                    height: 150
-                                    imageUrl: UserBloc.image
-                                    editUserBloc: root.editUserBloc
-                                    onUploaded: (thumb, image) => UserBloc.updateImages(thumb, image)
-                                }
-                            }
-
-                            Item {
-                                width: 1
-                                height: 24
-                            }
-
-                            Label {
-                                objectName: "profileCardName"
-                                width: parent.width
-                                horizontalAlignment: Text.AlignHCenter
-                                text: profileEditor.name
-                                color: Theme.white
-                                font.pixelSize: 22
-                                font.bold: true
-                                elide: Text.ElideRight
-                            }
-
-                            Item {
-                                width: 1
-                                height: 4
-                            }
-
-                            Label {
-                                width: parent.width
-                                horizontalAlignment: Text.AlignHCenter
-                                text: "@" + profileEditor.username
-                                color: Theme.usernameLilac
-                                font.pixelSize: 16
-                                elide: Text.ElideRight
+                            AtomProfilePicture {
+                                objectName: "profilePicture"
+                                anchors.centerIn: parent
+                                width: 150
+                                height: 150
+                                imageUrl: UserBloc.image
+                                editUserBloc: root.editUserBloc
+                                onUploaded: (thumb, image) => UserBloc.updateImages(thumb, image)
                             }
                         }
-                    }
 
-                    OrganismDeleteAccountButton {
-                        width: parent.width
+                        Item {
+                            width: 1
+                            height: 24
+                        }
+
+                        Label {
+                            objectName: "profileCardName"
+                            width: parent.width
+                            horizontalAlignment: Text.AlignHCenter
+                            text: profileEditor.name
+                            color: Theme.white
+                            font.pixelSize: 22
+                            font.bold: true
+                            elide: Text.ElideRight
+                        }
+
+                        Item {
+                            width: 1
+                            height: 4
+                        }
+
+                        Label {
+                            width: parent.width
+                            horizontalAlignment: Text.AlignHCenter
+                            text: "@" + profileEditor.username
+                            color: Theme.usernameLilac
+                            font.pixelSize: 16
+                            elide: Text.ElideRight
+                        }
                     }
                 }
 
-                OrganismEditUserForm {
-                    width: columns.part * 2
-                    editor: profileEditor
+                OrganismDeleteAccountButton {
+                    width: parent.width
                 }
+            }
+
+            OrganismEditUserForm {
+                width: columns.part * 2
+                editor: profileEditor
             }
         }
     }
