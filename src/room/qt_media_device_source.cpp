@@ -4,6 +4,7 @@
 
 #include <QAudioDevice>
 #include <QCameraDevice>
+#include <QMetaMethod>
 
 namespace {
 
@@ -19,6 +20,38 @@ QtMediaDeviceSource::QtMediaDeviceSource(QObject *parent) : MediaDeviceSource(pa
     connect(&m_devices, &QMediaDevices::videoInputsChanged, this, &QtMediaDeviceSource::announce);
     connect(&m_devices, &QMediaDevices::audioInputsChanged, this, &QtMediaDeviceSource::announce);
     connect(&m_devices, &QMediaDevices::audioOutputsChanged, this, &QtMediaDeviceSource::announce);
+    m_poll.setInterval(pollIntervalMs);
+    connect(&m_poll, &QTimer::timeout, this, &QtMediaDeviceSource::compare);
+}
+
+void QtMediaDeviceSource::connectNotify(const QMetaMethod &signal)
+{
+    if (signal != QMetaMethod::fromSignal(&MediaDeviceSource::devicesChanged) || m_poll.isActive())
+        return;
+    try {
+        m_last = devices();
+    } catch (...) {
+        m_last.clear();
+    }
+    m_poll.start();
+}
+
+void QtMediaDeviceSource::compare()
+{
+    if (!isSignalConnected(QMetaMethod::fromSignal(&MediaDeviceSource::devicesChanged))) {
+        m_poll.stop();
+        return;
+    }
+    QList<MediaDevice> now;
+    try {
+        now = devices();
+    } catch (...) {
+        return;
+    }
+    if (now == m_last)
+        return;
+    m_last = now;
+    emit devicesChanged(now);
 }
 
 QList<MediaDevice> QtMediaDeviceSource::devices() const
@@ -39,4 +72,8 @@ std::unique_ptr<CameraTrack> QtMediaDeviceSource::createCameraTrack(const QStrin
     return std::make_unique<QtCameraTrack>(deviceId, options);
 }
 
-void QtMediaDeviceSource::announce() { emit devicesChanged(devices()); }
+void QtMediaDeviceSource::announce()
+{
+    m_last = devices();
+    emit devicesChanged(m_last);
+}

@@ -1,11 +1,18 @@
+#include "cache/repository_manager.h"
+#include "cache/sql_statement.h"
+#include "core/secure_store.h"
 #include "i18n/translation_provider.h"
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
+#include "peers/private_pulse_audio.h"
 #include "room/fake_media_device_source.h"
 #include "room/media_settings_keys.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"
 
+#include <QCoroTask>
+#include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -85,7 +92,131 @@ bool openSettings(Journey &journey)
            journey.click(QStringLiteral("menuSettings")) && journey.find(QStringLiteral("settingCard_profile")) != nullptr;
 }
 
-;
+// The item and all its ancestors are fully opaque: the fields fade in, and a
+// person waits until they can see one.
+bool fullyShown(const QQuickItem *item)
+{
+    for (; item; item = item->parentItem()) {
+        if (!item->isVisible() || item->opacity() < 1)
+            return false;
+    }
+    return true;
+}
+
+bool waitUntilShown(Journey &journey, const QString &objectName)
+{
+    QQuickItem *item = journey.find(objectName);
+    return item && waitUntil([item] { return fullyShown(item); });
+}
+
+// Clicks into the field once it shows, empties it as a person selecting all
+// would, and types.
+bool typeInto(Journey &journey, const QString &field, const QString &text)
+{
+    const QString input = field + QStringLiteral("Input");
+    if (!waitUntilShown(journey, input) || !journey.click(input))
+        return false;
+    journey.press(Qt::Key_A, Qt::ControlModifier);
+    journey.press(Qt::Key_Backspace);
+    journey.typeText(text);
+    return true;
+}
+
+QString fieldText(Journey &journey, const QString &field)
+{
+    QQuickItem *input = journey.find(field + QStringLiteral("Input"));
+    return input ? input->property("text").toString() : QString();
+}
+
+// A visible item that shows exactly this text, drawn inside the window.
+QQuickItem *itemShowing(Journey &journey, const QString &text)
+{
+    QQuickItem *found = nullptr;
+    waitUntil([&] {
+        const QList<QQuickItem *> items = journey.window()->findChildren<QQuickItem *>();
+        QList<QQuickItem *> pending(items.cbegin(), items.cend());
+        pending.append(journey.window()->contentItem()->parentItem());
+        QSet<QQuickItem *> seen;
+        while (!pending.isEmpty()) {
+            QQuickItem *item = pending.takeLast();
+            if (!item || seen.contains(item) || !item->isVisible() || item->opacity() <= 0)
+                continue;
+            seen.insert(item);
+            if (item->property("text").toString() == text && item->width() > 0) {
+                found = item;
+                return true;
+            }
+            pending.append(item->childItems());
+        }
+        return false;
+    });
+    return found;
+}
+
+void clickOn(Journey &journey, const QQuickItem *item)
+{
+    const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTest::mouseClick(journey.window(), Qt::LeftButton, {}, centre);
+}
+
+// Picks the file in the named file dialog as a person does: its folder, the
+// file in the list, then the dialog's open button.
+bool pickFile(Journey &journey, const QString &dialogName, const QString &path)
+{
+    QObject *dialog = journey.window()->findChild<QObject *>(dialogName);
+    if (!dialog || !waitUntil([dialog] { return dialog->property("visible").toBool(); }))
+        return false;
+    dialog->setProperty("currentFolder", QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    QQuickItem *file = itemShowing(journey, QFileInfo(path).fileName());
+    if (!file)
+        return false;
+    QTest::qWait(300);
+    clickOn(journey, file);
+    QQuickItem *open = itemShowing(journey, QStringLiteral("Open"));
+    if (!open)
+        return false;
+    clickOn(journey, open);
+    return waitUntil([dialog] { return !dialog->property("visible").toBool(); });
+}
+
+// A picture file in the folder, as a person keeps one.
+QString writePicture(const QTemporaryDir &folder, const QString &name, QSize size, Qt::GlobalColor colour)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    const QString path = folder.filePath(name);
+    return picture.save(path) ? path : QString();
+}
+
+// The alert closes on a click outside it.
+bool dismissAlert(Journey &journey)
+{
+    QTest::mouseClick(journey.window(), Qt::LeftButton, {}, QPoint(5, journey.window()->height() - 5));
+    return waitUntil([&journey] { return journey.find(QStringLiteral("alertText"), 0) == nullptr; }, 5000);
+}
+
+QString alertShown(Journey &journey)
+{
+    QQuickItem *alert = journey.find(QStringLiteral("alertText"));
+    return alert ? alert->property("text").toString() : QString();
+}
+
+qint64 rowsOf(const QString &table)
+{
+    const SqlStatement statement{QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table), {}};
+    return QCoro::waitFor(RepositoryManager::instance().database().connection()->select(statement)).scalar().toLongLong();
+}
+
+std::optional<QString> stored(const char *key) { return QCoro::waitFor(SecureStore().read(QString::fromLatin1(key))); }
+
+bool standInKnows(Journey &journey, const QString &username)
+{
+    for (const QJsonValue &user : journey.service().data().value(u"users").toArray()) {
+        if (user[u"username"].toString() == username)
+            return true;
+    }
+    return false;
+}
 
 const MediaDevice journeyCamera{QStringLiteral("journey-cam"), QStringLiteral("Journey Camera"), MediaDevice::videoInput};
 
@@ -193,6 +324,216 @@ private slots:
         QTRY_COMPARE(cameras->property("displayText").toString(), journeyCamera.label);
         QTRY_COMPARE(source->counters->running, 1);
         QCOMPARE(source->counters->startedOn.last(), journeyCamera.deviceId);
+    }
+
+    void aSavedProfileShowsItsToastAndARefusalKeepsTheTypedValues()
+    {
+        Journey journey(QStringLiteral("settings-profile"));
+        QVERIFY2(openSettings(journey), qPrintable(journey.errorText()));
+        QVERIFY(journey.click(QStringLiteral("settingCard_profile")));
+        QVERIFY(waitUntilShown(journey, QStringLiteral("usernameInput")));
+        QCOMPARE(fieldText(journey, QStringLiteral("username")), ana);
+        journey.screenshot(QStringLiteral("profile"));
+        journey.service().clearRequests();
+
+        // Longer than the sign-up form allows, yet within the user-name rule; one past it is refused.
+        const QString longName(25, u'a');
+        QVERIFY(typeInto(journey, QStringLiteral("username"), QString(33, u'a')));
+        QVERIFY(journey.waitForText(textOf("FORM.VALIDATIONS.USERNAME_INVALID")));
+        QVERIFY(scrollIntoView(journey, QStringLiteral("profileSubmit"), QStringLiteral("userEditPage")));
+        QVERIFY(journey.click(QStringLiteral("profileSubmit")));
+        QTest::qWait(300);
+        QCOMPARE(requestsTo(journey, "PUT", QStringLiteral("/user/update")).size(), 0);
+        QVERIFY(typeInto(journey, QStringLiteral("username"), longName));
+        QTRY_VERIFY(!journey.showsText(textOf("FORM.VALIDATIONS.USERNAME_INVALID")));
+
+        QVERIFY(journey.click(QStringLiteral("availabilityCombo")));
+        QQuickItem *nobody = itemShowing(journey, textOf("PROFILE.USER_PAGE.INVITATIONS.NO"));
+        QVERIFY(nobody);
+        QTest::qWait(300);
+        clickOn(journey, nobody);
+        QQuickItem *availability = journey.find(QStringLiteral("availabilityCombo"));
+        QTRY_COMPARE(availability->property("currentIndex").toInt(), 2);
+        QObject *choices = availability->property("popup").value<QObject *>();
+        QTRY_VERIFY(choices && !choices->property("visible").toBool());
+
+        QVERIFY(scrollIntoView(journey, QStringLiteral("profileSubmit"), QStringLiteral("userEditPage")));
+        QVERIFY(journey.click(QStringLiteral("profileSubmit")));
+        QVERIFY(journey.waitForText(textOf("PROFILE.USER_PAGE.UPDATED")));
+        journey.screenshot(QStringLiteral("profile-updated"));
+        const QJsonArray updates = requestsTo(journey, "PUT", QStringLiteral("/user/update"));
+        QCOMPARE(updates.size(), 1);
+        const QJsonObject sent = bodyOf(updates.first());
+        QCOMPARE(sent.value(u"username").toString(), longName);
+        QCOMPARE(sent.value(u"availability").toInt(-1), 2);
+        QCOMPARE(sent.value(u"name").toString(), QStringLiteral("Ana Torres"));
+        QCOMPARE(sent.value(u"email").toString(), QStringLiteral("ana@quorvane.test"));
+
+        // The service refuses a new address: its code, translated, and the fields keep what was typed.
+        journey.service().addFault(QJsonObject{{"method", "PUT"},
+                                               {"path", "/user/update"},
+                                               {"status", 400},
+                                               {"body", QJsonObject{{"message", "EMAIL_DATE_LIMIT"}, {"statusCode", 400}}}});
+        QVERIFY(typeInto(journey, QStringLiteral("email"), QStringLiteral("ana.new@quorvane.test")));
+        journey.press(Qt::Key_Return);
+        QTRY_COMPARE(alertShown(journey), textOf("ERRORS.SERVER.EMAIL_DATE_LIMIT"));
+        journey.screenshot(QStringLiteral("profile-refused"));
+        QVERIFY(dismissAlert(journey));
+        QCOMPARE(fieldText(journey, QStringLiteral("email")), QStringLiteral("ana.new@quorvane.test"));
+        QCOMPARE(fieldText(journey, QStringLiteral("username")), longName);
+        QCOMPARE(requestsTo(journey, "PUT", QStringLiteral("/user/update")).size(), 2);
+    }
+
+    void anUploadedPictureReachesTheServiceAndTheMenu()
+    {
+        QTemporaryDir pictures;
+        const QString portrait = writePicture(pictures, QStringLiteral("portrait.png"), QSize(120, 80), Qt::darkCyan);
+        QVERIFY(!portrait.isEmpty());
+        Journey journey(QStringLiteral("settings-picture"));
+        QVERIFY2(openSettings(journey), qPrintable(journey.errorText()));
+        QVERIFY(journey.click(QStringLiteral("settingCard_profile")));
+        QVERIFY(waitUntilShown(journey, QStringLiteral("profilePicture")));
+        QQuickItem *avatar = journey.find(QStringLiteral("menuAvatar"));
+        QVERIFY(avatar && !avatar->childItems().isEmpty());
+        QQuickItem *avatarImage = avatar->childItems().first();
+        QTRY_VERIFY(avatarImage->property("source").toString().contains(QStringLiteral("avatars")));
+        journey.service().clearRequests();
+
+        QVERIFY(journey.click(QStringLiteral("profilePicture")));
+        QVERIFY(pickFile(journey, QStringLiteral("profilePictureChooser"), portrait));
+        QVERIFY(journey.find(QStringLiteral("profilePictureCrop")));
+        journey.screenshot(QStringLiteral("picture-crop"));
+        QTest::qWait(300);
+        QVERIFY(journey.click(QStringLiteral("profilePictureCropAccept")));
+
+        QTRY_COMPARE_WITH_TIMEOUT(requestsTo(journey, "POST", QStringLiteral("/user/update-img")).size(), 1, 10000);
+        const QJsonObject upload = requestsTo(journey, "POST", QStringLiteral("/user/update-img")).first().toObject();
+        const QJsonArray files = upload.value(u"multipart").toObject().value(u"files").toArray();
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(files.first()[u"field"].toString(), QStringLiteral("image"));
+        // The side menu's avatar shows the uploaded picture (its address is percent-encoded in the source).
+        QTRY_VERIFY(avatarImage->property("source").toString().contains(QStringLiteral("uploads")));
+        journey.screenshot(QStringLiteral("picture-uploaded"));
+    }
+
+    void aProblemReportNeedsTenCharactersAndAScreenshot()
+    {
+        QTemporaryDir pictures;
+        const QString screenshot = writePicture(pictures, QStringLiteral("glitch.png"), QSize(64, 48), Qt::darkRed);
+        QVERIFY(!screenshot.isEmpty());
+        Journey journey(QStringLiteral("settings-report"));
+        QVERIFY2(openSettings(journey), qPrintable(journey.errorText()));
+        QVERIFY(journey.click(QStringLiteral("settingCard_feedback")));
+        QVERIFY(waitUntilShown(journey, QStringLiteral("descriptionInput")));
+        journey.service().clearRequests();
+
+        const QString minimum = textOf("FORM.VALIDATIONS.MIN_LENGTH", {{QStringLiteral("count"), 10}});
+        QVERIFY(typeInto(journey, QStringLiteral("description"), QStringLiteral("It crashe")));
+        QVERIFY(journey.waitForText(minimum));
+        journey.screenshot(QStringLiteral("report-short"));
+        journey.typeText(QStringLiteral("s"));
+        QTRY_VERIFY(!journey.showsText(minimum));
+
+        // Without a screenshot: the required toast, and nothing is sent.
+        QVERIFY(journey.click(QStringLiteral("reportSubmit")));
+        QVERIFY(journey.waitForText(textOf("FORM.VALIDATIONS.REQUIRED_FIELD")));
+        QCOMPARE(requestsTo(journey, "POST", QStringLiteral("/reports/create-bug-report")).size(), 0);
+
+        QVERIFY(journey.click(QStringLiteral("reportImageZone")));
+        QVERIFY(pickFile(journey, QStringLiteral("reportImagePicker"), screenshot));
+        journey.screenshot(QStringLiteral("report-filled"));
+        QVERIFY(journey.click(QStringLiteral("reportSubmit")));
+        QVERIFY(journey.waitForText(textOf("REPORTS.CREATED")));
+        QTRY_COMPARE(currentPath(journey), QStringLiteral("/settings"));
+        const QJsonArray reports = requestsTo(journey, "POST", QStringLiteral("/reports/create-bug-report"));
+        QCOMPARE(reports.size(), 1);
+        const QJsonObject multipart = reports.first()[u"multipart"].toObject();
+        QCOMPARE(multipart[u"fields"][u"type"].toString(), QStringLiteral("0"));
+        QCOMPARE(multipart[u"fields"][u"description"].toString(), QStringLiteral("It crashes"));
+        QCOMPARE(multipart[u"files"].toArray().first()[u"field"].toString(), QStringLiteral("media"));
+        QCOMPARE(multipart[u"files"].toArray().first()[u"filename"].toString(), QStringLiteral("glitch.png"));
+    }
+
+    void deletingTheAccountAsksThePasswordAndSignsOut()
+    {
+        Journey journey(QStringLiteral("settings-delete"));
+        QVERIFY2(openSettings(journey), qPrintable(journey.errorText()));
+        QVERIFY(journey.click(QStringLiteral("settingCard_profile")));
+        QVERIFY(waitUntilShown(journey, QStringLiteral("usernameInput")));
+        QVERIFY(scrollIntoView(journey, QStringLiteral("deleteAccountButton"), QStringLiteral("userEditPage")));
+        journey.service().clearRequests();
+
+        // Cancel sends nothing, and the dialog opens again with an empty password.
+        QVERIFY(journey.click(QStringLiteral("deleteAccountButton")));
+        QVERIFY(waitUntilShown(journey, QStringLiteral("deletePasswordInput")));
+        QVERIFY(journey.showsText(QStringLiteral("@") + ana));
+        journey.typeText(QStringLiteral("half"));
+        QVERIFY(journey.click(QStringLiteral("deleteAccountCancel")));
+        QTRY_VERIFY(!journey.find(QStringLiteral("deleteAccountConfirm"), 0));
+        QVERIFY(journey.click(QStringLiteral("deleteAccountButton")));
+        QVERIFY(waitUntilShown(journey, QStringLiteral("deletePasswordInput")));
+        QCOMPARE(fieldText(journey, QStringLiteral("deletePassword")), QString());
+        journey.screenshot(QStringLiteral("delete-dialog"));
+
+        // An empty password is refused by the form.
+        QVERIFY(journey.click(QStringLiteral("deleteAccountConfirm")));
+        QVERIFY(journey.waitForText(textOf("FORM.VALIDATIONS.REQUIRED")));
+        QCOMPARE(requestsTo(journey, "DELETE", QStringLiteral("/super/user")).size(), 0);
+
+        // A wrong password: the service's refusal, translated, over the dialog that stays.
+        QVERIFY(typeInto(journey, QStringLiteral("deletePassword"), QStringLiteral("not-her-password")));
+        QVERIFY(journey.click(QStringLiteral("deleteAccountConfirm")));
+        QTRY_COMPARE(alertShown(journey), textOf("ERRORS.SERVER.WRONG_PASSWORD"));
+        journey.screenshot(QStringLiteral("delete-refused"));
+        QVERIFY(dismissAlert(journey));
+        QVERIFY(journey.find(QStringLiteral("deleteAccountConfirm"), 0));
+        QCOMPARE(fieldText(journey, QStringLiteral("deletePassword")), QStringLiteral("not-her-password"));
+        QCOMPARE(requestsTo(journey, "DELETE", QStringLiteral("/super/user")).size(), 1);
+
+        QVERIFY(typeInto(journey, QStringLiteral("deletePassword"), ana + QStringLiteral("-demo-pass")));
+        QVERIFY(journey.click(QStringLiteral("deleteAccountConfirm")));
+        QVERIFY(journey.waitForText(textOf("PROFILE.USER_PAGE.ACCOUNT_DELETED")));
+        QTRY_VERIFY(!journey.find(QStringLiteral("deleteAccountConfirm"), 0));
+        QTRY_COMPARE_WITH_TIMEOUT(currentPath(journey), QStringLiteral("/welcome"), 10000);
+        journey.screenshot(QStringLiteral("deleted"));
+        const QJsonArray deletions = requestsTo(journey, "DELETE", QStringLiteral("/super/user"));
+        QCOMPARE(deletions.size(), 2);
+        QCOMPARE(bodyOf(deletions.last()).value(u"password").toString(), ana + QStringLiteral("-demo-pass"));
+        QVERIFY(!standInKnows(journey, ana));
+        QCOMPARE(stored("token"), std::nullopt);
+        QCOMPARE(stored("userId"), std::nullopt);
+        for (const QString &table : {QStringLiteral("chat_message"), QStringLiteral("conversation"),
+                                     QStringLiteral("friendship"), QStringLiteral("game"), QStringLiteral("match"),
+                                     QStringLiteral("user"), QStringLiteral("notification")})
+            QVERIFY2(rowsOf(table) == 0, qPrintable(table));
+    }
+
+    void aMicrophonePluggedInWhileThePageIsOpenIsListed()
+    {
+        PrivatePulseAudio pulse;
+        if (!pulse.start())
+            QSKIP(qPrintable(QStringLiteral("no private PulseAudio for the microphones: ") + pulse.errorText()));
+        // The client's audio devices come from this server alone.
+        qputenv("PULSE_SERVER", pulse.serverAddress().toUtf8());
+        Journey journey(QStringLiteral("settings-media-microphone"));
+        QVERIFY2(openSettings(journey), qPrintable(journey.errorText()));
+        QVERIFY(journey.click(QStringLiteral("settingCard_media")));
+        QVERIFY(journey.waitForText(QStringLiteral("No microphone detected")));
+        QVERIFY(!journey.find(QStringLiteral("microphoneSwitch"))->isEnabled());
+
+        QVERIFY2(pulse.loadNullSource(QStringLiteral("journey_mic"), QStringLiteral("Journey Microphone")),
+                 qPrintable(pulse.errorText()));
+        QTRY_VERIFY_WITH_TIMEOUT(!journey.find(QStringLiteral("noMicrophone"), 0), 10000);
+        QQuickItem *microphoneSwitch = journey.find(QStringLiteral("microphoneSwitch"));
+        QTRY_VERIFY(microphoneSwitch->isEnabled());
+        QVERIFY(!microphoneSwitch->property("checked").toBool());
+        QVERIFY(journey.click(QStringLiteral("microphoneSwitch")));
+        QQuickItem *microphones = journey.find(QStringLiteral("microphoneList"));
+        QVERIFY(microphones);
+        QTRY_COMPARE(microphones->property("displayText").toString(), QStringLiteral("Journey Microphone"));
+        journey.screenshot(QStringLiteral("media-microphone"));
+        QTRY_COMPARE(QSettings().value(MediaSettingsKeys::enableAudio).toBool(), true);
+        QCOMPARE(QSettings().value(MediaSettingsKeys::audioDeviceId).toString(), QStringLiteral("journey_mic"));
     }
 };
 

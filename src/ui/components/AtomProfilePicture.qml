@@ -88,6 +88,7 @@ Item {
     FileDialog {
         id: chooser
 
+        objectName: "profilePictureChooser"
         nameFilters: ["Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"]
         onAccepted: cropper.openWith(chooser.selectedFile)
         onRejected: upload.cancel()
@@ -123,6 +124,7 @@ Item {
         }
 
         Column {
+            objectName: "profilePictureCrop"
             anchors.fill: parent
             spacing: Theme.spacingMedium
 
@@ -170,12 +172,14 @@ Item {
                 spacing: Theme.spacing
 
                 Button {
+                    objectName: "profilePictureCropCancel"
                     flat: true
                     text: (TranslationProvider.revision, TranslationProvider.text("UTILS.CANCEL"))
                     onClicked: cropper.close()
                 }
 
                 Button {
+                    objectName: "profilePictureCropAccept"
                     text: (TranslationProvider.revision, TranslationProvider.text("UTILS.ACCEPT"))
                     onClicked: {
                         const s = selection.sourceScale;

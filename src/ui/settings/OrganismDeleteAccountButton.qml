@@ -138,8 +138,10 @@ Item {
                 text: (TranslationProvider.revision, TranslationProvider.text("ALERT.DELETE_MY_ACCOUNT"))
                 contentItem: Label {
                     text: remove.text
+                    font: remove.font
                     color: Theme.redAccent
                     horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
                 }
                 onClicked: dialog.confirm()
             }

@@ -25,6 +25,16 @@ Rectangle {
         id: form
     }
 
+    // The fields are built before the profile arrives: they start again from
+    // the loaded values once it has.
+    Connections {
+        target: root.editor
+
+        function onStatusChanged() {
+            form.reset();
+        }
+    }
+
     Column {
         id: fields
 

@@ -11,23 +11,23 @@ Item {
 
     property EditUserBloc editUserBloc
 
-    implicitHeight: editor.status === ProfileEditor.Loaded ? content.implicitHeight + 64 : 200
+    implicitHeight: profileEditor.status === ProfileEditor.Loaded ? content.implicitHeight + 64 : 200
 
     ProfileEditor {
-        id: editor
+        id: profileEditor
     }
 
     BusyIndicator {
         objectName: "profileLoading"
         anchors.centerIn: parent
-        running: editor.status === ProfileEditor.Loading
+        running: profileEditor.status === ProfileEditor.Loading
         visible: running
     }
 
     Label {
         objectName: "profileLoadFailed"
         anchors.centerIn: parent
-        visible: editor.status === ProfileEditor.Failed
+        visible: profileEditor.status === ProfileEditor.Failed
         text: (TranslationProvider.revision, TranslationProvider.text("ERRORS.LOCAL.LOADING_USER"))
         color: Theme.white70
         font.pixelSize: Theme.fontTitleSmall
@@ -36,7 +36,7 @@ Item {
     Column {
         id: content
 
-        visible: editor.status === ProfileEditor.Loaded
+        visible: profileEditor.status === ProfileEditor.Loaded
         x: 48
         y: 32
         width: root.width - 96
@@ -124,7 +124,7 @@ Item {
                             objectName: "profileCardName"
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
-                            text: editor.name
+                            text: profileEditor.name
                             color: Theme.white
                             font.pixelSize: 22
                             font.bold: true
@@ -139,7 +139,7 @@ Item {
                         Label {
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
-                            text: "@" + editor.username
+                            text: "@" + profileEditor.username
                             color: Theme.usernameLilac
                             font.pixelSize: 16
                             elide: Text.ElideRight
@@ -154,7 +154,7 @@ Item {
 
             OrganismEditUserForm {
                 width: columns.part * 2
-                editor: editor
+                editor: profileEditor
             }
         }
     }
