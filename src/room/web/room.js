@@ -175,9 +175,11 @@
     }
   }
 
+  // The snapshot goes first, so that whoever reads the participants on an
+  // event reads them as the event left them.
   function event(name, details) {
+    reportParticipants();
     send('event', { name, details: details || {} });
-    scheduleReport();
   }
 
   function wire(target) {
@@ -278,7 +280,7 @@
         if (track) await target.localParticipant.publishTrack(track, { name: roomOptions.publishDefaults.name });
       }
       await reportDevices();
-      scheduleReport();
+      reportParticipants();
     },
     async disconnect() {
       if (room) await room.disconnect();
