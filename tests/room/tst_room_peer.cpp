@@ -6,6 +6,7 @@
 #include "room/room_event_listener.h"
 #include "room/web_engine_room_client.h"
 
+#include <QCoroTask>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QQmlApplicationEngine>
@@ -46,6 +47,22 @@ std::optional<ParticipantSnapshot> remoteOf(const LivekitBloc &holder, const QSt
             return remote;
     }
     return std::nullopt;
+}
+
+// Catches what the client throws, so that the test's wait always ends.
+QCoro::Task<> switchMicrophone(RoomClient *room, bool enabled, std::optional<bool> &done)
+{
+    try {
+        co_await room->setMicrophoneEnabled(enabled);
+        done = true;
+    } catch (const std::exception &) {
+        done = false;
+    }
+}
+
+std::optional<TrackPublicationSnapshot> microphoneOf(const std::optional<ParticipantSnapshot> &participant)
+{
+    return participant ? participant->publication(TrackKind::audio, TrackSource::microphone) : std::nullopt;
 }
 
 } // namespace
@@ -193,6 +210,29 @@ private slots:
 
         leave(guest);
         QVERIFY(waitUntil([&] { return !hasEntryOf(*owner, u"guest"_s); }, joinWaitMs));
+        leave(owner);
+    }
+
+    void aMuteReachesTheOtherParticipant()
+    {
+        auto owner = joined(u"owner"_s, u"Owner"_s);
+        QCOMPARE(owner->status(), LiveKitStatus::connected);
+        QSettings().setValue(MediaSettingsKeys::enableAudio, false);
+        auto guest = joined(u"guest"_s, u"Guest"_s);
+        QCOMPARE(guest->status(), LiveKitStatus::connected);
+        QVERIFY(waitUntil([&] { return microphoneOf(remoteOf(*guest, u"owner"_s)).has_value(); }, joinWaitMs));
+        QCOMPARE(microphoneOf(remoteOf(*guest, u"owner"_s))->muted, false);
+
+        std::optional<bool> switched;
+        QCoro::Task<> muting = switchMicrophone(owner->room(), false, switched);
+        QVERIFY(waitUntil([&] { return switched.has_value(); }, joinWaitMs));
+        QCOMPARE(*switched, true);
+
+        QVERIFY(peerReported(u"muted"_s, u"owner"_s));
+        QCOMPARE(peerReport(u"muted"_s, u"owner"_s)[u"muted"_s].toBool(), true);
+        QVERIFY(waitUntil([&] { return microphoneOf(remoteOf(*guest, u"owner"_s))->muted; }, joinWaitMs));
+        QVERIFY(microphoneOf(owner->room()->localParticipant())->muted);
+        leave(guest);
         leave(owner);
     }
 
