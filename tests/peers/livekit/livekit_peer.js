@@ -99,6 +99,7 @@ class Participant {
     this.subscriberBusy = false;
     this.subscriberAgain = false;
     this.offerId = 0;
+    this.answered = null; // resolves the subscriber offer in flight
   }
 
   send(message) {
