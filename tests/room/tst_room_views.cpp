@@ -214,6 +214,7 @@ private slots:
             crowd << someone;
         }
         room()->setRemotes(crowd);
+        room()->fire(u"participantConnected"_s, {{u"identity"_s, u"erik"_s}});
         QQuickItem *column = named("previewColumn");
         QTRY_VERIFY(room()->videoRects.contains(u"TR_carlcam"_s));
         const QRectF placed = room()->videoRects.value(u"TR_carlcam"_s);
@@ -233,6 +234,7 @@ private slots:
 
         column->setProperty("contentY", 0.0);
         room()->setRemotes(before);
+        room()->fire(u"participantDisconnected"_s, {{u"identity"_s, u"erik"_s}});
         QTRY_VERIFY(!room()->videoRects.contains(u"TR_carlcam"_s));
     }
 
