@@ -59,8 +59,10 @@ std::shared_ptr<RoomEventListener> LivekitBloc::listenTo(RoomClient &room)
             if (self)
                 self->add(RoomStateUpdate{});
         },
+        // A join that fails is also reported as a disconnection: the
+        // holder keeps the join's error until the page leaves.
         [self] {
-            if (self)
+            if (self && self->status() == LiveKitStatus::connected)
                 self->add(DisconnectRoom{});
         },
     };

@@ -66,8 +66,10 @@ public:
     virtual void setPreferredQuality(QString participantSid, QString publicationSid, QString quality) = 0;
 
     // Draws the publication's video at that rectangle of the window (logical
-    // pixels), mirrored for a local camera; an empty rectangle hides it.
-    virtual void placeVideo(QString publicationSid, QRectF rect) = 0;
+    // pixels), mirrored for a local camera, showing only its part inside
+    // `visible` (a tile half scrolled out of its list); an empty visible part
+    // hides it.
+    virtual void placeVideo(QString publicationSid, QRectF rect, QRectF visible) = 0;
 
 signals:
     // One room event of the client's family (the listener's input): its name

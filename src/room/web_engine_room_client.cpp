@@ -302,13 +302,24 @@ void WebEngineRoomClient::setPreferredQuality(QString, QString publicationSid, Q
                                            {QStringLiteral("quality"), quality}});
 }
 
-void WebEngineRoomClient::placeVideo(QString publicationSid, QRectF rect)
+namespace {
+
+QJsonObject areaOf(const QRectF &rect)
 {
-    const QJsonObject area{{QStringLiteral("x"), rect.x()},
-                           {QStringLiteral("y"), rect.y()},
-                           {QStringLiteral("width"), rect.width()},
-                           {QStringLiteral("height"), rect.height()}};
-    send(QStringLiteral("placeVideo"), {{QStringLiteral("publicationSid"), publicationSid}, {QStringLiteral("rect"), area}});
+    return {{QStringLiteral("x"), rect.x()},
+            {QStringLiteral("y"), rect.y()},
+            {QStringLiteral("width"), rect.width()},
+            {QStringLiteral("height"), rect.height()}};
+}
+
+} // namespace
+
+void WebEngineRoomClient::placeVideo(QString publicationSid, QRectF rect, QRectF visible)
+{
+    const QRectF shown = visible.intersected(rect);
+    send(QStringLiteral("placeVideo"), {{QStringLiteral("publicationSid"), publicationSid},
+                                        {QStringLiteral("rect"), areaOf(shown.isEmpty() ? QRectF() : rect)},
+                                        {QStringLiteral("visible"), areaOf(shown)}});
 }
 
 void WebEngineRoomClientFactory::setHost(QQuickItem *host) { surfaceHost = host; }

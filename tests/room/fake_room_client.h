@@ -136,15 +136,19 @@ public:
         calls << QStringLiteral("quality:%1:%2").arg(publicationSid, quality);
     }
 
-    void placeVideo(QString publicationSid, QRectF rect) override
+    void placeVideo(QString publicationSid, QRectF rect, QRectF visible) override
     {
-        if (rect.isEmpty())
+        if (visible.isEmpty()) {
             videoRects.remove(publicationSid);
-        else
+            visibleRects.remove(publicationSid);
+        } else {
             videoRects.insert(publicationSid, rect);
+            visibleRects.insert(publicationSid, visible);
+        }
     }
 
     QMap<QString, QRectF> videoRects;
+    QMap<QString, QRectF> visibleRects;
 
 signals:
     void released();

@@ -231,6 +231,20 @@ private slots:
         QVERIFY(client()->liveTracks.isEmpty());
     }
 
+    void theDisconnectionOfAFailedJoinKeepsTheError()
+    {
+        m_factory->prepare = [](FakeRoomClient &room) { room.failing << u"connect"_s; };
+        m_holder->add(JoinRoom{{}, args});
+        settle();
+
+        client()->fire(u"disconnected"_s, {{u"reason"_s, u"serverShutdown"_s}});
+        settle();
+
+        QCOMPARE(m_holder->state().status, LiveKitStatus::error);
+        QVERIFY(m_holder->state().room);
+        QVERIFY(m_holder->state().listener);
+    }
+
     void leaveGivesAFreshState()
     {
         QSettings().setValue(MediaSettingsKeys::enableAudio, true);

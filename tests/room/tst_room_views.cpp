@@ -204,6 +204,40 @@ private slots:
         QTRY_COMPARE(shown(named("previewColumn"), u"speakingBorder"_s).size(), 0);
     }
 
+    void previewVideosFollowTheScrolledColumn()
+    {
+        const QList<ParticipantSnapshot> before = room()->remotes;
+        QList<ParticipantSnapshot> crowd = before;
+        for (const QString &name : {u"carl"_s, u"dana"_s, u"erik"_s}) {
+            ParticipantSnapshot someone = participant(name);
+            someone.publications << publication(u"TR_"_s + name + u"cam"_s, TrackKind::video, TrackSource::camera);
+            crowd << someone;
+        }
+        room()->setRemotes(crowd);
+        room()->fire(u"participantConnected"_s, {{u"identity"_s, u"erik"_s}});
+        QQuickItem *column = named("previewColumn");
+        QTRY_VERIFY(room()->videoRects.contains(u"TR_carlcam"_s));
+        const QRectF placed = room()->videoRects.value(u"TR_carlcam"_s);
+
+        column->setProperty("contentY", 100.0);
+        QTRY_COMPARE(room()->videoRects.value(u"TR_carlcam"_s), placed.translated(0, -100));
+        // Videos show only inside the column, and the tile half out of it shows its inner part.
+        const QRectF inside = column->mapRectToScene(QRectF(0, 0, column->width(), column->height()));
+        bool cut = false;
+        for (auto visible = room()->visibleRects.cbegin(); visible != room()->visibleRects.cend(); ++visible) {
+            if (visible.key() == u"TR_anascreen"_s)
+                continue;
+            QVERIFY2(inside.contains(visible.value()), qPrintable(visible.key()));
+            cut = cut || visible.value().height() < room()->videoRects.value(visible.key()).height();
+        }
+        QVERIFY(cut);
+
+        column->setProperty("contentY", 0.0);
+        room()->setRemotes(before);
+        room()->fire(u"participantDisconnected"_s, {{u"identity"_s, u"erik"_s}});
+        QTRY_VERIFY(!room()->videoRects.contains(u"TR_carlcam"_s));
+    }
+
     void theControlBarGainsDeviceMenusOnceDevicesAreKnown()
     {
         QQuickItem *microphone = named("microphoneButton");
@@ -257,6 +291,9 @@ private slots:
         QTRY_VERIFY(!named("callExpanded")->isVisible());
         useLocale(AppLocale::es);
         QTRY_COMPARE(textOf(named("roomStatusText")), u"Desconectado"_s);
+        // The dialog's fade and the leave button's tooltip are over before the picture.
+        QTest::mouseMove(m_window, QPoint(m_window->width() - 1, m_window->height() - 1));
+        QTRY_VERIFY(!overlayShows());
         screenshot(u"03-disconnected-es"_s);
         useLocale(AppLocale::en);
     }
@@ -345,7 +382,24 @@ private:
         if (dir.isEmpty())
             return;
         QDir().mkpath(dir + u"/room-views"_s);
+        QVariantList areas;
+        if (room() && m_holder->hasRoom()) {
+            for (auto visible = room()->visibleRects.cbegin(); visible != room()->visibleRects.cend(); ++visible) {
+                const QRectF &area = visible.value();
+                areas << QVariantMap{{u"sid"_s, visible.key()}, {u"x"_s, area.x()}, {u"y"_s, area.y()},
+                                     {u"width"_s, area.width()}, {u"height"_s, area.height()}};
+            }
+        }
+        m_window->setProperty("videoAreas", areas);
         m_window->grabWindow().save(dir + u"/room-views/"_s + name + u".png"_s);
+    }
+
+    // A popup, dialog or tooltip is on screen.
+    bool overlayShows() const
+    {
+        const auto *overlay = m_window->property("overlay").value<QQuickItem *>();
+        const QList<QQuickItem *> popups = overlay ? overlay->childItems() : QList<QQuickItem *>();
+        return std::any_of(popups.begin(), popups.end(), [](QQuickItem *popup) { return popup->isVisible(); });
     }
 
     QObject *dialog() const { return m_window->findChild<QObject *>(u"disconnectDialog"_s); }

@@ -121,11 +121,19 @@
         }
         document.body.appendChild(entry.element);
       }
+      const { rect, visible } = entry;
       const style = entry.element.style;
-      style.left = entry.rect.x + 'px';
-      style.top = entry.rect.y + 'px';
-      style.width = entry.rect.width + 'px';
-      style.height = entry.rect.height + 'px';
+      style.left = rect.x + 'px';
+      style.top = rect.y + 'px';
+      style.width = rect.width + 'px';
+      style.height = rect.height + 'px';
+      // Insets in the element's own (possibly mirrored) coordinates.
+      const fromLeft = visible.x - rect.x;
+      const fromRight = rect.x + rect.width - (visible.x + visible.width);
+      const mirrored = entry.element.classList.contains('mirrored');
+      const top = visible.y - rect.y;
+      const bottom = rect.y + rect.height - (visible.y + visible.height);
+      style.clipPath = `inset(${top}px ${mirrored ? fromLeft : fromRight}px ${bottom}px ${mirrored ? fromRight : fromLeft}px)`;
     }
   }
 
@@ -167,9 +175,11 @@
     }
   }
 
+  // The snapshot goes first, so that whoever reads the participants on an
+  // event reads them as the event left them.
   function event(name, details) {
+    reportParticipants();
     send('event', { name, details: details || {} });
-    scheduleReport();
   }
 
   function wire(target) {
@@ -270,7 +280,7 @@
         if (track) await target.localParticipant.publishTrack(track, { name: roomOptions.publishDefaults.name });
       }
       await reportDevices();
-      scheduleReport();
+      reportParticipants();
     },
     async disconnect() {
       if (room) await room.disconnect();
@@ -309,9 +319,11 @@
       const levels = { high: LK.VideoQuality.HIGH, medium: LK.VideoQuality.MEDIUM, low: LK.VideoQuality.LOW };
       if (found && found.publication.setVideoQuality) found.publication.setVideoQuality(levels[quality]);
     },
-    async placeVideo({ publicationSid, rect }) {
-      const entry = placed.get(publicationSid) || { rect: null, element: null };
-      entry.rect = rect && rect.width > 0 && rect.height > 0 ? rect : null;
+    async placeVideo({ publicationSid, rect, visible }) {
+      const entry = placed.get(publicationSid) || { rect: null, visible: null, element: null };
+      const shown = visible && visible.width > 0 && visible.height > 0;
+      entry.rect = shown && rect && rect.width > 0 && rect.height > 0 ? rect : null;
+      entry.visible = entry.rect ? visible : null;
       placed.set(publicationSid, entry);
       refreshVideos();
       if (!entry.rect) placed.delete(publicationSid);

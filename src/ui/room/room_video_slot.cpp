@@ -30,20 +30,52 @@ void RoomVideoSlot::geometryChange(const QRectF &newGeometry, const QRectF &oldG
 void RoomVideoSlot::itemChange(ItemChange change, const ItemChangeData &value)
 {
     QQuickItem::itemChange(change, value);
-    if (change == ItemVisibleHasChanged || change == ItemSceneChange)
+    if (change == ItemParentHasChanged)
+        followAncestors();
+    if (change == ItemVisibleHasChanged || change == ItemSceneChange || change == ItemParentHasChanged)
         place();
+}
+
+void RoomVideoSlot::followAncestors()
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_ancestorConnections))
+        disconnect(connection);
+    m_ancestorConnections.clear();
+    for (QQuickItem *item = parentItem(); item; item = item->parentItem()) {
+        for (auto moved : {&QQuickItem::xChanged, &QQuickItem::yChanged, &QQuickItem::widthChanged,
+                           &QQuickItem::heightChanged, &QQuickItem::scaleChanged})
+            m_ancestorConnections << connect(item, moved, this, &RoomVideoSlot::place);
+        m_ancestorConnections << connect(item, &QQuickItem::clipChanged, this, &RoomVideoSlot::place);
+        m_ancestorConnections << connect(item, &QQuickItem::parentChanged, this, [this] {
+            followAncestors();
+            place();
+        });
+    }
+}
+
+QRectF RoomVideoSlot::visibleSceneRect() const
+{
+    QRectF rect = mapRectToScene(boundingRect());
+    for (const QQuickItem *item = parentItem(); item && !rect.isEmpty(); item = item->parentItem()) {
+        if (item->clip())
+            rect = rect.intersected(item->mapRectToScene(item->boundingRect()));
+    }
+    return rect.isEmpty() ? QRectF() : rect;
 }
 
 void RoomVideoSlot::place()
 {
     if (m_sid.isEmpty() || !m_holder || !m_holder->room())
         return;
-    const QRectF rect = isVisible() && window() ? mapRectToScene(boundingRect()) : QRectF();
-    m_holder->room()->placeVideo(m_sid, rect);
+    if (!isVisible() || !window()) {
+        m_holder->room()->placeVideo(m_sid, {}, {});
+        return;
+    }
+    m_holder->room()->placeVideo(m_sid, mapRectToScene(boundingRect()), visibleSceneRect());
 }
 
 void RoomVideoSlot::hide(const QString &sid)
 {
     if (!sid.isEmpty() && m_holder && m_holder->room())
-        m_holder->room()->placeVideo(sid, {});
+        m_holder->room()->placeVideo(sid, {}, {});
 }

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
 
 class LivekitBloc;
 
-// Where a tile's video shows: tells the room client this item's rectangle in
-// the window whenever it changes, and hides the video when it goes away.
+// Where a tile's video shows: tells the room client the visible part of this
+// item's rectangle in the window whenever it changes (also when an ancestor
+// moves, such as a scrolled list, or clips it), and hides the video when it
+// goes away.
 class RoomVideoSlot : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -30,7 +33,11 @@ protected:
 private:
     void place();
     void hide(const QString &sid);
+    void followAncestors();
+    // The scene rectangle cut to every clipping ancestor.
+    QRectF visibleSceneRect() const;
 
     QPointer<LivekitBloc> m_holder;
     QString m_sid;
+    QList<QMetaObject::Connection> m_ancestorConnections;
 };

@@ -4,12 +4,42 @@ import Quorvane.Components
 import Quorvane.Room
 
 // The room page beside the side menu's call entry in both forms, as the shell
-// holds them.
+// holds them. Under the page, where the room's web surface would draw the
+// videos, a stand-in paints the areas the test hands it.
 ApplicationWindow {
+    id: window
+
+    // Of {sid, x, y, width, height}: the visible part of each placed video.
+    property var videoAreas: []
+
     width: 1100
     height: 800
     visible: true
     color: Theme.background
+
+    Repeater {
+        model: window.videoAreas
+
+        Rectangle {
+            required property var modelData
+
+            x: modelData.x
+            y: modelData.y
+            width: modelData.width
+            height: modelData.height
+            gradient: Gradient {
+                GradientStop { position: 0; color: "#3a4a6b" }
+                GradientStop { position: 1; color: "#1d2538" }
+            }
+
+            Text {
+                anchors.centerIn: parent
+                color: "#8090b0"
+                font.pixelSize: 12
+                text: parent.modelData.sid
+            }
+        }
+    }
 
     LiveRoomPage {
         x: 0
