@@ -3,8 +3,9 @@
 #include "core/app_paths.h"
 #include "core/failures.h"
 #include "core/logger.h"
+#include "core/signal_wait.h"
 
-#include <QCoroSignal>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,6 +15,7 @@
 #include <QQmlWebChannel>
 #include <QSet>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -46,6 +48,7 @@ WebEngineRoomClient::WebEngineRoomClient(QQuickItem *host, QObject *parent)
 {
     m_bridge.setObjectName(QStringLiteral("bridge"));
     connect(&m_bridge, &RoomPageBridge::readied, this, &WebEngineRoomClient::onReadied);
+    connect(&m_bridge, &RoomPageBridge::replied, this, &WebEngineRoomClient::onReplied);
     connect(&m_bridge, &RoomPageBridge::reported, this, &WebEngineRoomClient::onReported);
     if (!host || !qmlEngine(host))
         return;
@@ -101,9 +104,8 @@ QCoro::Task<QJsonObject> WebEngineRoomClient::pageReady()
         throw Exception(QStringLiteral("the room page is not available"));
     if (!m_ready) {
         QPointer<WebEngineRoomClient> self(this);
-        const auto arrived =
-            co_await qCoro(this, &WebEngineRoomClient::pageReadied, std::chrono::seconds(replyTimeoutSeconds));
-        if (!self || !arrived)
+        co_await nextEmission(this, &WebEngineRoomClient::pageReadied, std::chrono::seconds(replyTimeoutSeconds));
+        if (!self || !m_ready)
             throw Exception(QStringLiteral("the room page did not start"));
     }
     co_return m_pageInfo;
@@ -116,23 +118,28 @@ QCoro::Task<QJsonValue> WebEngineRoomClient::call(QString name, QJsonObject argu
     if (!self)
         throw Exception(QStringLiteral("the room was closed"));
     const int id = ++m_nextCall;
+    m_awaited.insert(id, std::nullopt);
     emit m_bridge.command(id, name, jsonText(arguments));
-    while (true) {
-        const auto answer =
-            co_await qCoro(&m_bridge, &RoomPageBridge::replied, std::chrono::seconds(replyTimeoutSeconds));
-        if (!self)
-            throw Exception(QStringLiteral("the room was closed"));
-        if (!answer)
-            throw Exception(QStringLiteral("the room page did not answer %1").arg(name));
-        const auto &[answered, ok, payload] = *answer;
-        if (answered != id)
-            continue;
-        const QJsonDocument document = QJsonDocument::fromJson(QByteArray("[") + payload.toUtf8() + "]");
-        const QJsonValue value = document.isArray() ? document.array().first() : QJsonValue();
-        if (!ok)
-            throw Exception(value.isString() ? value.toString() : QStringLiteral("%1 failed").arg(name));
-        co_return value;
-    }
+    QDeadlineTimer deadline(std::chrono::seconds(replyTimeoutSeconds));
+    while (self && !m_awaited.value(id) && !deadline.hasExpired())
+        co_await nextEmission(&m_bridge, &RoomPageBridge::replied,
+                              std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime())));
+    if (!self)
+        throw Exception(QStringLiteral("the room was closed"));
+    const std::optional<Answer> answer = m_awaited.take(id);
+    if (!answer)
+        throw Exception(QStringLiteral("the room page did not answer %1").arg(name));
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray("[") + answer->payload.toUtf8() + "]");
+    const QJsonValue value = document.isArray() ? document.array().first() : QJsonValue();
+    if (!answer->ok)
+        throw Exception(value.isString() ? value.toString() : QStringLiteral("%1 failed").arg(name));
+    co_return value;
+}
+
+void WebEngineRoomClient::onReplied(int id, bool ok, const QString &payload)
+{
+    if (m_awaited.contains(id))
+        m_awaited[id] = Answer{ok, payload};
 }
 
 void WebEngineRoomClient::send(QString name, QJsonObject arguments)

@@ -4,11 +4,14 @@
 #include "room/room_client_factory.h"
 #include "room/room_page_bridge.h"
 
+#include <QHash>
 #include <QJsonValue>
 #include <QMap>
 #include <QPointer>
 #include <QQuickItem>
 #include <QUrl>
+
+#include <optional>
 
 class QQmlWebChannel;
 
@@ -76,6 +79,7 @@ private:
     QCoro::Task<QJsonValue> call(QString name, QJsonObject arguments);
     void send(QString name, QJsonObject arguments);
     void onReadied(const QString &info);
+    void onReplied(int id, bool ok, const QString &payload);
     void onReported(const QString &kind, const QString &payload);
     void readParticipants(const QJsonObject &payload);
     void readDevices(const QJsonObject &payload);
@@ -87,6 +91,12 @@ private:
     QJsonObject m_pageInfo;
     bool m_ready = false;
     int m_nextCall = 0;
+    // The answers of calls still waiting, by call id; other answers are dropped.
+    struct Answer {
+        bool ok = false;
+        QString payload;
+    };
+    QHash<int, std::optional<Answer>> m_awaited;
     QList<ParticipantSnapshot> m_remotes;
     std::optional<ParticipantSnapshot> m_local;
     QList<MediaDevice> m_devices;

@@ -44,7 +44,7 @@ Rectangle {
                 objectName: "badgeAvatar"
                 anchors.fill: parent
                 visible: root.user.known && root.user.thumb !== "" && status !== Image.Error
-                source: root.user.known ? root.user.thumb : ""
+                source: root.user.known && root.user.thumb !== "" ? Images.net(root.user.thumb) : ""
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
             }
@@ -64,6 +64,7 @@ Rectangle {
                 objectName: "badgeTitle"
                 width: parent.width
                 text: RoomTileRules.badgeTitle(root.user.known ? root.user.name : "", root.participantName, root.identity)
+                textFormat: Text.PlainText
                 color: Theme.white
                 font.bold: true
                 font.pixelSize: root.compact ? 10 : 12

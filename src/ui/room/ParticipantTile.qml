@@ -39,7 +39,7 @@ Item {
         objectName: "tilePicture"
         anchors.fill: parent
         visible: !root.showsVideo && participantUser.known && participantUser.image !== "" && status !== Image.Error
-        source: participantUser.known ? participantUser.image : ""
+        source: participantUser.known && participantUser.image !== "" ? Images.net(participantUser.image) : ""
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
     }
