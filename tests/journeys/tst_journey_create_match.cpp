@@ -1,10 +1,12 @@
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
+#include "peers/wait_until.h"
 #include "shell/router.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QUrlQuery>
 
 using namespace Qt::StringLiterals;
@@ -80,18 +82,47 @@ bool clearField(Journey &journey, const QString &objectName)
     return readProperty(field, "text").isEmpty();
 }
 
+// The wizard's steps slide in over 400 ms, and a step in motion takes no
+// clicks: wait, as a person does, until the step stands still.
+bool waitUntilStill(Journey &journey, const QString &stepName)
+{
+    const QPointer<QQuickItem> step = journey.find(stepName);
+    if (!step)
+        return false;
+    return waitUntil([step] {
+        const QQuickItem *stack = step ? step->parentItem() : nullptr;
+        return stack && !stack->property("busy").toBool() && step->opacity() == 1 && step->x() == 0;
+    });
+}
+
+// Turns the wheel over the view until the item shows whole inside it.
+bool scrollTo(Journey &journey, const QString &viewName, const QString &objectName)
+{
+    QQuickItem *view = journey.find(viewName);
+    QQuickItem *item = journey.find(objectName);
+    if (!view || !item)
+        return false;
+    const auto shown = [view, item] {
+        const QRectF bounds = view->mapRectToScene(QRectF(0, 0, view->width(), view->height()));
+        return bounds.contains(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())));
+    };
+    for (int turn = 0; turn < 20 && !shown(); ++turn) {
+        journey.wheel(viewName, 1);
+        waitUntil([view] { return !view->property("moving").toBool(); }, 2000);
+    }
+    return shown();
+}
+
 // From the side menu through the platform and a search for Minecraft to the match form.
 bool openMatchForm(Journey &journey, int platformId)
 {
     if (!journey.click(u"menuNew"_s) || !journey.click(u"neonPlatform"_s + QString::number(platformId)))
         return false;
-    if (!journey.find(u"gameStep"_s))
+    if (!waitUntilStill(journey, u"gameStep"_s))
         return false;
-    // The step slides in over 400 ms.
-    QTest::qWait(600);
     if (!typeInto(journey, u"search_inputInput"_s, u"Min"_s))
         return false;
-    return journey.click(u"gameHit_22509"_s) && journey.find(u"titleInput"_s);
+    return journey.click(u"gameHit_22509"_s) && waitUntilStill(journey, u"detailsStep"_s) && journey.find(u"titleInput"_s);
 }
 
 // The stand-in's searches for partners, as texts, oldest first.
@@ -131,8 +162,8 @@ private slots:
 
         QVERIFY(journey.click(u"neonPlatform4"_s));
         QVERIFY(journey.waitForText(u"STEP 2 OF 3: SELECT GAME"_s));
+        QVERIFY(waitUntilStill(journey, u"gameStep"_s));
         QVERIFY(journey.find(u"search_inputInput"_s));
-        QTest::qWait(500);
         journey.screenshot(u"game-step"_s);
 
         // Three quick characters send one search of the games database, after the pause.
@@ -151,10 +182,12 @@ private slots:
 
         QVERIFY(journey.click(u"gameHit_22509"_s));
         QVERIFY(journey.waitForText(u"STEP 3 OF 3: MATCH DETAILS"_s));
+        QVERIFY(waitUntilStill(journey, u"detailsStep"_s));
         QVERIFY(journey.find(u"lanRow"_s));
         QCOMPARE(readProperty(journey.find(u"platformGameLine"_s), "text"), u"PC  •  Minecraft"_s);
         QVERIFY(typeInto(journey, u"titleInput"_s, u"Friday night"_s));
         QVERIFY(typeInto(journey, u"descriptionInput"_s, u"Bring snacks"_s));
+        QCOMPARE(readProperty(journey.find(u"titleInput"_s), "text"), u"Friday night"_s);
 
         // The date: tomorrow, two hours on from now on the clock.
         QVERIFY(journey.click(u"dateFieldPicker"_s));
@@ -167,6 +200,8 @@ private slots:
         QVERIFY(journey.click(u"pickerDay_"_s + tomorrow.toString(Qt::ISODate)));
         journey.screenshot(u"date-picker"_s);
         QVERIFY(journey.click(u"pickerAccept"_s));
+        // The dialog fades out, and holds the clicks until it has gone.
+        QTRY_VERIFY(!journey.find(u"pickerAccept"_s, 0));
         QTRY_VERIFY(readProperty(journey.find(u"dateInput"_s), "text").startsWith(tomorrow.toString(Qt::ISODate)));
         const QString dateText = readProperty(journey.find(u"dateInput"_s), "text");
         QCOMPARE(dateText.size(), 16);
@@ -214,6 +249,7 @@ private slots:
         QVERIFY(invite(journey, u"br"_s, u"bruno"_s));
         QVERIFY(journey.waitForText(u"Bruno Silva"_s));
 
+        QVERIFY(scrollTo(journey, u"detailsStep"_s, u"createMatchButton"_s));
         QVERIFY(journey.click(u"lanSwitch"_s));
         QTRY_VERIFY(journey.find(u"lanSwitch"_s)->property("checked").toBool());
         journey.screenshot(u"form-filled"_s);
