@@ -1,3 +1,4 @@
+#include "i18n/translation_provider.h"
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
 #include "peers/wait_until.h"
@@ -12,6 +13,14 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The texts in the language the journey runs in.
+QString text(const QString &key) { return TranslationProvider::instance().text(key); }
+
+QString maxLength(int count)
+{
+    return TranslationProvider::instance().text(u"FORM.VALIDATIONS.MAX_LENGTH"_s, {{u"count"_s, QString::number(count)}});
+}
 
 // The requests to a path since the last clear, oldest first.
 QList<QJsonObject> requestsTo(Journey &journey, const QString &method, const QString &path)
@@ -157,11 +166,11 @@ private slots:
         QVERIFY2(launchSignedIn(journey, u"ana"_s), qPrintable(journey.errorText()));
         QVERIFY(journey.click(u"menuNew"_s));
         QTRY_COMPARE(journey.app().router().location(), u"/new"_s);
-        QVERIFY(journey.waitForText(u"STEP 1 OF 3: SELECT PLATFORM"_s));
+        QVERIFY(journey.waitForText(text(u"CREATE_MATCH.WIZARD.STEP1"_s)));
         journey.screenshot(u"platform-step"_s);
 
         QVERIFY(journey.click(u"neonPlatform4"_s));
-        QVERIFY(journey.waitForText(u"STEP 2 OF 3: SELECT GAME"_s));
+        QVERIFY(journey.waitForText(text(u"CREATE_MATCH.WIZARD.STEP2"_s)));
         QVERIFY(waitUntilStill(journey, u"gameStep"_s));
         QVERIFY(journey.find(u"search_inputInput"_s));
         journey.screenshot(u"game-step"_s);
@@ -181,7 +190,7 @@ private slots:
         journey.screenshot(u"game-hits"_s);
 
         QVERIFY(journey.click(u"gameHit_22509"_s));
-        QVERIFY(journey.waitForText(u"STEP 3 OF 3: MATCH DETAILS"_s));
+        QVERIFY(journey.waitForText(text(u"CREATE_MATCH.WIZARD.STEP3"_s)));
         QVERIFY(waitUntilStill(journey, u"detailsStep"_s));
         QVERIFY(journey.find(u"lanRow"_s));
         QCOMPARE(readProperty(journey.find(u"platformGameLine"_s), "text"), u"PC  •  Minecraft"_s);
@@ -275,7 +284,7 @@ private slots:
         // The local clock is behind UTC here, so the sent hour is not the chosen one.
         QVERIFY(chosen.offsetFromUtc() != 0);
 
-        QVERIFY(journey.waitForText(u"Created Match!"_s));
+        QVERIFY(journey.waitForText(text(u"CREATE_MATCH.MATCH_CREATED"_s)));
         QTRY_COMPARE(journey.app().router().location(), u"/matches"_s);
         QVERIFY(journey.waitForText(u"Friday night"_s));
         journey.screenshot(u"match-list"_s);
@@ -297,26 +306,26 @@ private slots:
         journey.service().clearRequests();
 
         QVERIFY(typeInto(journey, u"titleInput"_s, QString(21, u't')));
-        QVERIFY(journey.waitForText(u"Maximum 20 characters"_s));
+        QVERIFY(journey.waitForText(maxLength(20)));
         QVERIFY(journey.click(u"createMatchButton"_s));
         journey.screenshot(u"title-too-long"_s);
         QVERIFY(clearField(journey, u"titleInput"_s));
         QVERIFY(typeInto(journey, u"titleInput"_s, QString(20, u't')));
-        QTRY_VERIFY(!journey.showsText(u"Maximum 20 characters"_s));
+        QTRY_VERIFY(!journey.showsText(maxLength(20)));
 
         QVERIFY(typeInto(journey, u"descriptionInput"_s, QString(101, u'd')));
-        QVERIFY(journey.waitForText(u"Maximum 100 characters"_s));
+        QVERIFY(journey.waitForText(maxLength(100)));
         journey.press(Qt::Key_Return);
         QVERIFY(journey.click(u"createMatchButton"_s));
         QTest::qWait(500);
         QVERIFY(requestsTo(journey, u"POST"_s, u"/match/create"_s).isEmpty());
         journey.press(Qt::Key_Backspace);
-        QTRY_VERIFY(!journey.showsText(u"Maximum 100 characters"_s));
+        QTRY_VERIFY(!journey.showsText(maxLength(100)));
 
         // A refused request: the network alert, and the form keeps its values.
         journey.service().addFault(QJsonObject{{"method", "POST"}, {"path", "/match/create"}, {"status", 500}});
         QVERIFY(journey.click(u"createMatchButton"_s));
-        QVERIFY(journey.waitForText(u"Network error"_s));
+        QVERIFY(journey.waitForText(text(u"ERRORS.SERVER.NETWORK_ERROR"_s)));
         journey.screenshot(u"network-alert"_s);
         QCOMPARE(requestsTo(journey, u"POST"_s, u"/match/create"_s).size(), 1);
         const QJsonObject body = QJsonDocument::fromJson(
@@ -352,8 +361,8 @@ private slots:
         QCOMPARE(extra.value(u"platformId"_s).toInt(), platformId);
         const QVariantMap game = extra.value(u"game"_s).toMap();
         QVERIFY(journey.find(u"matchFormHeading"_s));
-        QVERIFY(journey.waitForText(u"Match Details"_s));
-        QVERIFY(!journey.showsText(u"STEP 3 OF 3: MATCH DETAILS"_s));
+        QVERIFY(journey.waitForText(text(u"CREATE_MATCH.MATCH_DETAILS"_s)));
+        QVERIFY(!journey.showsText(text(u"CREATE_MATCH.WIZARD.STEP3"_s)));
         journey.screenshot(u"match-form-page"_s);
 
         // The game handed over carries the recommendation's games-database id.
