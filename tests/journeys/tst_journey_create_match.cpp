@@ -1,15 +1,26 @@
+#include "i18n/translation_provider.h"
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
+#include "peers/wait_until.h"
 #include "shell/router.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QUrlQuery>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The texts in the language the journey runs in.
+QString text(const QString &key) { return TranslationProvider::instance().text(key); }
+
+QString maxLength(int count)
+{
+    return TranslationProvider::instance().text(u"FORM.VALIDATIONS.MAX_LENGTH"_s, {{u"count"_s, QString::number(count)}});
+}
 
 // The requests to a path since the last clear, oldest first.
 QList<QJsonObject> requestsTo(Journey &journey, const QString &method, const QString &path)
@@ -80,18 +91,47 @@ bool clearField(Journey &journey, const QString &objectName)
     return readProperty(field, "text").isEmpty();
 }
 
+// The wizard's steps slide in over 400 ms, and a step in motion takes no
+// clicks: wait, as a person does, until the step stands still.
+bool waitUntilStill(Journey &journey, const QString &stepName)
+{
+    const QPointer<QQuickItem> step = journey.find(stepName);
+    if (!step)
+        return false;
+    return waitUntil([step] {
+        const QQuickItem *stack = step ? step->parentItem() : nullptr;
+        return stack && !stack->property("busy").toBool() && step->opacity() == 1 && step->x() == 0;
+    });
+}
+
+// Turns the wheel over the view until the item shows whole inside it.
+bool scrollTo(Journey &journey, const QString &viewName, const QString &objectName)
+{
+    QQuickItem *view = journey.find(viewName);
+    QQuickItem *item = journey.find(objectName);
+    if (!view || !item)
+        return false;
+    const auto shown = [view, item] {
+        const QRectF bounds = view->mapRectToScene(QRectF(0, 0, view->width(), view->height()));
+        return bounds.contains(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())));
+    };
+    for (int turn = 0; turn < 20 && !shown(); ++turn) {
+        journey.wheel(viewName, 1);
+        waitUntil([view] { return !view->property("moving").toBool(); }, 2000);
+    }
+    return shown();
+}
+
 // From the side menu through the platform and a search for Minecraft to the match form.
 bool openMatchForm(Journey &journey, int platformId)
 {
     if (!journey.click(u"menuNew"_s) || !journey.click(u"neonPlatform"_s + QString::number(platformId)))
         return false;
-    if (!journey.find(u"gameStep"_s))
+    if (!waitUntilStill(journey, u"gameStep"_s))
         return false;
-    // The step slides in over 400 ms.
-    QTest::qWait(600);
     if (!typeInto(journey, u"search_inputInput"_s, u"Min"_s))
         return false;
-    return journey.click(u"gameHit_22509"_s) && journey.find(u"titleInput"_s);
+    return journey.click(u"gameHit_22509"_s) && waitUntilStill(journey, u"detailsStep"_s) && journey.find(u"titleInput"_s);
 }
 
 // The stand-in's searches for partners, as texts, oldest first.
@@ -126,13 +166,13 @@ private slots:
         QVERIFY2(launchSignedIn(journey, u"ana"_s), qPrintable(journey.errorText()));
         QVERIFY(journey.click(u"menuNew"_s));
         QTRY_COMPARE(journey.app().router().location(), u"/new"_s);
-        QVERIFY(journey.waitForText(u"STEP 1 OF 3: SELECT PLATFORM"_s));
+        QVERIFY(journey.waitForText(text(u"CREATE_MATCH.WIZARD.STEP1"_s)));
         journey.screenshot(u"platform-step"_s);
 
         QVERIFY(journey.click(u"neonPlatform4"_s));
-        QVERIFY(journey.waitForText(u"STEP 2 OF 3: SELECT GAME"_s));
+        QVERIFY(journey.waitForText(text(u"CREATE_MATCH.WIZARD.STEP2"_s)));
+        QVERIFY(waitUntilStill(journey, u"gameStep"_s));
         QVERIFY(journey.find(u"search_inputInput"_s));
-        QTest::qWait(500);
         journey.screenshot(u"game-step"_s);
 
         // Three quick characters send one search of the games database, after the pause.
@@ -150,11 +190,13 @@ private slots:
         journey.screenshot(u"game-hits"_s);
 
         QVERIFY(journey.click(u"gameHit_22509"_s));
-        QVERIFY(journey.waitForText(u"STEP 3 OF 3: MATCH DETAILS"_s));
+        QVERIFY(journey.waitForText(text(u"CREATE_MATCH.WIZARD.STEP3"_s)));
+        QVERIFY(waitUntilStill(journey, u"detailsStep"_s));
         QVERIFY(journey.find(u"lanRow"_s));
         QCOMPARE(readProperty(journey.find(u"platformGameLine"_s), "text"), u"PC  •  Minecraft"_s);
         QVERIFY(typeInto(journey, u"titleInput"_s, u"Friday night"_s));
         QVERIFY(typeInto(journey, u"descriptionInput"_s, u"Bring snacks"_s));
+        QCOMPARE(readProperty(journey.find(u"titleInput"_s), "text"), u"Friday night"_s);
 
         // The date: tomorrow, two hours on from now on the clock.
         QVERIFY(journey.click(u"dateFieldPicker"_s));
@@ -167,6 +209,8 @@ private slots:
         QVERIFY(journey.click(u"pickerDay_"_s + tomorrow.toString(Qt::ISODate)));
         journey.screenshot(u"date-picker"_s);
         QVERIFY(journey.click(u"pickerAccept"_s));
+        // The dialog fades out, and holds the clicks until it has gone.
+        QTRY_VERIFY(!journey.find(u"pickerAccept"_s, 0));
         QTRY_VERIFY(readProperty(journey.find(u"dateInput"_s), "text").startsWith(tomorrow.toString(Qt::ISODate)));
         const QString dateText = readProperty(journey.find(u"dateInput"_s), "text");
         QCOMPARE(dateText.size(), 16);
@@ -214,6 +258,7 @@ private slots:
         QVERIFY(invite(journey, u"br"_s, u"bruno"_s));
         QVERIFY(journey.waitForText(u"Bruno Silva"_s));
 
+        QVERIFY(scrollTo(journey, u"detailsStep"_s, u"createMatchButton"_s));
         QVERIFY(journey.click(u"lanSwitch"_s));
         QTRY_VERIFY(journey.find(u"lanSwitch"_s)->property("checked").toBool());
         journey.screenshot(u"form-filled"_s);
@@ -239,7 +284,7 @@ private slots:
         // The local clock is behind UTC here, so the sent hour is not the chosen one.
         QVERIFY(chosen.offsetFromUtc() != 0);
 
-        QVERIFY(journey.waitForText(u"Created Match!"_s));
+        QVERIFY(journey.waitForText(text(u"CREATE_MATCH.MATCH_CREATED"_s)));
         QTRY_COMPARE(journey.app().router().location(), u"/matches"_s);
         QVERIFY(journey.waitForText(u"Friday night"_s));
         journey.screenshot(u"match-list"_s);
@@ -261,26 +306,26 @@ private slots:
         journey.service().clearRequests();
 
         QVERIFY(typeInto(journey, u"titleInput"_s, QString(21, u't')));
-        QVERIFY(journey.waitForText(u"Maximum 20 characters"_s));
+        QVERIFY(journey.waitForText(maxLength(20)));
         QVERIFY(journey.click(u"createMatchButton"_s));
         journey.screenshot(u"title-too-long"_s);
         QVERIFY(clearField(journey, u"titleInput"_s));
         QVERIFY(typeInto(journey, u"titleInput"_s, QString(20, u't')));
-        QTRY_VERIFY(!journey.showsText(u"Maximum 20 characters"_s));
+        QTRY_VERIFY(!journey.showsText(maxLength(20)));
 
         QVERIFY(typeInto(journey, u"descriptionInput"_s, QString(101, u'd')));
-        QVERIFY(journey.waitForText(u"Maximum 100 characters"_s));
+        QVERIFY(journey.waitForText(maxLength(100)));
         journey.press(Qt::Key_Return);
         QVERIFY(journey.click(u"createMatchButton"_s));
         QTest::qWait(500);
         QVERIFY(requestsTo(journey, u"POST"_s, u"/match/create"_s).isEmpty());
         journey.press(Qt::Key_Backspace);
-        QTRY_VERIFY(!journey.showsText(u"Maximum 100 characters"_s));
+        QTRY_VERIFY(!journey.showsText(maxLength(100)));
 
         // A refused request: the network alert, and the form keeps its values.
         journey.service().addFault(QJsonObject{{"method", "POST"}, {"path", "/match/create"}, {"status", 500}});
         QVERIFY(journey.click(u"createMatchButton"_s));
-        QVERIFY(journey.waitForText(u"Network error"_s));
+        QVERIFY(journey.waitForText(text(u"ERRORS.SERVER.NETWORK_ERROR"_s)));
         journey.screenshot(u"network-alert"_s);
         QCOMPARE(requestsTo(journey, u"POST"_s, u"/match/create"_s).size(), 1);
         const QJsonObject body = QJsonDocument::fromJson(
@@ -316,8 +361,8 @@ private slots:
         QCOMPARE(extra.value(u"platformId"_s).toInt(), platformId);
         const QVariantMap game = extra.value(u"game"_s).toMap();
         QVERIFY(journey.find(u"matchFormHeading"_s));
-        QVERIFY(journey.waitForText(u"Match Details"_s));
-        QVERIFY(!journey.showsText(u"STEP 3 OF 3: MATCH DETAILS"_s));
+        QVERIFY(journey.waitForText(text(u"CREATE_MATCH.MATCH_DETAILS"_s)));
+        QVERIFY(!journey.showsText(text(u"CREATE_MATCH.WIZARD.STEP3"_s)));
         journey.screenshot(u"match-form-page"_s);
 
         // The game handed over carries the recommendation's games-database id.

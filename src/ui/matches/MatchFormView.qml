@@ -262,7 +262,8 @@ Rectangle {
                 anchors.right: parent.right
                 width: 200
                 fadeIn: false
-                label: (TranslationProvider.revision, TranslationProvider.text("CREATE_MATCH.CREATE_MATCH")) + " 🚀"
+                // No emoji: the bundled fonts have none, and it would draw as an empty box.
+                label: (TranslationProvider.revision, TranslationProvider.text("CREATE_MATCH.CREATE_MATCH"))
                 loading: submitter.loading
                 pressAction: () => root.submit()
             }
