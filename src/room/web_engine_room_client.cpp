@@ -120,7 +120,7 @@ QCoro::Task<QJsonValue> WebEngineRoomClient::call(QString name, QJsonObject argu
     const int id = ++m_nextCall;
     m_awaited.insert(id, std::nullopt);
     emit m_bridge.command(id, name, jsonText(arguments));
-    QDeadlineTimer deadline(std::chrono::seconds(replyTimeoutSeconds));
+    const QDeadlineTimer deadline{std::chrono::seconds(replyTimeoutSeconds)};
     while (self && !m_awaited.value(id) && !deadline.hasExpired())
         co_await nextEmission(&m_bridge, &RoomPageBridge::replied,
                               std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime())));
