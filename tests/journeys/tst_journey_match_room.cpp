@@ -3,11 +3,13 @@
 #include "journeys/journey_main.h"
 #include "peers/chat_peer_process.h"
 #include "peers/notification_server.h"
+#include "peers/wait_until.h"
 #include "shell/router.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QSet>
@@ -43,6 +45,20 @@ bool shown(const QQuickItem *item)
     return true;
 }
 
+// Whether an item with that name is on screen at all, faded out or not: a
+// closing popup stays visible (and keeps taking clicks) until its fade ends.
+bool present(QQuickWindow *window, const QString &name)
+{
+    for (QQuickItem *item : allItems(window)) {
+        bool visible = item->objectName() == name;
+        for (const QQuickItem *at = item; visible && at; at = at->parentItem())
+            visible = at->isVisible();
+        if (visible)
+            return true;
+    }
+    return false;
+}
+
 // A shown item with that name, list delegates and popups included.
 QQuickItem *itemNamed(QQuickWindow *window, const QString &name)
 {
@@ -53,29 +69,28 @@ QQuickItem *itemNamed(QQuickWindow *window, const QString &name)
     return nullptr;
 }
 
+// The waits run the event loop itself: the client's token reads wait for the
+// keyring's answers, which a plain wait does not let through.
 QQuickItem *waitForItem(QQuickWindow *window, const QString &name, int timeoutMs = 15000)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        if (QQuickItem *item = itemNamed(window, name))
-            return item;
-        QTest::qWait(30);
+    QQuickItem *found = nullptr;
+    waitUntil([&] { return (found = itemNamed(window, name)) != nullptr; }, timeoutMs);
+    return found;
+}
+
+bool showsText(QQuickWindow *window, const QString &text)
+{
+    for (QQuickItem *item : allItems(window)) {
+        const QVariant shownText = item->property("text");
+        if (shownText.typeId() == QMetaType::QString && shownText.toString() == text && shown(item))
+            return true;
     }
-    return nullptr;
+    return false;
 }
 
 bool waitForText(QQuickWindow *window, const QString &text, int timeoutMs = 15000)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        for (QQuickItem *item : allItems(window)) {
-            const QVariant shownText = item->property("text");
-            if (shownText.typeId() == QMetaType::QString && shownText.toString() == text && shown(item))
-                return true;
-        }
-        QTest::qWait(30);
-    }
-    return false;
+    return waitUntil([&] { return showsText(window, text); }, timeoutMs);
 }
 
 bool clickNamed(QQuickWindow *window, const QString &name)
@@ -86,6 +101,14 @@ bool clickNamed(QQuickWindow *window, const QString &name)
     QTest::mouseClick(window, Qt::LeftButton, {},
                       item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     return true;
+}
+
+// Accepts the open confirmation and waits until it has faded out: until then
+// it takes the next click.
+bool answerYes(QQuickWindow *window)
+{
+    return clickNamed(window, "confirmAccept") &&
+           waitUntil([window] { return !present(window, "confirmAccept"); }, 5000);
 }
 
 QString idOf(const QJsonObject &data, const QString &username)
@@ -136,6 +159,12 @@ QJsonObject lastRequestTo(Journey &journey, const QByteArray &method, const QStr
     return found;
 }
 
+// The stand-in keeps a request's body as the text it received.
+QJsonObject bodyOf(const QJsonObject &request)
+{
+    return QJsonDocument::fromJson(request.value("body").toString().toUtf8()).object();
+}
+
 int liveEvents(Journey &journey, const QString &name, const QString &user)
 {
     int count = 0;
@@ -143,6 +172,18 @@ int liveEvents(Journey &journey, const QString &name, const QString &user)
         const QJsonObject object = entry.toObject();
         if (object.value("kind").toString() == "event" && object.value("name").toString() == name &&
             object.value("user").toString() == user)
+            ++count;
+    }
+    return count;
+}
+
+// How often the user's client has connected to the live channel.
+int liveConnections(Journey &journey, const QString &user)
+{
+    int count = 0;
+    for (const QJsonValue &entry : journey.liveLog()) {
+        const QJsonObject object = entry.toObject();
+        if (object.value("kind").toString() == "connect" && object.value("user").toString() == user)
             ++count;
     }
     return count;
@@ -164,11 +205,10 @@ bool launchInto(Journey &journey, const QString &username, const QString &locati
 {
     if (!journey.storeSession(username) || !journey.launch())
         return false;
-    QDeadlineTimer deadline(15000);
-    while (journey.app().router().location() != QStringLiteral("/home-user") && !deadline.hasExpired())
-        QTest::qWait(30);
+    if (!waitUntil([&] { return journey.app().router().location() == QStringLiteral("/home-user"); }, 15000))
+        return false;
     journey.app().router().push(location);
-    return !deadline.hasExpired();
+    return true;
 }
 
 } // namespace
@@ -205,12 +245,12 @@ private slots:
         QVERIFY(waitForItem(window, "matchSidebar"));
         QVERIFY(waitForText(window, "Bring your best"));
         QVERIFY(waitForText(window, textOf("CHAT.SAY_HI")));
-        QTRY_VERIFY_WITH_TIMEOUT(liveCommandsOf(journey, ana).contains("chat:init_chat"), 10000);
+        QVERIFY(waitUntil([&] { return liveCommandsOf(journey, ana).contains("chat:init_chat"); }, 10000));
         journey.screenshot("empty-room");
 
         // Sharing puts the invitation on the clipboard.
         QVERIFY(clickNamed(window, "matchShareButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::clipboard()->text().endsWith("/match/" + match), 5000);
+        QVERIFY(waitUntil([&] { return QGuiApplication::clipboard()->text().endsWith("/match/" + match); }, 5000));
         QVERIFY(QGuiApplication::clipboard()->text().contains('\n'));
 
         // Bruno writes to ana: the mention shows, no desktop notice.
@@ -229,19 +269,35 @@ private slots:
                 highlighted = true;
         }
         QVERIFY(highlighted);
-        QTest::qWait(1000);
-        QCOMPARE(notifications.callsOf("Notify").size(), 0);
+        QVERIFY(!waitUntil([&] { return !notifications.callsOf("Notify").isEmpty(); }, 1000));
         journey.screenshot("mention");
 
         // Ana answers: it reaches bruno.
         QVERIFY(clickNamed(window, "chatInputField"));
         journey.typeText("Welcome bruno");
         journey.press(Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(liveEvents(journey, "chat:message", ana) == 1, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!peer.received("chat:message").isEmpty(), 10000);
+        QVERIFY(waitUntil([&] { return liveEvents(journey, "chat:message", ana) == 1; }, 10000));
+        QVERIFY(waitUntil([&] { return !peer.received("chat:message").isEmpty(); }, 10000));
         QCOMPARE(peer.received("chat:message").last().at(0).toObject().value("content").toString(), "Welcome bruno");
         QVERIFY(waitForItem(window, "matchMessage:Welcome bruno"));
         journey.screenshot("answered");
+
+        // The connection drops and comes back by itself: the room stays, sends
+        // nothing again and is still the channel's room (no desktop notice).
+        const int connections = liveConnections(journey, ana);
+        journey.service().call("POST", "/__test/live/disconnect", QJsonObject{{"user", ana}, {"transport", true}});
+        QVERIFY(waitUntil([&] { return liveConnections(journey, ana) > connections; }, 20000));
+        QVERIFY(waitForText(window, "Friday night"));
+        QVERIFY(waitForItem(window, "chatInputField"));
+        peer.emitEvent("chat:message", {QJsonObject{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                                    {"conversation", match},
+                                                    {"content", "Still here?"},
+                                                    {"type", 2}}});
+        QVERIFY(waitForItem(window, "matchMessage:Still here?"));
+        QVERIFY(waitForItem(window, "matchMessage:Welcome bruno"));
+        QVERIFY(!waitUntil([&] { return !notifications.callsOf("Notify").isEmpty(); }, 1000));
+        QCOMPARE(liveCommandsOf(journey, ana).count("chat:init_chat"), 1);
+        journey.screenshot("reconnected");
 
         // Reopened from the stand-in's answer: the owner sees both players.
         QVERIFY(clickNamed(window, "matchInfoButton"));
@@ -270,8 +326,9 @@ private slots:
         QTest::mouseClick(window, Qt::LeftButton, {},
                           carlaBlock->mapToScene(QPointF(carlaBlock->width() / 2, carlaBlock->height() / 2)).toPoint());
         QVERIFY(waitForText(window, textOf("MATCH.BLOCK_USER_QUESTION")));
-        QVERIFY(clickNamed(window, "confirmAccept"));
-        QTRY_VERIFY_WITH_TIMEOUT(!lastRequestTo(journey, "PATCH", "/match/block").isEmpty(), 10000);
+        QVERIFY(answerYes(window));
+        QVERIFY(waitUntil([&] { return !lastRequestTo(journey, "PATCH", "/match/block").isEmpty(); }, 10000));
+        QCOMPARE(bodyOf(lastRequestTo(journey, "PATCH", "/match/block")).value("userId").toString(), carla);
         QVERIFY(waitForItem(window, "joinedPlayer_carla"));
         QVERIFY(!waitForText(window, textOf("MATCH.BLOCK_USER_SUCCESS"), 1500));
         journey.screenshot("block-refused");
@@ -287,12 +344,12 @@ private slots:
         QVERIFY(brunoBlock);
         QTest::mouseClick(window, Qt::LeftButton, {},
                           brunoBlock->mapToScene(QPointF(brunoBlock->width() / 2, brunoBlock->height() / 2)).toPoint());
-        QVERIFY(clickNamed(window, "confirmAccept"));
+        QVERIFY(answerYes(window));
         QVERIFY(waitForItem(window, "blockedUser_bruno"));
         QVERIFY(waitForText(window, textOf("MATCH.BLOCK_USER_SUCCESS")));
         const QJsonObject block = lastRequestTo(journey, "PATCH", "/match/block");
-        QCOMPARE(block.value("body").toObject().value("userId").toString(), bruno);
-        QCOMPARE(block.value("body").toObject().value("matchId").toString(), match);
+        QCOMPARE(bodyOf(block).value("userId").toString(), bruno);
+        QCOMPARE(bodyOf(block).value("matchId").toString(), match);
         journey.screenshot("blocked");
 
         // Editing: the PATCH carries the local choice as milliseconds and the
@@ -301,17 +358,17 @@ private slots:
         QVERIFY(waitForItem(window, "editTitleField"));
         // A dismissed picker leaves the date empty, which the form refuses.
         QVERIFY(clickNamed(window, "editDateField"));
-        QVERIFY(waitForItem(window, "dateTimePicker"));
+        QVERIFY(waitForItem(window, "pickerHeadline"));
         QVERIFY(clickNamed(window, "pickerCancel"));
-        QTRY_VERIFY_WITH_TIMEOUT(!itemNamed(window, "dateTimePicker"), 5000);
+        QVERIFY(waitUntil([&] { return !present(window, "pickerHeadline"); }, 5000));
         QVERIFY(clickNamed(window, "editUpdateButton"));
         QVERIFY(waitForText(window, textOf("FORM.VALIDATIONS.INVALID_DATE")));
         journey.screenshot("invalid-date");
         QVERIFY(clickNamed(window, "editDateField"));
-        QVERIFY(waitForItem(window, "dateTimePicker"));
+        QVERIFY(waitForItem(window, "pickerHeadline"));
         journey.screenshot("date-picker");
         QVERIFY(clickNamed(window, "pickerAccept"));
-        QTRY_VERIFY_WITH_TIMEOUT(!itemNamed(window, "dateTimePicker"), 5000);
+        QVERIFY(waitUntil([&] { return !present(window, "pickerHeadline"); }, 5000));
         QQuickItem *dateField = waitForItem(window, "editDateField");
         QVERIFY(dateField);
         const QDateTime chosen = QDateTime::fromString(dateField->property("text").toString(), "yyyy-MM-dd HH:mm");
@@ -327,14 +384,14 @@ private slots:
         journey.typeText("Saturday night");
         journey.screenshot("edit-form");
         QVERIFY(clickNamed(window, "editUpdateButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(!lastRequestTo(journey, "PATCH", "/match/update/" + match).isEmpty(), 10000);
-        const QJsonObject edit = lastRequestTo(journey, "PATCH", "/match/update/" + match).value("body").toObject();
+        QVERIFY(waitUntil([&] { return !lastRequestTo(journey, "PATCH", "/match/update/" + match).isEmpty(); }, 10000));
+        const QJsonObject edit = bodyOf(lastRequestTo(journey, "PATCH", "/match/update/" + match));
         QCOMPARE(edit.value("title").toString(), "Saturday night");
         QCOMPARE(qint64(edit.value("date").toDouble()), chosen.toMSecsSinceEpoch());
         QVERIFY(waitForText(window, textOf("MATCH.MATCH_UPDATED")));
         QQuickItem *title = waitForItem(window, "matchRoomTitle");
         QVERIFY(title);
-        QTRY_COMPARE_WITH_TIMEOUT(title->property("text").toString(), QStringLiteral("Saturday night"), 10000);
+        QVERIFY(waitUntil([&] { return title->property("text").toString() == QStringLiteral("Saturday night"); }, 10000));
         journey.screenshot("edited");
 
         // Cancelling ends on the match list with the toast.
@@ -343,19 +400,23 @@ private slots:
         QVERIFY(clickNamed(window, "cancelMatchButton"));
         QVERIFY(waitForText(window, textOf("MATCH.CANCELL_MATCH_QUESTION")));
         journey.screenshot("cancel-question");
-        QVERIFY(clickNamed(window, "confirmAccept"));
-        QTRY_COMPARE_WITH_TIMEOUT(journey.app().router().location(), QStringLiteral("/matches"), 10000);
+        QVERIFY(answerYes(window));
+        QVERIFY(waitUntil([&] { return journey.app().router().location() == QStringLiteral("/matches"); }, 10000));
         QVERIFY(waitForText(window, textOf("MATCH.MATCH_CANCELLED")));
         QVERIFY(!lastRequestTo(journey, "DELETE", "/match/cancell/" + match).isEmpty());
         journey.screenshot("cancelled");
 
-        // Leaving the room left the live channel's room in order.
-        const QStringList commands = liveCommandsOf(journey, ana);
-        const qsizetype left = commands.lastIndexOf("chat:disconnect_chat");
-        QVERIFY(left >= 0);
-        QCOMPARE(commands.mid(left, 2), (QStringList{"chat:disconnect_chat", "chat:leave_room"}));
+        // Leaving the room told the service (the channel forgets its room by
+        // itself: "chat:leave_room" stays in the client).
+        QStringList commands;
+        waitUntil([&] {
+            commands = liveCommandsOf(journey, ana);
+            return !commands.isEmpty() && commands.last() == "chat:disconnect_chat";
+        });
+        QVERIFY(!commands.isEmpty());
+        QCOMPARE(commands.last(), QStringLiteral("chat:disconnect_chat"));
+        QVERIFY(commands.lastIndexOf("chat:init_chat") < commands.lastIndexOf("chat:disconnect_chat"));
         QCOMPARE(journey.app().router().location(), QStringLiteral("/matches"));
-        Q_UNUSED(carla);
     }
 
     void aGuestJoinsAndABlockedUserCannot()
@@ -380,7 +441,7 @@ private slots:
         QVERIFY(waitForText(window, textOf("MATCH.NO_JOINED_USERS")));
         journey.screenshot("guest-view");
         QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(5, 5));
-        QTRY_VERIFY_WITH_TIMEOUT(!itemNamed(window, "matchGuestView"), 5000);
+        QVERIFY(waitUntil([&] { return !present(window, "matchGuestView"); }, 5000));
         journey.screenshot("join-button");
 
         QVERIFY(clickNamed(window, "matchJoinButton"));

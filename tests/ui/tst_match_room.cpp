@@ -1,7 +1,15 @@
+#include "cache/game_companion.h"
+#include "cache/match_companion.h"
+#include "cache/repository_manager.h"
 #include "core/configuration.h"
 #include "core/failures.h"
 #include "i18n/translation_provider.h"
+#include "live/live_event_bus.h"
+#include "peers/wait_until.h"
 #include "state/chat_message_list_model.h"
+#include "state/matches_bloc.h"
+#include "state/message_bloc.h"
+#include "state/user_bloc.h"
 #include "ui/chat/chat_history_rows.h"
 #include "ui/chat/chat_message_text.h"
 #include "ui/chat/safe_link.h"
@@ -140,6 +148,22 @@ QCoro::Task<> recordCancel(QStringList *cancelled, QString id)
     co_return;
 }
 
+QCoro::Task<> joinNowhere(QString, QString) { co_return; }
+
+// A waiting match "m1" with its game, both cached, so that selecting it asks no service.
+QCoro::Task<> cacheOneMatch()
+{
+    RepositoryManager &cache = RepositoryManager::instance();
+    co_await cache.database().connection()->ready();
+    co_await cache.clearAllData();
+    co_await cache.games.createOrUpdateGame(GameCompanion::insert(QStringLiteral("g1"), QStringLiteral("Game"),
+                                                                  QStringLiteral("game"), 7, {}, {}, QString()));
+    const MatchCompanion match = MatchCompanion::insert(
+        QStringLiteral("m1"), QStringLiteral("g1"), QStringLiteral("Friday"), PlatformId::pc, Moment::now(),
+        QStringLiteral("owner"), QString(), 60, false, MatchStatus::waiting, {}, {}, {}, Moment::now());
+    co_await cache.match.createOrUpdateMatch(match);
+}
+
 } // namespace
 
 // The match room's rules: run and day flags of the group chat, mentions, link
@@ -256,6 +280,51 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, opened);
         QCOMPARE(SafeLink::address(text).toString(), opened);
+    }
+
+    void aLostOrRegainedConnectionRedrawsTheOpenRoomAndSendsNothing()
+    {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("needs the private session bus of scripts/test-session.sh");
+        QCoro::waitFor(cacheOneMatch());
+        MatchesBloc matches;
+        MessageBloc messages;
+        UserBloc user;
+        LiveEventBus bus;
+        QStringList commands;
+        auto room = std::make_unique<MatchRoomController>(
+            matches, messages, user, [&commands](const QString &name, const QVariant &) { commands << name; },
+            [&bus](const QString &name) { return bus.on(name); }, joinNowhere, nullptr);
+        room->setMatchId(QStringLiteral("m1"));
+        room->start();
+        QVERIFY(waitUntil([&] { return room->hasMatch() && user.chatRoom() == QStringLiteral("m1"); }));
+        QCOMPARE(commands, QStringList{"chat:init_chat"});
+
+        QSignalSpy redrawn(room.get(), &MatchRoomController::matchChanged);
+        for (const char *event : {"disconnected_socket", "connected_socket", "connected_socket"}) {
+            const qsizetype before = redrawn.size();
+            bus.publish(QString::fromLatin1(event));
+            QVERIFY2(waitUntil([&] { return redrawn.size() > before; }), event);
+            QVERIFY(room->hasMatch());
+            QCOMPARE(room->title(), QStringLiteral("Friday"));
+        }
+        QCOMPARE(commands, QStringList{"chat:init_chat"});
+
+        // Once the room is gone from screen the events change nothing.
+        matches.clearSelectedMatch();
+        QVERIFY(waitUntil([&] { return !room->hasMatch(); }));
+        QCOMPARE(commands, (QStringList{"chat:init_chat", "chat:disconnect_chat", "chat:leave_room"}));
+        QVERIFY(waitUntil([&] { return user.chatRoom().isEmpty(); }));
+        redrawn.clear();
+        const std::unique_ptr<LiveEventSubscription> last = bus.on(QStringLiteral("service_started"));
+        QSignalSpy lastSeen(last.get(), &LiveEventSubscription::received);
+        bus.publish(QStringLiteral("connected_socket"));
+        bus.publish(QStringLiteral("disconnected_socket"));
+        bus.publish(QStringLiteral("service_started"));
+        QVERIFY(waitUntil([&] { return lastSeen.size() == 1; }));
+        QCOMPARE(redrawn.size(), 0);
+        room.reset();
+        QCOMPARE(commands.size(), 3);
     }
 
     void shareLinkUsesTheConfiguredAddress()

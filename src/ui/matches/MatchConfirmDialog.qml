@@ -75,6 +75,7 @@ Popup {
             Button {
                 objectName: "confirmReject"
                 flat: true
+                font.capitalization: Font.MixedCase
                 text: root.rejectText
                 onClicked: root.close()
             }
@@ -82,6 +83,7 @@ Popup {
             Button {
                 objectName: "confirmAccept"
                 flat: true
+                font.capitalization: Font.MixedCase
                 text: root.acceptText
                 onClicked: {
                     root.close();

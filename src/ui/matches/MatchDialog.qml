@@ -56,6 +56,15 @@ Popup {
         TabBar {
             id: tabBar
 
+            // Each tab as wide as its label, the width left over shared out:
+            // equal widths would cut a long label ("Administrar usuarios").
+            readonly property real labelsWidth: {
+                let total = 0;
+                for (let i = 0; i < tabBar.count; ++i)
+                    total += tabBar.itemAt(i) ? tabBar.itemAt(i).implicitWidth : 0;
+                return total;
+            }
+
             Layout.fillWidth: true
 
             Repeater {
@@ -65,6 +74,7 @@ Popup {
                     required property string modelData
 
                     objectName: "matchDialogTab_" + modelData
+                    width: implicitWidth + Math.max(0, root.availableWidth - tabBar.labelsWidth) / Math.max(1, tabBar.count)
                     font.capitalization: Font.MixedCase
                     text: TranslationProvider.revision, TranslationProvider.text(modelData === "details" ? "UTILS.DETAILS"
                                                                                  : modelData === "edit" ? "MATCH.EDIT_MATCH"

@@ -22,8 +22,10 @@ QCoro::Task<QList<SimpleUser>> usersOnService(QStringList ids)
 QCoro::Task<> changeOnService(bool block, BlockMatchUserDto dto)
 {
     const MatchService service;
-    const Match answer = block ? co_await service.blockUserFromMatch(dto) : co_await service.unblockUserFromMatch(dto);
-    Match stored = answer;
+    // The request is named first: GCC 12 destroys a record that a
+    // conditional's co_await leaves as a temporary twice.
+    QCoro::Task<Match> request = block ? service.blockUserFromMatch(dto) : service.unblockUserFromMatch(dto);
+    Match stored = co_await std::move(request);
     stored.joined.removeAll(dto.userId);
     const MatchCompanion record = matchToCompanion(stored);
     co_await RepositoryManager::instance().match.createOrUpdateMatch(record);

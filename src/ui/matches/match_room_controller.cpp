@@ -5,6 +5,7 @@
 #include "core/configuration.h"
 #include "core/debug_output.h"
 #include "i18n/translation_provider.h"
+#include "live/live_event_bus.h"
 #include "live/local_notifications_service.h"
 #include "live/sockets_service.h"
 #include "shell/locator_registration.h"
@@ -42,18 +43,19 @@ MatchRoomController::MatchRoomController(QObject *parent)
     : MatchRoomController(
           ServiceLocator::instance().get<MatchesBloc>(), ServiceLocator::instance().get<MessageBloc>(),
           ServiceLocator::instance().get<UserBloc>(),
-          [](const QString &name, const QVariant &data) { backgroundService().invoke(name, data); }, joinOnService,
-          parent)
+          [](const QString &name, const QVariant &data) { backgroundService().invoke(name, data); },
+          [](const QString &name) { return backgroundService().on(name); }, joinOnService, parent)
 {
 }
 
 MatchRoomController::MatchRoomController(MatchesBloc &matches, MessageBloc &messages, UserBloc &user,
-                                         Command command, Joiner joiner, QObject *parent)
+                                         Command command, Subscriber subscriber, Joiner joiner, QObject *parent)
     : QObject(parent)
     , m_matches(matches)
     , m_messageBloc(messages)
     , m_user(user)
     , m_command(std::move(command))
+    , m_subscriber(std::move(subscriber))
     , m_joiner(std::move(joiner))
     , m_rows(new ChatHistoryRows(this))
 {
@@ -118,14 +120,16 @@ void MatchRoomController::followSelection()
     emit matchChanged();
 }
 
-// The opening steps in their order: the live channel's current room, then the
-// user's open room, then the chat's first page and its live watch.
+// The opening steps in their order: the live channel's current room, the
+// connection's events, the user's open room, then the chat's first page and
+// its live watch.
 void MatchRoomController::openRoom()
 {
     if (m_roomOpen)
         return;
     m_roomOpen = true;
     m_command(QStringLiteral("chat:init_chat"), QVariantMap{{QStringLiteral("room"), m_matchId}});
+    followConnection();
     m_user.updateChatRoom(m_matchId);
     m_messageBloc.fetch(m_matchId, ChatMessageType::match);
     m_messageBloc.watch(m_matchId);
@@ -137,11 +141,26 @@ void MatchRoomController::closeRoom()
     if (!m_roomOpen)
         return;
     m_roomOpen = false;
+    m_connectionEvents.clear();
     m_command(QStringLiteral("chat:disconnect_chat"), QVariant());
     m_command(QStringLiteral("chat:leave_room"), QVariant());
     m_user.updateChatRoom(QString());
     m_messageBloc.restore();
     emit chatChanged();
+}
+
+// A lost or regained connection only redraws the room: the channel keeps its
+// current room, so nothing is sent again.
+void MatchRoomController::followConnection()
+{
+    for (const char *event : {"disconnected_socket", "connected_socket"}) {
+        std::unique_ptr<LiveEventSubscription> subscription = m_subscriber(QString::fromLatin1(event));
+        connect(subscription.get(), &LiveEventSubscription::received, this, [this] {
+            if (m_roomOpen)
+                emit matchChanged();
+        });
+        m_connectionEvents.push_back(std::move(subscription));
+    }
 }
 
 QString MatchRoomController::title() const { return m_shown ? m_shown->match.title : QString(); }

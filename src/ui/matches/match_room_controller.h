@@ -12,7 +12,9 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
+class LiveEventSubscription;
 class MatchesBloc;
 class MessageBloc;
 class UserBloc;
@@ -20,7 +22,8 @@ struct MatchWithGame;
 
 // One match room on screen: selects the match in the shared matches holder,
 // shows it as soon as it is known (with its game), and while it is shown makes
-// it the live channel's current room and the user's open room, drives the
+// it the live channel's current room and the user's open room, follows the
+// channel's losses and returns of the connection, drives the
 // shared message holder for the room's chat (first page, live watch, older
 // pages, reset on leaving) and joins the signed-in user on request.
 class MatchRoomController : public QObject, public QQmlParserStatus {
@@ -66,13 +69,15 @@ public:
 
     // A bus command: name and data.
     using Command = std::function<void(const QString &, const QVariant &)>;
+    // Follows one bus event of the live channel; dropping the view ends it.
+    using Subscriber = std::function<std::unique_ptr<LiveEventSubscription>(const QString &)>;
     // Joins the signed-in user to a match on the service and in the cache.
     using Joiner = std::function<QCoro::Task<>(QString matchId, QString userId)>;
 
     // The locator's holders, the live channel and the service.
     explicit MatchRoomController(QObject *parent = nullptr);
-    MatchRoomController(MatchesBloc &matches, MessageBloc &messages, UserBloc &user, Command command, Joiner joiner,
-                        QObject *parent);
+    MatchRoomController(MatchesBloc &matches, MessageBloc &messages, UserBloc &user, Command command,
+                        Subscriber subscriber, Joiner joiner, QObject *parent);
     ~MatchRoomController() override;
 
     QString matchId() const { return m_matchId; }
@@ -121,6 +126,7 @@ public:
 
 signals:
     void matchIdChanged();
+    // Also the room's rebuild when the live connection is lost or back.
     void matchChanged();
     void chatChanged();
     void joinChanged();
@@ -129,6 +135,7 @@ private:
     void followSelection();
     void openRoom();
     void closeRoom();
+    void followConnection();
     QCoro::Task<> runJoin(QString matchId, QString userId);
     void setJoin(bool joining, bool failed);
 
@@ -136,6 +143,7 @@ private:
     MessageBloc &m_messageBloc;
     UserBloc &m_user;
     Command m_command;
+    Subscriber m_subscriber;
     Joiner m_joiner;
     QString m_matchId;
     bool m_started = false;
@@ -145,6 +153,8 @@ private:
     QStringList m_joinedOverride;
     bool m_hasJoinedOverride = false;
     bool m_roomOpen = false;
+    // "disconnected_socket" and "connected_socket" while the room is open.
+    std::vector<std::unique_ptr<LiveEventSubscription>> m_connectionEvents;
     ChatHistoryRows *m_rows;
     bool m_joining = false;
     bool m_joinFailed = false;
