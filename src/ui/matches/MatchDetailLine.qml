@@ -33,6 +33,7 @@ Row {
 
             width: parent.width
             text: root.text
+            textFormat: Text.PlainText
             color: Theme.white
             font.bold: root.bold
             wrapMode: Text.Wrap

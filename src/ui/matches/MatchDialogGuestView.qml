@@ -106,12 +106,14 @@ Item {
 
                     Label {
                         text: info.owner.name ?? ""
+                        textFormat: Text.PlainText
                         color: Theme.white
                         font.bold: true
                     }
 
                     Label {
                         text: info.owner.username ?? ""
+                        textFormat: Text.PlainText
                         color: Theme.white54
                     }
                 }
@@ -187,11 +189,13 @@ Item {
 
                         Label {
                             text: player.modelData.name
+                            textFormat: Text.PlainText
                             color: Theme.white
                         }
 
                         Label {
                             text: player.modelData.username
+                            textFormat: Text.PlainText
                             color: Theme.white54
                             font.pixelSize: Theme.fontSmall
                         }

@@ -36,6 +36,7 @@ Rectangle {
             objectName: "matchRoomTitle"
             width: parent.width
             text: root.room.title
+            textFormat: Text.PlainText
             color: Theme.white
             font.pixelSize: 22
             font.weight: Font.Bold
@@ -48,6 +49,7 @@ Rectangle {
             objectName: "matchRoomGame"
             width: parent.width
             text: root.room.gameName
+            textFormat: Text.PlainText
             color: Theme.withAlpha(Theme.white, 0.5)
             font.pixelSize: 14
             elide: Text.ElideRight

@@ -43,6 +43,7 @@ Item {
                 objectName: "sidebarTitle"
                 width: parent.width
                 text: root.room.title
+                textFormat: Text.PlainText
                 color: Theme.white
                 font.pixelSize: 16
                 font.bold: true
@@ -54,6 +55,7 @@ Item {
                 width: parent.width
                 text: TranslationProvider.revision, root.room.description !== "" ? root.room.description
                                                                                 : TranslationProvider.text("MATCH.NO_DESCRIPTION")
+                textFormat: Text.PlainText
                 color: Theme.white70
                 font.pixelSize: 14
                 lineHeight: 1.5

@@ -267,8 +267,13 @@ QCoro::Task<> MatchRoomController::runJoin(QString matchId, QString userId)
             setJoin(false, true);
         co_return;
     }
-    if (!self || matchId != m_matchId)
+    if (!self)
         co_return;
+    // Another match opened meanwhile: its join button is free again.
+    if (matchId != m_matchId) {
+        setJoin(false, false);
+        co_return;
+    }
     const QStringList before = joined();
     m_joinedOverride = before.contains(userId) ? before : before + QStringList(userId);
     m_hasJoinedOverride = true;
