@@ -17,6 +17,10 @@ Popup {
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
+    // The dark theme's own dimmer is a light veil; the page goes darker instead.
+    Overlay.modal: Rectangle {
+        color: Theme.black54
+    }
     width: Math.min(500, (parent ? parent.width : 500) - 40)
     height: Math.min(600, (parent ? parent.height : 600) - 40, content.implicitHeight + 2 * padding)
     padding: 20

@@ -18,6 +18,11 @@ Popup {
 
     onClosed: Alerts.close()
 
+    // The dark theme's own dimmer is a light veil; the page goes darker instead.
+    Overlay.modal: Rectangle {
+        color: Theme.black54
+    }
+
     background: Rectangle {
         color: Theme.black87
         radius: 20

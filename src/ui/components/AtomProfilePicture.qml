@@ -107,6 +107,10 @@ Item {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        // The dark theme's own dimmer is a light veil; the page goes darker instead.
+        Overlay.modal: Rectangle {
+            color: Theme.black54
+        }
         closePolicy: Popup.CloseOnEscape
         width: 520
         height: 600

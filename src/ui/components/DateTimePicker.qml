@@ -43,6 +43,10 @@ Dialog {
     objectName: "dateTimePicker"
     anchors.centerIn: parent
     modal: true
+    // The dark theme's own dimmer is a light veil; the page goes darker instead.
+    Overlay.modal: Rectangle {
+        color: Theme.black54
+    }
     padding: Theme.spacingLarge
     Material.theme: Material.Dark
     Material.accent: Theme.lilac

@@ -18,6 +18,10 @@ Popup {
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
+    // The dark theme's own dimmer is a light veil; the page goes darker instead.
+    Overlay.modal: Rectangle {
+        color: Theme.black54
+    }
     width: Math.min(420, (parent ? parent.width : 420) - 40)
     padding: Theme.spacingLarge
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape

@@ -28,6 +28,10 @@ Popup {
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
+    // The dark theme's own dimmer is a light veil; the page goes darker instead.
+    Overlay.modal: Rectangle {
+        color: Theme.black54
+    }
     padding: 16
     width: Math.min(root.owner ? 500 : 800, (parent ? parent.width : 800) - 40)
     height: Math.min(700, (parent ? parent.height : 700) - 40)

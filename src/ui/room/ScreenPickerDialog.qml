@@ -19,6 +19,10 @@ Dialog {
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
+    // The dark theme's own dimmer is a light veil; the page goes darker instead.
+    Overlay.modal: Rectangle {
+        color: Theme.black54
+    }
     title: (TranslationProvider.revision, TranslationProvider.text("LIVE_ROOM.CONTROLS.SHARE_SCREEN"))
 
     onOpened: root.answered = false

@@ -43,6 +43,10 @@ Item {
         anchors.centerIn: parent
         width: Math.min(420, parent ? parent.width - 40 : 420)
         modal: true
+        // The dark theme's own dimmer is a light veil; the page goes darker instead.
+        Overlay.modal: Rectangle {
+            color: Theme.black54
+        }
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         padding: Theme.spacingLarge
 
