@@ -57,6 +57,28 @@ bool settling(QQuickItem *view)
     return !view || view->property("moving").toBool() || view->property("flicking").toBool();
 }
 
+// The first picture inside the item has been drawn from its loaded image.
+bool pictureLoaded(QQuickItem *item)
+{
+    for (QQuickItem *child : item ? item->childItems() : QList<QQuickItem *>()) {
+        if (child->inherits("QQuickImage"))
+            return child->property("status").toInt() == 1;
+    }
+    return false;
+}
+
+// The avatar's square frame holds a round picture: its corner shows what lies
+// just outside the frame, its centre the picture.
+bool drawnRound(QQuickWindow *window, QQuickItem *avatar)
+{
+    const QImage shot = window->grabWindow();
+    const QRectF frame = avatar->mapRectToScene(QRectF(0, 0, avatar->width(), avatar->height()));
+    const qreal ratio = shot.width() / qreal(window->width());
+    const auto at = [&shot, ratio](QPointF point) { return shot.pixelColor((point * ratio).toPoint()); };
+    const QColor outside = at(frame.topLeft() - QPointF(3, 3));
+    return at(frame.topLeft() + QPointF(3, 3)) == outside && at(frame.center()) != outside;
+}
+
 QString textOf(QQuickItem *item)
 {
     return item ? item->property("text").toString() : QString();
@@ -103,8 +125,12 @@ private slots:
         QVERIFY2(launchSignedIn(journey, QStringLiteral("elena")), qPrintable(journey.errorText()));
 
         // The shell shows once the profile has loaded.
-        QVERIFY(journey.find(QStringLiteral("menuAvatar")));
+        QQuickItem *avatar = journey.find(QStringLiteral("menuAvatar"));
+        QVERIFY(avatar);
         QVERIFY(journey.find(QStringLiteral("notificationBell")));
+        // The stand-in's avatar is a flat-coloured square; the menu shows it round.
+        QVERIFY(waitUntil([avatar] { return pictureLoaded(avatar); }, 10000));
+        QVERIFY(drawnRound(journey.window(), avatar));
         journey.screenshot(QStringLiteral("signed-in"));
         QVERIFY(homeSettled(journey));
         QVERIFY(journey.find(QStringLiteral("platformCard21")));
