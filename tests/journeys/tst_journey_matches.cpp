@@ -1,5 +1,4 @@
 #include "core/secure_store.h"
-#include <algorithm>
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
 #include "peers/wait_until.h"
@@ -10,6 +9,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QUrlQuery>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -55,6 +57,46 @@ double numberOf(QQuickItem *item, const char *property)
 bool settling(QQuickItem *view)
 {
     return !view || view->property("moving").toBool() || view->property("flicking").toBool();
+}
+
+// Turns the wheel over the view one notch at a time (downwards for a positive
+// direction), letting it come to rest after each notch, until `done` holds.
+// The wheel's effect depends on how fast the machine runs the view's flick, so
+// the turns go on until the view shows what is asked for, and stop at its end.
+bool scrollUntil(Journey &journey, const QString &viewName, int direction, const std::function<bool()> &done)
+{
+    const char *edge = direction > 0 ? "atYEnd" : "atYBeginning";
+    for (int turn = 0; turn < 200 && !done(); ++turn) {
+        QQuickItem *view = journey.find(viewName);
+        if (!view || !waitUntil([view] { return !settling(view); }, 10000))
+            return false;
+        if (view->property(edge).toBool())
+            break;
+        journey.wheel(viewName, direction);
+    }
+    return waitUntil(done, 10000);
+}
+
+// The card drawn last: the right-most of the lowest row.
+QQuickItem *lastCard(QQuickItem *cards)
+{
+    QQuickItem *last = nullptr;
+    for (QQuickItem *card : cards ? cards->childItems() : QList<QQuickItem *>()) {
+        if (!card->objectName().startsWith(QStringLiteral("matchCard-")) || !card->isVisible())
+            continue;
+        if (!last || card->y() > last->y() || (card->y() == last->y() && card->x() > last->x()))
+            last = card;
+    }
+    return last;
+}
+
+// The whole item lies inside the view's visible area.
+bool inView(QQuickItem *item, QQuickItem *view)
+{
+    if (!item || !view)
+        return false;
+    const QRectF shown = item->mapRectToItem(view, QRectF(0, 0, item->width(), item->height()));
+    return shown.top() >= -0.5 && shown.bottom() <= view->height() + 0.5;
 }
 
 // The first picture inside the item has been drawn from its loaded image.
@@ -287,23 +329,35 @@ private slots:
         // Scrolling to the end asks for the page after the last card shown.
         QVERIFY(journey.click(QStringLiteral("matchesFilter0")));
         QVERIFY(journey.waitForText(QStringLiteral("Rocket League with Bruno")));
+        QTRY_VERIFY(lastCard(cards));
+        const QString lastShown = lastCard(cards)->objectName();
         journey.service().clearRequests();
-        // A hand turns the wheel a few notches at a time.
-        for (int turn = 0; turn < 10; ++turn) {
-            QVERIFY(journey.wheel(QStringLiteral("matchesScroll"), 3));
-            QTest::qWait(50);
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(journey, QStringLiteral("/match/player-matches")).isEmpty(), 10000);
+        const auto pageAsked = [&journey] { return !requestsTo(journey, QStringLiteral("/match/player-matches")).isEmpty(); };
+        QVERIFY(scrollUntil(journey, QStringLiteral("matchesScroll"), 1, [&journey, &lastShown] {
+            return inView(journey.find(lastShown, 0), journey.find(QStringLiteral("matchesScroll"), 0));
+        }));
+        journey.screenshot(QStringLiteral("list-end"));
+        QVERIFY(scrollUntil(journey, QStringLiteral("matchesScroll"), 1, pageAsked));
         const QUrlQuery asked(requestsTo(journey, QStringLiteral("/match/player-matches")).first().value("query").toString());
         QCOMPARE(asked.queryItemValue(QStringLiteral("type")), QStringLiteral("all"));
-        QVERIFY(!asked.queryItemValue(QStringLiteral("cursor")).isEmpty());
+        QCOMPARE(asked.queryItemValue(QStringLiteral("cursor")), lastShown.mid(QStringLiteral("matchCard-").size()));
+        // The next page's cards follow the ones shown.
         QVERIFY(journey.waitForText(QStringLiteral("Terraria on the go")));
+        QTRY_VERIFY(lastCard(cards)->objectName() != lastShown);
         journey.screenshot(QStringLiteral("paged"));
 
-        // A pull from the top reloads the first page of "all".
+        // Back at the top, the joined tab; a pull from there reloads the first page of "all".
+        QVERIFY(scrollUntil(journey, QStringLiteral("matchesScroll"), -1,
+                            [&journey] { return journey.find(QStringLiteral("matchesScroll"))->property("atYBeginning").toBool(); }));
+        journey.service().clearRequests();
         QVERIFY(journey.click(QStringLiteral("matchesFilter2")));
-        QVERIFY(journey.wheel(QStringLiteral("matchesScroll"), -60));
-        QTest::qWait(500);
+        QTRY_VERIFY(journey.find(QStringLiteral("matchesFilter2"))->property("selected").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(pageAsked(), 10000);
+        QCOMPARE(QUrlQuery(requestsTo(journey, QStringLiteral("/match/player-matches")).first().value("query").toString())
+                     .queryItemValue(QStringLiteral("type")),
+                 QStringLiteral("joined"));
+        QVERIFY(journey.waitForText(QStringLiteral("Rocket League with Bruno")));
+        journey.screenshot(QStringLiteral("joined"));
         journey.service().clearRequests();
         QVERIFY(journey.drag(QStringLiteral("matchesScroll"), 300));
         QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(journey, QStringLiteral("/match/player-matches")).isEmpty(), 10000);
