@@ -4,6 +4,7 @@
 #include "core/logger.h"
 #include "core/secure_store.h"
 #include "peers/wait_until.h"
+#include "ui/components/alerts.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -84,6 +85,9 @@ bool Journey::prepare()
     // of this journey's client belong to it alone.
     qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
     QCoro::waitFor(SecureStore().deleteAll());
+    // The alert service outlives a client started in this process: an alert an
+    // earlier case left open would show over this client's first page.
+    Alerts::instance().close();
     // As on a fresh install: an earlier journey's stand-in gave the same people
     // other ids, and its rows would show beside this one's.
     if (const QString failure = QCoro::waitFor(emptyCache()); !failure.isEmpty()) {
