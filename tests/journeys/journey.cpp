@@ -152,7 +152,12 @@ bool Journey::launch(const QStringList &arguments, const QString &rootView)
     }
     if (const QSize size = requestedWindowSize(); size.isValid())
         window()->resize(size);
-    return QTest::qWaitForWindowExposed(window());
+    if (!QTest::qWaitForWindowExposed(window()))
+        return false;
+    // A person's window is the active one; under X without a window manager
+    // nothing activates it, and popups then never take the keyboard focus.
+    window()->requestActivate();
+    return QTest::qWaitForWindowActive(window());
 }
 
 QString Journey::configurationPath() const { return m_runtime.filePath(QStringLiteral("journey.env")); }
