@@ -1,4 +1,5 @@
 #include "core/secure_store.h"
+#include "i18n/translation_provider.h"
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
 #include "peers/wait_until.h"
@@ -121,6 +122,12 @@ bool drawnRound(QQuickWindow *window, QQuickItem *avatar)
     return at(frame.topLeft() + QPointF(3, 3)) == outside && at(frame.center()) != outside;
 }
 
+// A text of the client's current language: the screenshot runs start in Spanish too.
+QString translated(const char *key)
+{
+    return TranslationProvider::instance().text(QString::fromLatin1(key));
+}
+
 QString textOf(QQuickItem *item)
 {
     return item ? item->property("text").toString() : QString();
@@ -180,9 +187,9 @@ private slots:
         const QString minecraft = gameIdOf(journey, QStringLiteral("Minecraft"));
         const QString terraria = gameIdOf(journey, QStringLiteral("Terraria"));
         const QString portal = gameIdOf(journey, QStringLiteral("Portal"));
-        QCOMPARE(textOf(journey.find(QStringLiteral("carouselFooter-") + minecraft)), QStringLiteral("24 Created matches"));
-        QTRY_COMPARE(textOf(journey.find(QStringLiteral("carouselFooter-") + terraria)), QStringLiteral("1 Created match"));
-        QCOMPARE(textOf(journey.find(QStringLiteral("carouselFooter-") + portal)), QStringLiteral("There are no matches for"));
+        QCOMPARE(textOf(journey.find(QStringLiteral("carouselFooter-") + minecraft)), QStringLiteral("24 ") + translated("HOME.MATCHES"));
+        QTRY_COMPARE(textOf(journey.find(QStringLiteral("carouselFooter-") + terraria)), QStringLiteral("1 ") + translated("HOME.MATCH"));
+        QCOMPARE(textOf(journey.find(QStringLiteral("carouselFooter-") + portal)), translated("HOME.NO_MATCHES_FOR"));
         journey.screenshot(QStringLiteral("home"));
 
         QQuickItem *carousel = journey.find(QStringLiteral("carousel1"));
@@ -263,7 +270,7 @@ private slots:
         QVERIFY(journey.find(QStringLiteral("homeRetry"), 20000));
         journey.screenshot(QStringLiteral("alert"));
         QTRY_VERIFY(Alerts::instance().isOpen());
-        QCOMPARE(Alerts::instance().text(), QStringLiteral("Network error"));
+        QCOMPARE(Alerts::instance().text(), translated("ERRORS.SERVER.NETWORK_ERROR"));
         QVERIFY(journey.find(QStringLiteral("homeRetry")));
         QCOMPARE(journey.app().router().location(), QStringLiteral("/home-user"));
         QVERIFY(QCoro::waitFor(SecureStore().read(QStringLiteral("token"))).has_value());
@@ -300,7 +307,7 @@ private slots:
         QTRY_COMPARE(journey.app().router().location(), QStringLiteral("/matches"));
         QTest::mouseMove(journey.window(), QPoint(journey.window()->width() - 20, journey.window()->height() / 2));
         journey.screenshot(QStringLiteral("opened"));
-        QVERIFY(journey.waitForText(QStringLiteral("My Matches")));
+        QVERIFY(journey.waitForText(translated("MATCHES.PAGE_TITLE")));
         QVERIFY(journey.waitForText(QStringLiteral("Rocket League with Bruno")));
 
         // Four cards to a row.
