@@ -37,7 +37,8 @@ Item {
         Column {
             id: content
 
-            width: scroll.width
+            // The scroll bar shows over the right edge: it keeps clear of the content.
+            width: scroll.width - Theme.spacingMedium
             spacing: Theme.spacingLarge
 
             Item {
