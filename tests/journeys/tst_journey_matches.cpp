@@ -128,6 +128,17 @@ QString translated(const char *key)
     return TranslationProvider::instance().text(QString::fromLatin1(key));
 }
 
+// The item and everything it is drawn within are fully opaque: no transition
+// is still fading it in.
+bool fullyShown(QQuickItem *item)
+{
+    for (QQuickItem *at = item; at; at = at->parentItem()) {
+        if (at->opacity() < 1)
+            return false;
+    }
+    return item != nullptr;
+}
+
 QString textOf(QQuickItem *item)
 {
     return item ? item->property("text").toString() : QString();
@@ -257,6 +268,7 @@ private slots:
         QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
         QTRY_COMPARE_WITH_TIMEOUT(journey.app().router().location(), QStringLiteral("/login"), 20000);
         QCOMPARE(QCoro::waitFor(SecureStore().read(QStringLiteral("token"))), std::nullopt);
+        QVERIFY(waitUntil([&journey] { return fullyShown(journey.find(QStringLiteral("loginSubmit"), 0)); }));
         journey.screenshot(QStringLiteral("signed-out"));
     }
 
@@ -268,8 +280,9 @@ private slots:
         journey.service().addFault(fault(QStringLiteral("/user/info"), 500));
         QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
         QVERIFY(journey.find(QStringLiteral("homeRetry"), 20000));
-        journey.screenshot(QStringLiteral("alert"));
         QTRY_VERIFY(Alerts::instance().isOpen());
+        QVERIFY(waitUntil([&journey] { return fullyShown(journey.find(QStringLiteral("alertText"), 0)); }));
+        journey.screenshot(QStringLiteral("alert"));
         QCOMPARE(Alerts::instance().text(), translated("ERRORS.SERVER.NETWORK_ERROR"));
         QVERIFY(journey.find(QStringLiteral("homeRetry")));
         QCOMPARE(journey.app().router().location(), QStringLiteral("/home-user"));
