@@ -38,7 +38,7 @@ Item {
             id: content
 
             // The scroll bar shows over the right edge: it keeps clear of the content.
-            width: scroll.width - Theme.spacingMedium
+            width: Math.max(0, scroll.width - Theme.spacingMedium)
             spacing: Theme.spacingLarge
 
             Item {
