@@ -26,10 +26,22 @@ Item {
         clip: true
         readonly property real pull: Math.max(0, -contentY) / root.pullDistance
 
+        // Whether the pull is at its full distance, as last seen while the hand
+        // drags: by the time the release is reported the view may already be
+        // springing back.
+        property bool armed: false
+
         onContentYChanged: controller.scrolled(contentY, contentHeight - height)
+        onPullChanged: {
+            if (dragging)
+                armed = pull >= 1;
+        }
         onDraggingChanged: {
-            if (!dragging && pull >= 1)
+            if (dragging)
+                return;
+            if (armed)
                 controller.refresh();
+            armed = false;
         }
 
         ScrollBar.vertical: ScrollBar {}
