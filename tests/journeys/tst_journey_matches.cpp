@@ -78,6 +78,26 @@ bool scrollUntil(Journey &journey, const QString &viewName, int direction, const
     return waitUntil(done, 10000);
 }
 
+// Presses on the resting view near its top and drags down in small moves until
+// the view shows a full pull, then lets go: how far the hand must go depends on
+// how the view follows it, so the drag goes on until the pull is armed.
+bool pullDown(Journey &journey, const QString &viewName)
+{
+    QQuickItem *view = journey.find(viewName);
+    if (!view || !waitUntil([view] { return !settling(view); }, 10000))
+        return false;
+    QQuickWindow *window = journey.window();
+    QPoint at = view->mapToScene(QPointF(view->width() / 2, view->height() / 4)).toPoint();
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    while (view->property("pull").toDouble() < 1 && at.y() < window->height() - 20) {
+        at.ry() += 10;
+        QTest::mouseMove(window, at, 16);
+    }
+    const bool armed = view->property("pull").toDouble() >= 1;
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at, 16);
+    return armed;
+}
+
 // The card drawn last: the right-most of the lowest row.
 QQuickItem *lastCard(QQuickItem *cards)
 {
@@ -379,8 +399,8 @@ private slots:
         QVERIFY(journey.waitForText(QStringLiteral("Rocket League with Bruno")));
         journey.screenshot(QStringLiteral("joined"));
         journey.service().clearRequests();
-        QVERIFY(journey.drag(QStringLiteral("matchesScroll"), 300));
-        QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(journey, QStringLiteral("/match/player-matches")).isEmpty(), 10000);
+        QVERIFY(pullDown(journey, QStringLiteral("matchesScroll")));
+        QTRY_VERIFY_WITH_TIMEOUT(pageAsked(), 10000);
         const QUrlQuery reloaded(
             requestsTo(journey, QStringLiteral("/match/player-matches")).first().value("query").toString());
         QCOMPARE(reloaded.queryItemValue(QStringLiteral("type")), QStringLiteral("all"));
