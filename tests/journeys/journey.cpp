@@ -5,6 +5,7 @@
 #include "core/secure_store.h"
 #include "peers/stand_in_client.h"
 #include "peers/wait_until.h"
+#include "ui/components/alerts.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -83,6 +84,9 @@ bool Journey::prepare()
     // of this journey's client belong to it alone.
     qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
     QCoro::waitFor(SecureStore().deleteAll());
+    // The alert service outlives a client started in this process: an alert an
+    // earlier case left open would show over this client's first page.
+    Alerts::instance().close();
     // As on a fresh install: an earlier journey's stand-in gave the same people
     // other ids, and its rows would show beside this one's.
     if (const QString failure = QCoro::waitFor(emptyCache()); !failure.isEmpty()) {
@@ -124,7 +128,12 @@ bool Journey::launch(const QStringList &arguments, const QString &rootView)
     }
     if (const QSize size = requestedWindowSize(); size.isValid())
         window()->resize(size);
-    return QTest::qWaitForWindowExposed(window());
+    if (!QTest::qWaitForWindowExposed(window()))
+        return false;
+    // A person's window is the active one; under X without a window manager
+    // nothing activates it, and popups then never take the keyboard focus.
+    window()->requestActivate();
+    return QTest::qWaitForWindowActive(window());
 }
 
 QString Journey::configurationPath() const { return m_runtime.filePath(QStringLiteral("journey.env")); }

@@ -1,5 +1,5 @@
 #include "core/secure_store.h"
-#include <algorithm>
+#include "i18n/translation_provider.h"
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
 #include "peers/wait_until.h"
@@ -10,6 +10,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QUrlQuery>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -55,6 +58,105 @@ double numberOf(QQuickItem *item, const char *property)
 bool settling(QQuickItem *view)
 {
     return !view || view->property("moving").toBool() || view->property("flicking").toBool();
+}
+
+// Turns the wheel over the view one notch at a time (downwards for a positive
+// direction), letting it come to rest after each notch, until `done` holds.
+// The wheel's effect depends on how fast the machine runs the view's flick, so
+// the turns go on until the view shows what is asked for, and stop at its end.
+bool scrollUntil(Journey &journey, const QString &viewName, int direction, const std::function<bool()> &done)
+{
+    const char *edge = direction > 0 ? "atYEnd" : "atYBeginning";
+    for (int turn = 0; turn < 200 && !done(); ++turn) {
+        QQuickItem *view = journey.find(viewName);
+        if (!view || !waitUntil([view] { return !settling(view); }, 10000))
+            return false;
+        if (view->property(edge).toBool())
+            break;
+        journey.wheel(viewName, direction);
+    }
+    return waitUntil(done, 10000);
+}
+
+// Presses on the resting view near its top and drags down in small moves until
+// the view shows a full pull, then lets go: how far the hand must go depends on
+// how the view follows it, so the drag goes on until the pull is armed.
+bool pullDown(Journey &journey, const QString &viewName)
+{
+    QQuickItem *view = journey.find(viewName);
+    if (!view || !waitUntil([view] { return !settling(view); }, 10000))
+        return false;
+    QQuickWindow *window = journey.window();
+    QPoint at = view->mapToScene(QPointF(view->width() / 2, view->height() / 4)).toPoint();
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    while (view->property("pull").toDouble() < 1 && at.y() < window->height() - 20) {
+        at.ry() += 10;
+        QTest::mouseMove(window, at, 16);
+    }
+    const bool armed = view->property("pull").toDouble() >= 1;
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at, 16);
+    return armed;
+}
+
+// The card drawn last: the right-most of the lowest row.
+QQuickItem *lastCard(QQuickItem *cards)
+{
+    QQuickItem *last = nullptr;
+    for (QQuickItem *card : cards ? cards->childItems() : QList<QQuickItem *>()) {
+        if (!card->objectName().startsWith(QStringLiteral("matchCard-")) || !card->isVisible())
+            continue;
+        if (!last || card->y() > last->y() || (card->y() == last->y() && card->x() > last->x()))
+            last = card;
+    }
+    return last;
+}
+
+// The whole item lies inside the view's visible area.
+bool inView(QQuickItem *item, QQuickItem *view)
+{
+    if (!item || !view)
+        return false;
+    const QRectF shown = item->mapRectToItem(view, QRectF(0, 0, item->width(), item->height()));
+    return shown.top() >= -0.5 && shown.bottom() <= view->height() + 0.5;
+}
+
+// The first picture inside the item has been drawn from its loaded image.
+bool pictureLoaded(QQuickItem *item)
+{
+    for (QQuickItem *child : item ? item->childItems() : QList<QQuickItem *>()) {
+        if (child->inherits("QQuickImage"))
+            return child->property("status").toInt() == 1;
+    }
+    return false;
+}
+
+// The avatar's square frame holds a round picture: its corner shows what lies
+// just outside the frame, its centre the picture.
+bool drawnRound(QQuickWindow *window, QQuickItem *avatar)
+{
+    const QImage shot = window->grabWindow();
+    const QRectF frame = avatar->mapRectToScene(QRectF(0, 0, avatar->width(), avatar->height()));
+    const qreal ratio = shot.width() / qreal(window->width());
+    const auto at = [&shot, ratio](QPointF point) { return shot.pixelColor((point * ratio).toPoint()); };
+    const QColor outside = at(frame.topLeft() - QPointF(3, 3));
+    return at(frame.topLeft() + QPointF(3, 3)) == outside && at(frame.center()) != outside;
+}
+
+// A text of the client's current language: the screenshot runs start in Spanish too.
+QString translated(const char *key)
+{
+    return TranslationProvider::instance().text(QString::fromLatin1(key));
+}
+
+// The item and everything it is drawn within are fully opaque: no transition
+// is still fading it in.
+bool fullyShown(QQuickItem *item)
+{
+    for (QQuickItem *at = item; at; at = at->parentItem()) {
+        if (at->opacity() < 1)
+            return false;
+    }
+    return item != nullptr;
 }
 
 QString textOf(QQuickItem *item)
@@ -103,8 +205,12 @@ private slots:
         QVERIFY2(launchSignedIn(journey, QStringLiteral("elena")), qPrintable(journey.errorText()));
 
         // The shell shows once the profile has loaded.
-        QVERIFY(journey.find(QStringLiteral("menuAvatar")));
+        QQuickItem *avatar = journey.find(QStringLiteral("menuAvatar"));
+        QVERIFY(avatar);
         QVERIFY(journey.find(QStringLiteral("notificationBell")));
+        // The stand-in's avatar is a flat-coloured square; the menu shows it round.
+        QVERIFY(waitUntil([avatar] { return pictureLoaded(avatar); }, 10000));
+        QVERIFY(drawnRound(journey.window(), avatar));
         journey.screenshot(QStringLiteral("signed-in"));
         QVERIFY(homeSettled(journey));
         QVERIFY(journey.find(QStringLiteral("platformCard21")));
@@ -112,9 +218,9 @@ private slots:
         const QString minecraft = gameIdOf(journey, QStringLiteral("Minecraft"));
         const QString terraria = gameIdOf(journey, QStringLiteral("Terraria"));
         const QString portal = gameIdOf(journey, QStringLiteral("Portal"));
-        QCOMPARE(textOf(journey.find(QStringLiteral("carouselFooter-") + minecraft)), QStringLiteral("24 Created matches"));
-        QTRY_COMPARE(textOf(journey.find(QStringLiteral("carouselFooter-") + terraria)), QStringLiteral("1 Created match"));
-        QCOMPARE(textOf(journey.find(QStringLiteral("carouselFooter-") + portal)), QStringLiteral("There are no matches for"));
+        QCOMPARE(textOf(journey.find(QStringLiteral("carouselFooter-") + minecraft)), QStringLiteral("24 ") + translated("HOME.MATCHES"));
+        QTRY_COMPARE(textOf(journey.find(QStringLiteral("carouselFooter-") + terraria)), QStringLiteral("1 ") + translated("HOME.MATCH"));
+        QCOMPARE(textOf(journey.find(QStringLiteral("carouselFooter-") + portal)), translated("HOME.NO_MATCHES_FOR"));
         journey.screenshot(QStringLiteral("home"));
 
         QQuickItem *carousel = journey.find(QStringLiteral("carousel1"));
@@ -182,6 +288,7 @@ private slots:
         QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
         QTRY_COMPARE_WITH_TIMEOUT(journey.app().router().location(), QStringLiteral("/login"), 20000);
         QCOMPARE(QCoro::waitFor(SecureStore().read(QStringLiteral("token"))), std::nullopt);
+        QVERIFY(waitUntil([&journey] { return fullyShown(journey.find(QStringLiteral("loginSubmit"), 0)); }));
         journey.screenshot(QStringLiteral("signed-out"));
     }
 
@@ -193,9 +300,10 @@ private slots:
         journey.service().addFault(fault(QStringLiteral("/user/info"), 500));
         QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
         QVERIFY(journey.find(QStringLiteral("homeRetry"), 20000));
-        journey.screenshot(QStringLiteral("alert"));
         QTRY_VERIFY(Alerts::instance().isOpen());
-        QCOMPARE(Alerts::instance().text(), QStringLiteral("Network error"));
+        QVERIFY(waitUntil([&journey] { return fullyShown(journey.find(QStringLiteral("alertText"), 0)); }));
+        journey.screenshot(QStringLiteral("alert"));
+        QCOMPARE(Alerts::instance().text(), translated("ERRORS.SERVER.NETWORK_ERROR"));
         QVERIFY(journey.find(QStringLiteral("homeRetry")));
         QCOMPARE(journey.app().router().location(), QStringLiteral("/home-user"));
         QVERIFY(QCoro::waitFor(SecureStore().read(QStringLiteral("token"))).has_value());
@@ -232,7 +340,7 @@ private slots:
         QTRY_COMPARE(journey.app().router().location(), QStringLiteral("/matches"));
         QTest::mouseMove(journey.window(), QPoint(journey.window()->width() - 20, journey.window()->height() / 2));
         journey.screenshot(QStringLiteral("opened"));
-        QVERIFY(journey.waitForText(QStringLiteral("My Matches")));
+        QVERIFY(journey.waitForText(translated("MATCHES.PAGE_TITLE")));
         QVERIFY(journey.waitForText(QStringLiteral("Rocket League with Bruno")));
 
         // Four cards to a row.
@@ -261,26 +369,38 @@ private slots:
         // Scrolling to the end asks for the page after the last card shown.
         QVERIFY(journey.click(QStringLiteral("matchesFilter0")));
         QVERIFY(journey.waitForText(QStringLiteral("Rocket League with Bruno")));
+        QTRY_VERIFY(lastCard(cards));
+        const QString lastShown = lastCard(cards)->objectName();
         journey.service().clearRequests();
-        // A hand turns the wheel a few notches at a time.
-        for (int turn = 0; turn < 10; ++turn) {
-            QVERIFY(journey.wheel(QStringLiteral("matchesScroll"), 3));
-            QTest::qWait(50);
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(journey, QStringLiteral("/match/player-matches")).isEmpty(), 10000);
+        const auto pageAsked = [&journey] { return !requestsTo(journey, QStringLiteral("/match/player-matches")).isEmpty(); };
+        QVERIFY(scrollUntil(journey, QStringLiteral("matchesScroll"), 1, [&journey, &lastShown] {
+            return inView(journey.find(lastShown, 0), journey.find(QStringLiteral("matchesScroll"), 0));
+        }));
+        journey.screenshot(QStringLiteral("list-end"));
+        QVERIFY(scrollUntil(journey, QStringLiteral("matchesScroll"), 1, pageAsked));
         const QUrlQuery asked(requestsTo(journey, QStringLiteral("/match/player-matches")).first().value("query").toString());
         QCOMPARE(asked.queryItemValue(QStringLiteral("type")), QStringLiteral("all"));
-        QVERIFY(!asked.queryItemValue(QStringLiteral("cursor")).isEmpty());
+        QCOMPARE(asked.queryItemValue(QStringLiteral("cursor")), lastShown.mid(QStringLiteral("matchCard-").size()));
+        // The next page's cards follow the ones shown.
         QVERIFY(journey.waitForText(QStringLiteral("Terraria on the go")));
+        QTRY_VERIFY(lastCard(cards)->objectName() != lastShown);
         journey.screenshot(QStringLiteral("paged"));
 
-        // A pull from the top reloads the first page of "all".
-        QVERIFY(journey.click(QStringLiteral("matchesFilter2")));
-        QVERIFY(journey.wheel(QStringLiteral("matchesScroll"), -60));
-        QTest::qWait(500);
+        // Back at the top, the joined tab; a pull from there reloads the first page of "all".
+        QVERIFY(scrollUntil(journey, QStringLiteral("matchesScroll"), -1,
+                            [&journey] { return journey.find(QStringLiteral("matchesScroll"))->property("atYBeginning").toBool(); }));
         journey.service().clearRequests();
-        QVERIFY(journey.drag(QStringLiteral("matchesScroll"), 300));
-        QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(journey, QStringLiteral("/match/player-matches")).isEmpty(), 10000);
+        QVERIFY(journey.click(QStringLiteral("matchesFilter2")));
+        QTRY_VERIFY(journey.find(QStringLiteral("matchesFilter2"))->property("selected").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(pageAsked(), 10000);
+        QCOMPARE(QUrlQuery(requestsTo(journey, QStringLiteral("/match/player-matches")).first().value("query").toString())
+                     .queryItemValue(QStringLiteral("type")),
+                 QStringLiteral("joined"));
+        QVERIFY(journey.waitForText(QStringLiteral("Rocket League with Bruno")));
+        journey.screenshot(QStringLiteral("joined"));
+        journey.service().clearRequests();
+        QVERIFY(pullDown(journey, QStringLiteral("matchesScroll")));
+        QTRY_VERIFY_WITH_TIMEOUT(pageAsked(), 10000);
         const QUrlQuery reloaded(
             requestsTo(journey, QStringLiteral("/match/player-matches")).first().value("query").toString());
         QCOMPARE(reloaded.queryItemValue(QStringLiteral("type")), QStringLiteral("all"));

@@ -6,6 +6,7 @@
 #include "ui/components/form_validators.h"
 #include "ui/components/handle_api_error_toast.h"
 #include "ui/components/images.h"
+#include "ui/components/round_picture.h"
 #include "ui/components/scaffold_rules.h"
 #include "ui/components/toasts.h"
 
@@ -288,6 +289,42 @@ private slots:
                  QStringLiteral("image://net/https%3A%2F%2Fh%2Fa%20b%3Fx%3D1"));
         QCOMPARE(images.resizeRawgImage(QString()), QString());
         QCOMPARE(images.resizeRawgImage(QStringLiteral("a/b")), QStringLiteral("a/b"));
+        QCOMPARE(images.netRound(QString()), QString());
+        QCOMPARE(images.netRound(QStringLiteral("https://h/a b")), QStringLiteral("image://netround/https%3A%2F%2Fh%2Fa%20b"));
+    }
+
+    void aRoundPictureIsTheCentredSquareCutToADisc_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide") << QSize(60, 40);
+        QTest::newRow("tall") << QSize(40, 60);
+        QTest::newRow("square") << QSize(40, 40);
+    }
+
+    void aRoundPictureIsTheCentredSquareCutToADisc()
+    {
+        QFETCH(QSize, size);
+        // Red in the centred square, green outside it: no green may survive the cut.
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        const int side = qMin(size.width(), size.height());
+        for (int y = (size.height() - side) / 2; y < (size.height() + side) / 2; ++y) {
+            for (int x = (size.width() - side) / 2; x < (size.width() + side) / 2; ++x)
+                picture.setPixelColor(x, y, Qt::red);
+        }
+
+        const QImage disc = RoundPicture::cut(picture);
+        QCOMPARE(disc.size(), QSize(side, side));
+        QVERIFY(disc.hasAlphaChannel());
+        for (const QPoint corner : {QPoint(0, 0), QPoint(side - 1, 0), QPoint(0, side - 1), QPoint(side - 1, side - 1)})
+            QCOMPARE(disc.pixelColor(corner).alpha(), 0);
+        for (const QPoint inside : {QPoint(side / 2, side / 2), QPoint(2, side / 2), QPoint(side / 2, side - 3)})
+            QCOMPARE(disc.pixelColor(inside), QColor(Qt::red));
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x)
+                QCOMPARE(disc.pixelColor(x, y).green(), 0);
+        }
+        QVERIFY(RoundPicture::cut(QImage()).isNull());
     }
 };
 

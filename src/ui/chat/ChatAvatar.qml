@@ -15,12 +15,11 @@ Rectangle {
     color: Theme.withAlpha(Theme.grey, 0.35)
     border.width: root.ring.a > 0 ? 1 : 0
     border.color: root.ring
-    clip: true
 
     Image {
         anchors.fill: parent
         anchors.margins: root.avatarRadius * 0.15
-        source: root.thumb !== "" ? Images.net(root.thumb) : ""
+        source: root.thumb !== "" ? Images.netRound(root.thumb) : ""
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
     }

@@ -11,13 +11,27 @@ Images *Images::create(QQmlEngine *, QJSEngine *)
     return new Images;
 }
 
-QString Images::net(const QString &address) const
+namespace {
+
+QString providedSource(const char *providerId, const QString &address)
 {
     if (address.isEmpty()) {
         return {};
     }
-    return QStringLiteral("image://") + QLatin1String(NetworkImageProvider::providerId) + u'/' +
+    return QStringLiteral("image://") + QLatin1String(providerId) + u'/' +
            QString::fromLatin1(QUrl::toPercentEncoding(address));
+}
+
+} // namespace
+
+QString Images::net(const QString &address) const
+{
+    return providedSource(NetworkImageProvider::providerId, address);
+}
+
+QString Images::netRound(const QString &address) const
+{
+    return providedSource(NetworkImageProvider::roundProviderId, address);
 }
 
 QString Images::resizeRawgImage(const QString &address) const

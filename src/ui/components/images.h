@@ -22,6 +22,8 @@ public:
     // The image source of a network picture through the shared image cache; the
     // empty text for an empty address.
     Q_INVOKABLE QString net(const QString &address) const;
+    // The same picture cut to a disc, for round frames (empty for an empty address).
+    Q_INVOKABLE QString netRound(const QString &address) const;
     // The file address of a bundled asset from its bundle path ("assets/platforms/pc.svg").
     Q_INVOKABLE QUrl asset(const QString &bundlePath) const;
     // The 600 x 400 crop of a games-database picture (empty for an empty address).

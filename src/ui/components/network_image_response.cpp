@@ -1,11 +1,13 @@
 #include "ui/components/network_image_response.h"
 
 #include "ui/components/network_image_fetch.h"
+#include "ui/components/round_picture.h"
 
 #include <QCoreApplication>
 #include <QQuickTextureFactory>
 
-NetworkImageResponse::NetworkImageResponse(QUrl url, QSize requestedSize)
+NetworkImageResponse::NetworkImageResponse(QUrl url, QSize requestedSize, bool round)
+    : m_round(round)
 {
     auto *fetch = new NetworkImageFetch(std::move(url), requestedSize);
     fetch->moveToThread(QCoreApplication::instance()->thread());
@@ -20,7 +22,7 @@ QQuickTextureFactory *NetworkImageResponse::textureFactory() const
 
 void NetworkImageResponse::finish(const QImage &image, const QString &error)
 {
-    m_image = image;
+    m_image = m_round ? RoundPicture::cut(image) : image;
     m_error = error;
     emit finished();
 }

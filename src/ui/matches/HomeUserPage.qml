@@ -43,7 +43,8 @@ Item {
         Column {
             id: content
 
-            width: scroll.width
+            // The scroll bar shows over the right edge: it keeps clear of the content.
+            width: Math.max(0, scroll.width - Theme.spacingMedium)
             spacing: Theme.spacingLarge
 
             ProgressBar {

@@ -26,10 +26,22 @@ Item {
         clip: true
         readonly property real pull: Math.max(0, -contentY) / root.pullDistance
 
+        // Whether the pull is at its full distance, as last seen while the hand
+        // drags: by the time the release is reported the view may already be
+        // springing back.
+        property bool armed: false
+
         onContentYChanged: controller.scrolled(contentY, contentHeight - height)
+        onPullChanged: {
+            if (dragging)
+                armed = pull >= 1;
+        }
         onDraggingChanged: {
-            if (!dragging && pull >= 1)
+            if (dragging)
+                return;
+            if (armed)
                 controller.refresh();
+            armed = false;
         }
 
         ScrollBar.vertical: ScrollBar {}
@@ -37,7 +49,8 @@ Item {
         Column {
             id: content
 
-            width: scroll.width
+            // The scroll bar shows over the right edge: it keeps clear of the content.
+            width: Math.max(0, scroll.width - Theme.spacingMedium)
             spacing: Theme.spacingLarge
 
             Item {

@@ -13,6 +13,9 @@ MatchesPageController::MatchesPageController(MatchesBloc &matches, QObject *pare
     : QObject(parent)
     , m_matches(matches)
 {
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(int(StateHolderBase::throttleWindowMilliseconds) * 2);
+    connect(&m_retry, &QTimer::timeout, this, &MatchesPageController::follow);
     connect(&m_matches, &StateHolderBase::stateChanged, this, [this] {
         if (!m_matches.hasTabs()) {
             m_matches.initialState();
@@ -25,8 +28,10 @@ MatchesPageController::MatchesPageController(MatchesBloc &matches, QObject *pare
 
 void MatchesPageController::follow()
 {
-    if (!m_matches.hasSelectedTab() || m_matches.selectedTabStatus() == BlocStatus::initial)
+    if (!m_matches.hasSelectedTab() || m_matches.selectedTabStatus() == BlocStatus::initial) {
         m_matches.updateFilterType(m_matches.selectedType());
+        m_retry.start();
+    }
     emit changed();
 }
 

@@ -67,7 +67,7 @@ double TileRules::neonIconHeight(double windowWidth, int iconSize)
 
 double TileRules::carouselItemExtent(double availableWidth)
 {
-    return availableWidth / 3;
+    return std::max(0.0, availableWidth / 3);
 }
 
 double TileRules::carouselHeight(double availableWidth)

@@ -29,12 +29,11 @@ Item {
             height: 50
             radius: 25
             color: Theme.white24
-            clip: true
             anchors.verticalCenter: parent.verticalCenter
 
             Image {
                 anchors.fill: parent
-                source: Images.net(UserBloc.image)
+                source: Images.netRound(UserBloc.image)
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
             }
