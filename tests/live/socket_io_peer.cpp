@@ -1,5 +1,7 @@
 #include "socket_io_peer.h"
 
+#include "peers/end_peer_process.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
@@ -13,16 +15,7 @@ SocketIoPeer::SocketIoPeer(QStringList arguments, QObject *parent)
     connect(&m_process, &QProcess::readyReadStandardOutput, this, &SocketIoPeer::readReports);
 }
 
-SocketIoPeer::~SocketIoPeer()
-{
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.closeWriteChannel();
-    if (!m_process.waitForFinished(3000)) {
-        m_process.kill();
-        m_process.waitForFinished(3000);
-    }
-}
+SocketIoPeer::~SocketIoPeer() { endPeerProcess(m_process); }
 
 bool SocketIoPeer::start()
 {

@@ -1,5 +1,7 @@
 #include "peers/chat_peer_process.h"
 
+#include "peers/end_peer_process.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
@@ -10,16 +12,7 @@ QString peerScript() { return qEnvironmentVariable("QUORVANE_SOURCE_DIR") + QStr
 
 } // namespace
 
-ChatPeerProcess::~ChatPeerProcess()
-{
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.closeWriteChannel();
-    if (!m_process.waitForFinished(3000)) {
-        m_process.kill();
-        m_process.waitForFinished(3000);
-    }
-}
+ChatPeerProcess::~ChatPeerProcess() { endPeerProcess(m_process); }
 
 bool ChatPeerProcess::start(const QString &baseUrl, const QString &token)
 {

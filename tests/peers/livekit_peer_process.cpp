@@ -1,5 +1,7 @@
 #include "peers/livekit_peer_process.h"
 
+#include "peers/end_peer_process.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -20,16 +22,7 @@ QByteArray base64Url(const QJsonObject &object)
 
 } // namespace
 
-LivekitPeerProcess::~LivekitPeerProcess()
-{
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.closeWriteChannel();
-    if (!m_process.waitForFinished(3000)) {
-        m_process.kill();
-        m_process.waitForFinished(3000);
-    }
-}
+LivekitPeerProcess::~LivekitPeerProcess() { endPeerProcess(m_process); }
 
 bool LivekitPeerProcess::start()
 {

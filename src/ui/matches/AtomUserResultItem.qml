@@ -39,7 +39,7 @@ Rectangle {
 
             Image {
                 anchors.fill: parent
-                source: root.imageUrl !== "" ? Images.net(root.imageUrl) : ""
+                source: root.imageUrl !== "" ? Images.netRound(root.imageUrl) : ""
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
             }

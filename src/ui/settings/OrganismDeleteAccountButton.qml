@@ -81,7 +81,7 @@ Item {
 
                 Image {
                     anchors.fill: parent
-                    source: Images.net(UserBloc.image)
+                    source: Images.netRound(UserBloc.image)
                     fillMode: Image.PreserveAspectCrop
                     asynchronous: true
                 }
