@@ -3,6 +3,7 @@
 #include "core/failures.h"
 
 #include <QCoroSignal>
+#include <QCoroTimer>
 #include <QHash>
 #include <QMutex>
 #include <QSettings>
@@ -103,6 +104,9 @@ QString SecureStore::defaultServiceName() { return QStringLiteral("quorvane"); }
 QCoro::Task<std::optional<QString>> SecureStore::read(QString key) const
 {
     const QString serviceName = m_serviceName;
+    // A read answers in a later turn of the event loop, as the keyring does,
+    // also when the answer is known: no caller sees it end inside its call.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     if (auto known = KnownValues::instance().find(serviceName, key))
         co_return *known;
     const quint64 generation = KnownValues::instance().generation(serviceName, key);
