@@ -1,6 +1,6 @@
 #include "socket_io_peer.h"
 
-#include "peers/end_peer_process.h"
+#include "peers/peer_process_lines.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "peers/livekit_peer_process.h"
 
-#include "peers/end_peer_process.h"
+#include "peers/peer_process_lines.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -103,12 +103,5 @@ void LivekitPeerProcess::command(const QJsonObject &order)
 void LivekitPeerProcess::readLines()
 {
     m_pending += m_process.readAllStandardOutput();
-    qsizetype end;
-    while ((end = m_pending.indexOf('\n')) >= 0) {
-        const QByteArray line = m_pending.left(end);
-        m_pending.remove(0, end + 1);
-        const QJsonDocument document = QJsonDocument::fromJson(line);
-        if (document.isObject())
-            m_lines << document.object();
-    }
+    takeJsonLines(m_pending, m_lines);
 }
