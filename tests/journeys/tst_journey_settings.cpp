@@ -5,6 +5,7 @@
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
 #include "peers/private_pulse_audio.h"
+#include "peers/wait_until.h"
 #include "room/fake_media_device_source.h"
 #include "room/media_settings_keys.h"
 #include "shell/router.h"
@@ -45,20 +46,6 @@ QJsonObject bodyOf(const QJsonValue &request)
 }
 
 QString currentPath(Journey &journey) { return journey.app().router().path(); }
-
-// Waits with QTest::qWait, which lets the client's coroutines go on; the
-// start-up's redirect does not advance inside QTest::qWaitFor.
-template <typename Predicate>
-bool waitUntil(Predicate predicate, int timeoutMs = 10000)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!predicate()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
 
 // Turns the wheel over `over` until the item's centre rests inside the window
 // (the wheel scrolls smoothly, so it waits for the view to stop).

@@ -45,6 +45,7 @@ private slots:
     void describesEachState();
     void namesTheSupportPolicy();
     void requestsTheDialogOnceAndNotWhenSkipped();
+    void tellsARefusedActionButNotAFailureTheStateShows();
     void runsTheDialogsInAWindow_data();
     void runsTheDialogsInAWindow();
 
@@ -256,6 +257,24 @@ void TestUpdateDialog::requestsTheDialogOnceAndNotWhenSkipped() {
     QCoreApplication::processEvents();
     QCOMPARE(opened.count(), 1);
     QVERIFY(!requests.pending());
+}
+
+void TestUpdateDialog::tellsARefusedActionButNotAFailureTheStateShows() {
+    auto controller = makeController({});
+    UpdateDialogModel model;
+    model.setController(controller.get());
+    QSignalSpy refused(&model, &UpdateDialogModel::actionRefused);
+
+    model.confirmRestart();
+    QTRY_COMPARE(refused.count(), 1);
+    QCOMPARE(refused.first().first().toString(), QStringLiteral("No downloaded update is ready to install."));
+    QCOMPARE(model.stateName(), QStringLiteral("UpdateAvailable"));
+
+    m_feed->server().serve(QStringLiteral("/artifact.zip"), QByteArray("not the published archive"));
+    model.trigger(QStringLiteral("download"));
+    QTRY_VERIFY(model.failed());
+    QCoreApplication::processEvents();
+    QCOMPARE(refused.count(), 1);
 }
 
 // A shown item with that name, looked for through the visual tree: the items a

@@ -23,6 +23,7 @@ Popup {
 
     UpdateDialogModel {
         id: dialogModel
+        onActionRefused: text => Toasts.show(Toasts.Error, text, 4000, false)
     }
 
     // The dark theme's own dimmer is a light veil; the page goes darker instead.

@@ -2,6 +2,7 @@
 
 #include "updater/controller/desktop_updater_controller.h"
 #include "updater/core/update_dialog_texts.h"
+#include "updater/core/update_error.h"
 #include "updater/io/native_platform_error.h"
 
 using Kind = UpdateState::Kind;
@@ -15,11 +16,6 @@ QVariantMap action(const QString &key, const QString &label, const QString &icon
             {QStringLiteral("label"), label},
             {QStringLiteral("icon"), icon},
             {QStringLiteral("enabled"), enabled}};
-}
-
-// Starts a controller operation; its outcome shows through the state.
-void start(QCoro::Task<> task) {
-    Q_UNUSED(task);
 }
 
 } // namespace
@@ -234,15 +230,15 @@ void UpdateDialogModel::trigger(const QString &key) {
     if (!m_controller)
         return;
     if (key == QLatin1String("skip") || key == QLatin1String("dismissFresh"))
-        start(m_controller->makeSkipUpdate());
+        follow(m_controller->makeSkipUpdate());
     else if (key == QLatin1String("download") && !m_controller->downloadRunning())
-        start(m_controller->downloadUpdate());
+        follow(m_controller->downloadUpdate());
     else if (key == QLatin1String("downloadLatest"))
-        start(m_controller->openFreshInstallDownload());
+        follow(m_controller->openFreshInstallDownload());
     else if (key == QLatin1String("checkAgain"))
-        start(m_controller->checkVersion());
+        follow(m_controller->checkVersion());
     else if (key == QLatin1String("openSettings"))
-        start(m_controller->openMacOSBackgroundItemsSettings());
+        follow(m_controller->openMacOSBackgroundItemsSettings());
     else if (key == QLatin1String("tryAgain"))
         confirmRestart();
 }
@@ -266,5 +262,21 @@ QVariantMap UpdateDialogModel::restartWarning() const {
 
 void UpdateDialogModel::confirmRestart() {
     if (m_controller && !m_controller->installRunning())
-        start(m_controller->restartApp());
+        follow(m_controller->restartApp());
+}
+
+QCoro::Task<> UpdateDialogModel::follow(QCoro::Task<> action) {
+    QPointer<UpdateDialogModel> self(this);
+    try {
+        co_await std::move(action);
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        if (self && !self->shownByState(failure))
+            emit self->actionRefused(updateFailureText(failure));
+    }
+}
+
+bool UpdateDialogModel::shownByState(const std::exception_ptr &failure) const {
+    const UpdateState *current = state();
+    return current && current->kind == Kind::failed && current->error == failure;
 }

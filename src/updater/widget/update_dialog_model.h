@@ -12,7 +12,8 @@
 // What the update dialog shows for the controller's current state: title,
 // content, actions (key, label, icon, enabled), download progress and the
 // failure layout. Every action starts the controller's operation without
-// waiting; its outcome shows through the controller's state.
+// waiting; its outcome shows through the controller's state, or, when the
+// controller refuses it before any state change, through `actionRefused`.
 class UpdateDialogModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -68,8 +69,13 @@ public:
 signals:
     void controllerChanged();
     void changed();
+    // The text of an action the controller refused without a state showing it
+    // (say, a second download while one runs).
+    void actionRefused(const QString &text);
 
 private:
+    QCoro::Task<> follow(QCoro::Task<> action);
+    bool shownByState(const std::exception_ptr &failure) const;
     const UpdateState *state() const;
     QString contentText() const;
     QString text(const std::optional<QString> &given, const QString &fallback) const;
