@@ -1,4 +1,5 @@
 #include "signed_feed.h"
+#include "update_helper_process.h"
 #include "updater/native/install_transaction_record.h"
 
 #include <QDir>
@@ -18,6 +19,7 @@ private slots:
     void installsAndRelaunchesTheNewVersion();
     void putsTheOldVersionBackWhenTheStageChanges();
     void aRefusedHandOffFailsOnceAndLaterStartsCheckAgain();
+    void aTransactionSettledByAnotherStartIsNotInstalled();
 
 private:
     QByteArray folderFile(const QString &relative) const;
@@ -140,6 +142,25 @@ void TestUpdateEndToEnd::aRefusedHandOffFailsOnceAndLaterStartsCheckAgain() {
              QStringLiteral("1.0.0+10 UpdateFailed Native helper did not confirm a completed install."));
     startClient();
     QCOMPARE(results().value(3), QStringLiteral("1.0.0+10 UpdateAvailable"));
+}
+
+void TestUpdateEndToEnd::aTransactionSettledByAnotherStartIsNotInstalled() {
+    startClient({QStringLiteral("--settle-record")});
+    QCOMPARE(results().value(0), QStringLiteral("1.0.0+10 UpdateAvailable"));
+    QTRY_VERIFY_WITH_TIMEOUT(!updateHelperRunning(m_app), 60000);
+    QCOMPARE(folderFile(QStringLiteral("data/assets/version.json")),
+             QByteArray(R"({"version":"1.0.0","build_number":10})"));
+    const QString home = QDir(m_home->path()).canonicalPath();
+    QCOMPARE(QDir(home + QStringLiteral("/.local/opt")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("quorvane")});
+    const QString support = home + QStringLiteral("/.local/share/Quorvane/quorvane/desktop_updater");
+    const auto record = InstallTransactionRecord::read(support + QLatin1Char('/') + InstallTransactionRecord::fileName());
+    QVERIFY(record);
+    QCOMPARE(record->state, NativeInstallTransactionStatus::State::cancelled);
+    QCOMPARE(results().size(), 1);
+    startClient();
+    QCOMPARE(results().value(1),
+             QStringLiteral("1.0.0+10 UpdateFailed Native helper did not confirm a completed install."));
 }
 
 QTEST_GUILESS_MAIN(TestUpdateEndToEnd)

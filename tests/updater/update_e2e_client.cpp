@@ -4,13 +4,19 @@
 // has settled; when an update is offered it downloads it and hands it off,
 // and the native side ends it.
 //
-//   update_e2e_client --feed URL --key-id ID --public-key KEY --result FILE [--corrupt-stage]
+//   update_e2e_client --feed URL --key-id ID --public-key KEY --result FILE [--corrupt-stage | --settle-record]
+//
+// --settle-record marks the handed-off transaction cancelled once the helper
+// runs and before the client ends, as another start of the application does
+// when it finds the transaction still prepared.
 #include "core/app_paths.h"
 #include "updater/controller/desktop_updater_controller.h"
 #include "updater/core/update_error.h"
 #include "updater/io/json_file_update_recovery_store.h"
 #include "updater/io/method_channel_desktop_updater.h"
+#include "updater/native/install_transaction_record.h"
 #include "updater/native/linux_native_installer.h"
+#include "update_helper_process.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -18,12 +24,40 @@
 
 namespace {
 
+void settleRecord() {
+    const QString path = AppPaths::applicationSupportDirectory() + QStringLiteral("/desktop_updater/") +
+                         InstallTransactionRecord::fileName();
+    std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(path);
+    if (!record)
+        return;
+    record->state = NativeInstallTransactionStatus::State::cancelled;
+    record->resultCode = NativeInstallTransactionStatus::ResultCode::succeeded;
+    record->detail = QStringLiteral("The update helper did not take the transaction over.");
+    record->write(path);
+}
+
+// Settles the record once the helper runs and has had the time to read it,
+// then ends.
+void settleAndEnd() {
+    if (!updateHelperRunning(QCoreApplication::applicationDirPath())) {
+        QTimer::singleShot(20, settleAndEnd);
+        return;
+    }
+    QTimer::singleShot(500, [] {
+        settleRecord();
+        QCoreApplication::exit(0);
+    });
+}
+
 class NativeSide : public MethodChannelDesktopUpdater {
 public:
-    NativeSide()
+    explicit NativeSide(bool settleFirst)
         : MethodChannelDesktopUpdater(&m_installer)
     {
-        m_installer.setApplicationEnd([] { QCoreApplication::exit(0); });
+        if (settleFirst)
+            m_installer.setApplicationEnd(settleAndEnd);
+        else
+            m_installer.setApplicationEnd([] { QCoreApplication::exit(0); });
     }
 
 private:
@@ -80,7 +114,7 @@ int main(int argc, char *argv[]) {
     const QStringList arguments = QCoreApplication::arguments();
     DesktopUpdaterController::Options options;
     options.releasePublicKeys = {{option(arguments, QStringLiteral("--key-id")), option(arguments, QStringLiteral("--public-key"))}};
-    options.platform = std::make_shared<NativeSide>();
+    options.platform = std::make_shared<NativeSide>(arguments.contains(QStringLiteral("--settle-record")));
     auto store = std::make_shared<JsonFileUpdateRecoveryStore>(
         AppPaths::applicationSupportDirectory() + QStringLiteral("/desktop_updater/pending-install-stable.json"));
     DesktopUpdaterController controller(QUrl(option(arguments, QStringLiteral("--feed"))), DesktopUpdateLocalization(),

@@ -33,6 +33,13 @@ public:
     Code code;
 };
 
+// Another start of the application settled the transaction first.
+class Superseded : public UpdateError {
+public:
+    Superseded()
+        : UpdateError(QStringLiteral("The transaction was settled by another start of the application.")) {}
+};
+
 void check(bool ok, const QString &message) {
     if (!ok)
         throw SwapFailure(Code::rejected, message);
@@ -94,6 +101,11 @@ ApplicationFolderSwap::ApplicationFolderSwap(InstallTransactionRecord record, QS
     m_previous = folder + QStringLiteral(".previous-") + m_record.transactionId;
 }
 
+bool ApplicationFolderSwap::stillPrepared() const {
+    const std::optional<InstallTransactionRecord> current = InstallTransactionRecord::read(m_recordPath);
+    return current && current->transactionId == m_record.transactionId && current->state == State::prepared;
+}
+
 void ApplicationFolderSwap::save() {
     m_record.write(m_recordPath);
 }
@@ -111,6 +123,9 @@ int ApplicationFolderSwap::run() {
     }
     try {
         install();
+    } catch (const Superseded &) {
+        QDir(m_incoming).removeRecursively();
+        return 1;
     } catch (const SwapFailure &failure) {
         rollBack(failure.code, failure.message());
         return 1;
@@ -127,6 +142,8 @@ int ApplicationFolderSwap::run() {
 }
 
 void ApplicationFolderSwap::install() {
+    if (!stillPrepared())
+        throw Superseded();
     const StagedUpdateProvenance provenance =
         StagingDirectories::verifyStagedUpdateProvenance(m_record.stageProvenanceSha256, m_record.stagingPath);
     check(provenance.packageId == m_record.expectedPackageId &&
@@ -135,6 +152,8 @@ void ApplicationFolderSwap::install() {
     QDir(m_incoming).removeRecursively();
     copyTree(m_record.stagingPath, m_incoming);
     verifyCopy(m_incoming, provenance);
+    if (!stillPrepared())
+        throw Superseded();
     renamePath(m_record.applicationDirectory, m_previous);
     try {
         renamePath(m_incoming, m_record.applicationDirectory);

@@ -7,7 +7,9 @@
 // installed folder and verify the copy, swap the two folders by renames
 // (the old one kept aside), and relaunch. Any failure puts the old folder
 // back and records the transaction as rolled back; the old application is
-// then started again.
+// then started again. A start of the application may settle the transaction
+// while the helper waits or copies (a user who starts it again by hand): the
+// helper then leaves the folder and the record as they are.
 class ApplicationFolderSwap {
 public:
     ApplicationFolderSwap(InstallTransactionRecord record, QString recordPath);
@@ -17,6 +19,7 @@ public:
 
 private:
     void install();
+    bool stillPrepared() const;
     void rollBack(NativeInstallTransactionStatus::ResultCode code, const QString &detail);
     bool launch(const QString &directory, qint64 *processId) const;
     bool waitForConfirmation(qint64 processId);
