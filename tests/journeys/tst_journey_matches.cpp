@@ -252,6 +252,12 @@ private slots:
         QTRY_VERIFY(qAbs(numberOf(carousel, "contentX") - numberOf(carousel, "originX") - end) < 1);
         journey.screenshot(QStringLiteral("carousel-end"));
 
+        // A full pull of the home loads it again, starting with the profile.
+        journey.service().clearRequests();
+        QVERIFY(pullDown(journey, QStringLiteral("homeScroll")));
+        QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(journey, QStringLiteral("/user/info")).isEmpty(), 10000);
+        QVERIFY(homeSettled(journey));
+
         // Hovering the side menu widens it and shows the user's name.
         QVERIFY(journey.hover(QStringLiteral("menuAvatar")));
         QTRY_COMPARE(numberOf(journey.find(QStringLiteral("sideMenuBox")), "width"), 250.0);

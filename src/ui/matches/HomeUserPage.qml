@@ -30,12 +30,23 @@ Item {
         clip: true
         readonly property real pull: Math.max(0, -contentY) / root.pullDistance
         property bool pulled: false
+        // Whether the pull is at its full distance, as last seen while the hand
+        // drags: by the time the release is reported the view may already be
+        // springing back.
+        property bool armed: false
 
+        onPullChanged: {
+            if (dragging)
+                armed = pull >= 1;
+        }
         onDraggingChanged: {
-            if (!dragging && pull >= 1) {
+            if (dragging)
+                return;
+            if (armed) {
                 pulled = true;
                 bootstrap.refresh();
             }
+            armed = false;
         }
 
         ScrollBar.vertical: ScrollBar {}
