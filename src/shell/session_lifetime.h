@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Which signed-in session the client's own work belongs to. A logout ends the
+// current session at its first step, and no session is current while a logout
+// runs. Work that began in a session asks after each of its waits whether that
+// session is still current, and stops without a trace when it is not: nothing
+// begun before a logout writes after it. Once a logout has cleared the keyring,
+// work begun afterwards reaches the service as a guest until the next sign-in.
+class SessionLifetime {
+public:
+    static SessionLifetime &instance();
+
+    // The session current now; none (0) while a logout runs.
+    quint64 current() const { return m_loggingOut > 0 ? 0 : m_session; }
+    bool isCurrent(quint64 session) const { return session != 0 && session == current(); }
+
+    // A logout begins: the session ends, whether the logout then succeeds or not.
+    void beginLogout();
+    // A logout is over; when it failed, the signed-in work goes on as a new session.
+    void finishLogout();
+
+private:
+    quint64 m_session = 1;
+    int m_loggingOut = 0;
+};
