@@ -6,9 +6,11 @@ SessionLifetime &SessionLifetime::instance()
     return lifetime;
 }
 
+void SessionLifetime::endCurrent() { ++m_session; }
+
 void SessionLifetime::beginLogout()
 {
-    ++m_session;
+    endCurrent();
     ++m_loggingOut;
 }
 

@@ -16,6 +16,9 @@ public:
     quint64 current() const { return m_loggingOut > 0 ? 0 : m_session; }
     bool isCurrent(quint64 session) const { return session != 0 && session == current(); }
 
+    // The current session's work ends here (a logout, the client's stop); a
+    // new session goes on at once.
+    void endCurrent();
     // A logout begins: the session ends, whether the logout then succeeds or not.
     void beginLogout();
     // A logout is over; when it failed, the signed-in work goes on as a new session.

@@ -40,6 +40,15 @@ private slots:
         QVERIFY(sessions().isCurrent(sessions().current()));
     }
 
+    // The client's stop: what began so far gives up, and a new session goes on.
+    void endingTheCurrentSessionLeavesANewOneCurrent()
+    {
+        const quint64 before = sessions().current();
+        sessions().endCurrent();
+        QVERIFY(!sessions().isCurrent(before));
+        QVERIFY(sessions().isCurrent(sessions().current()));
+    }
+
     void noSessionIsNeverCurrent() { QVERIFY(!sessions().isCurrent(0)); }
 };
 
