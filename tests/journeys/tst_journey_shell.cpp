@@ -142,6 +142,9 @@ private slots:
         QVERIFY2(journey.storeSession(QStringLiteral("ana")), qPrintable(journey.errorText()));
         QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
         QTRY_COMPARE_WITH_TIMEOUT(journey.app().router().location(), QStringLiteral("/home-user"), 10000);
+        // The side menu shows once the profile is in, the carousels once the platforms are.
+        QVERIFY(journey.find(QStringLiteral("menuHome"), 20000));
+        QTRY_VERIFY_WITH_TIMEOUT(!journey.find(QStringLiteral("homeSpinner"), 0), 20000);
         journey.screenshot(QStringLiteral("signed-in-home"));
         QTRY_COMPARE_WITH_TIMEOUT(connectionsOf(journey.liveLog(), QStringLiteral("connect")), 1, 20000);
     }
