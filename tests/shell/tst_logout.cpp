@@ -11,12 +11,14 @@
 #include "shell/service_locator.h"
 #include "state/chats_bloc.h"
 #include "state/friendships_bloc.h"
+#include "state/matches_bloc.h"
 #include "state/notifications_bloc.h"
 #include "state/platform_games_bloc.h"
 #include "state/service_session.h"
 #include "state/user_bloc.h"
 #include "ui/components/alerts.h"
 #include "ui/matches/home_bootstrap.h"
+#include "ui/matches/matches_page_controller.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -69,6 +71,7 @@ class TestLogout : public QObject {
     std::shared_ptr<SocketsService> m_channel;
     std::shared_ptr<ChatsBloc> m_chats;
     std::shared_ptr<FriendshipsBloc> m_friendships;
+    std::shared_ptr<MatchesBloc> m_matches;
     std::shared_ptr<NotificationsBloc> m_notifications;
     std::shared_ptr<PlatformGamesBloc> m_platformGames;
     std::shared_ptr<UserBloc> m_user;
@@ -139,6 +142,8 @@ private slots:
         ServiceLocator::instance().registerSingleton<ChatsBloc>(m_chats);
         m_friendships = std::make_shared<FriendshipsBloc>();
         ServiceLocator::instance().registerSingleton<FriendshipsBloc>(m_friendships);
+        m_matches = std::make_shared<MatchesBloc>();
+        ServiceLocator::instance().registerSingleton<MatchesBloc>(m_matches);
         m_notifications = std::make_shared<NotificationsBloc>();
         ServiceLocator::instance().registerSingleton<NotificationsBloc>(m_notifications);
         m_platformGames = std::make_shared<PlatformGamesBloc>();
@@ -254,6 +259,23 @@ private slots:
         QVERIFY(waitUntil([this] { return m_user->loadedUser(); }));
         QVERIFY(waitUntil([this] { return !m_platformGames->state().platformsGames.isEmpty(); }, 10000));
         QCoro::waitFor(logoutApp());
+    }
+
+    // The match list on screen asks for its first page again when the logout
+    // resets the holders, while the session's token is still stored.
+    void aPageThatAsksAgainDuringTheLogoutWritesNothingAfterIt()
+    {
+        MatchesPageController page(*m_matches, nullptr);
+        QVERIFY(waitUntil([&page] { return page.body() == MatchesPageController::Cards; }, 10000));
+        QVERIFY(rowCount(u"match"_s) > 0);
+
+        QCoro::waitFor(logoutApp());
+        settle();
+
+        QVERIFY(!m_matches->hasRunningHandlers());
+        for (const QString &table : cacheTables())
+            QVERIFY2(rowCount(table) == 0, qPrintable(table));
+        QCOMPARE(page.matches()->rowCount(), 0);
     }
 
     void aLogoutWhileTheChannelStartsLeavesItStopped()
