@@ -4,10 +4,11 @@
 
 // Which signed-in session the client's own work belongs to. A logout ends the
 // current session at its first step, and no session is current while a logout
-// runs. Work that began in a session asks after each of its waits whether that
-// session is still current, and stops without a trace when it is not: nothing
-// begun before a logout writes after it. Once a logout has cleared the keyring,
-// work begun afterwards reaches the service as a guest until the next sign-in.
+// runs; the client's stop ends it too. Work that begins in a session and waits
+// (the home's first load) asks after each wait whether that session is still
+// current, and stops without a trace when it is not, so that nothing it began
+// writes after the logout. Once a logout has cleared the keyring, work begun
+// afterwards reaches the service as a guest until the next sign-in.
 class SessionLifetime {
 public:
     static SessionLifetime &instance();
