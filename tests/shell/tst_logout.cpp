@@ -261,8 +261,8 @@ private slots:
         QCoro::waitFor(logoutApp());
     }
 
-    // The match list on screen asks for its first page again when the logout
-    // resets the holders, while the session's token is still stored.
+    // The match list on screen asks for its first page again as soon as the
+    // logout resets the holders: what that brings writes nothing after the logout.
     void aPageThatAsksAgainDuringTheLogoutWritesNothingAfterIt()
     {
         MatchesPageController page(*m_matches, nullptr);
