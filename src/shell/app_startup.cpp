@@ -9,8 +9,10 @@
 #include "live/local_notifications_service.h"
 #include "live/notification_click_handler.h"
 #include "live/sockets_service.h"
+#include "ui/components/alerts.h"
 #include "ui/components/network_image_provider.h"
 #include "ui/components/tinted_icon_provider.h"
+#include "ui/components/toasts.h"
 #include "shell/error_reporter.h"
 #include "shell/locator_registration.h"
 #include "shell/navigation_breadcrumbs.h"
@@ -18,6 +20,7 @@
 #include "shell/sentry_talker_observer.h"
 #include "shell/service_locator.h"
 #include "shell/shell_hooks.h"
+#include "shell/session_lifetime.h"
 #include "shell/session_token.h"
 #include "shell/system_tray.h"
 #include "shell/updater_startup.h"
@@ -45,9 +48,24 @@ AppStartup::AppStartup(StartupOptions options, QObject *parent)
 
 AppStartup::~AppStartup()
 {
+    endSessionWork();
     m_engine.reset();
     m_notificationClicks.reset();
     ServiceLocator::instance().clear();
+}
+
+// What outlives the client in the process ends with it, so that nothing of this
+// run reaches a later start in the same process: the live channel (held by the
+// session services as well as the locator) disconnects, work begun in the
+// session gives up, and an open alert or toast goes with the window.
+void AppStartup::endSessionWork()
+{
+    if (auto *channel = ServiceLocator::instance().find<SocketsService>())
+        channel->stop();
+    SessionServices::setLiveChannel(nullptr);
+    SessionLifetime::instance().endCurrent();
+    Alerts::instance().close();
+    Toasts::instance().clear();
 }
 
 int AppStartup::exec()

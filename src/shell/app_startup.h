@@ -43,6 +43,7 @@ public:
 
 private:
     QCoro::Task<> startSessionServices();
+    void endSessionWork();
     void logVersionAndLocale();
     bool loadRootView();
     void startTray();

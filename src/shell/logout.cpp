@@ -10,6 +10,7 @@
 #include "room/livekit_bloc.h"
 #include "room/media_settings_bloc.h"
 #include "shell/service_locator.h"
+#include "shell/session_lifetime.h"
 #include "state/chats_bloc.h"
 #include "state/friendships_bloc.h"
 #include "state/game_data_bloc.h"
@@ -46,16 +47,19 @@ QCoro::Task<> stop()
         co_await holder->stopRunning();
 }
 
-// The holders that write the cache end their loads and live queries (and whatever
-// those reach for from the service) before the cache is cleared, so that nothing of
-// the leaving user is written back into it.
-QCoro::Task<> stopCacheWriters()
+// The holders that write the cache or that the home's first load sets going end
+// their loads and live queries (and whatever those reach for from the service)
+// before they are reset and the cache is cleared, so that nothing of the leaving
+// user is written back into the cache or published after the reset.
+QCoro::Task<> stopSessionWork()
 {
     co_await stop<ChatsBloc>();
     co_await stop<FriendshipsBloc>();
     co_await stop<MatchesBloc>();
     co_await stop<MessageBloc>();
     co_await stop<NotificationsBloc>();
+    co_await stop<PlatformGamesBloc>();
+    co_await stop<UserBloc>();
 }
 
 void resetStateHolders()
@@ -85,7 +89,7 @@ void removeLanConfigurations()
 QCoro::Task<> runLogoutSteps()
 {
     stopLiveChannel();
-    co_await stopCacheWriters();
+    co_await stopSessionWork();
     resetStateHolders();
     removeLanConfigurations();
     co_await RepositoryManager::instance().clearAllData();
@@ -98,10 +102,14 @@ QCoro::Task<> runLogoutSteps()
 QCoro::Task<> logoutApp()
 {
     Logger logger(QStringLiteral("logout"));
+    SessionLifetime &sessions = SessionLifetime::instance();
+    sessions.beginLogout();
     try {
         co_await runLogoutSteps();
     } catch (...) {
+        sessions.finishLogout();
         logger.handle(std::current_exception());
         throw;
     }
+    sessions.finishLogout();
 }

@@ -2,11 +2,12 @@
 
 #include <QCoroTask>
 
-// Ends the session on this computer: stops the live event channel, waits for
-// the holders that write the cache to end their work in hand, resets the
-// shared state holders (ending the LAN session), removes the LAN's per-match
-// configuration folders, empties the match form's invitations, clears the
-// cached service data, every secure-store entry and the desktop notifications
-// of the user who leaves. The first failing step is logged and passed on; the
-// later steps do not run. Callers navigate afterwards.
+// Ends the session on this computer: ends the current session's work (see
+// SessionLifetime), stops the live event channel, waits for the holders that
+// write the cache or hold the session's records to end their work in hand,
+// resets the shared state holders (ending the LAN session), removes the LAN's
+// per-match configuration folders, empties the match form's invitations,
+// clears the cached service data, every secure-store entry and the desktop
+// notifications of the user who leaves. The first failing step is logged and
+// passed on; the later steps do not run. Callers navigate afterwards.
 QCoro::Task<> logoutApp();

@@ -136,6 +136,8 @@ bool Journey::launch(const QStringList &arguments, const QString &rootView)
     return QTest::qWaitForWindowActive(window());
 }
 
+void Journey::stop() { m_app.reset(); }
+
 QString Journey::configurationPath() const { return m_runtime.filePath(QStringLiteral("journey.env")); }
 
 QQuickWindow *Journey::window() const { return m_app ? m_app->window().window() : nullptr; }

@@ -34,6 +34,9 @@ public:
     // configuration (e.g. {"--open", route}), and another root view when
     // given; false when it ends the process instead.
     bool launch(const QStringList &arguments = {}, const QString &rootView = {});
+    // Ends the client as the end of its process would: its window, view tree and
+    // the locator's instances go. A later launch() starts it again in this process.
+    void stop();
     // Writes the configuration pointing at the stand-in, for a client started as
     // a process of its own (launch() writes it too).
     bool writeConfiguration();

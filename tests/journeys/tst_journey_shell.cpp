@@ -142,6 +142,9 @@ private slots:
         QVERIFY2(journey.storeSession(QStringLiteral("ana")), qPrintable(journey.errorText()));
         QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
         QTRY_COMPARE_WITH_TIMEOUT(journey.app().router().location(), QStringLiteral("/home-user"), 10000);
+        // The side menu shows once the profile is in, the carousels once the platforms are.
+        QVERIFY(journey.find(QStringLiteral("menuHome"), 20000));
+        QTRY_VERIFY_WITH_TIMEOUT(!journey.find(QStringLiteral("homeSpinner"), 0), 20000);
         journey.screenshot(QStringLiteral("signed-in-home"));
         QTRY_COMPARE_WITH_TIMEOUT(connectionsOf(journey.liveLog(), QStringLiteral("connect")), 1, 20000);
     }
@@ -179,6 +182,29 @@ private slots:
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(journey.window()->isVisible(), 5000);
+    }
+
+    // The client stops as at the end of its process and starts again in the same
+    // process, with the same keyring, runtime folder and stand-in.
+    void aSecondStartAfterAFullStopRunsAsTheFirst()
+    {
+        Journey journey(QStringLiteral("shell-second-start"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        QVERIFY2(journey.storeSession(QStringLiteral("ana")), qPrintable(journey.errorText()));
+        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
+        QTRY_COMPARE_WITH_TIMEOUT(connectedSockets(journey), 1, 20000);
+        QVERIFY(journey.find(QStringLiteral("menuHome"), 20000));
+
+        journey.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(connectedSockets(journey), 0, 10000);
+
+        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
+        QTRY_COMPARE_WITH_TIMEOUT(journey.app().router().location(), QStringLiteral("/home-user"), 10000);
+        QVERIFY(journey.find(QStringLiteral("menuHome"), 20000));
+        QTRY_VERIFY_WITH_TIMEOUT(!journey.find(QStringLiteral("homeSpinner"), 0), 20000);
+        journey.screenshot(QStringLiteral("second-start-home"));
+        QTRY_COMPARE_WITH_TIMEOUT(connectedSockets(journey), 1, 20000);
+        QCOMPARE(connectionsOf(journey.liveLog(), QStringLiteral("connect")), 2);
     }
 
     // Needs a desktop tray: the "tray" test runs this under Xvfb (xcb) inside the

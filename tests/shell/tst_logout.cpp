@@ -11,7 +11,14 @@
 #include "shell/service_locator.h"
 #include "state/chats_bloc.h"
 #include "state/friendships_bloc.h"
+#include "state/matches_bloc.h"
+#include "state/notifications_bloc.h"
+#include "state/platform_games_bloc.h"
 #include "state/service_session.h"
+#include "state/user_bloc.h"
+#include "ui/components/alerts.h"
+#include "ui/matches/home_bootstrap.h"
+#include "ui/matches/matches_page_controller.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -47,6 +54,12 @@ QCoro::Task<bool> logoutFails()
 // Runs the loop for a while so that anything already on its way can land.
 void settle() { waitUntil([] { return false; }, 500); }
 
+QStringList cacheTables()
+{
+    return {u"chat_message"_s, u"conversation"_s, u"friendship"_s, u"game"_s,
+            u"match"_s,        u"user"_s,         u"notification"_s};
+}
+
 } // namespace
 
 // The logout sequence against the stand-in service: the live channel is the
@@ -58,6 +71,10 @@ class TestLogout : public QObject {
     std::shared_ptr<SocketsService> m_channel;
     std::shared_ptr<ChatsBloc> m_chats;
     std::shared_ptr<FriendshipsBloc> m_friendships;
+    std::shared_ptr<MatchesBloc> m_matches;
+    std::shared_ptr<NotificationsBloc> m_notifications;
+    std::shared_ptr<PlatformGamesBloc> m_platformGames;
+    std::shared_ptr<UserBloc> m_user;
     QStringList m_debugLines;
     QString m_conversation;
     QString m_friend;
@@ -125,6 +142,14 @@ private slots:
         ServiceLocator::instance().registerSingleton<ChatsBloc>(m_chats);
         m_friendships = std::make_shared<FriendshipsBloc>();
         ServiceLocator::instance().registerSingleton<FriendshipsBloc>(m_friendships);
+        m_matches = std::make_shared<MatchesBloc>();
+        ServiceLocator::instance().registerSingleton<MatchesBloc>(m_matches);
+        m_notifications = std::make_shared<NotificationsBloc>();
+        ServiceLocator::instance().registerSingleton<NotificationsBloc>(m_notifications);
+        m_platformGames = std::make_shared<PlatformGamesBloc>();
+        ServiceLocator::instance().registerSingleton<PlatformGamesBloc>(m_platformGames);
+        m_user = std::make_shared<UserBloc>();
+        ServiceLocator::instance().registerSingleton<UserBloc>(m_user);
 
         m_session.signIn(u"ana"_s);
         const QJsonObject data = server().data();
@@ -191,6 +216,66 @@ private slots:
             QVERIFY2(rowCount(table) == 0, qPrintable(table));
         QCOMPARE(m_chats->usersChats()->rowCount(), 0);
         QCOMPARE(m_friendships->friendshipsUsers()->rowCount(), 0);
+    }
+
+    // The profile answers late, so that the home's first load is still waiting
+    // for it when the logout begins and ends.
+    void aLogoutDuringTheHomesFirstLoadIsFinal()
+    {
+        server().addFault({{"method", "GET"}, {"path", "/user/info"}, {"delayMs", 1500}, {"times", 1}});
+        server().clearRequests();
+        HomeBootstrap home;
+        home.start();
+        QVERIFY(waitUntil([this] { return m_session.requestCount(u"GET"_s, u"/user/info"_s) == 1; }));
+
+        QCoro::waitFor(logoutApp());
+        QVERIFY(waitUntil([&home] { return home.progress() != HomeBootstrap::Running; }, 5000));
+        settle();
+
+        QCOMPARE(home.progress(), HomeBootstrap::Failed);
+        QVERIFY(!Alerts::instance().isOpen());
+        QVERIFY(!m_user->loadedUser());
+        const QList<std::pair<const char *, StateHolderBase *>> holders = {
+            {"chats", m_chats.get()},
+            {"friendships", m_friendships.get()},
+            {"notifications", m_notifications.get()},
+            {"platform games", m_platformGames.get()},
+            {"user", m_user.get()}};
+        for (const auto &[name, holder] : holders)
+            QVERIFY2(!holder->hasRunningHandlers(), name);
+        for (const QString &table : cacheTables())
+            QVERIFY2(rowCount(table) == 0, qPrintable(table));
+        // The load asked the service for nothing after the profile.
+        QCOMPARE(server().requests().size(), 1);
+        QVERIFY(!QCoro::waitFor(SecureStore().read(u"token"_s)).has_value());
+    }
+
+    // The next sign-in is a session of its own: its home loads as usual.
+    void theHomeLoadsAgainAfterTheNextSignIn()
+    {
+        HomeBootstrap home;
+        home.start();
+        QVERIFY(waitUntil([&home] { return home.progress() == HomeBootstrap::Succeeded; }, 10000));
+        QVERIFY(waitUntil([this] { return m_user->loadedUser(); }));
+        QVERIFY(waitUntil([this] { return !m_platformGames->state().platformsGames.isEmpty(); }, 10000));
+        QCoro::waitFor(logoutApp());
+    }
+
+    // The match list on screen asks for its first page again as soon as the
+    // logout resets the holders: what that brings writes nothing after the logout.
+    void aPageThatAsksAgainDuringTheLogoutWritesNothingAfterIt()
+    {
+        MatchesPageController page(*m_matches, nullptr);
+        QVERIFY(waitUntil([&page] { return page.body() == MatchesPageController::Cards; }, 10000));
+        QVERIFY(rowCount(u"match"_s) > 0);
+
+        QCoro::waitFor(logoutApp());
+        settle();
+
+        QVERIFY(!m_matches->hasRunningHandlers());
+        for (const QString &table : cacheTables())
+            QVERIFY2(rowCount(table) == 0, qPrintable(table));
+        QCOMPARE(page.matches()->rowCount(), 0);
     }
 
     void aLogoutWhileTheChannelStartsLeavesItStopped()

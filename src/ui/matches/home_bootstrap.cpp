@@ -8,6 +8,7 @@
 #include "shell/logout.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"
+#include "shell/session_lifetime.h"
 #include "state/chats_bloc.h"
 #include "state/notifications_bloc.h"
 #include "state/platform_games_bloc.h"
@@ -28,6 +29,24 @@ bool isRefusal(const std::exception_ptr &error)
     } catch (...) {
         return false;
     }
+}
+
+// Hands the profile to the user holder and starts the live queries, and the
+// first loads of the holders that are still initial or empty.
+void startSessionLoads(const User &user, PlatformGamesBloc &platformGames)
+{
+    ServiceLocator &locator = ServiceLocator::instance();
+    ChatsBloc &chats = locator.get<ChatsBloc>();
+    NotificationsBloc &notifications = locator.get<NotificationsBloc>();
+    locator.get<UserBloc>().add(UpdateData{{}, user});
+    notifications.add(WatchNotifications{});
+    chats.add(WatchUserChats{});
+    if (notifications.status() == BlocStatus::initial)
+        notifications.add(LoadNotifications{{}, true});
+    if (chats.status() == BlocStatus::initial)
+        chats.add(UserChatsFetched{});
+    if (platformGames.state().platformsGames.isEmpty())
+        platformGames.add(LoadPlatforms{});
 }
 
 } // namespace
@@ -81,29 +100,27 @@ void HomeBootstrap::refresh()
 QCoro::Task<> HomeBootstrap::run(quint64 runNumber)
 {
     QPointer<HomeBootstrap> self(this);
-    ServiceLocator &locator = ServiceLocator::instance();
-    UserBloc &users = locator.get<UserBloc>();
-    ChatsBloc &chats = locator.get<ChatsBloc>();
     PlatformGamesBloc &platformGames = m_platformGames;
-    NotificationsBloc &notifications = locator.get<NotificationsBloc>();
+    const SessionLifetime &sessions = SessionLifetime::instance();
+    const quint64 session = sessions.current();
     std::exception_ptr error;
-    try {
-        const UserService service;
-        const User user = co_await service.getUserInfo();
-        users.add(UpdateData{{}, user});
-        notifications.add(WatchNotifications{});
-        chats.add(WatchUserChats{});
-        if (notifications.status() == BlocStatus::initial)
-            notifications.add(LoadNotifications{{}, true});
-        if (chats.status() == BlocStatus::initial)
-            chats.add(UserChatsFetched{});
-        if (platformGames.state().platformsGames.isEmpty())
-            platformGames.add(LoadPlatforms{});
-    } catch (...) {
-        error = std::current_exception();
+    // A logout since the run began has the last word: the run leaves no trace.
+    if (sessions.isCurrent(session)) {
+        try {
+            const UserService service;
+            const User user = co_await service.getUserInfo();
+            if (sessions.isCurrent(session))
+                startSessionLoads(user, platformGames);
+        } catch (...) {
+            error = std::current_exception();
+        }
     }
     if (!self)
         co_return;
+    if (!sessions.isCurrent(session)) {
+        finish(runNumber, Failed);
+        co_return;
+    }
     if (!error) {
         finish(runNumber, Succeeded);
         co_return;

@@ -14,7 +14,9 @@ class PlatformGamesBloc;
 // the run's progress to the page. The page waits for a run at most `limitMs`;
 // the run itself goes on after that and may still send events, alert or sign out.
 // A refused profile (401, 403) signs out and leads to "/login"; any other failure
-// shows the network-error alert. "Still on screen" is this object existing.
+// shows the network-error alert. A run that a logout overtakes ends as failed
+// without a request, an event or an alert after the logout began.
+// "Still on screen" is this object existing.
 class HomeBootstrap : public QObject {
     Q_OBJECT
     QML_ELEMENT
