@@ -24,7 +24,7 @@ void showRequestFailure(std::exception_ptr error)
     } catch (const HttpFailure &failure) {
         const QVariantMap body = failure.body().toMap();
         Alerts::instance().showErrorServerAlert(
-            body.isEmpty() ? QVariantMap{{QStringLiteral("message"), QStringLiteral("NETWORK_ERROR")}} : body);
+            body.isEmpty() ? Alerts::networkErrorReply() : body);
     } catch (...) {
         Logger(QStringLiteral("account deletion")).handle(std::current_exception());
     }
