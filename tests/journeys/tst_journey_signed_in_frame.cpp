@@ -24,6 +24,11 @@ QRectF pageAreaOf(Journey &journey)
     return area ? QRectF(area->mapToScene(QPointF(0, 0)), area->size()) : QRectF();
 }
 
+double centreXOf(QQuickItem *item)
+{
+    return item ? item->mapToScene(QPointF(item->width() / 2, 0)).x() : -1;
+}
+
 QString userIdOf(Journey &journey, const QString &username)
 {
     for (const QJsonValue &user : journey.service().data().value(QStringLiteral("users")).toArray()) {
@@ -150,6 +155,10 @@ private slots:
         QVERIFY(journey.find(QStringLiteral("menuAvatar")));
         QVERIFY(restAway(journey));
         journey.screenshot(QStringLiteral("frame"));
+        // Every icon of the folded menu stands in its middle, the logout's too.
+        for (const QString &icon : {QStringLiteral("menuHomeIcon"), QStringLiteral("menuChatIcon"),
+                                    QStringLiteral("menuLogoutIcon")})
+            QCOMPARE(centreXOf(journey.find(icon)), 40.0);
 
         // The folded menu never covers the page: the page area starts right of it,
         // with the padding of the path.
