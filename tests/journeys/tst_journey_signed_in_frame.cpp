@@ -72,8 +72,8 @@ bool seedNotices(Journey &journey, const QString &userId, int count)
                                    {"title", QStringLiteral("Notice %1").arg(index)},
                                    {"date", start.addSecs(index * 60).toString(Qt::ISODate)}});
     }
-    const QJsonValue answer =
-        journey.service().call("POST", QStringLiteral("/__test/notifications"), QJsonObject{{"notifications", notices}});
+    const QJsonValue answer = journey.service().call("POST", QStringLiteral("/__test/notifications"),
+                                                     QJsonObject{{"notifications", notices}});
     return answer[QStringLiteral("ids")].toArray().size() == count;
 }
 
@@ -201,9 +201,11 @@ private slots:
         journey.service().clearRequests();
         QVERIFY(journey.click(QStringLiteral("notificationBell")));
         QVERIFY(journey.find(QStringLiteral("notificationPopupAll")));
-        QTRY_COMPARE_WITH_TIMEOUT(liveEventsOf(journey, QStringLiteral("user:read_all_notifications"), ana), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(liveEventsOf(journey, QStringLiteral("user:read_all_notifications"), ana),
+                                  1, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(requestsTo(journey, QStringLiteral("/notifications")).size(), 1, 10000);
-        const QUrlQuery asked(requestsTo(journey, QStringLiteral("/notifications")).first().value("query").toString());
+        const QUrlQuery asked(
+            requestsTo(journey, QStringLiteral("/notifications")).first().value("query").toString());
         QVERIFY(!asked.queryItemValue(QStringLiteral("from")).isEmpty());
         journey.screenshot(QStringLiteral("bell-popup"));
         journey.press(Qt::Key_Escape);
