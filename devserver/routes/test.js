@@ -13,6 +13,7 @@ const { registerLiveRoutes } = require('./live_test');
 //   GET /__test/data          ids of the seeded records
 //   GET /__test/reset-token   the newest password-reset token handed out
 //   POST /__test/messages     {messages: [{conversation, creator, content, date, status, type}]} stores a history
+//   POST /__test/notifications {notifications: [{user, title, date, type, read}]} stores notifications
 //   POST /__test/match-status {match, status} sets a match's status (0 waiting to 3 cancelled) as time would
 // and those of the live channel (routes/live_test.js).
 function build(app) {
@@ -56,6 +57,19 @@ function build(app) {
       const stored = { id: newId(), status: Number.isInteger(m.status) ? m.status : 2, content: m.content, type: Number.isInteger(m.type) ? m.type : 0, conversation: m.conversation, creator: m.creator, date: new Date(m.date).toISOString(), updatedAt: null };
       app.store.messages.push(stored);
       ids.push(stored.id);
+    }
+    return { status: 201, body: { ids } };
+  });
+  router.add('POST', '/__test/notifications', (ctx) => {
+    const list = ctx.object().notifications;
+    if (!Array.isArray(list)) throw new HttpError(400, ['NOTIFICATIONS_MUST_BE_A_LIST']);
+    const ids = [];
+    for (const n of list) {
+      if (!app.store.users.some((u) => u._id === n.user) || typeof n.title !== 'string') throw new HttpError(400, ['INVALID_NOTIFICATION']);
+      if (Number.isNaN(Date.parse(n.date))) throw new HttpError(400, ['INVALID_DATE']);
+      const stored = { _id: newId(), user: n.user, type: Number.isInteger(n.type) ? n.type : 0, title: n.title, thumb: null, sender: null, path: '/home-user', read: n.read === true, date: new Date(n.date).toISOString() };
+      app.store.notifications.push(stored);
+      ids.push(stored._id);
     }
     return { status: 201, body: { ids } };
   });

@@ -224,6 +224,17 @@ bool Journey::showsText(const QString &text) const
     return false;
 }
 
+QStringList Journey::shownTexts() const
+{
+    QStringList texts;
+    for (QQuickItem *item : visibleItems(window())) {
+        const QString text = shownText(item);
+        if (!text.isEmpty())
+            texts.append(text);
+    }
+    return texts;
+}
+
 bool Journey::waitForText(const QString &text, int timeoutMs) const
 {
     return waitUntil([this, &text] { return showsText(text); }, timeoutMs);

@@ -62,6 +62,8 @@ public:
     // Waits until a visible text item of the window shows exactly this text.
     bool waitForText(const QString &text, int timeoutMs = 10000) const;
     bool showsText(const QString &text) const;
+    // Every text the visible text items of the window show.
+    QStringList shownTexts() const;
     void screenshot(const QString &step);
 
     // The live log of the stand-in's channel (see devserver/README.md).

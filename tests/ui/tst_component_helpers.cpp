@@ -219,6 +219,15 @@ private slots:
         QCOMPARE(changed.count(), 4);
     }
 
+    void theNetworkErrorReplyAlertsTheNetworkErrorText()
+    {
+        const QVariantMap reply = Alerts::networkErrorReply();
+        QCOMPARE(serverErrorCodeOf(reply), QStringLiteral("NETWORK_ERROR"));
+        Alerts::instance().showErrorServerAlert(reply);
+        QCOMPARE(Alerts::instance().text(), getServerErrorTranslation(QStringLiteral("NETWORK_ERROR")));
+        QVERIFY(Alerts::instance().text() != getServerErrorTranslation(QStringLiteral("NO_SUCH_CODE")));
+    }
+
     void validators()
     {
         FormValidators validators;

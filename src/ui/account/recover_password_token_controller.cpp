@@ -79,7 +79,7 @@ QCoro::Task<> RecoverPasswordTokenController::updatePassword(QString token, QStr
         failure.insert(QStringLiteral("message"), error.message());
     } catch (const std::exception &) {
         failed = true;
-        failure.insert(QStringLiteral("message"), QStringLiteral("NETWORK_ERROR"));
+        failure = Alerts::networkErrorReply();
     }
     if (!self)
         co_return;

@@ -104,7 +104,7 @@ QCoro::Task<> RegisterController::runSignUp(RegisterModel model)
         if (!self)
             co_return;
         // No answer at all: the form stays as it is and says why.
-        Alerts::instance().showErrorServerAlert({{QStringLiteral("message"), QStringLiteral("NETWORK_ERROR")}});
+        Alerts::instance().showErrorServerAlert(Alerts::networkErrorReply());
     }
     setSigningUp(false);
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Quorvane.Components
 
 // The search field ("search_input" in a form of its own). Its suffix: a small
@@ -57,6 +58,9 @@ Item {
             anchors.centerIn: parent
             width: 16
             height: 16
+            // The style's own inset would leave a dot of a ring at this size.
+            padding: 0
+            Material.accent: Theme.white
             visible: root.suffixState === "loading"
             running: visible
             opacity: 0.54

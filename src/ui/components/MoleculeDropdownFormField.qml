@@ -71,6 +71,7 @@ Item {
     }
 
     FieldBorder {
+        objectName: root.fieldName + "Border"
         anchors.fill: combo
         focused: combo.activeFocus || combo.popup.visible
         hasError: root.errorText !== ""

@@ -98,6 +98,7 @@ Item {
         height: 56
 
         FieldBorder {
+            objectName: root.fieldName + "Border"
             anchors.fill: parent
             focused: input.activeFocus
             hasError: root.errorText !== ""

@@ -76,6 +76,8 @@ QtObject {
     readonly property color black50: withAlpha(black, 0.50)
     readonly property color black45: withAlpha(black, 0.45)
     readonly property color popupPanel: "#FF120A22"
+    // The outline of a form field at rest.
+    readonly property color fieldRest: white38
 
     // Font sizes (logical pixels)
     readonly property int fontSmall: 12

@@ -4,14 +4,17 @@ import QtQuick
 import QtQuick.Controls
 import Quorvane.Components
 
-// The window's toast overlay: place it once at the window root above the pages.
-// It draws the toasts of the Toasts service, newest at the bottom, and lets every
-// click outside a toast through.
+// The window's toast overlay: place it once at the window root. It draws the
+// toasts of the Toasts service, newest at the bottom, in a popup of the window's
+// overlay layer stacked above every dialog and its dimmer; only the toasts take
+// pointer input, clicks beside them reach what lies below.
 Item {
     id: root
 
+    // Above the modal dialogs (z 0) and the menus of the screens.
+    readonly property int layerZ: 1000
+
     anchors.fill: parent
-    z: 1000
 
     function kindColor(kind) {
         if (kind === Toasts.Success)
@@ -29,62 +32,88 @@ Item {
         return "info";
     }
 
-    Column {
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: Theme.spacingHuge
-        spacing: Theme.spacingSmall
+    Popup {
+        id: layer
 
-        Repeater {
-            model: Toasts
+        objectName: "toastLayer"
+        z: root.layerZ
+        visible: Toasts.count > 0
+        modal: false
+        dim: false
+        focus: false
+        closePolicy: Popup.NoAutoClose
+        padding: 0
+        background: null
+        enter: null
+        exit: null
+        x: (root.width - width) / 2
+        y: root.height - height - Theme.spacingHuge
 
-            delegate: Rectangle {
-                id: toast
+        Column {
+            objectName: "toastColumn"
+            spacing: Theme.spacingSmall
 
-                required property int toastId
-                required property int kind
-                required property string text
-                required property bool filled
+            Repeater {
+                model: Toasts
 
-                objectName: "toast"
-                width: Math.min(root.width - 2 * Theme.spacingHuge, Math.max(280, row.implicitWidth + 2 * Theme.spacingMedium))
-                height: row.implicitHeight + 2 * Theme.spacingMedium
-                radius: 12
-                color: toast.filled ? root.kindColor(toast.kind) : Theme.popupPanel
-                border.width: toast.filled ? 0 : 2
-                border.color: root.kindColor(toast.kind)
+                delegate: Rectangle {
+                    id: toast
 
-                Row {
-                    id: row
+                    required property int toastId
+                    required property int kind
+                    required property string text
+                    required property bool filled
 
-                    anchors.centerIn: parent
-                    spacing: Theme.spacing
+                    objectName: "toast"
+                    anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
+                    width: Math.min(root.width - 2 * Theme.spacingHuge, Math.max(280, row.implicitWidth + 2 * Theme.spacingMedium))
+                    height: row.implicitHeight + 2 * Theme.spacingMedium
+                    radius: 12
+                    color: toast.filled ? root.kindColor(toast.kind) : Theme.popupPanel
+                    border.width: toast.filled ? 0 : 2
+                    border.color: root.kindColor(toast.kind)
 
-                    AtomIcon {
-                        name: root.kindIcon(toast.kind)
-                        size: 22
-                        color: toast.filled ? Theme.white : root.kindColor(toast.kind)
-                        anchors.verticalCenter: parent.verticalCenter
+                    // A press on a toast stays with it: it neither reaches the page nor
+                    // counts as a press outside an open dialog.
+                    MouseArea {
+                        anchors.fill: parent
                     }
 
-                    Label {
-                        objectName: "toastText"
-                        text: toast.text
-                        color: Theme.white
-                        font.pixelSize: Theme.fontBody
-                        wrapMode: Text.Wrap
-                        width: Math.min(implicitWidth, root.width - 4 * Theme.spacingHuge - 60)
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
+                    Row {
+                        id: row
 
-                    AtomIcon {
-                        name: "close"
-                        size: 18
-                        color: Theme.white70
-                        anchors.verticalCenter: parent.verticalCenter
+                        anchors.centerIn: parent
+                        spacing: Theme.spacing
 
-                        TapHandler {
-                            onTapped: Toasts.dismiss(toast.toastId)
+                        AtomIcon {
+                            name: root.kindIcon(toast.kind)
+                            size: 22
+                            color: toast.filled ? Theme.white : root.kindColor(toast.kind)
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+
+                        Label {
+                            objectName: "toastText"
+                            text: toast.text
+                            color: Theme.white
+                            font.pixelSize: Theme.fontBody
+                            wrapMode: Text.Wrap
+                            width: Math.min(implicitWidth, root.width - 4 * Theme.spacingHuge - 60)
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+
+                        AtomIcon {
+                            objectName: "toastClose"
+                            name: "close"
+                            size: 18
+                            color: Theme.white70
+                            anchors.verticalCenter: parent.verticalCenter
+
+                            MouseArea {
+                                anchors.fill: parent
+                                cursorShape: Qt.PointingHandCursor
+                                onClicked: Toasts.dismiss(toast.toastId)
+                            }
                         }
                     }
                 }

@@ -37,6 +37,11 @@ void Alerts::showErrorServerAlert(const QVariantMap &reply)
     openWith(Warning, getServerErrorTranslation(serverErrorCodeOf(reply)));
 }
 
+QVariantMap Alerts::networkErrorReply()
+{
+    return {{QStringLiteral("message"), networkErrorCode.toString()}};
+}
+
 void Alerts::close()
 {
     if (m_open) {

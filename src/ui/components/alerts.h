@@ -36,6 +36,9 @@ public:
     Q_INVOKABLE void showSuccesfulAlert(const QString &text);
     // The warning alert with the translated code under the map's "message".
     Q_INVOKABLE void showErrorServerAlert(const QVariantMap &reply);
+    // The service error map standing for a failure without a usable reply
+    // ("message": "NETWORK_ERROR"), for callers that pass a map on.
+    static QVariantMap networkErrorReply();
     Q_INVOKABLE void close();
 
 signals:

@@ -23,8 +23,7 @@ void showRequestFailure(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const HttpFailure &failure) {
         const QVariantMap body = failure.body().toMap();
-        Alerts::instance().showErrorServerAlert(
-            body.isEmpty() ? QVariantMap{{QStringLiteral("message"), QStringLiteral("NETWORK_ERROR")}} : body);
+        Alerts::instance().showErrorServerAlert(body.isEmpty() ? Alerts::networkErrorReply() : body);
     } catch (...) {
         Logger(QStringLiteral("account deletion")).handle(std::current_exception());
     }

@@ -22,7 +22,7 @@ QVariantMap refusalOf(std::exception_ptr error)
     } catch (const MapError &refusal) {
         return refusal.map();
     } catch (...) {
-        return {{QStringLiteral("message"), QStringLiteral("NETWORK_ERROR")}};
+        return Alerts::networkErrorReply();
     }
 }
 

@@ -70,6 +70,7 @@ ItemDelegate {
         clip: true
 
         Item {
+            objectName: root.objectName + "Icon"
             width: Theme.menuIconBox
             height: Theme.menuIconBox
             anchors.verticalCenter: parent.verticalCenter

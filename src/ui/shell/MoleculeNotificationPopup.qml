@@ -28,6 +28,8 @@ Popup {
     width: 400
     height: Math.min(600, content.implicitHeight)
     padding: 0
+    // Without focus the popup never sees Escape.
+    focus: true
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
 
     // An item of the list that navigates leaves the popup behind.

@@ -101,6 +101,8 @@ Rectangle {
     }
 
     ItemDelegate {
+        id: logout
+
         objectName: "menuLogout"
         anchors.bottom: parent.bottom
         anchors.bottomMargin: Theme.spacingLarge
@@ -109,10 +111,12 @@ Rectangle {
         onClicked: Session.logout()
 
         contentItem: Row {
-            leftPadding: (Theme.sideMenuWidth - Theme.menuIconBox) / 2
+            // The icon box sits in the folded menu's middle, as the entries' do.
+            leftPadding: (Theme.sideMenuWidth - Theme.menuIconBox) / 2 - logout.leftPadding
             spacing: Theme.spacing
 
             AtomIcon {
+                objectName: "menuLogoutIcon"
                 width: Theme.menuIconBox
                 name: "power_settings_new"
                 size: 28

@@ -61,11 +61,16 @@ ApplicationWindow {
             contentHeight: formsColumn.implicitHeight
             clip: true
 
-            ColumnLayout {
+            // Two columns, so that every control shows without scrolling.
+            GridLayout {
                 id: formsColumn
 
-                width: Math.min(parent.width, 520)
-                spacing: Theme.spacingMedium
+                width: Math.min(parent.width, 1080)
+                columns: 2
+                columnSpacing: Theme.spacingHuge
+                rowSpacing: Theme.spacingMedium
+                flow: GridLayout.TopToBottom
+                rows: 5
 
                 AtomPageHeader {
                     Layout.fillWidth: true
@@ -194,15 +199,22 @@ ApplicationWindow {
                     text: root.tr("PRESENTATION.TITLE")
                     font.pixelSize: Theme.fontPageTitle
                 }
-                MoleculeReportTips {
+                RowLayout {
                     Layout.fillWidth: true
-                    title: root.tr("REPORTS.TIPS_TITLE")
-                    tips: [root.tr("REPORTS.TIP_1"), root.tr("REPORTS.TIP_2"), root.tr("REPORTS.TIP_3"), root.tr("REPORTS.TIP_4")]
-                    note: root.tr("REPORTS.PRIVACY_NOTE")
-                }
-                OrganismAuthBranding {
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: 320
+                    spacing: Theme.spacingLarge
+
+                    MoleculeReportTips {
+                        Layout.fillWidth: true
+                        Layout.alignment: Qt.AlignTop
+                        title: root.tr("REPORTS.TIPS_TITLE")
+                        tips: [root.tr("REPORTS.TIP_1"), root.tr("REPORTS.TIP_2"), root.tr("REPORTS.TIP_3"), root.tr("REPORTS.TIP_4")]
+                        note: root.tr("REPORTS.PRIVACY_NOTE")
+                    }
+                    OrganismAuthBranding {
+                        Layout.preferredWidth: 380
+                        Layout.preferredHeight: 320
+                        Layout.alignment: Qt.AlignTop
+                    }
                 }
             }
         }
@@ -227,9 +239,10 @@ ApplicationWindow {
                 }
                 AtomMenuButton {
                     objectName: "galleryMenuEntry"
-                    iconName: "notifications"
-                    label: root.tr("HEADER.NOTIFICATIONS")
-                    route: "/notifications"
+                    iconName: "chat_bubble"
+                    iconColor: Theme.pink
+                    label: "Chat"
+                    route: "/chat"
                     badge: "9+"
                     expanded: true
                 }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Quorvane.Components
 
@@ -40,6 +41,22 @@ Item {
             appearanceDelayMs: 0
             validator: value => FormValidators.required(value)
         }
+    }
+
+    Component {
+        id: plainField
+
+        MoleculeTextField {
+            width: 400
+            fieldName: "plain"
+            label: "Name"
+            appearanceDelayMs: 0
+            validator: value => value === "bad" ? "Wrong" : ""
+        }
+    }
+
+    TextField {
+        id: elsewhere
     }
 
     Component {
@@ -147,6 +164,33 @@ Item {
             keyClick(Qt.Key_A);
             keyClick(Qt.Key_Backspace);
             compare(searched, ["a", ""]);
+        }
+
+        // The outline by the field's state: the accent colour only with the focus.
+        function test_borderByState_data() {
+            return [
+                { tag: "at rest", enabled: true, focused: false, value: "ok", color: Theme.fieldRest, width: 1, radius: 30 },
+                { tag: "focused", enabled: true, focused: true, value: "ok", color: Theme.blue, width: 1, radius: 40 },
+                { tag: "error", enabled: true, focused: false, value: "bad", color: Theme.red, width: 1, radius: 40 },
+                { tag: "focused with an error", enabled: true, focused: true, value: "bad", color: Theme.yellow, width: 1, radius: 40 },
+                { tag: "disabled", enabled: false, focused: false, value: "ok", color: Theme.fieldRest, width: 0, radius: 30 }
+            ];
+        }
+
+        function test_borderByState(data) {
+            const field = createTemporaryObject(plainField, root, { enabled: data.enabled });
+            const input = findChild(field, "plainInput");
+            input.forceActiveFocus();
+            keyClick(Qt.Key_A);
+            field.text = data.value;
+            field.validate();
+            if (!data.focused)
+                elsewhere.forceActiveFocus();
+            compare(input.activeFocus, data.focused);
+            const border = findChild(field, "plainBorder");
+            compare(border.border.width, data.width);
+            verify(Qt.colorEqual(border.border.color, data.color), String(border.border.color));
+            compare(border.radius, data.radius);
         }
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Quorvane.Components
 
@@ -39,6 +40,20 @@ Item {
     }
 
     Component {
+        id: alert
+
+        AlertDialog {}
+    }
+
+    Component {
+        id: pressable
+
+        MouseArea {
+            anchors.fill: parent
+        }
+    }
+
+    Component {
         id: header
 
         AtomPageHeader {
@@ -46,6 +61,12 @@ Item {
             icon: "settings"
             title: "Settings"
         }
+    }
+
+    Component {
+        id: spy
+
+        SignalSpy {}
     }
 
     SignalSpy {
@@ -60,6 +81,18 @@ Item {
 
         function cleanup() {
             Toasts.clear();
+            Alerts.close();
+        }
+
+        // The toast delegates, through the visual tree of the overlay's layer.
+        function toastsOf(layer) {
+            const column = findChild(layer, "toastColumn");
+            return Array.from(column.children).filter(item => item.objectName === "toast");
+        }
+
+        function pixelAt(item, x, y) {
+            const at = item.mapToItem(root, x, y);
+            return grabImage(root).pixel(Math.round(at.x), Math.round(at.y));
         }
 
         function test_errorView() {
@@ -95,9 +128,40 @@ Item {
         function test_overlayDrawsTheToasts() {
             const layer = createTemporaryObject(overlay, root);
             Toasts.show(Toasts.Success, "Saved", 0, true);
-            tryCompare(findChild(layer, "toastText"), "text", "Saved");
+            tryVerify(() => toastsOf(layer).length === 1);
+            compare(findChild(toastsOf(layer)[0], "toastText").text, "Saved");
             Toasts.clear();
-            tryVerify(() => findChild(layer, "toast") === null);
+            tryVerify(() => toastsOf(layer).length === 0);
+        }
+
+        // Toasts are drawn above a modal dialog and its dimmer: the toast's own
+        // colour shows undarkened, and a press on it reaches it.
+        function test_toastsStandAboveAModalDialog() {
+            const layer = createTemporaryObject(overlay, root);
+            createTemporaryObject(alert, root);
+            Alerts.showAlert("Careful");
+            tryVerify(() => findChild(root, "alertText") && findChild(root, "alertText").visible);
+            Toasts.show(Toasts.Success, "Saved", 0, true);
+            tryVerify(() => toastsOf(layer).length === 1);
+            const toast = toastsOf(layer)[0];
+            tryVerify(() => Qt.colorEqual(pixelAt(toast, 6, toast.height / 2), Theme.successToast),
+                      5000, "the toast is darkened by the dialog's dimmer");
+            mouseClick(findChild(toast, "toastClose"));
+            tryVerify(() => toastsOf(layer).length === 0);
+            verify(Alerts.open);
+        }
+
+        // Beside the toasts the overlay takes no input: a press reaches the page below.
+        function test_pressesBesideAToastReachThePage() {
+            const page = createTemporaryObject(pressable, root);
+            createTemporaryObject(overlay, root);
+            Toasts.show(Toasts.Error, "Network error", 0, true);
+            const presses = createTemporaryObject(spy, root, {
+                target: page,
+                signalName: "pressed"
+            });
+            mouseClick(page, 10, 10);
+            compare(presses.count, 1);
         }
 
         function test_headerWithoutSubtitle() {
