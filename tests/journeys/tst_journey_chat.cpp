@@ -1,6 +1,7 @@
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
 #include "peers/chat_peer_process.h"
+#include "peers/wait_until.h"
 #include "i18n/translation_provider.h"
 #include "shell/router.h"
 #include "ui/chat/chat_date_texts.h"
@@ -290,6 +291,25 @@ void openChats(Journey &journey)
         journey.app().router().go(QStringLiteral("/chat"));
 }
 
+// Moves the pointer from the side menu it used onto `rest`, and waits until the
+// menu, which unfolds over the page's left edge while hovered, has left `clear`.
+bool leaveTheSideMenu(Journey &journey, const QString &rest, QQuickItem *clear)
+{
+    if (!journey.hover(rest))
+        return false;
+    QQuickItem *menu = waitForItem(journey.window(), QStringLiteral("sideMenuBox"));
+    if (!menu)
+        return false;
+    return waitUntil([&] {
+        return !menu->mapRectToScene(menu->boundingRect()).intersects(clear->mapRectToScene(clear->boundingRect()));
+    }, 5000);
+}
+
+bool inside(QQuickItem *item, QQuickItem *frame)
+{
+    return frame->mapRectToScene(frame->boundingRect()).contains(item->mapRectToScene(item->boundingRect()));
+}
+
 } // namespace
 
 // Two friends talk: ana in the window, bruno played by the test through a real
@@ -324,6 +344,10 @@ private slots:
         QVERIFY(entry);
         QVERIFY(waitForItem(window, QStringLiteral("unreadDot")));
         QVERIFY(waitForText(window, QStringLiteral("Joined. See you there.")));
+        QVERIFY(leaveTheSideMenu(journey, QStringLiteral("chatsPageNoSelection"), entry));
+        QQuickItem *entryTime = itemNamed(window, QStringLiteral("chatEntryTime"), entry);
+        QVERIFY(entryTime);
+        QVERIFY(inside(entryTime, entry));
         // The list gives the locale's own time of day (or the day and month);
         // the bubbles below always the 24-hour one.
         const QString language = TranslationProvider::instance().languageCode();
@@ -508,18 +532,12 @@ private slots:
         QQuickWindow *window = journey.window();
         openChats(journey);
         QVERIFY(waitForItem(window, QStringLiteral("chatsPageNoSelection")));
-        journey.screenshot(QStringLiteral("no-selection"));
         QQuickItem *add = waitForItem(window, QStringLiteral("addFriendsButton"));
         QVERIFY(add);
-        // The pointer leaves the side menu it used, which unfolds over the
-        // page's left edge (and its logout entry over this button) while hovered.
-        QVERIFY(journey.hover(QStringLiteral("chatsPageNoSelection")));
-        QQuickItem *menu = waitForItem(window, QStringLiteral("sideMenuBox"));
-        QVERIFY(menu);
-        QTRY_VERIFY_WITH_TIMEOUT(!menu->mapRectToScene(menu->boundingRect())
-                                      .intersects(add->mapRectToScene(add->boundingRect())),
-                                 5000);
+        // The unfolded menu's logout entry lies over this button.
+        QVERIFY(leaveTheSideMenu(journey, QStringLiteral("chatsPageNoSelection"), add));
         QVERIFY(waitUntilStill(add));
+        journey.screenshot(QStringLiteral("no-selection"));
         click(window, add);
         QQuickItem *carla = waitForItem(window, QStringLiteral("friendCard_carla"));
         QVERIFY(carla);
