@@ -437,6 +437,16 @@ private slots:
         peer.emitEvent("chat:update_recipient_status", {QJsonObject{{"id", storedId}, {"status", 2}}});
         QTRY_COMPARE_WITH_TIMEOUT(tickOf(window, content), QStringLiteral("read"), 10000);
         journey.screenshot(QStringLiteral("sent-and-read"));
+        // The scroll bar, drawn while the list moves, stays clear of the own bubbles at the right.
+        QQuickItem *sentBubble = itemNamed(window, QStringLiteral("messageBubble"),
+                                           itemNamed(window, QStringLiteral("message:") + content));
+        QVERIFY(sentBubble);
+        QQuickItem *scrollBar = nullptr;
+        for (QQuickItem *item : allItems(window))
+            scrollBar = item->objectName() == QLatin1String("chatHistoryScrollBar") ? item : scrollBar;
+        QVERIFY(scrollBar);
+        QVERIFY(!scrollBar->mapRectToScene(scrollBar->boundingRect())
+                     .intersects(sentBubble->mapRectToScene(sentBubble->boundingRect())));
 
         // Bruno writes: the message arrives live and is marked read once it shows.
         for (int drag = 0; drag < 40 && list->property("reversedOffset").toDouble() > 1; ++drag)
