@@ -13,6 +13,8 @@
 #include <QQuickItem>
 #include <QSet>
 
+#include <ctime>
+
 namespace {
 
 // Every item of the window, list delegates and overlay items included (those
@@ -318,6 +320,28 @@ class TestChatJourney : public QObject {
     Q_OBJECT
 
 private slots:
+    // QUORVANE_JOURNEY_LOCAL_TIME ("00:30") moves the process's local clock to
+    // that time of day through a zone made for it, so that the history's days
+    // are tried at an hour the machine's clock does not show now.
+    void initTestCase()
+    {
+        const QString wanted = qEnvironmentVariable("QUORVANE_JOURNEY_LOCAL_TIME");
+        if (wanted.isEmpty())
+            return;
+        const QTime time = QTime::fromString(wanted, QStringLiteral("HH:mm"));
+        QVERIFY2(time.isValid(), qPrintable(wanted));
+        const int utcMinutes = QTime(0, 0).secsTo(QDateTime::currentDateTimeUtc().time()) / 60;
+        const int ahead = (QTime(0, 0).secsTo(time) / 60 - utcMinutes + 720 + 1440) % 1440 - 720;
+        // A POSIX zone counts its offset westwards: "QRV-1:30" is 90 minutes ahead of UTC.
+        qputenv("TZ", QStringLiteral("QRV%1%2:%3")
+                          .arg(ahead > 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                          .arg(qAbs(ahead) / 60)
+                          .arg(qAbs(ahead) % 60, 2, 10, QLatin1Char('0'))
+                          .toLatin1());
+        tzset();
+        QVERIFY2(qAbs(QTime::currentTime().secsTo(time)) < 120, qPrintable(QTime::currentTime().toString()));
+    }
+
     void twoFriendsChatDirectly()
     {
         Journey journey(QStringLiteral("chat-direct"));
