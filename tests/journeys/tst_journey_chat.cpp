@@ -1,6 +1,7 @@
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
 #include "peers/chat_peer_process.h"
+#include "peers/wait_until.h"
 #include "i18n/translation_provider.h"
 #include "shell/router.h"
 #include "ui/chat/chat_date_texts.h"
@@ -11,6 +12,8 @@
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QSet>
+
+#include <ctime>
 
 namespace {
 
@@ -96,6 +99,20 @@ QString tickOf(QQuickWindow *window, const QString &content)
         queue << item->childItems();
     }
     return QStringLiteral("no tick");
+}
+
+// Whether a shown item inside `within` holds exactly this text.
+bool textWithin(QQuickItem *within, const QString &text)
+{
+    QList<QQuickItem *> queue{within};
+    while (!queue.isEmpty()) {
+        QQuickItem *item = queue.takeFirst();
+        const QVariant shownText = item->property("text");
+        if (shownText.typeId() == QMetaType::QString && shownText.toString() == text && shown(item))
+            return true;
+        queue << item->childItems();
+    }
+    return false;
 }
 
 QPoint centreOf(QQuickItem *item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
@@ -184,13 +201,36 @@ QString friendshipOf(const QJsonObject &data, const QString &first, const QStrin
     return {};
 }
 
-// Builds a history of ana and bruno over three local days: 70 messages the day
-// before yesterday, 20 yesterday and 20 earlier today, in runs of five per sender.
-void seedHistory(Journey &journey, const QString &conversation, const QString &ana, const QString &bruno)
+// The dates of the conversation's messages that the stand-in holds, newest first.
+QList<QDateTime> storedDates(Journey &journey, const QString &conversation, const QString &token)
+{
+    QList<QDateTime> dates;
+    const QJsonArray page = journey.service()
+                                .call("POST", QStringLiteral("/messages/chat"), QJsonObject{{"conversation", conversation}},
+                                      token.toUtf8())
+                                .toArray();
+    for (const QJsonValue &message : page)
+        dates << QDateTime::fromString(message.toObject().value("date").toString(), Qt::ISODateWithMs).toLocalTime();
+    return dates;
+}
+
+// The last day of the seeded history: the day of the stand-in's oldest message
+// of the conversation, or the day before when that message comes too soon after
+// midnight to leave room for twenty messages before it.
+QDate lastSeededDay(const QDateTime &oldestStored)
+{
+    const QDate day = oldestStored.date();
+    return day.startOfDay().secsTo(oldestStored) >= 30 * 60 ? day : day.addDays(-1);
+}
+
+// Builds a history of ana and bruno over three local days, all of it older than
+// the stand-in's own messages of the conversation, so that these stay the newest
+// at any hour: 70 messages two days before the last day, 20 the day before it
+// and 20 on it, in runs of five per sender. Returns the three days, oldest first.
+QList<QDate> seedHistory(Journey &journey, const QString &conversation, const QString &ana, const QString &bruno,
+                         const QDateTime &oldestStored)
 {
     QJsonArray messages;
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDateTime midnight(now.date(), QTime(0, 0));
     auto add = [&](const QDateTime &at, int number) {
         messages << QJsonObject{{"conversation", conversation},
                                 {"creator", (number / 5) % 2 == 0 ? ana : bruno},
@@ -198,15 +238,18 @@ void seedHistory(Journey &journey, const QString &conversation, const QString &a
                                 {"date", at.toUTC().toString(Qt::ISODateWithMs)},
                                 {"status", 2}};
     };
+    const QDate last = lastSeededDay(oldestStored);
     int number = 1;
     for (int i = 0; i < 70; ++i)
-        add(QDateTime(now.date().addDays(-2), QTime(8, 0)).addSecs(i * 60), number++);
+        add(QDateTime(last.addDays(-2), QTime(8, 0)).addSecs(i * 60), number++);
     for (int i = 0; i < 20; ++i)
-        add(QDateTime(now.date().addDays(-1), QTime(12, 0)).addSecs(i * 60), number++);
-    const qint64 sinceMidnight = midnight.secsTo(now);
+        add(QDateTime(last.addDays(-1), QTime(12, 0)).addSecs(i * 60), number++);
+    const QDateTime start = last.startOfDay();
+    const qint64 room = start.secsTo(qMin(oldestStored, last.addDays(1).startOfDay()));
     for (int i = 0; i < 20; ++i)
-        add(midnight.addSecs(sinceMidnight * (i + 1) / 50), number++);
+        add(start.addSecs(room * (i + 1) / 21), number++);
     journey.service().call("POST", QStringLiteral("/__test/messages"), QJsonObject{{"messages", messages}});
+    return {last.addDays(-2), last.addDays(-1), last};
 }
 
 QString signIn(Journey &journey, const QString &username)
@@ -250,6 +293,25 @@ void openChats(Journey &journey)
         journey.app().router().go(QStringLiteral("/chat"));
 }
 
+// Moves the pointer from the side menu it used onto `rest`, and waits until the
+// menu, which unfolds over the page's left edge while hovered, has left `clear`.
+bool leaveTheSideMenu(Journey &journey, const QString &rest, QQuickItem *clear)
+{
+    if (!journey.hover(rest))
+        return false;
+    QQuickItem *menu = waitForItem(journey.window(), QStringLiteral("sideMenuBox"));
+    if (!menu)
+        return false;
+    return waitUntil([&] {
+        return !menu->mapRectToScene(menu->boundingRect()).intersects(clear->mapRectToScene(clear->boundingRect()));
+    }, 5000);
+}
+
+bool inside(QQuickItem *item, QQuickItem *frame)
+{
+    return frame->mapRectToScene(frame->boundingRect()).contains(item->mapRectToScene(item->boundingRect()));
+}
+
 } // namespace
 
 // Two friends talk: ana in the window, bruno played by the test through a real
@@ -258,12 +320,30 @@ class TestChatJourney : public QObject {
     Q_OBJECT
 
 private slots:
+    // QUORVANE_JOURNEY_LOCAL_TIME ("00:30") moves the process's local clock to
+    // that time of day through a zone made for it, so that the history's days
+    // are tried at an hour the machine's clock does not show now.
+    void initTestCase()
+    {
+        const QString wanted = qEnvironmentVariable("QUORVANE_JOURNEY_LOCAL_TIME");
+        if (wanted.isEmpty())
+            return;
+        const QTime time = QTime::fromString(wanted, QStringLiteral("HH:mm"));
+        QVERIFY2(time.isValid(), qPrintable(wanted));
+        const int utcMinutes = QTime(0, 0).secsTo(QDateTime::currentDateTimeUtc().time()) / 60;
+        const int ahead = (QTime(0, 0).secsTo(time) / 60 - utcMinutes + 720 + 1440) % 1440 - 720;
+        // A POSIX zone counts its offset westwards: "QRV-1:30" is 90 minutes ahead of UTC.
+        qputenv("TZ", QStringLiteral("QRV%1%2:%3")
+                          .arg(ahead > 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                          .arg(qAbs(ahead) / 60)
+                          .arg(qAbs(ahead) % 60, 2, 10, QLatin1Char('0'))
+                          .toLatin1());
+        tzset();
+        QVERIFY2(qAbs(QTime::currentTime().secsTo(time)) < 120, qPrintable(QTime::currentTime().toString()));
+    }
+
     void twoFriendsChatDirectly()
     {
-        // The history puts twenty messages earlier today, older than the
-        // stand-in's newest message (100 minutes ago): that needs a few hours of today.
-        if (QTime::currentTime() < QTime(3, 0))
-            QSKIP("the seeded history needs three hours of today; run it after 03:00 local time");
         Journey journey(QStringLiteral("chat-direct"));
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
         const QJsonObject data = journey.service().data();
@@ -271,9 +351,12 @@ private slots:
         const QString bruno = idOf(data, "bruno");
         const QString room = friendshipOf(data, ana, bruno);
         QVERIFY(!room.isEmpty());
-        seedHistory(journey, room, ana, bruno);
+        const QString brunoToken = signIn(journey, "bruno");
+        const QList<QDateTime> stored = storedDates(journey, room, brunoToken);
+        QVERIFY(!stored.isEmpty());
+        const QList<QDate> seededDays = seedHistory(journey, room, ana, bruno, stored.last());
         ChatPeerProcess peer;
-        QVERIFY2(peer.start(journey.service().baseUrl(), signIn(journey, "bruno")), qPrintable(peer.errorText()));
+        QVERIFY2(peer.start(journey.service().baseUrl(), brunoToken), qPrintable(peer.errorText()));
         QVERIFY2(journey.storeSession(QStringLiteral("ana")), qPrintable(journey.errorText()));
         QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
         QQuickWindow *window = journey.window();
@@ -285,16 +368,25 @@ private slots:
         QVERIFY(entry);
         QVERIFY(waitForItem(window, QStringLiteral("unreadDot")));
         QVERIFY(waitForText(window, QStringLiteral("Joined. See you there.")));
+        QVERIFY(leaveTheSideMenu(journey, QStringLiteral("chatsPageNoSelection"), entry));
+        QQuickItem *entryTime = itemNamed(window, QStringLiteral("chatEntryTime"), entry);
+        QVERIFY(entryTime);
+        QVERIFY(inside(entryTime, entry));
+        // The list gives the locale's own time of day (or the day and month);
+        // the bubbles below always the 24-hour one.
+        const QString language = TranslationProvider::instance().languageCode();
+        QVERIFY(textWithin(entry, ChatDateTexts::listTime(stored.first(), QDate::currentDate(), language)));
         journey.screenshot(QStringLiteral("chat-list"));
 
         // The conversation: three days of history, the newest read once.
         click(window, entry);
         QVERIFY(waitForItem(window, QStringLiteral("directChatHeader")));
-        QVERIFY(waitForItem(window, QStringLiteral("message:Joined. See you there.")));
-        QVERIFY(waitForText(window, TranslationProvider::instance().text("CHAT.TODAY")));
-        QVERIFY(waitForText(window, TranslationProvider::instance().text("CHAT.YESTERDAY")));
-        QVERIFY(waitForText(window, ChatDateTexts::longDate(QDate::currentDate().addDays(-2),
-                                                            TranslationProvider::instance().languageCode())));
+        QQuickItem *newest = waitForItem(window, QStringLiteral("message:Joined. See you there."));
+        QVERIFY(newest);
+        QVERIFY(textWithin(newest, ChatDateTexts::bubbleTime(stored.first())));
+        for (const QDate &day : seededDays)
+            QVERIFY2(waitForText(window, ChatDateTexts::dayHeader(QDateTime(day, QTime(12, 0)))),
+                     qPrintable(day.toString(Qt::ISODate)));
         journey.screenshot(QStringLiteral("conversation"));
 
         QTRY_COMPARE_WITH_TIMEOUT(liveEventsNamed(journey.liveLog(), "chat:update_recipient_status", ana,
@@ -369,6 +461,16 @@ private slots:
         peer.emitEvent("chat:update_recipient_status", {QJsonObject{{"id", storedId}, {"status", 2}}});
         QTRY_COMPARE_WITH_TIMEOUT(tickOf(window, content), QStringLiteral("read"), 10000);
         journey.screenshot(QStringLiteral("sent-and-read"));
+        // The scroll bar, drawn while the list moves, stays clear of the own bubbles at the right.
+        QQuickItem *sentBubble = itemNamed(window, QStringLiteral("messageBubble"),
+                                           itemNamed(window, QStringLiteral("message:") + content));
+        QVERIFY(sentBubble);
+        QQuickItem *scrollBar = nullptr;
+        for (QQuickItem *item : allItems(window))
+            scrollBar = item->objectName() == QLatin1String("chatHistoryScrollBar") ? item : scrollBar;
+        QVERIFY(scrollBar);
+        QVERIFY(!scrollBar->mapRectToScene(scrollBar->boundingRect())
+                     .intersects(sentBubble->mapRectToScene(sentBubble->boundingRect())));
 
         // Bruno writes: the message arrives live and is marked read once it shows.
         for (int drag = 0; drag < 40 && list->property("reversedOffset").toDouble() > 1; ++drag)
@@ -464,18 +566,12 @@ private slots:
         QQuickWindow *window = journey.window();
         openChats(journey);
         QVERIFY(waitForItem(window, QStringLiteral("chatsPageNoSelection")));
-        journey.screenshot(QStringLiteral("no-selection"));
         QQuickItem *add = waitForItem(window, QStringLiteral("addFriendsButton"));
         QVERIFY(add);
-        // The pointer leaves the side menu it used, which unfolds over the
-        // page's left edge (and its logout entry over this button) while hovered.
-        QVERIFY(journey.hover(QStringLiteral("chatsPageNoSelection")));
-        QQuickItem *menu = waitForItem(window, QStringLiteral("sideMenuBox"));
-        QVERIFY(menu);
-        QTRY_VERIFY_WITH_TIMEOUT(!menu->mapRectToScene(menu->boundingRect())
-                                      .intersects(add->mapRectToScene(add->boundingRect())),
-                                 5000);
+        // The unfolded menu's logout entry lies over this button.
+        QVERIFY(leaveTheSideMenu(journey, QStringLiteral("chatsPageNoSelection"), add));
         QVERIFY(waitUntilStill(add));
+        journey.screenshot(QStringLiteral("no-selection"));
         click(window, add);
         QQuickItem *carla = waitForItem(window, QStringLiteral("friendCard_carla"));
         QVERIFY(carla);

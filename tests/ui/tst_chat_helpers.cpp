@@ -1,3 +1,4 @@
+#include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "state/chat_message_list_model.h"
 #include "ui/chat/chat_date_texts.h"
@@ -141,16 +142,21 @@ private slots:
     void collapsedTextShowsSixLines_data()
     {
         QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("arrows");
         QTest::addColumn<bool>("expandable");
-        QTest::newRow("6 lines") << 6 << false;
-        QTest::newRow("7 lines") << 7 << true;
-        QTest::newRow("20 lines") << 20 << true;
+        QTest::addColumn<QString>("toggle");
+        QTest::newRow("6 lines") << 6 << true << false << "";
+        QTest::newRow("7 lines in a direct bubble") << 7 << true << true << "… ↓ Show more";
+        QTest::newRow("7 lines in a match bubble") << 7 << false << true << "… Show more";
+        QTest::newRow("20 lines") << 20 << true << true << "… ↓ Show more";
     }
 
     void collapsedTextShowsSixLines()
     {
         QFETCH(int, lines);
+        QFETCH(bool, arrows);
         QFETCH(bool, expandable);
+        QFETCH(QString, toggle);
         QStringList text;
         for (int line = 1; line <= lines; ++line)
             text << QStringLiteral("line %1").arg(line);
@@ -160,9 +166,18 @@ private slots:
         component.setData("import Quorvane.Chat\nAtomChatMessageText { maximumWidth: 400 }", QUrl("memory:/text.qml"));
         QTRY_VERIFY(!component.isLoading());
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-        std::unique_ptr<QObject> view(component.createWithInitialProperties({{"plain", text.join('\n')}}));
+        std::unique_ptr<QObject> view(
+            component.createWithInitialProperties({{"plain", text.join('\n')}, {"arrows", arrows}}));
         QVERIFY2(view, qPrintable(component.errorString()));
         QCOMPARE(view->property("expandable").toBool(), expandable);
+        auto *link = view->findChild<QQuickItem *>(QStringLiteral("messageToggle"));
+        QVERIFY(link);
+        QCOMPARE(link->isVisible(), expandable);
+        if (!expandable)
+            return;
+        QCOMPARE(link->property("text").toString(), toggle);
+        view->setProperty("expanded", true);
+        QCOMPARE(link->property("text").toString(), arrows ? QStringLiteral("↑ Show less") : QStringLiteral("Show less"));
     }
 
     void dayHeaders_data()
@@ -207,14 +222,22 @@ private slots:
         QCOMPARE(ChatDateTexts::longDate(QDate(2026, 12, 14), language), text);
     }
 
+    // The list's time is the language's own clock style; a bubble's is 24-hour in every language.
     void listAndBubbleTimes_data()
     {
         QTest::addColumn<QDateTime>("moment");
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("list");
-        QTest::newRow("today en") << local(2026, 12, 14, 17, 8) << "en" << "5:08 PM";
-        QTest::newRow("today es") << local(2026, 12, 14, 17, 8) << "es" << "17:08";
-        QTest::newRow("yesterday") << local(2026, 12, 13, 17, 8) << "en" << "13/12";
+        QTest::addColumn<QString>("bubble");
+        QTest::newRow("afternoon en") << local(2026, 12, 14, 17, 8) << "en" << "5:08 PM" << "17:08";
+        QTest::newRow("afternoon es") << local(2026, 12, 14, 17, 8) << "es" << "17:08" << "17:08";
+        QTest::newRow("after midnight en") << local(2026, 12, 14, 0, 5) << "en" << "12:05 AM" << "00:05";
+        QTest::newRow("after midnight es") << local(2026, 12, 14, 0, 5) << "es" << "0:05" << "00:05";
+        QTest::newRow("morning es") << local(2026, 12, 14, 9, 30) << "es" << "9:30" << "09:30";
+        QTest::newRow("noon en") << local(2026, 12, 14, 12, 0) << "en" << "12:00 PM" << "12:00";
+        QTest::newRow("yesterday en") << local(2026, 12, 13, 17, 8) << "en" << "13/12" << "17:08";
+        QTest::newRow("yesterday es") << local(2026, 12, 13, 23, 59) << "es" << "13/12" << "23:59";
+        QTest::newRow("a year ago") << local(2025, 12, 14, 17, 8) << "es" << "14/12" << "17:08";
     }
 
     void listAndBubbleTimes()
@@ -222,8 +245,31 @@ private slots:
         QFETCH(QDateTime, moment);
         QFETCH(QString, language);
         QFETCH(QString, list);
+        QFETCH(QString, bubble);
         QCOMPARE(ChatDateTexts::listTime(moment, QDate(2026, 12, 14), language).replace(QChar(0x202F), ' '), list);
-        QCOMPARE(ChatDateTexts::bubbleTime(moment), QStringLiteral("17:08"));
+        QCOMPARE(ChatDateTexts::bubbleTime(moment), bubble);
+    }
+
+    // The views' forms follow the application's language for the list only.
+    void theApplicationLanguageReachesTheListButNotTheBubbles_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("list");
+        QTest::newRow("es") << int(AppLocale::es) << "17:08";
+        QTest::newRow("en") << int(AppLocale::en) << "5:08 PM";
+    }
+
+    void theApplicationLanguageReachesTheListButNotTheBubbles()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, list);
+        QCOMPARE(QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale(language))), AppLocale(language));
+        const QDateTime moment(QDate::currentDate(), QTime(17, 8));
+        QCOMPARE(ChatDateTexts::listTimeOf(moment.toMSecsSinceEpoch()).replace(QChar(0x202F), ' '), list);
+        QCOMPARE(ChatDateTexts::listTimeOf(moment.toUTC().toString(Qt::ISODateWithMs)).replace(QChar(0x202F), ' '),
+                 list);
+        QCOMPARE(ChatDateTexts::bubbleTimeOf(moment), QStringLiteral("17:08"));
+        QCOMPARE(ChatDateTexts::listTimeOf(QStringLiteral("not a date")), QString());
     }
 
     void sendKeys_data()

@@ -33,17 +33,24 @@ Rectangle {
         x: 10
         y: 10
         width: root.width - 20
-        spacing: Theme.spacing
+        spacing: 0
 
         ChatAvatar {
+            id: avatar
+
             thumb: root.user.thumb ?? ""
             avatarRadius: 22
             ring: root.unread ? Theme.withAlpha(root.cyan, 0.5) : "#FF424242"
             anchors.verticalCenter: parent.verticalCenter
         }
 
+        Item {
+            width: Theme.spacing
+            height: 1
+        }
+
         Column {
-            width: row.width - 44 - side.width - Theme.spacing - 8
+            width: row.width - avatar.width - Theme.spacing - 8 - side.width
             spacing: 4
             anchors.verticalCenter: parent.verticalCenter
 

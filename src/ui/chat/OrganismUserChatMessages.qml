@@ -60,7 +60,14 @@ Item {
             verticalLayoutDirection: ListView.BottomToTop
             cacheBuffer: 9999
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+            // In the panel's right padding, clear of the bubbles.
+            ScrollBar.vertical: ScrollBar {
+                objectName: "chatHistoryScrollBar"
+                parent: list.parent
+                anchors.top: list.top
+                anchors.bottom: list.bottom
+                anchors.right: parent.right
+            }
 
             // Distance from the newest message and its largest value, with the
             // newest message at offset 0 as in a reversed list.

@@ -1,0 +1,208 @@
+#include "api/blocking_wait.h"
+#include "cache/repository_manager.h"
+#include "peers/wait_until.h"
+#include "state/service_session.h"
+#include "ui/chat/direct_chat_controller.h"
+
+#include <QJsonArray>
+#include <QSet>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+struct Sent {
+    QString name;
+    QVariant data;
+};
+
+QString idOf(const QJsonObject &data, const QString &username)
+{
+    for (const QJsonValue &user : data.value("users").toArray()) {
+        if (user.toObject().value("username").toString() == username)
+            return user.toObject().value("_id").toString();
+    }
+    return {};
+}
+
+QString friendshipOf(const QJsonObject &data, const QString &first, const QString &second)
+{
+    for (const QJsonValue &value : data.value("friendships").toArray()) {
+        const QJsonObject friendship = value.toObject();
+        const QSet<QString> pair{friendship.value("user1").toString(), friendship.value("user2").toString()};
+        if (pair == QSet<QString>{first, second})
+            return friendship.value("_id").toString();
+    }
+    return {};
+}
+
+QVariantMap chatUser(const QString &id, const QString &username)
+{
+    return {{"_id", id}, {"name", username.toUpper()}, {"thumb", QString()}, {"username", username}};
+}
+
+// The contents of the rows the controller shows now, newest first.
+QStringList shownContents(const DirectChatController &chat)
+{
+    QStringList contents;
+    const ChatHistoryRows *rows = chat.messages();
+    if (!rows)
+        return contents;
+    const int role = rows->roleNames().key("content");
+    for (int row = 0; row < rows->rowCount(); ++row)
+        contents << rows->data(rows->index(row, 0), role).toString();
+    return contents;
+}
+
+} // namespace
+
+// One direct conversation against the stand-in and a real cache: the live
+// channel's room follows the chosen user, and a switch never shows the rows of
+// the conversation before it.
+class TestDirectChatController : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("needs the private session bus of scripts/test-session.sh");
+        QVERIFY2(m_session.start(), qPrintable(m_session.errorText()));
+    }
+
+    void init()
+    {
+        m_session.reset();
+        m_session.signIn(QStringLiteral("ana"));
+        blockingWait(RepositoryManager::instance().clearAllData());
+        m_data = m_session.server().data();
+        m_ana = idOf(m_data, "ana");
+        m_sent.clear();
+    }
+
+    void switchingLeavesTheOldRoomBeforeJoiningTheNewOne()
+    {
+        const QString bruno = idOf(m_data, "bruno");
+        const QString carla = idOf(m_data, "carla");
+        const QString withBruno = friendshipOf(m_data, m_ana, bruno);
+        const QString withCarla = friendshipOf(m_data, m_ana, carla);
+        addMessage(withCarla, carla, QStringLiteral("Carla here"));
+        auto chat = std::make_unique<DirectChatController>(recorder(), nullptr);
+
+        chat->setUser(chatUser(bruno, "bruno"));
+        QVERIFY(waitUntil([&] { return shownContents(*chat).size() == 3; }));
+        QCOMPARE(chat->lookup(), DirectChatController::Found);
+        QCOMPARE(chat->room(), withBruno);
+        QCOMPARE(names(), QStringList{"chat:join_room"});
+        QCOMPARE(m_sent[0].data.toMap(), (QVariantMap{{"room", withBruno}}));
+
+        QStringList seenAfterTheSwitch;
+        auto look = [&] { seenAfterTheSwitch << shownContents(*chat); };
+        connect(chat.get(), &DirectChatController::lookupChanged, this, look);
+        connect(chat.get(), &DirectChatController::historyChanged, this, look);
+        chat->setUser(chatUser(carla, "carla"));
+        QCOMPARE(names(), (QStringList{"chat:join_room", "chat:leave_room"}));
+        QCOMPARE(chat->messages(), nullptr);
+        QCOMPARE(chat->room(), QString());
+        QCOMPARE(chat->lookup(), DirectChatController::Finding);
+        QCOMPARE(chat->userName(), QStringLiteral("CARLA"));
+
+        QVERIFY(waitUntil([&] { return shownContents(*chat) == QStringList{"Carla here"}; }));
+        QCOMPARE(names(), (QStringList{"chat:join_room", "chat:leave_room", "chat:join_room"}));
+        QCOMPARE(m_sent[2].data.toMap(), (QVariantMap{{"room", withCarla}}));
+        seenAfterTheSwitch.removeAll(QStringLiteral("Carla here"));
+        QCOMPARE(seenAfterTheSwitch, QStringList());
+
+        // The same user again, under another name, keeps the open room.
+        chat->setUser(chatUser(carla, "carla2"));
+        QCOMPARE(m_sent.size(), 3);
+        QCOMPARE(chat->room(), withCarla);
+
+        chat.reset();
+        QCOMPARE(names(), (QStringList{"chat:join_room", "chat:leave_room", "chat:join_room", "chat:leave_room"}));
+    }
+
+    void aUserWhoIsNoFriendIsNotFoundAndOpensNoRoom()
+    {
+        const QString bruno = idOf(m_data, "bruno");
+        const QString diego = idOf(m_data, "diego");
+        auto chat = std::make_unique<DirectChatController>(recorder(), nullptr);
+        chat->setUser(chatUser(bruno, "bruno"));
+        QVERIFY(waitUntil([&] { return chat->lookup() == DirectChatController::Found; }));
+
+        chat->setUser(chatUser(diego, "diego"));
+        QVERIFY(waitUntil([&] { return chat->lookup() == DirectChatController::NotFound; }));
+        QCOMPARE(names(), (QStringList{"chat:join_room", "chat:leave_room"}));
+        QCOMPARE(chat->messages(), nullptr);
+        QCOMPARE(chat->history(), DirectChatController::Initial);
+        chat.reset();
+        QCOMPARE(m_sent.size(), 2);
+    }
+
+    void aSwitchDuringTheLookupDropsTheEarlierUser()
+    {
+        const QString bruno = idOf(m_data, "bruno");
+        const QString carla = idOf(m_data, "carla");
+        auto chat = std::make_unique<DirectChatController>(recorder(), nullptr);
+        chat->setUser(chatUser(bruno, "bruno"));
+        chat->setUser(chatUser(carla, "carla"));
+        QVERIFY(waitUntil([&] { return chat->lookup() == DirectChatController::Found; }));
+        // Bruno's lookup may still answer: it must not open his room over Carla's.
+        waitUntil([] { return false; }, 300);
+        QCOMPARE(chat->room(), friendshipOf(m_data, m_ana, carla));
+        QCOMPARE(names(), QStringList{"chat:join_room"});
+    }
+
+    void theInputThatIsNoUserShowsNothing_data()
+    {
+        QTest::addColumn<QVariant>("input");
+        QTest::newRow("nothing") << QVariant();
+        QTest::newRow("a text") << QVariant(QStringLiteral("bruno"));
+        QTest::newRow("a map without id") << QVariant(QVariantMap{{"name", "Bruno"}});
+        QTest::newRow("a list") << QVariant(QVariantList{1, 2});
+    }
+
+    void theInputThatIsNoUserShowsNothing()
+    {
+        QFETCH(QVariant, input);
+        DirectChatController chat(recorder(), nullptr);
+        chat.setUser(input);
+        QVERIFY(!chat.validUser());
+        QCOMPARE(chat.lookup(), DirectChatController::NoUser);
+        QCOMPARE(m_sent.size(), 0);
+    }
+
+private:
+    DirectChatController::Command recorder()
+    {
+        return [this](const QString &name, const QVariant &data) { m_sent << Sent{name, data}; };
+    }
+
+    QStringList names() const
+    {
+        QStringList list;
+        for (const Sent &sent : m_sent)
+            list << sent.name;
+        return list;
+    }
+
+    void addMessage(const QString &conversation, const QString &creator, const QString &content)
+    {
+        const QJsonObject message{{"conversation", conversation},
+                                  {"creator", creator},
+                                  {"content", content},
+                                  {"date", QDateTime::currentDateTimeUtc().addSecs(-60).toString(Qt::ISODateWithMs)},
+                                  {"status", 2}};
+        m_session.server().call("POST", QStringLiteral("/__test/messages"),
+                                QJsonObject{{"messages", QJsonArray{message}}});
+    }
+
+    ServiceSession m_session;
+    QJsonObject m_data;
+    QString m_ana;
+    QList<Sent> m_sent;
+};
+
+QTEST_MAIN(TestDirectChatController)
+#include "tst_direct_chat_controller.moc"
