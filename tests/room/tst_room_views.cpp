@@ -555,7 +555,7 @@ int main(int argc, char *argv[])
 {
     // Two screens, the first one primary, unless the pictures are taken on a real display.
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" QUORVANE_ROOM_QML_DIR "/two_screens.json");
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + qgetenv("QUORVANE_TEST_DATA") + "/two_screens.json");
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(u"Material"_s);
     TestRoomViews test;
