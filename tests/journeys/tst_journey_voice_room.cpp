@@ -17,7 +17,8 @@ namespace {
 // The room joins and leaves through the room server: its answers take longer
 // than a page's.
 constexpr int roomWaitMs = 30000;
-// The side menu's width once its widening has ended.
+// The side menu's width folded, and once its widening has ended.
+constexpr qreal foldedMenuWidth = 80;
 constexpr qreal expandedMenuWidth = 250;
 
 QString textOf(const char *key) { return TranslationProvider::instance().text(QString::fromLatin1(key)); }
@@ -151,7 +152,7 @@ bool foldSideMenu(Journey &journey)
         return false;
     QQuickWindow *window = journey.window();
     QTest::mouseMove(window, QPoint(window->width() - 10, window->height() / 2));
-    return waitUntil([menu] { return menu->width() <= 80; }, 5000);
+    return waitUntil([menu] { return menu->width() <= foldedMenuWidth; }, 5000);
 }
 
 // Her media settings have the camera and the microphone on while this lives;
@@ -177,10 +178,11 @@ private:
 
 } // namespace
 
-// The voice and video room of a running match: ana, its owner, joins from the
+// The voice and video room of a running match. Ana, its owner, joins from the
 // match room against the room server of the test peers (which checks the
 // stand-in's token), sees her own camera, mutes from the side menu on another
-// page and leaves. Chromium's fake camera and microphone stand in for hers.
+// page and leaves; Chromium's fake camera and microphone stand in for hers.
+// An outsider is offered no room, and a refused token opens none.
 class TestVoiceRoomJourney : public QObject {
     Q_OBJECT
 
