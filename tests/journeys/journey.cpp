@@ -108,7 +108,8 @@ bool Journey::storeSession(const QString &username)
 
 bool Journey::writeConfiguration()
 {
-    m_error = StandInClient::writeConfiguration(m_service, configurationPath(), QStringLiteral("journey"));
+    m_error =
+        StandInClient::writeConfiguration(m_service, configurationPath(), QStringLiteral("journey"), m_liveRoomUrl);
     return m_error.isEmpty();
 }
 

@@ -40,6 +40,8 @@ public:
     // Writes the configuration pointing at the stand-in, for a client started as
     // a process of its own (launch() writes it too).
     bool writeConfiguration();
+    // The room server the configuration names ("LIVEKIT_URL"); none by default.
+    void setLiveRoomUrl(const QString &url) { m_liveRoomUrl = url; }
 
     DevserverProcess &service() { return m_service; }
     AppStartup &app() { return *m_app; }
@@ -72,6 +74,7 @@ public:
 private:
     QString m_name;
     QString m_error;
+    QString m_liveRoomUrl;
     int m_step = 0;
     QTemporaryDir m_runtime;
     DevserverProcess m_service;

@@ -18,9 +18,12 @@ Q_IMPORT_QML_PLUGIN(Quorvane_RoomPlugin)
 
 // A journey's main: the application object the client makes, on the platform
 // QUORVANE_QPA_PLATFORM names (xcb under Xvfb for screenshots; offscreen otherwise).
-#define QUORVANE_JOURNEY_MAIN(TestClass)                                                                               \
+// `setUp` runs first, where the client's own main sets up what must
+// precede the application object.
+#define QUORVANE_JOURNEY_MAIN_WITH_SETUP(TestClass, setUp)                                                             \
     int main(int argc, char *argv[])                                                                                   \
     {                                                                                                                  \
+        setUp;                                                                                                         \
         if (qEnvironmentVariableIsSet("QUORVANE_QPA_PLATFORM"))                                                        \
             qputenv("QT_QPA_PLATFORM", qgetenv("QUORVANE_QPA_PLATFORM"));                                              \
         QApplication app(argc, argv);                                                                                  \
@@ -31,3 +34,5 @@ Q_IMPORT_QML_PLUGIN(Quorvane_RoomPlugin)
         TestClass test;                                                                                                \
         return QTest::qExec(&test, argc, argv);                                                                        \
     }
+
+#define QUORVANE_JOURNEY_MAIN(TestClass) QUORVANE_JOURNEY_MAIN_WITH_SETUP(TestClass, (void)0)

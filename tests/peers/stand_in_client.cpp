@@ -8,14 +8,15 @@
 
 namespace StandInClient {
 
-QString writeConfiguration(const DevserverProcess &service, const QString &path, const QString &rawgApiKey)
+QString writeConfiguration(const DevserverProcess &service, const QString &path, const QString &rawgApiKey,
+                           const QString &liveRoomUrl)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
     file.write(QStringLiteral("API_URL=%1\nSOCKETS_URL=%1\nRAWG_API_URL=%1\nRAWG_IMAGE_URL=%1\nRAWG_API_KEY=%2\n"
-                              "SENTRY_DSN=\n")
-                   .arg(service.baseUrl(), rawgApiKey)
+                              "SENTRY_DSN=\nLIVEKIT_URL=%3\n")
+                   .arg(service.baseUrl(), rawgApiKey, liveRoomUrl)
                    .toUtf8());
     return {};
 }

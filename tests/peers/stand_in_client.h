@@ -9,7 +9,9 @@
 // Each returns an empty text on success, else what went wrong.
 namespace StandInClient {
 
-QString writeConfiguration(const DevserverProcess &service, const QString &path, const QString &rawgApiKey);
+// liveRoomUrl is the room server's address ("LIVEKIT_URL"); empty when the run joins no room.
+QString writeConfiguration(const DevserverProcess &service, const QString &path, const QString &rawgApiKey,
+                           const QString &liveRoomUrl = {});
 QString storeSession(DevserverProcess &service, const QString &username);
 
 } // namespace StandInClient

@@ -4,6 +4,7 @@
 #include "room/media_settings_bloc.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"
+#include "ui/room/control_bar_view.h"
 #include "ui/room/participant_tile_look.h"
 #include "ui/room/participant_tile_model.h"
 #include "ui/room/sound_waveform.h"
@@ -16,6 +17,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtTest>
 
@@ -162,6 +164,35 @@ private slots:
         QCOMPARE(shown(named("previewColumn"), u"tilePlaceholder"_s).size(), 1);
     }
 
+    // Videos show through the page from the web surface below it: nothing of
+    // the page may dim them, neither the waiting area nor the preview frame.
+    void theLocalPreviewVideoShowsUndimmed()
+    {
+        ParticipantSnapshot me = *room()->local;
+        me.publications.first().muted = false;
+        room()->setLocal(me);
+        QTRY_COMPARE(shown(named("previewColumn"), u"tileVideo"_s).size(), 1);
+        QTRY_VERIFY(room()->visibleRects.contains(u"TR_mycam"_s));
+        QVERIFY(named("waitingForParticipants")->isVisible());
+
+        const QRectF area = room()->visibleRects.value(u"TR_mycam"_s);
+        paintVideoAreas();
+        QTRY_VERIFY(videoPainted(u"TR_mycam"_s));
+        const QImage frame = m_window->grabWindow();
+        // Inside the frame's border and the tile's speaking border, above its badge.
+        const QPoint probe = (area.topLeft() + QPointF(8, 8)).toPoint();
+        const QColor expected = videoStandInColour(8.0 / area.height());
+        const QColor seen = frame.pixelColor(probe);
+        QVERIFY2(std::abs(seen.red() - expected.red()) <= 4 && std::abs(seen.green() - expected.green()) <= 4 &&
+                     std::abs(seen.blue() - expected.blue()) <= 4,
+                 qPrintable(seen.name() + u" where the video shows "_s + expected.name()));
+
+        me.publications.first().muted = true;
+        room()->setLocal(me);
+        QTRY_COMPARE(shown(named("previewColumn"), u"tileVideo"_s).size(), 0);
+        m_window->setProperty("videoAreas", QVariantList());
+    }
+
     void remoteTilesFollowTheirParticipants()
     {
         ParticipantSnapshot ana = participant(u"ana"_s);
@@ -270,6 +301,58 @@ private slots:
         me.publications.last().muted = true;
         room()->setLocal(me);
         QTRY_COMPARE(textOf(microphone->findChild<QQuickItem *>(u"callIcon"_s)), u"mic_off"_s);
+    }
+
+    // The engine shares the primary screen whatever it is asked: the picker
+    // offers that one alone, also with a second screen attached.
+    void theScreenPickerOffersThePrimaryScreenAlone()
+    {
+        if (QGuiApplication::platformName() == u"offscreen"_s)
+            QCOMPARE(QGuiApplication::screens().size(), 2);
+        click(named("screenShareButton"));
+        QObject *picker = m_window->findChild<QObject *>(u"screenPicker"_s);
+        QVERIFY(picker);
+        QTRY_VERIFY(picker->property("opened").toBool());
+        QList<QQuickItem *> choices;
+        QVERIFY(overlay());
+        QTRY_VERIFY(!(choices = shown(overlay(), u"screenChoice"_s)).isEmpty());
+        QCOMPARE(choices.size(), 1);
+        const QScreen *primary = QGuiApplication::primaryScreen();
+        QVERIFY(textOf(choices.first()).startsWith(primary->name()));
+
+        click(choices.first());
+        QTRY_VERIFY(room()->calls.contains(u"screenShare:on"_s));
+        QCOMPARE(room()->screenShare.value(u"sourceId"_s).toString(), u"screen:0:0"_s);
+        QTRY_VERIFY(!overlayShows());
+    }
+
+    // Stopping a shared screen that fails is logged as the other controls' failures are.
+    void aFailedScreenShareStopIsLogged()
+    {
+        ParticipantSnapshot me = *room()->local;
+        me.publications << publication(u"TR_myscreen"_s, TrackKind::video, TrackSource::screenShare);
+        room()->setLocal(me);
+        QQuickItem *button = named("screenShareButton");
+        QTRY_COMPARE(button->property("tooltip").toString(), u"Stop sharing screen"_s);
+        auto *controls = m_window->findChild<ControlBarView *>();
+        QVERIFY(controls);
+        controls->logger().clearHistory();
+        room()->failing << u"screenShare:off"_s;
+
+        click(button);
+        QTRY_VERIFY(!controls->logger().history().isEmpty());
+        QVERIFY(room()->calls.contains(u"screenShare:off"_s));
+        const LogEntry entry = controls->logger().history().last();
+        QCOMPARE(entry.level, LogLevel::error);
+        QCOMPARE(entry.message, u"Error disabling screen share: Exception: screenShare:off failed"_s);
+        // Nothing shows beyond the button's own tooltip.
+        QTest::mouseMove(m_window, QPoint(m_window->width() - 1, m_window->height() - 1));
+        QTRY_VERIFY(!overlayShows());
+
+        room()->failing.removeAll(u"screenShare:off"_s);
+        me.publications.removeLast();
+        room()->setLocal(me);
+        QTRY_COMPARE(button->property("tooltip").toString(), u"Share screen"_s);
     }
 
     void cancelKeepsTheRoomAndDisconnectLeavesAndGoesBack()
@@ -382,6 +465,13 @@ private:
         if (dir.isEmpty())
             return;
         QDir().mkpath(dir + u"/room-views"_s);
+        paintVideoAreas();
+        m_window->grabWindow().save(dir + u"/room-views/"_s + name + u".png"_s);
+    }
+
+    // Has the window's stand-in of the web surface paint every placed video.
+    void paintVideoAreas()
+    {
         QVariantList areas;
         if (room() && m_holder->hasRoom()) {
             for (auto visible = room()->visibleRects.cbegin(); visible != room()->visibleRects.cend(); ++visible) {
@@ -391,14 +481,42 @@ private:
             }
         }
         m_window->setProperty("videoAreas", areas);
-        m_window->grabWindow().save(dir + u"/room-views/"_s + name + u".png"_s);
+    }
+
+    bool videoPainted(const QString &sid) const
+    {
+        for (QQuickItem *area : shown(m_window->contentItem(), u"videoArea"_s)) {
+            if (area->property("sid").toString() == sid)
+                return true;
+        }
+        return false;
+    }
+
+    // The stand-in's colour at that fraction of a video's height (RoomViews.qml).
+    static QColor videoStandInColour(double at)
+    {
+        const QColor top(0x3a, 0x4a, 0x6b);
+        const QColor bottom(0x1d, 0x25, 0x38);
+        const auto mix = [at](int from, int to) { return int(std::lround(from + (to - from) * at)); };
+        return QColor(mix(top.red(), bottom.red()), mix(top.green(), bottom.green()), mix(top.blue(), bottom.blue()));
+    }
+
+    // Where the window's popups, dialogs and tooltips show: a child of the
+    // window's root item (its type is private, so the window's property does
+    // not convert to an item here).
+    QQuickItem *overlay() const
+    {
+        const QList<QQuickItem *> layers = m_window->contentItem()->childItems();
+        const auto found = std::find_if(layers.begin(), layers.end(),
+                                        [](QQuickItem *layer) { return layer->inherits("QQuickOverlay"); });
+        return found == layers.end() ? nullptr : *found;
     }
 
     // A popup, dialog or tooltip is on screen.
     bool overlayShows() const
     {
-        const auto *overlay = m_window->property("overlay").value<QQuickItem *>();
-        const QList<QQuickItem *> popups = overlay ? overlay->childItems() : QList<QQuickItem *>();
+        QQuickItem *popupLayer = overlay();
+        const QList<QQuickItem *> popups = popupLayer ? popupLayer->childItems() : QList<QQuickItem *>();
         return std::any_of(popups.begin(), popups.end(), [](QQuickItem *popup) { return popup->isVisible(); });
     }
 
@@ -435,6 +553,9 @@ private:
 
 int main(int argc, char *argv[])
 {
+    // Two screens, the first one primary, unless the pictures are taken on a real display.
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + qgetenv("QUORVANE_TEST_DATA") + "/two_screens.json");
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(u"Material"_s);
     TestRoomViews test;

@@ -3,6 +3,8 @@ import Quorvane.Components
 import Quorvane.Room
 
 // The frame of one preview tile: 120 x 160, rounded, translucent, bordered.
+// A video shows through from the web surface below the page, so the fill is
+// left out while the tile shows one: it would dim the video.
 Rectangle {
     id: root
 
@@ -13,7 +15,7 @@ Rectangle {
     width: 120
     height: 160
     radius: 16
-    color: Theme.withAlpha(Theme.black, 0.5)
+    color: root.model.showsVideo ? Theme.transparent : Theme.withAlpha(Theme.black, 0.5)
     border.color: Theme.white20
     clip: true
 

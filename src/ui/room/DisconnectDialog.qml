@@ -28,6 +28,7 @@ Dialog {
         Button {
             objectName: "disconnectCancel"
             flat: true
+            font.capitalization: Font.MixedCase
             text: (TranslationProvider.revision, TranslationProvider.text("UTILS.CANCEL"))
             onClicked: {
                 root.close();
@@ -37,6 +38,7 @@ Dialog {
         Button {
             objectName: "disconnectConfirm"
             flat: true
+            font.capitalization: Font.MixedCase
             text: (TranslationProvider.revision, TranslationProvider.text("LIVE_ROOM.DIALOGS.DISCONNECT_TITLE"))
             onClicked: {
                 root.close();

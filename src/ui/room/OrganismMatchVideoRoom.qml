@@ -17,11 +17,12 @@ Item {
         id: videoRoom
     }
 
-    Rectangle {
+    // The room's web surface paints the room background below the page; a
+    // fill here would hide the local preview's video.
+    Item {
         objectName: "waitingForParticipants"
         anchors.fill: parent
         visible: videoRoom.waitingForParticipants
-        color: Theme.roomBackground
 
         Text {
             anchors.centerIn: parent

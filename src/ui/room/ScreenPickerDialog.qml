@@ -59,6 +59,7 @@ Dialog {
         Button {
             objectName: "screenPickerCancel"
             flat: true
+            font.capitalization: Font.MixedCase
             text: (TranslationProvider.revision, TranslationProvider.text("UTILS.CANCEL"))
             onClicked: root.close()
         }

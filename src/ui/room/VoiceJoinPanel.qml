@@ -30,14 +30,39 @@ Item {
         iconColor: Theme.blueAccent
         title: (TranslationProvider.revision, TranslationProvider.text("LIVE_ROOM.MATCH_ROOM_TITLE"))
         subtitle: (TranslationProvider.revision, TranslationProvider.text("LIVE_ROOM.MATCH_ROOM_ACTIVE"))
+        // White on blue accent with a camera, its text as it stands (the
+        // Material style would colour it with its accent and capitalise it).
         trailing: Button {
+            id: joinButton
+
             objectName: "joinRoomButton"
             enabled: !view.busy
+            opacity: enabled ? 1 : 0.5
             text: (TranslationProvider.revision, TranslationProvider.text("LIVE_ROOM.JOIN_ROOM"))
-            palette.button: Theme.blueAccent
-            palette.buttonText: Theme.white
-            highlighted: true
             onClicked: view.join()
+
+            background: Rectangle {
+                implicitHeight: 36
+                radius: 4
+                color: joinButton.down ? Theme.withAlpha(Theme.blueAccent, 0.8) : Theme.blueAccent
+            }
+            contentItem: Row {
+                spacing: Theme.spacingSmall
+
+                AtomIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "videocam"
+                    size: 18
+                    color: Theme.white
+                    font.capitalization: Font.MixedCase
+                }
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: joinButton.text
+                    color: Theme.white
+                    font.pixelSize: Theme.fontBody
+                }
+            }
         }
     }
 }

@@ -102,16 +102,14 @@ QString ControlBarView::selectedVideoInput() const
 
 QVariantList ControlBarView::screens() const
 {
-    QVariantList list;
-    const QList<QScreen *> all = QGuiApplication::screens();
-    for (int index = 0; index < all.size(); ++index) {
-        const QScreen *screen = all.at(index);
-        list << QVariantMap{{QStringLiteral("id"), QStringLiteral("screen:%1:0").arg(index)},
-                            {QStringLiteral("name"), screen->name()},
-                            {QStringLiteral("width"), screen->size().width()},
-                            {QStringLiteral("height"), screen->size().height()}};
-    }
-    return list;
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return {};
+    const qsizetype index = QGuiApplication::screens().indexOf(primary);
+    return {QVariantMap{{QStringLiteral("id"), QStringLiteral("screen:%1:0").arg(index)},
+                        {QStringLiteral("name"), primary->name()},
+                        {QStringLiteral("width"), primary->size().width()},
+                        {QStringLiteral("height"), primary->size().height()}}};
 }
 
 void ControlBarView::toggleMicrophone() { switchMicrophone(room(), microphoneMuted()); }
@@ -137,11 +135,7 @@ void ControlBarView::shareScreen(const QString &sourceId)
     publishScreen(room(), sourceId);
 }
 
-void ControlBarView::stopScreenShare()
-{
-    if (RoomClient *client = room())
-        client->stopScreenShare();
-}
+void ControlBarView::stopScreenShare() { unpublishScreen(room()); }
 
 void ControlBarView::leave()
 {
@@ -217,5 +211,19 @@ QCoro::Task<> ControlBarView::publishScreen(QPointer<RoomClient> room, QString s
     } catch (...) {
         if (self)
             self->m_logger.error(QStringLiteral("could not publish video: ") + describeError(std::current_exception()));
+    }
+}
+
+QCoro::Task<> ControlBarView::unpublishScreen(QPointer<RoomClient> room)
+{
+    if (!room)
+        co_return;
+    QPointer<ControlBarView> self(this);
+    try {
+        co_await room->stopScreenShare();
+    } catch (...) {
+        if (self)
+            self->m_logger.error(QStringLiteral("Error disabling screen share: ") +
+                                 describeError(std::current_exception()));
     }
 }

@@ -29,7 +29,9 @@ class ControlBarView : public QObject {
     Q_PROPERTY(QString selectedAudioOutput READ selectedAudioOutput NOTIFY changed)
     Q_PROPERTY(QString selectedVideoInput READ selectedVideoInput NOTIFY changed)
     // The screens the picker offers: {"id", "name", "width", "height"}. The
-    // browser engine captures whole screens only, so windows are not offered.
+    // browser engine captures whole screens only, and always the one the
+    // window system lists first, its primary screen, whichever a page asks
+    // for: the picker offers that screen alone, and no windows.
     Q_PROPERTY(QVariantList screens READ screens CONSTANT)
 
 public:
@@ -71,6 +73,7 @@ private:
     QCoro::Task<> switchPosition(QPointer<RoomClient> room, bool back);
     QCoro::Task<> select(QPointer<RoomClient> room, QString kind, QString deviceId);
     QCoro::Task<> publishScreen(QPointer<RoomClient> room, QString sourceId);
+    QCoro::Task<> unpublishScreen(QPointer<RoomClient> room);
 
     QPointer<LivekitBloc> m_holder;
     QPointer<RoomClient> m_followed;

@@ -22,7 +22,9 @@ ApplicationWindow {
 
         Rectangle {
             required property var modelData
+            readonly property string sid: modelData.sid
 
+            objectName: "videoArea"
             x: modelData.x
             y: modelData.y
             width: modelData.width

@@ -1,0 +1,338 @@
+#include "core/preference_store.h"
+#include "i18n/translation_provider.h"
+#include "journeys/journey.h"
+#include "journeys/journey_main.h"
+#include "peers/livekit_peer_process.h"
+#include "peers/wait_until.h"
+#include "room/media_settings_keys.h"
+#include "shell/router.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+namespace {
+
+// The room joins and leaves through the room server: its answers take longer
+// than a page's.
+constexpr int roomWaitMs = 30000;
+// The side menu's width folded, and once its widening has ended.
+constexpr qreal foldedMenuWidth = 80;
+constexpr qreal expandedMenuWidth = 250;
+
+QString textOf(const char *key) { return TranslationProvider::instance().text(QString::fromLatin1(key)); }
+
+QString idOf(Journey &journey, const QString &username)
+{
+    for (const QJsonValue &user : journey.service().data().value("users").toArray()) {
+        if (user.toObject().value("username").toString() == username)
+            return user.toObject().value("_id").toString();
+    }
+    return {};
+}
+
+QByteArray tokenOf(Journey &journey, const QString &username)
+{
+    const QJsonObject reply = journey.service()
+                                  .call("POST", QStringLiteral("/auth/sign-in"),
+                                        QJsonObject{{"username", username}, {"password", username + "-demo-pass"}})
+                                  .toObject();
+    return reply.value("token").toString().toUtf8();
+}
+
+// A match of ana's that has started: its players may talk.
+QString runningMatch(Journey &journey, const QString &title)
+{
+    const int game = journey.service().data().value("games").toArray().at(0).toObject().value("gameId").toInt();
+    const QJsonObject match =
+        journey.service()
+            .call("POST", QStringLiteral("/match/create"),
+                  QJsonObject{{"title", title},
+                              {"description", "Voices on"},
+                              {"date", QDateTime::currentDateTimeUtc().addSecs(-600).toString(Qt::ISODateWithMs)},
+                              {"inviteds", QJsonArray()},
+                              {"platform", 4},
+                              {"duration", 120},
+                              {"lanEnabled", false},
+                              {"game", game}},
+                  tokenOf(journey, "ana"))
+            .toObject();
+    const QString id = match.value("_id").toString();
+    journey.service().call("POST", "/__test/match-status", QJsonObject{{"match", id}, {"status", 1}});
+    return id;
+}
+
+QList<QJsonObject> requestsTo(Journey &journey, const QByteArray &method, const QString &path)
+{
+    QList<QJsonObject> found;
+    for (const QJsonValue &request : journey.service().requests()) {
+        const QJsonObject entry = request.toObject();
+        if (entry.value("method").toString() == QLatin1String(method) && entry.value("path").toString() == path)
+            found << entry;
+    }
+    return found;
+}
+
+QJsonObject bodyOf(const QJsonObject &request)
+{
+    return QJsonDocument::fromJson(request.value("body").toString().toUtf8()).object();
+}
+
+// The room server's reports under that key about that participant of that room.
+QList<QJsonObject> peerReports(LivekitPeerProcess &peer, const QString &key, const QString &room,
+                               const QString &identity)
+{
+    QList<QJsonObject> found;
+    for (const QJsonValue &report : peer.reports(key)) {
+        if (report["room"].toString() == room && report["identity"].toString() == identity)
+            found << report.toObject();
+    }
+    return found;
+}
+
+QString publishedTrack(LivekitPeerProcess &peer, const QString &room, const QString &identity, const QString &source)
+{
+    for (const QJsonObject &report : peerReports(peer, "published", room, identity)) {
+        if (report.value("source").toString() == source)
+            return report.value("trackSid").toString();
+    }
+    return {};
+}
+
+bool launchInto(Journey &journey, const QString &username, const QString &location)
+{
+    if (!journey.storeSession(username) || !journey.launch())
+        return false;
+    if (!waitUntil([&] { return journey.app().router().location() == QStringLiteral("/home-user"); }, 15000))
+        return false;
+    journey.app().router().push(location);
+    return true;
+}
+
+// The item with that name inside `parent`'s visual tree, shown or not.
+QQuickItem *childNamed(QQuickItem *parent, const QString &name)
+{
+    for (QQuickItem *child : parent->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem *found = childNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// Whether the window shows a picture at the item's right half, beside the
+// waveform drawn over its middle: the room page's own background there means
+// the video is not drawn.
+bool showsPicture(QQuickWindow *window, QQuickItem *item)
+{
+    const QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    const QPoint probe(int(area.right()) - 15, int(area.center().y()));
+    const QColor seen = window->grabWindow().pixelColor(probe * window->devicePixelRatio());
+    const QColor background(0x0f, 0x0f, 0x1a);
+    return std::abs(seen.red() - background.red()) + std::abs(seen.green() - background.green()) +
+               std::abs(seen.blue() - background.blue()) > 60;
+}
+
+// Widens the side menu under the pointer and waits until it has its full width.
+bool unfoldSideMenu(Journey &journey)
+{
+    QQuickItem *menu = journey.find(QStringLiteral("sideMenuBox"));
+    if (!menu || !journey.hover(QStringLiteral("sideMenuBox")))
+        return false;
+    return waitUntil([menu] { return menu->width() >= expandedMenuWidth; }, 5000);
+}
+
+// Moves the pointer off the side menu, which folds back.
+bool foldSideMenu(Journey &journey)
+{
+    QQuickItem *menu = journey.find(QStringLiteral("sideMenuBox"));
+    if (!menu)
+        return false;
+    QQuickWindow *window = journey.window();
+    QTest::mouseMove(window, QPoint(window->width() - 10, window->height() / 2));
+    return waitUntil([menu] { return menu->width() <= foldedMenuWidth; }, 5000);
+}
+
+// Her media settings have the camera and the microphone on while this lives;
+// later journeys of the session find them as they were.
+class CameraAndMicrophoneOn {
+public:
+    CameraAndMicrophoneOn()
+    {
+        m_preferences.setBool(MediaSettingsKeys::enableVideo, true);
+        m_preferences.setBool(MediaSettingsKeys::enableAudio, true);
+    }
+    ~CameraAndMicrophoneOn()
+    {
+        m_preferences.remove(MediaSettingsKeys::enableVideo);
+        m_preferences.remove(MediaSettingsKeys::enableAudio);
+    }
+    CameraAndMicrophoneOn(const CameraAndMicrophoneOn &) = delete;
+    CameraAndMicrophoneOn &operator=(const CameraAndMicrophoneOn &) = delete;
+
+private:
+    PreferenceStore m_preferences;
+};
+
+} // namespace
+
+// The voice and video room of a running match. Ana, its owner, joins from the
+// match room against the room server of the test peers (which checks the
+// stand-in's token), sees her own camera, mutes from the side menu on another
+// page and leaves; Chromium's fake camera and microphone stand in for hers.
+// An outsider is offered no room, and a refused token opens none.
+class TestVoiceRoomJourney : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theOwnerJoinsMutesFromTheSideMenuAndLeaves()
+    {
+        LivekitPeerProcess peer;
+        QVERIFY2(peer.start(), qPrintable(peer.errorText()));
+        Journey journey(QStringLiteral("voice_room"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        journey.setLiveRoomUrl(peer.url());
+        const QString ana = idOf(journey, "ana");
+        const QString match = runningMatch(journey, QStringLiteral("Friday voices"));
+        QVERIFY(!match.isEmpty());
+        const CameraAndMicrophoneOn mediaChoices;
+        QVERIFY2(launchInto(journey, "ana", "/match/" + match), qPrintable(journey.errorText()));
+
+        // The match room offers its voice room.
+        QVERIFY(journey.waitForText(QStringLiteral("Friday voices"), 15000));
+        QVERIFY(journey.find(QStringLiteral("voiceJoinPanel"), 15000));
+        QVERIFY(journey.waitForText(textOf("LIVE_ROOM.MATCH_ROOM_ACTIVE")));
+        QVERIFY(!journey.find(QStringLiteral("activeCallControls"), 0));
+        journey.screenshot(QStringLiteral("join-panel"));
+
+        // Joining: one token request, then the room server admits her with it.
+        QVERIFY(journey.click(QStringLiteral("joinRoomButton")));
+        QVERIFY(waitUntil([&] { return journey.app().router().location() == QStringLiteral("/room"); }, roomWaitMs));
+        const QList<QJsonObject> tokenRequests = requestsTo(journey, "POST", QStringLiteral("/match/join-live-room"));
+        QCOMPARE(tokenRequests.size(), 1);
+        QCOMPARE(bodyOf(tokenRequests.first()),
+                 (QJsonObject{{"match", match}, {"audio", true}, {"video", true}}));
+        QVERIFY(waitUntil([&] { return !peerReports(peer, "joined", match, ana).isEmpty(); }, roomWaitMs));
+        QVERIFY(waitUntil([&] { return !publishedTrack(peer, match, ana, "CAMERA").isEmpty(); }, roomWaitMs));
+        QVERIFY(waitUntil([&] { return !publishedTrack(peer, match, ana, "MICROPHONE").isEmpty(); }, roomWaitMs));
+
+        // Alone in the room: her own camera in the preview column, the call in the side menu.
+        QQuickItem *column = journey.find(QStringLiteral("previewColumn"), roomWaitMs);
+        QVERIFY(column);
+        QQuickItem *video = nullptr;
+        QVERIFY(waitUntil([&] {
+            video = childNamed(column, QStringLiteral("tileVideo"));
+            return video && video->isVisible();
+        }, roomWaitMs));
+        QVERIFY(waitUntil([&] { return showsPicture(journey.window(), video); }, roomWaitMs));
+        QVERIFY(journey.waitForText(textOf("LIVE_ROOM.WAITING_PARTICIPANTS")));
+        QVERIFY(journey.find(QStringLiteral("controlsWidget")));
+        QVERIFY(journey.find(QStringLiteral("callBadge")));
+        journey.screenshot(QStringLiteral("room-with-preview"));
+
+        // The screen picker offers the one screen the engine shares; cancelled, nothing is shared.
+        QVERIFY(journey.click(QStringLiteral("screenShareButton")));
+        QVERIFY(journey.find(QStringLiteral("screenChoice")));
+        QVERIFY(journey.waitForText(textOf("UTILS.CANCEL")));
+        journey.screenshot(QStringLiteral("screen-picker"));
+        QVERIFY(journey.click(QStringLiteral("screenPickerCancel")));
+        // Until its fade has ended, the picker takes the next click.
+        QObject *picker = journey.window()->findChild<QObject *>(QStringLiteral("screenPicker"));
+        QVERIFY(picker);
+        QVERIFY(waitUntil([picker] { return !picker->property("visible").toBool(); }, 5000));
+        QVERIFY(publishedTrack(peer, match, ana, "SCREEN_SHARE").isEmpty());
+
+        // On another page the side menu still holds the call, and mutes it.
+        QVERIFY(journey.click(QStringLiteral("menuHome")));
+        QVERIFY(waitUntil([&] { return journey.app().router().location() == QStringLiteral("/home-user"); }, 15000));
+        QVERIFY(!journey.find(QStringLiteral("liveRoomPage"), 0));
+        QVERIFY(unfoldSideMenu(journey));
+        QQuickItem *microphone = journey.find(QStringLiteral("callMicrophone"));
+        QVERIFY(microphone);
+        QQuickItem *icon = childNamed(microphone, QStringLiteral("callIcon"));
+        QVERIFY(icon);
+        QCOMPARE(icon->property("text").toString(), QStringLiteral("mic"));
+        journey.screenshot(QStringLiteral("call-in-side-menu"));
+        QVERIFY(journey.click(QStringLiteral("callMicrophone")));
+        const QString microphoneTrack = publishedTrack(peer, match, ana, "MICROPHONE");
+        QVERIFY(waitUntil([&] {
+            const QList<QJsonObject> mutes = peerReports(peer, "muted", match, ana);
+            return !mutes.isEmpty() && mutes.last().value("trackSid").toString() == microphoneTrack &&
+                   mutes.last().value("muted").toBool();
+        }, roomWaitMs));
+        QVERIFY(waitUntil([&] { return icon->property("text").toString() == QStringLiteral("mic_off"); }, roomWaitMs));
+        journey.screenshot(QStringLiteral("muted-from-side-menu"));
+
+        // Back in the room, the control bar shows the mute; leaving asks first.
+        QVERIFY(journey.click(QStringLiteral("callHeader")));
+        QVERIFY(waitUntil([&] { return journey.app().router().location().startsWith(QStringLiteral("/room")); },
+                          15000));
+        QVERIFY(foldSideMenu(journey));
+        QVERIFY(journey.find(QStringLiteral("controlsWidget")));
+        QQuickItem *microphoneButton = journey.find(QStringLiteral("microphoneButton"));
+        QVERIFY(microphoneButton);
+        const QString unmute = textOf("LIVE_ROOM.CONTROLS.UNMUTE_MIC");
+        QVERIFY(waitUntil([&] {
+            for (QQuickItem *button : microphoneButton->childItems()) {
+                if (button->isVisible() && button->property("tooltip").toString() == unmute)
+                    return true;
+            }
+            return false;
+        }, roomWaitMs));
+        QVERIFY(journey.click(QStringLiteral("leaveButton")));
+        QVERIFY(journey.find(QStringLiteral("disconnectConfirm")));
+        QVERIFY(journey.waitForText(textOf("LIVE_ROOM.DIALOGS.DISCONNECT_CONTENT")));
+        journey.screenshot(QStringLiteral("leave-question"));
+        QVERIFY(journey.click(QStringLiteral("disconnectConfirm")));
+
+        // She is out of the room, back on the page before it, and may join again.
+        QVERIFY(waitUntil([&] { return !peerReports(peer, "left", match, ana).isEmpty(); }, roomWaitMs));
+        QVERIFY(waitUntil([&] { return journey.app().router().location() == QStringLiteral("/home-user"); }, 15000));
+        QVERIFY(waitUntil([&] { return !journey.find(QStringLiteral("activeCallControls"), 0); }, roomWaitMs));
+        journey.app().router().push("/match/" + match);
+        QVERIFY(journey.find(QStringLiteral("voiceJoinPanel"), 15000));
+        journey.screenshot(QStringLiteral("left"));
+        QCOMPARE(peer.reports("error"), QList<QJsonValue>());
+    }
+
+    // Neither the owner nor a player: the running match offers her no room.
+    void anOutsiderOfARunningMatchIsOfferedNoRoom()
+    {
+        Journey journey(QStringLiteral("voice_room_outsider"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        const QString match = runningMatch(journey, QStringLiteral("Closed voices"));
+        QVERIFY2(launchInto(journey, "diego", "/match/" + match), qPrintable(journey.errorText()));
+        QVERIFY(journey.waitForText(QStringLiteral("Closed voices"), 15000));
+        QVERIFY(journey.find(QStringLiteral("matchRoomHeader")));
+        QVERIFY(!journey.find(QStringLiteral("voiceJoinPanel"), 2000));
+        journey.screenshot(QStringLiteral("no-room"));
+    }
+
+    // A refused token request opens no room and leaves the panel ready for another try.
+    void aRefusedTokenKeepsThePanel()
+    {
+        Journey journey(QStringLiteral("voice_room_refused"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        const QString match = runningMatch(journey, QStringLiteral("Quiet voices"));
+        const QJsonObject refusal{{"message", "ROOM_SERVER_DOWN"}, {"statusCode", 500}};
+        journey.service().addFault(QJsonObject{
+            {"method", "POST"}, {"path", "/match/join-live-room"}, {"status", 500}, {"body", refusal}, {"times", 1}});
+        QVERIFY2(launchInto(journey, "ana", "/match/" + match), qPrintable(journey.errorText()));
+        QQuickItem *button = journey.find(QStringLiteral("joinRoomButton"), 15000);
+        QVERIFY(button);
+        QVERIFY(journey.click(QStringLiteral("joinRoomButton")));
+        QVERIFY(waitUntil(
+            [&] { return !requestsTo(journey, "POST", QStringLiteral("/match/join-live-room")).isEmpty(); }, 15000));
+        QVERIFY(waitUntil([&] { return button->isEnabled(); }, 15000));
+        QCOMPARE(journey.app().router().location(), "/match/" + match);
+        QVERIFY(journey.find(QStringLiteral("voiceJoinPanel"), 0));
+        QVERIFY(!journey.find(QStringLiteral("activeCallControls"), 0));
+        journey.screenshot(QStringLiteral("refused"));
+    }
+};
+
+// As in the client's own main, the browser engine is set up before the application object.
+QUORVANE_JOURNEY_MAIN_WITH_SETUP(TestVoiceRoomJourney, QtWebEngineQuick::initialize())
+#include "tst_journey_voice_room.moc"
