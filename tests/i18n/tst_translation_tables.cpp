@@ -58,7 +58,7 @@ const QMap<QString, int> expectedGroupCounts = {
     {"ERRORS", 0},
     {"ERRORS.SERVER", 18},
     {"ERRORS.NETWORK", 1},
-    {"ERRORS.LOCAL", 2},
+    {"ERRORS.LOCAL", 3},
     {"ERRORS.UI", 2},
     {"SHARE", 3},
     {"UPDATE", 3},
@@ -175,7 +175,7 @@ class TestTranslationTables : public QObject {
 
 private slots:
     void treeHasEveryKeyOfTheTablesPerGroup() {
-        QCOMPARE(Translations::keys().size(), 443);
+        QCOMPARE(Translations::keys().size(), 444);
         QCOMPARE(QStringList(Translations::keys()).removeDuplicates(), 0);
         QCOMPARE(countKeys(Translations::keys()), expectedGroupCounts);
     }
@@ -193,7 +193,7 @@ private slots:
         QStringList keys;
         countTable(table, {}, counts, keys);
         QCOMPARE(counts, expectedGroupCounts);
-        QCOMPARE(keys.size(), 443);
+        QCOMPARE(keys.size(), 444);
         QStringList sortedTreeKeys = Translations::keys();
         sortedTreeKeys.sort();
         keys.sort();
