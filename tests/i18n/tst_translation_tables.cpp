@@ -53,12 +53,12 @@ const QMap<QString, int> expectedGroupCounts = {
     {"PROFILE.PLATFORMS_PAGE", 6},
     {"FRIENDS", 3},
     {"REPORTS", 18},
-    {"UTILS", 20},
+    {"UTILS", 22},
     {"ALERT", 3},
     {"ERRORS", 0},
     {"ERRORS.SERVER", 18},
     {"ERRORS.NETWORK", 1},
-    {"ERRORS.LOCAL", 2},
+    {"ERRORS.LOCAL", 3},
     {"ERRORS.UI", 2},
     {"SHARE", 3},
     {"UPDATE", 3},
@@ -175,7 +175,7 @@ class TestTranslationTables : public QObject {
 
 private slots:
     void treeHasEveryKeyOfTheTablesPerGroup() {
-        QCOMPARE(Translations::keys().size(), 443);
+        QCOMPARE(Translations::keys().size(), 446);
         QCOMPARE(QStringList(Translations::keys()).removeDuplicates(), 0);
         QCOMPARE(countKeys(Translations::keys()), expectedGroupCounts);
     }
@@ -193,7 +193,7 @@ private slots:
         QStringList keys;
         countTable(table, {}, counts, keys);
         QCOMPARE(counts, expectedGroupCounts);
-        QCOMPARE(keys.size(), 443);
+        QCOMPARE(keys.size(), 446);
         QStringList sortedTreeKeys = Translations::keys();
         sortedTreeKeys.sort();
         keys.sort();

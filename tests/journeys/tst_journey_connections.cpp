@@ -1,3 +1,4 @@
+#include "i18n/translation_provider.h"
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
 #include "peers/wait_until.h"
@@ -7,12 +8,19 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The texts in the language the journey runs in.
+QString text(const QString &key, const QVariantMap &parameters = {})
+{
+    return TranslationProvider::instance().text(key, parameters);
+}
 
 QString userIdOf(Journey &journey, const QString &username)
 {
@@ -44,6 +52,12 @@ QJsonArray liveEvents(Journey &journey, const QString &name, const QString &user
             found.append(entry);
     }
     return found;
+}
+
+// The first argument of the first of these events: the other user's id of a connection command.
+QString firstArgument(const QJsonArray &events)
+{
+    return events.first()[u"args"_s].toArray().first().toString();
 }
 
 int connectedSockets(Journey &journey)
@@ -117,6 +131,33 @@ void drag(Journey &journey, QPoint from, QPoint by)
     QTest::mouseRelease(window, Qt::LeftButton, {}, from + by);
 }
 
+// How opaque the item shows: its own opacity times its ancestors'.
+double shownOpacity(const QQuickItem *item)
+{
+    double opacity = 1;
+    for (; item; item = item->parentItem())
+        opacity *= item->opacity();
+    return opacity;
+}
+
+// Clicks a dialog's button once the dialog has faded in: a click during the
+// fade can land beside the growing button.
+bool clickSettled(Journey &journey, const QString &objectName)
+{
+    QQuickItem *button = journey.find(objectName);
+    if (!button || !waitUntil([button] { return shownOpacity(button) == 1; }))
+        return false;
+    clickAt(journey, centreOf(button));
+    return true;
+}
+
+// Waits until the dialog holding this item has closed: while it fades out, its
+// dimmer still takes the clicks meant for the page.
+bool closedAround(const QPointer<QQuickItem> &item)
+{
+    return waitUntil([&item] { return !item || !item->isVisible(); });
+}
+
 void eraseField(Journey &journey, int characters)
 {
     for (int i = 0; i < characters; ++i)
@@ -149,7 +190,7 @@ private slots:
         // Diego has no notification: the page says so and nothing is marked read on the service.
         journey.app().router().push(u"/notifications"_s);
         // The home's first loads may still hold the list back on a busy machine.
-        QVERIFY(journey.waitForText(u"No notifications"_s, 30000));
+        QVERIFY(journey.waitForText(text(u"NOTIFICATIONS.EMPTY"_s), 30000));
         journey.screenshot(u"no-notifications"_s);
         QCOMPARE(liveEvents(journey, u"user:read_all_notifications"_s, diego).size(), 0);
 
@@ -185,8 +226,28 @@ private slots:
         QVERIFY(journey.find(u"connectionIconRequested:bruno"_s));
         const QJsonArray asked = liveEvents(journey, u"user:request_connection"_s, diego);
         QCOMPARE(asked.size(), 1);
-        QCOMPARE(asked.first()[u"args"_s].toArray().first().toString(), bruno);
+        QCOMPARE(firstArgument(asked), bruno);
         journey.screenshot(u"requested"_s);
+
+        // His request opens its dialog: a click outside sends nothing, "Cancel request" withdraws it.
+        QVERIFY(journey.click(u"connectionIconRequested:bruno"_s));
+        QVERIFY(journey.waitForText(text(u"CONNECTIONS.HAVE_A_REQUEST"_s, {{u"name"_s, u"Bruno Silva"_s}})));
+        QPointer<QQuickItem> cancel = journey.find(u"dialogRequestedCancel"_s);
+        QVERIFY(cancel);
+        QVERIFY(journey.find(u"dialogRequestedDismiss"_s));
+        journey.screenshot(u"requested-dialog"_s);
+        clickAt(journey, QPoint(5, journey.window()->height() - 5));
+        QVERIFY(closedAround(cancel));
+        QCOMPARE(liveEvents(journey, u"user:cancel_connection"_s, diego).size(), 0);
+        QVERIFY(journey.click(u"connectionIconRequested:bruno"_s));
+        QVERIFY(clickSettled(journey, u"dialogRequestedCancel"_s));
+        QVERIFY(closedAround(cancel));
+        QTRY_COMPARE_WITH_TIMEOUT(liveEvents(journey, u"user:cancel_connection"_s, diego).size(), 1, 10000);
+        QCOMPARE(firstArgument(liveEvents(journey, u"user:cancel_connection"_s, diego)), bruno);
+        QVERIFY(journey.find(u"connectionIconAdd:bruno"_s));
+        QVERIFY(journey.click(u"connectionIconAdd:bruno"_s));
+        QVERIFY(journey.find(u"connectionIconRequested:bruno"_s));
+        QCOMPARE(liveEvents(journey, u"user:request_connection"_s, diego).size(), 2);
 
         // Bruno accepts: the face becomes "messages", which opens the chat with him.
         QVERIFY(otherUserSends(journey, u"bruno"_s, u"user:accept_request"_s, diego));
@@ -207,18 +268,17 @@ private slots:
         journey.screenshot(u"bell-popup"_s);
         QVERIFY(journey.click(u"notificationPopupAll"_s));
         QTRY_COMPARE(journey.app().router().path(), u"/notifications"_s);
-        QVERIFY(journey.waitForText(u"Carla Méndez wants to join your team!"_s));
+        QVERIFY(journey.waitForText(
+            text(u"NOTIFICATIONS.CONNECTION_REQUEST"_s, {{u"name"_s, u"Carla Méndez"_s}})));
         journey.screenshot(u"request-notification"_s);
         QVERIFY(journey.click(u"requestNotification:carla"_s));
         QVERIFY(journey.find(u"notificationAccept"_s));
         journey.screenshot(u"request-dialog"_s);
         QVERIFY(journey.click(u"notificationAccept"_s));
         QTRY_COMPARE_WITH_TIMEOUT(liveEvents(journey, u"user:accept_request"_s, diego).size(), 1, 10000);
-        QCOMPARE(
-            liveEvents(journey, u"user:accept_request"_s, diego).first()[u"args"_s].toArray().first().toString(),
-            carla);
+        QCOMPARE(firstArgument(liveEvents(journey, u"user:accept_request"_s, diego)), carla);
         QTRY_VERIFY_WITH_TIMEOUT(!journey.find(u"requestNotification:carla"_s, 0), 10000);
-        QVERIFY(journey.waitForText(u"No notifications"_s));
+        QVERIFY(journey.waitForText(text(u"NOTIFICATIONS.EMPTY"_s)));
     }
 
     void notificationsOpenSwipeAndRefresh()
@@ -240,15 +300,18 @@ private slots:
         QVERIFY(badge);
         QTRY_COMPARE_WITH_TIMEOUT(badge->property("text").toString(), u"2"_s, 20000);
         journey.app().router().push(u"/notifications"_s);
-        QVERIFY(journey.waitForText(u"Diego Ramos wants to join your team!"_s));
+        QVERIFY(journey.waitForText(
+            text(u"NOTIFICATIONS.CONNECTION_REQUEST"_s, {{u"name"_s, u"Diego Ramos"_s}})));
         QVERIFY(journey.find(u"invitationNotification:"_s + invitationId));
         journey.screenshot(u"notifications"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(liveEvents(journey, u"user:read_all_notifications"_s, ana).size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(liveEvents(journey, u"user:read_all_notifications"_s, ana).size(), 1,
+                                  10000);
 
         // A system notice opens nothing; the invitation opens its match.
-        QVERIFY(itemShowing(journey, u"You have a new invitation to:Welcome to Quorvane!"_s));
-        clickAt(journey,
-                centreOf(itemShowing(journey, u"You have a new invitation to:Welcome to Quorvane!"_s)));
+        QVERIFY(
+            itemShowing(journey, text(u"NOTIFICATIONS.INVITATION_TO_MATCH"_s) + u"Welcome to Quorvane!"_s));
+        clickAt(journey, centreOf(itemShowing(journey, text(u"NOTIFICATIONS.INVITATION_TO_MATCH"_s) +
+                                                           u"Welcome to Quorvane!"_s)));
         QTest::qWait(300);
         QCOMPARE(journey.app().router().path(), u"/notifications"_s);
         QVERIFY(journey.click(u"invitationNotification:"_s + invitationId));
@@ -286,15 +349,17 @@ private slots:
         QQuickItem *list = journey.find(u"notificationList"_s);
         QVERIFY(list);
         drag(journey, list->mapToScene(QPointF(list->width() / 2, 60)).toPoint(), QPoint(0, 260));
-        QVERIFY(waitUntil([&journey] { return !requestsTo(journey, u"GET"_s, u"/notifications"_s).isEmpty(); },
-                          10000));
-        QVERIFY(journey.waitForText(u"Diego Ramos wants to join your team!"_s));
+        QVERIFY(waitUntil(
+            [&journey] { return !requestsTo(journey, u"GET"_s, u"/notifications"_s).isEmpty(); }, 10000));
+        QVERIFY(journey.waitForText(
+            text(u"NOTIFICATIONS.CONNECTION_REQUEST"_s, {{u"name"_s, u"Diego Ramos"_s}})));
     }
 
     void reportAnotherUserFromTheirProfile()
     {
         Journey journey(u"connections-profile"_s);
         QVERIFY2(signInAs(journey, u"ana"_s), qPrintable(journey.errorText()));
+        const QString ana = userIdOf(journey, u"ana"_s);
         const QString diego = userIdOf(journey, u"diego"_s);
         QTemporaryDir folder;
         const QString evidence = folder.filePath(u"evidence.png"_s);
@@ -306,6 +371,26 @@ private slots:
         QVERIFY(journey.find(u"connectionButtonPending"_s));
         journey.screenshot(u"profile"_s);
 
+        // Diego's request waits on his profile: a click outside its dialog sends
+        // nothing, Reject answers it, and the button stays as the page loaded it.
+        QTRY_COMPARE_WITH_TIMEOUT(connectedSockets(journey), 1, 20000);
+        QVERIFY(journey.click(u"connectionButtonPending"_s));
+        QVERIFY(journey.waitForText(
+            text(u"CONNECTIONS.REQUESTS.USER_WANTS_TO_CONNECT"_s, {{u"name"_s, u"diego"_s}})));
+        QPointer<QQuickItem> reject = journey.find(u"dialogPendingReject"_s);
+        QVERIFY(reject);
+        QVERIFY(journey.find(u"dialogPendingAccept"_s));
+        journey.screenshot(u"pending-dialog"_s);
+        clickAt(journey, QPoint(5, journey.window()->height() - 5));
+        QVERIFY(closedAround(reject));
+        QVERIFY(journey.click(u"connectionButtonPending"_s));
+        QVERIFY(clickSettled(journey, u"dialogPendingReject"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(liveEvents(journey, u"user:reject_connection"_s, ana).size(), 1, 10000);
+        QCOMPARE(firstArgument(liveEvents(journey, u"user:reject_connection"_s, ana)), diego);
+        QCOMPARE(liveEvents(journey, u"user:accept_request"_s, ana).size(), 0);
+        QVERIFY(closedAround(reject));
+        QVERIFY(journey.find(u"connectionButtonPending"_s));
+
         // Three empty fields: three messages and nothing sent.
         journey.service().clearRequests();
         QVERIFY(journey.click(u"reportUserButton"_s));
@@ -316,7 +401,9 @@ private slots:
         int required = 0;
         for (QQuickItem *item : journey.window()->findChildren<QQuickItem *>())
             required +=
-                item->isVisible() && item->property("text").toString() == u"This field is required"_s ? 1 : 0;
+                item->isVisible() && item->property("text").toString() == text(u"FORM.VALIDATIONS.REQUIRED"_s)
+                    ? 1
+                    : 0;
         QCOMPARE(required, 3);
         journey.screenshot(u"report-required"_s);
         QVERIFY(requestsTo(journey, u"POST"_s, u"/reports/create"_s).isEmpty());
@@ -324,16 +411,16 @@ private slots:
         // 101 characters are too many; 100 pass.
         QVERIFY(journey.click(u"descriptionInput"_s));
         journey.typeText(QString(101, u'x'));
-        QVERIFY(journey.waitForText(u"Maximum 100 characters"_s));
+        QVERIFY(journey.waitForText(text(u"FORM.VALIDATIONS.MAX_LENGTH"_s, {{u"count"_s, u"100"_s}})));
         journey.press(Qt::Key_Backspace);
-        QTRY_VERIFY(!journey.showsText(u"Maximum 100 characters"_s));
+        QTRY_VERIFY(!journey.showsText(text(u"FORM.VALIDATIONS.MAX_LENGTH"_s, {{u"count"_s, u"100"_s}})));
         eraseField(journey, 100);
         journey.typeText(u"Spam links in every match chat"_s);
 
         fillTypeAndFile(journey, evidence);
         journey.screenshot(u"report-filled"_s);
         QVERIFY(journey.click(u"reportSubmit"_s));
-        QVERIFY(journey.waitForText(u"Report created"_s));
+        QVERIFY(journey.waitForText(text(u"REPORTS.CREATED"_s)));
         QTRY_VERIFY(!journey.find(u"reportSubmit"_s, 0));
         journey.screenshot(u"report-created"_s);
         const QJsonArray reports = requestsTo(journey, u"POST"_s, u"/reports/create"_s);
@@ -347,7 +434,7 @@ private slots:
 
         // A second report of the same user: the service refuses it with its code, shown translated.
         clickAt(journey, QPoint(5, 5));
-        QTRY_VERIFY(!journey.showsText(u"Report created"_s));
+        QTRY_VERIFY(!journey.showsText(text(u"REPORTS.CREATED"_s)));
         QVERIFY(journey.click(u"reportUserButton"_s));
         QVERIFY(journey.click(u"descriptionInput"_s));
         journey.typeText(u"Still spamming"_s);
@@ -355,7 +442,7 @@ private slots:
         // Enter in the description field sends the report.
         QVERIFY(journey.click(u"descriptionInput"_s));
         journey.press(Qt::Key_Return);
-        QVERIFY(journey.waitForText(u"Wait a minute \n You have reported this user"_s));
+        QVERIFY(journey.waitForText(text(u"ERRORS.SERVER.REPORT_EXISTS"_s)));
         QTRY_VERIFY(!journey.find(u"reportSubmit"_s, 0));
         journey.screenshot(u"report-exists"_s);
         QCOMPARE(requestsTo(journey, u"POST"_s, u"/reports/create"_s).size(), 2);
@@ -367,7 +454,7 @@ private:
     {
         QVERIFY(journey.click(u"typeCombo"_s));
         QQuickItem *spam = nullptr;
-        QTRY_VERIFY((spam = itemShowing(journey, u"Spam"_s)) != nullptr);
+        QTRY_VERIFY((spam = itemShowing(journey, text(u"REPORTS.SPAM"_s))) != nullptr);
         QTest::qWait(300);
         clickAt(journey, centreOf(spam));
         QVERIFY(journey.click(u"reportMediaPick"_s));
@@ -380,8 +467,9 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT((file = itemShowing(journey, u"evidence.png"_s)) != nullptr, 10000);
         QTest::qWait(300);
         clickAt(journey, centreOf(file));
+        journey.screenshot(u"file-dialog"_s);
         QQuickItem *open = nullptr;
-        QTRY_VERIFY((open = itemShowing(journey, u"Open"_s)) != nullptr);
+        QTRY_VERIFY((open = itemShowing(journey, text(u"UTILS.OPEN"_s))) != nullptr);
         clickAt(journey, centreOf(open));
         QTRY_VERIFY(!chooser->property("visible").toBool());
         QVERIFY(journey.waitForText(u"evidence.png"_s));

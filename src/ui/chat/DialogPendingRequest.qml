@@ -19,6 +19,7 @@ ConnectionDialogFrame {
         Button {
             objectName: "dialogPendingReject"
             flat: true
+            font.capitalization: Font.MixedCase
             text: (TranslationProvider.revision, TranslationProvider.text("CONNECTIONS.REQUESTS.REJECT"))
             palette.buttonText: Theme.redAccent
             onClicked: {
@@ -29,6 +30,7 @@ ConnectionDialogFrame {
         Button {
             objectName: "dialogPendingAccept"
             flat: true
+            font.capitalization: Font.MixedCase
             text: (TranslationProvider.revision, TranslationProvider.text("CONNECTIONS.REQUESTS.ACCEPT"))
             palette.buttonText: Theme.greenAccent
             onClicked: {

@@ -19,12 +19,14 @@ ConnectionDialogFrame {
         Button {
             objectName: "dialogRequestedDismiss"
             flat: true
+            font.capitalization: Font.MixedCase
             text: (TranslationProvider.revision, TranslationProvider.text("UTILS.DISMISS"))
             onClicked: root.close()
         },
         Button {
             objectName: "dialogRequestedCancel"
             flat: true
+            font.capitalization: Font.MixedCase
             text: (TranslationProvider.revision, TranslationProvider.text("CONNECTIONS.REQUESTS.CANCEL"))
             palette.buttonText: Theme.redAccent
             onClicked: {

@@ -24,6 +24,7 @@ ConnectionDialogFrame {
         Button {
             objectName: "notificationReject"
             flat: true
+            font.capitalization: Font.MixedCase
             enabled: root.senderId !== ""
             text: (TranslationProvider.revision, TranslationProvider.text("UTILS.REJECT"))
             palette.buttonText: Theme.redAccent
@@ -35,6 +36,7 @@ ConnectionDialogFrame {
         Button {
             objectName: "notificationAccept"
             flat: true
+            font.capitalization: Font.MixedCase
             enabled: root.senderId !== ""
             text: (TranslationProvider.revision, TranslationProvider.text("UTILS.ACCEPT"))
             palette.buttonText: Theme.greenAccent

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import Quorvane.Chat
 import Quorvane.Components
 
@@ -28,6 +27,16 @@ Popup {
 
     function submit() {
         form.submit(typeField.value ?? -1, descriptionField.value);
+    }
+
+    // Every pick builds a new file dialog, which opens as it is built.
+    function chooseMedia() {
+        if (!form.canChooseMedia())
+            return;
+        chooser.source = "";
+        chooser.setSource(Qt.resolvedUrl("ReportMediaChooser.qml"), {
+            form: form
+        });
     }
 
     ReportUserForm {
@@ -189,7 +198,7 @@ Popup {
                                 color: Theme.white
                             }
                         }
-                        onClicked: chooser.open()
+                        onClicked: root.chooseMedia()
                     }
                 }
 
@@ -216,12 +225,8 @@ Popup {
         }
     }
 
-    FileDialog {
+    // Holds the file dialog once the form knows that it can open.
+    Loader {
         id: chooser
-
-        objectName: "reportMediaChooser"
-        fileMode: FileDialog.OpenFile
-        nameFilters: ["Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"]
-        onAccepted: form.chooseMedia(chooser.selectedFile)
     }
 }

@@ -3,11 +3,13 @@
 #include "core/failures.h"
 #include "core/logger.h"
 #include "i18n/translation_provider.h"
+#include "ui/chat/file_dialog_support.h"
 #include "ui/components/alerts.h"
 #include "ui/components/form_validators.h"
 
 #include <QFileInfo>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -79,6 +81,17 @@ void ReportUserForm::checkType(int type)
 }
 
 QString ReportUserForm::mediaName() const { return QFileInfo(m_mediaPath).fileName(); }
+
+bool ReportUserForm::canChooseMedia()
+{
+    const QString problem = FileDialogSupport::problem(qmlEngine(this));
+    if (problem.isEmpty())
+        return true;
+    Logger(u"ReportUserDialog"_s).warning(u"The file dialog cannot open: "_s + problem);
+    setErrors(m_typeError, m_descriptionError,
+              TranslationProvider::instance().text(u"ERRORS.LOCAL.FILE_DIALOG"_s));
+    return false;
+}
 
 void ReportUserForm::chooseMedia(const QVariant &media)
 {

@@ -44,6 +44,9 @@ public:
     // The description as typed: shows or clears its message.
     Q_INVOKABLE void checkDescription(const QString &description);
     Q_INVOKABLE void checkType(int type);
+    // True when the evidence file dialog can open in this form's engine; else
+    // the media field says so and the cause goes to the log.
+    Q_INVOKABLE bool canChooseMedia();
     // Takes the evidence file: a file address (as the file dialog gives it) or a local path.
     Q_INVOKABLE void chooseMedia(const QVariant &media);
     // `type` is a ReportType position, or noType.

@@ -4,7 +4,6 @@
 #include "models/user.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QPointer>
 #include <QTimer>
 
@@ -32,7 +31,7 @@ QVariantList UserSearch::usersOf(const QJsonValue &reply)
 
 void UserSearch::edit(const QString &text)
 {
-    m_logger.info(text);
+    m_logger.debug(text);
     m_text = text;
     ++m_generation;
     setPendingEdits(m_pendingEdits + 1);
@@ -57,10 +56,9 @@ QCoro::Task<> UserSearch::search(QString text, quint64 generation)
         const QJsonValue reply = co_await m_service.searchUser(text);
         if (!self)
             co_return;
-        m_logger.info(
-            u"Search response: "_s +
-            QString::fromUtf8(QJsonDocument::fromVariant(reply.toVariant()).toJson(QJsonDocument::Compact)));
         users = usersOf(reply);
+        // The reply names other people: only its size goes to the log.
+        m_logger.debug(u"Search response: %1 users"_s.arg(users.size()));
     } catch (...) {
         if (!self)
             co_return;

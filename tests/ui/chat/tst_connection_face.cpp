@@ -1,4 +1,5 @@
 #include "core/logger.h"
+#include "i18n/translation_provider.h"
 #include "live/live_event_bus.h"
 #include "live/sockets_service.h"
 #include "shell/locator_registration.h"
@@ -52,9 +53,29 @@ QVariantMap userWith(ConnectionStatus status)
             {u"connection"_s, static_cast<int>(status)}};
 }
 
+// The visible item with that objectName among the object's children.
+QQuickItem *shownChild(QObject *parent, const QString &name)
+{
+    for (QQuickItem *item : parent->findChildren<QQuickItem *>(name)) {
+        if (item->isVisible())
+            return item;
+    }
+    return nullptr;
+}
+
+// Whether one of the object's child items has this text; `shownOnly` counts visible items only.
+bool hasText(QObject *parent, const QString &text, bool shownOnly)
+{
+    const QList<QQuickItem *> items = parent->findChildren<QQuickItem *>();
+    return std::any_of(items.cbegin(), items.cend(), [&](const QQuickItem *item) {
+        return (!shownOnly || item->isVisible()) && item->property("text").toString() == text;
+    });
+}
+
 } // namespace
 
-// The connection face's event table and its life as a row of a list.
+// The connection face's event table, the buttons' faces by status, its life as
+// a row of a list, and the answers of a request notification.
 class TestConnectionFace : public QObject {
     Q_OBJECT
 
@@ -150,6 +171,99 @@ private slots:
         user.insert(u"connection"_s, 9);
         face.setUser(user);
         QCOMPARE(face.status(), ConnectionStatus::none);
+    }
+
+    void eachStatusShowsItsFace_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<QString>("labelKey");
+        QTest::newRow("none: add") << int(ConnectionStatus::none) << u"Add"_s
+                                   << u"CONNECTIONS.REQUESTS.ADD"_s;
+        QTest::newRow("sent: requested")
+            << int(ConnectionStatus::requestSent) << u"Requested"_s << u"CONNECTIONS.REQUESTS.REQUESTED"_s;
+        QTest::newRow("received: pending")
+            << int(ConnectionStatus::requestReceived) << u"Pending"_s << u"CONNECTIONS.REQUESTS.PENDING"_s;
+        QTest::newRow("partners: messages")
+            << int(ConnectionStatus::partner) << u"Messages"_s << u"CHAT.MESSAGES"_s;
+        QTest::newRow("blocked: nothing") << int(ConnectionStatus::blocked) << QString() << QString();
+    }
+
+    // Both families choose the same face; a blocked user gets an empty view of no size.
+    void eachStatusShowsItsFace()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, face);
+        QFETCH(QString, labelKey);
+        QQmlEngine engine;
+        engine.addImportPath(u"qrc:/qt/qml"_s);
+        QQmlComponent component(&engine);
+        component.setData(QStringLiteral(R"(
+            import QtQuick
+            import Quorvane.Chat
+            Item {
+                property alias icon: icon
+                property alias labelled: labelled
+                MoleculeConnectionIconButton { id: icon; user: ({_id: "shown-user", name: "Shown", username: "shown", thumb: "", connection: %1}) }
+                MoleculeConnectionButton { id: labelled; user: ({_id: "shown-user", name: "Shown", username: "shown", thumb: "", connection: %1}) }
+            })")
+                              .arg(status)
+                              .toUtf8(),
+                          QUrl(u"qrc:/test/Faces.qml"_s));
+        std::unique_ptr<QObject> rows(component.create());
+        QVERIFY2(rows != nullptr, qPrintable(component.errorString()));
+        auto *icon = rows->property("icon").value<QQuickItem *>();
+        auto *labelled = rows->property("labelled").value<QQuickItem *>();
+
+        QCOMPARE(icon->isVisible(), !face.isEmpty());
+        QCOMPARE(labelled->isVisible(), !face.isEmpty());
+        if (face.isEmpty()) {
+            QCOMPARE(icon->implicitWidth() + icon->implicitHeight(), 0.0);
+            QCOMPARE(labelled->implicitWidth() + labelled->implicitHeight(), 0.0);
+            return;
+        }
+        QVERIFY(shownChild(icon, u"connectionIcon"_s + face + u":shown"_s));
+        QVERIFY(shownChild(labelled, u"connectionButton"_s + face));
+        QVERIFY(hasText(labelled, TranslationProvider::instance().text(labelKey), true));
+    }
+
+    void aRequestWithoutItsSenderCannotBeAnswered_data()
+    {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<bool>("answerable");
+        QTest::newRow("the sender's row is cached")
+            << u"({id: \"carla-id\", name: \"Carla\", username: \"carla\", thumb: \"\"})"_s << u"@carla"_s
+            << true;
+        QTest::newRow("no row for the sender") << u"undefined"_s << u"@"_s << false;
+    }
+
+    void aRequestWithoutItsSenderCannotBeAnswered()
+    {
+        QFETCH(QString, sender);
+        QFETCH(QString, subtitle);
+        QFETCH(bool, answerable);
+        QQmlEngine engine;
+        engine.addImportPath(u"qrc:/qt/qml"_s);
+        QQmlComponent component(&engine);
+        component.setData(QStringLiteral(R"(
+            import QtQuick
+            import Quorvane.Chat
+            NotificationRequestDialog {
+                notification: ({id: "n1", type: 1, title: "Carla", thumb: "", path: "", sender: %1})
+            })")
+                              .arg(sender)
+                              .toUtf8(),
+                          QUrl(u"qrc:/test/Request.qml"_s));
+        std::unique_ptr<QObject> dialog(component.create());
+        QVERIFY2(dialog != nullptr, qPrintable(component.errorString()));
+        // The dialog is not open: its items are not shown yet.
+        QVERIFY(hasText(dialog.get(), subtitle, false));
+        for (const QString &name : {u"notificationAccept"_s, u"notificationReject"_s}) {
+            QQuickItem *button = dialog->findChild<QQuickItem *>(name);
+            QVERIFY(button);
+            QCOMPARE(button->isEnabled(), answerable);
+        }
     }
 
     // The icon button follows the bus while it exists; the labelled one never.
