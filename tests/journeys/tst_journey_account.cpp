@@ -4,6 +4,7 @@
 #include "i18n/translation_provider.h"
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
+#include "peers/wait_until.h"
 #include "shell/router.h"
 
 #include <QCoroTask>
@@ -22,6 +23,18 @@ QString textOf(const char *key, const QVariantMap &params = {})
 QString routerPath(Journey &journey) { return journey.app().router().path(); }
 
 QString signedInLocation(Journey &journey) { return journey.app().router().location(); }
+
+// The waits below run the event loop itself: every navigation reads the
+// session from the keyring, whose answers QTest's waits can hold back.
+bool reachesLocation(Journey &journey, const QString &location, int timeoutMs = 15000)
+{
+    return waitUntil([&journey, &location] { return signedInLocation(journey) == location; }, timeoutMs);
+}
+
+bool reachesPath(Journey &journey, const QString &path, int timeoutMs = 15000)
+{
+    return waitUntil([&journey, &path] { return routerPath(journey) == path; }, timeoutMs);
+}
 
 QJsonArray requestsTo(Journey &journey, const QString &method, const QString &path)
 {
@@ -59,7 +72,7 @@ bool fullyShown(const QQuickItem *item)
 bool waitUntilShown(Journey &journey, const QString &objectName)
 {
     QQuickItem *item = journey.find(objectName);
-    return item && QTest::qWaitFor([item] { return fullyShown(item); }, 10000);
+    return item && waitUntil([item] { return fullyShown(item); }, 10000);
 }
 
 // Turns the wheel over `over` until the item's centre rests inside the window
@@ -99,7 +112,17 @@ bool typeInto(Journey &journey, const QString &field, const QString &text)
 bool dismissAlert(Journey &journey)
 {
     QTest::mouseClick(journey.window(), Qt::LeftButton, {}, QPoint(5, journey.window()->height() - 5));
-    return QTest::qWaitFor([&journey] { return journey.find(QStringLiteral("alertText"), 0) == nullptr; }, 5000);
+    return waitUntil([&journey] { return journey.find(QStringLiteral("alertText"), 0) == nullptr; }, 5000);
+}
+
+// The item is drawn whole inside the window, nothing of it cut off at an edge.
+bool wholeInWindow(Journey &journey, const QString &objectName)
+{
+    const QQuickItem *item = journey.find(objectName);
+    if (!item)
+        return false;
+    const QRectF drawn = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    return QRectF(0, 0, journey.window()->width(), journey.window()->height()).contains(drawn);
 }
 
 bool submitEnabled(Journey &journey, const QString &button)
@@ -115,6 +138,13 @@ QString userIdOf(Journey &journey, const QString &username)
             return user[u"_id"].toString();
     }
     return {};
+}
+
+// Picks a language in the landing page's menu and waits for its title.
+bool pickLanguage(Journey &journey, const QString &entry, const QString &title)
+{
+    return journey.find(QStringLiteral("homePage")) && journey.click(QStringLiteral("languageSelector")) &&
+           journey.click(entry) && journey.waitForText(title);
 }
 
 std::optional<QString> stored(const char *key) { return QCoro::waitFor(SecureStore().read(QString::fromLatin1(key))); }
@@ -185,7 +215,7 @@ private slots:
         QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
         QVERIFY(journey.click(QStringLiteral("homeRegister")));
         QVERIFY(journey.find(QStringLiteral("registerForm")));
-        QTRY_COMPARE(routerPath(journey), QStringLiteral("/register"));
+        QVERIFY(reachesPath(journey, QStringLiteral("/register")));
 
         QVERIFY(typeInto(journey, QStringLiteral("name"), QStringLiteral("Nuevo Jugador")));
         QVERIFY(typeInto(journey, QStringLiteral("username"), QStringLiteral("ana")));
@@ -238,7 +268,7 @@ private slots:
         QVERIFY(journey.click(QStringLiteral("platformToggle4")));
         QVERIFY(scrollIntoView(journey, QStringLiteral("registerSignUp"), QStringLiteral("platformsView")));
         QVERIFY(journey.click(QStringLiteral("registerSignUp")));
-        QTRY_COMPARE_WITH_TIMEOUT(signedInLocation(journey), QStringLiteral("/home-user"), 15000);
+        QVERIFY(reachesLocation(journey, QStringLiteral("/home-user"), 15000));
         const QJsonArray signUps = requestsTo(journey, "POST", QStringLiteral("/auth/sign-up"));
         QCOMPARE(signUps.size(), 1);
         const QJsonObject sent = bodyOf(signUps.first());
@@ -259,6 +289,8 @@ private slots:
         QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
         QVERIFY(journey.click(QStringLiteral("homeLogin")));
         QVERIFY(journey.find(QStringLiteral("loginForm")));
+        // The landing page had no back bar: the sign-in page's frame is that much shorter.
+        QVERIFY(wholeInWindow(journey, QStringLiteral("authCard")));
 
         QVERIFY(typeInto(journey, QStringLiteral("username"), QStringLiteral(" a n a ")));
         QCOMPARE(fieldText(journey, QStringLiteral("username")), QStringLiteral("ana"));
@@ -276,16 +308,16 @@ private slots:
 
         journey.service().addFault(QJsonObject{{"method", "POST"}, {"path", "/auth/sign-in"}, {"silent", true}, {"times", 1}});
         QVERIFY(journey.click(QStringLiteral("loginSubmit")));
-        QTRY_VERIFY(!submitEnabled(journey, QStringLiteral("loginSubmit")));
+        QVERIFY(waitUntil([&journey] { return !submitEnabled(journey, QStringLiteral("loginSubmit")); }));
         journey.screenshot(QStringLiteral("waiting"));
         QVERIFY(journey.waitForText(textOf("ERRORS.SERVER.NETWORK_ERROR"), 30000));
         QVERIFY(dismissAlert(journey));
-        QTRY_VERIFY(submitEnabled(journey, QStringLiteral("loginSubmit")));
+        QVERIFY(waitUntil([&journey] { return submitEnabled(journey, QStringLiteral("loginSubmit")); }));
         QCOMPARE(stored("token"), std::nullopt);
 
         QVERIFY(typeInto(journey, QStringLiteral("password"), QStringLiteral("ana-demo-pass")));
         QVERIFY(journey.click(QStringLiteral("loginSubmit")));
-        QTRY_COMPARE_WITH_TIMEOUT(signedInLocation(journey), QStringLiteral("/home-user"), 15000);
+        QVERIFY(reachesLocation(journey, QStringLiteral("/home-user"), 15000));
         QVERIFY(stored("token").has_value());
         QVERIFY(stored("userId").has_value());
     }
@@ -298,7 +330,7 @@ private slots:
         QVERIFY(journey.click(QStringLiteral("homeLogin")));
         QVERIFY(journey.click(QStringLiteral("loginForgotPassword")));
         QVERIFY(journey.find(QStringLiteral("recoverPasswordForm")));
-        QTRY_COMPARE(routerPath(journey), QStringLiteral("/recover-password"));
+        QVERIFY(reachesPath(journey, QStringLiteral("/recover-password")));
 
         journey.service().clearRequests();
         QVERIFY(journey.click(QStringLiteral("recoverPasswordSubmit")));
@@ -316,7 +348,7 @@ private slots:
         QCOMPARE(bodyOf(mails.first()).value(u"email").toString(), QStringLiteral("ana@quorvane.test"));
         QVERIFY(!journey.service().resetToken().isEmpty());
         // The toast closes by itself.
-        QTRY_VERIFY_WITH_TIMEOUT(!journey.showsText(textOf("RECOVER_PASSWORD.EMAIL_SENDED")), 15000);
+        QVERIFY(waitUntil([&journey] { return !journey.showsText(textOf("RECOVER_PASSWORD.EMAIL_SENDED")); }, 15000));
     }
 
     void anAcceptedResetLinkSignsInWithoutLoggingTheToken()
@@ -333,6 +365,7 @@ private slots:
         QVERIFY2(journey.launch({QStringLiteral("--open"), QStringLiteral("/auth/recover-password-token/") + token}),
                  qPrintable(journey.errorText()));
         QVERIFY(journey.waitForText(textOf("UTILS.RECOVERING_PASSWORD_FOR", {{QStringLiteral("name"), QStringLiteral("Ana Torres")}})));
+        QVERIFY(waitUntilShown(journey, QStringLiteral("updatePasswordSubmit")));
         journey.screenshot(QStringLiteral("form"));
         QVERIFY(typeInto(journey, QStringLiteral("password"), QStringLiteral("12345")));
         QVERIFY(journey.waitForText(textOf("FORM.VALIDATIONS.MIN_LENGTH", {{QStringLiteral("count"), QStringLiteral("6")}})));
@@ -340,7 +373,7 @@ private slots:
         QVERIFY(journey.click(QStringLiteral("updatePasswordSubmit")));
         QVERIFY(journey.waitForText(textOf("RECOVER_PASSWORD.PASSWORD_UPDATED")));
         journey.screenshot(QStringLiteral("updated"));
-        QTRY_COMPARE_WITH_TIMEOUT(signedInLocation(journey), QStringLiteral("/home-user"), 15000);
+        QVERIFY(reachesLocation(journey, QStringLiteral("/home-user"), 15000));
 
         const QJsonArray updates = requestsTo(journey, "PATCH", QStringLiteral("/auth/update-password"));
         QCOMPARE(updates.size(), 1);
@@ -370,7 +403,7 @@ private slots:
         QVERIFY(journey.waitForText(textOf("RECOVER_PASSWORD.ERROR_GETTING_INFO")));
         QVERIFY(journey.showsText(textOf("RECOVER_PASSWORD.HOME_PAGE_REDIRECTING")));
         journey.screenshot(QStringLiteral("refused-token"));
-        QTRY_COMPARE_WITH_TIMEOUT(routerPath(journey), QStringLiteral("/welcome"), 10000);
+        QVERIFY(reachesPath(journey, QStringLiteral("/welcome"), 10000));
         journey.screenshot(QStringLiteral("back-home"));
     }
 
@@ -379,7 +412,7 @@ private slots:
         Journey journey(QStringLiteral("account-reset-link"));
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
         QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
-        QTRY_COMPARE(routerPath(journey), QStringLiteral("/welcome"));
+        QVERIFY(reachesPath(journey, QStringLiteral("/welcome")));
 
         QProcess later;
         later.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -390,7 +423,71 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(later.state(), QProcess::NotRunning, 20000);
         QCOMPARE(later.exitCode(), 0);
         QVERIFY(journey.waitForText(textOf("RECOVER_PASSWORD.ERROR_GETTING_INFO")));
-        QTRY_COMPARE_WITH_TIMEOUT(routerPath(journey), QStringLiteral("/welcome"), 10000);
+        QVERIFY(reachesPath(journey, QStringLiteral("/welcome"), 10000));
+    }
+
+    void aNewPlayerSignsUpAndSignsInAgain_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("English") << QStringLiteral("languageEn") << QStringLiteral("Schedule games. Find your squad.")
+                                 << QStringLiteral("Next");
+        QTest::newRow("Spanish") << QStringLiteral("languageEs") << QStringLiteral("Arma partidas. Encuentra tu team.")
+                                 << QStringLiteral("Siguiente");
+    }
+
+    // The language is picked on the landing page before each way in: the
+    // signed-in shell goes back to the desktop's language.
+    void aNewPlayerSignsUpAndSignsInAgain()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, title);
+        QFETCH(QString, next);
+        Journey journey(QStringLiteral("account-new-player-") + QString::fromLatin1(QTest::currentDataTag()).toLower());
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
+
+        QVERIFY(pickLanguage(journey, language, title));
+        QVERIFY(journey.click(QStringLiteral("homeRegister")));
+        QVERIFY(journey.find(QStringLiteral("registerForm")));
+        QVERIFY(journey.waitForText(next));
+        QVERIFY(typeInto(journey, QStringLiteral("name"), QStringLiteral("Lucia Paz")));
+        QVERIFY(typeInto(journey, QStringLiteral("username"), QStringLiteral("lucia")));
+        QVERIFY(typeInto(journey, QStringLiteral("email"), QStringLiteral("lucia@quorvane.test")));
+        QVERIFY(typeInto(journey, QStringLiteral("password"), QStringLiteral("lucia-pass")));
+        journey.screenshot(QStringLiteral("step-one"));
+        QVERIFY(journey.click(QStringLiteral("registerNext")));
+        QVERIFY(waitUntilShown(journey, QStringLiteral("registerSignUp")));
+        QVERIFY(journey.waitForText(textOf("PROFILE.PLATFORMS_PAGE.PLATFORMS_MANAGEMENT")));
+        QVERIFY(scrollIntoView(journey, QStringLiteral("platformToggle4"), QStringLiteral("platformsView")));
+        QVERIFY(journey.click(QStringLiteral("platformToggle4")));
+        QVERIFY(scrollIntoView(journey, QStringLiteral("registerSignUp"), QStringLiteral("platformsView")));
+        journey.screenshot(QStringLiteral("step-two"));
+        QVERIFY(journey.click(QStringLiteral("registerSignUp")));
+        QVERIFY(reachesLocation(journey, QStringLiteral("/home-user"), 15000));
+        const QString userId = userIdOf(journey, QStringLiteral("lucia"));
+        QVERIFY(!userId.isEmpty());
+        QCOMPARE(stored("userId"), userId);
+        // The home has loaded before the player leaves it.
+        QVERIFY(journey.find(QStringLiteral("menuHome"), 20000));
+        QVERIFY(waitUntil([&journey] { return !journey.find(QStringLiteral("homeSpinner"), 0); }, 20000));
+        journey.screenshot(QStringLiteral("signed-up"));
+
+        QVERIFY(journey.click(QStringLiteral("menuLogout")));
+        QVERIFY(reachesPath(journey, QStringLiteral("/welcome"), 15000));
+        QCOMPARE(stored("token"), std::nullopt);
+        QVERIFY(pickLanguage(journey, language, title));
+        QVERIFY(journey.click(QStringLiteral("homeLogin")));
+        QVERIFY(journey.find(QStringLiteral("loginForm")));
+        QVERIFY(journey.waitForText(textOf("LOGIN.FORGOT_PASSWORD")));
+        QVERIFY(typeInto(journey, QStringLiteral("username"), QStringLiteral("lucia")));
+        QVERIFY(typeInto(journey, QStringLiteral("password"), QStringLiteral("lucia-pass")));
+        journey.screenshot(QStringLiteral("sign-in"));
+        QVERIFY(journey.click(QStringLiteral("loginSubmit")));
+        QVERIFY(reachesLocation(journey, QStringLiteral("/home-user"), 15000));
+        QCOMPARE(stored("userId"), userId);
+        QVERIFY(stored("token").has_value());
     }
 
     void theLandingPageSpeaksSpanish()
@@ -411,6 +508,7 @@ private slots:
         journey.screenshot(QStringLiteral("landing-spanish"));
         QVERIFY(journey.click(QStringLiteral("homeLogin")));
         QVERIFY(journey.find(QStringLiteral("loginForm")));
+        QVERIFY(waitUntilShown(journey, QStringLiteral("loginRegister")));
         journey.screenshot(QStringLiteral("login-spanish"));
         QVERIFY(journey.click(QStringLiteral("guestBack")));
         QVERIFY(journey.find(QStringLiteral("homePage")));

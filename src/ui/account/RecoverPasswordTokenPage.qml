@@ -9,7 +9,6 @@ import Quorvane.Services
 Flickable {
     id: root
 
-
     objectName: "recoverPasswordTokenPage"
     contentWidth: width
     contentHeight: Math.max(height, content.implicitHeight + 16)
@@ -64,10 +63,11 @@ Flickable {
         spacing: 15
 
         Image {
+            objectName: "recoveringPasswordPicture"
             anchors.horizontalCenter: parent.horizontalCenter
             width: 100
             height: 100
-            source: controller.userImage !== "" ? Images.net(controller.userImage) : ""
+            source: controller.userImage !== "" ? Images.netRound(controller.userImage) : ""
             fillMode: Image.PreserveAspectCrop
             visible: status === Image.Ready
         }

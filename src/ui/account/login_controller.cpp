@@ -4,13 +4,14 @@
 #include "shell/router.h"
 #include "shell/service_locator.h"
 #include "state/user_bloc.h"
+#include "ui/account/guest_request_limit.h"
 #include "ui/components/alerts.h"
 #include "ui/components/form_validators.h"
 
 #include <QPointer>
 
 LoginController::LoginController(QObject *parent)
-    : QObject(parent), m_auth(HttpClientOptions{timeout, timeout, timeout})
+    : QObject(parent), m_auth(guestRequestOptions())
 {
 }
 

@@ -5,8 +5,6 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-#include <chrono>
-
 // The sign-in form's request: one at a time (`busy`), the refusal alert, and on
 // success the profile request and the way home through the redirect. Values
 // that break the form's rules are never sent.
@@ -16,9 +14,6 @@ class LoginController : public QObject {
     Q_PROPERTY(bool busy READ isBusy NOTIFY busyChanged)
 
 public:
-    // How long a sign-in waits for the service before it ends with the network alert.
-    static constexpr std::chrono::seconds timeout{15};
-
     explicit LoginController(QObject *parent = nullptr);
 
     bool isBusy() const { return m_busy; }

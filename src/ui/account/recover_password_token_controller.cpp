@@ -4,6 +4,7 @@
 #include "i18n/translation_provider.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"
+#include "ui/account/guest_request_limit.h"
 #include "ui/components/alerts.h"
 #include "ui/components/form_validators.h"
 #include "ui/components/toasts.h"
@@ -16,7 +17,8 @@ void goTo(const QString &location) { ServiceLocator::instance().get<Router>().go
 
 } // namespace
 
-RecoverPasswordTokenController::RecoverPasswordTokenController(QObject *parent) : QObject(parent)
+RecoverPasswordTokenController::RecoverPasswordTokenController(QObject *parent)
+    : QObject(parent), m_auth(guestRequestOptions())
 {
     m_redirect.setSingleShot(true);
     connect(&m_redirect, &QTimer::timeout, this, [this] { goTo(m_homeLocation); });

@@ -13,7 +13,8 @@
 // `userImage`, or Failed, which leaves for "/" after `failureRedirectMs`).
 // `submit` sets the new password; an accepted reset stores the session it
 // returns (both entries or none), starts the signed-in services, shows the
-// success toast and opens the signed-in home `homeDelayMs` later. The token
+// success toast and opens the signed-in home `homeDelayMs` later; the reset
+// waits for the service no longer than guestRequestLimit. The token
 // and the password reach no log line.
 class RecoverPasswordTokenController : public QObject {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "i18n/translation_provider.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"
+#include "ui/account/guest_request_limit.h"
 #include "ui/components/alerts.h"
 #include "ui/components/form_validators.h"
 
@@ -21,7 +22,7 @@ bool passesRules(const RegisterModel &values)
 
 } // namespace
 
-RegisterController::RegisterController(QObject *parent) : QObject(parent) {}
+RegisterController::RegisterController(QObject *parent) : QObject(parent), m_auth(guestRequestOptions()) {}
 
 RegisterModel RegisterController::model() const
 {

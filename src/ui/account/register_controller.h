@@ -12,7 +12,8 @@
 // once it says so (`stepOneVerified`); any edit of the four fields, a refusal
 // and the way back clear the flag again, so step two never registers values
 // the service did not check. Step two edits `platforms` through the picker
-// and creates the account. Each step sends one request at a time.
+// and creates the account. Each step sends one request at a time and waits
+// for it no longer than guestRequestLimit.
 class RegisterController : public QObject {
     Q_OBJECT
     QML_ELEMENT

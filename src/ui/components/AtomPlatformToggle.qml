@@ -65,6 +65,9 @@ Item {
             font.letterSpacing: 0.3
             font.weight: root.selected ? Font.DemiBold : Font.Normal
             horizontalAlignment: Text.AlignHCenter
+            // A long name ("Series X/S") in a narrow tile is drawn smaller rather than cut.
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 8
             elide: Text.ElideRight
             maximumLineCount: 1
         }

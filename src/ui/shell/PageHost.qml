@@ -9,6 +9,8 @@ Item {
     id: root
 
     property string failure: ""
+
+    implicitHeight: pageLoader.implicitHeight
     readonly property real entry: Router.entryId
     // The QML file of each page key with a screen; the others show the placeholder page.
     readonly property var screens: ({

@@ -48,7 +48,7 @@ Rectangle {
         interactive: root.scrollable
         clip: root.scrollable
         contentWidth: width
-        contentHeight: root.scrollable ? Math.max(height, body.childrenRect.height) : height
+        contentHeight: root.scrollable ? Math.max(height, body.pageHeight) : height
         flickableDirection: Flickable.VerticalFlick
         ScrollBar.vertical: ScrollBar {
             visible: root.scrollable
@@ -56,6 +56,10 @@ Rectangle {
 
         Item {
             id: body
+
+            // What the pages ask for: the body itself follows the content height,
+            // so its childrenRect would keep the tallest height it ever had.
+            readonly property real pageHeight: Array.from(body.children).reduce((tallest, page) => Math.max(tallest, page.implicitHeight), 0)
 
             width: scroller.width
             height: scroller.contentHeight

@@ -30,16 +30,92 @@ Item {
         name: "GuestLayouts"
         when: windowShown
 
+        // Swipes across the pager's top strip, where no field takes the press,
+        // and answers how far the pager went while dragged.
+        function swipe(pager, distance) {
+            const from = distance < 0 ? pager.width - 50 : 150;
+            let furthest = 0;
+            const start = pager.contentX;
+            const follow = () => furthest = Math.max(furthest, Math.abs(pager.contentX - start));
+            pager.contentXChanged.connect(follow);
+            mousePress(pager, from, 10);
+            const steps = 20;
+            for (let step = 1; step <= steps; ++step)
+                mouseMove(pager, from + distance * step / steps, 10, 16);
+            mouseRelease(pager, from + distance, 10, Qt.LeftButton, Qt.NoModifier, 16);
+            tryCompare(pager, "moving", false);
+            pager.contentXChanged.disconnect(follow);
+            return furthest;
+        }
+
+        function typeInto(page, field, text) {
+            findChild(page, field + "Input").forceActiveFocus();
+            for (const character of text)
+                keyClick(character);
+        }
+
         function test_aSwipeToStepTwoBeforeVerifyingSpringsBack() {
             const page = createTemporaryObject(registerPage, root, {
                 windowWidth: 700
             });
             const pager = findChild(page, "registerPager");
             verify(pager.interactive);
-            mouseDrag(pager, 650, 450, -600, 0, Qt.LeftButton, Qt.NoModifier, 20);
-            tryCompare(pager, "moving", false);
+            verify(swipe(pager, -500) > 300);
             tryCompare(pager, "contentX", 0);
             compare(page.currentIndex, 0);
+        }
+
+        function test_anEditAfterVerifyingClosesStepTwo_data() {
+            return [
+                {
+                    tag: "no edit",
+                    field: ""
+                },
+                {
+                    tag: "name",
+                    field: "name"
+                },
+                {
+                    tag: "user name",
+                    field: "username"
+                },
+                {
+                    tag: "e-mail",
+                    field: "email"
+                },
+                {
+                    tag: "password",
+                    field: "password"
+                }
+            ];
+        }
+
+        // After "Next" was accepted (the stand-in knows none of these values),
+        // an edit of any field closes step two until "Next" is pressed again.
+        function test_anEditAfterVerifyingClosesStepTwo(data) {
+            const page = createTemporaryObject(registerPage, root, {
+                windowWidth: 700
+            });
+            const pager = findChild(page, "registerPager");
+            typeInto(page, "name", "Nueva");
+            typeInto(page, "username", "nueva");
+            typeInto(page, "email", "nueva@quorvane.test");
+            typeInto(page, "password", "secret");
+            mouseClick(findChild(page, "registerNext"));
+            tryCompare(page.controller, "stepOneVerified", true, 10000);
+            tryCompare(pager, "contentX", pager.width);
+
+            verify(swipe(pager, 500) > 300);
+            tryCompare(pager, "contentX", 0);
+            verify(page.controller.stepOneVerified);
+            if (data.field !== "")
+                typeInto(page, data.field, "x");
+            const open = data.field === "";
+            compare(page.controller.stepOneVerified, open);
+
+            verify(swipe(pager, -500) > 300);
+            tryCompare(pager, "contentX", open ? pager.width : 0);
+            compare(page.currentIndex, open ? 1 : 0);
         }
 
         function test_theDesktopPagerCannotBeDragged_data() {
