@@ -5,13 +5,14 @@ import QtQuick.Controls
 import Quorvane.Components
 
 // The window's toast overlay: place it once at the window root. It draws the
-// toasts of the Toasts service, newest at the bottom, in a popup of the window's
-// overlay layer stacked above every dialog and its dimmer; only the toasts take
-// pointer input, clicks beside them reach what lies below.
+// toasts of the Toasts service, newest at the bottom, in the window's overlay
+// layer, stacked above every dialog and its dimmer. Only a toast's close button
+// takes pointer input: a toast may lie over a page's or a dialog's button, and a
+// press on it reaches what lies below, as if the toast were not there.
 Item {
     id: root
 
-    // Above the modal dialogs (z 0) and the menus of the screens.
+    // Above the dialogs, their dimmers and the menus of the screens.
     readonly property int layerZ: 1000
 
     anchors.fill: parent
@@ -32,25 +33,19 @@ Item {
         return "info";
     }
 
-    Popup {
+    Item {
         id: layer
 
         objectName: "toastLayer"
+        parent: root.Overlay.overlay ?? root
+        anchors.fill: parent
         z: root.layerZ
-        visible: Toasts.count > 0
-        modal: false
-        dim: false
-        focus: false
-        closePolicy: Popup.NoAutoClose
-        padding: 0
-        background: null
-        enter: null
-        exit: null
-        x: (root.width - width) / 2
-        y: root.height - height - Theme.spacingHuge
 
         Column {
             objectName: "toastColumn"
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: Theme.spacingHuge
             spacing: Theme.spacingSmall
 
             Repeater {
@@ -72,12 +67,6 @@ Item {
                     color: toast.filled ? root.kindColor(toast.kind) : Theme.popupPanel
                     border.width: toast.filled ? 0 : 2
                     border.color: root.kindColor(toast.kind)
-
-                    // A press on a toast stays with it: it neither reaches the page nor
-                    // counts as a press outside an open dialog.
-                    MouseArea {
-                        anchors.fill: parent
-                    }
 
                     Row {
                         id: row

@@ -135,7 +135,7 @@ Item {
         }
 
         // Toasts are drawn above a modal dialog and its dimmer: the toast's own
-        // colour shows undarkened, and a press on it reaches it.
+        // colour shows undarkened; once the dialog is gone its close button works.
         function test_toastsStandAboveAModalDialog() {
             const layer = createTemporaryObject(overlay, root);
             createTemporaryObject(alert, root);
@@ -146,22 +146,30 @@ Item {
             const toast = toastsOf(layer)[0];
             tryVerify(() => Qt.colorEqual(pixelAt(toast, 6, toast.height / 2), Theme.successToast),
                       5000, "the toast is darkened by the dialog's dimmer");
+            Alerts.close();
+            tryVerify(() => !Alerts.open);
             mouseClick(findChild(toast, "toastClose"));
             tryVerify(() => toastsOf(layer).length === 0);
-            verify(Alerts.open);
         }
 
-        // Beside the toasts the overlay takes no input: a press reaches the page below.
-        function test_pressesBesideAToastReachThePage() {
+        // A toast may lie over a button: a press beside it, and on it but off its
+        // close button, reaches the page below.
+        function test_pressesBesideAndOnAToastReachThePage() {
             const page = createTemporaryObject(pressable, root);
-            createTemporaryObject(overlay, root);
+            const layer = createTemporaryObject(overlay, root);
             Toasts.show(Toasts.Error, "Network error", 0, true);
+            tryVerify(() => toastsOf(layer).length === 1);
             const presses = createTemporaryObject(spy, root, {
                 target: page,
                 signalName: "pressed"
             });
             mouseClick(page, 10, 10);
             compare(presses.count, 1);
+            const toast = toastsOf(layer)[0];
+            const onToast = toast.mapToItem(page, 6, toast.height / 2);
+            mouseClick(page, onToast.x, onToast.y);
+            compare(presses.count, 2);
+            compare(toastsOf(layer).length, 1);
         }
 
         function test_headerWithoutSubtitle() {
