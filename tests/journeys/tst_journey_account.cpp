@@ -4,6 +4,7 @@
 #include "i18n/translation_provider.h"
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
+#include "peers/stand_in_data.h"
 #include "peers/wait_until.h"
 #include "shell/router.h"
 
@@ -129,15 +130,6 @@ bool submitEnabled(Journey &journey, const QString &button)
 {
     QQuickItem *item = journey.find(button, 0);
     return item && item->isEnabled();
-}
-
-QString userIdOf(Journey &journey, const QString &username)
-{
-    for (const QJsonValue &user : journey.service().data().value(u"users").toArray()) {
-        if (user[u"username"].toString() == username)
-            return user[u"_id"].toString();
-    }
-    return {};
 }
 
 // Picks a language in the landing page's menu and waits for its title.
@@ -381,7 +373,7 @@ private slots:
         const std::optional<QString> session = stored("token");
         QVERIFY(session.has_value());
         QVERIFY(*session != token);
-        QCOMPARE(stored("userId"), userIdOf(journey, QStringLiteral("ana")));
+        QCOMPARE(stored("userId"), StandInData::userId(journey.service().data(), QStringLiteral("ana")));
         QVERIFY(!lines.mention(token));
         QVERIFY(!lines.mention(QStringLiteral("fresh1")));
         QVERIFY(!historyMentions(routingLogger(), token));
@@ -466,7 +458,7 @@ private slots:
         journey.screenshot(QStringLiteral("step-two"));
         QVERIFY(journey.click(QStringLiteral("registerSignUp")));
         QVERIFY(reachesLocation(journey, QStringLiteral("/home-user"), 15000));
-        const QString userId = userIdOf(journey, QStringLiteral("lucia"));
+        const QString userId = StandInData::userId(journey.service().data(), QStringLiteral("lucia"));
         QVERIFY(!userId.isEmpty());
         QCOMPARE(stored("userId"), userId);
         // The home has loaded before the player leaves it.

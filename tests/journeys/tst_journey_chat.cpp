@@ -1,6 +1,7 @@
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
 #include "peers/chat_peer_process.h"
+#include "peers/stand_in_data.h"
 #include "peers/wait_until.h"
 #include "i18n/translation_provider.h"
 #include "shell/router.h"
@@ -181,26 +182,6 @@ int liveEventsNamed(const QJsonArray &log, const QString &name, const QString &u
     return count;
 }
 
-QString idOf(const QJsonObject &data, const QString &username)
-{
-    for (const QJsonValue &user : data.value("users").toArray()) {
-        if (user.toObject().value("username").toString() == username)
-            return user.toObject().value("_id").toString();
-    }
-    return {};
-}
-
-QString friendshipOf(const QJsonObject &data, const QString &first, const QString &second)
-{
-    for (const QJsonValue &value : data.value("friendships").toArray()) {
-        const QJsonObject friendship = value.toObject();
-        const QSet<QString> pair{friendship.value("user1").toString(), friendship.value("user2").toString()};
-        if (pair == QSet<QString>{first, second})
-            return friendship.value("_id").toString();
-    }
-    return {};
-}
-
 // The dates of the conversation's messages that the stand-in holds, newest first.
 QList<QDateTime> storedDates(Journey &journey, const QString &conversation, const QString &token)
 {
@@ -250,15 +231,6 @@ QList<QDate> seedHistory(Journey &journey, const QString &conversation, const QS
         add(start.addSecs(room * (i + 1) / 21), number++);
     journey.service().call("POST", QStringLiteral("/__test/messages"), QJsonObject{{"messages", messages}});
     return {last.addDays(-2), last.addDays(-1), last};
-}
-
-QString signIn(Journey &journey, const QString &username)
-{
-    const QJsonObject reply = journey.service()
-                                  .call("POST", QStringLiteral("/auth/sign-in"),
-                                        QJsonObject{{"username", username}, {"password", username + "-demo-pass"}})
-                                  .toObject();
-    return reply.value("token").toString();
 }
 
 int anaSockets(Journey &journey, const QString &ana)
@@ -347,11 +319,11 @@ private slots:
         Journey journey(QStringLiteral("chat-direct"));
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
         const QJsonObject data = journey.service().data();
-        const QString ana = idOf(data, "ana");
-        const QString bruno = idOf(data, "bruno");
-        const QString room = friendshipOf(data, ana, bruno);
+        const QString ana = StandInData::userId(data, "ana");
+        const QString bruno = StandInData::userId(data, "bruno");
+        const QString room = StandInData::friendshipId(data, ana, bruno);
         QVERIFY(!room.isEmpty());
-        const QString brunoToken = signIn(journey, "bruno");
+        const QString brunoToken = QString::fromUtf8(journey.service().signIn("bruno"));
         const QList<QDateTime> stored = storedDates(journey, room, brunoToken);
         QVERIFY(!stored.isEmpty());
         const QList<QDate> seededDays = seedHistory(journey, room, ana, bruno, stored.last());

@@ -1,6 +1,7 @@
 #include "i18n/translation_provider.h"
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
+#include "peers/stand_in_data.h"
 #include "peers/wait_until.h"
 #include "shell/router.h"
 
@@ -20,15 +21,6 @@ namespace {
 QString text(const QString &key, const QVariantMap &parameters = {})
 {
     return TranslationProvider::instance().text(key, parameters);
-}
-
-QString userIdOf(Journey &journey, const QString &username)
-{
-    for (const QJsonValue &user : journey.service().data().value(u"users"_s).toArray()) {
-        if (user[u"username"_s].toString() == username)
-            return user[u"_id"_s].toString();
-    }
-    return {};
 }
 
 QJsonArray requestsTo(Journey &journey, const QString &method, const QString &pathStart)
@@ -183,9 +175,9 @@ private slots:
         Journey journey(u"connections-search"_s);
         QVERIFY2(signInAs(journey, u"diego"_s), qPrintable(journey.errorText()));
         QTRY_COMPARE_WITH_TIMEOUT(connectedSockets(journey), 1, 20000);
-        const QString diego = userIdOf(journey, u"diego"_s);
-        const QString bruno = userIdOf(journey, u"bruno"_s);
-        const QString carla = userIdOf(journey, u"carla"_s);
+        const QString diego = StandInData::userId(journey.service().data(), u"diego"_s);
+        const QString bruno = StandInData::userId(journey.service().data(), u"bruno"_s);
+        const QString carla = StandInData::userId(journey.service().data(), u"carla"_s);
 
         // Diego has no notification: the page says so and nothing is marked read on the service.
         journey.app().router().push(u"/notifications"_s);
@@ -288,7 +280,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(connectedSockets(journey), 1, 20000);
         QString invitationId;
         QString matchId;
-        const QString ana = userIdOf(journey, u"ana"_s);
+        const QString ana = StandInData::userId(journey.service().data(), u"ana"_s);
         const QJsonArray notifications =
             journey.service().call("GET", u"/__test/data"_s)[u"notifications"_s].toArray();
         QCOMPARE(notifications.size(), 3);
@@ -359,8 +351,8 @@ private slots:
     {
         Journey journey(u"connections-profile"_s);
         QVERIFY2(signInAs(journey, u"ana"_s), qPrintable(journey.errorText()));
-        const QString ana = userIdOf(journey, u"ana"_s);
-        const QString diego = userIdOf(journey, u"diego"_s);
+        const QString ana = StandInData::userId(journey.service().data(), u"ana"_s);
+        const QString diego = StandInData::userId(journey.service().data(), u"diego"_s);
         QTemporaryDir folder;
         const QString evidence = folder.filePath(u"evidence.png"_s);
         QVERIFY(QImage(QSize(8, 8), QImage::Format_RGB32).save(evidence));

@@ -1,6 +1,7 @@
 #include "i18n/translation_provider.h"
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
+#include "peers/stand_in_data.h"
 #include "peers/wait_until.h"
 #include "shell/router.h"
 
@@ -37,15 +38,6 @@ QList<QJsonObject> requestsTo(Journey &journey, const QString &method, const QSt
 QString readProperty(QQuickItem *item, const char *name)
 {
     return item ? item->property(name).toString() : QString();
-}
-
-QString userIdOf(Journey &journey, const QString &username)
-{
-    for (const QJsonValue &user : journey.service().data().value("users"_L1).toArray()) {
-        if (user.toObject().value("username"_L1).toString() == username)
-            return user.toObject().value("_id"_L1).toString();
-    }
-    return {};
 }
 
 // The games-database id of the seeded game with that name.
@@ -274,7 +266,7 @@ private slots:
             {"title", "Friday night"},
             {"description", "Bring snacks"},
             {"date", chosen.toUTC().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s) + u"Z"_s},
-            {"inviteds", QJsonArray{userIdOf(journey, u"bruno"_s), userIdOf(journey, u"carla"_s)}},
+            {"inviteds", QJsonArray{StandInData::userId(journey.service().data(), u"bruno"_s), StandInData::userId(journey.service().data(), u"carla"_s)}},
             {"game", 22509},
             {"platform", 4},
             {"duration", 45},

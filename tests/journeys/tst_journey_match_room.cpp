@@ -3,6 +3,7 @@
 #include "journeys/journey_main.h"
 #include "peers/chat_peer_process.h"
 #include "peers/notification_server.h"
+#include "peers/stand_in_data.h"
 #include "peers/wait_until.h"
 #include "shell/router.h"
 
@@ -111,24 +112,6 @@ bool answerYes(QQuickWindow *window)
            waitUntil([window] { return !present(window, "confirmAccept"); }, 5000);
 }
 
-QString idOf(const QJsonObject &data, const QString &username)
-{
-    for (const QJsonValue &user : data.value("users").toArray()) {
-        if (user.toObject().value("username").toString() == username)
-            return user.toObject().value("_id").toString();
-    }
-    return {};
-}
-
-QByteArray tokenOf(Journey &journey, const QString &username)
-{
-    const QJsonObject reply = journey.service()
-                                  .call("POST", QStringLiteral("/auth/sign-in"),
-                                        QJsonObject{{"username", username}, {"password", username + "-demo-pass"}})
-                                  .toObject();
-    return reply.value("token").toString().toUtf8();
-}
-
 // A new waiting match of ana's, two days ahead.
 QString createMatch(Journey &journey, const QByteArray &ownerToken, const QString &title)
 {
@@ -227,15 +210,15 @@ private slots:
         Journey journey(QStringLiteral("match_room"));
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
         const QJsonObject data = journey.service().data();
-        const QString ana = idOf(data, "ana");
-        const QString bruno = idOf(data, "bruno");
-        const QString carla = idOf(data, "carla");
-        const QByteArray brunoToken = tokenOf(journey, "bruno");
-        const QString match = createMatch(journey, tokenOf(journey, "ana"), QStringLiteral("Friday night"));
+        const QString ana = StandInData::userId(data, "ana");
+        const QString bruno = StandInData::userId(data, "bruno");
+        const QString carla = StandInData::userId(data, "carla");
+        const QByteArray brunoToken = journey.service().signIn("bruno");
+        const QString match = createMatch(journey, journey.service().signIn("ana"), QStringLiteral("Friday night"));
         QVERIFY(!match.isEmpty());
         // Bruno and carla have joined before ana opens the room.
         journey.service().call("PATCH", "/match/join/" + match, {}, brunoToken);
-        journey.service().call("PATCH", "/match/join/" + match, {}, tokenOf(journey, "carla"));
+        journey.service().call("PATCH", "/match/join/" + match, {}, journey.service().signIn("carla"));
         QVERIFY2(launchInto(journey, "ana", "/match/" + match), qPrintable(journey.errorText()));
         QQuickWindow *window = journey.window();
 
@@ -424,10 +407,10 @@ private slots:
         Journey journey(QStringLiteral("match_room_guest"));
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
         const QJsonObject data = journey.service().data();
-        const QByteArray anaToken = tokenOf(journey, "ana");
+        const QByteArray anaToken = journey.service().signIn("ana");
         const QString open = createMatch(journey, anaToken, QStringLiteral("Open doors"));
         const QString closed = createMatch(journey, anaToken, QStringLiteral("Closed doors"));
-        journey.service().call("PATCH", "/match/block", QJsonObject{{"matchId", closed}, {"userId", idOf(data, "diego")}},
+        journey.service().call("PATCH", "/match/block", QJsonObject{{"matchId", closed}, {"userId", StandInData::userId(data, "diego")}},
                                anaToken);
         QVERIFY2(launchInto(journey, "diego", "/match/" + open), qPrintable(journey.errorText()));
         QQuickWindow *window = journey.window();
@@ -463,7 +446,7 @@ private slots:
     {
         Journey journey(QStringLiteral("match_room_ended"));
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
-        const QString match = createMatch(journey, tokenOf(journey, "ana"), QStringLiteral("Last week"));
+        const QString match = createMatch(journey, journey.service().signIn("ana"), QStringLiteral("Last week"));
         journey.service().call("POST", "/__test/match-status", QJsonObject{{"match", match}, {"status", 2}});
         QVERIFY2(launchInto(journey, "ana", "/match/" + match), qPrintable(journey.errorText()));
         QQuickWindow *window = journey.window();

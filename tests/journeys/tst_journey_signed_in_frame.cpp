@@ -1,5 +1,6 @@
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
+#include "peers/stand_in_data.h"
 #include "peers/wait_until.h"
 
 #include <QDateTime>
@@ -27,15 +28,6 @@ QRectF pageAreaOf(Journey &journey)
 double centreXOf(QQuickItem *item)
 {
     return item ? item->mapToScene(QPointF(item->width() / 2, 0)).x() : -1;
-}
-
-QString userIdOf(Journey &journey, const QString &username)
-{
-    for (const QJsonValue &user : journey.service().data().value(QStringLiteral("users")).toArray()) {
-        if (user[QStringLiteral("username")].toString() == username)
-            return user[QStringLiteral("_id")].toString();
-    }
-    return {};
 }
 
 int liveEventsOf(Journey &journey, const QString &name, const QString &userId)
@@ -189,7 +181,7 @@ private slots:
     {
         Journey journey(QStringLiteral("signed-in-bell"));
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
-        const QString ana = userIdOf(journey, QStringLiteral("ana"));
+        const QString ana = StandInData::userId(journey.service().data(), QStringLiteral("ana"));
         QVERIFY(seedNotices(journey, ana, 20));
         QVERIFY2(journey.storeSession(QStringLiteral("ana")), qPrintable(journey.errorText()));
         QVERIFY2(journey.launch(), qPrintable(journey.errorText()));

@@ -3,6 +3,7 @@
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
 #include "peers/livekit_peer_process.h"
+#include "peers/stand_in_data.h"
 #include "peers/wait_until.h"
 #include "room/media_settings_keys.h"
 #include "shell/router.h"
@@ -23,24 +24,6 @@ constexpr qreal expandedMenuWidth = 250;
 
 QString textOf(const char *key) { return TranslationProvider::instance().text(QString::fromLatin1(key)); }
 
-QString idOf(Journey &journey, const QString &username)
-{
-    for (const QJsonValue &user : journey.service().data().value("users").toArray()) {
-        if (user.toObject().value("username").toString() == username)
-            return user.toObject().value("_id").toString();
-    }
-    return {};
-}
-
-QByteArray tokenOf(Journey &journey, const QString &username)
-{
-    const QJsonObject reply = journey.service()
-                                  .call("POST", QStringLiteral("/auth/sign-in"),
-                                        QJsonObject{{"username", username}, {"password", username + "-demo-pass"}})
-                                  .toObject();
-    return reply.value("token").toString().toUtf8();
-}
-
 // A match of ana's that has started: its players may talk.
 QString runningMatch(Journey &journey, const QString &title)
 {
@@ -56,7 +39,7 @@ QString runningMatch(Journey &journey, const QString &title)
                               {"duration", 120},
                               {"lanEnabled", false},
                               {"game", game}},
-                  tokenOf(journey, "ana"))
+                  journey.service().signIn("ana"))
             .toObject();
     const QString id = match.value("_id").toString();
     journey.service().call("POST", "/__test/match-status", QJsonObject{{"match", id}, {"status", 1}});
@@ -194,7 +177,7 @@ private slots:
         Journey journey(QStringLiteral("voice_room"));
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
         journey.setLiveRoomUrl(peer.url());
-        const QString ana = idOf(journey, "ana");
+        const QString ana = StandInData::userId(journey.service().data(), "ana");
         const QString match = runningMatch(journey, QStringLiteral("Friday voices"));
         QVERIFY(!match.isEmpty());
         const CameraAndMicrophoneOn mediaChoices;

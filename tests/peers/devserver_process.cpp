@@ -95,3 +95,12 @@ QString DevserverProcess::resetToken()
 {
     return call("GET", QStringLiteral("/__test/reset-token")).toObject().value(QStringLiteral("token")).toString();
 }
+
+QByteArray DevserverProcess::signIn(const QString &username)
+{
+    const QJsonObject reply = call("POST", QStringLiteral("/auth/sign-in"),
+                                   QJsonObject{{QStringLiteral("username"), username},
+                                               {QStringLiteral("password"), username + QStringLiteral("-demo-pass")}})
+                                  .toObject();
+    return reply.value(QStringLiteral("token")).toString().toUtf8();
+}

@@ -36,6 +36,8 @@ public:
     // Plain calls to the stand-in, for setting up tests.
     QJsonValue call(const QByteArray &method, const QString &path, const QJsonValue &body = {},
                     const QByteArray &token = {});
+    // Signs a demo user in with their demo password; their bearer token.
+    QByteArray signIn(const QString &username);
 
 private:
     QProcess m_process;

@@ -1,5 +1,6 @@
 #include "api/blocking_wait.h"
 #include "cache/repository_manager.h"
+#include "peers/stand_in_data.h"
 #include "peers/wait_until.h"
 #include "state/service_session.h"
 #include "ui/chat/direct_chat_controller.h"
@@ -16,26 +17,6 @@ struct Sent {
     QString name;
     QVariant data;
 };
-
-QString idOf(const QJsonObject &data, const QString &username)
-{
-    for (const QJsonValue &user : data.value("users").toArray()) {
-        if (user.toObject().value("username").toString() == username)
-            return user.toObject().value("_id").toString();
-    }
-    return {};
-}
-
-QString friendshipOf(const QJsonObject &data, const QString &first, const QString &second)
-{
-    for (const QJsonValue &value : data.value("friendships").toArray()) {
-        const QJsonObject friendship = value.toObject();
-        const QSet<QString> pair{friendship.value("user1").toString(), friendship.value("user2").toString()};
-        if (pair == QSet<QString>{first, second})
-            return friendship.value("_id").toString();
-    }
-    return {};
-}
 
 QVariantMap chatUser(const QString &id, const QString &username)
 {
@@ -77,16 +58,16 @@ private slots:
         m_session.signIn(QStringLiteral("ana"));
         blockingWait(RepositoryManager::instance().clearAllData());
         m_data = m_session.server().data();
-        m_ana = idOf(m_data, "ana");
+        m_ana = StandInData::userId(m_data, "ana");
         m_sent.clear();
     }
 
     void switchingLeavesTheOldRoomBeforeJoiningTheNewOne()
     {
-        const QString bruno = idOf(m_data, "bruno");
-        const QString carla = idOf(m_data, "carla");
-        const QString withBruno = friendshipOf(m_data, m_ana, bruno);
-        const QString withCarla = friendshipOf(m_data, m_ana, carla);
+        const QString bruno = StandInData::userId(m_data, "bruno");
+        const QString carla = StandInData::userId(m_data, "carla");
+        const QString withBruno = StandInData::friendshipId(m_data, m_ana, bruno);
+        const QString withCarla = StandInData::friendshipId(m_data, m_ana, carla);
         addMessage(withCarla, carla, QStringLiteral("Carla here"));
         auto chat = std::make_unique<DirectChatController>(recorder(), nullptr);
 
@@ -125,8 +106,8 @@ private slots:
 
     void aUserWhoIsNoFriendIsNotFoundAndOpensNoRoom()
     {
-        const QString bruno = idOf(m_data, "bruno");
-        const QString diego = idOf(m_data, "diego");
+        const QString bruno = StandInData::userId(m_data, "bruno");
+        const QString diego = StandInData::userId(m_data, "diego");
         auto chat = std::make_unique<DirectChatController>(recorder(), nullptr);
         chat->setUser(chatUser(bruno, "bruno"));
         QVERIFY(waitUntil([&] { return chat->lookup() == DirectChatController::Found; }));
@@ -142,15 +123,15 @@ private slots:
 
     void aSwitchDuringTheLookupDropsTheEarlierUser()
     {
-        const QString bruno = idOf(m_data, "bruno");
-        const QString carla = idOf(m_data, "carla");
+        const QString bruno = StandInData::userId(m_data, "bruno");
+        const QString carla = StandInData::userId(m_data, "carla");
         auto chat = std::make_unique<DirectChatController>(recorder(), nullptr);
         chat->setUser(chatUser(bruno, "bruno"));
         chat->setUser(chatUser(carla, "carla"));
         QVERIFY(waitUntil([&] { return chat->lookup() == DirectChatController::Found; }));
         // Bruno's lookup may still answer: it must not open his room over Carla's.
         waitUntil([] { return false; }, 300);
-        QCOMPARE(chat->room(), friendshipOf(m_data, m_ana, carla));
+        QCOMPARE(chat->room(), StandInData::friendshipId(m_data, m_ana, carla));
         QCOMPARE(names(), QStringList{"chat:join_room"});
     }
 
