@@ -8,6 +8,8 @@
 #include "room/media_settings_keys.h"
 #include "shell/router.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -140,6 +142,24 @@ bool foldSideMenu(Journey &journey)
 
 // Her media settings have the camera and the microphone on while this lives;
 // later journeys of the session find them as they were.
+// The browser engine's processes this process has started (the engine runs
+// its pages in helper processes of its own).
+int browserEngineProcesses()
+{
+    const QString parent = QString::number(QCoreApplication::applicationPid());
+    int count = 0;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(QStringLiteral("/proc/") + entry + QStringLiteral("/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(status.readAll());
+        if (text.startsWith(QStringLiteral("Name:\tQtWebEngineProc")) &&
+            text.contains(QStringLiteral("\nPPid:\t") + parent + QLatin1Char('\n')))
+            ++count;
+    }
+    return count;
+}
+
 class CameraAndMicrophoneOn {
 public:
     CameraAndMicrophoneOn()
@@ -188,6 +208,8 @@ private slots:
         QVERIFY(journey.find(QStringLiteral("voiceJoinPanel"), 15000));
         QVERIFY(journey.waitForText(textOf("LIVE_ROOM.MATCH_ROOM_ACTIVE")));
         QVERIFY(!journey.find(QStringLiteral("activeCallControls"), 0));
+        // Until a room is joined, the client carries no browser engine.
+        QCOMPARE(browserEngineProcesses(), 0);
         journey.screenshot(QStringLiteral("join-panel"));
 
         // Joining: one token request, then the room server admits her with it.
@@ -213,6 +235,7 @@ private slots:
         QVERIFY(journey.waitForText(textOf("LIVE_ROOM.WAITING_PARTICIPANTS")));
         QVERIFY(journey.find(QStringLiteral("controlsWidget")));
         QVERIFY(journey.find(QStringLiteral("callBadge")));
+        QVERIFY(browserEngineProcesses() > 0);
         journey.screenshot(QStringLiteral("room-with-preview"));
 
         // The screen picker offers the one screen the engine shares; cancelled, nothing is shared.
