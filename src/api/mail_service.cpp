@@ -7,7 +7,10 @@
 
 #include <QJsonObject>
 
-MailService::MailService() { m_client.addInterceptor(std::make_shared<HttpRequestLogger>()); }
+MailService::MailService(HttpClientOptions options) : m_client(options)
+{
+    m_client.addInterceptor(std::make_shared<HttpRequestLogger>());
+}
 
 QCoro::Task<QJsonValue> MailService::restorePassword(QString email) const
 {

@@ -8,7 +8,7 @@
 // Asks the service to mail a password-recovery link.
 class MailService {
 public:
-    MailService();
+    explicit MailService(HttpClientOptions options = {});
 
     // The reply body as decoded, whatever its shape. A failure becomes a
     // plain Exception whose message is the failure's text.

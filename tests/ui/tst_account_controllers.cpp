@@ -349,6 +349,17 @@ private slots:
         QCOMPARE(toastKinds(), toasts);
     }
 
+    void aSilentServiceEndsTheRecoveryWithAnErrorToast()
+    {
+        m_session.stallOnce(u"POST"_s, u"/auth/recover-password-email"_s);
+        ForgotPasswordController recovery;
+        QSignalSpy sent(&recovery, &ForgotPasswordController::sent);
+        QVERIFY(recovery.submit(u"ana@quorvane.test"_s));
+        QVERIFY(waitUntil([&] { return !recovery.isBusy(); }, 30000));
+        QCOMPARE(sent.count(), 0);
+        QCOMPARE(toastKinds(), QList<Toasts::Kind>{Toasts::Error});
+    }
+
     void aSecondRecoveryWhileTheFirstRunsSendsNothing()
     {
         m_session.server().addFault(

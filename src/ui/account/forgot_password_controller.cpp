@@ -1,6 +1,7 @@
 #include "ui/account/forgot_password_controller.h"
 
 #include "i18n/translation_provider.h"
+#include "ui/account/guest_request_limit.h"
 #include "ui/components/alerts.h"
 #include "ui/components/form_validators.h"
 #include "ui/components/toasts.h"
@@ -8,7 +9,10 @@
 #include <QJsonObject>
 #include <QPointer>
 
-ForgotPasswordController::ForgotPasswordController(QObject *parent) : QObject(parent) {}
+ForgotPasswordController::ForgotPasswordController(QObject *parent)
+    : QObject(parent), m_mail(guestRequestOptions())
+{
+}
 
 bool ForgotPasswordController::submit(QString email)
 {
