@@ -159,7 +159,7 @@ bool pickFile(Journey &journey, const QString &dialogName, const QString &path)
         return false;
     QTest::qWait(300);
     clickOn(journey, file);
-    QQuickItem *open = itemShowing(journey, QStringLiteral("Open"));
+    QQuickItem *open = itemShowing(journey, textOf("UTILS.OPEN"));
     if (!open)
         return false;
     clickOn(journey, open);

@@ -3,8 +3,8 @@
 #include "core/failures.h"
 #include "core/logger.h"
 #include "i18n/translation_provider.h"
-#include "ui/chat/file_dialog_support.h"
 #include "ui/components/alerts.h"
+#include "ui/components/file_dialog_support.h"
 #include "ui/components/form_validators.h"
 
 #include <QFileInfo>

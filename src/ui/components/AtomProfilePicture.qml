@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import Quorvane.Components
 
 // The signed-in user's square picture on the profile page. A click picks an
@@ -81,17 +80,16 @@ Item {
     TapHandler {
         onTapped: {
             if (upload.begin())
-                chooser.open();
+                chooser.pick();
         }
     }
 
-    FileDialog {
+    ImageFilePicker {
         id: chooser
 
-        objectName: "profilePictureChooser"
-        nameFilters: ["Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"]
-        onAccepted: cropper.openWith(chooser.selectedFile)
-        onRejected: upload.cancel()
+        dialogName: "profilePictureChooser"
+        onChosen: file => cropper.openWith(file)
+        onDismissed: upload.cancel()
     }
 
     Popup {

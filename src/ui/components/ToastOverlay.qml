@@ -37,7 +37,7 @@ Item {
         id: layer
 
         objectName: "toastLayer"
-        parent: root.Overlay.overlay ?? root
+        parent: root.Overlay.overlay
         anchors.fill: parent
         z: root.layerZ
 

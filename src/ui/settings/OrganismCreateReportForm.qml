@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Dialogs
 import Quorvane.Components
 import Quorvane.Services
 import Quorvane.Settings
@@ -78,7 +77,7 @@ Row {
             height: 200
             imagePath: report.imagePath
             hint: "PNG, JPG, GIF"
-            tapAction: () => picker.open()
+            tapAction: () => picker.pick()
         }
 
         Item {
@@ -102,11 +101,10 @@ Row {
         note: (TranslationProvider.revision, TranslationProvider.text("REPORTS.PRIVACY_NOTE"))
     }
 
-    FileDialog {
+    ImageFilePicker {
         id: picker
 
-        objectName: "reportImagePicker"
-        nameFilters: ["Images (*.png *.jpg *.jpeg *.gif)"]
-        onAccepted: report.chooseImage(picker.selectedFile)
+        dialogName: "reportImagePicker"
+        onChosen: file => report.chooseImage(file)
     }
 }

@@ -2,6 +2,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shell/locator_registration.h"
+#include "ui/components/toasts.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -60,9 +61,9 @@ void clickCentreOf(QQuickWindow *window, QQuickItem *item)
 
 } // namespace
 
-// The report dialog's evidence picker: the system's file dialog where its QML
-// modules are installed, and an error in the form instead of a crash where one
-// of them is missing.
+// The report dialog's evidence picker and the kit's image picker (profile
+// picture, problem reports): the system's file dialog where its QML modules are
+// installed, and an error instead of a crash where one of them is missing.
 class TestReportMediaChooser : public QObject {
     Q_OBJECT
 
@@ -92,6 +93,40 @@ private:
         return window;
     }
 
+    // The kit's image picker, asked for a picture in the window's engine: whether
+    // it opened, and how often it told that nothing was chosen.
+    std::pair<bool, int> pickWithKitPicker(QQuickWindow *window)
+    {
+        QQmlComponent component(qmlEngine(window));
+        component.setData(R"(
+            import QtQuick
+            import Quorvane.Components
+            ImageFilePicker {
+                property int dismissals: 0
+                dialogName: "kitPicker"
+                onDismissed: dismissals++
+            })",
+                          QUrl(u"qrc:/test/KitPicker.qml"_s));
+        std::unique_ptr<QObject> picker(component.createWithInitialProperties(
+            {{u"parent"_s, QVariant::fromValue(window->contentItem())}}));
+        if (!picker) {
+            qWarning().noquote() << component.errorString();
+            return {false, -1};
+        }
+        QVariant opened;
+        QMetaObject::invokeMethod(picker.get(), "pick", Q_RETURN_ARG(QVariant, opened));
+        return {opened.toBool(), picker->property("dismissals").toInt()};
+    }
+
+    static QStringList toastTexts()
+    {
+        QStringList texts;
+        const Toasts &toasts = Toasts::instance();
+        for (int row = 0; row < toasts.rowCount(); ++row)
+            texts << toasts.data(toasts.index(row), Toasts::TextRole).toString();
+        return texts;
+    }
+
     QString treeWithout(const QString &module)
     {
         const QString tree = m_trees.filePath(QString(module).replace(u'/', u'-'));
@@ -113,7 +148,11 @@ private slots:
 
     void cleanupTestCase() { DebugOutput::setSink({}); }
 
-    void init() { m_debug.clear(); }
+    void init()
+    {
+        m_debug.clear();
+        Toasts::instance().clear();
+    }
 
     void aMissingDialogModuleIsAnErrorNotACrash_data()
     {
@@ -157,6 +196,11 @@ private slots:
         QCOMPARE(error->property("text").toString(),
                  TranslationProvider::instance().text(u"ERRORS.LOCAL.FILE_DIALOG"_s));
         QVERIFY(!window->findChild<QObject *>(u"reportMediaChooser"_s));
+
+        // The kit's picker says so in a toast, tells its page that nothing was chosen, opens nothing.
+        QCOMPARE(pickWithKitPicker(window.get()), std::make_pair(false, 1));
+        QCOMPARE(toastTexts(), QStringList{TranslationProvider::instance().text(u"ERRORS.LOCAL.FILE_DIALOG"_s)});
+        QVERIFY(!window->findChild<QObject *>(u"kitPicker"_s));
     }
 
     void theSystemsFileDialogOpensWhereItsModulesAre()
@@ -173,6 +217,10 @@ private slots:
         QTRY_VERIFY((chooser = window->findChild<QObject *>(u"reportMediaChooser"_s)) != nullptr);
         QTRY_VERIFY(chooser->property("visible").toBool());
         QVERIFY(!itemNamed(window.get(), u"reportMediaError"_s));
+        QMetaObject::invokeMethod(chooser, "close");
+
+        QCOMPARE(pickWithKitPicker(window.get()), std::make_pair(true, 0));
+        QVERIFY(toastTexts().isEmpty());
     }
 };
 

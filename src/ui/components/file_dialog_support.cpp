@@ -1,4 +1,6 @@
-#include "ui/chat/file_dialog_support.h"
+#include "ui/components/file_dialog_support.h"
+
+#include "core/logger.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -32,3 +34,11 @@ QString problem(QQmlEngine *engine)
 }
 
 } // namespace FileDialogSupport
+
+bool FileDialogs::canOpen() const
+{
+    const QString problem = FileDialogSupport::problem(qmlEngine(this));
+    if (!problem.isEmpty())
+        Logger(u"FileDialogs"_s).warning(u"The file dialog cannot open: "_s + problem);
+    return problem.isEmpty();
+}

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
 
@@ -15,3 +17,17 @@ namespace FileDialogSupport {
 QString problem(QQmlEngine *engine);
 
 } // namespace FileDialogSupport
+
+// The same check for views: `FileDialogs.canOpen()` before building a file dialog.
+class FileDialogs : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    // Whether a file dialog can be built in this object's engine; the reason
+    // why not goes to the log as a warning.
+    Q_INVOKABLE bool canOpen() const;
+};
