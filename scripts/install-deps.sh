@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git python3
+  # the LLVM linker: it links the test executables several times faster than ld
+  lld
   # fuzzing: clang with libFuzzer and the sanitizers' runtimes, llvm-symbolizer
   clang libclang-rt-dev llvm
   # Qt 6 and its modules
