@@ -29,16 +29,6 @@ Popup {
         form.submit(typeField.value ?? -1, descriptionField.value);
     }
 
-    // Every pick builds a new file dialog, which opens as it is built.
-    function chooseMedia() {
-        if (!form.canChooseMedia())
-            return;
-        chooser.source = "";
-        chooser.setSource(Qt.resolvedUrl("ReportMediaChooser.qml"), {
-            form: form
-        });
-    }
-
     ReportUserForm {
         id: form
 
@@ -198,7 +188,10 @@ Popup {
                                 color: Theme.white
                             }
                         }
-                        onClicked: root.chooseMedia()
+                        onClicked: {
+                            if (form.canChooseMedia())
+                                chooser.openDialog();
+                        }
                     }
                 }
 
@@ -225,8 +218,11 @@ Popup {
         }
     }
 
-    // Holds the file dialog once the form knows that it can open.
-    Loader {
+    // The form tells under its field when the file dialog cannot open.
+    ImageFilePicker {
         id: chooser
+
+        dialogName: "reportMediaChooser"
+        onChosen: file => form.chooseMedia(file)
     }
 }

@@ -3,8 +3,8 @@ import Quorvane.Components
 
 // Asks the user for one image file through the system's file dialog. The dialog
 // is built only when asked for, after checking that it can be: a missing dialog
-// module then shows an error toast instead of breaking the page around it or
-// crashing inside Qt.
+// module then shows an error instead of breaking the page around it or
+// crashing inside Qt. Every pick builds a new dialog.
 Loader {
     id: root
 
@@ -21,11 +21,17 @@ Loader {
             root.dismissed();
             return false;
         }
+        root.openDialog();
+        return true;
+    }
+
+    // Builds and opens the dialog, for a page that has checked in its own way
+    // that it can (a form that shows the reason under its field).
+    function openDialog() {
         root.source = "";
         root.setSource(Qt.resolvedUrl("ImageFileChooser.qml"), {
             objectName: root.dialogName
         });
-        return true;
     }
 
     Connections {
