@@ -5,6 +5,7 @@
 #include "core/secure_store.h"
 #include "peers/stand_in_client.h"
 #include "peers/wait_until.h"
+#include "shell/router.h"
 #include "ui/components/alerts.h"
 
 #include <QCoroTask>
@@ -111,6 +112,16 @@ bool Journey::writeConfiguration()
     m_error =
         StandInClient::writeConfiguration(m_service, configurationPath(), QStringLiteral("journey"), m_liveRoomUrl);
     return m_error.isEmpty();
+}
+
+bool Journey::launchSignedInTo(const QString &username, const QString &location)
+{
+    if (!storeSession(username) || !launch())
+        return false;
+    if (!waitUntil([this] { return app().router().location() == QStringLiteral("/home-user"); }, 15000))
+        return false;
+    app().router().push(location);
+    return true;
 }
 
 bool Journey::launch(const QStringList &arguments, const QString &rootView)

@@ -34,6 +34,9 @@ public:
     // configuration (e.g. {"--open", route}), and another root view when
     // given; false when it ends the process instead.
     bool launch(const QStringList &arguments = {}, const QString &rootView = {});
+    // Stores the demo user's session, launches, waits for the signed-in home
+    // and opens `location` from there, as a person who navigates does.
+    bool launchSignedInTo(const QString &username, const QString &location);
     // Ends the client as the end of its process would: its window, view tree and
     // the locator's instances go. A later launch() starts it again in this process.
     void stop();

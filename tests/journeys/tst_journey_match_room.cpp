@@ -184,16 +184,6 @@ QStringList liveCommandsOf(Journey &journey, const QString &user)
     return names;
 }
 
-bool launchInto(Journey &journey, const QString &username, const QString &location)
-{
-    if (!journey.storeSession(username) || !journey.launch())
-        return false;
-    if (!waitUntil([&] { return journey.app().router().location() == QStringLiteral("/home-user"); }, 15000))
-        return false;
-    journey.app().router().push(location);
-    return true;
-}
-
 } // namespace
 
 // The match room as its players use it: ana owns a new match, bruno (played by
@@ -219,7 +209,7 @@ private slots:
         // Bruno and carla have joined before ana opens the room.
         journey.service().call("PATCH", "/match/join/" + match, {}, brunoToken);
         journey.service().call("PATCH", "/match/join/" + match, {}, journey.service().signIn("carla"));
-        QVERIFY2(launchInto(journey, "ana", "/match/" + match), qPrintable(journey.errorText()));
+        QVERIFY2(journey.launchSignedInTo("ana", "/match/" + match), qPrintable(journey.errorText()));
         QQuickWindow *window = journey.window();
 
         // The new room: header, sidebar, an empty chat.
@@ -412,7 +402,7 @@ private slots:
         const QString closed = createMatch(journey, anaToken, QStringLiteral("Closed doors"));
         journey.service().call("PATCH", "/match/block", QJsonObject{{"matchId", closed}, {"userId", StandInData::userId(data, "diego")}},
                                anaToken);
-        QVERIFY2(launchInto(journey, "diego", "/match/" + open), qPrintable(journey.errorText()));
+        QVERIFY2(journey.launchSignedInTo("diego", "/match/" + open), qPrintable(journey.errorText()));
         QQuickWindow *window = journey.window();
 
         // Not a player: the read-only dialog and the join button.
@@ -448,7 +438,7 @@ private slots:
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
         const QString match = createMatch(journey, journey.service().signIn("ana"), QStringLiteral("Last week"));
         journey.service().call("POST", "/__test/match-status", QJsonObject{{"match", match}, {"status", 2}});
-        QVERIFY2(launchInto(journey, "ana", "/match/" + match), qPrintable(journey.errorText()));
+        QVERIFY2(journey.launchSignedInTo("ana", "/match/" + match), qPrintable(journey.errorText()));
         QQuickWindow *window = journey.window();
         QVERIFY(waitForText(window, "Last week"));
         QVERIFY(waitForItem(window, "matchEndedBar"));

@@ -85,16 +85,6 @@ QString publishedTrack(LivekitPeerProcess &peer, const QString &room, const QStr
     return {};
 }
 
-bool launchInto(Journey &journey, const QString &username, const QString &location)
-{
-    if (!journey.storeSession(username) || !journey.launch())
-        return false;
-    if (!waitUntil([&] { return journey.app().router().location() == QStringLiteral("/home-user"); }, 15000))
-        return false;
-    journey.app().router().push(location);
-    return true;
-}
-
 // The item with that name inside `parent`'s visual tree, shown or not.
 QQuickItem *childNamed(QQuickItem *parent, const QString &name)
 {
@@ -201,7 +191,7 @@ private slots:
         const QString match = runningMatch(journey, QStringLiteral("Friday voices"));
         QVERIFY(!match.isEmpty());
         const CameraAndMicrophoneOn mediaChoices;
-        QVERIFY2(launchInto(journey, "ana", "/match/" + match), qPrintable(journey.errorText()));
+        QVERIFY2(journey.launchSignedInTo("ana", "/match/" + match), qPrintable(journey.errorText()));
 
         // The match room offers its voice room.
         QVERIFY(journey.waitForText(QStringLiteral("Friday voices"), 15000));
@@ -309,7 +299,7 @@ private slots:
         Journey journey(QStringLiteral("voice_room_outsider"));
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
         const QString match = runningMatch(journey, QStringLiteral("Closed voices"));
-        QVERIFY2(launchInto(journey, "diego", "/match/" + match), qPrintable(journey.errorText()));
+        QVERIFY2(journey.launchSignedInTo("diego", "/match/" + match), qPrintable(journey.errorText()));
         QVERIFY(journey.waitForText(QStringLiteral("Closed voices"), 15000));
         QVERIFY(journey.find(QStringLiteral("matchRoomHeader")));
         QVERIFY(!journey.find(QStringLiteral("voiceJoinPanel"), 2000));
@@ -325,7 +315,7 @@ private slots:
         const QJsonObject refusal{{"message", "ROOM_SERVER_DOWN"}, {"statusCode", 500}};
         journey.service().addFault(QJsonObject{
             {"method", "POST"}, {"path", "/match/join-live-room"}, {"status", 500}, {"body", refusal}, {"times", 1}});
-        QVERIFY2(launchInto(journey, "ana", "/match/" + match), qPrintable(journey.errorText()));
+        QVERIFY2(journey.launchSignedInTo("ana", "/match/" + match), qPrintable(journey.errorText()));
         QQuickItem *button = journey.find(QStringLiteral("joinRoomButton"), 15000);
         QVERIFY(button);
         QVERIFY(journey.click(QStringLiteral("joinRoomButton")));
