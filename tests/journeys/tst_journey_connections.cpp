@@ -428,7 +428,8 @@ private slots:
         clickAt(journey, QPoint(5, 5));
         QTRY_VERIFY(!journey.showsText(text(u"REPORTS.CREATED"_s)));
         QVERIFY(journey.click(u"reportUserButton"_s));
-        QVERIFY(journey.click(u"descriptionInput"_s));
+        // The new dialog's fields fade in: a person types once the field is there.
+        QVERIFY(clickSettled(journey, u"descriptionInput"_s));
         journey.typeText(u"Still spamming"_s);
         fillTypeAndFile(journey, evidence);
         // Enter in the description field sends the report.

@@ -83,6 +83,7 @@ private slots:
         QTRY_COMPARE(holder.state().state, LanConnectionState::waitingForNetwork);
         QCOMPARE(lastConnect().setupkey(), key.toStdString());
         QCOMPARE(holder.state().statusMessage, QStringLiteral("Waiting for network..."));
+        QVERIFY(waitUntil([&] { return m_daemon.openStreams() == 1; }));
         m_daemon.sendStatus(QStringLiteral("Connected"), QStringLiteral("100.64.0.21"), 1);
         QTRY_COMPARE(holder.state().state, LanConnectionState::connected);
         QCOMPARE(holder.state().ip, QStringLiteral("100.64.0.21"));
