@@ -605,8 +605,26 @@ void SocketsService::registerChatCommands()
         emitData(QStringLiteral("chat:disconnect_chat"), {});
         m_currentRoom.clear();
     });
-    registerHandler(QStringLiteral("chat:update_recipient_status"),
-                    [this](const QVariant &data) { emitData(QStringLiteral("chat:update_recipient_status"), data); });
+    registerHandler(QStringLiteral("chat:update_recipient_status"), [this](const QVariant &data) {
+        emitData(QStringLiteral("chat:update_recipient_status"), data);
+        QCoro::connect(keepRecipientStatus(data), this, [] {});
+    });
+}
+
+// The reader's own copy takes the status it reported, so that the chat list and
+// its unread count stop showing a message the reader has seen, and the message
+// sends no second receipt.
+QCoro::Task<> SocketsService::keepRecipientStatus(QVariant data)
+{
+    QPointer<SocketsService> self(this);
+    try {
+        const UpdateRecipientModel update = UpdateRecipientModel::fromJson(jsonOf(data));
+        co_await repositories().chatMessage.updateMessageStatus(update.id, update.status);
+    } catch (...) {
+        if (self)
+            liveChannelLogger().warning(QStringLiteral("SocketsService: the receipt was sent but not kept: ") +
+                                        describeError(std::current_exception()));
+    }
 }
 
 void SocketsService::registerUserCommands()

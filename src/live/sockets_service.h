@@ -133,6 +133,7 @@ private:
     void registerNotificationCommands();
     void registerMatchCommands();
     QCoro::Task<> sendChatMessage(QVariant data);
+    QCoro::Task<> keepRecipientStatus(QVariant data);
     QCoro::Task<> readAllNotifications();
     QCoro::Task<> addPlayer(QString matchId, QString playerId);
     void closeRoomNotifications(const QString &room);

@@ -364,6 +364,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(liveEventsNamed(journey.liveLog(), "chat:update_recipient_status", ana,
                                                   [](const QJsonValue &value) { return value.toObject().value("status").toInt() == 2; }),
                                   1, 10000);
+        // Read here, so no longer unread in the list.
+        QTRY_VERIFY_WITH_TIMEOUT(!itemNamed(window, QStringLiteral("unreadDot")), 10000);
 
         // Older pages: scrolling up to 90 % loads the next 50.
         QQuickItem *list = waitForItem(window, QStringLiteral("chatHistoryList"));

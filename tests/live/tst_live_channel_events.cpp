@@ -584,6 +584,33 @@ private slots:
         QVERIFY(settled());
     }
 
+    void aSentReceiptIsKeptOnTheReadersOwnCopy_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("read") << 2 << "2/confirmed";
+        QTest::newRow("no such status") << 9 << "0/confirmed";
+    }
+
+    void aSentReceiptIsKeptOnTheReadersOwnCopy()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, kept);
+        QVERIFY(startChannel());
+        m_channel->invoke(QStringLiteral("chat:update_recipient_status"),
+                          QVariantMap{{QStringLiteral("id"), QStringLiteral("s-0")}, {QStringLiteral("status"), status}});
+        const auto sent = [&] {
+            for (const QJsonValue &entry : liveLog())
+                if (entry.toObject().value("name").toString() == QLatin1String("chat:update_recipient_status"))
+                    return true;
+            return false;
+        };
+        QVERIFY(waitUntil(sent));
+        QVERIFY(drain());
+        QVERIFY(waitUntil([&] { return probe(QStringLiteral("message:s-0")) == kept; }));
+        QVERIFY(m_uncaught.isEmpty());
+    }
+
     void removalFromAMatchLeavesItOnlyWhenItIsSelected_data()
     {
         QTest::addColumn<QString>("selected");
