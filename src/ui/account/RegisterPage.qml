@@ -132,47 +132,20 @@ Item {
                 }
             }
 
-            Flickable {
-                id: stepTwo
-
-                readonly property int padding: root.desktop ? 32 : 0
-
+            OrganismSelectPlatform {
                 width: pager.width
                 height: pager.height
-                contentWidth: width
-                contentHeight: stepTwoColumn.implicitHeight + 2 * stepTwo.padding
-                clip: true
+                padding: root.desktop ? 32 : 0
+                controller: root.controller
                 opacity: pager.currentIndex === 1 ? 1 : 0
+                onBackRequested: {
+                    controller.clearStepOne();
+                    pager.animateTo(0, 300);
+                }
 
                 Behavior on opacity {
                     NumberAnimation {
                         duration: Theme.fadeMs
-                    }
-                }
-
-                Column {
-                    id: stepTwoColumn
-
-                    x: stepTwo.padding
-                    y: stepTwo.padding
-                    width: stepTwo.width - 2 * stepTwo.padding
-                    spacing: 12
-
-                    ToolButton {
-                        objectName: "registerStepBack"
-                        text: "arrow_back"
-                        font.family: Theme.iconFontFamily
-                        font.pixelSize: 24
-                        font.capitalization: Font.MixedCase
-                        onClicked: {
-                            controller.clearStepOne();
-                            pager.animateTo(0, 300);
-                        }
-                    }
-
-                    OrganismSelectPlatform {
-                        width: parent.width
-                        controller: root.controller
                     }
                 }
             }
