@@ -4,6 +4,7 @@
 #include "room/media_settings_bloc.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"
+#include "ui/room/active_call_view.h"
 #include "ui/room/control_bar_view.h"
 #include "ui/room/participant_tile_look.h"
 #include "ui/room/participant_tile_model.h"
@@ -301,6 +302,23 @@ private slots:
         me.publications.last().muted = true;
         room()->setLocal(me);
         QTRY_COMPARE(textOf(microphone->findChild<QQuickItem *>(u"callIcon"_s)), u"mic_off"_s);
+    }
+
+    // A refusal of the room reaches the side menu's log as the control bar's does.
+    void aRefusedSideMenuSwitchIsLogged()
+    {
+        QQuickItem *menu = named("callExpanded");
+        auto *call = menu->findChild<ActiveCallView *>();
+        QVERIFY(call);
+        call->logger().clearHistory();
+        room()->failing << u"camera:on"_s;
+
+        click(menu->findChild<QQuickItem *>(u"callCamera"_s));
+        QTRY_VERIFY(!call->logger().history().isEmpty());
+        QVERIFY(room()->calls.contains(u"camera:on"_s));
+        QCOMPARE(call->logger().history().last().level, LogLevel::error);
+        QCOMPARE(call->logger().history().last().message, u"Error enabling video: Exception: camera:on failed"_s);
+        room()->failing.removeAll(u"camera:on"_s);
     }
 
     // The engine shares the primary screen whatever it is asked: the picker

@@ -3,6 +3,7 @@
 #include "room/livekit_bloc.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"
+#include "ui/room/local_track_switch.h"
 
 namespace {
 
@@ -51,14 +52,12 @@ bool ActiveCallView::cameraOn() const { return liveLocal(room(), TrackKind::vide
 
 void ActiveCallView::toggleMicrophone()
 {
-    if (RoomClient *client = room())
-        client->setMicrophoneEnabled(!microphoneOn());
+    QCoro::connect(switchLocalTrack(room(), TrackSource::microphone, !microphoneOn(), this, &m_logger), this, [] {});
 }
 
 void ActiveCallView::toggleCamera()
 {
-    if (RoomClient *client = room())
-        client->setCameraEnabled(!cameraOn());
+    QCoro::connect(switchLocalTrack(room(), TrackSource::camera, !cameraOn(), this, &m_logger), this, [] {});
 }
 
 void ActiveCallView::leave()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/logger.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -29,6 +31,8 @@ public:
     Q_INVOKABLE void leave();
     Q_INVOKABLE void openRoom();
 
+    Logger &logger() { return m_logger; }
+
 signals:
     void changed();
 
@@ -38,4 +42,5 @@ private:
 
     QPointer<LivekitBloc> m_holder;
     QPointer<RoomClient> m_followed;
+    Logger m_logger{QStringLiteral("ActiveCallControls")};
 };

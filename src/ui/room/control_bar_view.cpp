@@ -4,6 +4,7 @@
 #include "room/room_options.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"
+#include "ui/room/local_track_switch.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -112,9 +113,15 @@ QVariantList ControlBarView::screens() const
                         {QStringLiteral("height"), primary->size().height()}}};
 }
 
-void ControlBarView::toggleMicrophone() { switchMicrophone(room(), microphoneMuted()); }
+void ControlBarView::toggleMicrophone()
+{
+    QCoro::connect(switchLocalTrack(room(), TrackSource::microphone, microphoneMuted(), this, &m_logger), this, [] {});
+}
 
-void ControlBarView::toggleCamera() { switchCamera(room(), !cameraEnabled()); }
+void ControlBarView::toggleCamera()
+{
+    QCoro::connect(switchLocalTrack(room(), TrackSource::camera, !cameraEnabled(), this, &m_logger), this, [] {});
+}
 
 void ControlBarView::toggleCameraPosition()
 {
@@ -143,34 +150,6 @@ void ControlBarView::leave()
         m_holder->add(DisconnectRoom{});
     if (auto *router = ServiceLocator::instance().find<Router>())
         router->pop();
-}
-
-QCoro::Task<> ControlBarView::switchMicrophone(QPointer<RoomClient> room, bool enable)
-{
-    if (!room)
-        co_return;
-    QPointer<ControlBarView> self(this);
-    try {
-        co_await room->setMicrophoneEnabled(enable);
-    } catch (...) {
-        if (self)
-            self->m_logger.error((enable ? QStringLiteral("Error enabling audio: ") : QStringLiteral("Error disabling audio: ")) +
-                                 describeError(std::current_exception()));
-    }
-}
-
-QCoro::Task<> ControlBarView::switchCamera(QPointer<RoomClient> room, bool enable)
-{
-    if (!room)
-        co_return;
-    QPointer<ControlBarView> self(this);
-    try {
-        co_await room->setCameraEnabled(enable);
-    } catch (...) {
-        if (self)
-            self->m_logger.error((enable ? QStringLiteral("Error enabling video: ") : QStringLiteral("Error disabling video: ")) +
-                                 describeError(std::current_exception()));
-    }
 }
 
 QCoro::Task<> ControlBarView::switchPosition(QPointer<RoomClient> room, bool back)

@@ -68,8 +68,6 @@ signals:
 private:
     RoomClient *room() const;
     void followRoom();
-    QCoro::Task<> switchMicrophone(QPointer<RoomClient> room, bool enable);
-    QCoro::Task<> switchCamera(QPointer<RoomClient> room, bool enable);
     QCoro::Task<> switchPosition(QPointer<RoomClient> room, bool back);
     QCoro::Task<> select(QPointer<RoomClient> room, QString kind, QString deviceId);
     QCoro::Task<> publishScreen(QPointer<RoomClient> room, QString sourceId);
