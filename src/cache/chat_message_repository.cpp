@@ -340,31 +340,14 @@ QCoro::Task<QList<UserChat>> ChatMessageRepository::loadUsersChats(bool refresh,
 {
     if (refresh)
         co_await refreshUsersChats(skip);
-    const ChatMessageTable &messages = m_database->chatMessage();
-    SelectQuery query(messages);
-    query.where(messages.column(QStringLiteral("type")).equals(StorageRules::stored(ChatMessageType::user)))
-        .orderBy(messages.rowId());
-    const QList<ChatMessageData> rows = messages.mapRows(co_await m_database->select(query));
-
-    // In the order the rows were stored, so that of messages of the same
-    // second the one stored last is the chat's newest.
-    QHash<QString, qsizetype> newestOf;
-    QList<ChatMessageData> newest;
-    for (const ChatMessageData &row : rows) {
-        const auto known = newestOf.constFind(row.conversation);
-        if (known == newestOf.cend()) {
-            newestOf.insert(row.conversation, newest.size());
-            newest << row;
-        } else if (!newest.at(*known).date.isAfter(row.date)) {
-            newest[*known] = row;
-        }
-    }
-    sortNewestFirst(newest);
+    // One row per conversation is read, never the whole history.
+    QueryResult latestDates = co_await m_database->select(latestDatesQuery());
+    const QList<ChatMessageData> newest = co_await newestOfEachChat(std::move(latestDates));
 
     // Every entry is built at the same time; the answer keeps the order above.
     std::vector<QCoro::Task<UserChat>> building;
     building.reserve(newest.size());
-    for (const ChatMessageData &message : std::as_const(newest))
+    for (const ChatMessageData &message : newest)
         building.push_back(userChatOf(message));
     QList<UserChat> chats;
     for (QCoro::Task<UserChat> &entry : building)
@@ -394,9 +377,8 @@ QCoro::Task<> ChatMessageRepository::refreshUsersChats(qint64 skip)
     }
 }
 
-LiveList<UserChat> *ChatMessageRepository::watchUserChats(QObject *parent)
+SelectQuery ChatMessageRepository::latestDatesQuery() const
 {
-    auto *list = new LiveList<UserChat>(parent);
     const ChatMessageTable &messages = m_database->chatMessage();
     const Column &conversation = messages.column(QStringLiteral("conversation"));
     SelectQuery query(messages);
@@ -404,12 +386,18 @@ LiveList<UserChat> *ChatMessageRepository::watchUserChats(QObject *parent)
         .addAggregate(SelectQuery::Aggregate::max, messages.column(QStringLiteral("date")), latestDateKey)
         .where(messages.column(QStringLiteral("type")).equals(StorageRules::stored(ChatMessageType::user)))
         .groupBy(conversation);
-    new UserChatsFollower(list, m_database->watch(query),
+    return query;
+}
+
+LiveList<UserChat> *ChatMessageRepository::watchUserChats(QObject *parent)
+{
+    auto *list = new LiveList<UserChat>(parent);
+    new UserChatsFollower(list, m_database->watch(latestDatesQuery()),
                           [this](QueryResult latestDates) { return userChatsOfLatest(std::move(latestDates)); });
     return list;
 }
 
-QCoro::Task<QList<UserChat>> ChatMessageRepository::userChatsOfLatest(QueryResult latestDates)
+QCoro::Task<QList<ChatMessageData>> ChatMessageRepository::newestOfEachChat(QueryResult latestDates)
 {
     const ChatMessageTable &messages = m_database->chatMessage();
     const QString conversationKey = messages.column(QStringLiteral("conversation")).resultKey();
@@ -425,8 +413,14 @@ QCoro::Task<QList<UserChat>> ChatMessageRepository::userChatsOfLatest(QueryResul
         newest += messages.mapRows(co_await m_database->select(query));
     }
     sortNewestFirst(newest);
+    co_return newest;
+}
+
+QCoro::Task<QList<UserChat>> ChatMessageRepository::userChatsOfLatest(QueryResult latestDates)
+{
+    const QList<ChatMessageData> newest = co_await newestOfEachChat(std::move(latestDates));
     QList<UserChat> chats;
-    for (const ChatMessageData &message : std::as_const(newest)) {
+    for (const ChatMessageData &message : newest) {
         try {
             chats << co_await userChatOf(message);
         } catch (...) {

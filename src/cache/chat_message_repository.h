@@ -94,6 +94,9 @@ private:
     QCoro::Task<std::optional<ChatMessageData>> cachedMessage(QString id);
     QCoro::Task<QList<UserChat>> loadUsersChats(bool refresh, qint64 skip);
     QCoro::Task<> refreshUsersChats(qint64 skip);
+    // The newest date of each direct conversation.
+    SelectQuery latestDatesQuery() const;
+    QCoro::Task<QList<ChatMessageData>> newestOfEachChat(QueryResult latestDates);
     QCoro::Task<QList<UserChat>> userChatsOfLatest(QueryResult latestDates);
     QCoro::Task<UserChat> userChatOf(ChatMessageData message);
 
