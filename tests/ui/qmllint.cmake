@@ -1,8 +1,6 @@
 # Runs qmllint over every QML file of src/ui with the build's modules on the
 # import path; any warning of the project's .qmllint.ini fails the test.
 file(GLOB_RECURSE qml_files "${SOURCE_DIR}/src/ui/*.qml")
-# The match screens read the same holder types and their own controllers' enumerations.
-list(FILTER qml_files EXCLUDE REGEX "/src/ui/matches/")
 execute_process(
   COMMAND "${QMLLINT}" -I "${BUILD_DIR}/qml" ${qml_files}
   WORKING_DIRECTORY "${SOURCE_DIR}"

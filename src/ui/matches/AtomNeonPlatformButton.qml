@@ -24,38 +24,11 @@ Button {
         border.color: Theme.withAlpha(root.accent, 0.7)
     }
 
-    contentItem: Item {
-        implicitWidth: panel.width + 8
-        implicitHeight: panel.height + 8
-
-        Rectangle {
-            anchors.fill: panel
-            anchors.margins: -1
-            radius: 13
-            color: Theme.transparent
-            border.width: 2
-            border.color: Theme.withAlpha(root.accent, 0.3)
-        }
-
-        Rectangle {
-            id: panel
-
-            anchors.centerIn: parent
-            width: icon.width + 40
-            height: icon.height + 40
-            radius: 12
-            color: Theme.sideMenu
-
-            AtomPlatformIcon {
-                id: icon
-
-                anchors.centerIn: parent
-                height: TileRules.neonIconHeight(root.Window.width, root.iconSize)
-                width: implicitWidth
-                asset: root.asset
-                tint: TileRules.neonTint(root.platformId)
-            }
-        }
+    contentItem: AtomNeonPlatformPanel {
+        platformId: root.platformId
+        asset: root.asset
+        accent: root.accent
+        iconHeight: TileRules.neonIconHeight(root.Window.width, root.iconSize)
     }
 
     HoverHandler {

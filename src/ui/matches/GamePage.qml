@@ -9,11 +9,14 @@ import Quorvane.Services
 Item {
     id: root
 
+    // The route's path parameters, as a plain script object.
+    readonly property var parameters: Router.pathParameters
+
     GamePageController {
         id: controller
 
-        platform: Number(Router.pathParameters.platform)
-        game: Router.pathParameters.game
+        platform: Number(root.parameters.platform)
+        game: root.parameters.game
     }
 
     Flickable {

@@ -37,7 +37,7 @@ Popup {
         spacing: 16
 
         Rectangle {
-            visible: root.image.toString() !== ""
+            visible: String(root.image) !== ""
             anchors.horizontalCenter: parent.horizontalCenter
             width: 100
             height: 100

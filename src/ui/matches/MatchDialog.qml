@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -44,12 +46,13 @@ Popup {
     }
 
     Loader {
+        id: guest
+
         anchors.fill: parent
         active: root.visible && !root.owner
-
-        sourceComponent: MatchDialogGuestView {
-            room: root.room
-        }
+        Component.onCompleted: guest.setSource(Qt.resolvedUrl("MatchDialogGuestView.qml"), {
+            "room": root.room
+        })
     }
 
     ColumnLayout {
@@ -100,37 +103,38 @@ Popup {
 
                     required property string modelData
                     required property int index
+                    readonly property bool shown: root.visible && root.owner && tabBar.currentIndex === tab.index
 
-                    active: root.visible && root.owner && tabBar.currentIndex === tab.index
-                    sourceComponent: tab.modelData === "details" ? details : tab.modelData === "edit" ? edit : players
+                    // Built afresh at each showing, with the edit permission of the opening.
+                    function build() {
+                        if (!tab.shown) {
+                            tab.source = "";
+                            return;
+                        }
+                        const file = tab.modelData === "details" ? "MatchDialogDetails.qml"
+                                   : tab.modelData === "edit" ? "MatchDialogEditForm.qml" : "MatchDialogPlayers.qml";
+                        const properties = tab.modelData === "edit" ? {
+                            "room": root.room,
+                            "editable": root.openedStatus === 0
+                        } : {
+                            "room": root.room
+                        };
+                        tab.setSource(Qt.resolvedUrl(file), properties);
+                    }
+
+                    onShownChanged: tab.build()
+                    Component.onCompleted: tab.build()
+
+                    Connections {
+                        target: tab.item
+                        ignoreUnknownSignals: true
+
+                        function onCloseRequested() {
+                            root.close();
+                        }
+                    }
                 }
             }
-        }
-    }
-
-    Component {
-        id: details
-
-        MatchDialogDetails {
-            room: root.room
-        }
-    }
-
-    Component {
-        id: edit
-
-        MatchDialogEditForm {
-            room: root.room
-            editable: root.openedStatus === 0
-            onCloseRequested: root.close()
-        }
-    }
-
-    Component {
-        id: players
-
-        MatchDialogPlayers {
-            room: root.room
         }
     }
 }

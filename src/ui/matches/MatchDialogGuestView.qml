@@ -14,6 +14,8 @@ Item {
     required property MatchRoomController room
     property bool expanded: false
     readonly property bool wide: root.width > 500
+    // The owner's card, as a plain script object.
+    readonly property var owner: info.owner
 
     objectName: "matchGuestView"
 
@@ -92,12 +94,12 @@ Item {
 
             Row {
                 objectName: "guestOwnerCard"
-                visible: info.owner.id !== undefined
+                visible: root.owner.id !== undefined
                 spacing: 12
 
                 ChatAvatar {
                     avatarRadius: 24
-                    thumb: info.owner.thumb ?? ""
+                    thumb: root.owner.thumb ?? ""
                     anchors.verticalCenter: parent.verticalCenter
                 }
 
@@ -105,14 +107,14 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
 
                     Label {
-                        text: info.owner.name ?? ""
+                        text: root.owner.name ?? ""
                         textFormat: Text.PlainText
                         color: Theme.white
                         font.bold: true
                     }
 
                     Label {
-                        text: info.owner.username ?? ""
+                        text: root.owner.username ?? ""
                         textFormat: Text.PlainText
                         color: Theme.white54
                     }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Quorvane.Components
@@ -26,20 +28,18 @@ Item {
             y: Theme.spacingHuge
             anchors.horizontalCenter: parent.horizontalCenter
             active: route.valid
-            sourceComponent: MatchFormView {
-                game: route.game
-                platformId: route.platformId
-            }
+            Component.onCompleted: formView.setSource(Qt.resolvedUrl("MatchFormView.qml"), {
+                "game": route.game,
+                "platformId": route.platformId
+            })
         }
     }
 
-    Loader {
+    ErrorView {
+        objectName: "matchFormError"
         anchors.fill: parent
-        active: !route.valid
-        sourceComponent: ErrorView {
-            objectName: "matchFormError"
-            details: route.failure
-            onReloadRequested: Router.go("/")
-        }
+        visible: !route.valid
+        details: route.failure
+        onReloadRequested: Router.go("/")
     }
 }

@@ -13,12 +13,15 @@ import Quorvane.Services
 Item {
     id: root
 
+    // The route's path parameters, as a plain script object.
+    readonly property var parameters: Router.pathParameters
+
     objectName: "matchPage"
 
     MatchRoomController {
         id: controller
 
-        matchId: Router.pathParameters.id ?? ""
+        matchId: root.parameters.id ?? ""
     }
 
     BusyIndicator {
@@ -67,23 +70,15 @@ Item {
                 }
 
                 Loader {
+                    id: lanSlot
+
                     objectName: "lanPanelSlot"
                     width: parent.width
                     active: controller.showsLan
                     visible: active
-
-                    sourceComponent: Item {
-                        implicitHeight: lanPanel.implicitHeight + 16
-
-                        MoleculeLanSessionPanel {
-                            id: lanPanel
-
-                            x: 16
-                            y: 8
-                            width: parent.width - 32
-                            matchId: controller.matchId
-                        }
-                    }
+                    Component.onCompleted: lanSlot.setSource(Qt.resolvedUrl("MatchRoomLanSlot.qml"), {
+                        "matchId": controller.matchId
+                    })
                 }
             }
 
@@ -104,10 +99,13 @@ Item {
                 conversation: controller.matchId
                 messageType: 2
 
+                // The chat bar's Loader builds this button: a bound component
+                // cannot be built by a Loader on Qt 6.4, so the page stays unbound
+                // and the button reaches the page's ids from its own context.
                 joinButton: Component {
                     MatchRoomJoinButton {
-                        width: chatBar.width - 32
-                        room: controller
+                        width: chatBar.width - 32 // qmllint disable unqualified
+                        room: controller // qmllint disable unqualified
                     }
                 }
             }

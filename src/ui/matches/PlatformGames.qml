@@ -8,10 +8,13 @@ import Quorvane.Services
 Item {
     id: root
 
+    // The route's path parameters, as a plain script object.
+    readonly property var parameters: Router.pathParameters
+
     PlatformGamesLoader {
         id: loader
 
-        platform: Router.pathParameters.id
+        platform: root.parameters.id
     }
 
     BusyIndicator {

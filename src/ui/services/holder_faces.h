@@ -10,6 +10,7 @@
 #include "state/notifications_bloc.h"
 #include "state/platform_game_matches_bloc.h"
 #include "state/platform_games_bloc.h"
+#include "state/platform_games_list_model.h"
 #include "state/user_bloc.h"
 #include "ui/services/locator_face.h"
 
@@ -50,6 +51,14 @@ struct PlatformGamesBlocFace : LocatorFace<PlatformGamesBloc> {
     QML_FOREIGN(PlatformGamesBloc)
     QML_NAMED_ELEMENT(PlatformGamesBloc)
     QML_SINGLETON
+};
+
+// The platform carousels' model, for the property that hands it to QML.
+struct PlatformGamesListModelFace {
+    Q_GADGET
+    QML_FOREIGN(PlatformGamesListModel)
+    QML_NAMED_ELEMENT(PlatformGamesListModel)
+    QML_UNCREATABLE("made by the platform games holder")
 };
 
 struct ChatsBlocFace : LocatorFace<ChatsBloc> {
