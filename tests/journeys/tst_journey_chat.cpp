@@ -15,6 +15,7 @@
 #include <QSet>
 
 #include <ctime>
+#include <functional>
 
 namespace {
 
@@ -72,15 +73,22 @@ QQuickItem *waitForItem(QQuickWindow *window, const QString &name, int timeoutMs
 }
 
 // Waits until a shown item of the window, list delegates included, holds exactly this text.
+bool showsText(QQuickWindow *window, const QString &text)
+{
+    for (QQuickItem *item : allItems(window)) {
+        const QVariant shownText = item->property("text");
+        if (shownText.typeId() == QMetaType::QString && shownText.toString() == text && shown(item))
+            return true;
+    }
+    return false;
+}
+
 bool waitForText(QQuickWindow *window, const QString &text, int timeoutMs = 15000)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
-        for (QQuickItem *item : allItems(window)) {
-            const QVariant shownText = item->property("text");
-            if (shownText.typeId() == QMetaType::QString && shownText.toString() == text && shown(item))
-                return true;
-        }
+        if (showsText(window, text))
+            return true;
         QTest::qWait(30);
     }
     return false;
@@ -125,14 +133,23 @@ void click(QQuickWindow *window, QQuickItem *item, Qt::MouseButton button = Qt::
 
 // Drags the list's content down by a third of its height, as a reader pulling
 // older messages into view, and waits for the movement to end.
-void dragOlderIntoView(QQuickWindow *window, QQuickItem *over)
+// Drags the list's content down, bringing older messages into view; `look`
+// runs at every step and every frame of the flick until the list rests.
+void dragOlderIntoView(QQuickWindow *window, QQuickItem *over, const std::function<void()> &look = [] {})
 {
     const QPoint top = over->mapToScene(QPointF(over->width() / 2, over->height() / 4)).toPoint();
     QTest::mousePress(window, Qt::LeftButton, {}, top);
-    for (int step = 1; step <= 10; ++step)
+    for (int step = 1; step <= 10; ++step) {
         QTest::mouseMove(window, top + QPoint(0, step * int(over->height()) / 30), 10);
+        look();
+    }
     QTest::mouseRelease(window, Qt::LeftButton, {}, top + QPoint(0, int(over->height()) / 3), 10);
-    QTRY_VERIFY_WITH_TIMEOUT(!over->property("moving").toBool(), 5000);
+    QDeadlineTimer resting(5000);
+    while (over->property("moving").toBool() && !resting.hasExpired()) {
+        QTest::qWait(10);
+        look();
+    }
+    QVERIFY(!over->property("moving").toBool());
 }
 
 // Drags the list's content up, back towards the newest message.
@@ -356,9 +373,14 @@ private slots:
         QQuickItem *newest = waitForItem(window, QStringLiteral("message:Joined. See you there."));
         QVERIFY(newest);
         QVERIFY(textWithin(newest, ChatDateTexts::bubbleTime(stored.first())));
-        for (const QDate &day : seededDays)
-            QVERIFY2(waitForText(window, ChatDateTexts::dayHeader(QDateTime(day, QTime(12, 0)))),
-                     qPrintable(day.toString(Qt::ISODate)));
+        // Each day's header shows above its first message as the reader scrolls up to it.
+        QSet<QDate> headersSeen;
+        const auto noteHeaders = [&] {
+            for (const QDate &day : seededDays)
+                if (showsText(window, ChatDateTexts::dayHeader(QDateTime(day, QTime(12, 0)))))
+                    headersSeen.insert(day);
+        };
+        noteHeaders();
         journey.screenshot(QStringLiteral("conversation"));
 
         QTRY_COMPARE_WITH_TIMEOUT(liveEventsNamed(journey.liveLog(), "chat:update_recipient_status", ana,
@@ -377,8 +399,9 @@ private slots:
         const int pagesAsked = requestsTo(journey, pagePath);
         QDeadlineTimer scrolling(40000);
         while (requestsTo(journey, pagePath) == pagesAsked && list->property("count").toInt() == 50 &&
-               !scrolling.hasExpired())
-            dragOlderIntoView(window, list);
+               !scrolling.hasExpired()) {
+            dragOlderIntoView(window, list, noteHeaders);
+        }
         QCOMPARE(list->property("count").toInt(), 50);
         QQuickItem *anchor = rowInView(window, list);
         QVERIFY(anchor);
@@ -395,10 +418,14 @@ private slots:
                                                  .arg(anchorY)
                                                  .arg(anchorAfter->mapToScene(QPointF(0, 0)).y())),
                                   2000);
-        QVERIFY(waitForItem(window, QStringLiteral("message:History 14")));
         journey.screenshot(QStringLiteral("older-page"));
-        for (int step = 0; step < 3; ++step)
-            dragOlderIntoView(window, list);
+        // On up to the conversation's first message, past every day's header.
+        for (int step = 0; step < 60 && !(headersSeen.size() == seededDays.size() &&
+                                            itemNamed(window, QStringLiteral("message:History 1")));
+             ++step)
+            dragOlderIntoView(window, list, noteHeaders);
+        QCOMPARE(headersSeen.size(), seededDays.size());
+        QVERIFY(waitForItem(window, QStringLiteral("message:History 1")));
         QTest::qWait(500);
         QCOMPARE(liveEventsNamed(journey.liveLog(), "chat:update_recipient_status", ana,
                                  [](const QJsonValue &value) { return value.toObject().value("status").toInt() == 2; }),

@@ -58,7 +58,6 @@ Item {
             clip: true
             model: root.controller.messages
             verticalLayoutDirection: ListView.BottomToTop
-            cacheBuffer: 9999
             boundsBehavior: Flickable.StopAtBounds
             // In the panel's right padding, clear of the bubbles.
             ScrollBar.vertical: ScrollBar {

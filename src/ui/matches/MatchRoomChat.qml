@@ -55,7 +55,6 @@ Item {
             clip: true
             model: root.room.messages
             verticalLayoutDirection: ListView.BottomToTop
-            cacheBuffer: 9999
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
 
