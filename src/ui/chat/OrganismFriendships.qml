@@ -56,6 +56,7 @@ Item {
         cellHeight: cards.tileWidth / 0.85 + 16
         // The last column's cell carries no spacing of its own.
         rightMargin: -16
+        bottomMargin: grid.hasMore ? 64 : 0
         opacity: visible ? 1 : 0
 
         Behavior on opacity {
@@ -88,19 +89,19 @@ Item {
                 onOpened: Router.pushNamed("user-chat", {}, {}, grid.chatUserOf(cell.userId, cell.name, cell.thumb, cell.username))
             }
         }
+    }
 
-        footer: Item {
-            width: cards.width
-            height: grid.hasMore ? 64 : 0
-
-            BusyIndicator {
-                objectName: "friendsMoreSpinner"
-                anchors.centerIn: parent
-                width: 32
-                height: 32
-                visible: grid.hasMore
-                running: visible
-            }
-        }
+    // Below the last row while more friends are to come, in the room the
+    // grid's bottom margin leaves. (A view's footer cannot be built from a
+    // bound component on Qt 6.4.)
+    BusyIndicator {
+        objectName: "friendsMoreSpinner"
+        anchors.horizontalCenter: cards.horizontalCenter
+        anchors.bottom: cards.bottom
+        anchors.bottomMargin: 16
+        width: 32
+        height: 32
+        visible: cards.visible && grid.hasMore && cards.atYEnd
+        running: visible
     }
 }
