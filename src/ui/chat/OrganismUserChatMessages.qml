@@ -100,27 +100,32 @@ Item {
                     date: row.date
                 }
 
-                AtomMyIndividualMessage {
-                    width: parent.width
-                    visible: row.mine
-                    height: visible ? implicitHeight : 0
-                    content: row.content
-                    date: row.date
-                    status: row.statusCode
-                    pending: row.pending
-                    lastOfRun: row.lastOfRun
+                // One bubble per row: the kind the row does not show is never built.
+                Repeater {
+                    model: row.mine ? 1 : 0
+
+                    AtomMyIndividualMessage {
+                        width: row.width
+                        content: row.content
+                        date: row.date
+                        status: row.statusCode
+                        pending: row.pending
+                        lastOfRun: row.lastOfRun
+                    }
                 }
 
-                AtomNotMyIndividualMessage {
-                    width: parent.width
-                    visible: !row.mine
-                    height: visible ? implicitHeight : 0
-                    messageId: row.messageId
-                    content: row.content
-                    date: row.date
-                    status: row.statusCode
-                    lastOfRun: row.lastOfRun
-                    inView: !row.mine && list.visible && row.y + row.height > list.contentY && row.y < list.contentY + list.height
+                Repeater {
+                    model: row.mine ? 0 : 1
+
+                    AtomNotMyIndividualMessage {
+                        width: row.width
+                        messageId: row.messageId
+                        content: row.content
+                        date: row.date
+                        status: row.statusCode
+                        lastOfRun: row.lastOfRun
+                        inView: list.visible && row.y + row.height > list.contentY && row.y < list.contentY + list.height
+                    }
                 }
             }
         }
