@@ -73,22 +73,15 @@ QQuickItem *waitForItem(QQuickWindow *window, const QString &name, int timeoutMs
 }
 
 // Waits until a shown item of the window, list delegates included, holds exactly this text.
-bool showsText(QQuickWindow *window, const QString &text)
-{
-    for (QQuickItem *item : allItems(window)) {
-        const QVariant shownText = item->property("text");
-        if (shownText.typeId() == QMetaType::QString && shownText.toString() == text && shown(item))
-            return true;
-    }
-    return false;
-}
-
 bool waitForText(QQuickWindow *window, const QString &text, int timeoutMs = 15000)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
-        if (showsText(window, text))
-            return true;
+        for (QQuickItem *item : allItems(window)) {
+            const QVariant shownText = item->property("text");
+            if (shownText.typeId() == QMetaType::QString && shownText.toString() == text && shown(item))
+                return true;
+        }
         QTest::qWait(30);
     }
     return false;
@@ -377,7 +370,7 @@ private slots:
         QSet<QDate> headersSeen;
         const auto noteHeaders = [&] {
             for (const QDate &day : seededDays)
-                if (showsText(window, ChatDateTexts::dayHeader(QDateTime(day, QTime(12, 0)))))
+                if (journey.showsText(ChatDateTexts::dayHeader(QDateTime(day, QTime(12, 0)))))
                     headersSeen.insert(day);
         };
         noteHeaders();
