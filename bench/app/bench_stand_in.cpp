@@ -2,10 +2,9 @@
 
 #include "core/secure_store.h"
 #include "peers/stand_in_client.h"
+#include "peers/stand_in_data.h"
 
 #include <QCoroTask>
-#include <QJsonArray>
-#include <QSet>
 
 BenchStandIn::BenchStandIn()
 {
@@ -40,28 +39,9 @@ bool BenchStandIn::storeSession(const QString &username)
 
 void BenchStandIn::forgetSession() { QCoro::waitFor(SecureStore().deleteAll()); }
 
-QJsonObject BenchStandIn::userNamed(const QString &username)
-{
-    for (const QJsonValue &user : m_data.value(QStringLiteral("users")).toArray()) {
-        if (user.toObject().value(QStringLiteral("username")).toString() == username)
-            return user.toObject();
-    }
-    return {};
-}
-
-QString BenchStandIn::userIdOf(const QString &username)
-{
-    return userNamed(username).value(QStringLiteral("_id")).toString();
-}
+QString BenchStandIn::userIdOf(const QString &username) { return StandInData::userId(m_data, username); }
 
 QString BenchStandIn::friendshipOf(const QString &firstUserId, const QString &secondUserId)
 {
-    for (const QJsonValue &value : m_data.value(QStringLiteral("friendships")).toArray()) {
-        const QJsonObject friendship = value.toObject();
-        const QSet<QString> pair{friendship.value(QStringLiteral("user1")).toString(),
-                                 friendship.value(QStringLiteral("user2")).toString()};
-        if (pair == QSet<QString>{firstUserId, secondUserId})
-            return friendship.value(QStringLiteral("_id")).toString();
-    }
-    return {};
+    return StandInData::friendshipId(m_data, firstUserId, secondUserId);
 }

@@ -29,8 +29,6 @@ public:
     QString friendshipOf(const QString &firstUserId, const QString &secondUserId);
 
 private:
-    QJsonObject userNamed(const QString &username);
-
     QTemporaryDir m_folder;
     DevserverProcess m_service;
     QJsonObject m_data;

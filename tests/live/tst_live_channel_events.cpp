@@ -13,6 +13,7 @@
 #include "models/match.h"
 #include "peers/wait_until.h"
 #include "peers/notification_server.h"
+#include "peers/stand_in_data.h"
 #include "recording_shell.h"
 #include "state/service_session.h"
 
@@ -267,25 +268,6 @@ private:
             false, Moment::now())));
     }
 
-    QString seededUser(const QJsonObject &data, const QString &username)
-    {
-        for (const QJsonValue &user : data.value("users").toArray())
-            if (user.toObject().value("username").toString() == username)
-                return user.toObject().value("_id").toString();
-        return {};
-    }
-
-    QString friendshipOf(const QJsonObject &data, const QString &other)
-    {
-        for (const QJsonValue &value : data.value("friendships").toArray()) {
-            const QJsonObject friendship = value.toObject();
-            const QStringList users{friendship.value("user1").toString(), friendship.value("user2").toString()};
-            if (users.contains(m_ana) && users.contains(other))
-                return friendship.value("_id").toString();
-        }
-        return {};
-    }
-
 private slots:
     void initTestCase()
     {
@@ -298,12 +280,12 @@ private slots:
             QStringLiteral("API_URL=%1\nSOCKETS_URL=%1\n").arg(server().baseUrl()));
         m_session.signIn(QStringLiteral("ana"));
         const QJsonObject data = server().data();
-        m_ana = seededUser(data, QStringLiteral("ana"));
-        m_bruno = seededUser(data, QStringLiteral("bruno"));
-        m_carla = seededUser(data, QStringLiteral("carla"));
-        m_diego = seededUser(data, QStringLiteral("diego"));
-        m_anaBruno = friendshipOf(data, m_bruno);
-        m_anaCarla = friendshipOf(data, m_carla);
+        m_ana = StandInData::userId(data, QStringLiteral("ana"));
+        m_bruno = StandInData::userId(data, QStringLiteral("bruno"));
+        m_carla = StandInData::userId(data, QStringLiteral("carla"));
+        m_diego = StandInData::userId(data, QStringLiteral("diego"));
+        m_anaBruno = StandInData::friendshipId(data, m_ana, m_bruno);
+        m_anaCarla = StandInData::friendshipId(data, m_ana, m_carla);
         m_match = data.value("matches").toArray().first().toObject().value("_id").toString();
         m_matchJson = server().call("GET", QStringLiteral("/match/info/") + m_match, {}, m_session.token()).toObject();
         QVERIFY(!m_matchJson.isEmpty());
