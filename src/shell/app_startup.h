@@ -43,7 +43,6 @@ public:
 
 private:
     QCoro::Task<> startSessionServices();
-    QCoro::Task<> startLiveChannelSoon(quint64 session);
     void endSessionWork();
     void logVersionAndLocale();
     bool loadRootView();
