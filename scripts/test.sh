@@ -13,8 +13,14 @@ status=0
 if [ "$#" -eq 0 ]; then
   "$root/scripts/fuzz.sh" "${QUORVANE_FUZZ_SECONDS:-15}" || status=1
 fi
-# A test that fails is run once more: journeys drive real windows and a slow
-# machine can lose a step; a fault that shows twice in a row stays red.
+# A test that fails is run once more as a safety net for a loaded machine; a
+# fault that shows twice in a row stays red, and every test that needed its
+# retry is named at the end, so a flaky case never passes unseen.
+log="$build/ctest-output.log"
+set +e
 dbus-run-session -- "$root/scripts/test-session.sh" \
-  ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --repeat until-pass:2 "$@" || status=1
+  ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --repeat until-pass:2 "$@" 2>&1 | tee "$log"
+[ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+set -e
+"$root/scripts/retried-tests.sh" "$log"
 exit "$status"
