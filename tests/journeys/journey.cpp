@@ -247,6 +247,16 @@ QStringList Journey::shownTexts() const
     return texts;
 }
 
+QList<QQuickItem *> Journey::textItemsShowing(const QString &part) const
+{
+    QList<QQuickItem *> found;
+    for (QQuickItem *item : visibleItems(window())) {
+        if (shownText(item).contains(part))
+            found.append(item);
+    }
+    return found;
+}
+
 bool Journey::waitForText(const QString &text, int timeoutMs) const
 {
     return waitUntil([this, &text] { return showsText(text); }, timeoutMs);
