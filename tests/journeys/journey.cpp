@@ -251,7 +251,9 @@ QList<QQuickItem *> Journey::textItemsShowing(const QString &part) const
 {
     QList<QQuickItem *> found;
     for (QQuickItem *item : visibleItems(window())) {
-        if (shownText(item).contains(part))
+        const bool textItem =
+            item->inherits("QQuickText") || item->inherits("QQuickTextEdit") || item->inherits("QQuickTextInput");
+        if (textItem && shownText(item).contains(part))
             found.append(item);
     }
     return found;
