@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QUuid>
 
 namespace {
@@ -78,7 +79,8 @@ bool messageShowsEscaped(const Journey &journey, const QString &content)
     }, 15000);
 }
 
-// A connection offered now and then would come from a picture asked for on a screen shown earlier.
+// No connection reached the listener, not even a moment later, when a screen shown just before
+// would still be asking for its picture.
 bool stayedUnasked(const PictureHost &host)
 {
     return !waitUntil([&] { return host.connections() > 0; }, 1500) && host.connections() == 0;
@@ -86,7 +88,7 @@ bool stayedUnasked(const PictureHost &host)
 
 } // namespace
 
-#define VERIFY_SHOWN_AS_TYPED(journey, words)                                                                                \
+#define VERIFY_SHOWN_AS_TYPED(journey, words)                                                                          \
     do {                                                                                                               \
         const QString problem = shownLiterally(journey, words);                                                        \
         QVERIFY2(problem.isEmpty(), qPrintable(problem));                                                              \
