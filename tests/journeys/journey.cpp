@@ -247,6 +247,18 @@ QStringList Journey::shownTexts() const
     return texts;
 }
 
+QList<QQuickItem *> Journey::textItemsShowing(const QString &part) const
+{
+    QList<QQuickItem *> found;
+    for (QQuickItem *item : visibleItems(window())) {
+        const bool textItem =
+            item->inherits("QQuickText") || item->inherits("QQuickTextEdit") || item->inherits("QQuickTextInput");
+        if (textItem && shownText(item).contains(part))
+            found.append(item);
+    }
+    return found;
+}
+
 bool Journey::waitForText(const QString &text, int timeoutMs) const
 {
     return waitUntil([this, &text] { return showsText(text); }, timeoutMs);

@@ -69,6 +69,9 @@ public:
     bool showsText(const QString &text) const;
     // Every text the visible text items of the window show.
     QStringList shownTexts() const;
+    // The visible text items (Text, TextEdit, TextInput and the controls made
+    // from them) whose text contains `part`.
+    QList<QQuickItem *> textItemsShowing(const QString &part) const;
     void screenshot(const QString &step);
 
     // The live log of the stand-in's channel (see devserver/README.md).

@@ -8,6 +8,7 @@ import Quorvane.Components
 Label {
     id: root
 
+    textFormat: Text.PlainText
     property int delayMs: 0
     property bool link: true
 

@@ -48,6 +48,7 @@ Item {
                 Label {
                     objectName: "homeWordmark"
                     text: "QUORVANE"
+                    textFormat: Text.PlainText
                     color: Theme.white
                     font.family: Theme.displayFontFamily
                     font.pixelSize: 80
@@ -125,6 +126,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 objectName: "homeWordmark"
                 text: "QUORVANE"
+                textFormat: Text.PlainText
                 color: Theme.white
                 font.family: Theme.displayFontFamily
                 font.pixelSize: 50

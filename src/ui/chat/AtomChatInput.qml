@@ -34,6 +34,7 @@ ScrollView {
     TextArea {
         id: area
 
+        textFormat: Text.PlainText
         objectName: "chatInputField"
         placeholderText: TranslationProvider.revision, TranslationProvider.text("CHAT.MESSAGE")
         placeholderTextColor: Theme.white70

@@ -97,6 +97,7 @@ Column {
         text: TranslationProvider.revision, root.expanded
               ? (root.arrows ? "↑ " : "") + TranslationProvider.text("UTILS.SHOW_LESS")
               : "… " + (root.arrows ? "↓ " : "") + TranslationProvider.text("UTILS.SHOW_MORE")
+        textFormat: Text.PlainText
         color: Theme.blueAccent
         font.pixelSize: Theme.fontSmall
         font.weight: Font.DemiBold

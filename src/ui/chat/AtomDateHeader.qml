@@ -27,6 +27,7 @@ Item {
             objectName: "dayHeader"
             anchors.centerIn: parent
             text: TranslationProvider.revision, ChatDateTexts.dayHeader(root.date)
+            textFormat: Text.PlainText
             color: Theme.white70
             font.pixelSize: Theme.fontSmall
             font.weight: Font.Medium

@@ -56,6 +56,7 @@ Item {
         anchors.centerIn: parent
         visible: candidates.status === MentionCandidates.Failed
         text: "Error loading users"
+        textFormat: Text.PlainText
         color: Theme.white70
     }
 
@@ -120,11 +121,13 @@ Item {
 
                         Label {
                             text: suggestion.modelData.full_name
+                            textFormat: Text.PlainText
                             color: Theme.white
                         }
 
                         Label {
                             text: "@" + suggestion.modelData.display
+                            textFormat: Text.PlainText
                             color: Theme.white70
                             font.pixelSize: Theme.fontSmall
                         }

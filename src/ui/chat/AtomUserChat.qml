@@ -111,6 +111,7 @@ Rectangle {
                 objectName: "chatEntryTime"
                 anchors.right: parent.right
                 text: TranslationProvider.revision, ChatDateTexts.listTimeOf(root.message.date)
+                textFormat: Text.PlainText
                 color: "#FFBDBDBD"
                 font.pixelSize: Theme.fontSmall
             }

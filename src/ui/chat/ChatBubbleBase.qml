@@ -81,6 +81,7 @@ Item {
                 id: time
 
                 text: ChatDateTexts.bubbleTimeOf(root.date)
+                textFormat: Text.PlainText
                 font.pixelSize: Theme.fontSmall
                 color: Theme.white60
                 anchors.bottom: parent.bottom

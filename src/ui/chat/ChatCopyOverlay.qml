@@ -58,6 +58,7 @@ Item {
 
             Label {
                 text: TranslationProvider.revision, TranslationProvider.text("UTILS.COPY")
+                textFormat: Text.PlainText
                 font.pixelSize: Theme.fontLabel
                 color: Theme.withAlpha(Theme.white, 0.9)
                 anchors.verticalCenter: parent.verticalCenter

@@ -67,6 +67,7 @@ Item {
                     anchors.centerIn: parent
                     visible: chatList.view === ChatListController.Empty
                     text: "No messages"
+                    textFormat: Text.PlainText
                     color: Theme.white70
                 }
 
@@ -75,6 +76,7 @@ Item {
                     anchors.centerIn: parent
                     visible: chatList.view === ChatListController.Failed
                     text: TranslationProvider.revision, TranslationProvider.text("CHAT.ERRORS.LOADING_CHAT")
+                    textFormat: Text.PlainText
                     color: Theme.white70
                 }
 
@@ -144,6 +146,7 @@ Item {
                 anchors.centerIn: parent
                 visible: !conversation.validUser
                 text: TranslationProvider.revision, TranslationProvider.text("CHAT.NO_MESSAGES")
+                textFormat: Text.PlainText
                 color: Theme.white54
                 font.pixelSize: Theme.fontHeader
             }

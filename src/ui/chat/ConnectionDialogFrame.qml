@@ -53,6 +53,7 @@ Popup {
             objectName: "connectionDialogTitle"
             width: parent.width
             text: root.title
+            textFormat: Text.PlainText
             color: Theme.white
             font.pixelSize: Theme.fontName
             horizontalAlignment: Text.AlignHCenter
@@ -64,6 +65,7 @@ Popup {
             topPadding: Theme.spacingSmall
             width: parent.width
             text: root.subtitle
+            textFormat: Text.PlainText
             color: root.subtitleColor
             font.pixelSize: Theme.fontLabel
             horizontalAlignment: Text.AlignHCenter
@@ -75,6 +77,7 @@ Popup {
             bottomPadding: 10
             width: parent.width
             text: root.question
+            textFormat: Text.PlainText
             color: Theme.white70
             font.pixelSize: Theme.fontBody
             horizontalAlignment: Text.AlignHCenter

@@ -49,6 +49,7 @@ Item {
             Label {
                 anchors.verticalCenter: parent.verticalCenter
                 text: (TranslationProvider.revision, TranslationProvider.text(ConnectionButtonLook.labelKey(root.status)))
+                textFormat: Text.PlainText
                 color: Theme.white
                 font.pixelSize: Theme.fontBody
             }

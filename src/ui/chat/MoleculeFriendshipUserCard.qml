@@ -45,6 +45,7 @@ Rectangle {
         Label {
             width: parent.width
             text: root.name
+            textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             font.family: Theme.displayFontFamily
             font.pixelSize: 18
@@ -62,6 +63,7 @@ Rectangle {
         Label {
             width: parent.width
             text: "@" + root.username
+            textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             color: Theme.white70
             elide: Text.ElideRight

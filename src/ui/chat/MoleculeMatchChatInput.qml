@@ -57,6 +57,7 @@ Item {
 
             anchors.centerIn: parent
             text: TranslationProvider.revision, TranslationProvider.text("MATCH.MATCH_ENDED")
+            textFormat: Text.PlainText
             color: Theme.white
         }
     }

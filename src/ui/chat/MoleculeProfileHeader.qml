@@ -42,6 +42,7 @@ Column {
     Label {
         anchors.horizontalCenter: parent.horizontalCenter
         text: "@" + (root.user.username ?? "")
+        textFormat: Text.PlainText
         color: Theme.grey
         horizontalAlignment: Text.AlignHCenter
     }

@@ -35,6 +35,7 @@ Rectangle {
             Label {
                 objectName: "directChatHeaderName"
                 text: root.name
+                textFormat: Text.PlainText
                 color: Theme.white
                 font.pixelSize: Theme.fontTitleSmall
                 font.bold: true
@@ -42,6 +43,7 @@ Rectangle {
 
             Label {
                 text: "@" + root.username
+                textFormat: Text.PlainText
                 color: Theme.white70
                 font.pixelSize: Theme.fontSmall
             }

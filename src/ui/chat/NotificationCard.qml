@@ -54,6 +54,7 @@ Rectangle {
         Label {
             width: parent.width
             text: "@" + root.username
+            textFormat: Text.PlainText
             color: Theme.greenAccent
             font.pixelSize: 13
             elide: Text.ElideRight

@@ -30,6 +30,7 @@ Item {
         anchors.centerIn: parent
         visible: grid.view === FriendsGridController.Empty
         text: TranslationProvider.revision, TranslationProvider.text("FRIENDS.EMPTY")
+        textFormat: Text.PlainText
         color: Theme.white70
     }
 
@@ -38,6 +39,7 @@ Item {
         anchors.centerIn: parent
         visible: grid.view === FriendsGridController.Failed
         text: TranslationProvider.revision, TranslationProvider.text("FRIENDS.ERROR_LOADING")
+        textFormat: Text.PlainText
         color: Theme.white70
     }
 

@@ -71,6 +71,7 @@ ListView {
             anchors.centerIn: parent
             visible: NotificationActions.status !== 0 && NotificationActions.count === 0
             text: (TranslationProvider.revision, TranslationProvider.text(NotificationActions.status === 2 ? "NOTIFICATIONS.ERROR_LOADING" : "NOTIFICATIONS.EMPTY"))
+            textFormat: Text.PlainText
             color: Theme.white60
             font.pixelSize: Theme.fontBody
         }

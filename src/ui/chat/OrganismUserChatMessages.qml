@@ -29,6 +29,7 @@ Item {
         anchors.centerIn: parent
         visible: root.controller.history === DirectChatController.Failed
         text: TranslationProvider.revision, TranslationProvider.text("CHAT.ERRORS.LOADING_ERROR")
+        textFormat: Text.PlainText
         color: Theme.white70
     }
 
@@ -37,6 +38,7 @@ Item {
         anchors.centerIn: parent
         visible: root.controller.history === DirectChatController.Loaded && list.count === 0
         text: TranslationProvider.revision, TranslationProvider.text("CHAT.SAY_HI")
+        textFormat: Text.PlainText
         color: Theme.white70
         font.pixelSize: Theme.fontHeader
     }

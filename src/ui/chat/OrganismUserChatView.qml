@@ -34,6 +34,7 @@ Item {
         anchors.centerIn: parent
         visible: chat.lookup === DirectChatController.NotFound
         text: TranslationProvider.revision, TranslationProvider.text("CHAT.ERRORS.LOADING_CHAT")
+        textFormat: Text.PlainText
         color: Theme.white70
     }
 

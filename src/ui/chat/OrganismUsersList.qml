@@ -48,6 +48,7 @@ ListView {
             Label {
                 width: parent.width
                 text: row.modelData.name ?? ""
+                textFormat: Text.PlainText
                 color: Theme.white
                 font.pixelSize: Theme.fontTitleSmall
                 elide: Text.ElideRight
@@ -56,6 +57,7 @@ ListView {
             Label {
                 width: parent.width
                 text: row.modelData.username ?? ""
+                textFormat: Text.PlainText
                 color: Theme.white54
                 font.pixelSize: Theme.fontBody
                 elide: Text.ElideRight

@@ -75,6 +75,7 @@ Popup {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 32
                     text: (TranslationProvider.revision, TranslationProvider.text("REPORTS.REPORT_TO")) + " " + (root.user["name"] ?? "")
+                    textFormat: Text.PlainText
                     color: Theme.white
                     font.pixelSize: 20
                     font.bold: true
@@ -152,6 +153,7 @@ Popup {
 
                         Label {
                             text: (TranslationProvider.revision, TranslationProvider.text("UTILS.FILE"))
+                            textFormat: Text.PlainText
                             color: Theme.white60
                             font.pixelSize: Theme.fontSmall
                         }
@@ -160,6 +162,7 @@ Popup {
                             objectName: "reportMediaName"
                             width: parent.width
                             text: form.mediaName
+                            textFormat: Text.PlainText
                             color: Theme.white
                             elide: Text.ElideMiddle
                         }
@@ -185,6 +188,7 @@ Popup {
                             Label {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: (TranslationProvider.revision, TranslationProvider.text("UTILS.SELECT_FILE"))
+                                textFormat: Text.PlainText
                                 color: Theme.white
                             }
                         }
@@ -201,6 +205,7 @@ Popup {
                     x: Theme.spacingLarge
                     width: parent.width - 2 * Theme.spacingLarge
                     text: form.mediaError
+                    textFormat: Text.PlainText
                     color: Theme.red
                     font.pixelSize: Theme.fontSmall
                     wrapMode: Text.Wrap

@@ -48,6 +48,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: search.phase === UserSearch.Answered && search.users.length === 0
                 text: (TranslationProvider.revision, TranslationProvider.text("SEARCH.NO_USERS_FOUND"))
+                textFormat: Text.PlainText
                 color: Theme.white60
                 font.pixelSize: Theme.fontBody
             }

@@ -31,6 +31,7 @@ Item {
         anchors.centerIn: parent
         visible: profile.phase === UserProfile.Failed
         text: (TranslationProvider.revision, TranslationProvider.text("ERRORS.LOCAL.LOADING_USER"))
+        textFormat: Text.PlainText
         color: Theme.white70
     }
 
@@ -75,6 +76,7 @@ Item {
                     Label {
                         anchors.verticalCenter: parent.verticalCenter
                         text: (TranslationProvider.revision, TranslationProvider.text("REPORTS.REPORT_USER"))
+                        textFormat: Text.PlainText
                         color: Theme.white
                     }
                 }

@@ -44,6 +44,7 @@ Popup {
             objectName: "alertText"
             width: parent.width
             text: Alerts.text
+            textFormat: Text.PlainText
             color: Theme.white
             font.pixelSize: Theme.fontHeader
             horizontalAlignment: Text.AlignHCenter

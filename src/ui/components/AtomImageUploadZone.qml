@@ -72,6 +72,7 @@ Item {
 
                 Label {
                     text: (TranslationProvider.revision, TranslationProvider.text("UTILS.CLICK_TO_CHANGE"))
+                    textFormat: Text.PlainText
                     color: Theme.white70
                 }
             }
@@ -97,6 +98,7 @@ Item {
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
             text: (TranslationProvider.revision, TranslationProvider.text("UTILS.SELECT_FILE"))
+            textFormat: Text.PlainText
             font.pixelSize: Theme.fontBody
             font.weight: Font.Medium
             color: root.hovered ? Theme.withAlpha(Theme.blue, 0.9) : Theme.white38
@@ -111,6 +113,7 @@ Item {
             objectName: "uploadZoneHint"
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.hint
+            textFormat: Text.PlainText
             font.pixelSize: Theme.fontSmall
             color: Theme.white20
         }

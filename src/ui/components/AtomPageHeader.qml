@@ -38,6 +38,7 @@ Column {
             Label {
                 objectName: "pageHeaderTitle"
                 text: root.title
+                textFormat: Text.PlainText
                 color: Theme.white
                 font.pixelSize: Theme.fontPageTitle
                 font.bold: true
@@ -48,6 +49,7 @@ Column {
                 objectName: "pageHeaderSubtitle"
                 visible: root.subtitle !== ""
                 text: root.subtitle
+                textFormat: Text.PlainText
                 color: Theme.white40
                 font.pixelSize: Theme.fontBody
             }

@@ -60,6 +60,7 @@ Item {
         Label {
             width: parent.width
             text: root.platform.name ? root.platform.name : ""
+            textFormat: Text.PlainText
             color: root.contentColor
             font.pixelSize: 11
             font.letterSpacing: 0.3

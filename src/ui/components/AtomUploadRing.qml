@@ -42,6 +42,7 @@ Item {
         objectName: "uploadRingText"
         anchors.centerIn: parent
         text: root.percentage + "%"
+        textFormat: Text.PlainText
         color: Theme.white
         font.pixelSize: Theme.fontName
         font.bold: true

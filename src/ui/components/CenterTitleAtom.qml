@@ -6,6 +6,7 @@ import Quorvane.Components
 Label {
     id: root
 
+    textFormat: Text.PlainText
     color: Theme.white
     horizontalAlignment: Text.AlignHCenter
     wrapMode: Text.Wrap

@@ -76,6 +76,7 @@ Dialog {
             objectName: "pickerHeadline"
             Layout.fillWidth: true
             text: pickerModel.headline
+            textFormat: Text.PlainText
             color: Theme.white
             font.pixelSize: Theme.fontHeader
             font.bold: true
@@ -106,6 +107,7 @@ Dialog {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
                         text: pickerModel.monthTitle
+                        textFormat: Text.PlainText
                         color: Theme.white
                         font.pixelSize: Theme.fontTitleSmall
                     }
@@ -135,6 +137,7 @@ Dialog {
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
                             text: modelData
+                            textFormat: Text.PlainText
                             color: Theme.white54
                             font.pixelSize: Theme.fontSmall
                         }
@@ -164,6 +167,7 @@ Dialog {
                             }
                             contentItem: Label {
                                 text: cell.modelData.day
+                                textFormat: Text.PlainText
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter
                                 font.pixelSize: Theme.fontBody
@@ -191,6 +195,7 @@ Dialog {
                 }
                 Label {
                     text: ":"
+                    textFormat: Text.PlainText
                     color: Theme.white
                     font.pixelSize: Theme.fontName
                 }
@@ -247,6 +252,7 @@ Dialog {
             required property var modelData
 
             text: String(modelData).padStart(2, "0")
+            textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             font.pixelSize: Theme.fontName

@@ -67,6 +67,7 @@ Rectangle {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: (TranslationProvider.revision, TranslationProvider.text("ERRORS.SERVER.UNKNOWN").toUpperCase())
+            textFormat: Text.PlainText
             color: Theme.white
             font.pixelSize: Theme.fontPageTitle
             font.bold: true
@@ -77,6 +78,7 @@ Rectangle {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: (TranslationProvider.revision, TranslationProvider.text("ERRORS.UI.MAIN"))
+            textFormat: Text.PlainText
             color: Theme.white70
             font.pixelSize: Theme.fontBody
             wrapMode: Text.Wrap
@@ -128,6 +130,7 @@ Rectangle {
                     TextArea {
                         readOnly: true
                         text: root.details
+                        textFormat: Text.PlainText
                         color: Theme.white70
                         font.family: Theme.monospaceFontFamily
                         font.pixelSize: Theme.fontSmall

@@ -33,6 +33,7 @@ Button {
 
     contentItem: Label {
         text: root.label
+        textFormat: Text.PlainText
         color: Theme.white
         font.pixelSize: Theme.fontButton
         horizontalAlignment: Text.AlignHCenter

@@ -91,6 +91,7 @@ Item {
 
     Label {
         text: root.label
+        textFormat: Text.PlainText
         color: Theme.white60
         font.pixelSize: Theme.fontSmall
         x: (prefix.visible ? prefix.x + prefix.width : 0) + Theme.spacingLarge
@@ -121,6 +122,7 @@ Item {
 
         visible: root.errorText !== ""
         text: root.errorText
+        textFormat: Text.PlainText
         color: Theme.red
         font.pixelSize: Theme.fontSmall
         y: 56 + Theme.spacingTiny

@@ -65,6 +65,7 @@ Button {
             anchors.centerIn: parent
             visible: !root.loading
             text: root.label
+            textFormat: Text.PlainText
             color: Theme.white
             font.pixelSize: Theme.fontButton
         }

@@ -48,6 +48,7 @@ Column {
                 Label {
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.title
+                    textFormat: Text.PlainText
                     color: Theme.white
                     font.pixelSize: Theme.fontTitleSmall
                     font.weight: Font.DemiBold
@@ -76,6 +77,7 @@ Column {
                     Label {
                         width: parent.width - 16
                         text: tip.modelData
+                        textFormat: Text.PlainText
                         color: Theme.white54
                         font.pixelSize: Theme.fontLabel
                         lineHeight: 1.5
@@ -99,6 +101,7 @@ Column {
         Label {
             width: parent.width - 26
             text: root.note
+            textFormat: Text.PlainText
             color: Theme.white30
             font.pixelSize: Theme.fontSmall
             lineHeight: 1.5

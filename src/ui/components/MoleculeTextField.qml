@@ -123,6 +123,7 @@ Item {
             readonly property bool floating: input.activeFocus || input.text !== ""
 
             text: root.label
+            textFormat: Text.PlainText
             color: root.errorText !== "" ? Theme.red : (input.activeFocus ? Theme.blue : Theme.white60)
             font.pixelSize: floating ? Theme.fontSmall : Theme.fontBody
             x: input.x + root.contentLeftPadding
@@ -205,6 +206,7 @@ Item {
         objectName: root.fieldName + "Error"
         visible: root.errorText !== ""
         text: root.errorText
+        textFormat: Text.PlainText
         color: Theme.red
         font.pixelSize: Theme.fontSmall
         anchors.top: box.bottom

@@ -60,6 +60,7 @@ Item {
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "QUORVANE"
+            textFormat: Text.PlainText
             color: Theme.white
             font.pixelSize: Theme.fontWordmark
             font.bold: true
@@ -74,6 +75,7 @@ Item {
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Join the gaming community"
+            textFormat: Text.PlainText
             color: Theme.white70
             font.pixelSize: Theme.fontHeader
             font.letterSpacing: 1.2

@@ -56,6 +56,7 @@ Rectangle {
                 width: parent.width - tile.width - dot.width - 2 * parent.spacing
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.family.name ? root.family.name : ""
+                textFormat: Text.PlainText
                 color: root.active ? Theme.white : Theme.white70
                 font.pixelSize: 20
                 font.bold: true

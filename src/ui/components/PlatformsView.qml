@@ -32,6 +32,7 @@ Column {
         Label {
             width: parent.width
             text: (TranslationProvider.revision, TranslationProvider.text("PROFILE.PLATFORMS_PAGE.PLATFORMS_MANAGEMENT"))
+            textFormat: Text.PlainText
             color: Theme.white
             font.pixelSize: 30
             font.bold: true
@@ -46,6 +47,7 @@ Column {
         Label {
             width: parent.width
             text: (TranslationProvider.revision, TranslationProvider.text("PROFILE.PLATFORMS_PAGE.CONFIGURE_NETWORKS"))
+            textFormat: Text.PlainText
             color: Theme.white60
             font.pixelSize: 14
             wrapMode: Text.Wrap

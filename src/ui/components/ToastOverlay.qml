@@ -84,6 +84,7 @@ Item {
                         Label {
                             objectName: "toastText"
                             text: toast.text
+                            textFormat: Text.PlainText
                             color: Theme.white
                             font.pixelSize: Theme.fontBody
                             wrapMode: Text.Wrap

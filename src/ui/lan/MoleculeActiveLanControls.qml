@@ -62,6 +62,7 @@ Item {
                 }
                 Text {
                     text: (TranslationProvider.revision, TranslationProvider.text("LAN.VIRTUAL_LAN"))
+                    textFormat: Text.PlainText
                     color: Theme.white
                     font.pixelSize: Theme.fontSmall
                     font.bold: true
@@ -77,6 +78,7 @@ Item {
                 Text {
                     objectName: "menuLanIp"
                     text: view.ip
+                    textFormat: Text.PlainText
                     color: Theme.white60
                     font.family: Theme.monospaceFontFamily
                     font.pixelSize: 11
@@ -99,6 +101,7 @@ Item {
             Text {
                 visible: view.inProgress && view.statusMessage !== ""
                 text: view.statusMessage
+                textFormat: Text.PlainText
                 color: Theme.withAlpha(Theme.white, 0.5)
                 font.pixelSize: 10
                 width: parent.width
@@ -124,6 +127,7 @@ Item {
                 }
                 Text {
                     text: view.progressText
+                    textFormat: Text.PlainText
                     color: Theme.orangeAccent
                     font.pixelSize: 11
                     anchors.verticalCenter: parent.verticalCenter
@@ -139,6 +143,7 @@ Item {
 
                 contentItem: Text {
                     text: (TranslationProvider.revision, TranslationProvider.text("LAN.DISCONNECT"))
+                    textFormat: Text.PlainText
                     color: Theme.redAccent
                     font.pixelSize: Theme.fontSmall
                     font.weight: Font.DemiBold

@@ -62,6 +62,7 @@ MoleculeSessionPanel {
                     visible: view.action !== LanSessionView.Busy
                     text: (TranslationProvider.revision,
                            TranslationProvider.text(mainButton.red ? "LAN.DISCONNECT" : "LAN.START_LAN"))
+                    textFormat: Text.PlainText
                     color: mainButton.red ? Theme.redAccent : Theme.lightPurple
                     font.pixelSize: Theme.fontLabel
                     font.weight: Font.DemiBold

@@ -38,18 +38,21 @@ Item {
             Text {
                 objectName: "sessionTitle"
                 text: root.title
+                textFormat: Text.PlainText
                 color: Theme.white
                 font.pixelSize: Theme.fontLabel
                 font.weight: Font.DemiBold
             }
             Text {
                 text: "—"
+                textFormat: Text.PlainText
                 color: Theme.white30
                 font.pixelSize: Theme.fontLabel
             }
             Text {
                 objectName: "sessionSubtitle"
                 text: root.subtitle
+                textFormat: Text.PlainText
                 color: Theme.white60
                 font.pixelSize: Theme.fontSmall
                 wrapMode: Text.Wrap

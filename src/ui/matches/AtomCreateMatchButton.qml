@@ -30,6 +30,7 @@ Button {
 
         Label {
             text: (TranslationProvider.revision, TranslationProvider.text("HEADER.MATCH"))
+            textFormat: Text.PlainText
             color: Theme.white
             font.pixelSize: Theme.fontBody
             font.bold: true

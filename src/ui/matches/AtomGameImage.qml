@@ -90,6 +90,7 @@ Item {
         anchors.rightMargin: Theme.spacingSmall
         anchors.bottomMargin: 2 + Theme.spacingSmall
         text: root.name
+        textFormat: Text.PlainText
         color: Theme.white
         font.pixelSize: 20
         font.weight: Font.ExtraBold

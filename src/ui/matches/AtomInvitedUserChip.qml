@@ -41,6 +41,7 @@ Rectangle {
         Label {
             anchors.verticalCenter: parent.verticalCenter
             text: root.name
+            textFormat: Text.PlainText
             color: Theme.white
             font.pixelSize: Theme.fontBody
         }

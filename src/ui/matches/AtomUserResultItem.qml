@@ -49,6 +49,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - 40 - Theme.spacingMedium
             text: root.text
+            textFormat: Text.PlainText
             color: Theme.white
             font.pixelSize: Theme.fontBody
             elide: Text.ElideRight

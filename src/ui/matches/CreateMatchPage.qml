@@ -43,6 +43,7 @@ Item {
             objectName: "wizardStepLabel"
             anchors.horizontalCenter: parent.horizontalCenter
             text: (TranslationProvider.revision, TranslationProvider.text("CREATE_MATCH.WIZARD.STEP" + (wizard.currentStep + 1)))
+            textFormat: Text.PlainText
             color: Theme.white60
             font.pixelSize: Theme.fontSmall
             font.letterSpacing: 2
@@ -139,6 +140,7 @@ Item {
                 Label {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: (TranslationProvider.revision, TranslationProvider.text("CREATE_MATCH.TITLE"))
+                    textFormat: Text.PlainText
                     color: Theme.white
                     font.pixelSize: 32
                     font.bold: true
@@ -148,6 +150,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: (TranslationProvider.revision, TranslationProvider.text("CREATE_MATCH.WIZARD.STEP1_SUBTITLE"))
+                    textFormat: Text.PlainText
                     color: Theme.white60
                     font.pixelSize: Theme.fontBody
                 }

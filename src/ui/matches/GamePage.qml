@@ -83,6 +83,7 @@ Item {
 
                 Label {
                     text: (TranslationProvider.revision, TranslationProvider.text("MATCHES.TITLE"))
+                    textFormat: Text.PlainText
                     color: Theme.white
                     font.pixelSize: 26
                     font.bold: true
@@ -106,6 +107,7 @@ Item {
                         visible: controller.shown !== GamePageController.Loading
                         text: (TranslationProvider.revision, TranslationProvider.text(
                                    controller.shown === GamePageController.NoMatches ? "MATCHES.ERRORS.NO_MATCHES" : "MATCHES.ERRORS.LOADING_ERROR"))
+                        textFormat: Text.PlainText
                         color: Theme.white70
                     }
                 }

@@ -53,6 +53,7 @@ Column {
         objectName: "matchCardTitle"
         width: parent.width
         text: root.title
+        textFormat: Text.PlainText
         color: Theme.cyanAccent
         font.bold: true
         font.pixelSize: Theme.fontTitleSmall
@@ -63,6 +64,7 @@ Column {
         objectName: "matchCardDate"
         width: parent.width
         text: (TranslationProvider.revision, MatchDates.cardDate(root.date))
+        textFormat: Text.PlainText
         color: Theme.white70
         font.pixelSize: Theme.fontLabel
         wrapMode: Text.Wrap
@@ -79,6 +81,7 @@ Column {
 
             anchors.centerIn: parent
             text: (TranslationProvider.revision, TranslationProvider.text(root.statusKeys[root.status] ?? root.statusKeys[0]))
+            textFormat: Text.PlainText
             color: Theme.black
             font.bold: true
             font.pixelSize: Theme.fontSmall

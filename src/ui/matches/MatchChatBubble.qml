@@ -80,6 +80,7 @@ Item {
                 objectName: "matchMessageAuthor"
                 visible: !root.mine && root.firstOfRun
                 text: root.authorName
+                textFormat: Text.PlainText
                 color: Theme.blueAccent
                 font.pixelSize: Theme.fontSmall
                 font.weight: Font.Bold
@@ -104,6 +105,7 @@ Item {
                     id: time
 
                     text: ChatDateTexts.bubbleTimeOf(root.date)
+                    textFormat: Text.PlainText
                     font.pixelSize: Theme.fontSmall
                     color: Theme.white60
                     anchors.bottom: parent.bottom

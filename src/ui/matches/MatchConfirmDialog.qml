@@ -57,6 +57,7 @@ Popup {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: root.title
+            textFormat: Text.PlainText
             color: Theme.white
             font.pixelSize: Theme.fontTitleSmall
             font.weight: Font.Bold
@@ -68,6 +69,7 @@ Popup {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: root.question
+            textFormat: Text.PlainText
             color: Theme.white70
             wrapMode: Text.Wrap
         }

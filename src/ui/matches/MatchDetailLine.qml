@@ -44,6 +44,7 @@ Row {
         Label {
             visible: root.expandable && (label.truncated || root.expanded)
             text: TranslationProvider.revision, TranslationProvider.text(root.expanded ? "UTILS.SHOW_LESS" : "UTILS.SHOW_MORE")
+            textFormat: Text.PlainText
             color: Theme.blueAccent
             font.pixelSize: Theme.fontSmall
 

@@ -37,6 +37,7 @@ Button {
 
         Label {
             text: TranslationProvider.revision, TranslationProvider.text("MATCH.CANCEL_MATCH")
+            textFormat: Text.PlainText
             color: Theme.redAccent
             font.bold: true
             anchors.verticalCenter: parent.verticalCenter

@@ -33,6 +33,7 @@ Flickable {
         anchors.centerIn: parent
         visible: card.status === MatchOwnerCard.Failed
         text: TranslationProvider.revision, TranslationProvider.text("MATCH.ERROR_LOADING")
+        textFormat: Text.PlainText
         color: Theme.white70
     }
 
@@ -45,6 +46,7 @@ Flickable {
 
         Label {
             text: TranslationProvider.revision, TranslationProvider.text("UTILS.DETAILS")
+            textFormat: Text.PlainText
             color: Theme.white
             font.pixelSize: Theme.fontHeader
             font.weight: Font.Bold
@@ -81,6 +83,7 @@ Flickable {
 
         Label {
             text: TranslationProvider.revision, TranslationProvider.text("UTILS.ADMIN")
+            textFormat: Text.PlainText
             color: Theme.white
             font.pixelSize: Theme.fontHeader
             font.weight: Font.Bold
@@ -101,12 +104,14 @@ Flickable {
 
                 Label {
                     text: card.name
+                    textFormat: Text.PlainText
                     color: Theme.white
                     font.pixelSize: Theme.fontTitleSmall
                 }
 
                 Label {
                     text: card.username
+                    textFormat: Text.PlainText
                     color: Theme.white60
                 }
             }

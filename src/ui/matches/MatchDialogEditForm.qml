@@ -63,6 +63,7 @@ Item {
 
             Label {
                 text: TranslationProvider.revision, TranslationProvider.text("MATCH.EDIT_MATCH")
+                textFormat: Text.PlainText
                 color: Theme.white
                 font.pixelSize: Theme.fontHeader
                 font.weight: Font.Bold
@@ -103,6 +104,7 @@ Item {
                     visible: root.dateFailure !== ""
                     x: Theme.spacingLarge
                     text: root.dateFailure
+                    textFormat: Text.PlainText
                     color: Theme.red
                     font.pixelSize: Theme.fontSmall
                 }

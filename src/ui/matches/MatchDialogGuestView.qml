@@ -50,6 +50,7 @@ Item {
 
             Label {
                 text: TranslationProvider.revision, TranslationProvider.text("UTILS.DETAILS")
+                textFormat: Text.PlainText
                 color: Theme.white
                 font.pixelSize: Theme.fontHeader
                 font.weight: Font.Bold
@@ -87,6 +88,7 @@ Item {
 
             Label {
                 text: TranslationProvider.revision, TranslationProvider.text("UTILS.ADMIN")
+                textFormat: Text.PlainText
                 color: Theme.white
                 font.pixelSize: Theme.fontHeader
                 font.weight: Font.Bold
@@ -143,6 +145,7 @@ Item {
             id: playersTitle
 
             text: TranslationProvider.revision, TranslationProvider.text("MATCH.JOINED_USERS")
+            textFormat: Text.PlainText
             color: Theme.white
             font.pixelSize: Theme.fontHeader
             font.weight: Font.Bold
@@ -153,6 +156,7 @@ Item {
             y: playersTitle.height + 12
             visible: info.players.length === 0
             text: TranslationProvider.revision, TranslationProvider.text("MATCH.NO_JOINED_USERS")
+            textFormat: Text.PlainText
             color: Theme.white60
             font.italic: true
         }

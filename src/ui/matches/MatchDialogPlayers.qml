@@ -74,6 +74,7 @@ Flickable {
             Label {
                 width: parent.width
                 text: playerRow.modelData.name
+                textFormat: Text.PlainText
                 color: Theme.white
                 elide: Text.ElideRight
             }
@@ -81,6 +82,7 @@ Flickable {
             Label {
                 width: parent.width
                 text: playerRow.modelData.username
+                textFormat: Text.PlainText
                 color: Theme.white54
                 font.pixelSize: Theme.fontSmall
                 elide: Text.ElideRight
@@ -112,6 +114,7 @@ Flickable {
 
         Label {
             text: TranslationProvider.revision, TranslationProvider.text("MATCH.MANAGE_USERS")
+            textFormat: Text.PlainText
             color: Theme.white
             font.pixelSize: Theme.fontHeader
             font.weight: Font.Bold
@@ -119,6 +122,7 @@ Flickable {
 
         Label {
             text: TranslationProvider.revision, TranslationProvider.text("MATCH.JOINED_USERS")
+            textFormat: Text.PlainText
             color: Theme.white70
             font.weight: Font.DemiBold
         }
@@ -127,6 +131,7 @@ Flickable {
             objectName: "noJoinedPlayers"
             visible: manager.joinedPlayers.length === 0
             text: TranslationProvider.revision, TranslationProvider.text("MATCH.NO_JOINED_USERS")
+            textFormat: Text.PlainText
             color: Theme.grey
         }
 
@@ -144,6 +149,7 @@ Flickable {
 
         Label {
             text: TranslationProvider.revision, TranslationProvider.text("MATCH.BLOCKED_USERS")
+            textFormat: Text.PlainText
             color: Theme.white70
             font.weight: Font.DemiBold
         }
@@ -152,6 +158,7 @@ Flickable {
             objectName: "noBlockedUsers"
             visible: manager.blockedUsers.length === 0
             text: TranslationProvider.revision, TranslationProvider.text("MATCH.NO_BLOCKED_USERS")
+            textFormat: Text.PlainText
             color: Theme.grey
         }
 

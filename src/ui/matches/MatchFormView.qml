@@ -73,6 +73,7 @@ Rectangle {
             Label {
                 objectName: "matchFormHeading"
                 text: (TranslationProvider.revision, TranslationProvider.text("CREATE_MATCH.MATCH_DETAILS"))
+                textFormat: Text.PlainText
                 color: Theme.white
                 font.pixelSize: 28
                 font.bold: true
@@ -81,6 +82,7 @@ Rectangle {
                 width: parent.width
                 wrapMode: Text.Wrap
                 text: (TranslationProvider.revision, TranslationProvider.text("CREATE_MATCH.WIZARD.STEP3_SUBTITLE"))
+                textFormat: Text.PlainText
                 color: Theme.white60
                 font.pixelSize: Theme.fontBody
             }
@@ -112,6 +114,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, content.width - 2 * Theme.spacingMedium - 24)
                     text: (root.platformInfo.name ?? "") + "  •  " + (root.game.name ?? "")
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: Theme.white
                     font.pixelSize: Theme.fontBody
@@ -227,6 +230,7 @@ Rectangle {
 
                 Label {
                     text: (TranslationProvider.revision, TranslationProvider.text("LAN.TOGGLE_TITLE"))
+                    textFormat: Text.PlainText
                     color: Theme.white
                     font.pixelSize: Theme.fontBody
                     font.bold: true
@@ -234,6 +238,7 @@ Rectangle {
                 Label {
                     width: parent.width
                     text: (TranslationProvider.revision, TranslationProvider.text("LAN.TOGGLE_SUBTITLE"))
+                    textFormat: Text.PlainText
                     color: Theme.white60
                     font.pixelSize: Theme.fontSmall
                     elide: Text.ElideRight

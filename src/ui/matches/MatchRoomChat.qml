@@ -21,6 +21,7 @@ Item {
         anchors.centerIn: parent
         visible: root.room.chat === MatchRoomController.Failed
         text: TranslationProvider.revision, TranslationProvider.text("CHAT.ERRORS.LOADING_CHAT")
+        textFormat: Text.PlainText
         color: Theme.white70
     }
 
@@ -29,6 +30,7 @@ Item {
         anchors.centerIn: parent
         visible: root.room.chat === MatchRoomController.Empty
         text: TranslationProvider.revision, TranslationProvider.text("CHAT.SAY_HI")
+        textFormat: Text.PlainText
         color: Theme.white70
         font.pixelSize: Theme.fontHeader
     }

@@ -35,6 +35,7 @@ Item {
         horizontalAlignment: Text.AlignHCenter
         visible: root.room.joinFailed
         text: TranslationProvider.revision, TranslationProvider.text("MATCHES.ERRORS.JOIN_FAILED")
+        textFormat: Text.PlainText
         color: Theme.red
         wrapMode: Text.Wrap
     }

@@ -71,6 +71,7 @@ Item {
                         objectName: "matchesTitle"
                         width: parent.width
                         text: (TranslationProvider.revision, TranslationProvider.text("MATCHES.PAGE_TITLE"))
+                        textFormat: Text.PlainText
                         color: Theme.white
                         font.family: Theme.displayFontFamily
                         font.pixelSize: 32
@@ -83,6 +84,7 @@ Item {
                     Label {
                         width: parent.width
                         text: (TranslationProvider.revision, TranslationProvider.text("MATCHES.PAGE_SUBTITLE"))
+                        textFormat: Text.PlainText
                         color: Theme.white60
                         font.pixelSize: Theme.fontBody
                         wrapMode: Text.Wrap
@@ -120,6 +122,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 text: (TranslationProvider.revision, TranslationProvider.text(
                            controller.body === MatchesPageController.NoMatches ? "MATCHES.ERRORS.NO_MATCHES" : "MATCHES.ERRORS.LOADING_ERROR"))
+                textFormat: Text.PlainText
                 color: Theme.white70
                 font.pixelSize: Theme.fontTitleSmall
             }
@@ -170,6 +173,7 @@ Item {
                 visible: controller.body === MatchesPageController.CardsWithError
                 horizontalAlignment: Text.AlignHCenter
                 text: (TranslationProvider.revision, TranslationProvider.text("MATCHES.ERRORS.LOADING_ERROR"))
+                textFormat: Text.PlainText
                 color: Theme.white70
             }
         }

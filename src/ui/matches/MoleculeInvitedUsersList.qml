@@ -19,6 +19,7 @@ Column {
 
     Label {
         text: (TranslationProvider.revision, TranslationProvider.text("CREATE_MATCH.INVITEDS"))
+        textFormat: Text.PlainText
         color: Theme.white54
         font.pixelSize: Theme.fontSmall
         font.letterSpacing: 1.2

@@ -38,6 +38,7 @@ Row {
 
                 anchors.centerIn: parent
                 text: (TranslationProvider.revision, TranslationProvider.text(root.keys[segment.index]))
+                textFormat: Text.PlainText
                 color: segment.selected ? Theme.black : Theme.lightGrey
                 font.pixelSize: Theme.fontBody
                 font.bold: segment.selected

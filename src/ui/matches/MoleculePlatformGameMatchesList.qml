@@ -55,6 +55,7 @@ Column {
                 Label {
                     width: parent.width
                     text: row.model.title
+                    textFormat: Text.PlainText
                     color: Theme.white
                     font.pixelSize: 18
                     font.bold: true
@@ -65,6 +66,7 @@ Column {
                     width: parent.width
                     visible: row.hasDescription
                     text: row.model.description
+                    textFormat: Text.PlainText
                     color: Theme.white60
                     font.pixelSize: 13
                     elide: Text.ElideRight
@@ -84,6 +86,7 @@ Column {
                     Label {
                         objectName: "gameMatchDate"
                         text: (TranslationProvider.revision, row.ahead ? MatchDates.upcomingDate(row.model.date) : TranslationProvider.text("MATCH.STATUS.RUNNING"))
+                        textFormat: Text.PlainText
                         color: row.ahead ? Theme.lightCyan : Theme.lightGreen
                         font.pixelSize: Theme.fontLabel
                     }

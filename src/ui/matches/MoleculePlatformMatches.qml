@@ -63,6 +63,7 @@ Item {
         anchors.centerIn: parent
         visible: root.status === 2
         text: (TranslationProvider.revision, TranslationProvider.text("HOME.ERROR_LOADING_MATCHES"))
+        textFormat: Text.PlainText
         color: Theme.white70
     }
 
@@ -74,6 +75,7 @@ Item {
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
             text: (TranslationProvider.revision, TranslationProvider.text("HOME.NO_MATCHES_FOR") + " ")
+            textFormat: Text.PlainText
             color: Theme.grey
         }
 
@@ -122,6 +124,7 @@ Item {
                     width: parent.width
                     padding: Theme.spacing
                     text: (TranslationProvider.revision, TileRules.matchCountText(slot.matches))
+                    textFormat: Text.PlainText
                     color: Theme.white
                     font.pixelSize: 14
                     font.weight: Font.DemiBold

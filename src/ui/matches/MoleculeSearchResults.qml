@@ -30,6 +30,7 @@ Rectangle {
 
         Label {
             text: (TranslationProvider.revision, TranslationProvider.text("CREATE_MATCH.RESULTS"))
+            textFormat: Text.PlainText
             color: Theme.white54
             font.pixelSize: Theme.fontSmall
             font.letterSpacing: 1.2

@@ -28,6 +28,7 @@ Column {
             id: platformName
 
             text: root.info.name
+            textFormat: Text.PlainText
             color: Theme.white
             font.pixelSize: 24
             font.bold: true

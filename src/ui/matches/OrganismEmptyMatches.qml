@@ -31,6 +31,7 @@ Item {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: (TranslationProvider.revision, TranslationProvider.text("HOME.NO_MATCHES"))
+            textFormat: Text.PlainText
             color: Theme.white
             font.pixelSize: root.wide ? 24 : 18
             font.bold: root.wide

@@ -48,6 +48,7 @@ Column {
             Label {
                 anchors.verticalCenter: parent.verticalCenter
                 text: (TranslationProvider.revision, TranslationProvider.text("CREATE_MATCH.LOADING_RECOMENDATIONS"))
+                textFormat: Text.PlainText
                 color: Theme.white70
                 font.pixelSize: Theme.fontBody
             }
@@ -61,6 +62,7 @@ Column {
         Label {
             visible: gameSearch.recommendationsOutcome === GameSearch.Listed
             text: (TranslationProvider.revision, TranslationProvider.text("RECOMMENDATIONS.FOR_YOU"))
+            textFormat: Text.PlainText
             color: Theme.white
             font.pixelSize: Theme.fontMenu
             font.bold: true
@@ -82,6 +84,7 @@ Column {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: (TranslationProvider.revision, TranslationProvider.text("RECOMMENDATIONS.EMPTY"))
+            textFormat: Text.PlainText
             color: Theme.white70
             font.pixelSize: Theme.fontBody
         }
@@ -111,6 +114,7 @@ Column {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: (TranslationProvider.revision, TranslationProvider.text(gameSearch.resultsOutcome === GameSearch.Failed ? "CREATE_MATCH.SEARCH_ERROR" : gameSearch.emptyResultsKey))
+                textFormat: Text.PlainText
                 color: Theme.white70
                 font.pixelSize: Theme.fontBody
             }

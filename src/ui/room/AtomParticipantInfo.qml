@@ -76,6 +76,7 @@ Rectangle {
                 width: parent.width
                 visible: !root.compact && text !== ""
                 text: RoomTileRules.badgeHandle(root.user.known, root.user.username)
+                textFormat: Text.PlainText
                 color: Theme.white70
                 font.pixelSize: 10
                 elide: Text.ElideRight

@@ -51,6 +51,7 @@ Menu {
                     anchors.verticalCenter: parent.verticalCenter
                     width: item.width - 60
                     text: item.modelData.label
+                    textFormat: Text.PlainText
                     color: Theme.white
                     font.pixelSize: 12
                     elide: Text.ElideRight

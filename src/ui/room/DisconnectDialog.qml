@@ -21,6 +21,7 @@ Dialog {
 
     Label {
         text: (TranslationProvider.revision, TranslationProvider.text("LIVE_ROOM.DIALOGS.DISCONNECT_CONTENT"))
+        textFormat: Text.PlainText
         wrapMode: Text.Wrap
     }
 

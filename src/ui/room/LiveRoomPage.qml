@@ -26,6 +26,7 @@ Item {
                ? TranslationProvider.text("LIVE_ROOM.WAITING_CONNECTION")
                : view.mode === RoomPageView.Disconnected ? TranslationProvider.text("LIVE_ROOM.DISCONNECTED")
                                                           : TranslationProvider.text("LIVE_ROOM.ERROR"))
+        textFormat: Text.PlainText
     }
 
     BusyIndicator {

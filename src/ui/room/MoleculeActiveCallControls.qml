@@ -64,6 +64,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 36
                     text: (TranslationProvider.revision, TranslationProvider.text("LIVE_ROOM.MATCH_ROOM_TITLE"))
+                    textFormat: Text.PlainText
                     color: Theme.white
                     font.pixelSize: 12
                     font.bold: true

@@ -32,6 +32,7 @@ Item {
             color: Theme.white54
             font.pixelSize: 16
             text: (TranslationProvider.revision, TranslationProvider.text("LIVE_ROOM.WAITING_PARTICIPANTS"))
+            textFormat: Text.PlainText
         }
     }
 

@@ -59,6 +59,7 @@ Item {
                 Label {
                     anchors.verticalCenter: parent.verticalCenter
                     text: joinButton.text
+                    textFormat: Text.PlainText
                     color: Theme.white
                     font.pixelSize: Theme.fontBody
                 }

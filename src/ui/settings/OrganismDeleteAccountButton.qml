@@ -28,6 +28,7 @@ Item {
         palette.buttonText: Theme.redAccent
         contentItem: Label {
             text: button.text
+            textFormat: Text.PlainText
             color: Theme.redAccent
             font.pixelSize: Theme.fontBody
             horizontalAlignment: Text.AlignHCenter
@@ -91,6 +92,7 @@ Item {
                 width: dialog.width
                 horizontalAlignment: Text.AlignHCenter
                 text: "@" + UserBloc.username
+                textFormat: Text.PlainText
                 color: Theme.white
                 font.pixelSize: 20
             }
@@ -103,6 +105,7 @@ Item {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: (TranslationProvider.revision, TranslationProvider.text("ALERT.YOU_SURE"))
+                textFormat: Text.PlainText
                 color: Theme.white
                 font.pixelSize: Theme.fontTitleSmall
             }
@@ -142,6 +145,7 @@ Item {
                 text: (TranslationProvider.revision, TranslationProvider.text("ALERT.DELETE_MY_ACCOUNT"))
                 contentItem: Label {
                     text: remove.text
+                    textFormat: Text.PlainText
                     font: remove.font
                     color: Theme.redAccent
                     horizontalAlignment: Text.AlignHCenter

@@ -46,6 +46,7 @@ Rectangle {
         Label {
             objectName: "profileFormHeading"
             text: (TranslationProvider.revision, TranslationProvider.text("PROFILE.TITLE"))
+            textFormat: Text.PlainText
             color: Theme.white
             font.pixelSize: 24
             font.bold: true

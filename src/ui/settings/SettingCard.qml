@@ -86,6 +86,7 @@ Rectangle {
                 objectName: "settingCardTitle"
                 width: parent.width
                 text: root.title
+                textFormat: Text.PlainText
                 color: root.hovered ? Theme.white : Theme.white70
                 font.pixelSize: 17
                 font.weight: Font.DemiBold
@@ -102,6 +103,7 @@ Rectangle {
             Label {
                 width: parent.width
                 text: root.subtitle
+                textFormat: Text.PlainText
                 color: Theme.withAlpha(Theme.white, 0.35)
                 font.pixelSize: 13
                 lineHeight: 1.4

@@ -67,6 +67,7 @@ Column {
 
                 Label {
                     text: "Camera:"
+                    textFormat: Text.PlainText
                     color: Theme.white
                     font.pixelSize: Theme.fontTitleSmall
                 }
@@ -75,6 +76,7 @@ Column {
                     objectName: "noCamera"
                     visible: !media.hasCamera
                     text: "No camera detected"
+                    textFormat: Text.PlainText
                     color: Theme.white54
                     font.pixelSize: Theme.fontLabel
                 }
@@ -117,6 +119,7 @@ Column {
 
                 Label {
                     text: "Microphone:"
+                    textFormat: Text.PlainText
                     color: Theme.white
                     font.pixelSize: Theme.fontTitleSmall
                 }
@@ -125,6 +128,7 @@ Column {
                     objectName: "noMicrophone"
                     visible: !media.hasMicrophone
                     text: "No microphone detected"
+                    textFormat: Text.PlainText
                     color: Theme.white54
                     font.pixelSize: Theme.fontLabel
                 }

@@ -29,6 +29,7 @@ Item {
         anchors.centerIn: parent
         visible: profileEditor.status === ProfileEditor.Failed
         text: (TranslationProvider.revision, TranslationProvider.text("ERRORS.LOCAL.LOADING_USER"))
+        textFormat: Text.PlainText
         color: Theme.white70
         font.pixelSize: Theme.fontTitleSmall
     }
@@ -45,6 +46,7 @@ Item {
         Label {
             width: parent.width
             text: "User Settings"
+            textFormat: Text.PlainText
             color: Theme.white
             font.pixelSize: 32
             font.bold: true
@@ -59,6 +61,7 @@ Item {
         Label {
             width: parent.width
             text: "Manage your profile, identity, and notification preferences."
+            textFormat: Text.PlainText
             color: Theme.white70
             font.pixelSize: 16
             wrapMode: Text.Wrap
@@ -125,6 +128,7 @@ Item {
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
                             text: profileEditor.name
+                            textFormat: Text.PlainText
                             color: Theme.white
                             font.pixelSize: 22
                             font.bold: true
@@ -140,6 +144,7 @@ Item {
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
                             text: "@" + profileEditor.username
+                            textFormat: Text.PlainText
                             color: Theme.usernameLilac
                             font.pixelSize: 16
                             elide: Text.ElideRight

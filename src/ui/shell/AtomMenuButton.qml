@@ -89,6 +89,7 @@ ItemDelegate {
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: 6
                 text: root.badge
+                textFormat: Text.PlainText
                 color: Theme.white
                 font.pixelSize: Theme.fontBody
                 font.bold: true
@@ -98,6 +99,7 @@ ItemDelegate {
         Label {
             visible: root.expanded
             text: root.label
+            textFormat: Text.PlainText
             color: Theme.white
             font.pixelSize: Theme.fontMenu
             elide: Text.ElideRight

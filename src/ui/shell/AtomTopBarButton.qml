@@ -29,6 +29,7 @@ Rectangle {
         anchors.centerIn: parent
         visible: root.unread > 0
         text: ScaffoldRules.badgeText(root.unread)
+        textFormat: Text.PlainText
         color: Theme.white
         font.pixelSize: Theme.fontBody
         font.bold: true

@@ -30,6 +30,7 @@ Item {
             Label {
                 Layout.fillWidth: true
                 text: TranslationProvider.revision, TranslationProvider.text("DEV.TITLE")
+                textFormat: Text.PlainText
                 font.pixelSize: Theme.fontPageTitle
                 font.bold: true
             }
@@ -46,6 +47,7 @@ Item {
             Layout.fillWidth: true
             visible: counts.failure !== ""
             text: counts.failure
+            textFormat: Text.PlainText
             color: Theme.redAccent
             wrapMode: Text.Wrap
         }
@@ -68,12 +70,14 @@ Item {
                 Label {
                     Layout.fillWidth: true
                     text: tableRow.modelData.name
+                    textFormat: Text.PlainText
                     font.family: Theme.monospaceFontFamily
                 }
 
                 Label {
                     objectName: "databaseRows_" + tableRow.modelData.name
                     text: tableRow.modelData.rows
+                    textFormat: Text.PlainText
                     font.family: Theme.monospaceFontFamily
                 }
             }

@@ -58,6 +58,7 @@ Item {
                 objectName: "menuUserName"
                 width: parent.width
                 text: UserBloc.name
+                textFormat: Text.PlainText
                 color: Theme.white
                 font.pixelSize: Theme.fontName
                 font.bold: true
@@ -79,6 +80,7 @@ Item {
                 Label {
                     objectName: "menuAvailability"
                     text: (TranslationProvider.revision, ServerErrorTexts.availability(root.availability))
+                    textFormat: Text.PlainText
                     color: Theme.white
                     font.pixelSize: Theme.fontSmall
                 }

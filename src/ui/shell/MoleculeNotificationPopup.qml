@@ -65,6 +65,7 @@ Popup {
         Label {
             padding: Theme.spacingMedium
             text: (TranslationProvider.revision, TranslationProvider.text("HEADER.NOTIFICATIONS"))
+            textFormat: Text.PlainText
             color: Theme.white
             font.pixelSize: Theme.fontHeader
             font.bold: true

@@ -14,6 +14,7 @@ Item {
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
             text: TranslationProvider.revision, TranslationProvider.text("ERRORS.SERVER.UNKNOWN")
+            textFormat: Text.PlainText
             font.pixelSize: 28
             font.bold: true
         }
@@ -21,6 +22,7 @@ Item {
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
             text: Router.location
+            textFormat: Text.PlainText
             font.family: "monospace"
             opacity: 0.7
         }

@@ -15,6 +15,7 @@ Item {
             objectName: "placeholderPageName"
             anchors.horizontalCenter: parent.horizontalCenter
             text: Router.pageKey
+            textFormat: Text.PlainText
             font.pixelSize: 32
             font.bold: true
         }
@@ -22,6 +23,7 @@ Item {
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
             text: Router.path
+            textFormat: Text.PlainText
             opacity: 0.6
         }
     }

@@ -127,6 +127,7 @@ Rectangle {
             Label {
                 visible: root.expanded
                 text: (TranslationProvider.revision, TranslationProvider.text("HEADER.LOGOUT"))
+                textFormat: Text.PlainText
                 color: Theme.white
                 font.pixelSize: Theme.fontMenu
                 elide: Text.ElideRight

@@ -42,6 +42,7 @@ Item {
         Label {
             anchors.verticalCenter: parent.verticalCenter
             text: (TranslationProvider.revision, TranslationProvider.text("GENERAL.BACK"))
+            textFormat: Text.PlainText
             color: Theme.dimmedWhite
             font.pixelSize: Theme.fontLabel
         }

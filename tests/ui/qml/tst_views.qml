@@ -64,6 +64,24 @@ Item {
     }
 
     Component {
+        id: styledText
+
+        AtomStyledText {}
+    }
+
+    Component {
+        id: centerTitle
+
+        CenterTitleAtom {}
+    }
+
+    Text {
+        id: asTyped
+
+        textFormat: Text.PlainText
+    }
+
+    Component {
         id: spy
 
         SignalSpy {}
@@ -93,6 +111,19 @@ Item {
         function pixelAt(item, x, y) {
             const at = item.mapToItem(root, x, y);
             return grabImage(root).pixel(Math.round(at.x), Math.round(at.y));
+        }
+
+        function test_kitTextsShowMarkupAsTyped_data() {
+            return [{tag: "AtomStyledText", component: styledText}, {tag: "CenterTitleAtom", component: centerTitle}];
+        }
+
+        // Words from elsewhere that look like markup keep their characters.
+        function test_kitTextsShowMarkupAsTyped(data) {
+            const shown = createTemporaryObject(data.component, root, {text: "<b>Eve</b> <font size=7>big</font>"});
+            asTyped.font = shown.font;
+            asTyped.text = shown.text;
+            compare(shown.textFormat, Text.PlainText);
+            compare(shown.implicitWidth, asTyped.implicitWidth);
         }
 
         function test_errorView() {
