@@ -12,7 +12,11 @@ class NetworkImageCache {
 public:
     static NetworkImageCache &instance();
 
-    // The decoded picture at `url`; throws when it cannot be fetched or decoded.
+    // The largest picture taken, by its Content-Length and while it arrives.
+    static constexpr qint64 maxPictureBytes = 10 * 1024 * 1024;
+
+    // The decoded picture at `url`; throws when it cannot be fetched or
+    // decoded, or is larger than maxPictureBytes.
     QCoro::Task<QImage> image(QUrl url);
     void clear() { m_images.clear(); }
 
