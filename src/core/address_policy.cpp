@@ -32,14 +32,12 @@ bool isLoopbackHost(const QString &host)
            isLoopbackIpv4(host);
 }
 
-bool isSafeTransport(const QUrl &address)
+bool isPictureAddress(const QUrl &address)
 {
     if (!address.isValid() || address.host().isEmpty())
         return false;
     const QString scheme = address.scheme().toLower();
-    if (scheme == QLatin1String("https") || scheme == QLatin1String("wss"))
-        return true;
-    return (scheme == QLatin1String("http") || scheme == QLatin1String("ws")) && isLoopbackHost(address.host());
+    return scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopbackHost(address.host()));
 }
 
 void requireSafeTransport(const QString &key, const QString &value)

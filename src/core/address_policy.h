@@ -10,8 +10,9 @@
 namespace AddressPolicy {
 
 bool isLoopbackHost(const QString &host);
-// https or wss for any host, http or ws for a loopback host.
-bool isSafeTransport(const QUrl &address);
+// https for any host, http for a loopback host: the only pictures the client
+// fetches (no file:, data:, qrc: or other hosts over plain http).
+bool isPictureAddress(const QUrl &address);
 // Throws an Exception naming the key when the value is an http or ws address
 // of a host other than loopback.
 void requireSafeTransport(const QString &key, const QString &value);

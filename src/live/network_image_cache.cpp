@@ -1,5 +1,6 @@
 #include "live/network_image_cache.h"
 
+#include "core/address_policy.h"
 #include "core/failures.h"
 
 #include <QCoroNetworkReply>
@@ -13,7 +14,8 @@ constexpr int transferTimeoutMs = 15000;
 constexpr qint64 replyBufferBytes = 256 * 1024;
 
 // Takes a picture's bytes as they arrive and aborts the reply once they (or
-// its Content-Length) pass the bound.
+// its Content-Length) pass the bound, or when it is redirected to an address
+// the client does not fetch pictures from.
 class PictureReading : public QObject {
 public:
     explicit PictureReading(QNetworkReply *reply) : m_reply(reply)
@@ -25,6 +27,12 @@ public:
                 refuse();
         });
         connect(reply, &QNetworkReply::readyRead, this, &PictureReading::take);
+        connect(reply, &QNetworkReply::redirected, this, [this](const QUrl &target) {
+            if (AddressPolicy::isPictureAddress(target))
+                emit m_reply->redirectAllowed();
+            else
+                m_reply->abort();
+        });
     }
 
     bool tooLarge() const { return m_tooLarge; }
@@ -69,10 +77,14 @@ NetworkImageCache::NetworkImageCache() : m_images(cacheKilobytes) {}
 
 QCoro::Task<QImage> NetworkImageCache::image(QUrl url)
 {
+    if (!AddressPolicy::isPictureAddress(url))
+        throw Exception(QStringLiteral("picture %1 is not loaded: only https addresses (and http on loopback) are")
+                            .arg(url.toString()));
     if (const QImage *cached = m_images.object(url))
         co_return *cached;
     QNetworkRequest request(url);
     request.setTransferTimeout(transferTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     std::unique_ptr<QNetworkReply> reply(m_network.get(request));
     PictureReading reading(reply.get());
     if (!reply->isFinished())
