@@ -14,7 +14,7 @@
 // first suspension, so the service may go away while its calls run.
 class AuthService {
 public:
-    // `options` bound the calls' waits; the default waits as long as the service takes.
+    // `options` bound the calls' waits; the default is the client's own limits.
     explicit AuthService(HttpClientOptions options = {});
 
     QString apiUrl() const;

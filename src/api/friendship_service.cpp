@@ -17,7 +17,10 @@ QUrl friendshipUrl(const QString &path, const QList<ApiAddress::QueryItem> &quer
 
 } // namespace
 
-FriendshipService::FriendshipService() { m_client.addInterceptor(std::make_shared<HttpRequestLogger>()); }
+FriendshipService::FriendshipService(HttpClientOptions options) : m_client(options)
+{
+    m_client.addInterceptor(std::make_shared<HttpRequestLogger>());
+}
 
 QString FriendshipService::baseUrl() const { return ApiAddress::baseUrl() + QStringLiteral("/friendship"); }
 

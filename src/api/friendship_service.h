@@ -10,7 +10,7 @@
 // it needs before its first suspension.
 class FriendshipService {
 public:
-    FriendshipService();
+    explicit FriendshipService(HttpClientOptions options = {});
 
     // "API_URL" followed by "/friendship", read at each call.
     QString baseUrl() const;

@@ -10,7 +10,10 @@
 
 using namespace ServiceSupport;
 
-GamesService::GamesService() { m_client.addInterceptor(std::make_shared<HttpRequestLogger>()); }
+GamesService::GamesService(HttpClientOptions options) : m_client(options)
+{
+    m_client.addInterceptor(std::make_shared<HttpRequestLogger>());
+}
 
 QString GamesService::apiUrl() const { return ApiAddress::baseUrl(); }
 

@@ -12,7 +12,7 @@
 // RawgService). Every call copies what it needs before its first suspension.
 class GamesService {
 public:
-    GamesService();
+    explicit GamesService(HttpClientOptions options = {});
 
     QString apiUrl() const;
 

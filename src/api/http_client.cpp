@@ -23,15 +23,25 @@ namespace {
 
 using Kind = HttpFailure::Kind;
 
+// How much of a reply the transport holds before the watch has taken it, so
+// that an oversized reply is cut off after about this much beyond the bound.
+constexpr qint64 replyBufferBytes = 256 * 1024;
+
+QString tooLargeMessage(qint64 limit)
+{
+    return QStringLiteral("The reply is larger than %1 bytes and it was refused.").arg(limit);
+}
+
 // Follows one reply through its phases (connecting, sending, receiving) and
-// aborts it when a phase's limit passes or the request is cancelled. The
-// connection counts as made at the first upload progress, the end of sending
-// or the first reply data, whichever comes first.
+// aborts it when a phase's limit passes, the reply grows over its bound or the
+// request is cancelled. The connection counts as made at the first upload
+// progress, the end of sending or the first reply data, whichever comes first.
 class RequestWatch : public QObject {
 public:
     RequestWatch(QNetworkReply *reply, const HttpClientOptions &options, const HttpRequest &request)
         : m_reply(reply), m_options(options), m_hasBody(request.hasBody())
     {
+        reply->setReadBufferSize(replyBufferBytes);
         for (QTimer *timer : {&m_connectTimer, &m_sendTimer, &m_receiveTimer})
             timer->setSingleShot(true);
         connect(&m_connectTimer, &QTimer::timeout, this, [this] { abortAs(Kind::connectionTimeout); });
@@ -56,8 +66,16 @@ public:
             connected();
             restart(m_receiveTimer, m_options.receiveTimeout);
         };
-        connect(reply, &QNetworkReply::metaDataChanged, this, receiving);
-        connect(reply, &QNetworkReply::readyRead, this, receiving);
+        connect(reply, &QNetworkReply::metaDataChanged, this, [this, receiving] {
+            receiving();
+            const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid() && length.toLongLong() > m_options.maxReplyBytes)
+                refuseAsTooLarge();
+        });
+        connect(reply, &QNetworkReply::readyRead, this, [this, receiving] {
+            receiving();
+            takeBody();
+        });
         if (request.cancel) {
             connect(request.cancel.data(), &CancelHandle::cancelled, this,
                     [this](const QString &reason) { abortAs(Kind::cancelled, reason); });
@@ -65,7 +83,7 @@ public:
         // Qt reports no event between the connection and the reply of a request
         // without body, so there the receive limit counts from the start and
         // covers the connection too.
-        if (m_hasBody || m_options.receiveTimeout.count() == 0)
+        if (m_hasBody)
             restart(m_connectTimer, m_options.connectTimeout);
         else
             restart(m_receiveTimer, m_options.receiveTimeout);
@@ -74,11 +92,34 @@ public:
     std::optional<Kind> abortKind() const { return m_abortKind; }
     const QString &abortReason() const { return m_abortReason; }
 
-private:
-    static void restart(QTimer &timer, std::chrono::milliseconds limit)
+    // The whole reply body; empty when it was refused.
+    QByteArray body()
     {
-        if (limit.count() > 0)
-            timer.start(limit);
+        takeBody();
+        return m_abortKind ? QByteArray() : m_body;
+    }
+
+private:
+    static void restart(QTimer &timer, std::chrono::milliseconds limit) { timer.start(limit); }
+
+    void takeBody()
+    {
+        if (m_abortKind)
+            return;
+        m_body += m_reply->read(m_options.maxReplyBytes + 1 - m_body.size());
+        if (m_body.size() > m_options.maxReplyBytes)
+            refuseAsTooLarge();
+    }
+
+    // Also after the reply has finished, when its last chunk passed the bound.
+    void refuseAsTooLarge()
+    {
+        m_body.clear();
+        abortAs(Kind::unknown, tooLargeMessage(m_options.maxReplyBytes));
+        if (!m_abortKind) {
+            m_abortKind = Kind::unknown;
+            m_abortReason = tooLargeMessage(m_options.maxReplyBytes);
+        }
     }
 
     void connected()
@@ -114,6 +155,7 @@ private:
     QTimer m_receiveTimer;
     std::optional<Kind> m_abortKind;
     QString m_abortReason;
+    QByteArray m_body;
 };
 
 struct ReplyDeleter {
@@ -197,6 +239,7 @@ HttpFailure failureOf(const QNetworkReply &reply, const RequestWatch &watch, con
             return HttpFailure(*kind, target, timeoutMessage(*kind, options.connectTimeout));
         case Kind::sendTimeout: return HttpFailure(*kind, target, timeoutMessage(*kind, options.sendTimeout));
         case Kind::receiveTimeout: return HttpFailure(*kind, target, timeoutMessage(*kind, options.receiveTimeout));
+        case Kind::unknown: return HttpFailure(*kind, target, watch.abortReason());
         default: return HttpFailure(Kind::cancelled, target, watch.abortReason());
         }
     }
@@ -289,7 +332,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) const
     if (!watch.abortKind() && status.isValid()) {
         HttpExchangeHook::notify(request.method, request.url, status.toInt());
         HttpResponse response{request, status.toInt(), reply->rawHeader("Content-Type"), {}};
-        response.data = decodeBody(response.contentType, reply->readAll());
+        response.data = decodeBody(response.contentType, watch.body());
         if (response.status >= 200 && response.status <= 299) {
             for (const auto &interceptor : std::as_const(state->interceptors))
                 interceptor->onResponse(response);

@@ -12,16 +12,20 @@
 class HttpRequestLogger;
 class QNetworkAccessManager;
 
-// Zero means no limit.
+// Every phase of a request has a limit; a service that accepts and never
+// answers ends in a time-out failure instead of waiting for ever.
 struct HttpClientOptions {
-    // From the start of the request until the connection carries it (for a
-    // request without body only when no receive limit is set, see below).
-    std::chrono::milliseconds connectTimeout{0};
-    // While the request body is being sent, between two progress steps.
-    std::chrono::milliseconds sendTimeout{0};
+    // From the start of a request with a body until the connection carries it
+    // (for a request without body the receive limit covers this, see below).
+    std::chrono::milliseconds connectTimeout{15000};
+    // While the request body is being sent, between two progress steps, so a
+    // long upload ends only when it stops moving.
+    std::chrono::milliseconds sendTimeout{15000};
     // From the end of sending (for a request without body: from the start)
     // until the reply starts, and between two chunks of it.
-    std::chrono::milliseconds receiveTimeout{0};
+    std::chrono::milliseconds receiveTimeout{15000};
+    // The largest reply body taken, by its Content-Length and while it arrives.
+    qint64 maxReplyBytes = 16 * 1024 * 1024;
 };
 
 // An HTTP client over one QNetworkAccessManager of the creating thread, with
@@ -32,7 +36,7 @@ struct HttpClientOptions {
 // A call completes with the reply when its status is from 200 to 299 and
 // throws HttpFailure otherwise: badResponse with the status and decoded body,
 // connectionTimeout / sendTimeout / receiveTimeout, cancelled, badCertificate,
-// connectionError or unknown. Failure messages never hold the address.
+// connectionError or unknown (also for a reply larger than maxReplyBytes). Failure messages never hold the address.
 class HttpClient {
 public:
     explicit HttpClient(HttpClientOptions options = {});

@@ -56,7 +56,10 @@ std::optional<QString> setupKeyOf(const QJsonValue &reply)
 
 } // namespace
 
-MatchService::MatchService() { m_client.addInterceptor(std::make_shared<HttpRequestLogger>()); }
+MatchService::MatchService(HttpClientOptions options) : m_client(options)
+{
+    m_client.addInterceptor(std::make_shared<HttpRequestLogger>());
+}
 
 QString MatchService::baseUrl() const { return ApiAddress::baseUrl(); }
 

@@ -17,7 +17,7 @@
 // first suspension, so the service may go away while its calls run.
 class MatchService {
 public:
-    MatchService();
+    explicit MatchService(HttpClientOptions options = {});
 
     QString baseUrl() const;
 

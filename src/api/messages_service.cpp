@@ -9,7 +9,10 @@
 
 using namespace ServiceSupport;
 
-MessagesService::MessagesService() { m_client.addInterceptor(std::make_shared<HttpRequestLogger>()); }
+MessagesService::MessagesService(HttpClientOptions options) : m_client(options)
+{
+    m_client.addInterceptor(std::make_shared<HttpRequestLogger>());
+}
 
 QString MessagesService::baseUrl() const { return ApiAddress::baseUrl(); }
 

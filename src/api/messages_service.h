@@ -14,7 +14,7 @@
 // suspension.
 class MessagesService {
 public:
-    MessagesService();
+    explicit MessagesService(HttpClientOptions options = {});
 
     QString baseUrl() const;
 

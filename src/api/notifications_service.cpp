@@ -6,7 +6,10 @@
 
 using namespace ServiceSupport;
 
-NotificationsService::NotificationsService() { m_client.addInterceptor(std::make_shared<HttpRequestLogger>()); }
+NotificationsService::NotificationsService(HttpClientOptions options) : m_client(options)
+{
+    m_client.addInterceptor(std::make_shared<HttpRequestLogger>());
+}
 
 QCoro::Task<QList<NotificationModel>> NotificationsService::getUserNotifications(std::optional<QString> cursor) const
 {

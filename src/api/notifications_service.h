@@ -11,7 +11,7 @@
 // The signed-in user's in-app notifications, a page at a time.
 class NotificationsService {
 public:
-    NotificationsService();
+    explicit NotificationsService(HttpClientOptions options = {});
 
     // The newest page without cursor; with one, the page after that notification.
     QCoro::Task<QList<NotificationModel>> getUserNotifications(std::optional<QString> cursor) const;

@@ -30,7 +30,10 @@ QUrl gameListUrl(const QList<ApiAddress::QueryItem> &query)
 
 } // namespace
 
-RawgService::RawgService() { m_client.addInterceptor(std::make_shared<HttpRequestLogger>()); }
+RawgService::RawgService(HttpClientOptions options) : m_client(options)
+{
+    m_client.addInterceptor(std::make_shared<HttpRequestLogger>());
+}
 
 QString RawgService::apiKey() const { return Configuration::instance().value(QStringLiteral("RAWG_API_KEY")); }
 

@@ -11,7 +11,7 @@
 // which the request logger masks.
 class RawgService {
 public:
-    RawgService();
+    explicit RawgService(HttpClientOptions options = {});
 
     // The configuration value "RAWG_API_KEY", read at each call.
     QString apiKey() const;

@@ -18,7 +18,10 @@ MultipartForm formOf(const FormTextFields &fields)
 
 } // namespace
 
-ReportsService::ReportsService() { m_client.addInterceptor(std::make_shared<HttpRequestLogger>()); }
+ReportsService::ReportsService(HttpClientOptions options) : m_client(options)
+{
+    m_client.addInterceptor(std::make_shared<HttpRequestLogger>());
+}
 
 QString ReportsService::baseUrl() const { return ApiAddress::baseUrl(); }
 

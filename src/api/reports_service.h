@@ -11,7 +11,7 @@
 // evidence file fails before any request is sent.
 class ReportsService {
 public:
-    ReportsService();
+    explicit ReportsService(HttpClientOptions options = {});
 
     QString baseUrl() const;
 

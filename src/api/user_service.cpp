@@ -19,9 +19,9 @@ namespace {
 
 const auto userInfoLimit = 15s;
 
-HttpClient userClient()
+HttpClient userClient(HttpClientOptions options)
 {
-    HttpClient client(HttpClientOptions{10s, 0ms, 15s});
+    HttpClient client(options);
     client.addInterceptor(std::make_shared<FailedRequestReporter>());
     client.addInterceptor(std::make_shared<HttpRequestLogger>());
     client.addInterceptor(std::make_shared<BackendErrorHook>());
@@ -42,7 +42,9 @@ HttpRequest::SendProgress percentages(UserService::Progress progress)
 
 } // namespace
 
-UserService::UserService() : m_client(userClient()) {}
+UserService::UserService(HttpClientOptions options) : m_client(userClient(options)) {}
+
+HttpClientOptions UserService::defaultOptions() { return {10s, 15s, 15s}; }
 
 QString UserService::baseUrl() const { return ApiAddress::baseUrl(); }
 

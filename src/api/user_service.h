@@ -20,7 +20,9 @@ public:
     // Receives the upload's percentage, 0 to 100.
     using Progress = std::function<void(int percent)>;
 
-    UserService();
+    explicit UserService(HttpClientOptions options = defaultOptions());
+    // A 10 s connect and a 15 s receive limit, 15 s between two upload steps.
+    static HttpClientOptions defaultOptions();
 
     QString baseUrl() const;
 

@@ -1,5 +1,6 @@
 #include "core/configuration.h"
 
+#include "core/address_policy.h"
 #include "core/failures.h"
 
 #include <QFile>
@@ -21,6 +22,16 @@ void Configuration::load(const QString &path)
     loadFromText(text);
 }
 
+namespace {
+
+// The addresses that carry the session token, passwords, the LAN setup key, the
+// games database's key or error reports.
+const QStringList secretCarryingAddresses{QStringLiteral("API_URL"),      QStringLiteral("SOCKETS_URL"),
+                                          QStringLiteral("LIVEKIT_URL"),  QStringLiteral("NETBIRD_URL"),
+                                          QStringLiteral("RAWG_API_URL"), QStringLiteral("SENTRY_DSN")};
+
+} // namespace
+
 static QString unquoted(const QString &value)
 {
     if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
@@ -41,6 +52,8 @@ void Configuration::loadFromText(const QString &text)
             continue;
         values.insert(line.left(equals).trimmed(), unquoted(line.mid(equals + 1).trimmed()));
     }
+    for (const QString &key : secretCarryingAddresses)
+        AddressPolicy::requireSafeTransport(key, values.value(key));
     QWriteLocker lock(&m_lock);
     m_values = std::move(values);
     m_loaded = true;

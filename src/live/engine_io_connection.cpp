@@ -44,6 +44,8 @@ EngineIoConnection::EngineIoConnection(std::shared_ptr<Logger> logger, QObject *
     , m_logger(std::move(logger))
     , m_socket(new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this))
 {
+    m_socket->setMaxAllowedIncomingMessageSize(maxIncomingMessageBytes);
+    m_socket->setMaxAllowedIncomingFrameSize(maxIncomingMessageBytes);
     m_heartbeat.setSingleShot(true);
     connect(&m_heartbeat, &QTimer::timeout, this, [this] {
         m_logger->warning(QStringLiteral("Engine.IO: no ping from the server in time, closing the link."));

@@ -24,6 +24,9 @@ class EngineIoConnection : public QObject {
 
 public:
     enum class SendResult { sent, notOpen, tooLarge };
+    // The largest WebSocket message (and frame) taken from the server; a larger
+    // one closes the link, as a transport close.
+    static constexpr qint64 maxIncomingMessageBytes = 16 * 1024 * 1024;
     using Headers = QList<std::pair<QByteArray, QByteArray>>;
 
     explicit EngineIoConnection(std::shared_ptr<Logger> logger, QObject *parent = nullptr);

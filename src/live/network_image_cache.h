@@ -12,7 +12,13 @@ class NetworkImageCache {
 public:
     static NetworkImageCache &instance();
 
-    // The decoded picture at `url`; throws when it cannot be fetched or decoded.
+    // The largest picture taken, by its Content-Length and while it arrives.
+    static constexpr qint64 maxPictureBytes = 10 * 1024 * 1024;
+
+    // The decoded picture at `url`; throws when it cannot be fetched or
+    // decoded, is larger than maxPictureBytes, or is no https address (nor
+    // http on loopback): a file:, data: or qrc: address or plain http to
+    // another host is never fetched.
     QCoro::Task<QImage> image(QUrl url);
     void clear() { m_images.clear(); }
 

@@ -126,11 +126,49 @@ private slots:
         RawHttpServer peer;
         QVERIFY(peer.listen());
         peer.setSilent(true);
-        HttpClient client(HttpClientOptions{10s, 0ms, 300ms});
+        HttpClient client(HttpClientOptions{10s, 10s, 300ms});
         HttpRequest request;
         request.url = QUrl(peer.baseUrl() + QStringLiteral("/slow"));
         const HttpFailure failure = failureOf(client, request);
         QCOMPARE(failure.kind(), HttpFailure::Kind::receiveTimeout);
+    }
+
+    void everyPhaseHasALimitByDefault()
+    {
+        const HttpClientOptions options;
+        QCOMPARE(options.connectTimeout, 15000ms);
+        QCOMPARE(options.sendTimeout, 15000ms);
+        QCOMPARE(options.receiveTimeout, 15000ms);
+        QCOMPARE(options.maxReplyBytes, 16 * 1024 * 1024);
+    }
+
+    void anOversizedReplyIsRefusedBeforeItIsAllRead_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<qint64>("bodyBytes");
+        const QByteArray status = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+        QTest::newRow("announced by its length")
+            << status + "Content-Length: 20971520\r\nConnection: close\r\n\r\n" << qint64(20 * 1024 * 1024);
+        // Without a length the bound is found while reading; the body is longer
+        // than the bound and every buffer between the two ends together.
+        QTest::newRow("found while reading") << status + "Connection: close\r\n\r\n" << qint64(96 * 1024 * 1024);
+    }
+
+    void anOversizedReplyIsRefusedBeforeItIsAllRead()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(qint64, bodyBytes);
+        RawHttpServer peer;
+        QVERIFY(peer.listen());
+        peer.setStreamedReply(head, bodyBytes);
+        HttpClient client;
+        HttpRequest request;
+        request.url = QUrl(peer.baseUrl() + QStringLiteral("/huge"));
+        const HttpFailure failure = failureOf(client, request);
+        QCOMPARE(failure.kind(), HttpFailure::Kind::unknown);
+        QCOMPARE(failure.message(), QStringLiteral("The reply is larger than 16777216 bytes and it was refused."));
+        QTRY_VERIFY(peer.allClosed());
+        QVERIFY2(peer.bytesWritten() < bodyBytes, qPrintable(QString::number(peer.bytesWritten())));
     }
 
     void cancellationEndsTheRequestWithItsReason()

@@ -1,5 +1,6 @@
 #include "core/debug_output.h"
 #include "core/logger.h"
+#include "live/engine_io_connection.h"
 #include "live/socket_io_client.h"
 #include "raw_engine_peer.h"
 
@@ -297,6 +298,37 @@ private slots:
         QVERIFY(!acknowledged);
         QVERIFY(peer.waitForFrame(0, QStringLiteral(R"(42["big")"), 0).isEmpty());
         QVERIFY(client.isConnected());
+    }
+
+    void anOversizedMessageClosesTheLinkAndItReconnects_data()
+    {
+        QTest::addColumn<bool>("oneFrame");
+        QTest::newRow("in one frame") << true;
+        QTest::newRow("in many frames") << false;
+    }
+
+    void anOversizedMessageClosesTheLinkAndItReconnects()
+    {
+        QFETCH(bool, oneFrame);
+        RawEnginePeer peer;
+        QVERIFY(peer.listen());
+        SocketIoClient client(optionsFor(peer.url()), m_logger);
+        QSignalSpy disconnected(&client, &SocketIoClient::disconnected);
+        QSignalSpy events(&client, &SocketIoClient::eventReceived);
+        QVERIFY(peer.acceptClient(0));
+        QTRY_VERIFY(client.isConnected());
+        QWebSocket *socket = peer.waitForConnection(0);
+        const QString big = QStringLiteral(R"(42["big","%1"])").arg(QString(EngineIoConnection::maxIncomingMessageBytes, u'x'));
+        if (oneFrame)
+            socket->setOutgoingFrameSize(quint64(big.size()) + 16);
+        socket->sendTextMessage(big);
+        QVERIFY(disconnected.wait(20000));
+        QVERIFY(peer.acceptClient(1));
+        QTRY_VERIFY(client.isConnected());
+        socket = peer.waitForConnection(1);
+        socket->sendTextMessage(QStringLiteral(R"(42["small"])"));
+        QTRY_COMPARE(events.size(), 1);
+        QCOMPARE(events.first().at(0).toString(), QStringLiteral("small"));
     }
 
     void lostConnectionForgetsUnansweredAcknowledgements()

@@ -21,10 +21,51 @@ void RawHttpServer::setReply(int status, const QByteArray &contentType, const QB
               "Connection: close\r\n\r\n" + body;
 }
 
+void RawHttpServer::setStreamedReply(const QByteArray &head, qint64 bodyBytes)
+{
+    m_reply = head;
+    m_streamedBodyBytes = bodyBytes;
+}
+
+bool RawHttpServer::allClosed() const
+{
+    return std::all_of(m_sockets.cbegin(), m_sockets.cend(),
+                       [](const QTcpSocket *socket) { return socket->state() == QAbstractSocket::UnconnectedState; });
+}
+
+void RawHttpServer::answer(QTcpSocket *socket)
+{
+    socket->write(m_reply);
+    if (!m_streamedBodyBytes) {
+        socket->disconnectFromHost();
+        return;
+    }
+    m_bodyLeft.insert(socket, *m_streamedBodyBytes);
+    connect(socket, &QTcpSocket::bytesWritten, this, [this, socket](qint64 written) {
+        m_bytesWritten += written;
+        feed(socket);
+    });
+    feed(socket);
+}
+
+void RawHttpServer::feed(QTcpSocket *socket)
+{
+    constexpr qint64 chunk = 64 * 1024;
+    qint64 &left = m_bodyLeft[socket];
+    while (left > 0 && socket->bytesToWrite() < 4 * chunk && socket->state() == QAbstractSocket::ConnectedState) {
+        const qint64 size = std::min(left, chunk);
+        socket->write(QByteArray(size, ' '));
+        left -= size;
+    }
+    if (left == 0)
+        socket->disconnectFromHost();
+}
+
 void RawHttpServer::onConnection()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
         socket->setParent(this);
+        m_sockets.append(socket);
         const qsizetype index = m_received.size();
         m_received.append(QByteArray());
         connect(socket, &QTcpSocket::readyRead, this, [this, socket, index] {
@@ -37,8 +78,7 @@ void RawHttpServer::onConnection()
             const qsizetype length = lengthAt < 0 ? 0 : head.mid(lengthAt + 15, head.indexOf("\r\n", lengthAt) - lengthAt - 15).trimmed().toLongLong();
             if (m_received[index].size() - headerEnd < length)
                 return;
-            socket->write(m_reply);
-            socket->disconnectFromHost();
+            answer(socket);
         });
     }
 }
