@@ -124,12 +124,16 @@ void TestUpdateEndToEnd::installsAndRelaunchesTheNewVersion() {
 void TestUpdateEndToEnd::putsTheOldVersionBackWhenTheStageChanges() {
     startClient({QStringLiteral("--corrupt-stage")});
     QCOMPARE(results().value(0), QStringLiteral("1.0.0+10 UpdateAvailable"));
-    QTRY_COMPARE_WITH_TIMEOUT(results().size(), 2, 60000);
-    QCOMPARE(results().value(1),
-             QStringLiteral("1.0.0+10 UpdateFailed Native helper did not confirm a completed install."));
+    // The old version, started again by the helper, tells the rollback and
+    // is offered the release again.
+    QTRY_COMPARE_WITH_TIMEOUT(results().size(), 3, 60000);
+    QCOMPARE(results().value(1), QStringLiteral("rolled back 2.0.0"));
+    QCOMPARE(results().value(2), QStringLiteral("1.0.0+10 UpdateAvailable"));
     QCOMPARE(folderFile(QStringLiteral("data/assets/version.json")),
              QByteArray(R"({"version":"1.0.0","build_number":10})"));
     QVERIFY(!QFile::exists(m_app + QStringLiteral("/data/assets/only-in-2.0.0.txt")));
+    const QString home = QDir(m_home->path()).canonicalPath();
+    QVERIFY(!QFile::exists(home + QStringLiteral("/.local/share/Quorvane/quorvane/desktop_updater/pending-install-stable.json")));
 }
 
 void TestUpdateEndToEnd::aRefusedHandOffFailsOnceAndLaterStartsCheckAgain() {

@@ -130,12 +130,31 @@ QCoro::Task<> DesktopUpdaterController::recoverThenCheckVersionQuietly() {
     if (!self)
         co_return;
     const UpdateState::Kind kind = m_state.kind;
-    if (kind != UpdateState::Kind::failed && kind != UpdateState::Kind::installing)
+    if (kind != UpdateState::Kind::failed && kind != UpdateState::Kind::installing) {
+        m_checkedAtStart = true;
         co_await checkVersionQuietly();
+    }
     if (!self)
         co_return;
     m_startFinished = true;
     emit startCompleted();
+}
+
+QCoro::Task<> DesktopUpdaterController::checkVersionAfterStart() {
+    QPointer<DesktopUpdaterController> self(this);
+    co_await waitForStart();
+    if (!self || m_checkedAtStart || m_state.kind == UpdateState::Kind::installing)
+        co_return;
+    m_checkedAtStart = true;
+    co_await checkVersionQuietly();
+}
+
+void DesktopUpdaterController::dismissRollbackNotice() {
+    if (!m_rollbackNotice)
+        return;
+    m_rollbackNotice.reset();
+    if (!m_disposed)
+        emit changed();
 }
 
 QCoro::Task<> DesktopUpdaterController::checkVersionQuietly() {
@@ -574,9 +593,12 @@ QCoro::Task<bool> DesktopUpdaterController::queryNativeTransaction(UpdateInstall
     }
     if (status.state == Status::State::completed && status.resultCode == Status::ResultCode::succeeded)
         co_return true;
+    if (status.state == Status::State::rolledBack) {
+        co_await endRolledBackInstall(marker, status);
+        co_return false;
+    }
     const QString unconfirmed = QStringLiteral("Native helper did not confirm a completed install.");
-    const bool settled = status.state == Status::State::rolledBack || status.state == Status::State::cancelled ||
-                         status.state == Status::State::expired;
+    const bool settled = status.state == Status::State::cancelled || status.state == Status::State::expired;
     if (status.resultCode == Status::ResultCode::succeeded && settled) {
         const bool cleaned = co_await cleanupRecoveredOwnedStage(marker);
         if (!self)
@@ -588,6 +610,30 @@ QCoro::Task<bool> DesktopUpdaterController::queryNativeTransaction(UpdateInstall
     }
     failRecoveredInstall(marker, unconfirmed, marker.appVersion);
     co_return false;
+}
+
+// The native side put the previous version back: the install is over,
+// whatever the rollback's cause. Its marker and stage go, the user is told
+// once, and the start's check runs as usual.
+QCoro::Task<> DesktopUpdaterController::endRolledBackInstall(UpdateInstallRecoveryMarker marker, Status status) {
+    QPointer<DesktopUpdaterController> self(this);
+    const std::exception_ptr failure =
+        stateFailure(QStringLiteral("The update could not start; the previous version was kept."));
+    const std::exception_ptr cause =
+        status.detail ? stateFailure(QStringLiteral("Native helper rolled the install back: ") + *status.detail)
+                      : failure;
+    co_await cleanupRecoveredOwnedStage(marker);
+    if (!self)
+        co_return;
+    co_await clearPendingRecoveryMarker();
+    if (!self)
+        co_return;
+    record(Level::error, Stage::install, QStringLiteral("The update could not start; the previous version was kept."),
+           cause);
+    m_currentVersionText = marker.appVersion;
+    m_rollbackNotice = m_diagnostics.buildReport(marker.appVersion, failure, marker.stagingPath, marker.updateVersion);
+    if (!m_disposed)
+        emit changed();
 }
 
 QCoro::Task<> DesktopUpdaterController::confirmRelaunchedVersion(UpdateInstallRecoveryMarker marker) {

@@ -16,5 +16,7 @@ DesktopUpdateLocalization translatedUpdateTexts() {
     texts.restartWarningText = text("RESTART_WARNING");
     texts.warningCancelText = text("WARNING_CANCEL");
     texts.warningConfirmText = text("WARNING_CONFIRM");
+    texts.rolledBackTitle = text("ROLLED_BACK_TITLE");
+    texts.rolledBackMessage = text("ROLLED_BACK_MESSAGE");
     return texts;
 }

@@ -52,7 +52,11 @@ QString UpdateDialogModel::stateName() const {
 }
 
 bool UpdateDialogModel::failed() const {
-    return state() && state()->kind == Kind::failed;
+    return state() && state()->kind == Kind::failed && !rollbackNotice();
+}
+
+bool UpdateDialogModel::rollbackNotice() const {
+    return m_controller && m_controller->rollbackNotice();
 }
 
 bool UpdateDialogModel::canDismissDialog(const UpdateState &state) {
@@ -71,6 +75,8 @@ bool UpdateDialogModel::canDismissDialog(const UpdateState &state) {
 
 bool UpdateDialogModel::shouldShowDialog(const DesktopUpdaterController &controller) {
     const Kind kind = controller.state().kind;
+    if (controller.rollbackNotice())
+        return true;
     return !controller.skipUpdate() &&
            (kind == Kind::available || kind == Kind::blockedBySupportPolicy || kind == Kind::freshInstallRequired);
 }
@@ -88,7 +94,7 @@ bool UpdateDialogModel::isApprovalRequiredFailure(const std::exception_ptr &erro
 }
 
 bool UpdateDialogModel::canDismiss() const {
-    return !state() || canDismissDialog(*state());
+    return !state() || rollbackNotice() || canDismissDialog(*state());
 }
 
 QString UpdateDialogModel::text(const std::optional<QString> &given, const QString &fallback) const {
@@ -99,6 +105,8 @@ QString UpdateDialogModel::title() const {
     if (!m_controller)
         return {};
     const DesktopUpdateLocalization &texts = m_controller->localization();
+    if (rollbackNotice())
+        return text(texts.rolledBackTitle, QStringLiteral("Update could not start"));
     if (failed())
         return isApprovalRequiredFailure(state()->error)
                    ? text(texts.approvalRequiredTitle, QStringLiteral("Administrator approval required"))
@@ -109,6 +117,12 @@ QString UpdateDialogModel::title() const {
 QString UpdateDialogModel::content() const {
     if (!m_controller)
         return {};
+    if (rollbackNotice())
+        return *getLocalizedString(
+            text(m_controller->localization().rolledBackMessage,
+                 QStringLiteral("Version {} could not start, so the previous version was kept. You can try the update "
+                                "again later.")),
+            {m_controller->rollbackNotice()->updateVersion().value_or(QString())});
     if (failed())
         return isApprovalRequiredFailure(state()->error)
                    ? text(m_controller->localization().approvalRequiredMessage,
@@ -177,6 +191,9 @@ QVariantList UpdateDialogModel::actions() const {
     const DesktopUpdateLocalization &texts = m_controller->localization();
     const UpdateState &current = *state();
     QVariantList list;
+    if (rollbackNotice())
+        return list << action(QStringLiteral("viewReport"), QStringLiteral("View report"), QStringLiteral("description"))
+                    << action(QStringLiteral("close"), QStringLiteral("Close"), QString());
     switch (current.kind) {
     case Kind::downloading:
         list << action(QStringLiteral("progress"), progressLabel(), QString(), false);
@@ -217,6 +234,8 @@ QVariantList UpdateDialogModel::actions() const {
 }
 
 QString UpdateDialogModel::problemReportText() const {
+    if (rollbackNotice())
+        return m_controller->rollbackNotice()->toPlainText();
     if (!failed() || !state()->problemReport)
         return {};
     return state()->problemReport->toPlainText();

@@ -77,6 +77,8 @@ private:
     QCoro::Task<> follow(QCoro::Task<> action);
     bool shownByState(const std::exception_ptr &failure) const;
     const UpdateState *state() const;
+    // The controller holds a rollback notice: the dialog tells it before any state.
+    bool rollbackNotice() const;
     QString contentText() const;
     QString text(const std::optional<QString> &given, const QString &fallback) const;
 
