@@ -86,6 +86,8 @@ private slots:
     void recoversWithoutTransactionId();
     void reconcilesTheNativeAnswer_data();
     void reconcilesTheNativeAnswer();
+    void offersNoDownloadWhereThisCopyCannotInstall_data();
+    void offersNoDownloadWhereThisCopyCannotInstall();
     void endsARolledBackInstall_data();
     void endsARolledBackInstall();
     void startUpChecksWhenTheStartDidNot_data();
@@ -496,6 +498,47 @@ void TestUpdateController::reconcilesTheNativeAnswer() {
     QCOMPARE(controller->state().kind, Kind::failed);
     QCOMPARE(failureText(controller->state()), failure);
     QCOMPARE(m_feed->server().requestCount(QStringLiteral("/app-release")), 0);
+}
+
+void TestUpdateController::offersNoDownloadWhereThisCopyCannotInstall_data() {
+    QTest::addColumn<QVariant>("canInstall");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("blocker");
+    QTest::addColumn<bool>("freshDownload");
+    using Blocker = UpdateState::InstallBlocker;
+    QTest::newRow("system copy") << QVariant(false) << "ApplicationFolderNotWritable" << int(Blocker::systemCopy) << true;
+    QTest::newRow("build tree") << QVariant(false) << "BuildTree" << int(Blocker::buildTree) << true;
+    QTest::newRow("helper missing") << QVariant(false) << "HelperUnavailable" << int(Blocker::helperMissing) << true;
+    QTest::newRow("packaged") << QVariant(false) << "Packaged" << int(Blocker::packaged) << false;
+}
+
+// Decided before anything is offered: the dialog names the way out, and
+// nothing is downloaded that the hand-off would refuse.
+void TestUpdateController::offersNoDownloadWhereThisCopyCannotInstall() {
+    QFETCH(QVariant, canInstall);
+    QFETCH(QString, reason);
+    QFETCH(int, blocker);
+    QFETCH(bool, freshDownload);
+    m_channel->handle(QStringLiteral("getInstallCapability"), [canInstall, reason](const QVariant &) {
+        return QVariantMap{{QStringLiteral("canInstall"), canInstall},
+                           {QStringLiteral("reason"), reason},
+                           {QStringLiteral("detail"), QStringLiteral("The reason in full.")},
+                           {QStringLiteral("applicationDirectory"), QStringLiteral("/usr/lib/quorvane")}};
+    });
+    m_feed->publish({});
+    auto controller = makeController();
+    QCOMPARE(controller->state().kind, Kind::freshInstallRequired);
+    QCOMPARE(int(controller->state().installBlocker), blocker);
+    QCOMPARE(controller->state().applicationFolder, QStringLiteral("/usr/lib/quorvane"));
+    QCOMPARE(controller->state().mandatoryOrEnforced, false);
+    QCOMPARE(controller->state().freshInstall.has_value(), freshDownload);
+    if (freshDownload)
+        QCOMPARE(controller->state().freshInstall->downloadUrl, controller->activeDescriptor()->artifact.url);
+    else
+        QVERIFY_THROWS_EXCEPTION(UpdateStateError, runTask(controller->openFreshInstallDownload()));
+    QVERIFY_THROWS_EXCEPTION(UpdateStateError, runTask(controller->downloadUpdate()));
+    QCOMPARE(m_feed->server().requestCount(controller->activeDescriptor()->artifact.url.path()), 0);
+    QVERIFY(!m_channel->calls().contains(QStringLiteral("installUpdate")));
 }
 
 void TestUpdateController::endsARolledBackInstall_data() {

@@ -45,6 +45,8 @@ private slots:
     void describesEachState();
     void namesTheSupportPolicy();
     void requestsTheDialogOnceAndNotWhenSkipped();
+    void tellsACopyThatCannotInstallItsWayOut_data();
+    void tellsACopyThatCannotInstallItsWayOut();
     void tellsARollbackOnceBeforeTheOffer_data();
     void tellsARollbackOnceBeforeTheOffer();
     void tellsARefusedActionButNotAFailureTheStateShows();
@@ -259,6 +261,56 @@ void TestUpdateDialog::requestsTheDialogOnceAndNotWhenSkipped() {
     QCoreApplication::processEvents();
     QCOMPARE(opened.count(), 1);
     QVERIFY(!requests.pending());
+}
+
+void TestUpdateDialog::tellsACopyThatCannotInstallItsWayOut_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QStringList>("actions");
+    const QStringList fresh{QStringLiteral("dismissFresh"), QStringLiteral("downloadLatest")};
+    QTest::newRow("system copy") << "en" << "ApplicationFolderNotWritable"
+                                 << "This copy is installed in /usr/lib/quorvane, which your user cannot replace, so it "
+                                    "cannot update itself. Download version 2.0.0 and install it in your home folder."
+                                 << fresh;
+    QTest::newRow("build tree") << "en" << "BuildTree"
+                                << "This copy runs from a build tree, so it cannot update itself. Download version "
+                                   "2.0.0 and install it in your home folder."
+                                << fresh;
+    QTest::newRow("helper missing") << "es" << "HelperUnavailable"
+                                    << "Falta el asistente de actualización junto a esta copia, así que no puede "
+                                       "actualizarse sola. Descarga la versión 2.0.0 e instálala de nuevo."
+                                    << fresh;
+    QTest::newRow("packaged") << "en" << "Packaged"
+                              << "This copy was installed by your system's package manager. Version 2.0.0 comes "
+                                 "through it: update with your package manager."
+                              << QStringList{QStringLiteral("dismissFresh")};
+    QTest::newRow("packaged es") << "es" << "Packaged"
+                                 << "Esta copia la instaló el gestor de paquetes de tu sistema. La versión 2.0.0 llega "
+                                    "a través de él: actualiza con tu gestor de paquetes."
+                                 << QStringList{QStringLiteral("dismissFresh")};
+}
+
+void TestUpdateDialog::tellsACopyThatCannotInstallItsWayOut() {
+    QFETCH(QString, language);
+    QFETCH(QString, reason);
+    QFETCH(QString, content);
+    QFETCH(QStringList, actions);
+    QCoro::waitFor(LocaleSettings::instance().setLocale(language == QLatin1String("es") ? AppLocale::es : AppLocale::en));
+    m_channel->handle(QStringLiteral("getInstallCapability"), [reason](const QVariant &) {
+        return QVariantMap{{QStringLiteral("canInstall"), false},
+                           {QStringLiteral("reason"), reason},
+                           {QStringLiteral("applicationDirectory"), QStringLiteral("/usr/lib/quorvane")}};
+    });
+    auto controller = makeController({}, translatedUpdateTexts());
+    UpdateDialogModel model;
+    model.setController(controller.get());
+    QCOMPARE(model.content(), content);
+    QStringList keys;
+    for (const QVariant &action : model.actions())
+        keys << action.toMap().value(QStringLiteral("key")).toString();
+    QCOMPARE(keys, actions);
+    QVERIFY(UpdateDialogModel::shouldShowDialog(*controller));
 }
 
 void TestUpdateDialog::tellsARollbackOnceBeforeTheOffer_data() {

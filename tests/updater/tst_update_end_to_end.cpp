@@ -18,7 +18,7 @@ private slots:
     void init();
     void installsAndRelaunchesTheNewVersion();
     void putsTheOldVersionBackWhenTheStageChanges();
-    void aRefusedHandOffFailsOnceAndLaterStartsCheckAgain();
+    void aCopyWithoutHelperDownloadsNothing();
     void aTransactionSettledByAnotherStartIsNotInstalled();
 
 private:
@@ -136,16 +136,19 @@ void TestUpdateEndToEnd::putsTheOldVersionBackWhenTheStageChanges() {
     QVERIFY(!QFile::exists(home + QStringLiteral("/.local/share/Quorvane/quorvane/desktop_updater/pending-install-stable.json")));
 }
 
-void TestUpdateEndToEnd::aRefusedHandOffFailsOnceAndLaterStartsCheckAgain() {
+// The copy cannot replace itself: every start tells so and offers the fresh
+// download, and none downloads the artifact.
+void TestUpdateEndToEnd::aCopyWithoutHelperDownloadsNothing() {
     QVERIFY(QFile::remove(m_app + QStringLiteral("/quorvane-update-helper")));
     startClient();
-    QCOMPARE(results().value(0), QStringLiteral("1.0.0+10 UpdateAvailable"));
-    QVERIFY2(results().value(1).startsWith(QStringLiteral("hand-off failed: ")), qPrintable(results().value(1)));
     startClient();
-    QCOMPARE(results().value(2),
-             QStringLiteral("1.0.0+10 UpdateFailed Native helper did not confirm a completed install."));
-    startClient();
-    QCOMPARE(results().value(3), QStringLiteral("1.0.0+10 UpdateAvailable"));
+    QCOMPARE(results(), (QStringList{QStringLiteral("1.0.0+10 UpdateFreshInstallRequired"),
+                                     QStringLiteral("1.0.0+10 UpdateFreshInstallRequired")}));
+    QCOMPARE(m_feed->server().requestCount(QStringLiteral("/artifact.zip")), 0);
+    const QString home = QDir(m_home->path()).canonicalPath();
+    QCOMPARE(QDir(home + QStringLiteral("/tmp")).entryList({QStringLiteral("desktop_updater_stage_*")}, QDir::Dirs),
+             QStringList());
+    QVERIFY(!QFile::exists(home + QStringLiteral("/.local/share/Quorvane/quorvane/desktop_updater/pending-install-stable.json")));
 }
 
 void TestUpdateEndToEnd::aTransactionSettledByAnotherStartIsNotInstalled() {

@@ -272,12 +272,60 @@ QCoro::Task<> DesktopUpdaterController::runCheck() {
     clearStageFields();
     record(Level::info, Stage::descriptor,
            QStringLiteral("Update selected: %1 (%2/%3).").arg(descriptor.version, descriptor.platform, descriptor.channel));
-    if (m_freshInstall)
+    const InstallRefusal refusal = co_await askInstallCapability();
+    if (self)
+        offerRelease(*result, policy, mandatory, enforced, refusal);
+}
+
+// A copy that cannot replace itself is told so before anything is
+// downloaded: its way out is a fresh download (the item's own, else the
+// artifact the feed names) or, for a packaged copy, the package manager.
+void DesktopUpdaterController::offerRelease(const UpdateCheckResult &result,
+                                            const std::optional<ReleaseSupportPolicy> &policy, bool mandatory,
+                                            bool enforced, const InstallRefusal &refusal) {
+    using Blocker = UpdateState::InstallBlocker;
+    if (refusal.blocker == Blocker::packaged) {
+        m_freshInstall.reset();
+        setState(UpdateState::installBlocked(refusal.blocker, refusal.applicationFolder, std::nullopt, false));
+    } else if (m_freshInstall) {
         setState(UpdateState::freshInstallRequired(*m_freshInstall, mandatory || enforced));
-    else if (!policy || !enforced)
+    } else if (refusal.blocker != Blocker::none) {
+        m_freshInstall = ReleaseFreshInstall{result.descriptor.artifact.url, std::nullopt};
+        setState(UpdateState::installBlocked(refusal.blocker, refusal.applicationFolder, m_freshInstall,
+                                             mandatory || enforced));
+    } else if (!policy || !enforced) {
         setState(UpdateState::available(mandatory, policy));
-    else
+    } else {
         setState(UpdateState::blockedBySupportPolicy());
+    }
+}
+
+QCoro::Task<DesktopUpdaterController::InstallRefusal> DesktopUpdaterController::askInstallCapability() {
+    using Blocker = UpdateState::InstallBlocker;
+    std::shared_ptr<DesktopUpdaterPlatform> platform = m_options.platform;
+    QPointer<DesktopUpdaterController> self(this);
+    QVariantMap answer;
+    try {
+        answer = co_await platform->getInstallCapability();
+    } catch (...) {
+        // Not knowing leaves the decision to the hand-off, as before.
+        if (self)
+            record(Level::warning, Stage::policy, QStringLiteral("Install capability query failed."),
+                   std::current_exception());
+        co_return InstallRefusal{};
+    }
+    const QVariant canInstall = answer.value(QStringLiteral("canInstall"));
+    if (!self || answer.isEmpty() || (canInstall.typeId() == QMetaType::Bool && canInstall.toBool()))
+        co_return InstallRefusal{};
+    const QString reason = answer.value(QStringLiteral("reason")).toString();
+    record(Level::warning, Stage::policy,
+           QStringLiteral("This copy cannot install updates in place: ") +
+               answer.value(QStringLiteral("detail")).toString());
+    const Blocker blocker = reason == QLatin1String("Packaged")          ? Blocker::packaged
+                            : reason == QLatin1String("BuildTree")         ? Blocker::buildTree
+                            : reason == QLatin1String("HelperUnavailable") ? Blocker::helperMissing
+                                                                           : Blocker::systemCopy;
+    co_return InstallRefusal{blocker, answer.value(QStringLiteral("applicationDirectory")).toString()};
 }
 
 // ---- skip and fresh install --------------------------------------------

@@ -102,6 +102,13 @@ private:
     QCoro::Task<> recoverThenCheckVersionQuietly();
     QCoro::Task<> checkVersionQuietly();
     QCoro::Task<> runCheck();
+    struct InstallRefusal {
+        UpdateState::InstallBlocker blocker = UpdateState::InstallBlocker::none;
+        QString applicationFolder;
+    };
+    QCoro::Task<InstallRefusal> askInstallCapability();
+    void offerRelease(const UpdateCheckResult &result, const std::optional<ReleaseSupportPolicy> &policy,
+                      bool mandatory, bool enforced, const InstallRefusal &refusal);
     QCoro::Task<> runDownload();
     QCoro::Task<> runRestart();
     QCoro::Task<> runRecovery(UpdateInstallRecoveryMarker marker);

@@ -18,5 +18,9 @@ DesktopUpdateLocalization translatedUpdateTexts() {
     texts.warningConfirmText = text("WARNING_CONFIRM");
     texts.rolledBackTitle = text("ROLLED_BACK_TITLE");
     texts.rolledBackMessage = text("ROLLED_BACK_MESSAGE");
+    texts.systemCopyText = text("SYSTEM_COPY");
+    texts.buildTreeText = text("BUILD_TREE");
+    texts.helperMissingText = text("HELPER_MISSING");
+    texts.packagedText = text("PACKAGED");
     return texts;
 }

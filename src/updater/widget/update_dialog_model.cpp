@@ -135,6 +135,8 @@ QString UpdateDialogModel::content() const {
 QString UpdateDialogModel::contentText() const {
     const DesktopUpdateLocalization &texts = m_controller->localization();
     const UpdateState &current = *state();
+    if (current.kind == Kind::freshInstallRequired && current.installBlocker != UpdateState::InstallBlocker::none)
+        return installBlockedText(current);
     if (current.kind == Kind::freshInstallRequired) {
         if (current.freshInstall && current.freshInstall->message)
             return *current.freshInstall->message;
@@ -162,6 +164,36 @@ QString UpdateDialogModel::contentText() const {
                                    QStringLiteral("New version is ready to download, click the button below to start "
                                                   "downloading. This will download {} MB of data.")),
                                {formatMegabytes(bytes)});
+}
+
+QString UpdateDialogModel::installBlockedText(const UpdateState &current) const {
+    using Blocker = UpdateState::InstallBlocker;
+    const DesktopUpdateLocalization &texts = m_controller->localization();
+    const std::optional<ReleaseDescriptor> &descriptor = m_controller->activeDescriptor();
+    const QString version = descriptor ? descriptor->version : QString();
+    switch (current.installBlocker) {
+    case Blocker::packaged:
+        return *getLocalizedString(
+            text(texts.packagedText, QStringLiteral("This copy was installed by your system's package manager. Version "
+                                                    "{} comes through it: update with your package manager.")),
+            {version});
+    case Blocker::buildTree:
+        return *getLocalizedString(text(texts.buildTreeText,
+                                        QStringLiteral("This copy runs from a build tree, so it cannot update itself. "
+                                                       "Download version {} and install it in your home folder.")),
+                                   {version});
+    case Blocker::helperMissing:
+        return *getLocalizedString(
+            text(texts.helperMissingText, QStringLiteral("The update helper is missing beside this copy, so it cannot "
+                                                         "update itself. Download version {} and install it fresh.")),
+            {version});
+    default:
+        return *getLocalizedString(
+            text(texts.systemCopyText,
+                 QStringLiteral("This copy is installed in {}, which your user cannot replace, so it cannot update "
+                                "itself. Download version {} and install it in your home folder.")),
+            {current.applicationFolder, version});
+    }
 }
 
 bool UpdateDialogModel::downloading() const {
@@ -206,8 +238,10 @@ QVariantList UpdateDialogModel::actions() const {
         if (!current.mandatoryOrEnforced)
             list << action(QStringLiteral("dismissFresh"), text(texts.warningCancelText, QStringLiteral("Not now")),
                            QStringLiteral("close"));
-        list << action(QStringLiteral("downloadLatest"), text(texts.downloadLatestText, QStringLiteral("Download latest")),
-                       QStringLiteral("open_in_new"));
+        if (current.freshInstall)
+            list << action(QStringLiteral("downloadLatest"),
+                           text(texts.downloadLatestText, QStringLiteral("Download latest")),
+                           QStringLiteral("open_in_new"));
         break;
     case Kind::failed:
         if (isApprovalRequiredFailure(current.error))

@@ -80,6 +80,7 @@ private:
     // The controller holds a rollback notice: the dialog tells it before any state.
     bool rollbackNotice() const;
     QString contentText() const;
+    QString installBlockedText(const UpdateState &current) const;
     QString text(const std::optional<QString> &given, const QString &fallback) const;
 
     QPointer<DesktopUpdaterController> m_controller;
