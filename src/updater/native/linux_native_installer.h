@@ -48,7 +48,9 @@ public:
 private:
     QVariant currentVersionInfo() const;
     QCoro::Task<QVariant> installUpdate(QVariantMap request);
-    QVariant transactionStatus(const QVariantMap &arguments, bool recover);
+    QVariant transactionStatus(const QVariantMap &arguments, bool recover) const;
+    void settlePrepared(InstallTransactionRecord &record) const;
+    void settleCommitted(InstallTransactionRecord &record) const;
     QVariant installCapability() const;
     // Why this copy cannot replace itself; none when it can.
     std::optional<NativePlatformError> installRefusal() const;
