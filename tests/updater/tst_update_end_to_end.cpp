@@ -20,12 +20,15 @@ private slots:
     void putsTheOldVersionBackWhenTheStageChanges();
     void aCopyWithoutHelperDownloadsNothing();
     void aTransactionSettledByAnotherStartIsNotInstalled();
+    void aVersionThatDoesNotStartIsRolledBackOnce_data();
+    void aVersionThatDoesNotStartIsRolledBackOnce();
     void aHelperKilledAtAnyStepLeavesAnApplication_data();
     void aHelperKilledAtAnyStepLeavesAnApplication();
 
 private:
     QByteArray folderFile(const QString &relative) const;
-    QByteArray bundleArchive();
+    // Version 2.0.0; one that does not start has a program that ends at once.
+    QByteArray bundleArchive(bool starts = true);
     void installVersionA();
     void startClient(const QStringList &extra = {}, const QString &killHelperAt = {});
     QStringList results() const;
@@ -60,7 +63,7 @@ void TestUpdateEndToEnd::installVersionA() {
     version.write(R"({"version":"1.0.0","build_number":10})");
 }
 
-QByteArray TestUpdateEndToEnd::bundleArchive() {
+QByteArray TestUpdateEndToEnd::bundleArchive(bool starts) {
     ZipBuilder zip;
     const auto binary = [&zip](const QByteArray &name, const QString &path) {
         QFile file(path);
@@ -69,7 +72,13 @@ QByteArray TestUpdateEndToEnd::bundleArchive() {
         entry.method = 0;
         entry.unixMode = 0100755;
     };
-    binary("quorvane", QStringLiteral(UPDATE_E2E_CLIENT));
+    if (starts) {
+        binary("quorvane", QStringLiteral(UPDATE_E2E_CLIENT));
+    } else {
+        ZipBuilder::Entry &entry = zip.add("quorvane", "#!/bin/sh\nexit 3\n");
+        entry.method = 0;
+        entry.unixMode = 0100755;
+    }
     binary("quorvane-update-helper", QStringLiteral(UPDATE_HELPER));
     zip.add("data/");
     zip.add("data/assets/");
@@ -230,6 +239,38 @@ void TestUpdateEndToEnd::aHelperKilledAtAnyStepLeavesAnApplication() {
     QVERIFY(record);
     QCOMPARE(record->state, finished ? NativeInstallTransactionStatus::State::completed
                                      : NativeInstallTransactionStatus::State::rolledBack);
+}
+
+void TestUpdateEndToEnd::aVersionThatDoesNotStartIsRolledBackOnce_data() {
+    QTest::addColumn<QString>("killHelperAt");
+    QTest::newRow("helper puts the old version back") << QString();
+    QTest::newRow("helper killed once the old version is back") << "9";
+}
+
+// The new version ends before it confirms: the old one is back, tells the
+// rollback, and is offered the release again.
+void TestUpdateEndToEnd::aVersionThatDoesNotStartIsRolledBackOnce() {
+    QFETCH(QString, killHelperAt);
+    m_feed->setArchive(bundleArchive(false));
+    m_feed->publish({});
+    startClient({}, killHelperAt);
+    QCOMPARE(results().value(0), QStringLiteral("1.0.0+10 UpdateAvailable"));
+    QTRY_VERIFY_WITH_TIMEOUT(!updateHelperRunning(m_app), 60000);
+    QCOMPARE(folderFile(QStringLiteral("data/assets/version.json")),
+             QByteArray(R"({"version":"1.0.0","build_number":10})"));
+    if (!killHelperAt.isEmpty())
+        startClient();
+    const QStringList told{QStringLiteral("1.0.0+10 UpdateAvailable"), QStringLiteral("rolled back 2.0.0"),
+                           QStringLiteral("1.0.0+10 UpdateAvailable")};
+    QTRY_COMPARE_WITH_TIMEOUT(results(), told, 60000);
+    const QString home = QDir(m_home->path()).canonicalPath();
+    QCOMPARE(QDir(home + QStringLiteral("/.local/opt")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("quorvane")});
+    QVERIFY(!QFile::exists(m_app + QStringLiteral("/data/assets/only-in-2.0.0.txt")));
+    const QString support = home + QStringLiteral("/.local/share/Quorvane/quorvane/desktop_updater");
+    QVERIFY(!QFile::exists(support + QStringLiteral("/pending-install-stable.json")));
+    QCOMPARE(QDir(home + QStringLiteral("/tmp")).entryList({QStringLiteral("desktop_updater_stage_*")}, QDir::Dirs),
+             QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestUpdateEndToEnd)
