@@ -1,6 +1,7 @@
 #pragma once
 
 #include "updater/io/native_installer_channel.h"
+#include "updater/io/native_platform_error.h"
 #include "updater/native/install_transaction_record.h"
 
 #include <functional>
@@ -9,10 +10,13 @@
 // application is the folder that holds the running executable; it can be
 // replaced only when that folder is the user's own (an installed copy under
 // the home directory, writable, with the update helper beside the
-// executable). "installUpdate" checks the stage and the folder, records the
-// transaction as prepared and starts the helper, detached; the helper swaps
-// the folders once this process has ended and relaunches the application,
-// whose start then confirms the transaction here.
+// executable, outside a build tree and not shipped by a package).
+// "getInstallCapability" tells so before anything is offered. "installUpdate"
+// checks the stage and the folder, records the transaction as prepared and
+// starts the helper, detached; the helper swaps the folders once this
+// process has ended and relaunches the application, whose start then
+// confirms the transaction here, or finishes or undoes a swap the helper
+// left halfway.
 class LinuxNativeInstaller : public NativeInstallerChannel {
 public:
     struct Paths {
@@ -26,6 +30,9 @@ public:
     };
 
     static QString helperName() { return QStringLiteral("quorvane-update-helper"); }
+    // A file a system package ships in the application folder: its copy is
+    // updated by the package manager, never by itself.
+    static QString packagedMarker() { return QStringLiteral("data/assets/packaged"); }
 
     // The paths of this process: its executable, the per-user
     // application-support directory, the home directory and its arguments.
@@ -44,7 +51,12 @@ public:
 private:
     QVariant currentVersionInfo() const;
     QCoro::Task<QVariant> installUpdate(QVariantMap request);
-    QVariant transactionStatus(const QVariantMap &arguments, bool recover);
+    QVariant transactionStatus(const QVariantMap &arguments, bool recover) const;
+    void settlePrepared(InstallTransactionRecord &record) const;
+    void settleCommitted(InstallTransactionRecord &record) const;
+    QVariant installCapability() const;
+    // Why this copy cannot replace itself; none when it can.
+    std::optional<NativePlatformError> installRefusal() const;
     void checkApplicationFolder() const;
     void startHelper(const QString &recordPath) const;
 
