@@ -1,13 +1,14 @@
 #include "live/desktop_notification_client.h"
 
+#include "core/app_paths.h"
 #include "core/failures.h"
+#include "core/private_folder.h"
 
 #include <QCoreApplication>
 #include <QCoroDBus>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusPendingReply>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -44,12 +45,14 @@ DesktopNotificationClient::DesktopNotificationClient(QDBusConnection bus, QObjec
     qDBusRegisterMetaType<NotificationImage>();
 }
 
+// Never a shared folder such as /tmp: another user could create it first.
 QString DesktopNotificationClient::defaultRecordPath()
 {
-    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (runtime.isEmpty())
-        runtime = QDir::tempPath();
-    return runtime + QStringLiteral("/quorvane/shown-notifications.json");
+        runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString base = runtime.isEmpty() ? AppPaths::applicationSupportDirectory() : runtime;
+    return base + QStringLiteral("/quorvane/shown-notifications.json");
 }
 
 void DesktopNotificationClient::initialize(const QString &defaultActionLabel, const QString &recordPath)
@@ -165,6 +168,9 @@ void DesktopNotificationClient::onNotificationClosed(uint serviceId, uint)
 
 void DesktopNotificationClient::loadRecord()
 {
+    QString problem;
+    if (!PrivateFolder::ensure(QFileInfo(m_recordPath).absolutePath(), &problem))
+        return;
     QFile file(m_recordPath);
     if (!file.open(QIODevice::ReadOnly))
         return;
@@ -179,12 +185,13 @@ void DesktopNotificationClient::loadRecord()
     }
 }
 
-// The record holds message payloads, so it is readable by the user alone.
+// The record holds message payloads, so it is readable by the user alone and
+// lives in a folder of the user's own; without one it stays in memory.
 void DesktopNotificationClient::saveRecord() const
 {
-    const QString folder = QFileInfo(m_recordPath).absolutePath();
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QString problem;
+    if (!PrivateFolder::ensure(QFileInfo(m_recordPath).absolutePath(), &problem))
+        return;
     QJsonArray entries;
     for (auto it = m_shown.cbegin(); it != m_shown.cend(); ++it) {
         entries.append(QJsonObject{{QStringLiteral("id"), it.key()},
@@ -192,9 +199,8 @@ void DesktopNotificationClient::saveRecord() const
                                    {QStringLiteral("payload"), it->payload}});
     }
     QSaveFile file(m_recordPath);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return;
     file.write(QJsonDocument(entries).toJson(QJsonDocument::Compact));
-    if (file.commit())
-        QFile::setPermissions(m_recordPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.commit();
 }

@@ -3,6 +3,7 @@
 
 #include <QCoroTask>
 #include <QDBusArgument>
+#include <QDir>
 #include <QDBusMetaType>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -129,6 +130,35 @@ private slots:
         QCOMPARE(restarted.serviceIdOf(5), std::optional<uint>(serviceId));
         QCoro::waitFor(restarted.cancelAll());
         QVERIFY(!restarted.serviceIdOf(5).has_value());
+    }
+
+    // Another user may have put a link where the record's folder goes.
+    void theRecordIsKeptOnlyInAPrivateFolderOfTheUsersOwn()
+    {
+        QTemporaryDir scratch;
+        const QString elsewhere = scratch.filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        QFile::setPermissions(elsewhere, QFileDevice::Permissions(0x7777));
+        const QString folder = scratch.filePath(QStringLiteral("runtime"));
+        QVERIFY(QFile::link(elsewhere, folder));
+        DesktopNotificationClient client;
+        client.initialize(QStringLiteral("Open notification"), folder + QStringLiteral("/shown.json"));
+        QCoro::waitFor(client.show(4, NotificationContent{}));
+
+        QVERIFY(client.serviceIdOf(4).has_value());
+        QVERIFY(QDir(elsewhere).isEmpty());
+        QCOMPARE(QFileInfo(elsewhere).permissions(), QFileDevice::Permissions(0x7777));
+
+        const QString loose = scratch.filePath(QStringLiteral("loose"));
+        QVERIFY(QDir().mkpath(loose));
+        QFile::setPermissions(loose, QFileDevice::Permissions(0x7777));
+        DesktopNotificationClient second;
+        second.initialize(QStringLiteral("Open notification"), loose + QStringLiteral("/shown.json"));
+        QCoro::waitFor(second.show(4, NotificationContent{}));
+        QCOMPARE(QFileInfo(loose).permissions(),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                     QFileDevice::WriteUser | QFileDevice::ExeUser);
+        QVERIFY(QFileInfo::exists(loose + QStringLiteral("/shown.json")));
     }
 
     void reportsTheCapabilities()
