@@ -72,13 +72,30 @@ void DesktopNotificationClient::initialize(const QString &defaultActionLabel, co
 QCoro::Task<QStringList> DesktopNotificationClient::capabilities()
 {
     const auto message = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("GetCapabilities"));
+    QPointer<DesktopNotificationClient> self(this);
     const QDBusPendingReply<QStringList> reply = co_await m_bus.asyncCall(message);
     if (reply.isError())
         failWith(QStringLiteral("GetCapabilities"), reply.error());
+    if (self)
+        m_bodyMarkup = reply.value().contains(QStringLiteral("body-markup"));
     co_return reply.value();
 }
 
-QDBusMessage DesktopNotificationClient::notifyMessage(int id, const NotificationContent &content) const
+// A server that cannot be asked is taken to draw markup: an escaped text on a
+// plain server only looks odd, a raw one on a markup server can mislead.
+QCoro::Task<bool> DesktopNotificationClient::bodyIsMarkup()
+{
+    if (m_bodyMarkup)
+        co_return *m_bodyMarkup;
+    try {
+        co_await capabilities();
+    } catch (const Exception &) {
+        co_return true;
+    }
+    co_return m_bodyMarkup.value_or(true);
+}
+
+QDBusMessage DesktopNotificationClient::notifyMessage(int id, const NotificationContent &content, bool markup) const
 {
     QVariantMap hints{
         {QStringLiteral("category"), QStringLiteral("im.received")},
@@ -90,7 +107,8 @@ QDBusMessage DesktopNotificationClient::notifyMessage(int id, const Notification
     const uint replaces = m_shown.value(id).serviceId;
 
     auto message = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
-    message << applicationName() << replaces << content.appIcon << content.title << content.body
+    message << applicationName() << replaces << content.appIcon << content.title
+            << (markup ? content.body.toHtmlEscaped() : content.body)
             << QStringList{QStringLiteral("default"), label} << hints << int(-1);
     return message;
 }
@@ -98,7 +116,10 @@ QDBusMessage DesktopNotificationClient::notifyMessage(int id, const Notification
 QCoro::Task<> DesktopNotificationClient::show(int id, NotificationContent content)
 {
     QPointer<DesktopNotificationClient> self(this);
-    const QDBusPendingReply<uint> reply = co_await m_bus.asyncCall(notifyMessage(id, content));
+    const bool markup = co_await bodyIsMarkup();
+    if (!self)
+        co_return;
+    const QDBusPendingReply<uint> reply = co_await m_bus.asyncCall(notifyMessage(id, content, markup));
     if (reply.isError())
         failWith(QStringLiteral("Notify"), reply.error());
     if (!self)
