@@ -24,12 +24,14 @@ const QString daemonAsset = QStringLiteral("bin/linux/quorvane-daemon");
 // Daemon texts are shown and logged: one line, bounded.
 constexpr qsizetype daemonTextLimit = 300;
 
-const QString daemonNotStarted = QStringLiteral("No se pudo iniciar el Demonio de Netbird.");
-const QString daemonConnectFailed = QStringLiteral("El daemon falló al conectar: ");
-const QString serviceLost = QStringLiteral("Se perdió la conexión con el servicio local.");
-const QString recoveryFailed = QStringLiteral("Error al recuperar conexión: ");
-const QString networkNotUp = QStringLiteral("La red virtual no se levantó: ");
-const QString networkTimedOut = QStringLiteral("La red virtual no se levantó a tiempo.");
+// Keys of the failures a person reads; what went wrong in detail goes to the log.
+const QString daemonNotStarted = QStringLiteral("LAN.ERRORS.DAEMON_NOT_STARTED");
+const QString daemonConnectFailed = QStringLiteral("LAN.ERRORS.DAEMON_CONNECT_FAILED");
+const QString serviceLost = QStringLiteral("LAN.ERRORS.SERVICE_LOST");
+const QString recoveryFailed = QStringLiteral("LAN.ERRORS.RECOVERY_FAILED");
+const QString networkNotUp = QStringLiteral("LAN.ERRORS.NETWORK_NOT_UP");
+const QString networkTimedOut = QStringLiteral("LAN.ERRORS.NETWORK_TIMED_OUT");
+const QString startFailed = QStringLiteral("LAN.ERRORS.START_FAILED");
 
 bool blocksNewAttempt(LanConnectionState state)
 {
@@ -133,9 +135,11 @@ void NetbirdCliService::setError(const QString &text)
     updateState(LanConnectionState::error);
 }
 
-void NetbirdCliService::fail(const QString &text)
+void NetbirdCliService::fail(const QString &key, const QString &detail)
 {
-    setError(text);
+    if (!detail.isEmpty())
+        m_logger.error(translated(QStringLiteral("NETBIRD_CLI.ERROR_CONNECT_GENERIC"), redacted(detail)));
+    setError(key);
     updateState(LanConnectionState::disconnected);
 }
 
@@ -164,9 +168,7 @@ QCoro::Task<bool> NetbirdCliService::connectToLanSession(LanSessionInfo info)
         const QString text = failureText(std::current_exception());
         if (!self || superseded(attempt))
             co_return false;
-        const QString shown = redacted(text);
-        m_logger.error(translated(QStringLiteral("NETBIRD_CLI.ERROR_CONNECT_GENERIC"), shown));
-        fail(shown);
+        fail(startFailed, text);
         co_return false;
     }
 }
@@ -216,7 +218,7 @@ QCoro::Task<bool> NetbirdCliService::connectSteps(LanSessionInfo info, quint64 a
     m_logger.debug(QStringLiteral("[NetBird] Daemon Connect() devolvió: success=%1, error=\"%2\"")
                        .arg(reply.success() ? QStringLiteral("true") : QStringLiteral("false"), daemonError));
     if (!reply.success()) {
-        fail(daemonConnectFailed + daemonError);
+        fail(daemonConnectFailed, daemonError);
         co_return false;
     }
     updateStatusMessage(QStringLiteral("LAN.STATUS.WAITING_FOR_NETWORK"));
@@ -393,7 +395,7 @@ void NetbirdCliService::handleReport(const quorvane_daemon::StatusStreamResponse
     } else if (state.contains(QStringLiteral("disconnected")) || state.contains(QStringLiteral("idle")) ||
                state.contains(QStringLiteral("needs_login"))) {
         if (m_state == LanConnectionState::waitingForNetwork) {
-            failWaitingAttempt(networkNotUp + redacted(received));
+            failWaitingAttempt(networkNotUp, QStringLiteral("status ") + received);
         } else if (m_state == LanConnectionState::connected) {
             ++m_strikes;
             m_logger.debug(QStringLiteral("[NetBird] Disconnect strike %1/%2 (status: %3)")
@@ -410,16 +412,15 @@ void NetbirdCliService::handleReport(const quorvane_daemon::StatusStreamResponse
 
 // A session that does not come up ends like a disconnect, so the VPN client
 // the daemon started does not stay behind.
-void NetbirdCliService::failWaitingAttempt(const QString &text)
+void NetbirdCliService::failWaitingAttempt(const QString &key, const QString &detail)
 {
     if (m_state != LanConnectionState::waitingForNetwork && m_state != LanConnectionState::connecting)
         return;
     ++m_attempt;
     m_networkTimer.stop();
     dropSubscription();
-    m_logger.error(translated(QStringLiteral("NETBIRD_CLI.ERROR_CONNECT_GENERIC"), text));
     removeConfigurationFolder(m_matchId);
-    fail(text);
+    fail(key, detail.isEmpty() ? TranslationProvider::instance().text(key) : detail);
     QCoro::connect(sendStrayDisconnect(), this, [] {});
 }
 
@@ -461,7 +462,7 @@ QCoro::Task<> NetbirdCliService::handleStreamDrop(quint64 attempt)
         if (!self || superseded(attempt))
             co_return;
         dropSubscription();
-        fail(recoveryFailed + redacted(failureText(std::current_exception())));
+        fail(recoveryFailed, failureText(std::current_exception()));
     }
 }
 

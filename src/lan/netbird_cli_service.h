@@ -32,9 +32,11 @@ class StatusSubscription;
 // segment; only programs whose path their trusted owner (root in production)
 // alone can change are handed to the daemon; the setup key goes only to a
 // daemon whose listening socket belongs to the expected owner (root); the key never
-// reaches a log, and the daemon's texts are redacted before they are logged or
-// kept. A disconnect supersedes a running attempt: the attempt stops after its
-// next step and, when its Connect already succeeded, sends Disconnect itself.
+// reaches a log, and the daemon's texts are redacted before they are logged.
+// A failure is kept as the translation key of what the person reads; its detail
+// goes to the log only. A disconnect supersedes a running attempt: the attempt
+// stops after its next step and, when its Connect already succeeded, sends
+// Disconnect itself.
 class NetbirdCliService : public QObject {
     Q_OBJECT
 
@@ -99,7 +101,8 @@ private:
     void updateState(LanConnectionState state);
     void updateStatusMessage(const std::optional<QString> &key);
     void setError(const QString &text);
-    void fail(const QString &text);
+    // The person reads the text of `key`; `detail` goes to the log.
+    void fail(const QString &key, const QString &detail = {});
     bool superseded(quint64 attempt) const { return attempt != m_attempt; }
 
     Programs extractBinaries();
@@ -120,7 +123,7 @@ private:
     void handleReport(const quorvane_daemon::StatusStreamResponse &report);
     void handleStreamEnd(const QString &error);
     QCoro::Task<> handleStreamDrop(quint64 attempt);
-    void failWaitingAttempt(const QString &text);
+    void failWaitingAttempt(const QString &key, const QString &detail = {});
 
     Options m_options;
     Logger m_logger;

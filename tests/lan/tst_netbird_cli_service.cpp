@@ -45,6 +45,15 @@ QCoro::Task<QString> pingFailure(QString address)
     co_return QString();
 }
 
+bool logged(NetbirdCliService &driver, const QString &part)
+{
+    for (const LogEntry &entry : driver.logger().history()) {
+        if (entry.message.contains(part))
+            return true;
+    }
+    return false;
+}
+
 QByteArray sha256(const QByteArray &bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
 
 bool connectNow(NetbirdCliService &driver, LanSessionInfo info = matchOne)
@@ -145,27 +154,26 @@ private slots:
         NetbirdCliService driver(fixture.options(daemon.address()));
 
         QVERIFY(!connectNow(driver));
-        QCOMPARE(driver.error(), QStringLiteral("No se pudo iniciar el Demonio de Netbird."));
+        QCOMPARE(driver.error(), QStringLiteral("LAN.ERRORS.DAEMON_NOT_STARTED"));
         QCOMPARE(driver.currentState(), LanConnectionState::disconnected);
         QCOMPARE(daemon.count(QStringLiteral("Ping")), 1 + fixture.options({}).readinessPolls);
         QCOMPARE(daemon.count(QStringLiteral("Connect")), 0);
     }
 
-    void aConnectWithoutSuccessFailsWithTheDaemonsRedactedText_data()
+    void aConnectWithoutSuccessFailsAndLogsTheDaemonsRedactedText_data()
     {
         QTest::addColumn<QString>("daemonText");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("no text") << QString() << QStringLiteral("El daemon falló al conectar: ");
-        QTest::newRow("plain") << QStringLiteral("management refused")
-                               << QStringLiteral("El daemon falló al conectar: management refused");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("no text") << QString() << QStringLiteral("success=false, error=\"\"");
+        QTest::newRow("plain") << QStringLiteral("management refused") << QStringLiteral("management refused");
         QTest::newRow("naming the key") << QStringLiteral("key secret-key-1 is\nnot valid")
-                                        << QStringLiteral("El daemon falló al conectar: key [REDACTED] is not valid");
+                                        << QStringLiteral("key [REDACTED] is not valid");
     }
 
-    void aConnectWithoutSuccessFailsWithTheDaemonsRedactedText()
+    void aConnectWithoutSuccessFailsAndLogsTheDaemonsRedactedText()
     {
         QFETCH(QString, daemonText);
-        QFETCH(QString, expected);
+        QFETCH(QString, logged);
         LanFixture fixture;
         FakeDaemon daemon;
         QVERIFY(daemon.start());
@@ -174,7 +182,8 @@ private slots:
         StateRecorder recorder(driver);
 
         QVERIFY(!connectNow(driver));
-        QCOMPARE(driver.error(), expected);
+        QCOMPARE(driver.error(), QStringLiteral("LAN.ERRORS.DAEMON_CONNECT_FAILED"));
+        QVERIFY(::logged(driver, logged));
         QCOMPARE(recorder.states.mid(recorder.states.size() - 2),
                  (QList{LanConnectionState::error, LanConnectionState::disconnected}));
         for (const LogEntry &entry : driver.logger().history())
@@ -266,7 +275,7 @@ private slots:
 
         daemon.stop();
         QTRY_COMPARE(driver.currentState(), LanConnectionState::disconnected);
-        QCOMPARE(driver.error(), QStringLiteral("Se perdió la conexión con el servicio local."));
+        QCOMPARE(driver.error(), QStringLiteral("LAN.ERRORS.SERVICE_LOST"));
         QVERIFY(!QFileInfo::exists(pkexecLog));
     }
 
@@ -281,8 +290,8 @@ private slots:
         NetbirdCliService driver(options);
 
         QVERIFY(!connectNow(driver));
-        QVERIFY2(driver.error().value_or(QString()).contains(QStringLiteral("is held by user")),
-                 qPrintable(driver.error().value_or(QString())));
+        QCOMPARE(driver.error(), QStringLiteral("LAN.ERRORS.START_FAILED"));
+        QVERIFY(::logged(driver, QStringLiteral("is held by user")));
         QCOMPARE(driver.currentState(), LanConnectionState::disconnected);
         QCOMPARE(daemon.count(QStringLiteral("Ping")), 1);
         QCOMPARE(daemon.count(QStringLiteral("Connect")), 0);
@@ -307,7 +316,8 @@ private slots:
         NetbirdCliService driver(fixture.options(daemon.address()));
 
         QVERIFY(!connectNow(driver, {matchId, QStringLiteral("secret-key-1")}));
-        QCOMPARE(driver.error(), QStringLiteral("The match id is not a valid identifier."));
+        QCOMPARE(driver.error(), QStringLiteral("LAN.ERRORS.START_FAILED"));
+        QVERIFY(::logged(driver, QStringLiteral("The match id is not a valid identifier.")));
         QCOMPARE(driver.currentState(), LanConnectionState::disconnected);
         QVERIFY(daemon.requests().isEmpty());
         QVERIFY(!QFileInfo::exists(fixture.support(QStringLiteral("netbird"))));
@@ -354,8 +364,8 @@ private slots:
         NetbirdCliService driver(fixture.options(daemon.address()));
 
         QVERIFY(!connectNow(driver));
-        QVERIFY2(driver.error().value_or(QString()).startsWith(QStringLiteral("Refusing to run")),
-                 qPrintable(driver.error().value_or(QString())));
+        QCOMPARE(driver.error(), QStringLiteral("LAN.ERRORS.START_FAILED"));
+        QVERIFY(::logged(driver, QStringLiteral("Refusing to run")));
         QCOMPARE(driver.binaryPath(), std::nullopt);
         QVERIFY(daemon.requests().isEmpty());
 
@@ -400,7 +410,8 @@ private slots:
 
         daemon.sendStatus(QStringLiteral("needs_login"));
         QTRY_COMPARE(driver.currentState(), LanConnectionState::disconnected);
-        QCOMPARE(driver.error(), QStringLiteral("La red virtual no se levantó: needs_login"));
+        QCOMPARE(driver.error(), QStringLiteral("LAN.ERRORS.NETWORK_NOT_UP"));
+        QVERIFY(::logged(driver, QStringLiteral("needs_login")));
         QTRY_COMPARE(daemon.count(QStringLiteral("Disconnect")), 1);
         QVERIFY(!QFileInfo::exists(fixture.support(QStringLiteral("netbird/match-1"))));
     }
@@ -417,7 +428,7 @@ private slots:
         daemon.sendStatus(QStringLiteral("connecting"));
 
         QTRY_COMPARE(driver.currentState(), LanConnectionState::disconnected);
-        QCOMPARE(driver.error(), QStringLiteral("La red virtual no se levantó a tiempo."));
+        QCOMPARE(driver.error(), QStringLiteral("LAN.ERRORS.NETWORK_TIMED_OUT"));
         QTRY_COMPARE(daemon.count(QStringLiteral("Disconnect")), 1);
     }
 
@@ -444,7 +455,8 @@ private slots:
         NetbirdCliService driver(fixture.options(daemon.address()));
 
         QVERIFY(!connectNow(driver));
-        QVERIFY(driver.error().value_or(QString()).contains(QStringLiteral("NETBIRD_URL")));
+        QCOMPARE(driver.error(), QStringLiteral("LAN.ERRORS.START_FAILED"));
+        QVERIFY(::logged(driver, QStringLiteral("NETBIRD_URL")));
         QCOMPARE(driver.currentState(), LanConnectionState::disconnected);
         QCOMPARE(daemon.count(QStringLiteral("Connect")), 0);
     }
