@@ -32,6 +32,8 @@ const QString recoveryFailed = QStringLiteral("LAN.ERRORS.RECOVERY_FAILED");
 const QString networkNotUp = QStringLiteral("LAN.ERRORS.NETWORK_NOT_UP");
 const QString networkTimedOut = QStringLiteral("LAN.ERRORS.NETWORK_TIMED_OUT");
 const QString startFailed = QStringLiteral("LAN.ERRORS.START_FAILED");
+const QString invalidMatchId = QStringLiteral("LAN.ERRORS.INVALID_MATCH_ID");
+const QString invalidSetupKey = QStringLiteral("LAN.ERRORS.INVALID_SETUP_KEY");
 
 bool blocksNewAttempt(LanConnectionState state)
 {
@@ -46,14 +48,6 @@ bool blocksNewAttempt(LanConnectionState state)
     default:
         return false;
     }
-}
-
-// One path segment of letters, digits, "_" and "-": a match id never names another folder.
-void requireSafeMatchId(const QString &matchId)
-{
-    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
-    if (!safe.match(matchId).hasMatch())
-        throw ArgumentError(QStringLiteral("The match id is not a valid identifier."));
 }
 
 QString failureText(const std::exception_ptr &error)
@@ -82,6 +76,22 @@ QString translated(const QString &key, const QString &error)
 }
 
 } // namespace
+
+// One path segment of letters, digits, "_" and "-": a match id never names another folder.
+bool NetbirdCliService::isSafeMatchId(const QString &matchId)
+{
+    static const QRegularExpression safe(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]{1,64}")));
+    return safe.match(matchId).hasMatch();
+}
+
+// The form the service issues: letters, digits and "-", never a leading "-",
+// so that no key can read as an option of a command the daemon builds.
+bool NetbirdCliService::isWellFormedSetupKey(const QString &setupKey)
+{
+    static const QRegularExpression form(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9][A-Za-z0-9-]{0,127}")));
+    return form.match(setupKey).hasMatch();
+}
 
 NetbirdCliService::NetbirdCliService(QObject *parent)
     : NetbirdCliService(Options(), parent)
@@ -177,11 +187,14 @@ QCoro::Task<bool> NetbirdCliService::connectSteps(LanSessionInfo info, quint64 a
 {
     QPointer<NetbirdCliService> self(this);
     m_error.reset();
+    if (!isSafeMatchId(info.matchId) || !isWellFormedSetupKey(info.setupKey)) {
+        fail(isSafeMatchId(info.matchId) ? invalidSetupKey : invalidMatchId);
+        co_return false;
+    }
     m_matchId = info.matchId;
     m_setupKey = info.setupKey;
     updateStatusMessage(QStringLiteral("LAN.STATUS.EXTRACTING_BINARY"));
     updateState(LanConnectionState::extractingBinary);
-    requireSafeMatchId(info.matchId);
     const Programs programs = extractBinaries();
     const QString configPath = prepareConfigurationFolder(info.matchId) + QStringLiteral("/config.json");
 

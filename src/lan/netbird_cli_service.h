@@ -29,7 +29,8 @@ class StatusSubscription;
 // when one of them fires.
 //
 // Safety rules beyond the daemon's protocol: the match id must be one safe path
-// segment; only programs whose path their trusted owner (root in production)
+// segment and the setup key of the service's form, both checked before anything
+// is kept or sent; only programs whose path their trusted owner (root in production)
 // alone can change are handed to the daemon; the setup key goes only to a
 // daemon whose listening socket belongs to the expected owner (root); the key never
 // reaches a log, and the daemon's texts are redacted before they are logged.
@@ -65,6 +66,9 @@ public:
     explicit NetbirdCliService(QObject *parent = nullptr);
     explicit NetbirdCliService(Options options, QObject *parent = nullptr);
     ~NetbirdCliService() override;
+
+    static bool isSafeMatchId(const QString &matchId);
+    static bool isWellFormedSetupKey(const QString &setupKey);
 
     // True when the attempt got as far as the status stream, or was ignored
     // because a session is already running or starting; false when it failed.

@@ -68,7 +68,7 @@ const QMap<QString, int> expectedGroupCounts = {
     {"LIVE_ROOM.PARTICIPANT_CONTROLS", 9},
     {"LAN", 8},
     {"LAN.STATUS", 10},
-    {"LAN.ERRORS", 8},
+    {"LAN.ERRORS", 10},
     {"NETBIRD_CLI", 5},
     {"UPDATER", 8},
 };
@@ -175,7 +175,7 @@ class TestTranslationTables : public QObject {
 
 private slots:
     void treeHasEveryKeyOfTheTablesPerGroup() {
-        QCOMPARE(Translations::keys().size(), 453);
+        QCOMPARE(Translations::keys().size(), 455);
         QCOMPARE(QStringList(Translations::keys()).removeDuplicates(), 0);
         QCOMPARE(countKeys(Translations::keys()), expectedGroupCounts);
     }
@@ -193,7 +193,7 @@ private slots:
         QStringList keys;
         countTable(table, {}, counts, keys);
         QCOMPARE(counts, expectedGroupCounts);
-        QCOMPARE(keys.size(), 453);
+        QCOMPARE(keys.size(), 455);
         QStringList sortedTreeKeys = Translations::keys();
         sortedTreeKeys.sort();
         keys.sort();

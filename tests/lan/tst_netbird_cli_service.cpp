@@ -1,6 +1,7 @@
 #include "core/failures.h"
 #include "lan/binary_extractor.h"
 #include "lan/quorvane_daemon_client.h"
+#include "i18n/translation_provider.h"
 #include "lan/socket_owner_check.h"
 #include "lan_test_support.h"
 
@@ -297,30 +298,66 @@ private slots:
         QCOMPARE(daemon.count(QStringLiteral("Connect")), 0);
     }
 
-    void anUnsafeMatchIdIsRefusedBeforeAnythingIsSent_data()
+    // Both are checked before anything is kept or sent: a key is never an
+    // option of a command, a trailing line break never slips through.
+    void anUnsafeMatchIdOrSetupKeyIsRefusedBeforeAnythingIsSent_data()
     {
         QTest::addColumn<QString>("matchId");
-        QTest::newRow("parent folder") << QStringLiteral("../x");
-        QTest::newRow("nested") << QStringLiteral("a/b");
-        QTest::newRow("empty") << QString();
-        QTest::newRow("blank") << QStringLiteral("m 1");
-        QTest::newRow("too long") << QString(65, u'a');
+        QTest::addColumn<QString>("setupKey");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("shown");
+        const QString key = QStringLiteral("A2C8E62B-38F5-4553-B31E-DD66C696CEBB");
+        const QString badMatch = QStringLiteral("LAN.ERRORS.INVALID_MATCH_ID");
+        const QString badKey = QStringLiteral("LAN.ERRORS.INVALID_SETUP_KEY");
+        const QString matchText = QStringLiteral("This match's identifier is not valid; nothing was sent to the LAN service.");
+        const QString keyText = QStringLiteral("The server sent a LAN key that is not valid; nothing was sent to the LAN service.");
+        QTest::newRow("parent folder") << QStringLiteral("../x") << key << badMatch << matchText;
+        QTest::newRow("nested") << QStringLiteral("a/b") << key << badMatch << matchText;
+        QTest::newRow("empty id") << QString() << key << badMatch << matchText;
+        QTest::newRow("blank") << QStringLiteral("m 1") << key << badMatch << matchText;
+        QTest::newRow("too long") << QString(65, u'a') << key << badMatch << matchText;
+        QTest::newRow("trailing line break in the id") << QStringLiteral("m1\n") << key << badMatch << matchText;
+        QTest::newRow("key as an option") << QStringLiteral("m1") << QStringLiteral("-x") << badKey << keyText;
+        QTest::newRow("key as an option with a value")
+            << QStringLiteral("m1") << QStringLiteral("--config=/x") << badKey << keyText;
+        QTest::newRow("key with a blank") << QStringLiteral("m1") << QStringLiteral("a b") << badKey << keyText;
+        QTest::newRow("trailing line break in the key") << QStringLiteral("m1") << QStringLiteral("k\n") << badKey << keyText;
+        QTest::newRow("empty key") << QStringLiteral("m1") << QString() << badKey << keyText;
+        QTest::newRow("key too long") << QStringLiteral("m1") << QString(129, u'k') << badKey << keyText;
     }
 
-    void anUnsafeMatchIdIsRefusedBeforeAnythingIsSent()
+    void anUnsafeMatchIdOrSetupKeyIsRefusedBeforeAnythingIsSent()
     {
         QFETCH(QString, matchId);
+        QFETCH(QString, setupKey);
+        QFETCH(QString, error);
         LanFixture fixture;
         FakeDaemon daemon;
         QVERIFY(daemon.start());
         NetbirdCliService driver(fixture.options(daemon.address()));
+        StateRecorder recorder(driver);
 
-        QVERIFY(!connectNow(driver, {matchId, QStringLiteral("secret-key-1")}));
-        QCOMPARE(driver.error(), QStringLiteral("LAN.ERRORS.START_FAILED"));
-        QVERIFY(::logged(driver, QStringLiteral("The match id is not a valid identifier.")));
-        QCOMPARE(driver.currentState(), LanConnectionState::disconnected);
+        QVERIFY(!connectNow(driver, {matchId, setupKey}));
+        QCOMPARE(driver.error(), error);
+        QTEST(TranslationProvider::instance().text(error), "shown");
+        QCOMPARE(recorder.states, (QList{LanConnectionState::error, LanConnectionState::disconnected}));
         QVERIFY(daemon.requests().isEmpty());
         QVERIFY(!QFileInfo::exists(fixture.support(QStringLiteral("netbird"))));
+        QVERIFY(!QFileInfo::exists(fixture.support(QStringLiteral("bin"))));
+    }
+
+    void theFormOfTheServicesKeysIsAccepted_data()
+    {
+        QTest::addColumn<QString>("setupKey");
+        QTest::newRow("upper-case uuid") << QStringLiteral("A2C8E62B-38F5-4553-B31E-DD66C696CEBB");
+        QTest::newRow("letters and digits") << QStringLiteral("secretkey1");
+        QTest::newRow("longest") << QString(128, u'k');
+    }
+
+    void theFormOfTheServicesKeysIsAccepted()
+    {
+        QFETCH(QString, setupKey);
+        QVERIFY(NetbirdCliService::isWellFormedSetupKey(setupKey));
     }
 
     void plantedProgramsAreReplacedAtEveryConnect()
