@@ -407,8 +407,11 @@ void NetbirdCliService::handleReport(const quorvane_daemon::StatusStreamResponse
         updateState(LanConnectionState::connecting);
     } else if (state.contains(QStringLiteral("disconnected")) || state.contains(QStringLiteral("idle")) ||
                state.contains(QStringLiteral("needs_login"))) {
-        if (m_state == LanConnectionState::waitingForNetwork) {
-            failWaitingAttempt(networkNotUp, QStringLiteral("status ") + received);
+        if (m_state == LanConnectionState::waitingForNetwork || m_state == LanConnectionState::connecting) {
+            // The VPN client reports idle before it comes up: the wait goes on
+            // until the time limit, unless a login is missing, which no wait brings.
+            if (state.contains(QStringLiteral("needs_login")))
+                failWaitingAttempt(networkNotUp, QStringLiteral("status ") + received);
         } else if (m_state == LanConnectionState::connected) {
             ++m_strikes;
             m_logger.debug(QStringLiteral("[NetBird] Disconnect strike %1/%2 (status: %3)")

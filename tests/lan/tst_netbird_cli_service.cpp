@@ -436,7 +436,7 @@ private slots:
         QCOMPARE(driver.currentState(), LanConnectionState::disconnected);
     }
 
-    void aDownReportWhileWaitingForTheNetworkFailsTheAttempt()
+    void aMissingLoginWhileWaitingForTheNetworkFailsTheAttempt()
     {
         LanFixture fixture;
         FakeDaemon daemon;
@@ -451,6 +451,40 @@ private slots:
         QVERIFY(::logged(driver, QStringLiteral("needs_login")));
         QTRY_COMPARE(daemon.count(QStringLiteral("Disconnect")), 1);
         QVERIFY(!QFileInfo::exists(fixture.support(QStringLiteral("netbird/match-1"))));
+    }
+
+    // The VPN client says "Idle" when the stream opens, before it comes up.
+    void downReportsBeforeTheNetworkComesUpAreWaitedThrough_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::newRow("idle") << QStringLiteral("idle");
+        QTest::newRow("Idle") << QStringLiteral("Idle");
+        QTest::newRow("disconnected") << QStringLiteral("Disconnected");
+    }
+
+    void downReportsBeforeTheNetworkComesUpAreWaitedThrough()
+    {
+        QFETCH(QString, first);
+        LanFixture fixture;
+        FakeDaemon daemon;
+        QVERIFY(daemon.start());
+        NetbirdCliService driver(fixture.options(daemon.address()));
+        StateRecorder recorder(driver);
+        QVERIFY(connectNow(driver));
+        QVERIFY(waitUntil([&] { return daemon.openStreams() == 1; }));
+
+        daemon.sendStatus(first);
+        QVERIFY(waitUntil([&] { return recorder.peerPublications == 1; }));
+        QCOMPARE(driver.currentState(), LanConnectionState::waitingForNetwork);
+        daemon.sendStatus(QStringLiteral("connecting"));
+        QTRY_COMPARE(driver.currentState(), LanConnectionState::connecting);
+        daemon.sendStatus(first);
+        daemon.sendStatus(QStringLiteral("connected"), QStringLiteral("100.64.0.11"));
+        QTRY_COMPARE(driver.currentState(), LanConnectionState::connected);
+        QCOMPARE(driver.ip(), QStringLiteral("100.64.0.11"));
+        QCOMPARE(driver.error(), std::nullopt);
+        QVERIFY(!recorder.states.contains(LanConnectionState::error));
+        QCOMPARE(daemon.count(QStringLiteral("Disconnect")), 0);
     }
 
     void aNetworkThatNeverComesUpFailsTheAttemptAfterTheTimeout()
