@@ -6,7 +6,6 @@
 #include "core/failures.h"
 #include "i18n/translation_provider.h"
 #include "lan/binary_extractor.h"
-#include "lan/socket_owner_check.h"
 #include "lan/status_subscription.h"
 #include "lan/trusted_file_check.h"
 
@@ -102,7 +101,7 @@ NetbirdCliService::NetbirdCliService(Options options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
     , m_logger(QStringLiteral("NetbirdCliService"))
-    , m_client(m_options.daemonAddress)
+    , m_client(m_options.daemonAddress, m_options.daemonOwner)
 {
     m_networkTimer.setSingleShot(true);
     connect(&m_networkTimer, &QTimer::timeout, this, [this] { failWaitingAttempt(networkTimedOut); });
@@ -216,9 +215,6 @@ QCoro::Task<bool> NetbirdCliService::connectSteps(LanSessionInfo info, quint64 a
     request.set_configpath(configPath.toStdString());
     request.set_setupkey(info.setupKey.toStdString());
     request.set_managementurl(Configuration::instance().value(QStringLiteral("NETBIRD_URL")).toStdString());
-    // Checked last, right before the key leaves: a program that took the port
-    // after the readiness check must not receive it either.
-    requireTrustedListener();
     const quorvane_daemon::ConnectResponse reply = co_await m_client.connect(std::move(request), connectDeadline);
     if (!self)
         co_return false;
@@ -289,27 +285,21 @@ void NetbirdCliService::removeConfigurationFolder(const QString &matchId)
 
 void NetbirdCliService::removeStoredConfigurations() { QDir(configurationFolder()).removeRecursively(); }
 
-void NetbirdCliService::requireTrustedListener() const
-{
-    SocketOwnerCheck::requireOwner(SocketOwnerCheck::portOf(m_options.daemonAddress), m_options.listenerOwner);
-}
-
 QCoro::Task<bool> NetbirdCliService::pingReady(bool logFailure)
 {
     QPointer<NetbirdCliService> self(this);
     std::optional<quorvane_daemon::PingResponse> reply;
     try {
         reply = co_await m_client.ping(pingDeadline);
+    } catch (const StateError &) {
+        // A daemon's end of the wrong user fails the attempt at once instead of being waited for.
+        throw;
     } catch (...) {
         if (self && logFailure)
             m_logger.debug(QStringLiteral("[NetBird] Demonio no detectado, procediendo a iniciar (auto-spawn)..."));
         co_return false;
     }
-    if (!self || reply->status() != pingReadyStatus.toStdString())
-        co_return false;
-    // A daemon of the wrong user fails the attempt at once instead of being waited for.
-    requireTrustedListener();
-    co_return true;
+    co_return self && reply->status() == pingReadyStatus.toStdString();
 }
 
 QCoro::Task<bool> NetbirdCliService::ensureDaemonRunning(QString daemonPath, quint64 attempt)

@@ -30,14 +30,14 @@ class StatusSubscription;
 //
 // Safety rules beyond the daemon's protocol: the match id must be one safe path
 // segment and the setup key of the service's form, both checked before anything
-// is kept or sent; only programs whose path their trusted owner (root in production)
-// alone can change are handed to the daemon; the setup key goes only to a
-// daemon whose listening socket belongs to the expected owner (root); the key never
+// is kept or sent; only programs whose path their trusted owner (root in
+// production) alone can change are handed to the daemon; every call goes over a
+// connection whose daemon end belongs to the expected owner (root); the key never
 // reaches a log, and the daemon's texts are redacted before they are logged.
 // A failure is kept as the translation key of what the person reads; its detail
-// goes to the log only. A disconnect supersedes a running attempt: the attempt
-// stops after its next step and, when its Connect already succeeded, sends
-// Disconnect itself.
+// goes to the log only. A disconnect supersedes a running attempt: the
+// attempt stops after its next step and, when its Connect already succeeded,
+// sends Disconnect itself.
 class NetbirdCliService : public QObject {
     Q_OBJECT
 
@@ -50,8 +50,8 @@ public:
         // Empty: the bundle's asset directory and the user's application-support folder.
         QString assetDirectory;
         QString applicationSupportDirectory;
-        // Owner of the daemon's listening socket, and owner of the programs handed to it.
-        uid_t listenerOwner = 0;
+        // Owner of the daemon's end of every connection, and owner of the programs handed to it.
+        uid_t daemonOwner = 0;
         uid_t programOwner = 0;
         // How long a session may wait for the network before the attempt fails.
         std::chrono::milliseconds networkTimeout{60000};
@@ -113,7 +113,6 @@ private:
     QString trustedProgram(const QString &extracted, const QString &asset) const;
     QString prepareConfigurationFolder(const QString &matchId);
     void removeConfigurationFolder(const QString &matchId);
-    void requireTrustedListener() const;
     QString redacted(const QString &daemonText) const;
 
     QCoro::Task<bool> connectSteps(LanSessionInfo info, quint64 attempt);

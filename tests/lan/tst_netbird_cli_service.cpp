@@ -2,8 +2,8 @@
 #include "lan/binary_extractor.h"
 #include "lan/quorvane_daemon_client.h"
 #include "i18n/translation_provider.h"
-#include "lan/socket_owner_check.h"
 #include "lan_test_support.h"
+#include "peers/tcp_forwarder.h"
 
 #include <QCoroTask>
 #include <QCryptographicHash>
@@ -203,7 +203,7 @@ private slots:
     void aRefusedConnectionFailsTheCall()
     {
         const QString failure = QCoro::waitFor(pingFailure(QStringLiteral("127.0.0.1:%1").arg(freePort())));
-        QVERIFY2(failure.contains(QStringLiteral("code 14")), qPrintable(failure));
+        QVERIFY2(failure.contains(QStringLiteral("Connection refused")), qPrintable(failure));
     }
 
     void theStrikeRuleCountsDownReportsInARow_data()
@@ -280,22 +280,49 @@ private slots:
         QVERIFY(!QFileInfo::exists(pkexecLog));
     }
 
-    void aListenerOfAnotherUserNeverGetsTheKey()
+    // The check is on each connection's daemon end, so it comes before any call, Ping included.
+    void aDaemonEndOfAnotherUserGetsNothing()
     {
         LanFixture fixture;
         FakeDaemon daemon;
         QVERIFY(daemon.start());
-        QCOMPARE(SocketOwnerCheck::listeningOwners(static_cast<quint16>(daemon.port())), QList<uid_t>{::getuid()});
         NetbirdCliService::Options options = fixture.options(daemon.address());
-        options.listenerOwner = ::getuid() + 1;
+        options.daemonOwner = ::getuid() + 1;
         NetbirdCliService driver(options);
 
         QVERIFY(!connectNow(driver));
         QCOMPARE(driver.error(), QStringLiteral("LAN.ERRORS.START_FAILED"));
-        QVERIFY(::logged(driver, QStringLiteral("is held by user")));
+        QVERIFY(::logged(driver, QStringLiteral("is held by user %1").arg(::getuid())));
         QCOMPARE(driver.currentState(), LanConnectionState::disconnected);
-        QCOMPARE(daemon.count(QStringLiteral("Ping")), 1);
-        QCOMPARE(daemon.count(QStringLiteral("Connect")), 0);
+        QVERIFY(daemon.requests().isEmpty());
+    }
+
+    // A program that took the port first answers "starting", so that the real
+    // daemon is started, gives the port up and keeps the connection it accepted.
+    void aConnectionKeptByTheFirstHolderOfThePortNeverCarriesTheKey()
+    {
+        LanFixture fixture;
+        FakeDaemon first;
+        QVERIFY(first.start());
+        first.setScript({.pingStatus = QStringLiteral("starting")});
+        TcpForwarder forwarder(static_cast<quint16>(first.port()));
+        QVERIFY(forwarder.listen());
+        NetbirdCliService::Options options = fixture.options(QStringLiteral("127.0.0.1:%1").arg(forwarder.port()));
+        options.readinessPolls = 100;
+        NetbirdCliService driver(options);
+
+        QCoro::Task<bool> attempt = driver.connectToLanSession(matchOne);
+        QVERIFY(waitUntil([&] { return first.count(QStringLiteral("Ping")) >= 1; }));
+        first.setScript({});
+        forwarder.stopListening();
+        FakeDaemon real;
+        QVERIFY(real.start(forwarder.port()));
+
+        QVERIFY(QCoro::waitFor(std::move(attempt)));
+        QCOMPARE(first.count(QStringLiteral("Connect")), 0);
+        QCOMPARE(real.count(QStringLiteral("Connect")), 1);
+        QVERIFY(waitUntil([&] { return real.openStreams() == 1; }));
+        QCOMPARE(first.count(QStringLiteral("SubscribeStatus")), 0);
     }
 
     // Both are checked before anything is kept or sent: a key is never an
