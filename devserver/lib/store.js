@@ -23,6 +23,11 @@ function randomToken(bytes = 24) {
   return crypto.randomBytes(bytes).toString('base64url');
 }
 
+// A LAN setup key in the VPN's own form: an upper-case UUID.
+function newSetupKey() {
+  return crypto.randomUUID().toUpperCase();
+}
+
 const HOUR = 3600 * 1000;
 
 function iso(ms) {
@@ -101,7 +106,7 @@ function createStore() {
       lanEnabled: false,
       blockedUsers: [],
       updatedAt: iso(now - 24 * HOUR),
-      setupKey: randomToken(18),
+      setupKey: newSetupKey(),
       ...extra,
     };
     store.matches.push(record);
@@ -174,4 +179,4 @@ function gameRecord(game) {
   };
 }
 
-module.exports = { createStore, gameRecord, newId, randomToken, iso, DEMO_USERS };
+module.exports = { createStore, gameRecord, newId, randomToken, newSetupKey, iso, DEMO_USERS };

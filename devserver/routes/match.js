@@ -1,6 +1,6 @@
 'use strict';
 const { HttpError } = require('../lib/http_error');
-const { newId, randomToken, gameRecord, iso } = require('../lib/store');
+const { newId, newSetupKey, gameRecord, iso } = require('../lib/store');
 const { GAMES, PLATFORM_IDS } = require('../lib/catalogue');
 const { matchView, platformGameView, minimalGameView } = require('../lib/views');
 const { requireString, requireInt, requireBool, requireStringArray, requireDate } = require('../lib/validate');
@@ -177,7 +177,7 @@ function register(router) {
       lanEnabled,
       blockedUsers: [],
       updatedAt: now,
-      setupKey: randomToken(18),
+      setupKey: newSetupKey(),
     };
     ctx.store.matches.push(match);
     return { status: 201, body: matchView(match) };

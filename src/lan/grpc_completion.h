@@ -12,8 +12,10 @@
 // The awaitable of one unary call of gRPC's callback API. `start` begins the
 // call and hands gRPC the completion callback, which runs on one of gRPC's own
 // threads: it stores the status and resumes the awaiting coroutine on the UI
-// thread through a queued call. Call (context, request, reply, status) is
-// shared by the coroutine and the callback, so whichever ends last frees it.
+// thread through a queued call. Call (channel, context, request, reply, status)
+// is shared by the coroutine and the callback, whose share ends on the UI
+// thread: a call's channel is its own, and a channel must not end on one of
+// gRPC's threads.
 template <typename Call>
 class GrpcCompletion {
 public:
@@ -29,10 +31,18 @@ public:
 
     void await_suspend(std::coroutine_handle<> awaiting)
     {
-        m_start(*m_call, [call = m_call, awaiting](grpc::Status status) {
-            call->status = std::move(status);
+        // gRPC copies the callback and drops the copies on its own threads, so
+        // they own nothing: the callback's share is let go on the UI thread.
+        auto *share = new std::shared_ptr<Call>(m_call);
+        m_start(*m_call, [share, awaiting](grpc::Status status) {
+            (*share)->status = std::move(status);
             QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [awaiting] { awaiting.resume(); }, Qt::QueuedConnection);
+                QCoreApplication::instance(),
+                [share, awaiting] {
+                    const std::unique_ptr<std::shared_ptr<Call>> owned(share);
+                    awaiting.resume();
+                },
+                Qt::QueuedConnection);
         });
     }
 

@@ -1,7 +1,6 @@
 #include "lan/lan_session_bloc.h"
 
 #include "api/match_service.h"
-#include "i18n/translation_provider.h"
 #include "lan/netbird_cli_service.h"
 
 namespace {
@@ -68,8 +67,8 @@ QCoro::Task<> LanSessionBloc::onConnect(LanSessionConnect event, Publisher publi
         if (publisher.isDone() || disconnects != m_disconnects)
             co_return;
         if (!fetched) {
-            const QString failure = TranslationProvider::instance().text(QStringLiteral("LAN.ERRORS.GET_KEY_FAILED"));
-            publisher.publish(publisher.state().copyWith(LanConnectionState::error, {.error = failure}));
+            publisher.publish(publisher.state().copyWith(LanConnectionState::error,
+                                                         {.error = QStringLiteral("LAN.ERRORS.GET_KEY_FAILED")}));
             co_return;
         }
         key = *fetched;

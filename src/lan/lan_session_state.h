@@ -13,6 +13,8 @@ struct LanSessionState {
     LanConnectionState state = LanConnectionState::disconnected;
     std::optional<QString> ip;
     QList<NetbirdPeerInfo> peers;
+    // The translation key of the last failure: the views show it in the
+    // client's language of the moment, and follow a change of language.
     std::optional<QString> error;
     std::optional<QString> matchId;
     std::optional<QString> statusMessage;

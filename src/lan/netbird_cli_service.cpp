@@ -6,7 +6,6 @@
 #include "core/failures.h"
 #include "i18n/translation_provider.h"
 #include "lan/binary_extractor.h"
-#include "lan/socket_owner_check.h"
 #include "lan/status_subscription.h"
 #include "lan/trusted_file_check.h"
 
@@ -24,12 +23,16 @@ const QString daemonAsset = QStringLiteral("bin/linux/quorvane-daemon");
 // Daemon texts are shown and logged: one line, bounded.
 constexpr qsizetype daemonTextLimit = 300;
 
-const QString daemonNotStarted = QStringLiteral("No se pudo iniciar el Demonio de Netbird.");
-const QString daemonConnectFailed = QStringLiteral("El daemon falló al conectar: ");
-const QString serviceLost = QStringLiteral("Se perdió la conexión con el servicio local.");
-const QString recoveryFailed = QStringLiteral("Error al recuperar conexión: ");
-const QString networkNotUp = QStringLiteral("La red virtual no se levantó: ");
-const QString networkTimedOut = QStringLiteral("La red virtual no se levantó a tiempo.");
+// Keys of the failures a person reads; what went wrong in detail goes to the log.
+const QString daemonNotStarted = QStringLiteral("LAN.ERRORS.DAEMON_NOT_STARTED");
+const QString daemonConnectFailed = QStringLiteral("LAN.ERRORS.DAEMON_CONNECT_FAILED");
+const QString serviceLost = QStringLiteral("LAN.ERRORS.SERVICE_LOST");
+const QString recoveryFailed = QStringLiteral("LAN.ERRORS.RECOVERY_FAILED");
+const QString networkNotUp = QStringLiteral("LAN.ERRORS.NETWORK_NOT_UP");
+const QString networkTimedOut = QStringLiteral("LAN.ERRORS.NETWORK_TIMED_OUT");
+const QString startFailed = QStringLiteral("LAN.ERRORS.START_FAILED");
+const QString invalidMatchId = QStringLiteral("LAN.ERRORS.INVALID_MATCH_ID");
+const QString invalidSetupKey = QStringLiteral("LAN.ERRORS.INVALID_SETUP_KEY");
 
 bool blocksNewAttempt(LanConnectionState state)
 {
@@ -44,14 +47,6 @@ bool blocksNewAttempt(LanConnectionState state)
     default:
         return false;
     }
-}
-
-// One path segment of letters, digits, "_" and "-": a match id never names another folder.
-void requireSafeMatchId(const QString &matchId)
-{
-    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
-    if (!safe.match(matchId).hasMatch())
-        throw ArgumentError(QStringLiteral("The match id is not a valid identifier."));
 }
 
 QString failureText(const std::exception_ptr &error)
@@ -81,6 +76,22 @@ QString translated(const QString &key, const QString &error)
 
 } // namespace
 
+// One path segment of letters, digits, "_" and "-": a match id never names another folder.
+bool NetbirdCliService::isSafeMatchId(const QString &matchId)
+{
+    static const QRegularExpression safe(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]{1,64}")));
+    return safe.match(matchId).hasMatch();
+}
+
+// The form the service issues: letters, digits and "-", never a leading "-",
+// so that no key can read as an option of a command the daemon builds.
+bool NetbirdCliService::isWellFormedSetupKey(const QString &setupKey)
+{
+    static const QRegularExpression form(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9][A-Za-z0-9-]{0,127}")));
+    return form.match(setupKey).hasMatch();
+}
+
 NetbirdCliService::NetbirdCliService(QObject *parent)
     : NetbirdCliService(Options(), parent)
 {
@@ -90,7 +101,7 @@ NetbirdCliService::NetbirdCliService(Options options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
     , m_logger(QStringLiteral("NetbirdCliService"))
-    , m_client(m_options.daemonAddress)
+    , m_client(m_options.daemonAddress, m_options.daemonOwner)
 {
     m_networkTimer.setSingleShot(true);
     connect(&m_networkTimer, &QTimer::timeout, this, [this] { failWaitingAttempt(networkTimedOut); });
@@ -133,9 +144,11 @@ void NetbirdCliService::setError(const QString &text)
     updateState(LanConnectionState::error);
 }
 
-void NetbirdCliService::fail(const QString &text)
+void NetbirdCliService::fail(const QString &key, const QString &detail)
 {
-    setError(text);
+    if (!detail.isEmpty())
+        m_logger.error(translated(QStringLiteral("NETBIRD_CLI.ERROR_CONNECT_GENERIC"), redacted(detail)));
+    setError(key);
     updateState(LanConnectionState::disconnected);
 }
 
@@ -164,9 +177,7 @@ QCoro::Task<bool> NetbirdCliService::connectToLanSession(LanSessionInfo info)
         const QString text = failureText(std::current_exception());
         if (!self || superseded(attempt))
             co_return false;
-        const QString shown = redacted(text);
-        m_logger.error(translated(QStringLiteral("NETBIRD_CLI.ERROR_CONNECT_GENERIC"), shown));
-        fail(shown);
+        fail(startFailed, text);
         co_return false;
     }
 }
@@ -175,11 +186,14 @@ QCoro::Task<bool> NetbirdCliService::connectSteps(LanSessionInfo info, quint64 a
 {
     QPointer<NetbirdCliService> self(this);
     m_error.reset();
+    if (!isSafeMatchId(info.matchId) || !isWellFormedSetupKey(info.setupKey)) {
+        fail(isSafeMatchId(info.matchId) ? invalidSetupKey : invalidMatchId);
+        co_return false;
+    }
     m_matchId = info.matchId;
     m_setupKey = info.setupKey;
     updateStatusMessage(QStringLiteral("LAN.STATUS.EXTRACTING_BINARY"));
     updateState(LanConnectionState::extractingBinary);
-    requireSafeMatchId(info.matchId);
     const Programs programs = extractBinaries();
     const QString configPath = prepareConfigurationFolder(info.matchId) + QStringLiteral("/config.json");
 
@@ -201,9 +215,6 @@ QCoro::Task<bool> NetbirdCliService::connectSteps(LanSessionInfo info, quint64 a
     request.set_configpath(configPath.toStdString());
     request.set_setupkey(info.setupKey.toStdString());
     request.set_managementurl(Configuration::instance().value(QStringLiteral("NETBIRD_URL")).toStdString());
-    // Checked last, right before the key leaves: a program that took the port
-    // after the readiness check must not receive it either.
-    requireTrustedListener();
     const quorvane_daemon::ConnectResponse reply = co_await m_client.connect(std::move(request), connectDeadline);
     if (!self)
         co_return false;
@@ -216,7 +227,7 @@ QCoro::Task<bool> NetbirdCliService::connectSteps(LanSessionInfo info, quint64 a
     m_logger.debug(QStringLiteral("[NetBird] Daemon Connect() devolvió: success=%1, error=\"%2\"")
                        .arg(reply.success() ? QStringLiteral("true") : QStringLiteral("false"), daemonError));
     if (!reply.success()) {
-        fail(daemonConnectFailed + daemonError);
+        fail(daemonConnectFailed, daemonError);
         co_return false;
     }
     updateStatusMessage(QStringLiteral("LAN.STATUS.WAITING_FOR_NETWORK"));
@@ -274,27 +285,21 @@ void NetbirdCliService::removeConfigurationFolder(const QString &matchId)
 
 void NetbirdCliService::removeStoredConfigurations() { QDir(configurationFolder()).removeRecursively(); }
 
-void NetbirdCliService::requireTrustedListener() const
-{
-    SocketOwnerCheck::requireOwner(SocketOwnerCheck::portOf(m_options.daemonAddress), m_options.listenerOwner);
-}
-
 QCoro::Task<bool> NetbirdCliService::pingReady(bool logFailure)
 {
     QPointer<NetbirdCliService> self(this);
     std::optional<quorvane_daemon::PingResponse> reply;
     try {
         reply = co_await m_client.ping(pingDeadline);
+    } catch (const StateError &) {
+        // A daemon's end of the wrong user fails the attempt at once instead of being waited for.
+        throw;
     } catch (...) {
         if (self && logFailure)
             m_logger.debug(QStringLiteral("[NetBird] Demonio no detectado, procediendo a iniciar (auto-spawn)..."));
         co_return false;
     }
-    if (!self || reply->status() != pingReadyStatus.toStdString())
-        co_return false;
-    // A daemon of the wrong user fails the attempt at once instead of being waited for.
-    requireTrustedListener();
-    co_return true;
+    co_return self && reply->status() == pingReadyStatus.toStdString();
 }
 
 QCoro::Task<bool> NetbirdCliService::ensureDaemonRunning(QString daemonPath, quint64 attempt)
@@ -392,8 +397,11 @@ void NetbirdCliService::handleReport(const quorvane_daemon::StatusStreamResponse
         updateState(LanConnectionState::connecting);
     } else if (state.contains(QStringLiteral("disconnected")) || state.contains(QStringLiteral("idle")) ||
                state.contains(QStringLiteral("needs_login"))) {
-        if (m_state == LanConnectionState::waitingForNetwork) {
-            failWaitingAttempt(networkNotUp + redacted(received));
+        if (m_state == LanConnectionState::waitingForNetwork || m_state == LanConnectionState::connecting) {
+            // The VPN client reports idle before it comes up: the wait goes on
+            // until the time limit, unless a login is missing, which no wait brings.
+            if (state.contains(QStringLiteral("needs_login")))
+                failWaitingAttempt(networkNotUp, QStringLiteral("status ") + received);
         } else if (m_state == LanConnectionState::connected) {
             ++m_strikes;
             m_logger.debug(QStringLiteral("[NetBird] Disconnect strike %1/%2 (status: %3)")
@@ -410,16 +418,15 @@ void NetbirdCliService::handleReport(const quorvane_daemon::StatusStreamResponse
 
 // A session that does not come up ends like a disconnect, so the VPN client
 // the daemon started does not stay behind.
-void NetbirdCliService::failWaitingAttempt(const QString &text)
+void NetbirdCliService::failWaitingAttempt(const QString &key, const QString &detail)
 {
     if (m_state != LanConnectionState::waitingForNetwork && m_state != LanConnectionState::connecting)
         return;
     ++m_attempt;
     m_networkTimer.stop();
     dropSubscription();
-    m_logger.error(translated(QStringLiteral("NETBIRD_CLI.ERROR_CONNECT_GENERIC"), text));
     removeConfigurationFolder(m_matchId);
-    fail(text);
+    fail(key, detail.isEmpty() ? TranslationProvider::instance().text(key) : detail);
     QCoro::connect(sendStrayDisconnect(), this, [] {});
 }
 
@@ -461,7 +468,7 @@ QCoro::Task<> NetbirdCliService::handleStreamDrop(quint64 attempt)
         if (!self || superseded(attempt))
             co_return;
         dropSubscription();
-        fail(recoveryFailed + redacted(failureText(std::current_exception())));
+        fail(recoveryFailed, failureText(std::current_exception()));
     }
 }
 

@@ -29,12 +29,15 @@ class StatusSubscription;
 // when one of them fires.
 //
 // Safety rules beyond the daemon's protocol: the match id must be one safe path
-// segment; only programs whose path their trusted owner (root in production)
-// alone can change are handed to the daemon; the setup key goes only to a
-// daemon whose listening socket belongs to the expected owner (root); the key never
-// reaches a log, and the daemon's texts are redacted before they are logged or
-// kept. A disconnect supersedes a running attempt: the attempt stops after its
-// next step and, when its Connect already succeeded, sends Disconnect itself.
+// segment and the setup key of the service's form, both checked before anything
+// is kept or sent; only programs whose path their trusted owner (root in
+// production) alone can change are handed to the daemon; every call goes over a
+// connection whose daemon end belongs to the expected owner (root); the key never
+// reaches a log, and the daemon's texts are redacted before they are logged.
+// A failure is kept as the translation key of what the person reads; its detail
+// goes to the log only. A disconnect supersedes a running attempt: the
+// attempt stops after its next step and, when its Connect already succeeded,
+// sends Disconnect itself.
 class NetbirdCliService : public QObject {
     Q_OBJECT
 
@@ -47,8 +50,8 @@ public:
         // Empty: the bundle's asset directory and the user's application-support folder.
         QString assetDirectory;
         QString applicationSupportDirectory;
-        // Owner of the daemon's listening socket, and owner of the programs handed to it.
-        uid_t listenerOwner = 0;
+        // Owner of the daemon's end of every connection, and owner of the programs handed to it.
+        uid_t daemonOwner = 0;
         uid_t programOwner = 0;
         // How long a session may wait for the network before the attempt fails.
         std::chrono::milliseconds networkTimeout{60000};
@@ -63,6 +66,9 @@ public:
     explicit NetbirdCliService(QObject *parent = nullptr);
     explicit NetbirdCliService(Options options, QObject *parent = nullptr);
     ~NetbirdCliService() override;
+
+    static bool isSafeMatchId(const QString &matchId);
+    static bool isWellFormedSetupKey(const QString &setupKey);
 
     // True when the attempt got as far as the status stream, or was ignored
     // because a session is already running or starting; false when it failed.
@@ -99,14 +105,14 @@ private:
     void updateState(LanConnectionState state);
     void updateStatusMessage(const std::optional<QString> &key);
     void setError(const QString &text);
-    void fail(const QString &text);
+    // The person reads the text of `key`; `detail` goes to the log.
+    void fail(const QString &key, const QString &detail = {});
     bool superseded(quint64 attempt) const { return attempt != m_attempt; }
 
     Programs extractBinaries();
     QString trustedProgram(const QString &extracted, const QString &asset) const;
     QString prepareConfigurationFolder(const QString &matchId);
     void removeConfigurationFolder(const QString &matchId);
-    void requireTrustedListener() const;
     QString redacted(const QString &daemonText) const;
 
     QCoro::Task<bool> connectSteps(LanSessionInfo info, quint64 attempt);
@@ -120,7 +126,7 @@ private:
     void handleReport(const quorvane_daemon::StatusStreamResponse &report);
     void handleStreamEnd(const QString &error);
     QCoro::Task<> handleStreamDrop(quint64 attempt);
-    void failWaitingAttempt(const QString &text);
+    void failWaitingAttempt(const QString &key, const QString &detail = {});
 
     Options m_options;
     Logger m_logger;

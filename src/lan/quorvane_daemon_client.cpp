@@ -2,23 +2,35 @@
 
 #include "core/failures.h"
 #include "lan/grpc_completion.h"
+#include "lan/socket_owner_check.h"
 #include "lan/status_subscription.h"
 
-#include <grpcpp/create_channel.h>
-#include <grpcpp/security/credentials.h>
-#include <grpcpp/support/channel_arguments.h>
+#include <grpcpp/create_channel_posix.h>
+
+#include <QHostAddress>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstring>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
 using namespace quorvane_daemon;
 
-// gRPC's default reconnect back-off grows to minutes: a daemon that comes up
-// while the readiness polls run would not be seen. One second keeps every
-// poll a real attempt.
-constexpr int reconnectBackoffMs = 1000;
+// A loopback connection opens at once; one to a listener whose queue is full
+// must not hold the UI thread for the kernel's minutes of retries.
+constexpr std::chrono::milliseconds connectLimit{1000};
 
 template <typename Request, typename Reply>
 struct UnaryCall {
+    // The call's own channel and stub, first so that they go last.
+    std::shared_ptr<grpc::Channel> channel;
+    std::unique_ptr<QuorvaneDaemon::Stub> stub;
     grpc::ClientContext context;
     Request request;
     Reply reply;
@@ -31,6 +43,63 @@ std::shared_ptr<Call> callWithDeadline(std::chrono::milliseconds deadline)
     auto call = std::make_shared<Call>();
     call->context.set_deadline(std::chrono::system_clock::now() + deadline);
     return call;
+}
+
+[[noreturn]] void failToReach(const QString &address, int error)
+{
+    throw Exception(QStringLiteral("Cannot reach the helper daemon at %1: %2")
+                        .arg(address, QString::fromLocal8Bit(std::strerror(error))));
+}
+
+// "127.0.0.1:53215" or "[::1]:53215"; the host must be an address, never a name.
+sockaddr_storage socketAddressOf(const QString &address)
+{
+    const QUrl url(QStringLiteral("tcp://") + address);
+    const QHostAddress host(url.host());
+    const int port = url.port();
+    if (host.isNull() || port <= 0)
+        throw ArgumentError(QStringLiteral("The helper daemon's address %1 is not an address and port.").arg(address));
+    sockaddr_storage socketAddress {};
+    if (host.protocol() == QAbstractSocket::IPv6Protocol) {
+        auto &ipv6 = reinterpret_cast<sockaddr_in6 &>(socketAddress);
+        ipv6.sin6_family = AF_INET6;
+        ipv6.sin6_port = htons(static_cast<quint16>(port));
+        const Q_IPV6ADDR bytes = host.toIPv6Address();
+        std::memcpy(ipv6.sin6_addr.s6_addr, bytes.c, sizeof bytes.c);
+    } else {
+        auto &ipv4 = reinterpret_cast<sockaddr_in &>(socketAddress);
+        ipv4.sin_family = AF_INET;
+        ipv4.sin_port = htons(static_cast<quint16>(port));
+        ipv4.sin_addr.s_addr = htonl(host.toIPv4Address());
+    }
+    return socketAddress;
+}
+
+int connectWithinLimit(const QString &address)
+{
+    const sockaddr_storage target = socketAddressOf(address);
+    const int fd = ::socket(target.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        failToReach(address, errno);
+    const socklen_t size = target.ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+    int error = 0;
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&target), size) != 0) {
+        error = errno;
+        if (error == EINPROGRESS) {
+            pollfd wait{fd, POLLOUT, 0};
+            const int ready = ::poll(&wait, 1, static_cast<int>(connectLimit.count()));
+            socklen_t length = sizeof error;
+            if (ready <= 0)
+                error = ready == 0 ? ETIMEDOUT : errno;
+            else if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+                error = errno;
+        }
+    }
+    if (error != 0) {
+        ::close(fd);
+        failToReach(address, error);
+    }
+    return fd;
 }
 
 QString statusText(const grpc::Status &status)
@@ -66,10 +135,18 @@ public:
         StartRead(&m_report);
     }
 
+    // The last reference to the stream's channel may be this reader's: it goes
+    // with the posted call, since a channel must not end on one of its own threads.
     void OnDone(const grpc::Status &status) override
     {
         const QString error = status.ok() ? QString() : statusText(status);
-        post([error](StatusSubscription &subscription) { subscription.deliverEnd(error); });
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [shared = std::move(m_shared), error] {
+                if (shared->subscription)
+                    shared->subscription->deliverEnd(error);
+            },
+            Qt::QueuedConnection);
         delete this;
     }
 
@@ -92,26 +169,35 @@ private:
 
 } // namespace
 
-QuorvaneDaemonClient::QuorvaneDaemonClient(QString address)
+QuorvaneDaemonClient::QuorvaneDaemonClient(QString address, uid_t owner)
     : m_address(std::move(address))
+    , m_owner(owner)
 {
-    grpc::ChannelArguments arguments;
-    arguments.SetInt(GRPC_ARG_INITIAL_RECONNECT_BACKOFF_MS, reconnectBackoffMs);
-    arguments.SetInt(GRPC_ARG_MIN_RECONNECT_BACKOFF_MS, reconnectBackoffMs);
-    arguments.SetInt(GRPC_ARG_MAX_RECONNECT_BACKOFF_MS, reconnectBackoffMs);
-    m_channel = grpc::CreateCustomChannel(m_address.toStdString(), grpc::InsecureChannelCredentials(), arguments);
-    m_stub = QuorvaneDaemon::NewStub(m_channel);
 }
 
 QuorvaneDaemonClient::~QuorvaneDaemonClient() = default;
+
+// gRPC takes the socket over; the channel ends with this one connection.
+std::shared_ptr<grpc::Channel> QuorvaneDaemonClient::openCheckedChannel() const
+{
+    const int fd = connectWithinLimit(m_address);
+    try {
+        SocketOwnerCheck::requireServerEndOwner(fd, m_owner);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    return grpc::CreateInsecureChannelFromFd(m_address.toStdString(), fd);
+}
 
 QCoro::Task<PingResponse> QuorvaneDaemonClient::ping(std::chrono::milliseconds deadline)
 {
     using Call = UnaryCall<PingRequest, PingResponse>;
     auto call = callWithDeadline<Call>(deadline);
-    QuorvaneDaemon::Stub::async_interface *stub = m_stub->async();
-    co_await GrpcCompletion<Call>(call, [stub](Call &c, std::function<void(grpc::Status)> done) {
-        stub->Ping(&c.context, &c.request, &c.reply, std::move(done));
+    call->channel = openCheckedChannel();
+    call->stub = QuorvaneDaemon::NewStub(call->channel);
+    co_await GrpcCompletion<Call>(call, [](Call &c, std::function<void(grpc::Status)> done) {
+        c.stub->async()->Ping(&c.context, &c.request, &c.reply, std::move(done));
     });
     requireOk("Ping", call->status);
     co_return call->reply;
@@ -122,9 +208,10 @@ QCoro::Task<ConnectResponse> QuorvaneDaemonClient::connect(ConnectRequest reques
     using Call = UnaryCall<ConnectRequest, ConnectResponse>;
     auto call = callWithDeadline<Call>(deadline);
     call->request = std::move(request);
-    QuorvaneDaemon::Stub::async_interface *stub = m_stub->async();
-    co_await GrpcCompletion<Call>(call, [stub](Call &c, std::function<void(grpc::Status)> done) {
-        stub->Connect(&c.context, &c.request, &c.reply, std::move(done));
+    call->channel = openCheckedChannel();
+    call->stub = QuorvaneDaemon::NewStub(call->channel);
+    co_await GrpcCompletion<Call>(call, [](Call &c, std::function<void(grpc::Status)> done) {
+        c.stub->async()->Connect(&c.context, &c.request, &c.reply, std::move(done));
     });
     requireOk("Connect", call->status);
     co_return call->reply;
@@ -134,9 +221,10 @@ QCoro::Task<DisconnectResponse> QuorvaneDaemonClient::disconnect(std::chrono::mi
 {
     using Call = UnaryCall<DisconnectRequest, DisconnectResponse>;
     auto call = callWithDeadline<Call>(deadline);
-    QuorvaneDaemon::Stub::async_interface *stub = m_stub->async();
-    co_await GrpcCompletion<Call>(call, [stub](Call &c, std::function<void(grpc::Status)> done) {
-        stub->Disconnect(&c.context, &c.request, &c.reply, std::move(done));
+    call->channel = openCheckedChannel();
+    call->stub = QuorvaneDaemon::NewStub(call->channel);
+    co_await GrpcCompletion<Call>(call, [](Call &c, std::function<void(grpc::Status)> done) {
+        c.stub->async()->Disconnect(&c.context, &c.request, &c.reply, std::move(done));
     });
     requireOk("Disconnect", call->status);
     co_return call->reply;
@@ -146,8 +234,21 @@ std::unique_ptr<StatusSubscription> QuorvaneDaemonClient::subscribeStatus()
 {
     auto shared = std::make_shared<StatusSubscription::Shared>();
     auto subscription = std::make_unique<StatusSubscription>(shared);
+    try {
+        shared->channel = openCheckedChannel();
+    } catch (const Exception &failure) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [shared, error = failure.message()] {
+                if (shared->subscription)
+                    shared->subscription->deliverEnd(error);
+            },
+            Qt::QueuedConnection);
+        return subscription;
+    }
     auto *reader = new StatusReader(shared);
-    m_stub->async()->SubscribeStatus(&shared->context, &shared->request, reader);
+    shared->stub = QuorvaneDaemon::NewStub(shared->channel);
+    shared->stub->async()->SubscribeStatus(&shared->context, &shared->request, reader);
     reader->begin();
     return subscription;
 }

@@ -1,19 +1,19 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 
 #include <sys/types.h>
 
-// Who listens on a loopback TCP port, read from the kernel's socket tables
-// (/proc/net/tcp and /proc/net/tcp6), so that the setup key only goes to a
-// daemon of the expected user and never to a program that took the port first.
+// Who holds the far end of a loopback TCP connection, read from the kernel's
+// socket tables (/proc/net/tcp and /proc/net/tcp6): the daemon's end of the
+// very connection that is to carry the setup key, so that the key never goes
+// to a program of another user, not even one that took the port first and
+// kept its connection after giving the port up.
 class SocketOwnerCheck {
 public:
-    // The owners (user ids) of every socket listening on the port, IPv4 and IPv6.
-    static QList<uid_t> listeningOwners(quint16 port, const QString &tablesFolder = QStringLiteral("/proc/net"));
-    // Throws Exception unless something listens on the port and all of it belongs to `owner`.
-    static void requireOwner(quint16 port, uid_t owner, const QString &tablesFolder = QStringLiteral("/proc/net"));
-    // The port of a "host:port" address; 0 when there is none.
-    static quint16 portOf(const QString &address);
+    // The owner (user id) of the established socket at the other end of the
+    // connected socket `fd`; throws Exception when none is listed.
+    static uid_t serverEndOwner(int fd, const QString &tablesFolder = QStringLiteral("/proc/net"));
+    // Throws StateError unless that end belongs to `owner`.
+    static void requireServerEndOwner(int fd, uid_t owner, const QString &tablesFolder = QStringLiteral("/proc/net"));
 };

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "quorvane_daemon.pb.h"
+#include "quorvane_daemon.grpc.pb.h"
 
+#include <grpcpp/channel.h>
 #include <grpcpp/client_context.h>
 
 #include <QCoroTask>
@@ -22,6 +23,9 @@ class StatusSubscription : public QObject {
 public:
     // What the stream's reader on gRPC's threads and this object share.
     struct Shared {
+        // The stream's own channel and stub, first so that they go last.
+        std::shared_ptr<grpc::Channel> channel;
+        std::unique_ptr<quorvane_daemon::QuorvaneDaemon::Stub> stub;
         grpc::ClientContext context;
         quorvane_daemon::StatusStreamRequest request;
         // Read and written on the UI thread only: none once the subscription is gone.

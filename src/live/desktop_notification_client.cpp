@@ -1,13 +1,14 @@
 #include "live/desktop_notification_client.h"
 
+#include "core/app_paths.h"
 #include "core/failures.h"
+#include "core/private_folder.h"
 
 #include <QCoreApplication>
 #include <QCoroDBus>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusPendingReply>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -44,12 +45,14 @@ DesktopNotificationClient::DesktopNotificationClient(QDBusConnection bus, QObjec
     qDBusRegisterMetaType<NotificationImage>();
 }
 
+// Never a shared folder such as /tmp: another user could create it first.
 QString DesktopNotificationClient::defaultRecordPath()
 {
-    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (runtime.isEmpty())
-        runtime = QDir::tempPath();
-    return runtime + QStringLiteral("/quorvane/shown-notifications.json");
+        runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString base = runtime.isEmpty() ? AppPaths::applicationSupportDirectory() : runtime;
+    return base + QStringLiteral("/quorvane/shown-notifications.json");
 }
 
 void DesktopNotificationClient::initialize(const QString &defaultActionLabel, const QString &recordPath)
@@ -69,13 +72,30 @@ void DesktopNotificationClient::initialize(const QString &defaultActionLabel, co
 QCoro::Task<QStringList> DesktopNotificationClient::capabilities()
 {
     const auto message = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("GetCapabilities"));
+    QPointer<DesktopNotificationClient> self(this);
     const QDBusPendingReply<QStringList> reply = co_await m_bus.asyncCall(message);
     if (reply.isError())
         failWith(QStringLiteral("GetCapabilities"), reply.error());
+    if (self)
+        m_bodyMarkup = reply.value().contains(QStringLiteral("body-markup"));
     co_return reply.value();
 }
 
-QDBusMessage DesktopNotificationClient::notifyMessage(int id, const NotificationContent &content) const
+// A server that cannot be asked is taken to draw markup: an escaped text on a
+// plain server only looks odd, a raw one on a markup server can mislead.
+QCoro::Task<bool> DesktopNotificationClient::bodyIsMarkup()
+{
+    if (m_bodyMarkup)
+        co_return *m_bodyMarkup;
+    try {
+        co_await capabilities();
+    } catch (const Exception &) {
+        co_return true;
+    }
+    co_return m_bodyMarkup.value_or(true);
+}
+
+QDBusMessage DesktopNotificationClient::notifyMessage(int id, const NotificationContent &content, bool markup) const
 {
     QVariantMap hints{
         {QStringLiteral("category"), QStringLiteral("im.received")},
@@ -87,7 +107,8 @@ QDBusMessage DesktopNotificationClient::notifyMessage(int id, const Notification
     const uint replaces = m_shown.value(id).serviceId;
 
     auto message = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
-    message << applicationName() << replaces << content.appIcon << content.title << content.body
+    message << applicationName() << replaces << content.appIcon << content.title
+            << (markup ? content.body.toHtmlEscaped() : content.body)
             << QStringList{QStringLiteral("default"), label} << hints << int(-1);
     return message;
 }
@@ -95,7 +116,10 @@ QDBusMessage DesktopNotificationClient::notifyMessage(int id, const Notification
 QCoro::Task<> DesktopNotificationClient::show(int id, NotificationContent content)
 {
     QPointer<DesktopNotificationClient> self(this);
-    const QDBusPendingReply<uint> reply = co_await m_bus.asyncCall(notifyMessage(id, content));
+    const bool markup = co_await bodyIsMarkup();
+    if (!self)
+        co_return;
+    const QDBusPendingReply<uint> reply = co_await m_bus.asyncCall(notifyMessage(id, content, markup));
     if (reply.isError())
         failWith(QStringLiteral("Notify"), reply.error());
     if (!self)
@@ -165,6 +189,9 @@ void DesktopNotificationClient::onNotificationClosed(uint serviceId, uint)
 
 void DesktopNotificationClient::loadRecord()
 {
+    QString problem;
+    if (!PrivateFolder::ensure(QFileInfo(m_recordPath).absolutePath(), &problem))
+        return;
     QFile file(m_recordPath);
     if (!file.open(QIODevice::ReadOnly))
         return;
@@ -179,12 +206,13 @@ void DesktopNotificationClient::loadRecord()
     }
 }
 
-// The record holds message payloads, so it is readable by the user alone.
+// The record holds message payloads, so it is readable by the user alone and
+// lives in a folder of the user's own; without one it stays in memory.
 void DesktopNotificationClient::saveRecord() const
 {
-    const QString folder = QFileInfo(m_recordPath).absolutePath();
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QString problem;
+    if (!PrivateFolder::ensure(QFileInfo(m_recordPath).absolutePath(), &problem))
+        return;
     QJsonArray entries;
     for (auto it = m_shown.cbegin(); it != m_shown.cend(); ++it) {
         entries.append(QJsonObject{{QStringLiteral("id"), it.key()},
@@ -192,9 +220,8 @@ void DesktopNotificationClient::saveRecord() const
                                    {QStringLiteral("payload"), it->payload}});
     }
     QSaveFile file(m_recordPath);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return;
     file.write(QJsonDocument(entries).toJson(QJsonDocument::Compact));
-    if (file.commit())
-        QFile::setPermissions(m_recordPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.commit();
 }

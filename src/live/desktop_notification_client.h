@@ -42,6 +42,7 @@ public:
     void initialize(const QString &defaultActionLabel, const QString &recordPath = defaultRecordPath());
     bool isInitialized() const { return m_initialized; }
 
+    // Also learns whether bodies are drawn as markup, which `show` then escapes.
     QCoro::Task<QStringList> capabilities();
     QCoro::Task<> show(int id, NotificationContent content);
     // Closes the notification shown under `id`; an unknown id does nothing.
@@ -66,7 +67,8 @@ private:
         QString payload;
     };
     std::optional<int> idOfService(uint serviceId) const;
-    QDBusMessage notifyMessage(int id, const NotificationContent &content) const;
+    QDBusMessage notifyMessage(int id, const NotificationContent &content, bool markup) const;
+    QCoro::Task<bool> bodyIsMarkup();
     void loadRecord();
     void saveRecord() const;
 
@@ -75,4 +77,6 @@ private:
     QString m_defaultActionLabel;
     QString m_recordPath;
     QHash<int, Shown> m_shown;
+    // Whether the service draws markup in a body ("body-markup"); none until asked.
+    std::optional<bool> m_bodyMarkup;
 };

@@ -77,11 +77,6 @@ QCoro::Task<> LocalNotificationsService::initialize()
     }
 }
 
-QCoro::Task<> LocalNotificationsService::selectDeviceLocale()
-{
-    co_await LocaleSettings::instance().useDeviceLocale();
-}
-
 QList<ChatMessage> *LocalNotificationsService::groupOf(const QString &conversationId)
 {
     for (auto &group : m_roomMessages) {
@@ -111,9 +106,6 @@ QCoro::Task<> LocalNotificationsService::displayRoomMessage(ChatMessage message)
 QCoro::Task<> LocalNotificationsService::showRoomMessage(ChatMessage message)
 {
     QPointer<LocalNotificationsService> self(this);
-    co_await selectDeviceLocale();
-    if (!self)
-        co_return;
     if (auto *group = groupOf(message.conversation))
         group->append(message);
     else
@@ -243,8 +235,6 @@ QCoro::Task<> LocalNotificationsService::requestConnection(ConnectionRequest req
 {
     QPointer<LocalNotificationsService> self(this);
     try {
-        co_await selectDeviceLocale();
-        co_await selectDeviceLocale();
         const UserData sender = co_await repositories().user.getUserById(request.sender);
         const auto image = co_await NotificationIcons::getRoundedLinuxIconData(QUrl(sender.thumb));
         if (!self)
@@ -291,7 +281,6 @@ QCoro::Task<> LocalNotificationsService::displayMatchReady(MatchReady ready)
 {
     QPointer<LocalNotificationsService> self(this);
     try {
-        co_await selectDeviceLocale();
         RepositoryManager &registry = repositories();
         const MatchData match = co_await registry.match.getMatchById(ready.match);
         const GameData game = co_await registry.games.getGameById(match.game);
@@ -328,8 +317,6 @@ QCoro::Task<> LocalNotificationsService::displayInvitation(Invitation invitation
 QCoro::Task<> LocalNotificationsService::showInvitation(Invitation invitation)
 {
     QPointer<LocalNotificationsService> self(this);
-    co_await selectDeviceLocale();
-    co_await selectDeviceLocale();
     RepositoryManager &registry = repositories();
     const MatchData match = co_await registry.match.getMatchById(invitation.match);
     const UserData inviting = co_await registry.user.getUserById(invitation.user);

@@ -17,7 +17,8 @@ class RepositoryManager;
 // messages plus a summary while two or more conversations have some, and
 // single notices for connection requests and acceptances, match invitations
 // and starting matches. The live event channel decides when to show and
-// close; this class decides what is shown. Every operation is started by its
+// close; this class decides what is shown, in the client's current language,
+// which a notification never changes. Every operation is started by its
 // caller without waiting and reports its own failures.
 class LocalNotificationsService : public QObject, public DesktopNotifications {
     Q_OBJECT
@@ -58,7 +59,6 @@ signals:
 
 private:
     RepositoryManager &repositories();
-    QCoro::Task<> selectDeviceLocale();
     QCoro::Task<> showRoomMessage(ChatMessage message);
     QCoro::Task<> logTitleDebug(ChatMessage message, QString currentUserId);
     // The refresh after a close shows the application's icon instead of a picture.

@@ -6,7 +6,6 @@
 #include "core/debug_output.h"
 #include "core/failures.h"
 #include "core/logger.h"
-#include "i18n/locale_settings.h"
 #include "models/chat.h"
 
 #include <QCoreApplication>
@@ -20,7 +19,6 @@ QCoro::Task<> storeReply(NotificationResponse response, BackgroundReplySetup set
     Configuration::instance().load(setup.configurationPath.isEmpty()
                                        ? AppPaths::assetPath(QStringLiteral("assets/.env.prod"))
                                        : setup.configurationPath);
-    co_await LocaleSettings::instance().useDeviceLocale();
     if (response.payload.isEmpty())
         throw ArgumentError(QStringLiteral("the response carries no payload"));
     const ChatMessage answered = chatMessageFromJson(response.payload.toUtf8());

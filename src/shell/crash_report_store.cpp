@@ -12,7 +12,7 @@ constexpr QFile::Permissions ownerOnlyFile = QFile::ReadOwner | QFile::WriteOwne
 
 bool isEventId(const QString &text)
 {
-    static const QRegularExpression id(QStringLiteral("^[0-9a-f]{32}$"));
+    static const QRegularExpression id(QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-f]{32}")));
     return id.match(text).hasMatch();
 }
 

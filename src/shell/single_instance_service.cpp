@@ -1,6 +1,7 @@
 #include "shell/single_instance_service.h"
 
 #include "core/logger.h"
+#include "core/private_folder.h"
 
 #include <QCoroLocalSocket>
 #include <QCoroTimer>
@@ -15,10 +16,6 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -30,41 +27,6 @@ constexpr int lockAttempts = 30;
 // A lock file whose content cannot be read is taken for garbage once it is this
 // old; younger, it may belong to an instance that is still writing it.
 constexpr qint64 unreadableLockAgeMs = 1000;
-
-QString systemError(const QString &what, const QString &path)
-{
-    return what + QLatin1Char(' ') + path + QStringLiteral(": ") +
-           QString::fromLocal8Bit(std::strerror(errno));
-}
-
-// Creates the folder with mode 0700, or accepts an existing one only when it is
-// a real folder (not a link) of this user, which it then makes private.
-bool makePrivateDirectory(const QString &path, QString *error)
-{
-    const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
-        *error = systemError(QStringLiteral("cannot create"), path);
-        return false;
-    }
-    struct stat info {};
-    if (::lstat(native.constData(), &info) != 0) {
-        *error = systemError(QStringLiteral("cannot inspect"), path);
-        return false;
-    }
-    if (!S_ISDIR(info.st_mode)) {
-        *error = path + QStringLiteral(" is not a folder");
-        return false;
-    }
-    if (info.st_uid != ::geteuid()) {
-        *error = path + QStringLiteral(" belongs to another user");
-        return false;
-    }
-    if ((info.st_mode & 07777) != 0700 && ::chmod(native.constData(), 0700) != 0) {
-        *error = systemError(QStringLiteral("cannot make private"), path);
-        return false;
-    }
-    return true;
-}
 
 bool isOld(const QString &path)
 {
@@ -140,7 +102,7 @@ QCoro::Task<bool> SingleInstanceService::decide(QString route)
     LockOutcome outcome = LockOutcome::failed;
     // Without a private folder or a lock there is no safe guard: the instance
     // then runs unguarded rather than not at all.
-    if (makePrivateDirectory(m_directory, &problem)) {
+    if (PrivateFolder::ensure(m_directory, &problem)) {
         QPointer<SingleInstanceService> self(this);
         outcome = co_await acquireLock();
         if (!self)

@@ -68,7 +68,7 @@ const QMap<QString, int> expectedGroupCounts = {
     {"LIVE_ROOM.PARTICIPANT_CONTROLS", 9},
     {"LAN", 8},
     {"LAN.STATUS", 10},
-    {"LAN.ERRORS", 1},
+    {"LAN.ERRORS", 10},
     {"NETBIRD_CLI", 5},
     {"UPDATER", 14},
 };
@@ -175,7 +175,7 @@ class TestTranslationTables : public QObject {
 
 private slots:
     void treeHasEveryKeyOfTheTablesPerGroup() {
-        QCOMPARE(Translations::keys().size(), 452);
+        QCOMPARE(Translations::keys().size(), 461);
         QCOMPARE(QStringList(Translations::keys()).removeDuplicates(), 0);
         QCOMPARE(countKeys(Translations::keys()), expectedGroupCounts);
     }
@@ -193,7 +193,7 @@ private slots:
         QStringList keys;
         countTable(table, {}, counts, keys);
         QCOMPARE(counts, expectedGroupCounts);
-        QCOMPARE(keys.size(), 452);
+        QCOMPARE(keys.size(), 461);
         QStringList sortedTreeKeys = Translations::keys();
         sortedTreeKeys.sort();
         keys.sort();

@@ -33,7 +33,7 @@ private slots:
         options.daemonAddress = daemon.address();
         options.applicationSupportDirectory = support.path();
         options.assetDirectory = qEnvironmentVariable("QUORVANE_SOURCE_DIR") + QStringLiteral("/assets");
-        options.listenerOwner = ::getuid();
+        options.daemonOwner = ::getuid();
         options.programOwner = ::getuid();
         options.pkexecProgram = QStringLiteral("/bin/true");
         options.readinessPolls = 2;

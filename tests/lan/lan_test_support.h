@@ -38,7 +38,7 @@ public:
         options.pollInterval = std::chrono::milliseconds(50);
         options.assetDirectory = m_assets.path();
         options.applicationSupportDirectory = m_support.path();
-        options.listenerOwner = ::getuid();
+        options.daemonOwner = ::getuid();
         options.programOwner = ::getuid();
         options.recoveryDelay = std::chrono::milliseconds(50);
         return options;

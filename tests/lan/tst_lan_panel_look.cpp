@@ -64,12 +64,16 @@ private slots:
             << session(LanConnectionState::disconnecting, matchA, {}, QStringLiteral("Disconnecting...")) << matchA
             << "Disconnecting..." << T::purple << true << false << A::busy;
         QTest::newRow("a failed key fetch")
-            << session(LanConnectionState::error, {}, {}, {}, QStringLiteral("Could not obtain the LAN key from the server."))
+            << session(LanConnectionState::error, {}, {}, {}, QStringLiteral("LAN.ERRORS.GET_KEY_FAILED"))
             << matchB << "ERROR: Could not obtain the LAN key from the server." << T::purple << true << false
             << A::start;
         QTest::newRow("a failed start shows why and offers to start again")
-            << session(LanConnectionState::disconnected, matchA, {}, {}, QStringLiteral("No se pudo iniciar el Demonio de Netbird."))
-            << matchA << "ERROR: No se pudo iniciar el Demonio de Netbird." << T::purple << true << false << A::start;
+            << session(LanConnectionState::disconnected, matchA, {}, {}, QStringLiteral("LAN.ERRORS.DAEMON_NOT_STARTED"))
+            << matchA << "ERROR: Could not start the Netbird daemon." << T::purple << true << false << A::start;
+        QTest::newRow("a network that did not come up in time")
+            << session(LanConnectionState::disconnected, matchA, {}, {}, QStringLiteral("LAN.ERRORS.NETWORK_TIMED_OUT"))
+            << matchA << "ERROR: The virtual network did not come up in time." << T::purple << true << false
+            << A::start;
         QTest::newRow("disconnected without a failure")
             << session(LanConnectionState::disconnected, matchA) << matchA << "DISCONNECTED" << T::purple << true
             << false << A::start;
@@ -119,6 +123,15 @@ private slots:
         QCOMPARE(LanPanelLook::of(LanSessionState{}, matchA).subtitle, QStringLiteral("DESCONECTADO"));
         QCOMPARE(LanPanelLook::of(session(LanConnectionState::initializing, matchA), {}).tooltip,
                  QStringLiteral("CONECTANDO..."));
+        QCOMPARE(LanPanelLook::of(session(LanConnectionState::disconnected, matchA, {}, {},
+                                          QStringLiteral("LAN.ERRORS.DAEMON_NOT_STARTED")),
+                                  matchA)
+                     .subtitle,
+                 QStringLiteral("ERROR: No se pudo iniciar el Demonio de Netbird."));
+        QCOMPARE(LanPanelLook::of(session(LanConnectionState::error, {}, {}, {}, QStringLiteral("LAN.ERRORS.GET_KEY_FAILED")),
+                                  matchB)
+                     .subtitle,
+                 QStringLiteral("ERROR: No se pudo obtener la llave de la red LAN del servidor."));
     }
 };
 

@@ -67,7 +67,7 @@ private slots:
         QVERIFY(waitUntil([&] { return m_daemon.openStreams() == 1; }));
         QVERIFY(named("menuExpanded")->isVisible());
         QVERIFY(named("menuCollapsed")->isVisible());
-        QCOMPARE(textOf(item("panelA", "sessionSubtitle")), QStringLiteral("Waiting for network..."));
+        QTRY_COMPARE(textOf(item("panelA", "sessionSubtitle")), QStringLiteral("Waiting for network..."));
 
         m_daemon.sendStatus(QStringLiteral("Connected"), QStringLiteral("100.64.0.5"), 2);
         QTRY_COMPARE(textOf(item("panelA", "sessionSubtitle")), QStringLiteral("Assigned IP: 100.64.0.5"));

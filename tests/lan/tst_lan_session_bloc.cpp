@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString keyFailure = QStringLiteral("Could not obtain the LAN key from the server.");
+const QString keyFailure = QStringLiteral("LAN.ERRORS.GET_KEY_FAILED");
 
 QString matchAt(ServiceSession &session, int index)
 {

@@ -1,8 +1,9 @@
 #include "core/failures.h"
 #include "lan/binary_extractor.h"
 #include "lan/quorvane_daemon_client.h"
-#include "lan/socket_owner_check.h"
+#include "i18n/translation_provider.h"
 #include "lan_test_support.h"
+#include "peers/tcp_forwarder.h"
 
 #include <QCoroTask>
 #include <QCryptographicHash>
@@ -43,6 +44,15 @@ QCoro::Task<QString> pingFailure(QString address)
         co_return failure.message();
     }
     co_return QString();
+}
+
+bool logged(NetbirdCliService &driver, const QString &part)
+{
+    for (const LogEntry &entry : driver.logger().history()) {
+        if (entry.message.contains(part))
+            return true;
+    }
+    return false;
 }
 
 QByteArray sha256(const QByteArray &bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
@@ -145,27 +155,26 @@ private slots:
         NetbirdCliService driver(fixture.options(daemon.address()));
 
         QVERIFY(!connectNow(driver));
-        QCOMPARE(driver.error(), QStringLiteral("No se pudo iniciar el Demonio de Netbird."));
+        QCOMPARE(driver.error(), QStringLiteral("LAN.ERRORS.DAEMON_NOT_STARTED"));
         QCOMPARE(driver.currentState(), LanConnectionState::disconnected);
         QCOMPARE(daemon.count(QStringLiteral("Ping")), 1 + fixture.options({}).readinessPolls);
         QCOMPARE(daemon.count(QStringLiteral("Connect")), 0);
     }
 
-    void aConnectWithoutSuccessFailsWithTheDaemonsRedactedText_data()
+    void aConnectWithoutSuccessFailsAndLogsTheDaemonsRedactedText_data()
     {
         QTest::addColumn<QString>("daemonText");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("no text") << QString() << QStringLiteral("El daemon falló al conectar: ");
-        QTest::newRow("plain") << QStringLiteral("management refused")
-                               << QStringLiteral("El daemon falló al conectar: management refused");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("no text") << QString() << QStringLiteral("success=false, error=\"\"");
+        QTest::newRow("plain") << QStringLiteral("management refused") << QStringLiteral("management refused");
         QTest::newRow("naming the key") << QStringLiteral("key secret-key-1 is\nnot valid")
-                                        << QStringLiteral("El daemon falló al conectar: key [REDACTED] is not valid");
+                                        << QStringLiteral("key [REDACTED] is not valid");
     }
 
-    void aConnectWithoutSuccessFailsWithTheDaemonsRedactedText()
+    void aConnectWithoutSuccessFailsAndLogsTheDaemonsRedactedText()
     {
         QFETCH(QString, daemonText);
-        QFETCH(QString, expected);
+        QFETCH(QString, logged);
         LanFixture fixture;
         FakeDaemon daemon;
         QVERIFY(daemon.start());
@@ -174,7 +183,8 @@ private slots:
         StateRecorder recorder(driver);
 
         QVERIFY(!connectNow(driver));
-        QCOMPARE(driver.error(), expected);
+        QCOMPARE(driver.error(), QStringLiteral("LAN.ERRORS.DAEMON_CONNECT_FAILED"));
+        QVERIFY(::logged(driver, logged));
         QCOMPARE(recorder.states.mid(recorder.states.size() - 2),
                  (QList{LanConnectionState::error, LanConnectionState::disconnected}));
         for (const LogEntry &entry : driver.logger().history())
@@ -193,7 +203,7 @@ private slots:
     void aRefusedConnectionFailsTheCall()
     {
         const QString failure = QCoro::waitFor(pingFailure(QStringLiteral("127.0.0.1:%1").arg(freePort())));
-        QVERIFY2(failure.contains(QStringLiteral("code 14")), qPrintable(failure));
+        QVERIFY2(failure.contains(QStringLiteral("Connection refused")), qPrintable(failure));
     }
 
     void theStrikeRuleCountsDownReportsInARow_data()
@@ -266,51 +276,115 @@ private slots:
 
         daemon.stop();
         QTRY_COMPARE(driver.currentState(), LanConnectionState::disconnected);
-        QCOMPARE(driver.error(), QStringLiteral("Se perdió la conexión con el servicio local."));
+        QCOMPARE(driver.error(), QStringLiteral("LAN.ERRORS.SERVICE_LOST"));
         QVERIFY(!QFileInfo::exists(pkexecLog));
     }
 
-    void aListenerOfAnotherUserNeverGetsTheKey()
+    // The check is on each connection's daemon end, so it comes before any call, Ping included.
+    void aDaemonEndOfAnotherUserGetsNothing()
     {
         LanFixture fixture;
         FakeDaemon daemon;
         QVERIFY(daemon.start());
-        QCOMPARE(SocketOwnerCheck::listeningOwners(static_cast<quint16>(daemon.port())), QList<uid_t>{::getuid()});
         NetbirdCliService::Options options = fixture.options(daemon.address());
-        options.listenerOwner = ::getuid() + 1;
+        options.daemonOwner = ::getuid() + 1;
         NetbirdCliService driver(options);
 
         QVERIFY(!connectNow(driver));
-        QVERIFY2(driver.error().value_or(QString()).contains(QStringLiteral("is held by user")),
-                 qPrintable(driver.error().value_or(QString())));
+        QCOMPARE(driver.error(), QStringLiteral("LAN.ERRORS.START_FAILED"));
+        QVERIFY(::logged(driver, QStringLiteral("is held by user %1").arg(::getuid())));
         QCOMPARE(driver.currentState(), LanConnectionState::disconnected);
-        QCOMPARE(daemon.count(QStringLiteral("Ping")), 1);
-        QCOMPARE(daemon.count(QStringLiteral("Connect")), 0);
+        QVERIFY(daemon.requests().isEmpty());
     }
 
-    void anUnsafeMatchIdIsRefusedBeforeAnythingIsSent_data()
+    // A program that took the port first answers "starting", so that the real
+    // daemon is started, gives the port up and keeps the connection it accepted.
+    void aConnectionKeptByTheFirstHolderOfThePortNeverCarriesTheKey()
+    {
+        LanFixture fixture;
+        FakeDaemon first;
+        QVERIFY(first.start());
+        first.setScript({.pingStatus = QStringLiteral("starting")});
+        TcpForwarder forwarder(static_cast<quint16>(first.port()));
+        QVERIFY(forwarder.listen());
+        NetbirdCliService::Options options = fixture.options(QStringLiteral("127.0.0.1:%1").arg(forwarder.port()));
+        options.readinessPolls = 100;
+        NetbirdCliService driver(options);
+
+        QCoro::Task<bool> attempt = driver.connectToLanSession(matchOne);
+        QVERIFY(waitUntil([&] { return first.count(QStringLiteral("Ping")) >= 1; }));
+        first.setScript({});
+        forwarder.stopListening();
+        FakeDaemon real;
+        QVERIFY(real.start(forwarder.port()));
+
+        QVERIFY(QCoro::waitFor(std::move(attempt)));
+        QCOMPARE(first.count(QStringLiteral("Connect")), 0);
+        QCOMPARE(real.count(QStringLiteral("Connect")), 1);
+        QVERIFY(waitUntil([&] { return real.openStreams() == 1; }));
+        QCOMPARE(first.count(QStringLiteral("SubscribeStatus")), 0);
+    }
+
+    // Both are checked before anything is kept or sent: a key is never an
+    // option of a command, a trailing line break never slips through.
+    void anUnsafeMatchIdOrSetupKeyIsRefusedBeforeAnythingIsSent_data()
     {
         QTest::addColumn<QString>("matchId");
-        QTest::newRow("parent folder") << QStringLiteral("../x");
-        QTest::newRow("nested") << QStringLiteral("a/b");
-        QTest::newRow("empty") << QString();
-        QTest::newRow("blank") << QStringLiteral("m 1");
-        QTest::newRow("too long") << QString(65, u'a');
+        QTest::addColumn<QString>("setupKey");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("shown");
+        const QString key = QStringLiteral("A2C8E62B-38F5-4553-B31E-DD66C696CEBB");
+        const QString badMatch = QStringLiteral("LAN.ERRORS.INVALID_MATCH_ID");
+        const QString badKey = QStringLiteral("LAN.ERRORS.INVALID_SETUP_KEY");
+        const QString matchText = QStringLiteral("This match's identifier is not valid; nothing was sent to the LAN service.");
+        const QString keyText = QStringLiteral("The server sent a LAN key that is not valid; nothing was sent to the LAN service.");
+        QTest::newRow("parent folder") << QStringLiteral("../x") << key << badMatch << matchText;
+        QTest::newRow("nested") << QStringLiteral("a/b") << key << badMatch << matchText;
+        QTest::newRow("empty id") << QString() << key << badMatch << matchText;
+        QTest::newRow("blank") << QStringLiteral("m 1") << key << badMatch << matchText;
+        QTest::newRow("too long") << QString(65, u'a') << key << badMatch << matchText;
+        QTest::newRow("trailing line break in the id") << QStringLiteral("m1\n") << key << badMatch << matchText;
+        QTest::newRow("key as an option") << QStringLiteral("m1") << QStringLiteral("-x") << badKey << keyText;
+        QTest::newRow("key as an option with a value")
+            << QStringLiteral("m1") << QStringLiteral("--config=/x") << badKey << keyText;
+        QTest::newRow("key with a blank") << QStringLiteral("m1") << QStringLiteral("a b") << badKey << keyText;
+        QTest::newRow("trailing line break in the key") << QStringLiteral("m1") << QStringLiteral("k\n") << badKey << keyText;
+        QTest::newRow("empty key") << QStringLiteral("m1") << QString() << badKey << keyText;
+        QTest::newRow("key too long") << QStringLiteral("m1") << QString(129, u'k') << badKey << keyText;
     }
 
-    void anUnsafeMatchIdIsRefusedBeforeAnythingIsSent()
+    void anUnsafeMatchIdOrSetupKeyIsRefusedBeforeAnythingIsSent()
     {
         QFETCH(QString, matchId);
+        QFETCH(QString, setupKey);
+        QFETCH(QString, error);
         LanFixture fixture;
         FakeDaemon daemon;
         QVERIFY(daemon.start());
         NetbirdCliService driver(fixture.options(daemon.address()));
+        StateRecorder recorder(driver);
 
-        QVERIFY(!connectNow(driver, {matchId, QStringLiteral("secret-key-1")}));
-        QCOMPARE(driver.error(), QStringLiteral("The match id is not a valid identifier."));
-        QCOMPARE(driver.currentState(), LanConnectionState::disconnected);
+        QVERIFY(!connectNow(driver, {matchId, setupKey}));
+        QCOMPARE(driver.error(), error);
+        QTEST(TranslationProvider::instance().text(error), "shown");
+        QCOMPARE(recorder.states, (QList{LanConnectionState::error, LanConnectionState::disconnected}));
         QVERIFY(daemon.requests().isEmpty());
         QVERIFY(!QFileInfo::exists(fixture.support(QStringLiteral("netbird"))));
+        QVERIFY(!QFileInfo::exists(fixture.support(QStringLiteral("bin"))));
+    }
+
+    void theFormOfTheServicesKeysIsAccepted_data()
+    {
+        QTest::addColumn<QString>("setupKey");
+        QTest::newRow("upper-case uuid") << QStringLiteral("A2C8E62B-38F5-4553-B31E-DD66C696CEBB");
+        QTest::newRow("letters and digits") << QStringLiteral("secretkey1");
+        QTest::newRow("longest") << QString(128, u'k');
+    }
+
+    void theFormOfTheServicesKeysIsAccepted()
+    {
+        QFETCH(QString, setupKey);
+        QVERIFY(NetbirdCliService::isWellFormedSetupKey(setupKey));
     }
 
     void plantedProgramsAreReplacedAtEveryConnect()
@@ -354,8 +428,8 @@ private slots:
         NetbirdCliService driver(fixture.options(daemon.address()));
 
         QVERIFY(!connectNow(driver));
-        QVERIFY2(driver.error().value_or(QString()).startsWith(QStringLiteral("Refusing to run")),
-                 qPrintable(driver.error().value_or(QString())));
+        QCOMPARE(driver.error(), QStringLiteral("LAN.ERRORS.START_FAILED"));
+        QVERIFY(::logged(driver, QStringLiteral("Refusing to run")));
         QCOMPARE(driver.binaryPath(), std::nullopt);
         QVERIFY(daemon.requests().isEmpty());
 
@@ -389,7 +463,7 @@ private slots:
         QCOMPARE(driver.currentState(), LanConnectionState::disconnected);
     }
 
-    void aDownReportWhileWaitingForTheNetworkFailsTheAttempt()
+    void aMissingLoginWhileWaitingForTheNetworkFailsTheAttempt()
     {
         LanFixture fixture;
         FakeDaemon daemon;
@@ -400,9 +474,44 @@ private slots:
 
         daemon.sendStatus(QStringLiteral("needs_login"));
         QTRY_COMPARE(driver.currentState(), LanConnectionState::disconnected);
-        QCOMPARE(driver.error(), QStringLiteral("La red virtual no se levantó: needs_login"));
+        QCOMPARE(driver.error(), QStringLiteral("LAN.ERRORS.NETWORK_NOT_UP"));
+        QVERIFY(::logged(driver, QStringLiteral("needs_login")));
         QTRY_COMPARE(daemon.count(QStringLiteral("Disconnect")), 1);
         QVERIFY(!QFileInfo::exists(fixture.support(QStringLiteral("netbird/match-1"))));
+    }
+
+    // The VPN client says "Idle" when the stream opens, before it comes up.
+    void downReportsBeforeTheNetworkComesUpAreWaitedThrough_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::newRow("idle") << QStringLiteral("idle");
+        QTest::newRow("Idle") << QStringLiteral("Idle");
+        QTest::newRow("disconnected") << QStringLiteral("Disconnected");
+    }
+
+    void downReportsBeforeTheNetworkComesUpAreWaitedThrough()
+    {
+        QFETCH(QString, first);
+        LanFixture fixture;
+        FakeDaemon daemon;
+        QVERIFY(daemon.start());
+        NetbirdCliService driver(fixture.options(daemon.address()));
+        StateRecorder recorder(driver);
+        QVERIFY(connectNow(driver));
+        QVERIFY(waitUntil([&] { return daemon.openStreams() == 1; }));
+
+        daemon.sendStatus(first);
+        QVERIFY(waitUntil([&] { return recorder.peerPublications == 1; }));
+        QCOMPARE(driver.currentState(), LanConnectionState::waitingForNetwork);
+        daemon.sendStatus(QStringLiteral("connecting"));
+        QTRY_COMPARE(driver.currentState(), LanConnectionState::connecting);
+        daemon.sendStatus(first);
+        daemon.sendStatus(QStringLiteral("connected"), QStringLiteral("100.64.0.11"));
+        QTRY_COMPARE(driver.currentState(), LanConnectionState::connected);
+        QCOMPARE(driver.ip(), QStringLiteral("100.64.0.11"));
+        QCOMPARE(driver.error(), std::nullopt);
+        QVERIFY(!recorder.states.contains(LanConnectionState::error));
+        QCOMPARE(daemon.count(QStringLiteral("Disconnect")), 0);
     }
 
     void aNetworkThatNeverComesUpFailsTheAttemptAfterTheTimeout()
@@ -417,7 +526,7 @@ private slots:
         daemon.sendStatus(QStringLiteral("connecting"));
 
         QTRY_COMPARE(driver.currentState(), LanConnectionState::disconnected);
-        QCOMPARE(driver.error(), QStringLiteral("La red virtual no se levantó a tiempo."));
+        QCOMPARE(driver.error(), QStringLiteral("LAN.ERRORS.NETWORK_TIMED_OUT"));
         QTRY_COMPARE(daemon.count(QStringLiteral("Disconnect")), 1);
     }
 
@@ -444,7 +553,8 @@ private slots:
         NetbirdCliService driver(fixture.options(daemon.address()));
 
         QVERIFY(!connectNow(driver));
-        QVERIFY(driver.error().value_or(QString()).contains(QStringLiteral("NETBIRD_URL")));
+        QCOMPARE(driver.error(), QStringLiteral("LAN.ERRORS.START_FAILED"));
+        QVERIFY(::logged(driver, QStringLiteral("NETBIRD_URL")));
         QCOMPARE(driver.currentState(), LanConnectionState::disconnected);
         QCOMPARE(daemon.count(QStringLiteral("Connect")), 0);
     }

@@ -3,6 +3,8 @@
 
 #include <QCoroTask>
 #include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDir>
 #include <QDBusMetaType>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -129,6 +131,72 @@ private slots:
         QCOMPARE(restarted.serviceIdOf(5), std::optional<uint>(serviceId));
         QCoro::waitFor(restarted.cancelAll());
         QVERIFY(!restarted.serviceIdOf(5).has_value());
+    }
+
+    // A server that draws markup would show a link whose text differs from its
+    // target, and a lone "&" or "<" could make the whole body vanish.
+    void aMarkupServerGetsTheBodyEscaped()
+    {
+        DesktopNotificationClient client;
+        client.initialize(QStringLiteral("Open notification"), recordPath());
+        QVERIFY(QCoro::waitFor(client.capabilities()).contains(QStringLiteral("body-markup")));
+        NotificationContent content;
+        content.title = QStringLiteral("Eve <b>");
+        content.body = QStringLiteral("<a href=\"https://evil.example\">bank.example</a> & <b>x</b>");
+        QCoro::waitFor(client.show(8, content));
+
+        const auto notify = m_server->callsOf(QStringLiteral("Notify"));
+        QCOMPARE(notify.size(), 1);
+        QCOMPARE(notify.first().arguments.value(3).toString(), QStringLiteral("Eve <b>"));
+        QCOMPARE(notify.first().arguments.value(4).toString(),
+                 QStringLiteral("&lt;a href=&quot;https://evil.example&quot;&gt;bank.example&lt;/a&gt; &amp; &lt;b&gt;x&lt;/b&gt;"));
+    }
+
+    void aPlainServerGetsTheBodyAsWritten()
+    {
+        m_server.reset();
+        QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(
+            QStringLiteral("org.freedesktop.Notifications")));
+        m_server = std::make_unique<NotificationServer>();
+        QVERIFY(m_server->start({QStringLiteral("body"), QStringLiteral("actions")}));
+        DesktopNotificationClient client;
+        client.initialize(QStringLiteral("Open notification"), recordPath());
+        NotificationContent content;
+        content.body = QStringLiteral("1 < 2 & <b>x</b>");
+        QCoro::waitFor(client.show(9, content));
+
+        const auto notify = m_server->callsOf(QStringLiteral("Notify"));
+        QCOMPARE(notify.size(), 1);
+        QCOMPARE(notify.first().arguments.value(4).toString(), QStringLiteral("1 < 2 & <b>x</b>"));
+    }
+
+    // Another user may have put a link where the record's folder goes.
+    void theRecordIsKeptOnlyInAPrivateFolderOfTheUsersOwn()
+    {
+        QTemporaryDir scratch;
+        const QString elsewhere = scratch.filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        QFile::setPermissions(elsewhere, QFileDevice::Permissions(0x7777));
+        const QString folder = scratch.filePath(QStringLiteral("runtime"));
+        QVERIFY(QFile::link(elsewhere, folder));
+        DesktopNotificationClient client;
+        client.initialize(QStringLiteral("Open notification"), folder + QStringLiteral("/shown.json"));
+        QCoro::waitFor(client.show(4, NotificationContent{}));
+
+        QVERIFY(client.serviceIdOf(4).has_value());
+        QVERIFY(QDir(elsewhere).isEmpty());
+        QCOMPARE(QFileInfo(elsewhere).permissions(), QFileDevice::Permissions(0x7777));
+
+        const QString loose = scratch.filePath(QStringLiteral("loose"));
+        QVERIFY(QDir().mkpath(loose));
+        QFile::setPermissions(loose, QFileDevice::Permissions(0x7777));
+        DesktopNotificationClient second;
+        second.initialize(QStringLiteral("Open notification"), loose + QStringLiteral("/shown.json"));
+        QCoro::waitFor(second.show(4, NotificationContent{}));
+        QCOMPARE(QFileInfo(loose).permissions(),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                     QFileDevice::WriteUser | QFileDevice::ExeUser);
+        QVERIFY(QFileInfo::exists(loose + QStringLiteral("/shown.json")));
     }
 
     void reportsTheCapabilities()

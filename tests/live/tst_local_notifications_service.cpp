@@ -1,6 +1,7 @@
 #include "cache/repository_manager.h"
 #include "core/debug_output.h"
 #include "core/secure_store.h"
+#include "i18n/locale_settings.h"
 #include "live/local_notifications_service.h"
 #include "peers/notification_server.h"
 
@@ -148,6 +149,32 @@ private slots:
         QCOMPARE(bodyOf(calls.at(0)), QStringLiteral("Ana wants to join your team!"));
         QCOMPARE(replacedOf(calls.at(0)), 0u);
         QVERIFY(replacedOf(calls.at(1)) != 0);
+    }
+
+    // The desktop speaks English; the person picked Spanish in the client.
+    void aNotificationSpeaksTheClientsLanguageAndLeavesItChosen()
+    {
+        qputenv("LANGUAGE", "en");
+        QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::es));
+        auto english = qScopeGuard([] {
+            QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en));
+            qunsetenv("LANGUAGE");
+        });
+        ConnectionRequest request;
+        request.id = QStringLiteral("r-2");
+        request.sender = QStringLiteral("u-ana");
+        request.receiver = QStringLiteral("u-me");
+        request.createdAt = request.updatedAt = Moment::now();
+
+        QCoro::waitFor(m_service->requestConnection(request));
+        show(messageIn(QStringLiteral("A"), QStringLiteral("u-ana"), QStringLiteral("hola")));
+        const auto calls = notifies();
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(titleOf(calls.at(0)), QStringLiteral("¡Nuevo Aliado!"));
+        QCOMPARE(bodyOf(calls.at(0)), QStringLiteral("¡Ana quiere sumarse a tu equipo!"));
+        QCOMPARE(calls.at(1).arguments.value(5).toStringList().value(1), QStringLiteral("Responder"));
+        QCOMPARE(LocaleSettings::instance().currentLocale(), AppLocale::es);
+        QVERIFY(!LocaleSettings::instance().followsDeviceLocale());
     }
 
     void deleteAllEmptiesTheBufferAndClosesEverything()

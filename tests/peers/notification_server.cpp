@@ -25,13 +25,16 @@ NotificationServer::~NotificationServer()
     m_process.waitForFinished(1000);
 }
 
-bool NotificationServer::start()
+bool NotificationServer::start(const QStringList &capabilities)
 {
     // Debian's python3 owns the dbusmock package, whatever python3 comes first on PATH.
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(QStringLiteral("/usr/bin/python3"),
-                    {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"),
-                     QStringLiteral("notification_daemon")});
+    QStringList arguments{QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"),
+                          QStringLiteral("notification_daemon")};
+    if (!capabilities.isEmpty())
+        arguments << QStringLiteral("--parameters")
+                  << QStringLiteral("{\"capabilities\": \"%1\"}").arg(capabilities.join(u' '));
+    m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
     if (!m_process.waitForStarted(5000))
         return false;
     QDeadlineTimer deadline(10000);

@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 // A real freedesktop notification server on the session bus for tests:
@@ -17,8 +18,9 @@ public:
     NotificationServer();
     ~NotificationServer();
 
-    // Starts the server and waits until its bus name is owned.
-    bool start();
+    // Starts the server and waits until its bus name is owned; `capabilities`
+    // replaces the template's own list (which has "body-markup").
+    bool start(const QStringList &capabilities = {});
     QList<Call> calls() const;
     QList<Call> callsOf(const QString &method) const;
     void clearCalls() const;

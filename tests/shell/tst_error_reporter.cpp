@@ -5,6 +5,7 @@
 #include "core/failures.h"
 #include "core/logger.h"
 #include "peers/raw_http_server.h"
+#include "shell/crash_report_store.h"
 #include "shell/error_reporter.h"
 #include "shell/sentry_talker_observer.h"
 
@@ -583,6 +584,26 @@ private slots:
         thirdStart.init(options(dsnOf(server)));
         nextDelivery(deliveredLater, server);
         QVERIFY(!QFile::exists(path));
+    }
+
+    void aCrashReportNeedsAWholeEventId_data()
+    {
+        QTest::addColumn<QString>("eventId");
+        QTest::addColumn<bool>("written");
+        const QString id = QString(32, u'a');
+        QTest::newRow("well formed") << id << true;
+        QTest::newRow("trailing line break") << id + QLatin1Char('\n') << false;
+        QTest::newRow("upper case") << QString(32, u'A') << false;
+    }
+
+    void aCrashReportNeedsAWholeEventId()
+    {
+        QFETCH(QString, eventId);
+        QTemporaryDir folder;
+        const CrashReportStore store(folder.filePath(QStringLiteral("reports")));
+        const QString path = store.write(QJsonObject{{QStringLiteral("event_id"), eventId}});
+        QTEST(!path.isEmpty(), "written");
+        QTEST(store.pending().size() == 1, "written");
     }
 
     void unreadableCrashReportsAreDropped()

@@ -41,6 +41,8 @@ class TestStagingDirectories : public QObject {
 private slots:
     void init();
     void createsExclusiveStages();
+    void provenanceTextsEndWhereTheyEnd_data();
+    void provenanceTextsEndWhereTheyEnd();
     void sealsAndVerifiesAStage();
     void ordersPathsByUtf8Bytes();
     void refusesNonCanonicalMarkers_data();
@@ -84,6 +86,23 @@ void TestStagingDirectories::createsExclusiveStages() {
     QVERIFY(StagingDirectories::createOwnedStagingDirectory(m_parent) != stage);
     QVERIFY_THROWS_EXCEPTION(UpdateFileSystemError,
                              StagingDirectories::createOwnedStagingDirectory(QStringLiteral("/")));
+}
+
+void TestStagingDirectories::provenanceTextsEndWhereTheyEnd_data() {
+    QTest::addColumn<QString>("nonce");
+    QTest::addColumn<QString>("digest");
+    QTest::addColumn<bool>("valid");
+    const QString nonce = QStringLiteral("1b4e28ba-2fa1-41d2-883f-0016d3cca427");
+    QTest::newRow("well formed") << nonce << digestA << true;
+    QTest::newRow("trailing line break") << nonce + QLatin1Char('\n') << digestA + QLatin1Char('\n') << false;
+    QTest::newRow("leading line break") << QLatin1Char('\n') + nonce << QLatin1Char('\n') + digestA << false;
+}
+
+void TestStagingDirectories::provenanceTextsEndWhereTheyEnd() {
+    QFETCH(QString, nonce);
+    QFETCH(QString, digest);
+    QTEST(StagedUpdateProvenance::isNonce(nonce), "valid");
+    QTEST(StagedUpdateProvenance::isDigest(digest), "valid");
 }
 
 void TestStagingDirectories::sealsAndVerifiesAStage() {

@@ -23,7 +23,7 @@ QString subtitleOf(const LanSessionState &state, const LanPanelLook &look)
     const bool failed = state.state == LanConnectionState::error ||
                         (state.state == LanConnectionState::disconnected && !state.error.value_or(QString()).isEmpty());
     if (failed)
-        return text(QStringLiteral("LAN.STATUS.ERROR")) + QStringLiteral(": ") + state.error.value_or(QString());
+        return text(QStringLiteral("LAN.STATUS.ERROR")) + QStringLiteral(": ") + text(state.error.value_or(QString()));
     return text(QStringLiteral("LAN.STATUS.DISCONNECTED"));
 }
 

@@ -189,7 +189,7 @@ QCoro::Task<QVariant> LinuxNativeInstaller::installUpdate(QVariantMap request) {
         requiredText(request, "channel") != QLatin1String("stable"))
         refuse(QStringLiteral("InvalidRequest"), QStringLiteral("installUpdate serves only linux/stable."));
     static const QRegularExpression uuid(
-        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
     if (!uuid.match(record.transactionId).hasMatch() || !StagedUpdateProvenance::isDigest(record.stageProvenanceSha256) ||
         !StagedUpdateProvenance::isDigest(record.expectedArtifactSha256))
         refuse(QStringLiteral("InvalidRequest"), QStringLiteral("installUpdate got a malformed transaction."));
