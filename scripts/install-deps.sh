@@ -35,6 +35,8 @@ packages=(
   xvfb xauth x11-apps imagemagick
   # stand-in service
   nodejs npm
+  # release folders and packages: scripts/package-release.sh zips a release; dpkg-deb comes with dpkg
+  zip
 )
 
 sudo_cmd=()
