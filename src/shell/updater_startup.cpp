@@ -55,7 +55,11 @@ std::shared_ptr<DesktopUpdaterController> createController(Logger &logger, std::
 }
 
 QCoro::Task<> awaitStartupCheck(std::shared_ptr<DesktopUpdaterController> controller) {
-    if (!controller || controller->startFinished())
+    if (!controller)
+        co_return;
+    // Runs on in the background when the start takes longer than the window waits.
+    controller->checkVersionAfterStart();
+    if (controller->startFinished())
         co_return;
     co_await nextEmission(controller.get(), &DesktopUpdaterController::startCompleted, startupCheckLimit);
 }

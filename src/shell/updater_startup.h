@@ -9,7 +9,7 @@ class DesktopUpdaterController;
 class Logger;
 
 // The self-updater's part of start-up: the feed address from "API_URL", the
-// eight UPDATER texts of the translations current at this moment, the
+// UPDATER texts of the translations current at this moment, the
 // recovery store in the application-support directory, and the one update
 // controller, which starts reconciling and checking on its own.
 namespace UpdaterStartup {
@@ -19,9 +19,11 @@ namespace UpdaterStartup {
 // closes the client once an install has been handed over.
 std::shared_ptr<DesktopUpdaterController> createController(Logger &logger, std::function<void()> endApplication);
 
-// Awaits the controller's own reconciliation and check, for a few seconds
-// at most: a silent feed must not hold the window back. What arrives later
-// still shows through the controller's state.
+// Starts start-up's own check, which runs once the controller's start has
+// ended without one (a failed reconciliation), and awaits the controller's
+// reconciliation and check for a few seconds at most: a silent feed must not
+// hold the window back. What arrives later still shows through the
+// controller's state.
 QCoro::Task<> awaitStartupCheck(std::shared_ptr<DesktopUpdaterController> controller);
 
 } // namespace UpdaterStartup

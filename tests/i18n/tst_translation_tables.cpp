@@ -70,7 +70,7 @@ const QMap<QString, int> expectedGroupCounts = {
     {"LAN.STATUS", 10},
     {"LAN.ERRORS", 1},
     {"NETBIRD_CLI", 5},
-    {"UPDATER", 8},
+    {"UPDATER", 14},
 };
 
 const QStringList topLevelOrder = {
@@ -175,7 +175,7 @@ class TestTranslationTables : public QObject {
 
 private slots:
     void treeHasEveryKeyOfTheTablesPerGroup() {
-        QCOMPARE(Translations::keys().size(), 446);
+        QCOMPARE(Translations::keys().size(), 452);
         QCOMPARE(QStringList(Translations::keys()).removeDuplicates(), 0);
         QCOMPARE(countKeys(Translations::keys()), expectedGroupCounts);
     }
@@ -193,7 +193,7 @@ private slots:
         QStringList keys;
         countTable(table, {}, counts, keys);
         QCOMPARE(counts, expectedGroupCounts);
-        QCOMPARE(keys.size(), 446);
+        QCOMPARE(keys.size(), 452);
         QStringList sortedTreeKeys = Translations::keys();
         sortedTreeKeys.sort();
         keys.sort();

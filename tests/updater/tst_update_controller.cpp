@@ -86,6 +86,12 @@ private slots:
     void recoversWithoutTransactionId();
     void reconcilesTheNativeAnswer_data();
     void reconcilesTheNativeAnswer();
+    void offersNoDownloadWhereThisCopyCannotInstall_data();
+    void offersNoDownloadWhereThisCopyCannotInstall();
+    void endsARolledBackInstall_data();
+    void endsARolledBackInstall();
+    void startUpChecksWhenTheStartDidNot_data();
+    void startUpChecksWhenTheStartDidNot();
     void retriesAStuckTransactionSixTimes();
     void recoversWithoutNativeSide();
 
@@ -464,10 +470,8 @@ void TestUpdateController::reconcilesTheNativeAnswer_data() {
                                          << "Pending install did not complete after relaunch." << true;
     QTest::newRow("manual action") << QVariant(7) << QVariant(2) << "42"
                                    << "Native helper did not confirm a completed install." << true;
-    QTest::newRow("rolled back cleanly") << QVariant(6) << QVariant(2) << "10"
-                                         << "Native helper did not confirm a completed install." << false;
-    QTest::newRow("rejected") << QVariant(6) << QVariant(3) << "10"
-                              << "Native helper did not confirm a completed install." << true;
+    QTest::newRow("cancelled") << QVariant(4) << QVariant(2) << "10"
+                               << "Native helper did not confirm a completed install." << false;
 }
 
 void TestUpdateController::reconcilesTheNativeAnswer() {
@@ -494,6 +498,132 @@ void TestUpdateController::reconcilesTheNativeAnswer() {
     QCOMPARE(controller->state().kind, Kind::failed);
     QCOMPARE(failureText(controller->state()), failure);
     QCOMPARE(m_feed->server().requestCount(QStringLiteral("/app-release")), 0);
+}
+
+void TestUpdateController::offersNoDownloadWhereThisCopyCannotInstall_data() {
+    QTest::addColumn<QVariant>("canInstall");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("blocker");
+    QTest::addColumn<bool>("freshDownload");
+    using Blocker = UpdateState::InstallBlocker;
+    QTest::newRow("system copy") << QVariant(false) << "ApplicationFolderNotWritable" << int(Blocker::systemCopy) << true;
+    QTest::newRow("build tree") << QVariant(false) << "BuildTree" << int(Blocker::buildTree) << true;
+    QTest::newRow("helper missing") << QVariant(false) << "HelperUnavailable" << int(Blocker::helperMissing) << true;
+    QTest::newRow("packaged") << QVariant(false) << "Packaged" << int(Blocker::packaged) << false;
+}
+
+// Decided before anything is offered: the dialog names the way out, and
+// nothing is downloaded that the hand-off would refuse.
+void TestUpdateController::offersNoDownloadWhereThisCopyCannotInstall() {
+    QFETCH(QVariant, canInstall);
+    QFETCH(QString, reason);
+    QFETCH(int, blocker);
+    QFETCH(bool, freshDownload);
+    m_channel->handle(QStringLiteral("getInstallCapability"), [canInstall, reason](const QVariant &) {
+        return QVariantMap{{QStringLiteral("canInstall"), canInstall},
+                           {QStringLiteral("reason"), reason},
+                           {QStringLiteral("detail"), QStringLiteral("The reason in full.")},
+                           {QStringLiteral("applicationDirectory"), QStringLiteral("/usr/lib/quorvane")}};
+    });
+    m_feed->publish({});
+    auto controller = makeController();
+    QCOMPARE(controller->state().kind, Kind::freshInstallRequired);
+    QCOMPARE(int(controller->state().installBlocker), blocker);
+    QCOMPARE(controller->state().applicationFolder, QStringLiteral("/usr/lib/quorvane"));
+    QCOMPARE(controller->state().mandatoryOrEnforced, false);
+    QCOMPARE(controller->state().freshInstall.has_value(), freshDownload);
+    if (freshDownload)
+        QCOMPARE(controller->state().freshInstall->downloadUrl, controller->activeDescriptor()->artifact.url);
+    else
+        QVERIFY_THROWS_EXCEPTION(UpdateStateError, runTask(controller->openFreshInstallDownload()));
+    QVERIFY_THROWS_EXCEPTION(UpdateStateError, runTask(controller->downloadUpdate()));
+    QCOMPARE(m_feed->server().requestCount(controller->activeDescriptor()->artifact.url.path()), 0);
+    QVERIFY(!m_channel->calls().contains(QStringLiteral("installUpdate")));
+}
+
+void TestUpdateController::endsARolledBackInstall_data() {
+    QTest::addColumn<QVariant>("resultCode");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("rolled back cleanly") << QVariant(2) << QString();
+    QTest::newRow("rejected") << QVariant(3) << "The copied application differs from the stage.";
+    QTest::newRow("relaunch failure") << QVariant(8) << "The new version did not start.";
+}
+
+// One rollback must not stop every later update: the install is over, its
+// marker and stage go, the user is told once, and the check offers the
+// release again.
+void TestUpdateController::endsARolledBackInstall() {
+    QFETCH(QVariant, resultCode);
+    QFETCH(QString, detail);
+    m_feed->publish({});
+    auto stager = makeController();
+    stageRelease(*stager);
+    const QString stage = *stager->stagingPath();
+    runTask(m_store->writePendingInstall(pendingMarker(20, stage)));
+    m_channel->handle(QStringLiteral("queryInstallTransaction"), [resultCode, detail](const QVariant &arguments) {
+        QVariantMap answer{{QStringLiteral("transactionId"), arguments.toMap().value(QStringLiteral("transactionId"))},
+                           {QStringLiteral("state"), 6},
+                           {QStringLiteral("resultCode"), resultCode}};
+        if (!detail.isEmpty())
+            answer.insert(QStringLiteral("detail"), detail);
+        return answer;
+    });
+    const int checksBefore = m_feed->server().requestCount(QStringLiteral("/app-release"));
+    auto controller = makeController();
+    QVERIFY(!QFile::exists(m_store->markerPath()));
+    QVERIFY(!QFileInfo::exists(stage));
+    QCOMPARE(m_feed->server().requestCount(QStringLiteral("/app-release")), checksBefore + 1);
+    QCOMPARE(controller->state().kind, Kind::available);
+    QCOMPARE(controller->activeDescriptor()->version, QStringLiteral("2.0.0"));
+    QVERIFY(controller->rollbackNotice());
+    QCOMPARE(controller->rollbackNotice()->updateVersion(), QStringLiteral("2.0.0"));
+    QCOMPARE(controller->rollbackNotice()->appVersion(), QStringLiteral("1.0.0+10"));
+    const QString report = controller->rollbackNotice()->toPlainText();
+    QVERIFY2(report.contains(QStringLiteral("Failure: The update could not start; the previous version was kept.")),
+             qPrintable(report));
+    QVERIFY2(report.contains(detail), qPrintable(report));
+    controller->dismissRollbackNotice();
+    QVERIFY(!controller->rollbackNotice());
+    auto nextStart = makeController();
+    QVERIFY(!nextStart->rollbackNotice());
+    QCOMPARE(nextStart->state().kind, Kind::available);
+}
+
+void TestUpdateController::startUpChecksWhenTheStartDidNot_data() {
+    QTest::addColumn<QVariant>("state");
+    QTest::addColumn<QVariant>("resultCode");
+    QTest::addColumn<int>("checksOfTheStart");
+    QTest::addColumn<int>("checksInAll");
+    QTest::addColumn<int>("finalKind");
+    QTest::newRow("no marker") << QVariant() << QVariant() << 1 << 1 << int(Kind::available);
+    QTest::newRow("manual action") << QVariant(7) << QVariant(2) << 0 << 1 << int(Kind::available);
+    QTest::newRow("native side still stuck") << QVariant(1) << QVariant(7) << 0 << 0 << int(Kind::installing);
+}
+
+void TestUpdateController::startUpChecksWhenTheStartDidNot() {
+    QFETCH(QVariant, state);
+    QFETCH(QVariant, resultCode);
+    QFETCH(int, checksOfTheStart);
+    QFETCH(int, checksInAll);
+    QFETCH(int, finalKind);
+    if (state.isValid()) {
+        runTask(m_store->writePendingInstall(pendingMarker()));
+        const auto answer = [state, resultCode](const QVariant &arguments) {
+            return QVariantMap{
+                {QStringLiteral("transactionId"), arguments.toMap().value(QStringLiteral("transactionId"))},
+                {QStringLiteral("state"), state},
+                {QStringLiteral("resultCode"), resultCode}};
+        };
+        m_channel->handle(QStringLiteral("queryInstallTransaction"), answer);
+        m_channel->handle(QStringLiteral("recoverPendingInstallTransaction"), answer);
+    }
+    m_feed->publish({});
+    auto controller = makeController();
+    QCOMPARE(m_feed->server().requestCount(QStringLiteral("/app-release")), checksOfTheStart);
+    runTask(controller->checkVersionAfterStart());
+    runTask(controller->checkVersionAfterStart());
+    QCOMPARE(m_feed->server().requestCount(QStringLiteral("/app-release")), checksInAll);
+    QCOMPARE(int(controller->state().kind), finalKind);
 }
 
 void TestUpdateController::retriesAStuckTransactionSixTimes() {

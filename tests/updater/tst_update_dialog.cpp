@@ -45,6 +45,10 @@ private slots:
     void describesEachState();
     void namesTheSupportPolicy();
     void requestsTheDialogOnceAndNotWhenSkipped();
+    void tellsACopyThatCannotInstallItsWayOut_data();
+    void tellsACopyThatCannotInstallItsWayOut();
+    void tellsARollbackOnceBeforeTheOffer_data();
+    void tellsARollbackOnceBeforeTheOffer();
     void tellsARefusedActionButNotAFailureTheStateShows();
     void runsTheDialogsInAWindow_data();
     void runsTheDialogsInAWindow();
@@ -257,6 +261,110 @@ void TestUpdateDialog::requestsTheDialogOnceAndNotWhenSkipped() {
     QCoreApplication::processEvents();
     QCOMPARE(opened.count(), 1);
     QVERIFY(!requests.pending());
+}
+
+void TestUpdateDialog::tellsACopyThatCannotInstallItsWayOut_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QStringList>("actions");
+    const QStringList fresh{QStringLiteral("dismissFresh"), QStringLiteral("downloadLatest")};
+    QTest::newRow("system copy") << "en" << "ApplicationFolderNotWritable"
+                                 << "This copy is installed in /usr/lib/quorvane, which your user cannot replace, so it "
+                                    "cannot update itself. Download version 2.0.0 and install it in your home folder."
+                                 << fresh;
+    QTest::newRow("build tree") << "en" << "BuildTree"
+                                << "This copy runs from a build tree, so it cannot update itself. Download version "
+                                   "2.0.0 and install it in your home folder."
+                                << fresh;
+    QTest::newRow("helper missing") << "es" << "HelperUnavailable"
+                                    << "Falta el asistente de actualización junto a esta copia, así que no puede "
+                                       "actualizarse sola. Descarga la versión 2.0.0 e instálala de nuevo."
+                                    << fresh;
+    QTest::newRow("packaged") << "en" << "Packaged"
+                              << "This copy was installed by your system's package manager. Version 2.0.0 comes "
+                                 "through it: update with your package manager."
+                              << QStringList{QStringLiteral("dismissFresh")};
+    QTest::newRow("packaged es") << "es" << "Packaged"
+                                 << "Esta copia la instaló el gestor de paquetes de tu sistema. La versión 2.0.0 llega "
+                                    "a través de él: actualiza con tu gestor de paquetes."
+                                 << QStringList{QStringLiteral("dismissFresh")};
+}
+
+void TestUpdateDialog::tellsACopyThatCannotInstallItsWayOut() {
+    QFETCH(QString, language);
+    QFETCH(QString, reason);
+    QFETCH(QString, content);
+    QFETCH(QStringList, actions);
+    QCoro::waitFor(LocaleSettings::instance().setLocale(language == QLatin1String("es") ? AppLocale::es : AppLocale::en));
+    m_channel->handle(QStringLiteral("getInstallCapability"), [reason](const QVariant &) {
+        return QVariantMap{{QStringLiteral("canInstall"), false},
+                           {QStringLiteral("reason"), reason},
+                           {QStringLiteral("applicationDirectory"), QStringLiteral("/usr/lib/quorvane")}};
+    });
+    auto controller = makeController({}, translatedUpdateTexts());
+    UpdateDialogModel model;
+    model.setController(controller.get());
+    QCOMPARE(model.content(), content);
+    QStringList keys;
+    for (const QVariant &action : model.actions())
+        keys << action.toMap().value(QStringLiteral("key")).toString();
+    QCOMPARE(keys, actions);
+    QVERIFY(UpdateDialogModel::shouldShowDialog(*controller));
+}
+
+void TestUpdateDialog::tellsARollbackOnceBeforeTheOffer_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("content");
+    QTest::newRow("en") << "en" << "Update could not start"
+                        << "Version 2.0.0 could not start, so the previous version was kept. You can try the update "
+                           "again later.";
+    QTest::newRow("es") << "es" << "No se pudo iniciar la actualización"
+                        << "La versión 2.0.0 no pudo iniciarse, así que se mantuvo la versión anterior. Puedes volver "
+                           "a intentar la actualización más tarde.";
+}
+
+void TestUpdateDialog::tellsARollbackOnceBeforeTheOffer() {
+    QFETCH(QString, language);
+    QFETCH(QString, title);
+    QFETCH(QString, content);
+    QCoro::waitFor(LocaleSettings::instance().setLocale(language == QLatin1String("es") ? AppLocale::es : AppLocale::en));
+    JsonFileUpdateRecoveryStore store(m_temp->path() + QStringLiteral("/marker.json"));
+    runTask(store.writePendingInstall(UpdateInstallRecoveryMarker::pendingV3(
+        QStringLiteral("1.5.0"), m_now, std::nullopt, QStringLiteral("com.quorvane.app"), QString(64, QLatin1Char('a')),
+        m_temp->path() + QStringLiteral("/desktop_updater_stage_gone"),
+        QStringLiteral("0b1d2c3e-4f5a-4b6c-8d7e-9f0a1b2c3d4e"), 20, QStringLiteral("2.0.0"))));
+    m_channel->handle(QStringLiteral("queryInstallTransaction"), [](const QVariant &arguments) {
+        return QVariantMap{{QStringLiteral("transactionId"), arguments.toMap().value(QStringLiteral("transactionId"))},
+                           {QStringLiteral("state"), 6},
+                           {QStringLiteral("resultCode"), 8},
+                           {QStringLiteral("detail"), QStringLiteral("The new version did not start.")}};
+    });
+    auto controller = makeController({}, translatedUpdateTexts());
+    QCOMPARE(controller->state().kind, Kind::available);
+    UpdateDialogModel model;
+    model.setController(controller.get());
+    QCOMPARE(model.title(), title);
+    QCOMPARE(model.content(), content);
+    QStringList keys;
+    for (const QVariant &action : model.actions())
+        keys << action.toMap().value(QStringLiteral("key")).toString();
+    QCOMPARE(keys, (QStringList{QStringLiteral("viewReport"), QStringLiteral("close")}));
+    QVERIFY(model.canDismiss());
+    QVERIFY(model.problemReportText().contains(QStringLiteral("The new version did not start.")));
+
+    UpdateDialogRequests requests;
+    QSignalSpy opened(&requests, &UpdateDialogRequests::openRequested);
+    requests.setControllerObject(controller.get());
+    QVERIFY(opened.wait());
+    requests.dialogClosed();
+    QVERIFY(!controller->rollbackNotice());
+    // The offer the notice held back opens the dialog next.
+    QVERIFY(opened.wait());
+    QCOMPARE(opened.count(), 2);
+    QCOMPARE(model.title(), translatedUpdateTexts().updateAvailableText.value());
+    QCOMPARE(model.actions().last().toMap().value(QStringLiteral("key")).toString(), QStringLiteral("download"));
 }
 
 void TestUpdateDialog::tellsARefusedActionButNotAFailureTheStateShows() {

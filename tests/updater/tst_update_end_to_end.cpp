@@ -18,7 +18,7 @@ private slots:
     void init();
     void installsAndRelaunchesTheNewVersion();
     void putsTheOldVersionBackWhenTheStageChanges();
-    void aRefusedHandOffFailsOnceAndLaterStartsCheckAgain();
+    void aCopyWithoutHelperDownloadsNothing();
     void aTransactionSettledByAnotherStartIsNotInstalled();
 
 private:
@@ -124,24 +124,31 @@ void TestUpdateEndToEnd::installsAndRelaunchesTheNewVersion() {
 void TestUpdateEndToEnd::putsTheOldVersionBackWhenTheStageChanges() {
     startClient({QStringLiteral("--corrupt-stage")});
     QCOMPARE(results().value(0), QStringLiteral("1.0.0+10 UpdateAvailable"));
-    QTRY_COMPARE_WITH_TIMEOUT(results().size(), 2, 60000);
-    QCOMPARE(results().value(1),
-             QStringLiteral("1.0.0+10 UpdateFailed Native helper did not confirm a completed install."));
+    // The old version, started again by the helper, tells the rollback and
+    // is offered the release again.
+    QTRY_COMPARE_WITH_TIMEOUT(results().size(), 3, 60000);
+    QCOMPARE(results().value(1), QStringLiteral("rolled back 2.0.0"));
+    QCOMPARE(results().value(2), QStringLiteral("1.0.0+10 UpdateAvailable"));
     QCOMPARE(folderFile(QStringLiteral("data/assets/version.json")),
              QByteArray(R"({"version":"1.0.0","build_number":10})"));
     QVERIFY(!QFile::exists(m_app + QStringLiteral("/data/assets/only-in-2.0.0.txt")));
+    const QString home = QDir(m_home->path()).canonicalPath();
+    QVERIFY(!QFile::exists(home + QStringLiteral("/.local/share/Quorvane/quorvane/desktop_updater/pending-install-stable.json")));
 }
 
-void TestUpdateEndToEnd::aRefusedHandOffFailsOnceAndLaterStartsCheckAgain() {
+// The copy cannot replace itself: every start tells so and offers the fresh
+// download, and none downloads the artifact.
+void TestUpdateEndToEnd::aCopyWithoutHelperDownloadsNothing() {
     QVERIFY(QFile::remove(m_app + QStringLiteral("/quorvane-update-helper")));
     startClient();
-    QCOMPARE(results().value(0), QStringLiteral("1.0.0+10 UpdateAvailable"));
-    QVERIFY2(results().value(1).startsWith(QStringLiteral("hand-off failed: ")), qPrintable(results().value(1)));
     startClient();
-    QCOMPARE(results().value(2),
-             QStringLiteral("1.0.0+10 UpdateFailed Native helper did not confirm a completed install."));
-    startClient();
-    QCOMPARE(results().value(3), QStringLiteral("1.0.0+10 UpdateAvailable"));
+    QCOMPARE(results(), (QStringList{QStringLiteral("1.0.0+10 UpdateFreshInstallRequired"),
+                                     QStringLiteral("1.0.0+10 UpdateFreshInstallRequired")}));
+    QCOMPARE(m_feed->server().requestCount(QStringLiteral("/artifact.zip")), 0);
+    const QString home = QDir(m_home->path()).canonicalPath();
+    QCOMPARE(QDir(home + QStringLiteral("/tmp")).entryList({QStringLiteral("desktop_updater_stage_*")}, QDir::Dirs),
+             QStringList());
+    QVERIFY(!QFile::exists(home + QStringLiteral("/.local/share/Quorvane/quorvane/desktop_updater/pending-install-stable.json")));
 }
 
 void TestUpdateEndToEnd::aTransactionSettledByAnotherStartIsNotInstalled() {

@@ -1,8 +1,9 @@
 // The client of the end-to-end update test: the update controller with the
 // real Linux native side and recovery store, trusting the test's key. It
 // appends "<version> <state> <failure>" to the result file once its start
-// has settled; when an update is offered it downloads it and hands it off,
-// and the native side ends it.
+// has settled, preceded by "rolled back <version>" when the start found a
+// rolled-back install; when an update is offered and no rollback is to be
+// told it downloads it and hands it off, and the native side ends it.
 //
 //   update_e2e_client --feed URL --key-id ID --public-key KEY --result FILE [--corrupt-stage | --settle-record]
 //
@@ -79,6 +80,9 @@ void appendResult(const QString &path, const QString &line) {
 // process, as it ends the application.
 QCoro::Task<std::optional<int>> run(DesktopUpdaterController *controller, QString resultPath, bool corruptStage) {
     co_await controller->waitForStart();
+    const std::optional<UpdateProblemReport> &rollback = controller->rollbackNotice();
+    if (rollback)
+        appendResult(resultPath, QStringLiteral("rolled back ") + rollback->updateVersion().value_or(QString()));
     const UpdateState &state = controller->state();
     std::optional<QString> version = controller->currentVersionText();
     if (state.problemReport && state.problemReport->appVersion())
@@ -87,7 +91,7 @@ QCoro::Task<std::optional<int>> run(DesktopUpdaterController *controller, QStrin
                                  .arg(version.value_or(QStringLiteral("?")),
                                       UpdateState::kindName(state.kind), updateFailureText(state.error))
                                  .trimmed());
-    if (state.kind != UpdateState::Kind::available)
+    if (state.kind != UpdateState::Kind::available || rollback)
         co_return 0;
     try {
         co_await controller->downloadUpdate();

@@ -130,12 +130,31 @@ QCoro::Task<> DesktopUpdaterController::recoverThenCheckVersionQuietly() {
     if (!self)
         co_return;
     const UpdateState::Kind kind = m_state.kind;
-    if (kind != UpdateState::Kind::failed && kind != UpdateState::Kind::installing)
+    if (kind != UpdateState::Kind::failed && kind != UpdateState::Kind::installing) {
+        m_checkedAtStart = true;
         co_await checkVersionQuietly();
+    }
     if (!self)
         co_return;
     m_startFinished = true;
     emit startCompleted();
+}
+
+QCoro::Task<> DesktopUpdaterController::checkVersionAfterStart() {
+    QPointer<DesktopUpdaterController> self(this);
+    co_await waitForStart();
+    if (!self || m_checkedAtStart || m_state.kind == UpdateState::Kind::installing)
+        co_return;
+    m_checkedAtStart = true;
+    co_await checkVersionQuietly();
+}
+
+void DesktopUpdaterController::dismissRollbackNotice() {
+    if (!m_rollbackNotice)
+        return;
+    m_rollbackNotice.reset();
+    if (!m_disposed)
+        emit changed();
 }
 
 QCoro::Task<> DesktopUpdaterController::checkVersionQuietly() {
@@ -253,12 +272,60 @@ QCoro::Task<> DesktopUpdaterController::runCheck() {
     clearStageFields();
     record(Level::info, Stage::descriptor,
            QStringLiteral("Update selected: %1 (%2/%3).").arg(descriptor.version, descriptor.platform, descriptor.channel));
-    if (m_freshInstall)
+    const InstallRefusal refusal = co_await askInstallCapability();
+    if (self)
+        offerRelease(*result, policy, mandatory, enforced, refusal);
+}
+
+// A copy that cannot replace itself is told so before anything is
+// downloaded: its way out is a fresh download (the item's own, else the
+// artifact the feed names) or, for a packaged copy, the package manager.
+void DesktopUpdaterController::offerRelease(const UpdateCheckResult &result,
+                                            const std::optional<ReleaseSupportPolicy> &policy, bool mandatory,
+                                            bool enforced, const InstallRefusal &refusal) {
+    using Blocker = UpdateState::InstallBlocker;
+    if (refusal.blocker == Blocker::packaged) {
+        m_freshInstall.reset();
+        setState(UpdateState::installBlocked(refusal.blocker, refusal.applicationFolder, std::nullopt, false));
+    } else if (m_freshInstall) {
         setState(UpdateState::freshInstallRequired(*m_freshInstall, mandatory || enforced));
-    else if (!policy || !enforced)
+    } else if (refusal.blocker != Blocker::none) {
+        m_freshInstall = ReleaseFreshInstall{result.descriptor.artifact.url, std::nullopt};
+        setState(UpdateState::installBlocked(refusal.blocker, refusal.applicationFolder, m_freshInstall,
+                                             mandatory || enforced));
+    } else if (!policy || !enforced) {
         setState(UpdateState::available(mandatory, policy));
-    else
+    } else {
         setState(UpdateState::blockedBySupportPolicy());
+    }
+}
+
+QCoro::Task<DesktopUpdaterController::InstallRefusal> DesktopUpdaterController::askInstallCapability() {
+    using Blocker = UpdateState::InstallBlocker;
+    std::shared_ptr<DesktopUpdaterPlatform> platform = m_options.platform;
+    QPointer<DesktopUpdaterController> self(this);
+    QVariantMap answer;
+    try {
+        answer = co_await platform->getInstallCapability();
+    } catch (...) {
+        // Not knowing leaves the decision to the hand-off, as before.
+        if (self)
+            record(Level::warning, Stage::policy, QStringLiteral("Install capability query failed."),
+                   std::current_exception());
+        co_return InstallRefusal{};
+    }
+    const QVariant canInstall = answer.value(QStringLiteral("canInstall"));
+    if (!self || answer.isEmpty() || (canInstall.typeId() == QMetaType::Bool && canInstall.toBool()))
+        co_return InstallRefusal{};
+    const QString reason = answer.value(QStringLiteral("reason")).toString();
+    record(Level::warning, Stage::policy,
+           QStringLiteral("This copy cannot install updates in place: ") +
+               answer.value(QStringLiteral("detail")).toString());
+    const Blocker blocker = reason == QLatin1String("Packaged")          ? Blocker::packaged
+                            : reason == QLatin1String("BuildTree")         ? Blocker::buildTree
+                            : reason == QLatin1String("HelperUnavailable") ? Blocker::helperMissing
+                                                                           : Blocker::systemCopy;
+    co_return InstallRefusal{blocker, answer.value(QStringLiteral("applicationDirectory")).toString()};
 }
 
 // ---- skip and fresh install --------------------------------------------
@@ -574,9 +641,12 @@ QCoro::Task<bool> DesktopUpdaterController::queryNativeTransaction(UpdateInstall
     }
     if (status.state == Status::State::completed && status.resultCode == Status::ResultCode::succeeded)
         co_return true;
+    if (status.state == Status::State::rolledBack) {
+        co_await endRolledBackInstall(marker, status);
+        co_return false;
+    }
     const QString unconfirmed = QStringLiteral("Native helper did not confirm a completed install.");
-    const bool settled = status.state == Status::State::rolledBack || status.state == Status::State::cancelled ||
-                         status.state == Status::State::expired;
+    const bool settled = status.state == Status::State::cancelled || status.state == Status::State::expired;
     if (status.resultCode == Status::ResultCode::succeeded && settled) {
         const bool cleaned = co_await cleanupRecoveredOwnedStage(marker);
         if (!self)
@@ -588,6 +658,30 @@ QCoro::Task<bool> DesktopUpdaterController::queryNativeTransaction(UpdateInstall
     }
     failRecoveredInstall(marker, unconfirmed, marker.appVersion);
     co_return false;
+}
+
+// The native side put the previous version back: the install is over,
+// whatever the rollback's cause. Its marker and stage go, the user is told
+// once, and the start's check runs as usual.
+QCoro::Task<> DesktopUpdaterController::endRolledBackInstall(UpdateInstallRecoveryMarker marker, Status status) {
+    QPointer<DesktopUpdaterController> self(this);
+    const std::exception_ptr failure =
+        stateFailure(QStringLiteral("The update could not start; the previous version was kept."));
+    const std::exception_ptr cause =
+        status.detail ? stateFailure(QStringLiteral("Native helper rolled the install back: ") + *status.detail)
+                      : failure;
+    co_await cleanupRecoveredOwnedStage(marker);
+    if (!self)
+        co_return;
+    co_await clearPendingRecoveryMarker();
+    if (!self)
+        co_return;
+    record(Level::error, Stage::install, QStringLiteral("The update could not start; the previous version was kept."),
+           cause);
+    m_currentVersionText = marker.appVersion;
+    m_rollbackNotice = m_diagnostics.buildReport(marker.appVersion, failure, marker.stagingPath, marker.updateVersion);
+    if (!m_disposed)
+        emit changed();
 }
 
 QCoro::Task<> DesktopUpdaterController::confirmRelaunchedVersion(UpdateInstallRecoveryMarker marker) {

@@ -8,6 +8,7 @@
 #include "updater/core/update_recovery_store.h"
 #include "updater/core/update_state.h"
 #include "updater/io/bounded_update_transport.h"
+#include "updater/io/native_install_transaction_status.h"
 #include "updater/io/external_url_launcher.h"
 #include "updater/io/update_client.h"
 
@@ -65,6 +66,10 @@ public:
     bool installRunning() const { return m_installRunning; }
     // Whether the reconciliation and quiet check of construction have ended.
     bool startFinished() const { return m_startFinished; }
+    // The report of an install the native side rolled back, found by this
+    // start's reconciliation; none once the user has been told.
+    const std::optional<UpdateProblemReport> &rollbackNotice() const { return m_rollbackNotice; }
+    void dismissRollbackNotice();
 
     // Stores the feed address and starts the reconciliation and quiet check.
     void init(QUrl appArchiveUrl);
@@ -77,6 +82,10 @@ public:
     QCoro::Task<> openFreshInstallDownload();
     QCoro::Task<> restartApp();
     QCoro::Task<> recoverPendingInstall();
+    // Start-up's own check: once the start has ended, the check its
+    // reconciliation skipped (a failure), unless the native side still holds
+    // the install. A failed reconciliation thus never keeps releases away.
+    QCoro::Task<> checkVersionAfterStart();
     QCoro::Task<> openMacOSBackgroundItemsSettings();
     // Drops every listener; the controller is not used afterwards.
     void dispose();
@@ -93,10 +102,18 @@ private:
     QCoro::Task<> recoverThenCheckVersionQuietly();
     QCoro::Task<> checkVersionQuietly();
     QCoro::Task<> runCheck();
+    struct InstallRefusal {
+        UpdateState::InstallBlocker blocker = UpdateState::InstallBlocker::none;
+        QString applicationFolder;
+    };
+    QCoro::Task<InstallRefusal> askInstallCapability();
+    void offerRelease(const UpdateCheckResult &result, const std::optional<ReleaseSupportPolicy> &policy,
+                      bool mandatory, bool enforced, const InstallRefusal &refusal);
     QCoro::Task<> runDownload();
     QCoro::Task<> runRestart();
     QCoro::Task<> runRecovery(UpdateInstallRecoveryMarker marker);
     QCoro::Task<bool> queryNativeTransaction(UpdateInstallRecoveryMarker marker);
+    QCoro::Task<> endRolledBackInstall(UpdateInstallRecoveryMarker marker, NativeInstallTransactionStatus status);
     QCoro::Task<> confirmRelaunchedVersion(UpdateInstallRecoveryMarker marker);
     QCoro::Task<PersistedInstallTransaction> writePendingRecoveryMarker(QString stagingPath,
                                                                        QString transactionId);
@@ -138,9 +155,11 @@ private:
     std::optional<StagedUpdateProvenance> m_stageProvenance;
     std::optional<QString> m_stageProvenanceSha256;
     std::optional<QString> m_currentVersionText;
+    std::optional<UpdateProblemReport> m_rollbackNotice;
 
     bool m_downloadRunning = false;
     bool m_installRunning = false;
     bool m_startFinished = false;
+    bool m_checkedAtStart = false;
     bool m_disposed = false;
 };

@@ -4,8 +4,8 @@
 #include <Qt>
 #include <optional>
 
-// The texts of the update dialogs. Start-up fills eight of them from the
-// translations once; every text left unset falls back to the updater's own
+// The texts of the update dialogs. Start-up fills the first fourteen of them
+// from the translations once; every text left unset falls back to the updater's own
 // fixed English text.
 struct DesktopUpdateLocalization {
     std::optional<Qt::LayoutDirection> textDirection;
@@ -17,6 +17,16 @@ struct DesktopUpdateLocalization {
     std::optional<QString> restartWarningText;
     std::optional<QString> warningCancelText;
     std::optional<QString> warningConfirmText;
+    // The notice of an install the native side rolled back: title, and the
+    // content with the version that could not start.
+    std::optional<QString> rolledBackTitle;
+    std::optional<QString> rolledBackMessage;
+    // A copy that cannot replace itself, by its reason: the system copy's
+    // folder and the version, or the version alone.
+    std::optional<QString> systemCopyText;
+    std::optional<QString> buildTreeText;
+    std::optional<QString> helperMissingText;
+    std::optional<QString> packagedText;
     std::optional<QString> saveFirstText;
     std::optional<QString> downloadLatestText;
     std::optional<QString> freshInstallMessage;

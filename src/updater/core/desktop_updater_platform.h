@@ -25,4 +25,8 @@ public:
     virtual QCoro::Task<QVariantMap> queryInstallTransaction(QString transactionId) = 0;
     virtual QCoro::Task<QVariantMap> recoverPendingInstallTransaction(QString transactionId) = 0;
     virtual QCoro::Task<> openMacOSBackgroundItemsSettings() = 0;
+    // Whether this copy can replace itself: "canInstall" (bool), and when it
+    // cannot, "reason" (a code), "detail" and "applicationDirectory". Empty
+    // when the host cannot tell (no handler).
+    virtual QCoro::Task<QVariantMap> getInstallCapability() = 0;
 };

@@ -14,6 +14,16 @@ UpdateState UpdateState::freshInstallRequired(ReleaseFreshInstall freshInstall, 
     return state;
 }
 
+UpdateState UpdateState::installBlocked(InstallBlocker blocker, QString applicationFolder,
+                                        std::optional<ReleaseFreshInstall> freshInstall, bool mandatoryOrEnforced) {
+    UpdateState state = withKind(Kind::freshInstallRequired);
+    state.installBlocker = blocker;
+    state.applicationFolder = std::move(applicationFolder);
+    state.freshInstall = std::move(freshInstall);
+    state.mandatoryOrEnforced = mandatoryOrEnforced;
+    return state;
+}
+
 UpdateState UpdateState::downloading(qint64 received, qint64 total) {
     UpdateState state = withKind(Kind::downloading);
     state.received = received;

@@ -22,6 +22,9 @@ struct UpdateState {
         failed,
     };
 
+    // Why this copy cannot replace itself.
+    enum class InstallBlocker { none, systemCopy, buildTree, helperMissing, packaged };
+
     Kind kind = Kind::idle;
     // available, readyToInstall
     bool mandatory = false;
@@ -30,6 +33,10 @@ struct UpdateState {
     // freshInstallRequired
     std::optional<ReleaseFreshInstall> freshInstall;
     bool mandatoryOrEnforced = false;
+    // freshInstallRequired of a copy that cannot install in place, with the
+    // folder it runs from; a packaged copy has no fresh-install download
+    InstallBlocker installBlocker = InstallBlocker::none;
+    QString applicationFolder;
     // downloading
     qint64 received = 0;
     qint64 total = 0;
@@ -42,6 +49,8 @@ struct UpdateState {
     static UpdateState available(bool mandatory, std::optional<ReleaseSupportPolicy> policy);
     static UpdateState blockedBySupportPolicy() { return withKind(Kind::blockedBySupportPolicy); }
     static UpdateState freshInstallRequired(ReleaseFreshInstall freshInstall, bool mandatoryOrEnforced);
+    static UpdateState installBlocked(InstallBlocker blocker, QString applicationFolder,
+                                      std::optional<ReleaseFreshInstall> freshInstall, bool mandatoryOrEnforced);
     static UpdateState downloading(qint64 received, qint64 total);
     static UpdateState readyToInstall(bool mandatory);
     static UpdateState installing() { return withKind(Kind::installing); }

@@ -79,3 +79,17 @@ QCoro::Task<> MethodChannelDesktopUpdater::openMacOSBackgroundItemsSettings() {
     const QVariant noArguments;
     co_await m_channel->invokeMethod(method, noArguments);
 }
+
+QCoro::Task<QVariantMap> MethodChannelDesktopUpdater::getInstallCapability() {
+    const QString method = QString::fromLatin1("getInstallCapability");
+    const QVariant noArguments;
+    QVariant answer;
+    try {
+        answer = co_await m_channel->invokeMethod(method, noArguments);
+    } catch (const NativeHandlerMissingError &) {
+        co_return QVariantMap();
+    }
+    if (answer.isNull())
+        co_return QVariantMap();
+    co_return answerMap(answer, method);
+}

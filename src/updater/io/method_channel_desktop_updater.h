@@ -16,6 +16,7 @@ public:
     QCoro::Task<QVariantMap> queryInstallTransaction(QString transactionId) override;
     QCoro::Task<QVariantMap> recoverPendingInstallTransaction(QString transactionId) override;
     QCoro::Task<> openMacOSBackgroundItemsSettings() override;
+    QCoro::Task<QVariantMap> getInstallCapability() override;
 
 private:
     NativeInstallerChannel *m_channel;

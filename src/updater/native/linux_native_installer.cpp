@@ -40,6 +40,16 @@ bool isWithin(const QString &path, const QString &directory) {
     return !directory.isEmpty() && path.startsWith(directory + QLatin1Char('/'));
 }
 
+// A CMake build folder holds the folder or one of its parents up to the home.
+bool insideBuildTree(const QString &folder, const QString &home) {
+    for (QString directory = QDir::cleanPath(folder); isWithin(directory, home) || directory == home;
+         directory = QFileInfo(directory).path()) {
+        if (QFileInfo::exists(directory + QStringLiteral("/CMakeCache.txt")))
+            return true;
+    }
+    return false;
+}
+
 bool ownedAndWritable(const QString &path) {
     struct stat status {};
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 && status.st_uid == ::getuid() &&
@@ -86,6 +96,8 @@ QString LinuxNativeInstaller::recordPath() const {
 QCoro::Task<QVariant> LinuxNativeInstaller::invokeMethod(QString method, QVariant arguments) {
     if (method == QLatin1String("getCurrentVersionInfo"))
         co_return currentVersionInfo();
+    if (method == QLatin1String("getInstallCapability"))
+        co_return installCapability();
     if (method == QLatin1String("installUpdate"))
         co_return co_await installUpdate(arguments.toMap());
     if (method == QLatin1String("queryInstallTransaction"))
@@ -106,17 +118,45 @@ QVariant LinuxNativeInstaller::currentVersionInfo() const {
     };
 }
 
-void LinuxNativeInstaller::checkApplicationFolder() const {
+QVariant LinuxNativeInstaller::installCapability() const {
+    const std::optional<NativePlatformError> refusal = installRefusal();
+    QVariantMap answer{{QStringLiteral("canInstall"), !refusal},
+                       {QStringLiteral("applicationDirectory"), m_paths.applicationDirectory}};
+    if (refusal) {
+        answer.insert(QStringLiteral("reason"), refusal->code());
+        answer.insert(QStringLiteral("detail"), refusal->message());
+    }
+    return answer;
+}
+
+std::optional<NativePlatformError> LinuxNativeInstaller::installRefusal() const {
     const QString folder = m_paths.applicationDirectory;
+    if (QFileInfo::exists(QDir(folder).filePath(packagedMarker())))
+        return NativePlatformError(QStringLiteral("Packaged"),
+                                   QStringLiteral("This copy in %1 was installed by the system's package manager, "
+                                                  "which updates it.")
+                                       .arg(folder));
     if (!isWithin(folder, m_paths.homeDirectory) || !ownedAndWritable(folder) ||
         !ownedAndWritable(QFileInfo(folder).path()))
-        refuse(QStringLiteral("ApplicationFolderNotWritable"),
-               QStringLiteral("This copy of the application is installed in %1, which your user cannot replace. "
-                              "Download the new version instead.")
-                   .arg(folder));
+        return NativePlatformError(
+            QStringLiteral("ApplicationFolderNotWritable"),
+            QStringLiteral("This copy of the application is installed in %1, which your user cannot replace. "
+                           "Download the new version instead.")
+                .arg(folder));
+    if (insideBuildTree(folder, m_paths.homeDirectory))
+        return NativePlatformError(QStringLiteral("BuildTree"),
+                                   QStringLiteral("This copy runs from the build tree in %1, which an update must "
+                                                  "not replace.")
+                                       .arg(folder));
     if (!QFileInfo(QDir(folder).filePath(helperName())).isExecutable())
-        refuse(QStringLiteral("HelperUnavailable"),
-               QStringLiteral("The update helper is missing beside the application in %1.").arg(folder));
+        return NativePlatformError(QStringLiteral("HelperUnavailable"),
+                                   QStringLiteral("The update helper is missing beside the application in %1.").arg(folder));
+    return std::nullopt;
+}
+
+void LinuxNativeInstaller::checkApplicationFolder() const {
+    if (const std::optional<NativePlatformError> refusal = installRefusal())
+        throw *refusal;
 }
 
 QCoro::Task<QVariant> LinuxNativeInstaller::installUpdate(QVariantMap request) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "updater/io/native_installer_channel.h"
+#include "updater/io/native_platform_error.h"
 #include "updater/native/install_transaction_record.h"
 
 #include <functional>
@@ -26,6 +27,9 @@ public:
     };
 
     static QString helperName() { return QStringLiteral("quorvane-update-helper"); }
+    // A file a system package ships in the application folder: its copy is
+    // updated by the package manager, never by itself.
+    static QString packagedMarker() { return QStringLiteral("data/assets/packaged"); }
 
     // The paths of this process: its executable, the per-user
     // application-support directory, the home directory and its arguments.
@@ -45,6 +49,9 @@ private:
     QVariant currentVersionInfo() const;
     QCoro::Task<QVariant> installUpdate(QVariantMap request);
     QVariant transactionStatus(const QVariantMap &arguments, bool recover);
+    QVariant installCapability() const;
+    // Why this copy cannot replace itself; none when it can.
+    std::optional<NativePlatformError> installRefusal() const;
     void checkApplicationFolder() const;
     void startHelper(const QString &recordPath) const;
 

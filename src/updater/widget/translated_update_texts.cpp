@@ -16,5 +16,11 @@ DesktopUpdateLocalization translatedUpdateTexts() {
     texts.restartWarningText = text("RESTART_WARNING");
     texts.warningCancelText = text("WARNING_CANCEL");
     texts.warningConfirmText = text("WARNING_CONFIRM");
+    texts.rolledBackTitle = text("ROLLED_BACK_TITLE");
+    texts.rolledBackMessage = text("ROLLED_BACK_MESSAGE");
+    texts.systemCopyText = text("SYSTEM_COPY");
+    texts.buildTreeText = text("BUILD_TREE");
+    texts.helperMissingText = text("HELPER_MISSING");
+    texts.packagedText = text("PACKAGED");
     return texts;
 }

@@ -52,7 +52,11 @@ QString UpdateDialogModel::stateName() const {
 }
 
 bool UpdateDialogModel::failed() const {
-    return state() && state()->kind == Kind::failed;
+    return state() && state()->kind == Kind::failed && !rollbackNotice();
+}
+
+bool UpdateDialogModel::rollbackNotice() const {
+    return m_controller && m_controller->rollbackNotice();
 }
 
 bool UpdateDialogModel::canDismissDialog(const UpdateState &state) {
@@ -71,6 +75,8 @@ bool UpdateDialogModel::canDismissDialog(const UpdateState &state) {
 
 bool UpdateDialogModel::shouldShowDialog(const DesktopUpdaterController &controller) {
     const Kind kind = controller.state().kind;
+    if (controller.rollbackNotice())
+        return true;
     return !controller.skipUpdate() &&
            (kind == Kind::available || kind == Kind::blockedBySupportPolicy || kind == Kind::freshInstallRequired);
 }
@@ -88,7 +94,7 @@ bool UpdateDialogModel::isApprovalRequiredFailure(const std::exception_ptr &erro
 }
 
 bool UpdateDialogModel::canDismiss() const {
-    return !state() || canDismissDialog(*state());
+    return !state() || rollbackNotice() || canDismissDialog(*state());
 }
 
 QString UpdateDialogModel::text(const std::optional<QString> &given, const QString &fallback) const {
@@ -99,6 +105,8 @@ QString UpdateDialogModel::title() const {
     if (!m_controller)
         return {};
     const DesktopUpdateLocalization &texts = m_controller->localization();
+    if (rollbackNotice())
+        return text(texts.rolledBackTitle, QStringLiteral("Update could not start"));
     if (failed())
         return isApprovalRequiredFailure(state()->error)
                    ? text(texts.approvalRequiredTitle, QStringLiteral("Administrator approval required"))
@@ -109,6 +117,12 @@ QString UpdateDialogModel::title() const {
 QString UpdateDialogModel::content() const {
     if (!m_controller)
         return {};
+    if (rollbackNotice())
+        return *getLocalizedString(
+            text(m_controller->localization().rolledBackMessage,
+                 QStringLiteral("Version {} could not start, so the previous version was kept. You can try the update "
+                                "again later.")),
+            {m_controller->rollbackNotice()->updateVersion().value_or(QString())});
     if (failed())
         return isApprovalRequiredFailure(state()->error)
                    ? text(m_controller->localization().approvalRequiredMessage,
@@ -121,6 +135,8 @@ QString UpdateDialogModel::content() const {
 QString UpdateDialogModel::contentText() const {
     const DesktopUpdateLocalization &texts = m_controller->localization();
     const UpdateState &current = *state();
+    if (current.kind == Kind::freshInstallRequired && current.installBlocker != UpdateState::InstallBlocker::none)
+        return installBlockedText(current);
     if (current.kind == Kind::freshInstallRequired) {
         if (current.freshInstall && current.freshInstall->message)
             return *current.freshInstall->message;
@@ -150,6 +166,36 @@ QString UpdateDialogModel::contentText() const {
                                {formatMegabytes(bytes)});
 }
 
+QString UpdateDialogModel::installBlockedText(const UpdateState &current) const {
+    using Blocker = UpdateState::InstallBlocker;
+    const DesktopUpdateLocalization &texts = m_controller->localization();
+    const std::optional<ReleaseDescriptor> &descriptor = m_controller->activeDescriptor();
+    const QString version = descriptor ? descriptor->version : QString();
+    switch (current.installBlocker) {
+    case Blocker::packaged:
+        return *getLocalizedString(
+            text(texts.packagedText, QStringLiteral("This copy was installed by your system's package manager. Version "
+                                                    "{} comes through it: update with your package manager.")),
+            {version});
+    case Blocker::buildTree:
+        return *getLocalizedString(text(texts.buildTreeText,
+                                        QStringLiteral("This copy runs from a build tree, so it cannot update itself. "
+                                                       "Download version {} and install it in your home folder.")),
+                                   {version});
+    case Blocker::helperMissing:
+        return *getLocalizedString(
+            text(texts.helperMissingText, QStringLiteral("The update helper is missing beside this copy, so it cannot "
+                                                         "update itself. Download version {} and install it fresh.")),
+            {version});
+    default:
+        return *getLocalizedString(
+            text(texts.systemCopyText,
+                 QStringLiteral("This copy is installed in {}, which your user cannot replace, so it cannot update "
+                                "itself. Download version {} and install it in your home folder.")),
+            {current.applicationFolder, version});
+    }
+}
+
 bool UpdateDialogModel::downloading() const {
     return state() && state()->kind == Kind::downloading;
 }
@@ -177,6 +223,9 @@ QVariantList UpdateDialogModel::actions() const {
     const DesktopUpdateLocalization &texts = m_controller->localization();
     const UpdateState &current = *state();
     QVariantList list;
+    if (rollbackNotice())
+        return list << action(QStringLiteral("viewReport"), QStringLiteral("View report"), QStringLiteral("description"))
+                    << action(QStringLiteral("close"), QStringLiteral("Close"), QString());
     switch (current.kind) {
     case Kind::downloading:
         list << action(QStringLiteral("progress"), progressLabel(), QString(), false);
@@ -189,8 +238,10 @@ QVariantList UpdateDialogModel::actions() const {
         if (!current.mandatoryOrEnforced)
             list << action(QStringLiteral("dismissFresh"), text(texts.warningCancelText, QStringLiteral("Not now")),
                            QStringLiteral("close"));
-        list << action(QStringLiteral("downloadLatest"), text(texts.downloadLatestText, QStringLiteral("Download latest")),
-                       QStringLiteral("open_in_new"));
+        if (current.freshInstall)
+            list << action(QStringLiteral("downloadLatest"),
+                           text(texts.downloadLatestText, QStringLiteral("Download latest")),
+                           QStringLiteral("open_in_new"));
         break;
     case Kind::failed:
         if (isApprovalRequiredFailure(current.error))
@@ -217,6 +268,8 @@ QVariantList UpdateDialogModel::actions() const {
 }
 
 QString UpdateDialogModel::problemReportText() const {
+    if (rollbackNotice())
+        return m_controller->rollbackNotice()->toPlainText();
     if (!failed() || !state()->problemReport)
         return {};
     return state()->problemReport->toPlainText();

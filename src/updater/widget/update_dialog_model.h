@@ -77,7 +77,10 @@ private:
     QCoro::Task<> follow(QCoro::Task<> action);
     bool shownByState(const std::exception_ptr &failure) const;
     const UpdateState *state() const;
+    // The controller holds a rollback notice: the dialog tells it before any state.
+    bool rollbackNotice() const;
     QString contentText() const;
+    QString installBlockedText(const UpdateState &current) const;
     QString text(const std::optional<QString> &given, const QString &fallback) const;
 
     QPointer<DesktopUpdaterController> m_controller;

@@ -57,6 +57,10 @@ void UpdateDialogRequests::dialogClosed() {
         return;
     m_open = false;
     clearRequest(m_pendingToken);
+    // The dialog showed the notice first; once closed, the state it held back
+    // may open the dialog again.
+    if (m_controller)
+        m_controller->dismissRollbackNotice();
 }
 
 void UpdateDialogRequests::clearRequest(quint64 token) {
