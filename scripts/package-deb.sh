@@ -46,6 +46,8 @@ mkdir -p "$tree/opt" "$tree/usr/bin" "$tree/usr/share/applications" \
   "$tree/usr/share/icons/hicolor/scalable/apps" "$tree/DEBIAN"
 cp -R "$app" "$opt"
 rm -f "$opt/quorvane-update-helper"
+# Tells the client's updater that the package manager updates this copy.
+: > "$opt/data/assets/packaged"
 ln -s /opt/quorvane/quorvane "$tree/usr/bin/quorvane"
 cp "$root/packaging/quorvane.desktop" "$tree/usr/share/applications/quorvane.desktop"
 cp "$root/assets/icon.svg" "$tree/usr/share/icons/hicolor/scalable/apps/quorvane.svg"

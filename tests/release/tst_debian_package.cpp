@@ -1,4 +1,6 @@
 #include "lan/trusted_file_check.h"
+#include "updater/native/linux_native_installer.h"
+#include "updater/update_test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +25,7 @@ private slots:
     void declaresTheLinkedAndLoadedPackages();
     void registersTheSchemeHandler();
     void carriesTheReleaseVersionAndExecutable();
+    void leavesUpdatesToThePackageManager();
     void theLanTrustsItsHelperProgramsWhenRootOwnsThem_data();
     void theLanTrustsItsHelperProgramsWhenRootOwnsThem();
 
@@ -95,6 +98,7 @@ void TestDebianPackage::installsEachPathOwnedByRoot_data() {
     QTest::newRow("application folder") << "/opt/quorvane" << "drwxr-xr-x" << "";
     QTest::newRow("executable") << "/opt/quorvane/quorvane" << "-rwxr-xr-x" << "";
     QTest::newRow("version file") << "/opt/quorvane/data/assets/version.json" << "-rw-r--r--" << "";
+    QTest::newRow("packaged marker") << "/opt/quorvane/data/assets/packaged" << "-rw-r--r--" << "";
     QTest::newRow("configuration") << "/opt/quorvane/assets/.env.prod" << "-rw-r--r--" << "";
     QTest::newRow("VPN client program") << "/opt/quorvane/assets/bin/linux/netbird" << "-rwxr-xr-x" << "";
     QTest::newRow("helper daemon") << "/opt/quorvane/assets/bin/linux/quorvane-daemon" << "-rwxr-xr-x" << "";
@@ -171,6 +175,21 @@ void TestDebianPackage::carriesTheReleaseVersionAndExecutable() {
     QVERIFY(executable.open(QIODevice::ReadOnly));
     QCOMPARE(executable.read(4), QByteArray("\x7f" "ELF"));
     QVERIFY(executable.size() < QFileInfo(QStringLiteral(QUORVANE_CLIENT)).size());
+}
+
+// The updater of the installed copy offers no download: its dialog sends the
+// person to the package manager.
+void TestDebianPackage::leavesUpdatesToThePackageManager() {
+    LinuxNativeInstaller::Paths paths;
+    paths.applicationDirectory = unpacked(QStringLiteral("/opt/quorvane"));
+    paths.executable = paths.applicationDirectory + QStringLiteral("/quorvane");
+    paths.homeDirectory = m_work.filePath(QStringLiteral("home"));
+    paths.supportDirectory = paths.homeDirectory + QStringLiteral("/.local/share/Quorvane/quorvane/desktop_updater");
+    LinuxNativeInstaller installer(paths);
+    const QVariantMap answer =
+        runTask(installer.invokeMethod(QStringLiteral("getInstallCapability"), QVariant())).toMap();
+    QCOMPARE(answer.value(QStringLiteral("canInstall")).toBool(), false);
+    QCOMPARE(answer.value(QStringLiteral("reason")).toString(), QStringLiteral("Packaged"));
 }
 
 void TestDebianPackage::theLanTrustsItsHelperProgramsWhenRootOwnsThem_data() {
