@@ -142,9 +142,10 @@ void TestUpdateRoad::putsBackTheVersionThatRanWhenTheNextDoesNotStart() {
     const QStringList lines = report().mid(before);
     QCOMPARE(lines.value(0), QStringLiteral("0.2.0+2 UpdateAvailable 0.3.0"));
     QCOMPARE(lines.value(1), QStringLiteral("installing 0.3.0"));
-    // The helper started 0.2.0 again, which said what became of the install.
-    QCOMPARE(lines.size(), 3);
-    QVERIFY2(lines.value(2).startsWith(QStringLiteral("0.2.0+2 ")), qPrintable(lines.value(2)));
+    // The helper started 0.2.0 again, which tells what became of the install
+    // and checks as usual; the person does not try 0.3.0 twice.
+    QCOMPARE(lines.mid(2), (QStringList{QStringLiteral("told: 0.3.0 could not start"),
+                                        QStringLiteral("0.2.0+2 UpdateAvailable 0.3.0")}));
     QCOMPARE(installedVersionFile(), QStringLiteral(R"({"version":"0.2.0","build_number":2})"));
     QCOMPARE(QDir(path(QStringLiteral(".local/opt"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("quorvane")});
@@ -156,6 +157,8 @@ void TestUpdateRoad::theNextStartOffersANewerRelease() {
     const qsizetype before = report().size();
     startClient();
     QCOMPARE(report().mid(before), QStringList{QStringLiteral("0.2.0+2 UpdateAvailable 0.4.0")});
+    // No stage of 0.2.0 or 0.3.0 is left behind.
+    QCOMPARE(QDir(path(QStringLiteral("tmp"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestUpdateRoad)

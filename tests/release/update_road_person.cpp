@@ -2,7 +2,9 @@
 // client's own main.cpp, which runs unchanged, and started with the
 // application object when QUORVANE_ROAD_REPORT names a file: once the update
 // controller's start has settled it appends
-// "<running version> <state> <offered version | failure>" to that file. When
+// "<running version> <state> <offered version | failure>" to that file,
+// after "told: <version> could not start" when the controller has a rollback
+// to tell. When
 // the offered version is the one in QUORVANE_ROAD_INSTALL, and the report has
 // no "installing <version>" line yet, it adds that line and installs it
 // through the update dialog, clicking as a person does; otherwise it quits
@@ -68,6 +70,8 @@ void RoadPerson::look() {
         return;
     if (!m_reported) {
         m_reported = true;
+        if (const auto &notice = controller->rollbackNotice())
+            report(QStringLiteral("told: %1 could not start").arg(notice->updateVersion().value_or(QStringLiteral("?"))));
         report(described(*controller));
         if (!wantsToInstall(*controller)) {
             QCoreApplication::quit();
