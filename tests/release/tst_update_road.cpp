@@ -41,6 +41,9 @@ void TestUpdateRoad::initTestCase() {
     m_feed = path(QStringLiteral("feed"));
     QVERIFY(QDir().mkpath(m_feed));
     QVERIFY(QDir().mkpath(path(QStringLiteral("tmp"))));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("runtime"))));
+    QVERIFY(QFile::setPermissions(path(QStringLiteral("runtime")),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     qputenv("QUORVANE_RELEASE_FEED", QFile::encodeName(m_feed));
     QVERIFY2(m_standIn.start(), qPrintable(m_standIn.errorText()));
 
@@ -76,6 +79,8 @@ void TestUpdateRoad::startClient(const QString &install) {
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral(".config")));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral(".cache")));
     environment.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("tmp")));
+    // Its own single-instance socket: a client of another test is no earlier instance of this one.
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
     environment.insert(QStringLiteral("QUORVANE_CONFIG"), path(QStringLiteral("client.env")));
     environment.insert(QStringLiteral("QUORVANE_ROAD_REPORT"), path(QStringLiteral("report.txt")));
     environment.insert(QStringLiteral("QUORVANE_ROAD_INSTALL"), install);
