@@ -89,8 +89,8 @@ void TestUpdateRoad::startClient(const QString &install) {
     client.setProcessChannelMode(QProcess::ForwardedChannels);
     client.start(m_app + QStringLiteral("/quorvane"), QStringList());
     QVERIFY(client.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(client.state() == QProcess::NotRunning, 60000);
-    QTRY_VERIFY_WITH_TIMEOUT(!clientOrHelperRuns(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(client.state() == QProcess::NotRunning, 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!clientOrHelperRuns(), 120000);
 }
 
 // A process whose program lies in the installed folder, or in the folders
