@@ -20,12 +20,17 @@ private slots:
     void putsTheOldVersionBackWhenTheStageChanges();
     void aCopyWithoutHelperDownloadsNothing();
     void aTransactionSettledByAnotherStartIsNotInstalled();
+    void aVersionThatDoesNotStartIsRolledBackOnce_data();
+    void aVersionThatDoesNotStartIsRolledBackOnce();
+    void aHelperKilledAtAnyStepLeavesAnApplication_data();
+    void aHelperKilledAtAnyStepLeavesAnApplication();
 
 private:
     QByteArray folderFile(const QString &relative) const;
-    QByteArray bundleArchive();
+    // Version 2.0.0; one that does not start has a program that ends at once.
+    QByteArray bundleArchive(bool starts = true);
     void installVersionA();
-    void startClient(const QStringList &extra = {});
+    void startClient(const QStringList &extra = {}, const QString &killHelperAt = {});
     QStringList results() const;
 
     std::unique_ptr<QTemporaryDir> m_home;
@@ -58,7 +63,7 @@ void TestUpdateEndToEnd::installVersionA() {
     version.write(R"({"version":"1.0.0","build_number":10})");
 }
 
-QByteArray TestUpdateEndToEnd::bundleArchive() {
+QByteArray TestUpdateEndToEnd::bundleArchive(bool starts) {
     ZipBuilder zip;
     const auto binary = [&zip](const QByteArray &name, const QString &path) {
         QFile file(path);
@@ -67,7 +72,13 @@ QByteArray TestUpdateEndToEnd::bundleArchive() {
         entry.method = 0;
         entry.unixMode = 0100755;
     };
-    binary("quorvane", QStringLiteral(UPDATE_E2E_CLIENT));
+    if (starts) {
+        binary("quorvane", QStringLiteral(UPDATE_E2E_CLIENT));
+    } else {
+        ZipBuilder::Entry &entry = zip.add("quorvane", "#!/bin/sh\nexit 3\n");
+        entry.method = 0;
+        entry.unixMode = 0100755;
+    }
     binary("quorvane-update-helper", QStringLiteral(UPDATE_HELPER));
     zip.add("data/");
     zip.add("data/assets/");
@@ -76,9 +87,11 @@ QByteArray TestUpdateEndToEnd::bundleArchive() {
     return zip.build();
 }
 
-void TestUpdateEndToEnd::startClient(const QStringList &extra) {
+void TestUpdateEndToEnd::startClient(const QStringList &extra, const QString &killHelperAt) {
     const QString home = QDir(m_home->path()).canonicalPath();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!killHelperAt.isEmpty())
+        environment.insert(QStringLiteral("QUORVANE_TEST_HELPER_KILL_AT"), killHelperAt);
     environment.insert(QStringLiteral("HOME"), home);
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
@@ -168,6 +181,96 @@ void TestUpdateEndToEnd::aTransactionSettledByAnotherStartIsNotInstalled() {
     startClient();
     QCOMPARE(results().value(1),
              QStringLiteral("1.0.0+10 UpdateFailed Native helper did not confirm a completed install."));
+}
+
+void TestUpdateEndToEnd::aHelperKilledAtAnyStepLeavesAnApplication_data() {
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("finished");
+    QTest::addColumn<bool>("relaunched");
+    QTest::addColumn<bool>("tampered");
+    QTest::newRow("1 transaction taken") << "1" << false << false << false;
+    QTest::newRow("2 tree copied") << "2" << false << false << false;
+    QTest::newRow("3 copy flushed") << "3" << false << false << false;
+    QTest::newRow("4 inventory recorded") << "4" << false << false << false;
+    QTest::newRow("5 folders exchanged") << "5" << true << false << false;
+    QTest::newRow("6 old tree set aside") << "6" << true << false << false;
+    QTest::newRow("7 commit recorded") << "7" << true << false << false;
+    QTest::newRow("7 commit recorded, then a file changed") << "7" << false << false << true;
+    QTest::newRow("8 new version launched") << "8" << true << true << false;
+}
+
+// A power loss or a kill at any step of the swap: the application folder is
+// always whole, and the next start finishes or undoes the install.
+void TestUpdateEndToEnd::aHelperKilledAtAnyStepLeavesAnApplication() {
+    QFETCH(QString, step);
+    QFETCH(bool, finished);
+    QFETCH(bool, relaunched);
+    QFETCH(bool, tampered);
+    startClient({}, step);
+    QCOMPARE(results().value(0), QStringLiteral("1.0.0+10 UpdateAvailable"));
+    QTRY_VERIFY_WITH_TIMEOUT(!updateHelperRunning(m_app), 60000);
+    QVERIFY(QFileInfo(m_app + QStringLiteral("/quorvane")).isExecutable());
+    QVERIFY(QFileInfo(m_app + QStringLiteral("/quorvane-update-helper")).isExecutable());
+    const QByteArray version = folderFile(QStringLiteral("data/assets/version.json"));
+    QVERIFY2(version.contains("1.0.0") || version.contains("2.0.0"), version.constData());
+    QCOMPARE(QFile::exists(m_app + QStringLiteral("/data/assets/only-in-2.0.0.txt")), version.contains("2.0.0"));
+
+    if (tampered) {
+        QFile file(m_app + QStringLiteral("/data/assets/only-in-2.0.0.txt"));
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("changed");
+    }
+    if (!relaunched)
+        startClient();
+    const QStringList expected = finished ? QStringList{QStringLiteral("2.0.0+20 UpdateIdle")}
+                                          : QStringList{QStringLiteral("rolled back 2.0.0"),
+                                                        QStringLiteral("1.0.0+10 UpdateAvailable")};
+    QTRY_COMPARE_WITH_TIMEOUT(results().mid(1), expected, 60000);
+    QCOMPARE(folderFile(QStringLiteral("data/assets/version.json")),
+             finished ? QByteArray(R"({"version":"2.0.0","build_number":20})")
+                      : QByteArray(R"({"version":"1.0.0","build_number":10})"));
+    QCOMPARE(QFile::exists(m_app + QStringLiteral("/data/assets/only-in-2.0.0.txt")), finished);
+    const QString home = QDir(m_home->path()).canonicalPath();
+    QCOMPARE(QDir(home + QStringLiteral("/.local/opt")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("quorvane")});
+    const QString support = home + QStringLiteral("/.local/share/Quorvane/quorvane/desktop_updater");
+    QVERIFY(!QFile::exists(support + QStringLiteral("/pending-install-stable.json")));
+    const auto record = InstallTransactionRecord::read(support + QLatin1Char('/') + InstallTransactionRecord::fileName());
+    QVERIFY(record);
+    QCOMPARE(record->state, finished ? NativeInstallTransactionStatus::State::completed
+                                     : NativeInstallTransactionStatus::State::rolledBack);
+}
+
+void TestUpdateEndToEnd::aVersionThatDoesNotStartIsRolledBackOnce_data() {
+    QTest::addColumn<QString>("killHelperAt");
+    QTest::newRow("helper puts the old version back") << QString();
+    QTest::newRow("helper killed once the old version is back") << "9";
+}
+
+// The new version ends before it confirms: the old one is back, tells the
+// rollback, and is offered the release again.
+void TestUpdateEndToEnd::aVersionThatDoesNotStartIsRolledBackOnce() {
+    QFETCH(QString, killHelperAt);
+    m_feed->setArchive(bundleArchive(false));
+    m_feed->publish({});
+    startClient({}, killHelperAt);
+    QCOMPARE(results().value(0), QStringLiteral("1.0.0+10 UpdateAvailable"));
+    QTRY_VERIFY_WITH_TIMEOUT(!updateHelperRunning(m_app), 60000);
+    QCOMPARE(folderFile(QStringLiteral("data/assets/version.json")),
+             QByteArray(R"({"version":"1.0.0","build_number":10})"));
+    if (!killHelperAt.isEmpty())
+        startClient();
+    const QStringList told{QStringLiteral("1.0.0+10 UpdateAvailable"), QStringLiteral("rolled back 2.0.0"),
+                           QStringLiteral("1.0.0+10 UpdateAvailable")};
+    QTRY_COMPARE_WITH_TIMEOUT(results(), told, 60000);
+    const QString home = QDir(m_home->path()).canonicalPath();
+    QCOMPARE(QDir(home + QStringLiteral("/.local/opt")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("quorvane")});
+    QVERIFY(!QFile::exists(m_app + QStringLiteral("/data/assets/only-in-2.0.0.txt")));
+    const QString support = home + QStringLiteral("/.local/share/Quorvane/quorvane/desktop_updater");
+    QVERIFY(!QFile::exists(support + QStringLiteral("/pending-install-stable.json")));
+    QCOMPARE(QDir(home + QStringLiteral("/tmp")).entryList({QStringLiteral("desktop_updater_stage_*")}, QDir::Dirs),
+             QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestUpdateEndToEnd)

@@ -3,6 +3,7 @@
 #include "updater/core/update_error.h"
 #include "updater/io/staging_directories.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -10,6 +11,8 @@
 #include <QProcess>
 #include <QThread>
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,9 +48,53 @@ void check(bool ok, const QString &message) {
         throw SwapFailure(Code::rejected, message);
 }
 
+// Makes what is written under `path` (or the entry itself) durable.
+void flushPath(const QString &path, bool directory) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_CLOEXEC | O_NOFOLLOW | (directory ? O_DIRECTORY : 0));
+    check(fd >= 0 && ::fsync(fd) == 0, QStringLiteral("Cannot flush %1.").arg(path));
+    ::close(fd);
+}
+
+void flushParent(const QString &path) {
+    flushPath(QFileInfo(path).path(), true);
+}
+
+// Every file and folder of the copied tree reaches the disk before the swap
+// makes it the application.
+void flushTree(const QString &root) {
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        if (!info.isSymLink())
+            flushPath(path, info.isDir());
+    }
+    flushPath(root, true);
+    flushParent(root);
+}
+
 void renamePath(const QString &from, const QString &to) {
     check(::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0,
           QStringLiteral("Cannot move %1 to %2.").arg(from, to));
+    flushParent(to);
+}
+
+// Swaps two folders in one step: at every moment each path names a whole tree.
+void exchangePaths(const QString &first, const QString &second) {
+    check(::renameat2(AT_FDCWD, QFile::encodeName(first).constData(), AT_FDCWD, QFile::encodeName(second).constData(),
+                      RENAME_EXCHANGE) == 0,
+          QStringLiteral("Cannot exchange %1 and %2.").arg(first, second));
+    flushParent(second);
+}
+
+// Test builds stop the helper by SIGKILL at the numbered step the
+// environment names, as a power loss would.
+void stopPoint(int step) {
+    static const int stopAt = qEnvironmentVariableIntValue("QUORVANE_TEST_HELPER_KILL_AT");
+    if (stopAt == step)
+        ::raise(SIGKILL);
 }
 
 void copyTree(const QString &stage, const QString &target) {
@@ -96,9 +143,8 @@ bool alive(qint64 processId) {
 ApplicationFolderSwap::ApplicationFolderSwap(InstallTransactionRecord record, QString recordPath)
     : m_record(std::move(record))
     , m_recordPath(std::move(recordPath)) {
-    const QString folder = QDir::cleanPath(m_record.applicationDirectory);
-    m_incoming = folder + QStringLiteral(".incoming-") + m_record.transactionId;
-    m_previous = folder + QStringLiteral(".previous-") + m_record.transactionId;
+    m_incoming = m_record.incomingDirectory();
+    m_previous = m_record.previousDirectoryPath();
 }
 
 bool ApplicationFolderSwap::stillPrepared() const {
@@ -134,16 +180,24 @@ int ApplicationFolderSwap::run() {
         return 1;
     }
     qint64 processId = 0;
-    if (!launch(m_record.applicationDirectory, &processId) || !waitForConfirmation(processId)) {
+    const bool launched = launch(m_record.applicationDirectory, &processId);
+    stopPoint(8);
+    if (!launched || !waitForConfirmation(processId)) {
         rollBack(Code::relaunchFailure, QStringLiteral("The new version did not start."));
         return 1;
     }
     return 0;
 }
 
+// Each step leaves a whole application folder; a start that finds the
+// helper gone finishes or undoes the install from what the disk shows
+// (LinuxNativeInstaller).
 void ApplicationFolderSwap::install() {
     if (!stillPrepared())
         throw Superseded();
+    m_record.helperProcessId = QCoreApplication::applicationPid();
+    save();
+    stopPoint(1);
     const StagedUpdateProvenance provenance =
         StagingDirectories::verifyStagedUpdateProvenance(m_record.stageProvenanceSha256, m_record.stagingPath);
     check(provenance.packageId == m_record.expectedPackageId &&
@@ -151,20 +205,29 @@ void ApplicationFolderSwap::install() {
           QStringLiteral("The stage does not match the transaction."));
     QDir(m_incoming).removeRecursively();
     copyTree(m_record.stagingPath, m_incoming);
+    stopPoint(2);
+    flushTree(m_incoming);
+    stopPoint(3);
     verifyCopy(m_incoming, provenance);
+    m_record.inventorySha256 = InstallTransactionRecord::inventoryDigest(m_incoming);
     if (!stillPrepared())
         throw Superseded();
-    renamePath(m_record.applicationDirectory, m_previous);
+    save();
+    stopPoint(4);
+    exchangePaths(m_incoming, m_record.applicationDirectory);
+    stopPoint(5);
     try {
-        renamePath(m_incoming, m_record.applicationDirectory);
+        renamePath(m_incoming, m_previous);
     } catch (...) {
-        renamePath(m_previous, m_record.applicationDirectory);
+        exchangePaths(m_incoming, m_record.applicationDirectory);
         throw;
     }
+    stopPoint(6);
     m_record.previousDirectory = m_previous;
     m_record.state = State::commitAccepted;
     m_record.resultCode = Code::accepted;
     save();
+    stopPoint(7);
 }
 
 bool ApplicationFolderSwap::launch(const QString &directory, qint64 *processId) const {
@@ -195,11 +258,19 @@ bool ApplicationFolderSwap::waitForConfirmation(qint64 processId) {
 void ApplicationFolderSwap::rollBack(Code code, const QString &detail) {
     const QString folder = m_record.applicationDirectory;
     if (QFileInfo::exists(m_previous)) {
-        const QString failed = QDir::cleanPath(folder) + QStringLiteral(".failed-") + m_record.transactionId;
-        if (QFileInfo::exists(folder))
-            ::rename(QFile::encodeName(folder).constData(), QFile::encodeName(failed).constData());
-        ::rename(QFile::encodeName(m_previous).constData(), QFile::encodeName(folder).constData());
-        QDir(failed).removeRecursively();
+        // The failed tree ends at the previous path, deleted once the old
+        // one is back in place.
+        try {
+            if (QFileInfo::exists(folder)) {
+                exchangePaths(m_previous, folder);
+                stopPoint(9);
+            } else {
+                renamePath(m_previous, folder);
+            }
+            QDir(m_previous).removeRecursively();
+        } catch (const SwapFailure &) {
+            // Both trees stay where they are; the record tells the next start.
+        }
     }
     QDir(m_incoming).removeRecursively();
     m_record.previousDirectory.clear();

@@ -4,8 +4,8 @@
 
 // The helper's work on one prepared transaction, after the application has
 // ended: verify the stage again, copy its application tree beside the
-// installed folder and verify the copy, swap the two folders by renames
-// (the old one kept aside), and relaunch. Any failure puts the old folder
+// installed folder, flush and verify the copy, exchange the two folders in
+// one atomic step (the old one kept aside), and relaunch. Any failure puts the old folder
 // back and records the transaction as rolled back; the old application is
 // then started again. A start of the application may settle the transaction
 // while the helper waits or copies (a user who starts it again by hand): the

@@ -1,7 +1,10 @@
 #include "updater/native/install_transaction_record.h"
 
+#include "updater/core/canonical_json.h"
+#include "updater/core/staged_update_provenance.h"
 #include "updater/core/update_file_system_error.h"
 #include "updater/core/update_format_error.h"
+#include "updater/io/staging_directories.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,6 +56,8 @@ std::optional<InstallTransactionRecord> InstallTransactionRecord::read(const QSt
         record.relaunchArguments << argument.toString();
     record.previousDirectory = object.value(QStringLiteral("previousDirectory")).toString();
     record.clientProcessId = qint64(object.value(QStringLiteral("clientProcessId")).toDouble());
+    record.helperProcessId = qint64(object.value(QStringLiteral("helperProcessId")).toDouble());
+    record.inventorySha256 = object.value(QStringLiteral("inventorySha256")).toString();
     return record;
 }
 
@@ -73,6 +78,8 @@ void InstallTransactionRecord::write(const QString &path) const {
         {QStringLiteral("relaunchArguments"), QJsonArray::fromStringList(relaunchArguments)},
         {QStringLiteral("previousDirectory"), previousDirectory},
         {QStringLiteral("clientProcessId"), double(clientProcessId)},
+        {QStringLiteral("helperProcessId"), double(helperProcessId)},
+        {QStringLiteral("inventorySha256"), inventorySha256},
     };
     const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
     QDir().mkpath(QFileInfo(path).path());
@@ -96,4 +103,16 @@ NativeInstallTransactionStatus InstallTransactionRecord::status() const {
     if (!detail.isEmpty())
         status.detail = detail;
     return status;
+}
+
+QString InstallTransactionRecord::incomingDirectory() const {
+    return QDir::cleanPath(applicationDirectory) + QStringLiteral(".incoming-") + transactionId;
+}
+
+QString InstallTransactionRecord::previousDirectoryPath() const {
+    return QDir::cleanPath(applicationDirectory) + QStringLiteral(".previous-") + transactionId;
+}
+
+QString InstallTransactionRecord::inventoryDigest(const QString &directory) {
+    return CanonicalJson::sha256(StagedUpdateProvenance::entriesJson(StagingDirectories::inventory(directory)));
 }

@@ -28,6 +28,10 @@ struct InstallTransactionRecord {
     // The folder the old application was moved to while the new one starts.
     QString previousDirectory;
     qint64 clientProcessId = 0;
+    // The helper that took the transaction over; 0 until it has.
+    qint64 helperProcessId = 0;
+    // SHA-256 of the canonical inventory the installed tree must keep.
+    QString inventorySha256;
 
     static QString fileName() { return QStringLiteral("install-transaction.json"); }
 
@@ -36,4 +40,11 @@ struct InstallTransactionRecord {
     void write(const QString &path) const;
 
     NativeInstallTransactionStatus status() const;
+
+    // The folders beside the installed one that a swap uses: the new tree
+    // while it is copied, and the old tree once the new one is in place.
+    QString incomingDirectory() const;
+    QString previousDirectoryPath() const;
+    // The digest `inventorySha256` holds for an application tree.
+    static QString inventoryDigest(const QString &directory);
 };

@@ -17,6 +17,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
+#include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +70,18 @@ DesktopVersionInfo versionInFolder(const QString &directory) {
     return DesktopVersionInfo::fromParts(textOf("version"), textOf("build_number"));
 }
 
+// Whether that process is an update helper (a process id outlives a reboot
+// in the record, and may name another program by then).
+bool helperRunning(qint64 processId) {
+    if (processId <= 0)
+        return false;
+    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(processId));
+    if (!commandLine.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray program = commandLine.readAll().split('\0').value(0);
+    return QFileInfo(QFile::decodeName(program)).fileName() == LinuxNativeInstaller::helperName();
+}
+
 bool folderHoldsTarget(const QString &directory, const InstallTransactionRecord &record) {
     const DesktopVersionInfo version = versionInFolder(directory);
     return version.name() == record.updateVersion && version.buildNumber() == record.updateBuildNumber;
@@ -102,8 +116,12 @@ QCoro::Task<QVariant> LinuxNativeInstaller::invokeMethod(QString method, QVarian
         co_return co_await installUpdate(arguments.toMap());
     if (method == QLatin1String("queryInstallTransaction"))
         co_return transactionStatus(arguments.toMap(), false);
-    if (method == QLatin1String("recoverPendingInstallTransaction"))
-        co_return transactionStatus(arguments.toMap(), true);
+    if (method == QLatin1String("recoverPendingInstallTransaction")) {
+        // Reads whole trees to settle a swap: off the UI thread.
+        const QVariantMap map = arguments.toMap();
+        std::function<QVariant()> settle = [this, map] { return transactionStatus(map, true); };
+        co_return co_await runInBackgroundFor<QVariant>(std::move(settle));
+    }
     throw NativeHandlerMissingError(method, QStringLiteral("desktop_updater"));
 }
 
@@ -225,7 +243,7 @@ void LinuxNativeInstaller::startHelper(const QString &recordPath) const {
     }
 }
 
-QVariant LinuxNativeInstaller::transactionStatus(const QVariantMap &arguments, bool recover) {
+QVariant LinuxNativeInstaller::transactionStatus(const QVariantMap &arguments, bool recover) const {
     const QString id = arguments.value(QStringLiteral("transactionId")).toString();
     std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(recordPath());
     if (!record || record->transactionId != id) {
@@ -239,25 +257,83 @@ QVariant LinuxNativeInstaller::transactionStatus(const QVariantMap &arguments, b
         neverTaken.detail = QStringLiteral("No install was handed over under this transaction.");
         return neverTaken.toJson();
     }
-    if (recover && record->state == State::commitAccepted &&
-        QFileInfo(m_paths.applicationDirectory).canonicalFilePath() ==
-            QFileInfo(record->applicationDirectory).canonicalFilePath() &&
-        folderHoldsTarget(m_paths.applicationDirectory, *record)) {
-        // The new application runs: the old one is no longer needed.
-        if (!record->previousDirectory.isEmpty())
-            QDir(record->previousDirectory).removeRecursively();
-        record->state = State::completed;
-        record->resultCode = Code::succeeded;
-        record->detail.clear();
-        record->write(recordPath());
-    } else if (recover && record->state == State::prepared && record->clientProcessId != 0 &&
-               record->clientProcessId != QCoreApplication::applicationPid()) {
-        // The application ran again while the helper never swapped: nothing
-        // was changed, and nothing will be.
-        record->state = State::cancelled;
-        record->resultCode = Code::succeeded;
-        record->detail = QStringLiteral("The update helper did not take the transaction over.");
-        record->write(recordPath());
+    if (recover) {
+        if (record->state == State::prepared)
+            settlePrepared(*record);
+        if (record->state == State::commitAccepted)
+            settleCommitted(*record);
     }
     return record->status().toJson();
+}
+
+// A prepared transaction whose helper is gone: the folder exchange either
+// happened (the installed folder holds the new version) and is finished, or
+// it did not and the copy is dropped.
+void LinuxNativeInstaller::settlePrepared(InstallTransactionRecord &record) const {
+    const bool exchanged = folderHoldsTarget(record.applicationDirectory, record);
+    const bool helperGone = !helperRunning(record.helperProcessId);
+    if (exchanged) {
+        if (!helperGone)
+            return;
+        const QString old = record.incomingDirectory();
+        if (QFileInfo::exists(old) && !QFileInfo::exists(record.previousDirectoryPath()) &&
+            ::rename(QFile::encodeName(old).constData(), QFile::encodeName(record.previousDirectoryPath()).constData()) != 0)
+            return;
+        record.previousDirectory = record.previousDirectoryPath();
+        record.state = State::commitAccepted;
+        record.resultCode = Code::accepted;
+    } else if (record.helperProcessId != 0 && helperGone) {
+        QDir(record.incomingDirectory()).removeRecursively();
+        record.state = State::rolledBack;
+        record.resultCode = Code::rejected;
+        record.detail = QStringLiteral("The update helper stopped before the new version was in place.");
+    } else if (record.clientProcessId != 0 && record.clientProcessId != QCoreApplication::applicationPid()) {
+        // The application ran again while the helper never swapped: nothing
+        // was changed, and nothing will be.
+        record.state = State::cancelled;
+        record.resultCode = Code::succeeded;
+        record.detail = QStringLiteral("The update helper did not take the transaction over.");
+    } else {
+        return;
+    }
+    record.write(recordPath());
+}
+
+// The new version is in place: the old tree goes only once the new one runs
+// from the installed folder and its inventory still matches. A changed tree,
+// or an old version back in place (a rollback the helper did not record),
+// ends the transaction rolled back.
+void LinuxNativeInstaller::settleCommitted(InstallTransactionRecord &record) const {
+    const bool runningThere = QFileInfo(m_paths.applicationDirectory).canonicalFilePath() ==
+                              QFileInfo(record.applicationDirectory).canonicalFilePath();
+    const QString folder = record.applicationDirectory;
+    const QString previous = record.previousDirectory;
+    if (!folderHoldsTarget(folder, record)) {
+        if (helperRunning(record.helperProcessId))
+            return;
+        if (!previous.isEmpty())
+            QDir(previous).removeRecursively();
+        record.state = State::rolledBack;
+        record.resultCode = Code::relaunchFailure;
+        record.detail = QStringLiteral("The new version did not start.");
+    } else if (!runningThere) {
+        return;
+    } else if (record.inventorySha256.isEmpty() || InstallTransactionRecord::inventoryDigest(folder) == record.inventorySha256) {
+        if (!previous.isEmpty())
+            QDir(previous).removeRecursively();
+        record.state = State::completed;
+        record.resultCode = Code::succeeded;
+        record.detail.clear();
+    } else {
+        if (previous.isEmpty() || !QFileInfo::exists(previous) ||
+            ::renameat2(AT_FDCWD, QFile::encodeName(previous).constData(), AT_FDCWD, QFile::encodeName(folder).constData(),
+                        RENAME_EXCHANGE) != 0)
+            return;
+        QDir(previous).removeRecursively();
+        record.state = State::rolledBack;
+        record.resultCode = Code::rejected;
+        record.detail = QStringLiteral("The installed files changed after the swap.");
+    }
+    record.previousDirectory.clear();
+    record.write(recordPath());
 }

@@ -10,10 +10,13 @@
 // application is the folder that holds the running executable; it can be
 // replaced only when that folder is the user's own (an installed copy under
 // the home directory, writable, with the update helper beside the
-// executable). "installUpdate" checks the stage and the folder, records the
-// transaction as prepared and starts the helper, detached; the helper swaps
-// the folders once this process has ended and relaunches the application,
-// whose start then confirms the transaction here.
+// executable, outside a build tree and not shipped by a package).
+// "getInstallCapability" tells so before anything is offered. "installUpdate"
+// checks the stage and the folder, records the transaction as prepared and
+// starts the helper, detached; the helper swaps the folders once this
+// process has ended and relaunches the application, whose start then
+// confirms the transaction here, or finishes or undoes a swap the helper
+// left halfway.
 class LinuxNativeInstaller : public NativeInstallerChannel {
 public:
     struct Paths {
@@ -48,7 +51,9 @@ public:
 private:
     QVariant currentVersionInfo() const;
     QCoro::Task<QVariant> installUpdate(QVariantMap request);
-    QVariant transactionStatus(const QVariantMap &arguments, bool recover);
+    QVariant transactionStatus(const QVariantMap &arguments, bool recover) const;
+    void settlePrepared(InstallTransactionRecord &record) const;
+    void settleCommitted(InstallTransactionRecord &record) const;
     QVariant installCapability() const;
     // Why this copy cannot replace itself; none when it can.
     std::optional<NativePlatformError> installRefusal() const;
