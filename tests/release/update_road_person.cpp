@@ -25,12 +25,12 @@ namespace {
 
 using Kind = UpdateState::Kind;
 
-class RoadPerson : public QObject {
+class UpdateRoadPerson : public QObject {
 public:
-    explicit RoadPerson(QString reportPath)
+    explicit UpdateRoadPerson(QString reportPath)
         : QObject(QCoreApplication::instance())
         , m_reportPath(std::move(reportPath)) {
-        connect(&m_look, &QTimer::timeout, this, &RoadPerson::look);
+        connect(&m_look, &QTimer::timeout, this, &UpdateRoadPerson::look);
         m_look.start(100);
     }
 
@@ -64,7 +64,7 @@ QString described(const DesktopUpdaterController &controller) {
         .trimmed();
 }
 
-void RoadPerson::look() {
+void UpdateRoadPerson::look() {
     const DesktopUpdaterController *controller = UpdaterSlot::controller();
     if (!controller || !controller->startFinished())
         return;
@@ -89,7 +89,7 @@ void RoadPerson::look() {
 }
 
 // Download, then Restart and its confirmation; the client then ends by itself.
-void RoadPerson::install(const DesktopUpdaterController &controller) {
+void UpdateRoadPerson::install(const DesktopUpdaterController &controller) {
     if (m_pause > 0) {
         --m_pause;
         return;
@@ -120,7 +120,7 @@ QQuickItem *findShown(QQuickItem *item, const QString &objectName) {
     return nullptr;
 }
 
-QQuickItem *RoadPerson::shown(const QString &objectName) const {
+QQuickItem *UpdateRoadPerson::shown(const QString &objectName) const {
     for (QWindow *window : QGuiApplication::topLevelWindows()) {
         auto *quick = qobject_cast<QQuickWindow *>(window);
         if (quick && quick->isVisible()) {
@@ -131,13 +131,13 @@ QQuickItem *RoadPerson::shown(const QString &objectName) const {
     return nullptr;
 }
 
-void RoadPerson::click(QQuickItem *item) {
+void UpdateRoadPerson::click(QQuickItem *item) {
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(item->window(), Qt::LeftButton, {}, centre.toPoint());
     m_pause = 5;
 }
 
-bool RoadPerson::wantsToInstall(const DesktopUpdaterController &controller) const {
+bool UpdateRoadPerson::wantsToInstall(const DesktopUpdaterController &controller) const {
     if (controller.state().kind != Kind::available || !controller.activeDescriptor())
         return false;
     const QString version = controller.activeDescriptor()->version;
@@ -148,18 +148,18 @@ bool RoadPerson::wantsToInstall(const DesktopUpdaterController &controller) cons
     return version == qEnvironmentVariable("QUORVANE_ROAD_INSTALL") && !installedBefore;
 }
 
-void RoadPerson::report(const QString &line) const {
+void UpdateRoadPerson::report(const QString &line) const {
     QFile file(m_reportPath);
     if (file.open(QIODevice::Append))
         file.write(line.toUtf8() + '\n');
 }
 
-void startRoadPerson() {
+void startUpdateRoadPerson() {
     const QString reportPath = qEnvironmentVariable("QUORVANE_ROAD_REPORT");
     if (!reportPath.isEmpty())
-        new RoadPerson(reportPath);
+        new UpdateRoadPerson(reportPath);
 }
 
 } // namespace
 
-Q_COREAPP_STARTUP_FUNCTION(startRoadPerson)
+Q_COREAPP_STARTUP_FUNCTION(startUpdateRoadPerson)
