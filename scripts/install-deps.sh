@@ -35,6 +35,9 @@ packages=(
   xvfb xauth x11-apps imagemagick
   # stand-in service
   nodejs npm
+  # release folders and packages: scripts/package-release.sh zips a release, and --deb
+  # reads the linked libraries' packages with dpkg-shlibdeps (dpkg-deb comes with dpkg)
+  zip dpkg-dev
 )
 
 sudo_cmd=()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the application folder of one release and publishes it.
 #
-#   scripts/package-release.sh --version 0.2.0 [--build 2] [--feed DIR] [--install DIR]
-#                              [--base-url URL] [--mandatory]
+#   scripts/package-release.sh --version 0.2.0 [--build 2] [--feed DIR] [--install DIR] [--deb DIR]
+#                              [--base-url URL] [--mandatory] [--executables DIR]
 #
 # The private release key (the base64 text of a 32-byte Ed25519 seed) comes
 # from the file named by --key FILE or QUORVANE_RELEASE_PRIVATE_KEY_FILE, or
@@ -10,15 +10,22 @@
 # repository. `quorvane-release-tool keygen FILE` makes one. The application
 # is built (in build-release/) trusting only that key's public half.
 #
-# --install DIR  lays the application folder at DIR (an installed copy that
-#                can update itself: run DIR/quorvane).
-# --feed DIR     zips the folder into DIR and writes DIR/release.json and the
-#                index DIR/app-archive.json, both signed; the stand-in serves
-#                DIR at <base-url>/app-release (default base http://127.0.0.1:3917).
+# --install DIR      lays the application folder at DIR (an installed copy that
+#                    can update itself: run DIR/quorvane).
+# --feed DIR         zips the folder into DIR and writes DIR/release.json and the
+#                    index DIR/app-archive.json, both signed; the stand-in serves
+#                    DIR at <base-url>/app-release (default base http://127.0.0.1:3917).
+# --deb DIR          writes the Debian package DIR/quorvane_<version>_amd64.deb: the
+#                    folder in /opt/quorvane, /usr/bin/quorvane, the desktop entry and
+#                    icon; it updates through the package manager, not by itself.
+#                    Needs no key unless --feed is given too.
+# --executables DIR  takes quorvane, quorvane-update-helper and quorvane-release-tool
+#                    from DIR as they are instead of building build-release/; they
+#                    must trust the key that signs the feed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${QUORVANE_RELEASE_BUILD_DIR:-$root/build-release}"
-version="" buildNumber="-" feed="" install="" baseUrl="http://127.0.0.1:3917" mandatory=""
+version="" buildNumber="-" feed="" install="" deb="" executables="" baseUrl="http://127.0.0.1:3917" mandatory=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --version) version="$2"; shift 2 ;;
@@ -26,30 +33,43 @@ while [ $# -gt 0 ]; do
     --key) export QUORVANE_RELEASE_PRIVATE_KEY_FILE="$2"; shift 2 ;;
     --feed) feed="$2"; shift 2 ;;
     --install) install="$2"; shift 2 ;;
+    --deb) deb="$2"; shift 2 ;;
+    --executables) executables="$2"; shift 2 ;;
     --base-url) baseUrl="${2%/}"; shift 2 ;;
     --mandatory) mandatory="mandatory"; shift ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
 done
-if [ -z "$version" ] || { [ -z "$feed" ] && [ -z "$install" ]; }; then
-  echo "usage: $0 --version V [--build N] [--key FILE] (--feed DIR | --install DIR) [--base-url URL] [--mandatory]" >&2
+if [ -z "$version" ] || { [ -z "$feed" ] && [ -z "$install" ] && [ -z "$deb" ]; }; then
+  echo "usage: $0 --version V [--build N] [--key FILE] (--feed DIR | --install DIR | --deb DIR)... [--base-url URL] [--mandatory] [--executables DIR]" >&2
   exit 2
 fi
+haveKey() { [ -n "${QUORVANE_RELEASE_PRIVATE_KEY_FILE:-}" ] || [ -n "${QUORVANE_RELEASE_PRIVATE_KEY:-}" ]; }
 
-export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target quorvane-release-tool >/dev/null
-read -r keyId publicKey < <("$build/src/updater/quorvane-release-tool" public-key)
-cmake -S "$root" -B "$build" -DQUORVANE_RELEASE_KEY_ID="$keyId" -DQUORVANE_RELEASE_PUBLIC_KEY="$publicKey" >/dev/null
-cmake --build "$build" --target quorvane quorvane-update-helper
+if [ -n "$executables" ]; then
+  bin=$(realpath "$executables")
+  client="$bin/quorvane" helper="$bin/quorvane-update-helper" tool="$bin/quorvane-release-tool"
+else
+  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  tool="$build/src/updater/quorvane-release-tool"
+  if haveKey || [ -n "$feed$install" ]; then
+    cmake --build "$build" --target quorvane-release-tool >/dev/null
+    read -r keyId publicKey < <("$tool" public-key)
+    cmake -S "$root" -B "$build" -DQUORVANE_RELEASE_KEY_ID="$keyId" -DQUORVANE_RELEASE_PUBLIC_KEY="$publicKey" >/dev/null
+  fi
+  cmake --build "$build" --target quorvane quorvane-update-helper
+  client="$build/src/app/quorvane" helper="$build/src/updater/quorvane-update-helper"
+fi
 
 [ -n "$feed" ] && feed=$(realpath -m "$feed")
 [ -n "$install" ] && install=$(realpath -m "$install")
+[ -n "$deb" ] && deb=$(realpath -m "$deb")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 app="$work/quorvane"
 mkdir -p "$app/data/assets"
-cp "$build/src/app/quorvane" "$build/src/updater/quorvane-update-helper" "$app/"
+cp "$client" "$helper" "$app/"
 cp -RL "$root/assets" "$app/assets"
 buildJson=$([ "$buildNumber" = "-" ] && echo null || echo "$buildNumber")
 printf '{"version":"%s","build_number":%s}\n' "$version" "$buildJson" > "$app/data/assets/version.json"
@@ -65,8 +85,10 @@ if [ -n "$feed" ]; then
   zipName="quorvane-$version.zip"
   rm -f "$feed/$zipName"
   (cd "$app" && zip -q -r -X -y "$feed/$zipName" .)
-  tool="$build/src/updater/quorvane-release-tool"
   "$tool" descriptor "$feed/release.json" "$version" "$buildNumber" "$baseUrl/app-release/$zipName" "$feed/$zipName"
   "$tool" index "$feed/app-archive.json" "$version" "$buildNumber" "$baseUrl/app-release/release.json" $mandatory
   echo "published $version in $feed"
+fi
+if [ -n "$deb" ]; then
+  "$root/scripts/package-deb.sh" "$app" "$version" "$buildNumber" "$deb"
 fi

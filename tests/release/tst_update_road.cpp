@@ -1,0 +1,170 @@
+#include "peers/devserver_process.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The update road with the client itself: scripts/package-release.sh lays
+// out 0.1.0 in a temporary home and publishes each later release into the
+// folder the stand-in serves at /app-release; the client starts as a person
+// starts it, offers the release in its dialog, the person installs it (see
+// update_road_person.cpp), the client ends, and the update helper swaps the
+// folders and starts the new version. Each start appends what it saw to the
+// report file.
+class TestUpdateRoad : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void installsTheOfferedReleaseAndStartsIt();
+    void putsBackTheVersionThatRanWhenTheNextDoesNotStart();
+    void theNextStartOffersANewerRelease();
+
+private:
+    void package(const QString &bin, const QString &version, const QString &build, const QStringList &where);
+    void startClient(const QString &install = {});
+    bool clientOrHelperRuns() const;
+    QStringList report() const;
+    QString installedVersionFile() const;
+    QString path(const QString &relative) const { return m_home.path() + QLatin1Char('/') + relative; }
+
+    QTemporaryDir m_home;
+    QString m_app;
+    QString m_feed;
+    DevserverProcess m_standIn;
+};
+
+void TestUpdateRoad::initTestCase() {
+    m_app = path(QStringLiteral(".local/opt/quorvane"));
+    m_feed = path(QStringLiteral("feed"));
+    QVERIFY(QDir().mkpath(m_feed));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("tmp"))));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("runtime"))));
+    QVERIFY(QFile::setPermissions(path(QStringLiteral("runtime")),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("QUORVANE_RELEASE_FEED", QFile::encodeName(m_feed));
+    QVERIFY2(m_standIn.start(), qPrintable(m_standIn.errorText()));
+
+    QFile source(qEnvironmentVariable("QUORVANE_SOURCE_DIR") + QStringLiteral("/assets/.env.prod"));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QFile configuration(path(QStringLiteral("client.env")));
+    QVERIFY(configuration.open(QIODevice::WriteOnly));
+    configuration.write(source.readAll().replace("http://127.0.0.1:3917", m_standIn.baseUrl().toUtf8()));
+
+    package(QStringLiteral(UPDATE_ROAD_BIN), QStringLiteral("0.1.0"), QStringLiteral("1"),
+            {QStringLiteral("--install"), m_app});
+}
+
+void TestUpdateRoad::package(const QString &bin, const QString &version, const QString &build,
+                             const QStringList &where) {
+    QProcess script;
+    script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    script.start(qEnvironmentVariable("QUORVANE_SOURCE_DIR") + QStringLiteral("/scripts/package-release.sh"),
+                 QStringList{QStringLiteral("--executables"), bin, QStringLiteral("--key"),
+                             QStringLiteral(UPDATE_ROAD_KEY), QStringLiteral("--version"), version,
+                             QStringLiteral("--build"), build, QStringLiteral("--base-url"), m_standIn.baseUrl()} +
+                     where);
+    QVERIFY(script.waitForFinished(120000));
+    QCOMPARE(script.exitCode(), 0);
+}
+
+// Starts the installed client and waits until it, the helper and whatever
+// the helper started have ended.
+void TestUpdateRoad::startClient(const QString &install) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), m_home.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral(".local/share")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral(".config")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral(".cache")));
+    environment.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("tmp")));
+    // Its own single-instance socket: a client of another test is no earlier instance of this one.
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
+    environment.insert(QStringLiteral("QUORVANE_CONFIG"), path(QStringLiteral("client.env")));
+    environment.insert(QStringLiteral("QUORVANE_ROAD_REPORT"), path(QStringLiteral("report.txt")));
+    environment.insert(QStringLiteral("QUORVANE_ROAD_INSTALL"), install);
+    QProcess client;
+    client.setProcessEnvironment(environment);
+    client.setProcessChannelMode(QProcess::ForwardedChannels);
+    client.start(m_app + QStringLiteral("/quorvane"), QStringList());
+    QVERIFY(client.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(client.state() == QProcess::NotRunning, 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!clientOrHelperRuns(), 120000);
+}
+
+// A process whose program lies in the installed folder, or in the folders
+// the helper keeps beside it.
+bool TestUpdateRoad::clientOrHelperRuns() const {
+    const QByteArray prefix = QFile::encodeName(m_app);
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile commandLine(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
+        if (commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().startsWith(prefix))
+            return true;
+    }
+    return false;
+}
+
+QStringList TestUpdateRoad::report() const {
+    QFile file(path(QStringLiteral("report.txt")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString TestUpdateRoad::installedVersionFile() const {
+    QFile file(m_app + QStringLiteral("/data/assets/version.json"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+}
+
+void TestUpdateRoad::installsTheOfferedReleaseAndStartsIt() {
+    package(QStringLiteral(UPDATE_ROAD_BIN), QStringLiteral("0.2.0"), QStringLiteral("2"),
+            {QStringLiteral("--feed"), m_feed});
+    startClient(QStringLiteral("0.2.0"));
+    QCOMPARE(report(), (QStringList{QStringLiteral("0.1.0+1 UpdateAvailable 0.2.0"), QStringLiteral("installing 0.2.0"),
+                                    QStringLiteral("0.2.0+2 UpdateIdle")}));
+    QCOMPARE(installedVersionFile(), QStringLiteral(R"({"version":"0.2.0","build_number":2})"));
+    QVERIFY(QFileInfo(m_app + QStringLiteral("/quorvane-update-helper")).isExecutable());
+    QCOMPARE(QDir(path(QStringLiteral(".local/opt"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("quorvane")});
+}
+
+void TestUpdateRoad::putsBackTheVersionThatRanWhenTheNextDoesNotStart() {
+    // 0.3.0 was built wrong: its executable ends at once.
+    const QString broken = path(QStringLiteral("broken-bin"));
+    QVERIFY(QDir().mkpath(broken));
+    QFile client(broken + QStringLiteral("/quorvane"));
+    QVERIFY(client.open(QIODevice::WriteOnly));
+    client.write("#!/bin/sh\nexit 1\n");
+    client.close();
+    QVERIFY(client.setPermissions(client.permissions() | QFile::ExeOwner));
+    for (const QString &tool : {QStringLiteral("quorvane-update-helper"), QStringLiteral("quorvane-release-tool")})
+        QVERIFY(QFile::link(QStringLiteral(UPDATE_ROAD_BIN "/") + tool, broken + QLatin1Char('/') + tool));
+    package(broken, QStringLiteral("0.3.0"), QStringLiteral("3"), {QStringLiteral("--feed"), m_feed});
+
+    const qsizetype before = report().size();
+    startClient(QStringLiteral("0.3.0"));
+    const QStringList lines = report().mid(before);
+    QCOMPARE(lines.value(0), QStringLiteral("0.2.0+2 UpdateAvailable 0.3.0"));
+    QCOMPARE(lines.value(1), QStringLiteral("installing 0.3.0"));
+    // The helper started 0.2.0 again, which tells what became of the install
+    // and checks as usual; the person does not try 0.3.0 twice.
+    QCOMPARE(lines.mid(2), (QStringList{QStringLiteral("told: 0.3.0 could not start"),
+                                        QStringLiteral("0.2.0+2 UpdateAvailable 0.3.0")}));
+    QCOMPARE(installedVersionFile(), QStringLiteral(R"({"version":"0.2.0","build_number":2})"));
+    QCOMPARE(QDir(path(QStringLiteral(".local/opt"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("quorvane")});
+}
+
+void TestUpdateRoad::theNextStartOffersANewerRelease() {
+    package(QStringLiteral(UPDATE_ROAD_BIN), QStringLiteral("0.4.0"), QStringLiteral("4"),
+            {QStringLiteral("--feed"), m_feed});
+    const qsizetype before = report().size();
+    startClient();
+    QCOMPARE(report().mid(before), QStringList{QStringLiteral("0.2.0+2 UpdateAvailable 0.4.0")});
+    // No stage of 0.2.0 or 0.3.0 is left behind.
+    QCOMPARE(QDir(path(QStringLiteral("tmp"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestUpdateRoad)
+#include "tst_update_road.moc"

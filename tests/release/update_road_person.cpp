@@ -1,0 +1,165 @@
+// The person at the client of the update-road test. Linked beside the
+// client's own main.cpp, which runs unchanged, and started with the
+// application object when QUORVANE_ROAD_REPORT names a file: once the update
+// controller's start has settled it appends
+// "<running version> <state> <offered version | failure>" to that file,
+// after "told: <version> could not start" when the controller has a rollback
+// to tell. When
+// the offered version is the one in QUORVANE_ROAD_INSTALL, and the report has
+// no "installing <version>" line yet, it adds that line and installs it
+// through the update dialog, clicking as a person does; otherwise it quits
+// the client.
+#include "updater/controller/desktop_updater_controller.h"
+#include "updater/core/update_error.h"
+#include "updater/widget/updater_slot.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+using Kind = UpdateState::Kind;
+
+class UpdateRoadPerson : public QObject {
+public:
+    explicit UpdateRoadPerson(QString reportPath)
+        : QObject(QCoreApplication::instance())
+        , m_reportPath(std::move(reportPath)) {
+        connect(&m_look, &QTimer::timeout, this, &UpdateRoadPerson::look);
+        m_look.start(100);
+    }
+
+private:
+    void look();
+    void install(const DesktopUpdaterController &controller);
+    QQuickItem *shown(const QString &objectName) const;
+    void click(QQuickItem *item);
+    void report(const QString &line) const;
+    bool wantsToInstall(const DesktopUpdaterController &controller) const;
+
+    QString m_reportPath;
+    QTimer m_look;
+    bool m_reported = false;
+    // Dialogs open and close with short animations: one click, then a pause.
+    int m_pause = 0;
+};
+
+QString described(const DesktopUpdaterController &controller) {
+    const UpdateState &state = controller.state();
+    QString detail;
+    if (state.kind == Kind::available && controller.activeDescriptor())
+        detail = controller.activeDescriptor()->version;
+    else if (state.kind == Kind::failed)
+        detail = updateFailureText(state.error);
+    std::optional<QString> version = controller.currentVersionText();
+    if (state.problemReport && state.problemReport->appVersion())
+        version = state.problemReport->appVersion();
+    return QStringLiteral("%1 %2 %3")
+        .arg(version.value_or(QStringLiteral("?")), UpdateState::kindName(state.kind), detail)
+        .trimmed();
+}
+
+void UpdateRoadPerson::look() {
+    const DesktopUpdaterController *controller = UpdaterSlot::controller();
+    if (!controller || !controller->startFinished())
+        return;
+    if (!m_reported) {
+        m_reported = true;
+        if (const auto &notice = controller->rollbackNotice())
+            report(QStringLiteral("told: %1 could not start").arg(notice->updateVersion().value_or(QStringLiteral("?"))));
+        report(described(*controller));
+        if (!wantsToInstall(*controller)) {
+            QCoreApplication::quit();
+            return;
+        }
+        report(QStringLiteral("installing ") + controller->activeDescriptor()->version);
+        return;
+    }
+    if (controller->state().kind == Kind::failed) {
+        report(QStringLiteral("hand-off failed: ") + updateFailureText(controller->state().error));
+        QCoreApplication::quit();
+        return;
+    }
+    install(*controller);
+}
+
+// Download, then Restart and its confirmation; the client then ends by itself.
+void UpdateRoadPerson::install(const DesktopUpdaterController &controller) {
+    if (m_pause > 0) {
+        --m_pause;
+        return;
+    }
+    const Kind kind = controller.state().kind;
+    QQuickItem *target = nullptr;
+    if (kind == Kind::available)
+        target = shown(QStringLiteral("updateAction_download"));
+    else if (kind == Kind::readyToInstall)
+        target = shown(QStringLiteral("updateRestartConfirm"));
+    if (!target && kind == Kind::readyToInstall)
+        target = shown(QStringLiteral("updateAction_restart"));
+    if (target)
+        click(target);
+}
+
+// Searched by the item tree: popups and the delegates of their repeaters
+// are not QObject children of the window.
+QQuickItem *findShown(QQuickItem *item, const QString &objectName) {
+    if (!item->isVisible() || item->opacity() < 1.0)
+        return nullptr;
+    if (item->objectName() == objectName && item->isEnabled())
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findShown(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+QQuickItem *UpdateRoadPerson::shown(const QString &objectName) const {
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        auto *quick = qobject_cast<QQuickWindow *>(window);
+        if (quick && quick->isVisible()) {
+            if (QQuickItem *found = findShown(quick->contentItem(), objectName))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+void UpdateRoadPerson::click(QQuickItem *item) {
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(item->window(), Qt::LeftButton, {}, centre.toPoint());
+    m_pause = 5;
+}
+
+bool UpdateRoadPerson::wantsToInstall(const DesktopUpdaterController &controller) const {
+    if (controller.state().kind != Kind::available || !controller.activeDescriptor())
+        return false;
+    const QString version = controller.activeDescriptor()->version;
+    QFile file(m_reportPath);
+    const bool installedBefore =
+        file.open(QIODevice::ReadOnly) &&
+        QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')).contains(QStringLiteral("installing ") + version);
+    return version == qEnvironmentVariable("QUORVANE_ROAD_INSTALL") && !installedBefore;
+}
+
+void UpdateRoadPerson::report(const QString &line) const {
+    QFile file(m_reportPath);
+    if (file.open(QIODevice::Append))
+        file.write(line.toUtf8() + '\n');
+}
+
+void startUpdateRoadPerson() {
+    const QString reportPath = qEnvironmentVariable("QUORVANE_ROAD_REPORT");
+    if (!reportPath.isEmpty())
+        new UpdateRoadPerson(reportPath);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(startUpdateRoadPerson)
