@@ -1,5 +1,6 @@
 #include "lan/binary_extractor.h"
 
+#include "core/durable_file.h"
 #include "core/failures.h"
 
 #include <QCryptographicHash>
@@ -56,15 +57,6 @@ void fillTemporary(int fd, const QByteArray &bytes, const QString &path)
         throw systemFailure(QStringLiteral("Cannot flush"), path);
 }
 
-void syncFolder(const QString &folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 } // namespace
 
 QByteArray BinaryExtractor::digestOf(const QString &path)
@@ -111,7 +103,7 @@ bool BinaryExtractor::install(const QString &source, const QString &target)
         ::unlink(pattern.constData());
         throw failure;
     }
-    syncFolder(folder);
+    DurableFile::syncFolder(folder);
     if (digestOf(target) != wanted)
         throw Exception(QStringLiteral("The extracted file %1 does not match its asset").arg(target));
     return true;

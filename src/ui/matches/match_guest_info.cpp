@@ -5,15 +5,11 @@
 #include <QPointer>
 #include <QTimer>
 
-namespace {
-
-QCoro::Task<QList<SimpleUser>> usersOnService(QStringList ids)
+QCoro::Task<QList<SimpleUser>> MatchGuestInfo::usersOnService(QStringList ids)
 {
     const UserService service;
     co_return co_await service.getUsersInfoByIds(ids);
 }
-
-} // namespace
 
 MatchGuestInfo::MatchGuestInfo(QObject *parent)
     : MatchGuestInfo(usersOnService, parent)

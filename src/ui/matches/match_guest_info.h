@@ -26,6 +26,8 @@ class MatchGuestInfo : public QObject {
 
 public:
     using UsersLoader = std::function<QCoro::Task<QList<SimpleUser>>(QStringList)>;
+    // The users with these ids, as the service describes them.
+    static QCoro::Task<QList<SimpleUser>> usersOnService(QStringList ids);
 
     explicit MatchGuestInfo(QObject *parent = nullptr);
     MatchGuestInfo(UsersLoader loader, QObject *parent);

@@ -1,23 +1,17 @@
 #include "ui/matches/match_players_manager.h"
 
 #include "api/match_service.h"
-#include "api/user_service.h"
 #include "cache/match_converter.h"
 #include "cache/repository_manager.h"
 #include "i18n/translation_provider.h"
 #include "ui/components/handle_api_error_toast.h"
 #include "ui/components/toasts.h"
+#include "ui/matches/match_guest_info.h"
 
 #include <QPointer>
 #include <QTimer>
 
 namespace {
-
-QCoro::Task<QList<SimpleUser>> usersOnService(QStringList ids)
-{
-    const UserService service;
-    co_return co_await service.getUsersInfoByIds(ids);
-}
 
 QCoro::Task<> changeOnService(bool block, BlockMatchUserDto dto)
 {
@@ -45,7 +39,7 @@ QStringList uniqueIds(const QStringList &first, const QStringList &second)
 
 MatchPlayersManager::MatchPlayersManager(QObject *parent)
     : MatchPlayersManager(
-          usersOnService, changeOnService,
+          MatchGuestInfo::usersOnService, changeOnService,
           [](const QString &key) { Toasts::instance().show(Toasts::Success, TranslationProvider::instance().text(key), 0, false); },
           [](const std::exception_ptr &error) { handleApiErrorToast(error); }, parent)
 {

@@ -11,8 +11,6 @@
 
 namespace {
 
-QString text(const char *key) { return TranslationProvider::instance().text(QString::fromLatin1(key)); }
-
 UploadFile readImage(const QString &path)
 {
     QFile file(path);
@@ -41,7 +39,7 @@ void BugReportForm::submit(int type, const QString &description)
     if (m_sending)
         return;
     if (m_imagePath.isEmpty()) {
-        Toasts::instance().show(Toasts::Error, text("FORM.VALIDATIONS.REQUIRED_FIELD"), toastMs);
+        Toasts::instance().show(Toasts::Error, TranslationProvider::instance().text(QStringLiteral("FORM.VALIDATIONS.REQUIRED_FIELD")), toastMs);
         return;
     }
     setSending(true);
@@ -64,7 +62,7 @@ void BugReportForm::setSending(bool sending)
 void BugReportForm::fail(std::exception_ptr error)
 {
     m_logger.handle(error);
-    Toasts::instance().show(Toasts::Error, text("REPORTS.ERROR"), toastMs);
+    Toasts::instance().show(Toasts::Error, TranslationProvider::instance().text(QStringLiteral("REPORTS.ERROR")), toastMs);
 }
 
 QCoro::Task<> BugReportForm::send(QPointer<BugReportForm> self, CreateBugReportDto report)
@@ -83,6 +81,6 @@ QCoro::Task<> BugReportForm::send(QPointer<BugReportForm> self, CreateBugReportD
         self->fail(failure);
         co_return;
     }
-    Toasts::instance().show(Toasts::Success, text("REPORTS.CREATED"), toastMs);
+    Toasts::instance().show(Toasts::Success, TranslationProvider::instance().text(QStringLiteral("REPORTS.CREATED")), toastMs);
     emit self->sent();
 }

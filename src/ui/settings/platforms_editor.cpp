@@ -12,8 +12,6 @@
 
 namespace {
 
-QString text(const char *key) { return TranslationProvider::instance().text(QString::fromLatin1(key)); }
-
 void publishAcceptedUser(const User &user)
 {
     auto &locator = ServiceLocator::instance();
@@ -25,13 +23,13 @@ void publishAcceptedUser(const User &user)
 
 void showRefusal()
 {
-    Toasts::instance().show(Toasts::Error, text("PROFILE.USER_PAGE.ERRORS.ERROR_UPDATING"), PlatformsEditor::resultToastMs,
+    Toasts::instance().show(Toasts::Error, TranslationProvider::instance().text(QStringLiteral("PROFILE.USER_PAGE.ERRORS.ERROR_UPDATING")), PlatformsEditor::resultToastMs,
                             true);
 }
 
 void showSaved()
 {
-    Toasts::instance().show(Toasts::Success, text("PROFILE.PLATFORMS_PAGE.SUCCESS"), PlatformsEditor::resultToastMs, true);
+    Toasts::instance().show(Toasts::Success, TranslationProvider::instance().text(QStringLiteral("PROFILE.PLATFORMS_PAGE.SUCCESS")), PlatformsEditor::resultToastMs, true);
 }
 
 QJsonObject platformsBody(const QList<int> &ids)
@@ -55,7 +53,7 @@ void PlatformsEditor::save(const QList<int> &ids)
     if (m_busy)
         return;
     if (ids.isEmpty()) {
-        Toasts::instance().show(Toasts::Error, text("FORM.VALIDATIONS.SELECT_PLATFORMS"), emptyToastMs, true);
+        Toasts::instance().show(Toasts::Error, TranslationProvider::instance().text(QStringLiteral("FORM.VALIDATIONS.SELECT_PLATFORMS")), emptyToastMs, true);
         return;
     }
     setBusy(true);

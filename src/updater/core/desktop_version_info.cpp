@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 
 std::optional<qint64> parseVersionInteger(const QString &text) {
-    static const QRegularExpression pattern(QStringLiteral("^[+-]?\\d+$"));
+    static const QRegularExpression pattern(QStringLiteral("^[+-]?\\d+\\z"));
     if (!pattern.match(text).hasMatch())
         return std::nullopt;
     bool ok = false;

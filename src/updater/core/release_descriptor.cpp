@@ -11,12 +11,8 @@
 
 namespace {
 
-[[noreturn]] void fail(const QString &message) {
-    throw UpdateFormatError(message);
-}
-
 bool isLowerHexDigest(const QString &text) {
-    static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{64}$"));
+    static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{64}\\z"));
     return pattern.match(text).hasMatch();
 }
 
@@ -29,7 +25,7 @@ std::vector<std::pair<QString, QString>> readMinimumOS(const UpdateJsonValue &va
     if (value.isNull())
         return entries;
     if (!value.isObject())
-        fail(QStringLiteral("release.json minimumOS must be an object."));
+        failFormat(QStringLiteral("release.json minimumOS must be an object."));
     // Names are compared trimmed: two that only differ in blanks would name one
     // platform twice, and the signed form could keep only one of them.
     QSet<QString> names;
@@ -38,9 +34,9 @@ std::vector<std::pair<QString, QString>> readMinimumOS(const UpdateJsonValue &va
         const QString key = value.keys()[i].trimmed();
         const QString text = entry.isNull() ? QString() : entry.textForm().trimmed();
         if (key.isEmpty() || text.isEmpty())
-            fail(QStringLiteral("release.json minimumOS entries must use non-empty strings."));
+            failFormat(QStringLiteral("release.json minimumOS entries must use non-empty strings."));
         if (names.contains(key))
-            fail(QStringLiteral("release.json minimumOS names a platform twice: ") + key);
+            failFormat(QStringLiteral("release.json minimumOS names a platform twice: ") + key);
         names.insert(key);
         entries.emplace_back(key, text);
     }
@@ -52,10 +48,10 @@ std::vector<ReleaseArtifact> readDeltas(const UpdateJsonValue &value) {
     if (value.isNull())
         return deltas;
     if (!value.isArray())
-        fail(QStringLiteral("release.json deltaArtifacts must be a list."));
+        failFormat(QStringLiteral("release.json deltaArtifacts must be a list."));
     for (const UpdateJsonValue &element : value.values()) {
         if (!element.isObject())
-            fail(QStringLiteral("release.json deltaArtifacts entries must be objects."));
+            failFormat(QStringLiteral("release.json deltaArtifacts entries must be objects."));
         deltas.push_back(ReleaseArtifact::fromJson(element, QStringLiteral("deltaArtifacts[]"), true));
     }
     return deltas;
@@ -63,37 +59,37 @@ std::vector<ReleaseArtifact> readDeltas(const UpdateJsonValue &value) {
 
 void validateInno(const ReleaseInstall::Inno &inno) {
     if (inno.silentArgs.isEmpty())
-        fail(QStringLiteral("release.json install.inno.silentArgs must not be empty."));
+        failFormat(QStringLiteral("release.json install.inno.silentArgs must not be empty."));
     if (!inno.silentArgs.contains(QStringLiteral("/VERYSILENT")) &&
         !inno.silentArgs.contains(QStringLiteral("/SILENT")))
-        fail(QStringLiteral("release.json install.inno.silentArgs must include /VERYSILENT or /SILENT."));
+        failFormat(QStringLiteral("release.json install.inno.silentArgs must include /VERYSILENT or /SILENT."));
     if (inno.logFileName.trimmed().isEmpty() || inno.logFileName.contains(QLatin1Char('/')) ||
         inno.logFileName.contains(QLatin1Char('\\')))
-        fail(QStringLiteral("release.json install.inno.logFileName must be a simple file name."));
+        failFormat(QStringLiteral("release.json install.inno.logFileName must be a simple file name."));
     static const QStringList elevations{QStringLiteral("auto"), QStringLiteral("always"),
                                         QStringLiteral("never")};
     if (!elevations.contains(inno.requiresElevation))
-        fail(QStringLiteral("release.json install.inno.requiresElevation must be auto, always, or never."));
+        failFormat(QStringLiteral("release.json install.inno.requiresElevation must be auto, always, or never."));
     if (inno.authenticode.required && inno.authenticode.sha256Thumbprints.isEmpty())
-        fail(QStringLiteral("release.json install.inno.authenticode.sha256Thumbprints is required when "
+        failFormat(QStringLiteral("release.json install.inno.authenticode.sha256Thumbprints is required when "
                             "Authenticode is required."));
-    static const QRegularExpression thumbprint(QStringLiteral("^[0-9A-Fa-f]{64}$"));
+    static const QRegularExpression thumbprint(QStringLiteral("^[0-9A-Fa-f]{64}\\z"));
     for (const QString &print : inno.authenticode.sha256Thumbprints) {
         if (!thumbprint.match(print).hasMatch())
-            fail(QStringLiteral("release.json Authenticode SHA-256 thumbprints must be 64 hex characters."));
+            failFormat(QStringLiteral("release.json Authenticode SHA-256 thumbprints must be 64 hex characters."));
     }
 }
 
 void validatePkg(const ReleaseInstall::MacOSPkg &pkg) {
     if (pkg.normalizedLaunchMode() != QLatin1String("privilegedInstallerTool"))
-        fail(QStringLiteral("release.json install.macosPkg.launchMode must be privilegedInstallerTool."));
+        failFormat(QStringLiteral("release.json install.macosPkg.launchMode must be privilegedInstallerTool."));
     if (pkg.expectedPackageIds.isEmpty())
-        fail(QStringLiteral("release.json install.macosPkg.expectedPackageIds must not be empty."));
+        failFormat(QStringLiteral("release.json install.macosPkg.expectedPackageIds must not be empty."));
 }
 
 void validateDmg(const ReleaseInstall::MacOSDmg &dmg) {
     if (!dmg.appBundleName.endsWith(QLatin1String(".app")) || dmg.appBundleName.contains(QLatin1Char('/')))
-        fail(QStringLiteral("release.json install.macosDmg.appBundleName must be a simple .app name."));
+        failFormat(QStringLiteral("release.json install.macosDmg.appBundleName must be a simple .app name."));
 }
 
 } // namespace
@@ -127,21 +123,21 @@ ReleaseDescriptor ReleaseDescriptor::fromJson(const UpdateJsonValue &json) {
 
 void ReleaseDescriptor::validate() const {
     if (schemaVersion != 3)
-        fail(QStringLiteral("Unsupported release descriptor schema version: %1").arg(schemaVersion));
+        failFormat(QStringLiteral("Unsupported release descriptor schema version: %1").arg(schemaVersion));
     if (packageId.isEmpty())
-        fail(QStringLiteral("release.json packageId is required."));
+        failFormat(QStringLiteral("release.json packageId is required."));
     if (appName.trimmed().isEmpty())
-        fail(QStringLiteral("release.json appName is required."));
+        failFormat(QStringLiteral("release.json appName is required."));
     if (version.isEmpty())
-        fail(QStringLiteral("release.json version is required."));
+        failFormat(QStringLiteral("release.json version is required."));
     if (platform.isEmpty())
-        fail(QStringLiteral("release.json platform is required."));
+        failFormat(QStringLiteral("release.json platform is required."));
     if (channel.isEmpty())
-        fail(QStringLiteral("release.json channel is required."));
+        failFormat(QStringLiteral("release.json channel is required."));
     if (buildNumber && *buildNumber < 0)
-        fail(QStringLiteral("release.json buildNumber must be zero or greater when provided."));
+        failFormat(QStringLiteral("release.json buildNumber must be zero or greater when provided."));
     if (artifact.kind == QLatin1String("pkgInstaller") && !buildNumber)
-        fail(QStringLiteral("release.json buildNumber is required for pkgInstaller artifacts."));
+        failFormat(QStringLiteral("release.json buildNumber is required for pkgInstaller artifacts."));
     validateArtifacts();
     validateInstall();
 }
@@ -150,24 +146,24 @@ void ReleaseDescriptor::validateArtifacts() const {
     static const QStringList kinds{QStringLiteral("zip"), QStringLiteral("dmg"),
                                    QStringLiteral("pkgInstaller"), QStringLiteral("innoInstaller")};
     if (!kinds.contains(artifact.kind))
-        fail(QStringLiteral("Unsupported release artifact kind: ") + artifact.kind);
+        failFormat(QStringLiteral("Unsupported release artifact kind: ") + artifact.kind);
     if (!isAbsolute(artifact.url))
-        fail(QStringLiteral("release.json artifact.url must be absolute."));
+        failFormat(QStringLiteral("release.json artifact.url must be absolute."));
     if (!isLowerHexDigest(artifact.sha256))
-        fail(QStringLiteral("release.json artifact.sha256 must be 64 lowercase hex characters."));
+        failFormat(QStringLiteral("release.json artifact.sha256 must be 64 lowercase hex characters."));
     if (artifact.length < 0)
-        fail(QStringLiteral("release.json artifact.length is required."));
+        failFormat(QStringLiteral("release.json artifact.length is required."));
     for (const ReleaseArtifact &delta : deltaArtifacts) {
         if (delta.fromVersion.trimmed().isEmpty())
-            fail(QStringLiteral("release.json deltaArtifacts.fromVersion is required."));
+            failFormat(QStringLiteral("release.json deltaArtifacts.fromVersion is required."));
         if (delta.kind != QLatin1String("bsdiff"))
-            fail(QStringLiteral("Unsupported release delta artifact kind: ") + delta.kind);
+            failFormat(QStringLiteral("Unsupported release delta artifact kind: ") + delta.kind);
         if (!isAbsolute(delta.url))
-            fail(QStringLiteral("release.json deltaArtifacts.url must be absolute."));
+            failFormat(QStringLiteral("release.json deltaArtifacts.url must be absolute."));
         if (!isLowerHexDigest(delta.sha256))
-            fail(QStringLiteral("release.json deltaArtifacts.sha256 must be 64 lowercase hex characters."));
+            failFormat(QStringLiteral("release.json deltaArtifacts.sha256 must be 64 lowercase hex characters."));
         if (delta.length < 0)
-            fail(QStringLiteral("release.json deltaArtifacts.length is required."));
+            failFormat(QStringLiteral("release.json deltaArtifacts.length is required."));
     }
 }
 
@@ -175,34 +171,34 @@ void ReleaseDescriptor::validateInstall() const {
     const QString &kind = artifact.kind;
     const QString &strategy = install.strategy;
     if (strategy.isEmpty())
-        fail(QStringLiteral("release.json install.strategy is required."));
+        failFormat(QStringLiteral("release.json install.strategy is required."));
     if (kind == QLatin1String("innoInstaller") && strategy != QLatin1String("innoInstaller"))
-        fail(QStringLiteral("release.json innoInstaller artifacts require install.strategy innoInstaller."));
+        failFormat(QStringLiteral("release.json innoInstaller artifacts require install.strategy innoInstaller."));
     if (kind == QLatin1String("dmg")) {
         if (platform != QLatin1String("macos") || strategy != QLatin1String("wholeBundleReplace"))
-            fail(QStringLiteral(
+            failFormat(QStringLiteral(
                 "release.json dmg artifacts are only supported for macos wholeBundleReplace."));
         if (!install.macosDmg)
-            fail(QStringLiteral("release.json install.macosDmg is required for dmg artifacts."));
+            failFormat(QStringLiteral("release.json install.macosDmg is required for dmg artifacts."));
         validateDmg(*install.macosDmg);
     }
     if (kind == QLatin1String("pkgInstaller")) {
         if (platform != QLatin1String("macos") || strategy != QLatin1String("pkgInstaller"))
-            fail(QStringLiteral(
+            failFormat(QStringLiteral(
                 "release.json pkgInstaller artifacts require install.strategy pkgInstaller on macos."));
         if (!install.macosPkg)
-            fail(QStringLiteral("release.json install.macosPkg is required for pkgInstaller."));
+            failFormat(QStringLiteral("release.json install.macosPkg is required for pkgInstaller."));
         validatePkg(*install.macosPkg);
     }
     if (strategy == QLatin1String("pkgInstaller") && kind != QLatin1String("pkgInstaller"))
-        fail(QStringLiteral(
+        failFormat(QStringLiteral(
             "release.json pkgInstaller strategy is only supported for pkgInstaller artifacts."));
     if (strategy == QLatin1String("innoInstaller")) {
         if (platform != QLatin1String("windows") || kind != QLatin1String("innoInstaller"))
-            fail(QStringLiteral(
+            failFormat(QStringLiteral(
                 "release.json innoInstaller is only supported for windows installer artifacts."));
         if (!install.inno)
-            fail(QStringLiteral("release.json install.inno is required for innoInstaller."));
+            failFormat(QStringLiteral("release.json install.inno is required for innoInstaller."));
         validateInno(*install.inno);
     }
 }

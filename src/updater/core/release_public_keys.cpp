@@ -18,7 +18,7 @@ ReleasePublicKeys ReleasePublicKeys::normalize(const Entries &entries) {
     if (entries.empty())
         throw UpdateFormatError(QStringLiteral("Release public keys must contain at least one key."));
     static const QRegularExpression strictBase64(
-        QStringLiteral("^(?:[A-Za-z0-9+/]{4})*(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?$"));
+        QStringLiteral("^(?:[A-Za-z0-9+/]{4})*(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?\\z"));
     ReleasePublicKeys result;
     for (const auto &[rawId, key] : entries) {
         const QString id = rawId.trimmed();

@@ -8,7 +8,7 @@ namespace {
 
 const QRegularExpression &versionPattern() {
     static const QRegularExpression pattern(QStringLiteral(
-        R"(^(\d+)\.(\d+)\.(\d+)(?:-([0-9A-Za-z-]+(?:\.[0-9A-Za-z-]+)*))?(?:\+([0-9A-Za-z-]+(?:\.[0-9A-Za-z-]+)*))?$)"));
+        R"(^(\d+)\.(\d+)\.(\d+)(?:-([0-9A-Za-z-]+(?:\.[0-9A-Za-z-]+)*))?(?:\+([0-9A-Za-z-]+(?:\.[0-9A-Za-z-]+)*))?\z)"));
     return pattern;
 }
 
@@ -56,7 +56,7 @@ std::vector<SemanticVersion::Identifier> SemanticVersion::splitIdentifiers(const
     std::vector<Identifier> identifiers;
     if (part.isEmpty())
         return identifiers;
-    static const QRegularExpression integerPattern(QStringLiteral("^-?\\d+$"));
+    static const QRegularExpression integerPattern(QStringLiteral("^-?\\d+\\z"));
     for (const QString &text : part.split(QLatin1Char('.'))) {
         bool ok = false;
         const qint64 number = integerPattern.match(text).hasMatch() ? text.toLongLong(&ok) : 0;

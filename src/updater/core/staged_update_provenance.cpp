@@ -6,21 +6,6 @@
 #include <QRegularExpression>
 #include <QSet>
 
-namespace {
-
-[[noreturn]] void fail(const QString &message) {
-    throw UpdateFormatError(message);
-}
-
-QString requiredText(const UpdateJsonValue &json, const QString &key) {
-    const UpdateJsonValue value = json.member(key);
-    if (!value.isText() || value.toText({}).isEmpty())
-        fail(QStringLiteral("Stage provenance %1 is invalid.").arg(key));
-    return value.toText({});
-}
-
-} // namespace
-
 bool StagedUpdateProvenance::isNonce(const QString &text) {
     static const QRegularExpression pattern(
         QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
@@ -34,30 +19,30 @@ bool StagedUpdateProvenance::isDigest(const QString &text) {
 
 StagedUpdateProvenance StagedUpdateProvenance::fromJson(const UpdateJsonValue &json) {
     if (!json.isObject())
-        fail(QStringLiteral("stage provenance must be an object."));
+        failFormat(QStringLiteral("stage provenance must be an object."));
     const UpdateJsonValue schema = json.member(QStringLiteral("schemaVersion"));
     if (!schema.isInteger() || schema.toInteger({}) != 1)
-        fail(QStringLiteral("Unsupported stage provenance schema."));
+        failFormat(QStringLiteral("Unsupported stage provenance schema."));
     StagedUpdateProvenance provenance;
-    provenance.nonce = requiredText(json, QStringLiteral("nonce"));
-    provenance.packageId = requiredText(json, QStringLiteral("packageId"));
-    provenance.descriptorSha256 = requiredText(json, QStringLiteral("descriptorSha256"));
-    provenance.artifactSha256 = requiredText(json, QStringLiteral("artifactSha256"));
+    provenance.nonce = StagedUpdateProvenanceEntry::requiredText(json, QStringLiteral("nonce"));
+    provenance.packageId = StagedUpdateProvenanceEntry::requiredText(json, QStringLiteral("packageId"));
+    provenance.descriptorSha256 = StagedUpdateProvenanceEntry::requiredText(json, QStringLiteral("descriptorSha256"));
+    provenance.artifactSha256 = StagedUpdateProvenanceEntry::requiredText(json, QStringLiteral("artifactSha256"));
     if (!isNonce(provenance.nonce) || provenance.packageId.trimmed().isEmpty())
-        fail(QStringLiteral("Stage provenance identity is invalid."));
+        failFormat(QStringLiteral("Stage provenance identity is invalid."));
     if (!isDigest(provenance.descriptorSha256) || !isDigest(provenance.artifactSha256))
-        fail(QStringLiteral("Stage provenance SHA-256 is invalid."));
+        failFormat(QStringLiteral("Stage provenance SHA-256 is invalid."));
     const UpdateJsonValue entries = json.member(QStringLiteral("entries"));
     if (!entries.isArray())
-        fail(QStringLiteral("Stage provenance entries are invalid."));
+        failFormat(QStringLiteral("Stage provenance entries are invalid."));
     QSet<QString> seen;
     for (const UpdateJsonValue &element : entries.values()) {
         StagedUpdateProvenanceEntry entry = StagedUpdateProvenanceEntry::fromJson(element);
         if (seen.contains(entry.path))
-            fail(QStringLiteral("Duplicate provenance path: ") + entry.path);
+            failFormat(QStringLiteral("Duplicate provenance path: ") + entry.path);
         if (!provenance.entries.empty() &&
             !StagedUpdateProvenanceEntry::pathLess(provenance.entries.back().path, entry.path))
-            fail(QStringLiteral("Stage provenance entries are not sorted."));
+            failFormat(QStringLiteral("Stage provenance entries are not sorted."));
         seen.insert(entry.path);
         provenance.entries.push_back(std::move(entry));
     }

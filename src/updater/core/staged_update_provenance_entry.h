@@ -12,6 +12,8 @@ struct StagedUpdateProvenanceEntry {
     QString target;
 
     static StagedUpdateProvenanceEntry fromJson(const UpdateJsonValue &json);
+    // A provenance field that must be a non-empty text; fails naming the key.
+    static QString requiredText(const UpdateJsonValue &json, const QString &key);
     UpdateJsonValue toJson() const;
 
     // Fails with "Invalid <label>: <path>" for an empty path, a leading or

@@ -6,6 +6,8 @@
 class UpdateFileSystemError : public UpdateError {
 public:
     UpdateFileSystemError(const QString &text, QString path);
+    // What was attempted, with the system's reason for the last failed call (errno).
+    static UpdateFileSystemError fromErrno(const QString &what, QString path);
     const QString &path() const { return m_path; }
     QString toString() const override;
 

@@ -8,3 +8,8 @@ public:
     using UpdateError::UpdateError;
     QString toString() const override;
 };
+
+// Stops a reader at the first rule its input breaks.
+[[noreturn]] inline void failFormat(const QString &message) {
+    throw UpdateFormatError(message);
+}

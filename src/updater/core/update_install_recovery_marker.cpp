@@ -49,8 +49,8 @@ UpdateInstallRecoveryMarker UpdateInstallRecoveryMarker::pendingV3(
     QString expectedPackageId, QString stageProvenanceSha256, QString stagingPath, QString transactionId,
     std::optional<qint64> updateBuildNumber, QString updateVersion) {
     static const QRegularExpression uuid(
-        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[1-5][0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
-    static const QRegularExpression digest(QStringLiteral("^[0-9a-f]{64}$"));
+        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[1-5][0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\\z"));
+    static const QRegularExpression digest(QStringLiteral("^[0-9a-f]{64}\\z"));
     UpdateInstallRecoveryMarker marker;
     marker.transactionId = checked(transactionId, QStringLiteral("transactionId"), &uuid,
                                    QStringLiteral("must be a lowercase UUID"));

@@ -20,6 +20,8 @@ public:
                                           DownloadProgress onProgress = {}) = 0;
 
     static QString partialPath(const QString &destination) { return destination + QStringLiteral(".part"); }
+    // A download is copied in pieces of this size, so an artifact never sits in memory whole.
+    static constexpr qint64 chunkSize = 64 * 1024;
 
 protected:
     // Fails with an argument error for a negative cap.

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr qint64 chunkSize = 64 * 1024;
 
 // Copies `source` into `partial`, posting progress to the application's thread.
 void copyBounded(const QUrl &uri, const QString &source, const QString &partial, qint64 maximumBytes,
@@ -26,7 +25,7 @@ void copyBounded(const QUrl &uri, const QString &source, const QString &partial,
     const qint64 total = in.size();
     qint64 copied = 0;
     while (true) {
-        const QByteArray chunk = in.read(chunkSize);
+        const QByteArray chunk = in.read(BoundedUpdateTransport::chunkSize);
         if (chunk.isEmpty())
             break;
         if (copied + chunk.size() > maximumBytes)

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr qint64 chunkSize = 64 * 1024;
 
 QCoro::Task<> waitWithTimer(std::chrono::milliseconds duration) {
     QTimer timer;

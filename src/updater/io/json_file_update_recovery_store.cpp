@@ -1,5 +1,6 @@
 #include "updater/io/json_file_update_recovery_store.h"
 
+#include "core/durable_file.h"
 #include "updater/core/canonical_json.h"
 #include "updater/core/update_file_system_error.h"
 #include "updater/core/update_json_reader.h"
@@ -15,24 +16,11 @@
 
 namespace {
 
-[[noreturn]] void failWithErrno(const QString &what, const QString &path) {
-    throw UpdateFileSystemError(what + QStringLiteral(" (OS Error: ") +
-                                    QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')'),
-                                path);
-}
-
 void renameFile(const QString &from, const QString &to) {
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        failWithErrno(QStringLiteral("Cannot rename file to ") + to, from);
+        throw UpdateFileSystemError::fromErrno(QStringLiteral("Cannot rename file to ") + to, from);
 }
 
-void syncDirectory(const QString &directory) {
-    const int fd = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 
 void writeFlushed(const QString &path, const QByteArray &content) {
     QFile file(path);
@@ -82,7 +70,7 @@ void JsonFileUpdateRecoveryStore::restoreInterruptedBackup() const {
     if (backups.isEmpty())
         return;
     renameFile(marker.dir().filePath(backups.first()), m_markerPath);
-    syncDirectory(marker.absolutePath());
+    DurableFile::syncFolder(marker.absolutePath());
 }
 
 std::optional<UpdateInstallRecoveryMarker> JsonFileUpdateRecoveryStore::read(const QString &channel) const {
@@ -123,7 +111,7 @@ void JsonFileUpdateRecoveryStore::write(const UpdateInstallRecoveryMarker &marke
             backedUp = true;
         }
         renameFile(pending, m_markerPath);
-        syncDirectory(info.absolutePath());
+        DurableFile::syncFolder(info.absolutePath());
         if (backedUp && QFileInfo::exists(backup) && !QFile::remove(backup))
             throw UpdateFileSystemError(QStringLiteral("Cannot delete file"), backup);
     } catch (...) {

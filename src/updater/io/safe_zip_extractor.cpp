@@ -20,18 +20,8 @@
 
 namespace {
 
-constexpr qint64 chunkSize = 64 * 1024;
+constexpr qint64 extractChunkSize = 64 * 1024;
 constexpr mode_t groupAndOtherWrite = 022;
-
-[[noreturn]] void failWithErrno(const QString &what, const QString &path) {
-    throw UpdateFileSystemError(what + QStringLiteral(" (OS Error: ") +
-                                    QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')'),
-                                path);
-}
-
-QByteArray nativePath(const QString &path) {
-    return QFile::encodeName(path);
-}
 
 // A file descriptor closed when it goes out of scope.
 class Descriptor {
@@ -53,11 +43,11 @@ private:
 
 void writeAll(int fd, const char *data, qint64 length, const QString &path) {
     while (length > 0) {
-        const ssize_t written = ::write(fd, data, size_t(std::min<qint64>(length, chunkSize)));
+        const ssize_t written = ::write(fd, data, size_t(std::min<qint64>(length, extractChunkSize)));
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            failWithErrno(QStringLiteral("Cannot write extracted file"), path);
+            throw UpdateFileSystemError::fromErrno(QStringLiteral("Cannot write extracted file"), path);
         }
         data += written;
         length -= written;
@@ -85,7 +75,7 @@ qint64 decodeEntry(QFile &zip, const ZipEntryRecord &record, int fd, const QStri
     };
     if (record.compressionMethod == 0) {
         while (remainingInput > 0) {
-            const QByteArray chunk = zip.read(std::min(remainingInput, chunkSize));
+            const QByteArray chunk = zip.read(std::min(remainingInput, extractChunkSize));
             if (chunk.isEmpty())
                 throw UpdateFormatError(QStringLiteral("ZIP metadata is truncated."));
             deliver(chunk.constData(), chunk.size());
@@ -97,10 +87,10 @@ qint64 decodeEntry(QFile &zip, const ZipEntryRecord &record, int fd, const QStri
             throw UpdateFormatError(QStringLiteral("ZIP decoder failed to start."));
         std::unique_ptr<z_stream, int (*)(z_stream *)> guard(&stream, inflateEnd);
         QByteArray input;
-        QByteArray output(int(chunkSize), Qt::Uninitialized);
+        QByteArray output(int(extractChunkSize), Qt::Uninitialized);
         while (true) {
             if (stream.avail_in == 0 && remainingInput > 0) {
-                input = zip.read(std::min(remainingInput, chunkSize));
+                input = zip.read(std::min(remainingInput, extractChunkSize));
                 if (input.isEmpty())
                     throw UpdateFormatError(QStringLiteral("ZIP metadata is truncated."));
                 remainingInput -= input.size();
@@ -132,41 +122,41 @@ qint64 decodeEntry(QFile &zip, const ZipEntryRecord &record, int fd, const QStri
 
 void applyMode(int fd, quint32 mode, const QString &path) {
     if (::fchmod(fd, mode_t(mode & 0777) & ~groupAndOtherWrite) != 0)
-        failWithErrno(QStringLiteral("Unable to apply zip entry permissions"), path);
+        throw UpdateFileSystemError::fromErrno(QStringLiteral("Unable to apply zip entry permissions"), path);
 }
 
 void makeDirectories(const QString &root, const QString &relative) {
     QString current = root;
     for (const QString &segment : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         current += QLatin1Char('/') + segment;
-        if (::mkdir(nativePath(current).constData(), 0755) != 0 && errno != EEXIST)
-            failWithErrno(QStringLiteral("Cannot create directory"), current);
+        if (::mkdir(QFile::encodeName(current).constData(), 0755) != 0 && errno != EEXIST)
+            throw UpdateFileSystemError::fromErrno(QStringLiteral("Cannot create directory"), current);
         struct stat status {};
-        if (::lstat(nativePath(current).constData(), &status) != 0 || !S_ISDIR(status.st_mode))
+        if (::lstat(QFile::encodeName(current).constData(), &status) != 0 || !S_ISDIR(status.st_mode))
             throw UpdateFormatError(QStringLiteral("ZIP entry path is duplicated: ") + relative);
     }
 }
 
 QString createExtractionRoot(const QString &parent) {
-    QByteArray pattern = nativePath(parent + QStringLiteral("/.desktop_updater_extract_XXXXXX"));
+    QByteArray pattern = QFile::encodeName(parent + QStringLiteral("/.desktop_updater_extract_XXXXXX"));
     if (!::mkdtemp(pattern.data()))
-        failWithErrno(QStringLiteral("Cannot create extraction directory"), parent);
+        throw UpdateFileSystemError::fromErrno(QStringLiteral("Cannot create extraction directory"), parent);
     return QDir::cleanPath(QFile::decodeName(pattern));
 }
 
 void renameOrFail(const QString &from, const QString &to) {
-    if (::rename(nativePath(from).constData(), nativePath(to).constData()) != 0)
-        failWithErrno(QStringLiteral("Cannot move extracted entry to ") + to, from);
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw UpdateFileSystemError::fromErrno(QStringLiteral("Cannot move extracted entry to ") + to, from);
 }
 
 void removeEntity(const QString &path) {
     struct stat status {};
-    if (::lstat(nativePath(path).constData(), &status) != 0)
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
         return;
     if (S_ISDIR(status.st_mode))
         QDir(path).removeRecursively();
-    else if (::unlink(nativePath(path).constData()) != 0)
-        failWithErrno(QStringLiteral("Cannot delete file"), path);
+    else if (::unlink(QFile::encodeName(path).constData()) != 0)
+        throw UpdateFileSystemError::fromErrno(QStringLiteral("Cannot delete file"), path);
 }
 
 } // namespace
@@ -259,24 +249,24 @@ void SafeZipExtractor::extractInto(const QString &zipPath, const std::vector<Zip
         const qsizetype slash = record.path.lastIndexOf(QLatin1Char('/'));
         if (slash > 0)
             makeDirectories(extractionRoot, record.path.left(slash));
-        Descriptor fd(::open(nativePath(target).constData(),
+        Descriptor fd(::open(QFile::encodeName(target).constData(),
                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
         if (fd.get() < 0)
-            failWithErrno(QStringLiteral("Cannot create extracted file"), target);
+            throw UpdateFileSystemError::fromErrno(QStringLiteral("Cannot create extracted file"), target);
         decodeEntry(zip, record, fd.get(), target);
         if (permissions != 0)
             applyMode(fd.get(), permissions, target);
         if (::close(fd.release()) != 0)
-            failWithErrno(QStringLiteral("Cannot close extracted file"), target);
+            throw UpdateFileSystemError::fromErrno(QStringLiteral("Cannot close extracted file"), target);
     }
     // Deepest first, so that a directory closed to writing is changed after its children.
     std::vector<std::pair<QString, quint32>> ordered(directoryModes.begin(), directoryModes.end());
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const auto &a, const auto &b) { return a.first.size() > b.first.size(); });
     for (const auto &[path, mode] : ordered) {
-        Descriptor fd(::open(nativePath(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (fd.get() < 0)
-            failWithErrno(QStringLiteral("Cannot open extracted directory"), path);
+            throw UpdateFileSystemError::fromErrno(QStringLiteral("Cannot open extracted directory"), path);
         applyMode(fd.get(), mode, path);
     }
 }
@@ -288,10 +278,10 @@ void SafeZipExtractor::mergeDirectory(const QString &from, const QString &to) {
         const QString source = from + QLatin1Char('/') + name;
         const QString target = to + QLatin1Char('/') + name;
         struct stat sourceStatus {};
-        if (::lstat(nativePath(source).constData(), &sourceStatus) != 0)
-            failWithErrno(QStringLiteral("Cannot inspect extracted entry"), source);
+        if (::lstat(QFile::encodeName(source).constData(), &sourceStatus) != 0)
+            throw UpdateFileSystemError::fromErrno(QStringLiteral("Cannot inspect extracted entry"), source);
         struct stat targetStatus {};
-        const bool targetExists = ::lstat(nativePath(target).constData(), &targetStatus) == 0;
+        const bool targetExists = ::lstat(QFile::encodeName(target).constData(), &targetStatus) == 0;
         if (S_ISDIR(sourceStatus.st_mode)) {
             if (targetExists && S_ISDIR(targetStatus.st_mode)) {
                 mergeDirectory(source, target);

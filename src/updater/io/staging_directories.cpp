@@ -1,5 +1,6 @@
 #include "updater/io/staging_directories.h"
 
+#include "core/durable_file.h"
 #include "updater/core/canonical_json.h"
 #include "updater/core/update_file_system_error.h"
 #include "updater/core/update_format_error.h"
@@ -18,16 +19,8 @@
 
 namespace {
 
-[[noreturn]] void fail(const QString &message) {
-    throw UpdateFormatError(message);
-}
-
-QByteArray nativePath(const QString &path) {
-    return QFile::encodeName(path);
-}
-
 bool lstatOf(const QString &path, struct stat &status) {
-    return ::lstat(nativePath(path).constData(), &status) == 0;
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
 }
 
 bool isDirectChild(const QString &child, const QString &parent) {
@@ -66,7 +59,7 @@ QString StagingDirectories::createNonce() {
 
 void StagingDirectories::validateOwnedStageName(const QString &stage, const QString &nonce) {
     if (!StagedUpdateProvenance::isNonce(nonce) || QFileInfo(stage).fileName() != prefix() + nonce)
-        fail(QStringLiteral("Stage root is not bound to its marker nonce."));
+        failFormat(QStringLiteral("Stage root is not bound to its marker nonce."));
 }
 
 QString StagingDirectories::createOwnedStagingDirectory(const QString &parent) {
@@ -75,7 +68,7 @@ QString StagingDirectories::createOwnedStagingDirectory(const QString &parent) {
         throw UpdateFileSystemError(QStringLiteral("Filesystem roots cannot be staging parents."), parent);
     const QString nonce = createNonce();
     if (!StagedUpdateProvenance::isNonce(nonce))
-        fail(QStringLiteral("Invalid owned staging nonce: ") + nonce);
+        failFormat(QStringLiteral("Invalid owned staging nonce: ") + nonce);
     const QString stage = realParent + QLatin1Char('/') + prefix() + nonce;
     if (!isDirectChild(stage, realParent))
         throw UpdateFileSystemError(QStringLiteral("Owned staging child escapes its canonical parent."),
@@ -84,7 +77,7 @@ QString StagingDirectories::createOwnedStagingDirectory(const QString &parent) {
     if (lstatOf(stage, status))
         throw UpdateFileSystemError(QStringLiteral("Owned staging child already exists."), stage);
     // mkdir(2) fails when anything appeared at the path in between: the stage is ours alone.
-    if (::mkdir(nativePath(stage).constData(), 0700) != 0)
+    if (::mkdir(QFile::encodeName(stage).constData(), 0700) != 0)
         throw UpdateFileSystemError(QStringLiteral("Unable to exclusively create owned staging child."),
                                     stage);
     return stage;
@@ -126,7 +119,7 @@ std::vector<StagedUpdateProvenanceEntry> StagingDirectories::inventory(const QSt
             entry.kind = QStringLiteral("symlink");
             QByteArray target(4096, '\0');
             const ssize_t length =
-                ::readlink(nativePath(path).constData(), target.data(), size_t(target.size()));
+                ::readlink(QFile::encodeName(path).constData(), target.data(), size_t(target.size()));
             if (length < 0)
                 throw UpdateFileSystemError(QStringLiteral("Unsupported staged filesystem entry."), path);
             target.resize(length);
@@ -135,7 +128,7 @@ std::vector<StagedUpdateProvenanceEntry> StagingDirectories::inventory(const QSt
             const QString resolved =
                 QDir::cleanPath(QFileInfo(path).absolutePath() + QLatin1Char('/') + entry.target);
             if (!isWithin(resolved, root))
-                fail(QStringLiteral("Symlink target escapes stage: ") + relative);
+                failFormat(QStringLiteral("Symlink target escapes stage: ") + relative);
         } else {
             throw UpdateFileSystemError(QStringLiteral("Unsupported staged filesystem entry."), path);
         }
@@ -156,21 +149,17 @@ StagedUpdateProvenanceState StagingDirectories::writeStagedUpdateProvenance(cons
     validateOwnedStageName(root, nonce);
     if (packageId.trimmed().isEmpty() || !StagedUpdateProvenance::isDigest(artifactSha256) ||
         !StagedUpdateProvenance::isDigest(descriptorSha256))
-        fail(QStringLiteral("Stage provenance metadata is invalid."));
+        failFormat(QStringLiteral("Stage provenance metadata is invalid."));
     const QString markerPath = root + QLatin1Char('/') + markerName();
     struct stat status {};
     if (lstatOf(markerPath, status))
         throw UpdateFileSystemError(QStringLiteral("Stage provenance marker already exists."), markerPath);
     StagedUpdateProvenance provenance{nonce, packageId, descriptorSha256, artifactSha256, inventory(root)};
     const QByteArray bytes = provenance.canonicalJson();
-    const int fd = ::open(nativePath(markerPath).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+    const DurableFile::Outcome outcome = DurableFile::write(markerPath, bytes, O_CREAT | O_EXCL);
+    if (outcome == DurableFile::Outcome::notOpened)
         throw UpdateFileSystemError(QStringLiteral("Stage provenance marker already exists."), markerPath);
-    const bool written =
-        ::write(fd, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size()) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!written)
+    if (outcome != DurableFile::Outcome::written)
         throw UpdateFileSystemError(QStringLiteral("Cannot write stage provenance marker."), markerPath);
     return {std::move(provenance), sha256Hex(bytes)};
 }
@@ -180,14 +169,14 @@ StagedUpdateProvenanceState StagingDirectories::readStagedUpdateProvenance(const
     const QString markerPath = root + QLatin1Char('/') + markerName();
     struct stat status {};
     if (!lstatOf(markerPath, status) || !S_ISREG(status.st_mode))
-        fail(QStringLiteral("Stage provenance marker is missing or not a file."));
+        failFormat(QStringLiteral("Stage provenance marker is missing or not a file."));
     QFile file(markerPath);
     if (!file.open(QIODevice::ReadOnly))
         throw UpdateFileSystemError(QStringLiteral("Cannot open file: ") + file.errorString(), markerPath);
     const QByteArray bytes = file.readAll();
     StagedUpdateProvenance provenance = StagedUpdateProvenance::fromJson(UpdateJsonReader::parse(bytes));
     if (provenance.canonicalJson() != bytes)
-        fail(QStringLiteral("Stage provenance marker is not canonical."));
+        failFormat(QStringLiteral("Stage provenance marker is not canonical."));
     validateOwnedStageName(root, provenance.nonce);
     return {std::move(provenance), sha256Hex(bytes)};
 }
@@ -195,28 +184,28 @@ StagedUpdateProvenanceState StagingDirectories::readStagedUpdateProvenance(const
 StagedUpdateProvenance StagingDirectories::verifyStagedUpdateProvenance(const QString &expectedMarkerSha256,
                                                                         const QString &stage) {
     if (!StagedUpdateProvenance::isDigest(expectedMarkerSha256))
-        fail(QStringLiteral("Expected provenance SHA-256 is invalid."));
+        failFormat(QStringLiteral("Expected provenance SHA-256 is invalid."));
     StagedUpdateProvenanceState state = readStagedUpdateProvenance(stage);
     if (state.markerSha256 != expectedMarkerSha256)
-        fail(QStringLiteral("Stage provenance marker digest changed."));
+        failFormat(QStringLiteral("Stage provenance marker digest changed."));
     if (CanonicalJson::bytes(StagedUpdateProvenance::entriesJson(state.provenance.entries)) !=
         CanonicalJson::bytes(StagedUpdateProvenance::entriesJson(inventory(stage))))
-        fail(QStringLiteral("Staged update inventory changed."));
+        failFormat(QStringLiteral("Staged update inventory changed."));
     return std::move(state.provenance);
 }
 
 void StagingDirectories::deleteOwnedStagingDirectory(const QString &nonce, const QString &parent,
                                                      const QString &stage) {
     if (!StagedUpdateProvenance::isNonce(nonce))
-        fail(QStringLiteral("Owned staging cleanup nonce is invalid."));
+        failFormat(QStringLiteral("Owned staging cleanup nonce is invalid."));
     const QString realParent = canonicalRealDirectory(parent, QStringLiteral("staging parent"));
     const QString root = canonicalRealDirectory(stage, QStringLiteral("stage root"));
     if (!isDirectChild(root, realParent))
-        fail(QStringLiteral("Owned staging cleanup path escapes parent."));
+        failFormat(QStringLiteral("Owned staging cleanup path escapes parent."));
     validateOwnedStageName(root, nonce);
     const StagedUpdateProvenanceState state = readStagedUpdateProvenance(root);
     if (state.provenance.nonce != nonce)
-        fail(QStringLiteral("Owned staging cleanup nonce does not match."));
+        failFormat(QStringLiteral("Owned staging cleanup nonce does not match."));
     verifyStagedUpdateProvenance(state.markerSha256, root);
     if (!QDir(root).removeRecursively())
         throw UpdateFileSystemError(QStringLiteral("Cannot delete staging directory."), root);

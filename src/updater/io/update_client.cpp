@@ -1,5 +1,6 @@
 #include "updater/io/update_client.h"
 
+#include "core/durable_file.h"
 #include "updater/core/canonical_json.h"
 #include "updater/core/update_argument_error.h"
 #include "updater/core/update_file_system_error.h"
@@ -49,14 +50,10 @@ void checkField(const QString &field, const QString &expected, const QString &ac
 }
 
 void writeManifest(const QString &path, const QByteArray &bytes) {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+    const DurableFile::Outcome outcome = DurableFile::write(path, bytes, O_CREAT | O_EXCL);
+    if (outcome == DurableFile::Outcome::notOpened)
         throw UpdateFileSystemError(QStringLiteral("Cannot create release manifest."), path);
-    const bool written =
-        ::write(fd, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size()) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!written)
+    if (outcome != DurableFile::Outcome::written)
         throw UpdateFileSystemError(QStringLiteral("Cannot write release manifest."), path);
 }
 

@@ -23,10 +23,6 @@ constexpr quint16 flagEncrypted = 0x0001;
 constexpr quint16 flagDataDescriptor = 0x0008;
 constexpr quint16 flagUtf8 = 0x0800;
 
-[[noreturn]] void fail(const QString &message) {
-    throw UpdateFormatError(message);
-}
-
 quint16 u16(const QByteArray &bytes, qsizetype at) {
     return quint16(quint8(bytes[at]) | (quint8(bytes[at + 1]) << 8));
 }
@@ -65,12 +61,12 @@ Zip64Values readZip64Extra(const QByteArray &extra, const Zip64Needs &needs) {
     qsizetype at = 0;
     while (at < extra.size()) {
         if (extra.size() - at < 4)
-            fail(QStringLiteral("ZIP extra field is truncated."));
+            failFormat(QStringLiteral("ZIP extra field is truncated."));
         const quint16 id = u16(extra, at);
         const quint16 size = u16(extra, at + 2);
         const qsizetype dataStart = at + 4;
         if (dataStart + size > extra.size())
-            fail(QStringLiteral("ZIP extra field length is invalid."));
+            failFormat(QStringLiteral("ZIP extra field length is invalid."));
         if (id == 0x0001) {
             qsizetype cursor = dataStart;
             const qsizetype end = dataStart + size;
@@ -78,7 +74,7 @@ Zip64Values readZip64Extra(const QByteArray &extra, const Zip64Needs &needs) {
                 if (!needed)
                     return;
                 if (cursor + width > end)
-                    fail(QString::fromLatin1(missing));
+                    failFormat(QString::fromLatin1(missing));
                 into = width == 8 ? s64(extra, cursor) : qint64(u32(extra, cursor));
                 cursor += width;
             };
@@ -90,7 +86,7 @@ Zip64Values readZip64Extra(const QByteArray &extra, const Zip64Needs &needs) {
         }
         at = dataStart + size;
     }
-    fail(QStringLiteral("Required ZIP64 entry metadata is missing."));
+    failFormat(QStringLiteral("Required ZIP64 entry metadata is missing."));
 }
 
 QString decodeName(const QByteArray &bytes, bool utf8) {
@@ -99,7 +95,7 @@ QString decodeName(const QByteArray &bytes, bool utf8) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString name = decoder.decode(bytes);
     if (decoder.hasError())
-        fail(QStringLiteral("ZIP entry name is not valid UTF-8."));
+        failFormat(QStringLiteral("ZIP entry name is not valid UTF-8."));
     return name;
 }
 
@@ -117,7 +113,7 @@ std::vector<ZipEntryRecord> ZipPreflight::run(const QString &path, qint64 maxEnt
         throw UpdateFormatError(QStringLiteral("Unable to read ZIP metadata: ") + file.errorString());
     ZipPreflight preflight(file);
     if (file.size() < 22)
-        fail(QStringLiteral("ZIP end-of-central-directory is missing."));
+        failFormat(QStringLiteral("ZIP end-of-central-directory is missing."));
     const DirectoryLocation location = preflight.readDirectoryLocation();
     std::vector<ZipEntryRecord> records =
         preflight.readCentralDirectory(location, maxEntryBytes, maxTotalBytes, rejectSymlinks);
@@ -131,7 +127,7 @@ std::vector<ZipEntryRecord> ZipPreflight::run(const QString &path, qint64 maxEnt
         const qint64 boundary =
             i + 1 < byOffset.size() ? byOffset[i + 1]->localHeaderOffset : location.directoryOffset;
         if (boundary == byOffset[i]->localHeaderOffset)
-            fail(QStringLiteral("ZIP local-file offsets overlap."));
+            failFormat(QStringLiteral("ZIP local-file offsets overlap."));
         preflight.validateLocalRecord(*byOffset[i], boundary);
     }
     refuseDuplicatePaths(records);
@@ -140,12 +136,12 @@ std::vector<ZipEntryRecord> ZipPreflight::run(const QString &path, qint64 maxEnt
 
 QByteArray ZipPreflight::readAt(qint64 position, qint64 length) {
     if (position < 0 || length < 0)
-        fail(QStringLiteral("ZIP metadata range is invalid."));
+        failFormat(QStringLiteral("ZIP metadata range is invalid."));
     if (!m_file.seek(position))
-        fail(QStringLiteral("ZIP metadata is truncated."));
+        failFormat(QStringLiteral("ZIP metadata is truncated."));
     const QByteArray bytes = m_file.read(length);
     if (bytes.size() != length)
-        fail(QStringLiteral("ZIP metadata is truncated."));
+        failFormat(QStringLiteral("ZIP metadata is truncated."));
     return bytes;
 }
 
@@ -162,7 +158,7 @@ ZipPreflight::DirectoryLocation ZipPreflight::readDirectoryLocation() {
         }
     }
     if (found < 0)
-        fail(QStringLiteral("ZIP end-of-central-directory is malformed."));
+        failFormat(QStringLiteral("ZIP end-of-central-directory is malformed."));
     const qint64 eocdOffset = windowStart + found;
     const quint16 disk = u16(window, found + 4);
     const quint16 directoryDisk = u16(window, found + 6);
@@ -171,7 +167,7 @@ ZipPreflight::DirectoryLocation ZipPreflight::readDirectoryLocation() {
     const quint32 directorySize = u32(window, found + 12);
     const quint32 directoryOffset = u32(window, found + 16);
     if (disk != 0 || directoryDisk != 0 || diskEntries != totalEntries)
-        fail(QStringLiteral("Multi-disk ZIP archives are unsupported."));
+        failFormat(QStringLiteral("Multi-disk ZIP archives are unsupported."));
     if (totalEntries != saturated16 && directorySize != saturated32 && directoryOffset != saturated32)
         return {totalEntries, qint64(directorySize), qint64(directoryOffset), eocdOffset};
     return readZip64Location(eocdOffset);
@@ -179,24 +175,24 @@ ZipPreflight::DirectoryLocation ZipPreflight::readDirectoryLocation() {
 
 ZipPreflight::DirectoryLocation ZipPreflight::readZip64Location(qint64 eocdOffset) {
     if (eocdOffset < 20)
-        fail(QStringLiteral("ZIP64 locator is missing."));
+        failFormat(QStringLiteral("ZIP64 locator is missing."));
     const qint64 locatorOffset = eocdOffset - 20;
     const QByteArray locator = readAt(locatorOffset, 20);
     if (u32(locator, 0) != zip64LocatorSignature || u32(locator, 4) != 0 || u32(locator, 16) != 1)
-        fail(QStringLiteral("ZIP64 locator is malformed."));
+        failFormat(QStringLiteral("ZIP64 locator is malformed."));
     const qint64 recordOffset = s64(locator, 8);
     if (recordOffset < 0 || addOverflows(recordOffset, 56) || recordOffset + 56 > locatorOffset)
-        fail(QStringLiteral("ZIP64 directory record range is invalid."));
+        failFormat(QStringLiteral("ZIP64 directory record range is invalid."));
     const QByteArray record = readAt(recordOffset, 56);
     const qint64 recordSize = s64(record, 4);
     if (u32(record, 0) != zip64RecordSignature || recordSize < 44 || addOverflows(recordOffset, recordSize) ||
         addOverflows(recordOffset + recordSize, 12) || recordOffset + recordSize + 12 > locatorOffset ||
         u32(record, 16) != 0 || u32(record, 20) != 0)
-        fail(QStringLiteral("ZIP64 directory record is malformed."));
+        failFormat(QStringLiteral("ZIP64 directory record is malformed."));
     const qint64 diskEntries = s64(record, 24);
     const qint64 totalEntries = s64(record, 32);
     if (diskEntries != totalEntries || totalEntries < 0)
-        fail(QStringLiteral("ZIP64 entry count is invalid."));
+        failFormat(QStringLiteral("ZIP64 entry count is invalid."));
     return {totalEntries, s64(record, 40), s64(record, 48), recordOffset};
 }
 
@@ -204,13 +200,13 @@ std::vector<ZipEntryRecord> ZipPreflight::readCentralDirectory(const DirectoryLo
                                                                qint64 maxEntryBytes, qint64 maxTotalBytes,
                                                                bool rejectSymlinks) {
     if (location.entryCount > maxEntries)
-        fail(
+        failFormat(
             QStringLiteral("ZIP contains %1 entries; limit is %2.").arg(location.entryCount).arg(maxEntries));
     if (location.directoryOffset < 0 || location.directorySize < 0)
-        fail(QStringLiteral("ZIP64 directory metadata overflows."));
+        failFormat(QStringLiteral("ZIP64 directory metadata overflows."));
     if (addOverflows(location.directoryOffset, location.directorySize) ||
         location.directoryOffset + location.directorySize > location.directoryLimit)
-        fail(QStringLiteral("ZIP central-directory range is invalid."));
+        failFormat(QStringLiteral("ZIP central-directory range is invalid."));
     const qint64 directoryEnd = location.directoryOffset + location.directorySize;
     std::vector<ZipEntryRecord> records;
     records.reserve(size_t(location.entryCount));
@@ -218,16 +214,16 @@ std::vector<ZipEntryRecord> ZipPreflight::readCentralDirectory(const DirectoryLo
     qint64 total = 0;
     for (qint64 i = 0; i < location.entryCount; ++i) {
         if (cursor + 46 > directoryEnd)
-            fail(QStringLiteral("ZIP central directory is truncated."));
+            failFormat(QStringLiteral("ZIP central directory is truncated."));
         const QByteArray header = readAt(cursor, 46);
         if (u32(header, 0) != centralSignature)
-            fail(QStringLiteral("ZIP central-file header is malformed."));
+            failFormat(QStringLiteral("ZIP central-file header is malformed."));
         const quint16 nameLength = u16(header, 28);
         const quint16 extraLength = u16(header, 30);
         const quint16 commentLength = u16(header, 32);
         const qint64 next = cursor + 46 + nameLength + extraLength + commentLength;
         if (next > directoryEnd)
-            fail(QStringLiteral("ZIP central-file metadata is truncated."));
+            failFormat(QStringLiteral("ZIP central-file metadata is truncated."));
         ZipEntryRecord record;
         record.nameBytes = readAt(cursor + 46, nameLength);
         const QByteArray extra = readAt(cursor + 46 + nameLength, extraLength);
@@ -248,19 +244,19 @@ std::vector<ZipEntryRecord> ZipPreflight::readCentralDirectory(const DirectoryLo
         record.localHeaderOffset = needs.offset ? wide.offset : qint64(offset);
         record.zip64Descriptor = needs.uncompressed || needs.compressed;
         if ((needs.disk ? wide.disk : qint64(diskStart)) != 0)
-            fail(QStringLiteral("Multi-disk ZIP archives are unsupported."));
+            failFormat(QStringLiteral("Multi-disk ZIP archives are unsupported."));
         if (record.uncompressedSize < 0 || record.compressedSize < 0 || record.localHeaderOffset < 0)
-            fail(QStringLiteral("ZIP64 entry metadata overflows."));
+            failFormat(QStringLiteral("ZIP64 entry metadata overflows."));
         if (record.uncompressedSize > maxEntryBytes)
-            fail(QStringLiteral("ZIP entry exceeds the %1-byte limit.").arg(maxEntryBytes));
+            failFormat(QStringLiteral("ZIP entry exceeds the %1-byte limit.").arg(maxEntryBytes));
         total += record.uncompressedSize;
         if (total > maxTotalBytes)
-            fail(QStringLiteral("ZIP entries exceed the %1-byte cumulative limit.").arg(maxTotalBytes));
+            failFormat(QStringLiteral("ZIP entries exceed the %1-byte cumulative limit.").arg(maxTotalBytes));
         record.name = decodeName(record.nameBytes, record.flags & flagUtf8);
         record.path = normalizeArchivePath(record.name);
         const quint32 fileType = record.unixMode() & 0170000;
         if (rejectSymlinks && fileType == 0120000)
-            fail(QStringLiteral("ZIP entry is a symbolic link: ") + record.name);
+            failFormat(QStringLiteral("ZIP entry is a symbolic link: ") + record.name);
         record.directory = record.name.endsWith(QLatin1Char('/')) ||
                            record.name.endsWith(QLatin1Char('\\')) || fileType == 0040000;
         validateEntryKind(record);
@@ -268,26 +264,26 @@ std::vector<ZipEntryRecord> ZipPreflight::readCentralDirectory(const DirectoryLo
         cursor = next;
     }
     if (cursor != directoryEnd)
-        fail(QStringLiteral("ZIP central-directory size is inconsistent."));
+        failFormat(QStringLiteral("ZIP central-directory size is inconsistent."));
     return records;
 }
 
 void ZipPreflight::validateEntryKind(const ZipEntryRecord &record) {
     for (const QChar c : record.name) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            fail(QStringLiteral("ZIP entry name contains a control character: ") + record.name);
+            failFormat(QStringLiteral("ZIP entry name contains a control character: ") + record.name);
     }
     if (record.flags & flagEncrypted)
-        fail(QStringLiteral("ZIP entry is encrypted: ") + record.name);
+        failFormat(QStringLiteral("ZIP entry is encrypted: ") + record.name);
     if (record.compressionMethod != 0 && record.compressionMethod != 8)
-        fail(QStringLiteral("ZIP entry uses unsupported compression method %1: %2")
+        failFormat(QStringLiteral("ZIP entry uses unsupported compression method %1: %2")
                  .arg(record.compressionMethod)
                  .arg(record.name));
     const quint32 fileType = record.unixMode() & 0170000;
     if (fileType != 0 && fileType != 0100000 && fileType != 0040000)
-        fail(QStringLiteral("ZIP entry is not a regular file or directory: ") + record.name);
+        failFormat(QStringLiteral("ZIP entry is not a regular file or directory: ") + record.name);
     if (record.directory && record.uncompressedSize != 0)
-        fail(QStringLiteral("ZIP directory entry has content: ") + record.name);
+        failFormat(QStringLiteral("ZIP directory entry has content: ") + record.name);
 }
 
 void ZipPreflight::refuseDuplicatePaths(const std::vector<ZipEntryRecord> &records) {
@@ -297,7 +293,7 @@ void ZipPreflight::refuseDuplicatePaths(const std::vector<ZipEntryRecord> &recor
             continue;
         const auto existing = seen.constFind(record.path);
         if (existing != seen.cend())
-            fail(QStringLiteral("ZIP entry path is duplicated: ") + record.name);
+            failFormat(QStringLiteral("ZIP entry path is duplicated: ") + record.name);
         seen.insert(record.path);
     }
     // Every ancestor of an entry is a directory, so no file may sit on it. In
@@ -317,21 +313,21 @@ void ZipPreflight::refuseDuplicatePaths(const std::vector<ZipEntryRecord> &recor
         const QString below = record.path + QLatin1Char('/');
         const auto next = std::lower_bound(byPath.begin(), byPath.end(), below, pathBefore);
         if (next != byPath.end() && (*next)->path.startsWith(below))
-            fail(QStringLiteral("ZIP entry path is duplicated: ") + (*next)->name);
+            failFormat(QStringLiteral("ZIP entry path is duplicated: ") + (*next)->name);
     }
 }
 
 void ZipPreflight::validateLocalRecord(ZipEntryRecord &record, qint64 boundary) {
     if (addOverflows(record.localHeaderOffset, 30) || record.localHeaderOffset + 30 > boundary)
-        fail(QStringLiteral("ZIP local-file header range is invalid."));
+        failFormat(QStringLiteral("ZIP local-file header range is invalid."));
     const QByteArray header = readAt(record.localHeaderOffset, 30);
     if (u32(header, 0) != localSignature)
-        fail(QStringLiteral("ZIP local-file header is malformed."));
+        failFormat(QStringLiteral("ZIP local-file header is malformed."));
     const quint16 flags = u16(header, 6);
     if (flags != record.flags)
-        fail(QStringLiteral("ZIP local and central general-purpose flags differ."));
+        failFormat(QStringLiteral("ZIP local and central general-purpose flags differ."));
     if (u16(header, 8) != record.compressionMethod)
-        fail(QStringLiteral("ZIP local and central compression methods differ."));
+        failFormat(QStringLiteral("ZIP local and central compression methods differ."));
     const quint32 crc = u32(header, 14);
     const quint32 compressed = u32(header, 18);
     const quint32 uncompressed = u32(header, 22);
@@ -339,23 +335,23 @@ void ZipPreflight::validateLocalRecord(ZipEntryRecord &record, qint64 boundary) 
     const quint16 extraLength = u16(header, 28);
     const qint64 dataStart = record.localHeaderOffset + 30 + nameLength + extraLength;
     if (addOverflows(dataStart, record.compressedSize) || dataStart + record.compressedSize > boundary)
-        fail(QStringLiteral("ZIP local-file data range is invalid."));
+        failFormat(QStringLiteral("ZIP local-file data range is invalid."));
     if (readAt(record.localHeaderOffset + 30, nameLength) != record.nameBytes)
-        fail(QStringLiteral("ZIP local and central filenames differ."));
+        failFormat(QStringLiteral("ZIP local and central filenames differ."));
     const QByteArray extra = readAt(record.localHeaderOffset + 30 + nameLength, extraLength);
     const Zip64Needs needs{uncompressed == saturated32, compressed == saturated32, false, false};
     const Zip64Values wide = readZip64Extra(extra, needs);
     const qint64 localCompressed = needs.compressed ? wide.compressed : qint64(compressed);
     const qint64 localUncompressed = needs.uncompressed ? wide.uncompressed : qint64(uncompressed);
     if (localCompressed < 0 || localUncompressed < 0)
-        fail(QStringLiteral("ZIP64 local entry metadata overflows."));
+        failFormat(QStringLiteral("ZIP64 local entry metadata overflows."));
     const bool descriptor = flags & flagDataDescriptor;
     if ((!descriptor || crc != 0) && crc != record.crc32)
-        fail(QStringLiteral("ZIP local and central CRC values differ."));
+        failFormat(QStringLiteral("ZIP local and central CRC values differ."));
     if ((!descriptor || compressed != 0) && localCompressed != record.compressedSize)
-        fail(QStringLiteral("ZIP local and central compressed sizes differ."));
+        failFormat(QStringLiteral("ZIP local and central compressed sizes differ."));
     if ((!descriptor || uncompressed != 0) && localUncompressed != record.uncompressedSize)
-        fail(QStringLiteral("ZIP local and central uncompressed sizes differ."));
+        failFormat(QStringLiteral("ZIP local and central uncompressed sizes differ."));
     record.dataOffset = dataStart;
     if (descriptor)
         validateDataDescriptor(record, dataStart + record.compressedSize, boundary);
@@ -364,7 +360,7 @@ void ZipPreflight::validateLocalRecord(ZipEntryRecord &record, qint64 boundary) 
 void ZipPreflight::validateDataDescriptor(const ZipEntryRecord &record, qint64 dataEnd, qint64 boundary) {
     const qint64 room = boundary - dataEnd;
     if (room < (record.zip64Descriptor ? 20 : 12))
-        fail(QStringLiteral("ZIP data descriptor is truncated."));
+        failFormat(QStringLiteral("ZIP data descriptor is truncated."));
     const qint64 fullLength = record.zip64Descriptor ? 24 : 16;
     const QByteArray bytes = readAt(dataEnd, std::min(room, fullLength));
     const bool signature = u32(bytes, 0) == descriptorSignature;
@@ -398,8 +394,8 @@ void ZipPreflight::validateDataDescriptor(const ZipEntryRecord &record, qint64 d
             return;
     }
     if (negative)
-        fail(QStringLiteral("ZIP64 data descriptor metadata overflows."));
+        failFormat(QStringLiteral("ZIP64 data descriptor metadata overflows."));
     if (!signature || full)
-        fail(QStringLiteral("ZIP data descriptor and central metadata differ."));
-    fail(QStringLiteral("ZIP data descriptor is truncated."));
+        failFormat(QStringLiteral("ZIP data descriptor and central metadata differ."));
+    failFormat(QStringLiteral("ZIP data descriptor is truncated."));
 }

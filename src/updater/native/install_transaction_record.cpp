@@ -1,5 +1,6 @@
 #include "updater/native/install_transaction_record.h"
 
+#include "core/durable_file.h"
 #include "updater/core/canonical_json.h"
 #include "updater/core/staged_update_provenance.h"
 #include "updater/core/update_file_system_error.h"
@@ -84,12 +85,10 @@ void InstallTransactionRecord::write(const QString &path) const {
     const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
     QDir().mkpath(QFileInfo(path).path());
     const QString temporary = path + QStringLiteral(".writing-%1").arg(::getpid());
-    const int fd = ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+    const DurableFile::Outcome outcome = DurableFile::write(temporary, bytes, O_CREAT | O_TRUNC);
+    if (outcome == DurableFile::Outcome::notOpened)
         throw UpdateFileSystemError(QStringLiteral("Cannot create the install transaction record."), temporary);
-    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size()) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!written || ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
+    if (outcome != DurableFile::Outcome::written || ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
         QFile::remove(temporary);
         throw UpdateFileSystemError(QStringLiteral("Cannot write the install transaction record."), path);
     }

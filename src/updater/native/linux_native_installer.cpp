@@ -38,13 +38,13 @@ QString requiredText(const QVariantMap &request, const char *key) {
     return value.toString();
 }
 
-bool isWithin(const QString &path, const QString &directory) {
+bool isStrictlyBelow(const QString &path, const QString &directory) {
     return !directory.isEmpty() && path.startsWith(directory + QLatin1Char('/'));
 }
 
 // A CMake build folder holds the folder or one of its parents up to the home.
 bool insideBuildTree(const QString &folder, const QString &home) {
-    for (QString directory = QDir::cleanPath(folder); isWithin(directory, home) || directory == home;
+    for (QString directory = QDir::cleanPath(folder); isStrictlyBelow(directory, home) || directory == home;
          directory = QFileInfo(directory).path()) {
         if (QFileInfo::exists(directory + QStringLiteral("/CMakeCache.txt")))
             return true;
@@ -154,7 +154,7 @@ std::optional<NativePlatformError> LinuxNativeInstaller::installRefusal() const 
                                    QStringLiteral("This copy in %1 was installed by the system's package manager, "
                                                   "which updates it.")
                                        .arg(folder));
-    if (!isWithin(folder, m_paths.homeDirectory) || !ownedAndWritable(folder) ||
+    if (!isStrictlyBelow(folder, m_paths.homeDirectory) || !ownedAndWritable(folder) ||
         !ownedAndWritable(QFileInfo(folder).path()))
         return NativePlatformError(
             QStringLiteral("ApplicationFolderNotWritable"),
