@@ -20,7 +20,7 @@ bool isDigits(const QString &text, qsizetype size) {
 }
 
 bool isSubtag(const QString &text) {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9]{1,8}$"));
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9]{1,8}\\z"));
     return pattern.match(text).hasMatch();
 }
 

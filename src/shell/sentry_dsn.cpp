@@ -6,7 +6,7 @@ namespace {
 
 bool isNumber(const QString &text)
 {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+\\z"));
     return digits.match(text).hasMatch();
 }
 

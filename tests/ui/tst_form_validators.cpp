@@ -89,6 +89,7 @@ private slots:
         QTest::newRow("digit top label") << QStringLiteral("ana@example.c0m1") << false;
         QTest::newRow("hyphen-led label") << QStringLiteral("ana@-example.com") << false;
         QTest::newRow("empty local part") << QStringLiteral("@example.com") << false;
+        QTest::newRow("trailing newline") << QStringLiteral("ana@example.com\n") << false;
     }
 
     void email()

@@ -44,7 +44,7 @@ QString FormValidators::email(const QString &value) const
     static const QRegularExpression pattern(QStringLiteral(
         R"(^(?:[a-z0-9!#$%&'*+\-/=?^_`{|}~\x{80}-\x{10FFFF}]+(?:\.[a-z0-9!#$%&'*+\-/=?^_`{|}~\x{80}-\x{10FFFF}]+)*)"
         R"(|"[^"\r\n]+")@)"
-        R"((?:[a-z0-9](?:[a-z0-9\-._~]*[a-z0-9])?\.)+[a-z](?:[a-z0-9\-]*[a-z])?$)"));
+        R"((?:[a-z0-9](?:[a-z0-9\-._~]*[a-z0-9])?\.)+[a-z](?:[a-z0-9\-]*[a-z])?\z)"));
     return pattern.match(value.toLower()).hasMatch() ? QString()
                                                      : translated(QStringLiteral("FORM.VALIDATIONS.INVALID_EMAIL"));
 }
