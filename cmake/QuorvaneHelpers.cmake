@@ -5,6 +5,20 @@ function(quorvane_layer name)
   target_include_directories(quorvane_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_compile_options(quorvane_${name} PRIVATE -Wall -Wextra)
   target_link_libraries(quorvane_${name} PUBLIC ${ARG_DEPENDS})
+  quorvane_compile_in_batches(quorvane_${name})
+endfunction()
+
+# quorvane_shared_test_source(<library> SOURCE <file> DEPENDS ...): a test
+# source that several tests list, compiled once into <library>; a test that
+# names the file in its SOURCES links the library instead.
+function(quorvane_shared_test_source library)
+  cmake_parse_arguments(ARG "" "SOURCE" "DEPENDS" ${ARGN})
+  cmake_path(ABSOLUTE_PATH ARG_SOURCE BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE OUTPUT_VARIABLE absolute)
+  add_library(${library} STATIC "${absolute}")
+  target_compile_options(${library} PRIVATE -Wall -Wextra)
+  target_include_directories(${library} PUBLIC "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(${library} PUBLIC ${ARG_DEPENDS})
+  set_property(GLOBAL PROPERTY "QUORVANE_SHARED_TEST_SOURCE:${absolute}" ${library})
 endfunction()
 
 # quorvane_test(<name> SOURCES ... DEPENDS ... [ENVIRONMENT k=v ...] [TIMEOUT s]):
@@ -12,7 +26,19 @@ endfunction()
 # test data in QUORVANE_TEST_DATA and the offscreen platform.
 function(quorvane_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPENDS;ENVIRONMENT" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  # A peer or fixture that many tests share is compiled once, in its own
+  # library (quorvane_shared_test_source), and linked instead.
+  set(own_sources "")
+  foreach(source IN LISTS ARG_SOURCES)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE OUTPUT_VARIABLE absolute)
+    get_property(library GLOBAL PROPERTY "QUORVANE_SHARED_TEST_SOURCE:${absolute}")
+    if(library)
+      list(APPEND ARG_DEPENDS ${library})
+    else()
+      list(APPEND own_sources "${source}")
+    endif()
+  endforeach()
+  add_executable(${name} ${own_sources})
   target_compile_options(${name} PRIVATE -Wall -Wextra)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_DEPENDS})
@@ -22,4 +48,70 @@ function(quorvane_test name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUORVANE_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data;${ARG_ENVIRONMENT}")
+endfunction()
+
+# quorvane_compile_in_batches(<target>): compiles the target's .cpp files of
+# src/ in batches, each batch one translation unit that includes its files by
+# their path under src/. The Qt and QCoro headers, most of a file's compile
+# time, are then read once per batch instead of once per file. The batch files
+# name no absolute path, so the compiler cache serves them from any clone. A
+# source marked SKIP_UNITY_BUILD_INCLUSION, or with compile settings of its
+# own, is compiled on its own. The batches are made once the target's folder
+# has been read, so sources and properties set after this call count too.
+set(QUORVANE_BATCH_SIZE 8 CACHE STRING "How many source files one batch translation unit includes")
+set(QUORVANE_SOURCES_ROOT "${PROJECT_SOURCE_DIR}/src")
+function(quorvane_compile_in_batches target)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL quorvane_make_batches ${target})")
+endfunction()
+
+function(quorvane_make_batches target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(batched "")
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "\\.cpp$" OR source MATCHES "^\\$<")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${source_dir}" NORMALIZE OUTPUT_VARIABLE absolute)
+    cmake_path(IS_PREFIX QUORVANE_SOURCES_ROOT "${absolute}" NORMALIZE in_tree)
+    set(alone FALSE)
+    foreach(property SKIP_UNITY_BUILD_INCLUSION COMPILE_DEFINITIONS COMPILE_OPTIONS INCLUDE_DIRECTORIES)
+      get_source_file_property(value "${absolute}" TARGET_DIRECTORY ${target} ${property})
+      if(value)
+        set(alone TRUE)
+      endif()
+    endforeach()
+    if(NOT in_tree OR alone)
+      continue()
+    endif()
+    list(APPEND batched "${absolute}")
+  endforeach()
+  list(LENGTH batched count)
+  set(index 0)
+  set(number 0)
+  while(index LESS count)
+    set(content "// Generated: one batch of ${target}'s sources.\n")
+    foreach(offset RANGE 1 ${QUORVANE_BATCH_SIZE})
+      if(NOT index LESS count)
+        break()
+      endif()
+      list(GET batched ${index} absolute)
+      cmake_path(RELATIVE_PATH absolute BASE_DIRECTORY "${QUORVANE_SOURCES_ROOT}" OUTPUT_VARIABLE relative)
+      string(APPEND content "#include \"${relative}\"\n")
+      math(EXPR index "${index} + 1")
+    endforeach()
+    set(batch "${CMAKE_CURRENT_BINARY_DIR}/batches/${target}_${number}.cpp")
+    file(CONFIGURE OUTPUT "${batch}" CONTENT "${content}")
+    target_sources(${target} PRIVATE "${batch}")
+    # Each source is still included exactly once: the warning about types of
+    # an anonymous namespace in an included file is meant for headers.
+    set_source_files_properties("${batch}" TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+    math(EXPR number "${number} + 1")
+  endwhile()
+  set_source_files_properties(${batched} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+  # A QML module's compiled QML lives in the build folder, whose C++ differs
+  # from one checkout path to the next anyway: CMake's own batches serve it.
+  if(TARGET ${target}_qmlcache)
+    set_target_properties(${target}_qmlcache PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  endif()
 endfunction()
