@@ -67,9 +67,14 @@ private slots:
         bootstrap.start();
         QVERIFY(waitUntil([&] { return platformGames().state().platformsGames.size() == 3; }));
         m_session.server().clearRequests();
+        // The emptied state may last less than one turn of the event loop on a
+        // fast reply, so it is caught as it is published.
+        bool emptied = false;
+        const QMetaObject::Connection watch = connect(&platformGames(), &StateHolderBase::stateChanged, this,
+            [&] { emptied = emptied || platformGames().state().platformsGames.isEmpty(); });
         bootstrap.refresh();
-        QVERIFY(waitUntil([&] { return platformGames().state().platformsGames.isEmpty(); }));
-        QVERIFY(waitUntil([&] { return platformGames().state().platformsGames.size() == 3; }));
+        QVERIFY(waitUntil([&] { return emptied && platformGames().state().platformsGames.size() == 3; }));
+        disconnect(watch);
         QCOMPARE(m_session.requestCount("GET", "/match/player-games-platforms"), 1);
     }
 
