@@ -664,14 +664,23 @@ void SocketsService::registerNotificationCommands()
         if (!id.isValid() || id.isNull())
             throw ArgumentError(QStringLiteral("notification:delete needs an \"id\""));
         const QString notificationId = id.toString();
-        if (!m_socket)
+        if (!m_socket) {
+            emit notificationDeletionRefused(notificationId, QStringLiteral("NETWORK_ERROR"));
             return;
+        }
         QPointer<SocketsService> self(this);
         m_socket->emitEvent(QStringLiteral("notification:delete"), {notificationId},
-                            [self, notificationId](const QJsonArray &) {
-                                if (self)
-                                    QCoro::connect(self->repositories().notification.deleteNotification(notificationId),
-                                                   self.data(), [](qint64) {});
+                            [self, notificationId](const QJsonArray &answer) {
+                                if (!self)
+                                    return;
+                                // The service answers a refusal with {"error": code}.
+                                const QString refusal = answer.first().toObject().value(QStringLiteral("error")).toString();
+                                if (!refusal.isEmpty()) {
+                                    emit self->notificationDeletionRefused(notificationId, refusal);
+                                    return;
+                                }
+                                QCoro::connect(self->repositories().notification.deleteNotification(notificationId),
+                                               self.data(), [](qint64) {});
                             });
     });
     registerHandler(QStringLiteral("notification:delete_chat_notifications"), [this](const QVariant &data) {

@@ -81,6 +81,11 @@ public:
     // empty name is never mentioned.
     static bool mentions(const QString &content, const QString &username);
 
+signals:
+    // The service refused the deletion of that notification (its error code),
+    // or it could not be sent ("NETWORK_ERROR"); the cached row stays.
+    void notificationDeletionRefused(const QString &notificationId, const QString &code);
+
 private:
     // Where a listener's failure goes: the channel's logger, the process's
     // uncaught-error handling, or both.

@@ -33,11 +33,31 @@ void send(Event event)
 }
 
 // The channel goes first, so that no live event lands in the cache or raises
-// a notification while the session's data is being removed.
-void stopLiveChannel()
+// a notification while the session's data is being removed. Answers whether
+// it was running.
+bool stopLiveChannel()
 {
+    auto *channel = ServiceLocator::instance().find<SocketsService>();
+    if (!channel)
+        return false;
+    const bool running = channel->isRunning();
+    channel->stop();
+    return running;
+}
+
+// A logout that stopped at a failing step while the session's token is still
+// stored leaves the client signed in: its live channel runs again.
+QCoro::Task<> resumeLiveChannel(Logger &logger)
+{
+    try {
+        if (!(co_await SecureStore().read(QStringLiteral("token"))))
+            co_return;
+    } catch (...) {
+        logger.handle(std::current_exception());
+        co_return;
+    }
     if (auto *channel = ServiceLocator::instance().find<SocketsService>())
-        channel->stop();
+        channel->start();
 }
 
 template <typename Holder>
@@ -88,7 +108,6 @@ void removeLanConfigurations()
 
 QCoro::Task<> runLogoutSteps()
 {
-    stopLiveChannel();
     co_await stopSessionWork();
     resetStateHolders();
     removeLanConfigurations();
@@ -104,12 +123,18 @@ QCoro::Task<> logoutApp()
     Logger logger(QStringLiteral("logout"));
     SessionLifetime &sessions = SessionLifetime::instance();
     sessions.beginLogout();
+    const bool channelWasRunning = stopLiveChannel();
+    std::exception_ptr failure;
     try {
         co_await runLogoutSteps();
     } catch (...) {
-        sessions.finishLogout();
-        logger.handle(std::current_exception());
-        throw;
+        failure = std::current_exception();
     }
     sessions.finishLogout();
+    if (!failure)
+        co_return;
+    logger.handle(failure);
+    if (channelWasRunning)
+        co_await resumeLiveChannel(logger);
+    std::rethrow_exception(failure);
 }

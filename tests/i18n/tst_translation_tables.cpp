@@ -17,7 +17,7 @@ const QMap<QString, int> expectedGroupCounts = {
     {"GENERAL", 4},
     {"DEV", 2},
     {"PRESENTATION", 2},
-    {"HEADER", 11},
+    {"HEADER", 12},
     {"HOME", 6},
     {"REGISTER", 13},
     {"REGISTER.VALIDATIONS", 6},
@@ -43,7 +43,7 @@ const QMap<QString, int> expectedGroupCounts = {
     {"CHAT", 7},
     {"CHAT.ERRORS", 5},
     {"GAME", 4},
-    {"NOTIFICATIONS", 14},
+    {"NOTIFICATIONS", 15},
     {"PROFILE", 6},
     {"PROFILE.MATCHES_PAGE", 2},
     {"PROFILE.AVAILABILITY", 3},
@@ -175,7 +175,7 @@ class TestTranslationTables : public QObject {
 
 private slots:
     void treeHasEveryKeyOfTheTablesPerGroup() {
-        QCOMPARE(Translations::keys().size(), 461);
+        QCOMPARE(Translations::keys().size(), 463);
         QCOMPARE(QStringList(Translations::keys()).removeDuplicates(), 0);
         QCOMPARE(countKeys(Translations::keys()), expectedGroupCounts);
     }
@@ -193,7 +193,7 @@ private slots:
         QStringList keys;
         countTable(table, {}, counts, keys);
         QCOMPARE(counts, expectedGroupCounts);
-        QCOMPARE(keys.size(), 461);
+        QCOMPARE(keys.size(), 463);
         QStringList sortedTreeKeys = Translations::keys();
         sortedTreeKeys.sort();
         keys.sort();

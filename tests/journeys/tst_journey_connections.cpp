@@ -336,6 +336,31 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!journey.find(u"invitationNotification:"_s + invitationId, 0), 10000);
         journey.screenshot(u"after-swipe"_s);
 
+        // A notice the service no longer holds: its deletion is refused, and the
+        // card comes back with an error toast.
+        const QString gone = u"notice-the-service-forgot"_s;
+        journey.service().call(
+            "POST", u"/__test/live/emit"_s,
+            QJsonObject{{"event", "notification:standart_notification"},
+                        {"user", ana},
+                        {"args", QJsonArray{QJsonObject{{"_id", gone},
+                                                        {"user", ana},
+                                                        {"type", 2},
+                                                        {"title", "Lost night"},
+                                                        {"thumb", QJsonValue::Null},
+                                                        {"sender", QJsonValue::Null},
+                                                        {"path", matchId},
+                                                        {"read", false},
+                                                        {"date", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)}}}}});
+        QQuickItem *forgotten = journey.find(u"invitationNotification:"_s + gone, 10000);
+        QVERIFY(forgotten);
+        drag(journey, forgotten->mapToScene(QPointF(20, forgotten->height() / 2)).toPoint(),
+             QPoint(int(forgotten->width() * 0.7), 0));
+        QVERIFY(journey.waitForText(text(u"NOTIFICATIONS.DELETE_FAILED"_s)));
+        QCOMPARE(liveEvents(journey, u"notification:delete"_s, ana).size(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(forgotten->isVisible() && forgotten->x() == 0 && forgotten->height() > 0, 5000);
+        journey.screenshot(u"refused-swipe"_s);
+
         // Pulling the list down past its top loads it again from the service.
         journey.service().clearRequests();
         QQuickItem *list = journey.find(u"notificationList"_s);

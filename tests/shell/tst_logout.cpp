@@ -15,12 +15,17 @@
 #include "state/notifications_bloc.h"
 #include "state/platform_games_bloc.h"
 #include "state/service_session.h"
+#include "i18n/translation_provider.h"
+#include "shell/router.h"
 #include "state/user_bloc.h"
 #include "ui/components/alerts.h"
+#include "ui/components/toasts.h"
 #include "ui/matches/home_bootstrap.h"
 #include "ui/matches/matches_page_controller.h"
+#include "ui/services/session_face.h"
 
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUuid>
 
@@ -40,15 +45,22 @@ int rowCount(const QString &table)
         .toInt();
 }
 
-// QCoro's waitFor does not pass on a failure that comes after a suspension.
-QCoro::Task<bool> logoutFails()
+QCoro::Task<std::optional<QString>> storedToken()
 {
-    try {
-        co_await logoutApp();
-        co_return false;
-    } catch (...) {
-        co_return true;
+    co_return co_await SecureStore().read(u"token"_s);
+}
+
+// The texts of the error toasts standing in the window.
+QStringList errorToasts()
+{
+    QStringList texts;
+    const Toasts &toasts = Toasts::instance();
+    for (int row = 0; row < toasts.rowCount(); ++row) {
+        const QModelIndex index = toasts.index(row);
+        if (index.data(Toasts::KindRole).toInt() == Toasts::Error)
+            texts << index.data(Toasts::TextRole).toString();
     }
+    return texts;
 }
 
 // Runs the loop for a while so that anything already on its way can land.
@@ -150,6 +162,7 @@ private slots:
         ServiceLocator::instance().registerSingleton<PlatformGamesBloc>(m_platformGames);
         m_user = std::make_shared<UserBloc>();
         ServiceLocator::instance().registerSingleton<UserBloc>(m_user);
+        ServiceLocator::instance().registerSingleton(std::make_shared<Router>(&storedToken));
 
         m_session.signIn(u"ana"_s);
         const QJsonObject data = server().data();
@@ -289,16 +302,32 @@ private slots:
         QCOMPARE(connectsInLiveLog(), 0);
     }
 
-    // Runs last: it drops a table of the cache.
-    void aFailingClearKeepsTheSessionToken()
+    // Runs last: it drops a table of the cache. The person stays signed in
+    // and is told so; the live channel runs again and "/" loads the home.
+    void aFailingClearKeepsTheSessionSignedIn()
     {
+        QVERIFY(startConnected());
+        Toasts::instance().clear();
         QCoro::waitFor(RepositoryManager::instance().database().connection()->write(
             SqlStatement{u"DROP TABLE \"game\""_s, {}}, {}));
 
-        QVERIFY(QCoro::waitFor(logoutFails()));
+        SessionFace session;
+        QSignalSpy failed(&session, &SessionFace::logoutFailed);
+        session.logout();
+        QVERIFY(session.loggingOut());
+        QVERIFY(failed.wait(10000));
+        QVERIFY(!session.loggingOut());
         QVERIFY(loggedFailure(u"no such table: game"_s));
+        const QString told = TranslationProvider::instance().text(u"HEADER.LOGOUT_FAILED"_s);
+        QVERIFY(told != u"HEADER.LOGOUT_FAILED"_s);
+        QCOMPARE(errorToasts(), QStringList{told});
         QCOMPARE(QCoro::waitFor(SecureStore().read(u"token"_s)), std::optional(QString::fromLatin1(m_session.token())));
         QCOMPARE(rowCount(u"user"_s), 1);
+
+        QVERIFY(waitUntil([this] { return m_channel->socket() && m_channel->socket()->isConnected(); }, 10000));
+        QCOMPARE(connectsInLiveLog(), 2);
+        Router &router = ServiceLocator::instance().get<Router>();
+        QVERIFY(waitUntil([&router] { return router.location() == u"/home-user"_s; }));
     }
 };
 

@@ -4,8 +4,8 @@ import Quorvane.Components
 
 // A match invitation (and any other notification that is not a request): a
 // click opens its match; a swipe from the start edge towards the end deletes
-// it. The item springs back after the swipe and leaves once the service has
-// acknowledged the deletion and the row is gone.
+// it. A finished swipe takes the card away at once; the row goes once the
+// service has acknowledged the deletion, and a refusal brings the card back.
 Item {
     id: root
 
@@ -14,8 +14,15 @@ Item {
     // The share of the width a swipe must pass to count.
     readonly property real swipeThreshold: 0.4
 
-    implicitHeight: card.implicitHeight
+    implicitHeight: deletion.away ? 0 : card.implicitHeight
     clip: true
+
+    InvitationSwipeController {
+        id: deletion
+
+        notificationId: root.notification.id
+        onAwayChanged: card.x = deletion.away ? root.width : 0
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -74,8 +81,8 @@ Item {
                 if (active)
                     return;
                 if (card.x >= root.width * root.swipeThreshold)
-                    NotificationActions.remove(root.notification.id);
-                card.x = 0;
+                    deletion.swiped();
+                card.x = deletion.away ? root.width : 0;
             }
         }
     }

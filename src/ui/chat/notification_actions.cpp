@@ -105,7 +105,3 @@ void NotificationActions::open(int type, const QString &path) const
         ServiceLocator::instance().get<Router>().push(target);
 }
 
-void NotificationActions::remove(const QString &notificationId) const
-{
-    invokeLiveCommand(u"notification:delete"_s, QVariantMap{{u"id"_s, notificationId}});
-}

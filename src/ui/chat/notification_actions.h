@@ -6,9 +6,9 @@
 #include <QtQml/qqmlregistration.h>
 
 // What the notification views do (one instance for all of them): the page's opening, pull-to-refresh and paging
-// on the process-wide NotificationsBloc, the answers of a request item, the
-// click of an invitation item and its swipe to delete, each as the live channel
-// command or the navigation it stands for.
+// on the process-wide NotificationsBloc, the answers of a request item and the
+// click of an invitation item, each as the live channel command or the
+// navigation it stands for (an item's swipe to delete has its own controller).
 class NotificationActions : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -47,8 +47,6 @@ public:
     Q_INVOKABLE void accept(const QString &senderId) const;
     Q_INVOKABLE void reject(const QString &senderId) const;
     Q_INVOKABLE void open(int type, const QString &path) const;
-    // The row leaves when the service acknowledges the deletion.
-    Q_INVOKABLE void remove(const QString &notificationId) const;
 
 signals:
     void countChanged();

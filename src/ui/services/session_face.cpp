@@ -1,9 +1,11 @@
 #include "ui/services/session_face.h"
 
 #include "core/logger.h"
+#include "i18n/translation_provider.h"
 #include "shell/logout.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"
+#include "ui/components/toasts.h"
 
 #include <QPointer>
 
@@ -28,9 +30,12 @@ QCoro::Task<> SessionFace::logoutAndLeave()
         co_return;
     setLoggingOut(false);
     if (!failure.isEmpty()) {
+        Toasts::instance().show(Toasts::Error, TranslationProvider::instance().text(QStringLiteral("HEADER.LOGOUT_FAILED")),
+                                Toasts::apiErrorDurationMs);
         emit logoutFailed(failure);
-        co_return;
     }
+    // Whatever the outcome, "/" leads to what the client now is: the signed-in
+    // home, which loads the session's data again, or the guest pages.
     ServiceLocator::instance().get<Router>().go(QStringLiteral("/"));
 }
 

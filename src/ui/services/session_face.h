@@ -5,7 +5,9 @@
 #include <QQmlEngine>
 
 // The session's one-off actions for the views: `Session.logout()` ends the
-// session and leads to "/", where the redirect chooses the guest pages.
+// session and leads to "/", where the redirect chooses the guest pages. A
+// failed logout shows an error toast and leads to "/" too, where the client
+// is signed in again or, when the token is gone, signed out.
 class SessionFace : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Session)
@@ -20,7 +22,7 @@ public:
 
 signals:
     void loggingOutChanged();
-    // The logout stopped at a failing step; the session stays.
+    // The logout stopped at a failing step.
     void logoutFailed(const QString &message);
 
 private:
