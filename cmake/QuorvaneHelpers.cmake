@@ -87,6 +87,7 @@ function(quorvane_make_batches target)
     list(APPEND batched "${absolute}")
   endforeach()
   list(LENGTH batched count)
+  set(batches "")
   set(index 0)
   set(number 0)
   while(index LESS count)
@@ -103,15 +104,20 @@ function(quorvane_make_batches target)
     set(batch "${CMAKE_CURRENT_BINARY_DIR}/batches/${target}_${number}.cpp")
     file(CONFIGURE OUTPUT "${batch}" CONTENT "${content}")
     target_sources(${target} PRIVATE "${batch}")
+    list(APPEND batches "${batch}")
     # Each source is still included exactly once: the warning about types of
     # an anonymous namespace in an included file is meant for headers.
     set_source_files_properties("${batch}" TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
     math(EXPR number "${number} + 1")
   endwhile()
   set_source_files_properties(${batched} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
-  # A QML module's compiled QML lives in the build folder, whose C++ differs
-  # from one checkout path to the next anyway: CMake's own batches serve it.
-  if(TARGET ${target}_qmlcache)
-    set_target_properties(${target}_qmlcache PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  # What else the target compiles is generated into the build folder (a QML
+  # module's compiled QML, its resources and type registrations), whose C++
+  # differs from one checkout path to the next anyway: CMake's own batches
+  # take it.
+  get_target_property(qml_uri ${target} QT_QML_MODULE_URI)
+  if(qml_uri)
+    set_source_files_properties(${batches} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   endif()
 endfunction()
