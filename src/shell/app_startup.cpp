@@ -130,11 +130,22 @@ QCoro::Task<> AppStartup::startSessionServices()
             co_return;
         co_await LocalNotificationsService::instance().initialize();
         m_logger.debug(QStringLiteral("Service initialized, waiting for login to start"));
-        co_await QCoro::sleepFor(300ms);
-        backgroundService().start();
+        QCoro::connect(startLiveChannelSoon(SessionLifetime::instance().current()), this, [] {});
     } catch (...) {
         m_logger.error(QStringLiteral("Error initializing service: ") + describeError(std::current_exception()));
     }
+}
+
+// The live channel starts 300 ms after the desktop notifications while the
+// window loads, instead of holding the window back: what the first pages send
+// meanwhile waits in the channel until it connects. A logout or the client's
+// stop in between leaves it stopped.
+QCoro::Task<> AppStartup::startLiveChannelSoon(quint64 session)
+{
+    QPointer<AppStartup> self(this);
+    co_await QCoro::sleepFor(300ms);
+    if (self && SessionLifetime::instance().isCurrent(session))
+        backgroundService().start();
 }
 
 void AppStartup::logVersionAndLocale()

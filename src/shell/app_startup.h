@@ -43,6 +43,7 @@ public:
 
 private:
     QCoro::Task<> startSessionServices();
+    QCoro::Task<> startLiveChannelSoon(quint64 session);
     void endSessionWork();
     void logVersionAndLocale();
     bool loadRootView();

@@ -12,6 +12,7 @@
 #include "room/web_engine_room_client.h"
 #include "room/qt_media_device_source.h"
 #include "shell/service_locator.h"
+#include "shell/session_lifetime.h"
 #include "shell/shell_hooks.h"
 #include "state/chats_bloc.h"
 #include "state/friendships_bloc.h"
@@ -94,6 +95,7 @@ void servicesLocatorInit()
         dependencies.shell = locator.find<ShellHooks>();
         dependencies.profileUsername = &profileUsername;
         dependencies.selectedMatchId = &selectedMatchId;
+        dependencies.currentSession = [] { return SessionLifetime::instance().current(); };
         auto channel = std::make_shared<SocketsService>(std::move(dependencies));
         // Sign-in and sign-up start the channel through the session services:
         // they must reach this very instance.
