@@ -29,12 +29,21 @@
 #include <QCoroTimer>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QQuickWindow>
 #include <QTimer>
 
 #include <chrono>
 #include <cstdio>
 
 using namespace std::chrono_literals;
+
+void AppStartup::prepareBrowserEngine()
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    const QSGRendererInterface::GraphicsApi api = QQuickWindow::graphicsApi();
+    if (api != QSGRendererInterface::OpenGL && api != QSGRendererInterface::Vulkan)
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+}
 
 AppStartup::AppStartup(StartupOptions options, QObject *parent)
     : QObject(parent), m_options(std::move(options)), m_logger(QStringLiteral("startup")),
