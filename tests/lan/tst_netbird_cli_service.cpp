@@ -1,6 +1,6 @@
 #include "core/failures.h"
 #include "lan/binary_extractor.h"
-#include "lan/quorvane_daemon_client.h"
+#include "lan/daemon_driver_library.h"
 #include "lan/socket_owner_check.h"
 #include "lan_test_support.h"
 
@@ -36,9 +36,9 @@ mode_t modeOf(const QString &path)
 // not return from a task that throws, so the task catches its own failure.
 QCoro::Task<QString> pingFailure(QString address)
 {
-    QuorvaneDaemonClient client(address);
+    const std::unique_ptr<DaemonClient> client = DaemonDriverLibrary::createClient(address);
     try {
-        co_await client.ping(NetbirdCliService::pingDeadline);
+        co_await client->ping(NetbirdCliService::pingDeadline);
     } catch (const Exception &failure) {
         co_return failure.message();
     }
