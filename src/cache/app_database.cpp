@@ -56,9 +56,12 @@ QStringList AppDatabase::creationStatements() {
 
 QStringList AppDatabase::indexStatements() {
     return {
-        // A conversation's page, newest first (date, then id), and its newest message.
-        QStringLiteral("CREATE INDEX IF NOT EXISTS \"chat_message_by_conversation_date\" ON \"chat_message\" "
-                       "(\"conversation\", \"date\", \"id\");"),
+        // A conversation's page, newest first (date, then arrival: SQLite keeps
+        // the row id as the index's last key), and its newest message. It
+        // replaces the earlier index over (conversation, date, id).
+        QStringLiteral("DROP INDEX IF EXISTS \"chat_message_by_conversation_date\";"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS \"chat_message_by_conversation_arrival\" ON \"chat_message\" "
+                       "(\"conversation\", \"date\");"),
         // The newest confirmed message (the catch-up) and the pending messages.
         QStringLiteral("CREATE INDEX IF NOT EXISTS \"chat_message_by_pending_date\" ON \"chat_message\" "
                        "(\"pending\", \"date\");"),

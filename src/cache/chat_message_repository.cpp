@@ -39,6 +39,18 @@ void sortNewestFirst(QList<ChatMessageData> &rows)
     });
 }
 
+// The cache keeps whole seconds and orders the messages of one second by
+// their arrival (the row id): a batch is written oldest first, by the
+// service's full date, whatever order the service answered in.
+void storeInSendingOrder(QList<ChatMessageCompanion> &records)
+{
+    std::stable_sort(records.begin(), records.end(), [](const ChatMessageCompanion &a, const ChatMessageCompanion &b) {
+        if (!a.date.present() || !b.date.present())
+            return !a.date.present() && b.date.present();
+        return a.date.value().isBefore(b.date.value());
+    });
+}
+
 const QString latestDateKey = QStringLiteral("latest_date");
 
 // The confirmation of a pending message as two guarded statements for one
@@ -111,6 +123,7 @@ QCoro::Task<> ChatMessageRepository::createOrUpdateMultiple(QList<ChatMessageCom
 
 QCoro::Task<> ChatMessageRepository::storeMany(QList<ChatMessageCompanion> records)
 {
+    storeInSendingOrder(records);
     QStringList creators;
     for (const ChatMessageCompanion &record : std::as_const(records))
         creators << record.creator.value();
@@ -230,17 +243,32 @@ SelectQuery ChatMessageRepository::newestConfirmedQuery() const
     return query;
 }
 
-SelectQuery ChatMessageRepository::roomPageQuery(const QString &conversation, const std::optional<Moment> &before) const
+SelectQuery ChatMessageRepository::roomPageQuery(const QString &conversation, const std::optional<PageKey> &before) const
 {
     const ChatMessageTable &messages = m_database->chatMessage();
+    const Column &date = messages.column(QStringLiteral("date"));
+    const Column rowId = messages.rowId();
     SelectQuery query(messages);
     query.where(messages.column(QStringLiteral("conversation")).equals(conversation));
     if (before)
-        query.where(messages.column(QStringLiteral("date")).isSmallerThan(StorageRules::stored(*before)));
-    query.orderBy(messages.column(QStringLiteral("date")), SelectQuery::Order::descending)
-        .orderBy(messages.column(QStringLiteral("id")), SelectQuery::Order::descending)
-        .limit(pageSize);
+        query.where(date.precedes(StorageRules::stored(before->date), rowId, before->rowId));
+    query.orderBy(date, SelectQuery::Order::descending).orderBy(rowId, SelectQuery::Order::descending).limit(pageSize);
     return query;
+}
+
+QCoro::Task<std::optional<ChatMessageRepository::PageKey>> ChatMessageRepository::pageKeyOf(QString id)
+{
+    const ChatMessageTable &messages = m_database->chatMessage();
+    const Column &date = messages.column(QStringLiteral("date"));
+    const Column rowId = messages.rowId();
+    SelectQuery query(messages);
+    query.addColumn(date).addColumn(rowId).where(messages.column(QStringLiteral("id")).equals(id)).limit(1);
+    const QList<SqlRow> rows = (co_await m_database->select(query)).rows();
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    const SqlRow &row = rows.first();
+    co_return PageKey{StorageRules::readDateTime(row, date.resultKey()),
+                      StorageRules::readInteger(row, rowId.resultKey())};
 }
 
 QCoro::Task<QList<ChatMessageData>> ChatMessageRepository::getMessagesInRoom(QString conversation,
@@ -251,14 +279,14 @@ QCoro::Task<QList<ChatMessageData>> ChatMessageRepository::getMessagesInRoom(QSt
         return QStringLiteral("Getting messages in room ") + conversation + QStringLiteral(", type: ") +
                EnumInfo::text(type) + QStringLiteral(", cursor: ") + cursor.value_or(QStringLiteral("null"));
     });
-    std::optional<Moment> before;
+    std::optional<PageKey> before;
     if (cursor) {
-        if (const std::optional<ChatMessageData> found = co_await cachedMessage(*cursor)) {
+        if (const std::optional<PageKey> found = co_await pageKeyOf(*cursor)) {
             debugIfEnabled(m_logger, [&] {
-                return QStringLiteral("Cursor message found: ") + found->id + QStringLiteral(", messages before ") +
+                return QStringLiteral("Cursor message found: ") + *cursor + QStringLiteral(", messages before ") +
                        found->date.toString();
             });
-            before = found->date;
+            before = found;
         } else {
             debugIfEnabled(m_logger, [&] {
                 return QStringLiteral("Cursor message with id ") + *cursor +
@@ -310,7 +338,7 @@ LiveList<ChatMessageWithUser> *ChatMessageRepository::watchMessagesInRoom(QStrin
     query.innerJoin(users, users.column(QStringLiteral("id")).equalsColumn(messages.column(QStringLiteral("creator"))))
         .where(messages.column(QStringLiteral("conversation")).equals(conversation))
         .orderBy(messages.column(QStringLiteral("date")), SelectQuery::Order::descending)
-        .orderBy(messages.column(QStringLiteral("id")), SelectQuery::Order::descending)
+        .orderBy(messages.rowId(), SelectQuery::Order::descending)
         .limit(limit);
     list->follow(m_database->watch(query), [messages, users](const QueryResult &result) {
         const QList<ChatMessageData> messageRows = messages.mapRows(result);

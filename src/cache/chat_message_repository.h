@@ -30,6 +30,12 @@
 class ChatMessageRepository {
 public:
     static constexpr qint64 pageSize = 50;
+    // Where a page continues: dates are whole seconds, so the messages of one
+    // second are told apart by their arrival in the cache (the row id).
+    struct PageKey {
+        Moment date;
+        qint64 rowId = 0;
+    };
     // A catch-up answer of this many messages may have more behind it.
     static constexpr qint64 catchUpPageSize = 50;
 
@@ -62,8 +68,8 @@ public:
     QCoro::Task<QList<ChatMessageData>> getMessagesInRoom(QString conversation, std::optional<QString> cursor,
                                                           ChatMessageType type);
     // The conversation's messages with their authors, newest date first and
-    // then id descending, at most `limit`; messages whose author's row is not
-    // cached are left out.
+    // then the latest arrival first, at most `limit`; messages whose author's
+    // row is not cached are left out.
     LiveList<ChatMessageWithUser> *watchMessagesInRoom(QString conversation, qint64 limit, QObject *parent = nullptr);
     QCoro::Task<qint64> deleteMessages();
 
@@ -75,9 +81,9 @@ public:
     // whose friendship or user cannot be read is logged and left out.
     LiveList<UserChat> *watchUserChats(QObject *parent = nullptr);
 
-    // A conversation's cached page: at most 50 messages older than `before`
-    // (the newest without it), date and then id descending.
-    SelectQuery roomPageQuery(const QString &conversation, const std::optional<Moment> &before) const;
+    // A conversation's cached page: at most 50 messages that come after
+    // `before` (the newest without it), date and then row id descending.
+    SelectQuery roomPageQuery(const QString &conversation, const std::optional<PageKey> &before) const;
     // The newest message the service confirmed.
     SelectQuery newestConfirmedQuery() const;
 
@@ -92,6 +98,7 @@ private:
     QCoro::Task<QList<ChatMessageData>> fetchOlderPage(QString conversation, std::optional<QString> cursor,
                                                        ChatMessageType type);
     QCoro::Task<std::optional<ChatMessageData>> cachedMessage(QString id);
+    QCoro::Task<std::optional<PageKey>> pageKeyOf(QString id);
     QCoro::Task<QList<UserChat>> loadUsersChats(bool refresh, qint64 skip);
     QCoro::Task<> refreshUsersChats(qint64 skip);
     // The newest date of each direct conversation.

@@ -60,7 +60,7 @@ std::shared_ptr<RoomEventListener> LivekitBloc::listenTo(RoomClient &room)
                 self->add(RoomStateUpdate{});
         },
         // A join that fails is also reported as a disconnection: the
-        // holder keeps the join's error until the page leaves.
+        // holder keeps the join's error status without its room.
         [self] {
             if (self && self->status() == LiveKitStatus::connected)
                 self->add(DisconnectRoom{});
@@ -156,8 +156,13 @@ QCoro::Task<> LivekitBloc::join(JoinRoom event, Publisher publisher)
     m_logger.error(describeError(failure), failure);
     if (!published && room)
         co_await stopTracks(room, microphone, camera);
-    if (!overtaken())
-        publisher.publish(publisher.state().withStatus(LiveKitStatus::error));
+    if (overtaken())
+        co_return;
+    // The failed room is let go at once, and its browser engine with it: every
+    // match offers the join again, whether or not the room page is still open.
+    if (const std::shared_ptr<RoomEventListener> listener = publisher.state().listener)
+        listener->dispose();
+    publisher.publish(LivekitState::fresh(LiveKitStatus::error));
 }
 
 QCoro::Task<> LivekitBloc::updateRoomState(RoomStateUpdate, Publisher publisher)

@@ -22,8 +22,9 @@ class RoomClientFactory;
 //
 // Where it is stricter than a plain reading of its contract:
 // - a room the server or the network ends returns the holder to a fresh
-//   disconnected state (a dead call never shows as live); a failed join keeps
-//   its error although the client reports it as a disconnection too;
+//   disconnected state (a dead call never shows as live); a failed join ends
+//   in a fresh error state without a room, although the client reports it as
+//   a disconnection too;
 // - local tracks a join made but never published are stopped when the join
 //   fails and at leave (the camera light goes off);
 // - a join overtaken by a leave stops at its next step instead of publishing

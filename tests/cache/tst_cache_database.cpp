@@ -187,13 +187,21 @@ private slots:
         }
     }
 
+    void theIndexesAreMadeAtEveryOpenWithoutChangingTheTables_data() {
+        QTest::addColumn<QString>("earlierIndexes");
+        QTest::newRow("made before the indexes existed") << QString();
+        QTest::newRow("made with the conversation index over the id")
+            << QStringLiteral("CREATE INDEX \"chat_message_by_conversation_date\" ON \"chat_message\" "
+                              "(\"conversation\", \"date\", \"id\");");
+    }
+
     void theIndexesAreMadeAtEveryOpenWithoutChangingTheTables() {
-        // A file of version 1 made before the indexes existed.
+        QFETCH(QString, earlierIndexes);
         QVERIFY(QDir().mkpath(applicationSupportPath()));
         QString creation;
         for (const QString &statement : AppDatabase::creationStatements())
             creation += statement;
-        creation += QStringLiteral("PRAGMA user_version = 1;");
+        creation += earlierIndexes + QStringLiteral("PRAGMA user_version = 1;");
         runDirectly(databaseFile(), creation.toUtf8().constData());
         TestPart part;
         const auto [messages, notifications, matches, version] = part.run([] {
@@ -203,7 +211,7 @@ private slots:
                                    rawSelect(QStringLiteral("PRAGMA user_version")).scalar().toInt());
         });
         QCOMPARE(messages,
-                 (QStringList{QStringLiteral("chat_message_by_conversation_date"),
+                 (QStringList{QStringLiteral("chat_message_by_conversation_arrival"),
                               QStringLiteral("chat_message_by_pending_date")}));
         QCOMPARE(notifications, QStringList{QStringLiteral("notification_by_date")});
         QCOMPARE(matches, QStringList{QStringLiteral("match_by_date")});

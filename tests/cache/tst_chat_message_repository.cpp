@@ -108,9 +108,10 @@ private slots:
         };
         const Moment cursorDate = Moment::fromSecondsSinceEpoch(1700000000);
         row("newest room page", m_repository->roomPageQuery(QStringLiteral("c1"), std::nullopt),
-            "chat_message_by_conversation_date");
-        row("room page before a cursor", m_repository->roomPageQuery(QStringLiteral("c1"), cursorDate),
-            "chat_message_by_conversation_date");
+            "chat_message_by_conversation_arrival");
+        row("room page before a cursor",
+            m_repository->roomPageQuery(QStringLiteral("c1"), ChatMessageRepository::PageKey{cursorDate, 7}),
+            "chat_message_by_conversation_arrival");
         row("newest confirmed message", m_repository->newestConfirmedQuery(), "chat_message_by_pending_date");
         const NotificationRepository notifications(*m_database);
         row("newest notification page", notifications.pageQuery(std::nullopt), "notification_by_date");
@@ -383,7 +384,33 @@ private slots:
         QVERIFY(blockingWait(ConversationRepository(*m_database).get(QStringLiteral("g1")))->hasReachedEnd);
     }
 
-    void roomListFollowsAuthorsAndOrdersByDateThenId()
+    void aServicePageOfOneSecondIsListedInSendingOrder()
+    {
+        // The service answers newest first; its dates keep the milliseconds the cache drops.
+        const Moment second = Moment::fromSecondsSinceEpoch(1800000000);
+        QList<ChatMessage> newestFirst;
+        QStringList sent;
+        for (int i = 0; i < 30; ++i) {
+            ChatMessage message = serviceMessage(QUuid::createUuid().toString(QUuid::WithoutBraces), QStringLiteral("x1"),
+                                                 m_bruno, second.addMicroseconds(i * 1000), ChatMessageType::match);
+            message.content = QStringLiteral("Burst %1").arg(i, 2, 10, QLatin1Char('0'));
+            newestFirst.prepend(message);
+            sent << message.content;
+        }
+        planReply(m_server, QStringLiteral("GET"), QStringLiteral("/messages/match"), messagesJson(newestFirst));
+        QCOMPARE(blockingWait(m_repository->getMessagesInRoom(QStringLiteral("x1"), std::nullopt, ChatMessageType::match))
+                     .size(),
+                 30);
+
+        std::unique_ptr<LiveList<ChatMessageWithUser>> room(m_repository->watchMessagesInRoom(QStringLiteral("x1"), 50));
+        QVERIFY(waitUntil([&] { return room->items().size() == 30; }));
+        QStringList shown;
+        for (const ChatMessageWithUser &item : room->items())
+            shown.prepend(item.message.content);
+        QCOMPARE(shown, sent);
+    }
+
+    void roomListFollowsAuthorsAndOrdersByDateThenArrival()
     {
         std::unique_ptr<LiveList<ChatMessageWithUser>> room(m_repository->watchMessagesInRoom(QStringLiteral("c1"), 50));
         QVERIFY(waitForDelivery(room.get(), 1));
@@ -391,10 +418,10 @@ private slots:
 
         const Moment date = Moment::fromSecondsSinceEpoch(1800000000);
         blockingWait(m_database->upsert(m_database->chatMessage(),
-                                        toCompanion(serviceMessage(QStringLiteral("a"), QStringLiteral("c1"),
+                                        toCompanion(serviceMessage(QStringLiteral("b"), QStringLiteral("c1"),
                                                                    QStringLiteral("u9"), date))));
         blockingWait(m_database->upsert(m_database->chatMessage(),
-                                        toCompanion(serviceMessage(QStringLiteral("b"), QStringLiteral("c1"),
+                                        toCompanion(serviceMessage(QStringLiteral("a"), QStringLiteral("c1"),
                                                                    QStringLiteral("u9"), date))));
         QVERIFY(waitForDelivery(room.get(), 3));
         QVERIFY(room->items().isEmpty());
@@ -404,8 +431,8 @@ private slots:
                                                                     QStringLiteral("nine"), QString(), QString(),
                                                                     SubscriptionStatus::free)));
         QVERIFY(waitUntil([&] { return room->items().size() == 2; }));
-        QCOMPARE(room->items().at(0).message.id, QStringLiteral("b"));
-        QCOMPARE(room->items().at(1).message.id, QStringLiteral("a"));
+        QCOMPARE(room->items().at(0).message.id, QStringLiteral("a"));
+        QCOMPARE(room->items().at(1).message.id, QStringLiteral("b"));
         QCOMPARE(room->items().at(0).user.name, QStringLiteral("Nine"));
     }
 };

@@ -293,6 +293,43 @@ private slots:
         QCOMPARE(peer.reports("error"), QList<QJsonValue>());
     }
 
+    // The room server turns her away while she has already gone back from the
+    // room page's spinner: the match offers the room again, and a second join
+    // gets in.
+    void aJoinTheRoomServerRefusesLeavesTheRoomOnOffer()
+    {
+        LivekitPeerProcess peer;
+        QVERIFY2(peer.start(), qPrintable(peer.errorText()));
+        Journey journey(QStringLiteral("voice_room_turned_away"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        journey.setLiveRoomUrl(peer.url());
+        const QString ana = StandInData::userId(journey.service().data(), "ana");
+        const QString match = runningMatch(journey, QStringLiteral("Crowded voices"));
+        QVERIFY2(journey.launchSignedInTo("ana", "/match/" + match), qPrintable(journey.errorText()));
+        QVERIFY(journey.find(QStringLiteral("joinRoomButton"), 15000));
+
+        peer.refuse(ana);
+        QVERIFY(journey.click(QStringLiteral("joinRoomButton")));
+        QVERIFY(waitUntil([&] { return journey.app().router().location() == QStringLiteral("/room"); }, roomWaitMs));
+        QQuickWindow *window = journey.window();
+        QTest::mouseClick(window, Qt::BackButton, {}, QPoint(window->width() / 2, window->height() / 2));
+        QVERIFY(waitUntil([&] { return journey.app().router().location() == "/match/" + match; }, 15000));
+        QVERIFY(waitUntil([&] { return !peer.reports("error").isEmpty(); }, roomWaitMs));
+        QVERIFY(peer.reports("error").first().toString().startsWith(QStringLiteral("refused join")));
+
+        QQuickItem *button = journey.find(QStringLiteral("joinRoomButton"), roomWaitMs);
+        QVERIFY(button);
+        QVERIFY(waitUntil([&] { return button->isVisible() && button->isEnabled(); }, roomWaitMs));
+        QVERIFY(!journey.find(QStringLiteral("activeCallControls"), 0));
+        journey.screenshot(QStringLiteral("offered-again"));
+
+        peer.admit(ana);
+        QVERIFY(journey.click(QStringLiteral("joinRoomButton")));
+        QVERIFY(waitUntil([&] { return !peerReports(peer, "joined", match, ana).isEmpty(); }, roomWaitMs));
+        QVERIFY(journey.find(QStringLiteral("controlsWidget"), roomWaitMs));
+        journey.screenshot(QStringLiteral("joined-at-second-try"));
+    }
+
     // Neither the owner nor a player: the running match offers her no room.
     void anOutsiderOfARunningMatchIsOfferedNoRoom()
     {

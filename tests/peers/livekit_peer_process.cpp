@@ -72,6 +72,16 @@ void LivekitPeerProcess::endRoom(const QString &room)
     command({{QStringLiteral("endRoom"), room}});
 }
 
+void LivekitPeerProcess::refuse(const QString &identity)
+{
+    command({{QStringLiteral("refuse"), identity}});
+}
+
+void LivekitPeerProcess::admit(const QString &identity)
+{
+    command({{QStringLiteral("admit"), identity}});
+}
+
 void LivekitPeerProcess::addParticipant(const QString &room, const QString &identity, const QString &name)
 {
     command({{QStringLiteral("addParticipant"),

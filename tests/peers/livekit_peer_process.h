@@ -32,6 +32,9 @@ public:
     // A participant without media of its own joins or leaves the room.
     void addParticipant(const QString &room, const QString &identity, const QString &name);
     void removeParticipant(const QString &room, const QString &identity);
+    // Every join of that user is refused as a bad token is, until admitted again.
+    void refuse(const QString &identity);
+    void admit(const QString &identity);
 
     // The server's reports so far under that key ("joined", "left",
     // "published", "muted", "forwarding", "ended", "error"), oldest first.

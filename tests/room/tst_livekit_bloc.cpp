@@ -197,22 +197,21 @@ private slots:
         QVERIFY(m_holder->logger().history().last().message.startsWith(logged));
     }
 
-    // A join that fails keeps what it had put in the state (after the room
-    // exists: the room and the listener) and stops the tracks it made.
-    void failedJoinKeepsTheRoomAndStopsTracks_data()
+    // A join that fails at any step, also after the room exists, ends in a
+    // fresh error state: the room client is let go (the join panel shows
+    // again) and the tracks it made are stopped.
+    void failedJoinLetsTheRoomGoAndStopsTracks_data()
     {
         QTest::addColumn<QString>("failing");
-        QTest::addColumn<bool>("keepsRoom");
 
-        QTest::newRow("building the room") << u"createRoom"_s << false;
-        QTest::newRow("preparing") << u"prepare"_s << true;
-        QTest::newRow("connecting") << u"connect"_s << true;
+        QTest::newRow("building the room") << u"createRoom"_s;
+        QTest::newRow("preparing") << u"prepare"_s;
+        QTest::newRow("connecting") << u"connect"_s;
     }
 
-    void failedJoinKeepsTheRoomAndStopsTracks()
+    void failedJoinLetsTheRoomGoAndStopsTracks()
     {
         QFETCH(QString, failing);
-        QFETCH(bool, keepsRoom);
         QSettings().setValue(MediaSettingsKeys::enableAudio, true);
         QSettings().setValue(MediaSettingsKeys::enableVideo, true);
         makeHolder();
@@ -222,27 +221,42 @@ private slots:
         m_holder->add(JoinRoom{{}, args});
         settle();
 
-        QCOMPARE(m_holder->state().status, LiveKitStatus::error);
-        QCOMPARE(m_holder->state().room != nullptr, keepsRoom);
-        QCOMPARE(m_holder->state().listener != nullptr, keepsRoom);
-        QCOMPARE(m_holder->state().audioTrack, std::nullopt);
-        QCOMPARE(m_holder->state().localVideoTrack, std::nullopt);
+        QCOMPARE(m_holder->state(), LivekitState::fresh(LiveKitStatus::error));
+        QVERIFY(!m_holder->hasRoom());
         QCOMPARE(client()->stoppedTracks, (QStringList{u"microphone1"_s, u"camera2"_s}));
         QVERIFY(client()->liveTracks.isEmpty());
+        // Only the factory and this test still hold the room client.
+        QCOMPARE(client().use_count(), 2);
     }
 
     void theDisconnectionOfAFailedJoinKeepsTheError()
     {
         m_factory->prepare = [](FakeRoomClient &room) { room.failing << u"connect"_s; };
+        m_factory->keepLast = true;
         m_holder->add(JoinRoom{{}, args});
         settle();
 
         client()->fire(u"disconnected"_s, {{u"reason"_s, u"serverShutdown"_s}});
         settle();
 
-        QCOMPARE(m_holder->state().status, LiveKitStatus::error);
-        QVERIFY(m_holder->state().room);
-        QVERIFY(m_holder->state().listener);
+        QCOMPARE(m_holder->state(), LivekitState::fresh(LiveKitStatus::error));
+    }
+
+    void aJoinAfterAFailedOneConnects()
+    {
+        m_factory->prepare = [this](FakeRoomClient &room) {
+            if (m_factory->made == 0)
+                room.failing << u"connect"_s;
+        };
+        m_holder->add(JoinRoom{{}, args});
+        settle();
+        QCOMPARE(m_holder->state(), LivekitState::fresh(LiveKitStatus::error));
+
+        m_holder->add(JoinRoom{{}, args});
+        settle();
+        QCOMPARE(m_holder->status(), LiveKitStatus::connected);
+        QVERIFY(m_holder->hasRoom());
+        QCOMPARE(m_factory->made, 2);
     }
 
     void leaveGivesAFreshState()

@@ -263,7 +263,7 @@ private slots:
         auto holder = std::make_unique<LivekitBloc>(nullptr, std::make_shared<WebEngineRoomClientFactory>());
         holder->add(JoinRoom{{}, JoinRoomArgs{m_peer.url(), token + u"AAAA"_s}});
         QVERIFY(waitUntil([&] { return holder->status() == LiveKitStatus::error; }, joinWaitMs));
-        QVERIFY(holder->hasRoom());
+        QVERIFY(!holder->hasRoom());
         QVERIFY(waitUntil([&] { return !m_peer.reports(u"error"_s).isEmpty(); }));
         QVERIFY(m_peer.reports(u"error"_s).first().toString().startsWith(u"refused token"_s));
     }

@@ -373,7 +373,60 @@ private slots:
         QVERIFY(escaped.lines().isEmpty());
     }
 
+    void messagesOfOneSecondComeOutInSendingOrderOverAPageBoundary_data()
+    {
+        QTest::addColumn<bool>("matchChat");
+        QTest::newRow("direct chat") << false;
+        QTest::newRow("match chat") << true;
+    }
+
+    void messagesOfOneSecondComeOutInSendingOrderOverAPageBoundary()
+    {
+        QFETCH(bool, matchChat);
+        const ChatMessageType type = matchChat ? ChatMessageType::match : ChatMessageType::user;
+        const QString room = matchChat ? firstMatchId() : anaBruno();
+        ConversationCompanion loaded;
+        loaded.id = room;
+        loaded.hasReachedEnd = true;
+        blockingWait(cache().conversation.createOrUpdate(loaded));
+        // A burst of 30 in one second, the oldest of the chat, then 85 later ones:
+        // the second page of 50 ends inside the burst.
+        const Moment burst = Moment::fromSecondsSinceEpoch(1700000000);
+        QStringList sent;
+        for (int i = 0; i < 30; ++i) {
+            sent << QStringLiteral("Burst %1").arg(i, 2, 10, QLatin1Char('0'));
+            addMessage(room, ownId(), sent.last(), burst, type);
+        }
+        for (int i = 1; i <= 85; ++i) {
+            sent << QStringLiteral("Later %1").arg(i, 2, 10, QLatin1Char('0'));
+            addMessage(room, ownId(), sent.last(), burst.addSeconds(i), type);
+        }
+
+        MessageBloc bloc;
+        const auto clock = std::make_shared<ManualClock>();
+        bloc.setClock(clock);
+        bloc.watch(room);
+        for (int pages = 0; !bloc.hasReachedMax(); ++pages) {
+            QVERIFY(pages < 10);
+            const qint64 limit = bloc.limit();
+            clock->advance(200);
+            bloc.fetch(room, type);
+            QVERIFY(waitUntil([&] { return bloc.hasReachedMax() || bloc.limit() > limit; }));
+            QVERIFY(waitUntil(
+                [&] { return bloc.roomMessages()->rowCount() == std::min<qsizetype>(bloc.limit(), sent.size()); }));
+        }
+        QStringList shown;
+        for (int row = bloc.roomMessages()->rowCount() - 1; row >= 0; --row)
+            shown << bloc.roomMessages()->index(row).data(ChatMessageListModel::ContentRole).toString();
+        QCOMPARE(shown, sent);
+    }
+
 private:
+    QString firstMatchId()
+    {
+        return m_session.server().data().value("matches").toArray().first().toObject().value("_id").toString();
+    }
+
     static QString newestContent(const ChatsBloc &bloc)
     {
         const QList<UserChat> &chats = bloc.state().usersChats.items();
@@ -433,11 +486,12 @@ private:
         }
     }
 
-    void addMessage(const QString &room, const QString &creator, const QString &content)
+    void addMessage(const QString &room, const QString &creator, const QString &content,
+                    const Moment &date = Moment::now(), ChatMessageType type = ChatMessageType::user)
     {
         blockingWait(cache().chatMessage.createOrUpdate(ChatMessageCompanion::insert(
             QUuid::createUuid().toString(QUuid::WithoutBraces), ChatMessageStatus::sent, content, room,
-            creator, Moment::now(), ChatMessageType::user)));
+            creator, date, type)));
     }
 
     ServiceSession m_session;

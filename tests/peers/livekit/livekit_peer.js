@@ -14,7 +14,9 @@
 // command:
 //   {"endRoom": room}                        the server ends the room;
 //   {"addParticipant": {room, identity, name}} a participant without media joins;
-//   {"removeParticipant": {room, identity}}   that participant leaves.
+//   {"removeParticipant": {room, identity}}   that participant leaves;
+//   {"refuse": identity}                     every join of that user is refused;
+//   {"admit": identity}                      that user's joins are checked again.
 const http = require('http');
 const readline = require('readline');
 const { WebSocketServer } = require('ws');
@@ -37,6 +39,7 @@ const print = (line) => process.stdout.write(JSON.stringify(line) + '\n');
 let nextId = 1;
 const newSid = (prefix) => `${prefix}_${(nextId++).toString(36).padStart(6, '0')}`;
 const rooms = new Map(); // room name -> { info: Room, participants: Map<identity, Participant> }
+const refusedIdentities = new Set();
 
 function roomNamed(name) {
   if (!rooms.has(name)) {
@@ -324,6 +327,7 @@ async function claimsOf(token) {
     return { refused: `refused token: ${error.message}` };
   }
   if (!claims.video || !claims.video.roomJoin || !claims.video.room) return { refused: 'refused token: no room grant' };
+  if (refusedIdentities.has(claims.sub)) return { refused: `refused join: ${claims.sub} is turned away` };
   return { claims };
 }
 
@@ -378,6 +382,10 @@ function command(line) {
     const room = rooms.get(order.removeParticipant.room);
     const participant = room && room.participants.get(order.removeParticipant.identity);
     if (participant) room.remove(participant, DisconnectReason.CLIENT_INITIATED);
+  } else if (order.refuse !== undefined) {
+    refusedIdentities.add(order.refuse);
+  } else if (order.admit !== undefined) {
+    refusedIdentities.delete(order.admit);
   } else {
     print({ error: `unknown command: ${line}` });
   }
