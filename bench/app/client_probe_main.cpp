@@ -20,6 +20,7 @@ Q_IMPORT_QML_PLUGIN(Quorvane_MatchesPlugin)
 
 int main(int argc, char *argv[])
 {
+    AppStartup::prepareBrowserEngine();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
     QApplication::setApplicationName(QStringLiteral("quorvane"));

@@ -82,8 +82,21 @@ double pageOf50(ChatMessageRepository &repository, int messages, bool withCursor
     return median(samples);
 }
 
-// The keyset query of a page before the cursor, prepared, bound and stepped
-// through every column by a plain SQLite connection on the same file.
+// The row id that breaks ties of the cursor's date.
+qint64 rowIdOf(sqlite3 *db, const QString &messageId)
+{
+    sqlite3_stmt *prepared = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rowid FROM chat_message WHERE id = ?", -1, &prepared, nullptr);
+    const QByteArray id = messageId.toUtf8();
+    sqlite3_bind_text(prepared, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+    const qint64 rowId = sqlite3_step(prepared) == SQLITE_ROW ? sqlite3_column_int64(prepared, 0) : 0;
+    sqlite3_finalize(prepared);
+    return rowId;
+}
+
+// The keyset query of a page before the cursor (whose date and row id are
+// known), prepared, bound and stepped through every column by a plain SQLite
+// connection on the same file.
 double rawKeysetPage(const QString &file, ChatMessageRepository &repository, int messages, int runs)
 {
     sqlite3 *db = nullptr;
@@ -93,9 +106,10 @@ double rawKeysetPage(const QString &file, ChatMessageRepository &repository, int
     for (int run = 0; run < runs; ++run) {
         const int conversation = run % conversations;
         const QString cursor = cursorOf(conversation, messages);
+        const ChatMessageRepository::PageKey key{dateOf(cursor), rowIdOf(db, cursor)};
         QElapsedTimer timer;
         timer.start();
-        const SqlStatement statement = repository.roomPageQuery(conversationId(conversation), dateOf(cursor)).statement();
+        const SqlStatement statement = repository.roomPageQuery(conversationId(conversation), key).statement();
         const QByteArray sql = statement.sql.toUtf8();
         sqlite3_stmt *prepared = nullptr;
         sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &prepared, nullptr);

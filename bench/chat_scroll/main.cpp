@@ -20,6 +20,8 @@ constexpr int messages = 100000;
 constexpr int scrolledMessages = 1000;
 constexpr double openGoalMs = 100;
 constexpr double intervalGoalMs = 32;
+// One frame of a 60 Hz display.
+constexpr double displayFrameMs = 16.7;
 
 std::vector<double> intervalsOf(const QJsonObject &report)
 {
@@ -38,7 +40,8 @@ void printRun(int run, const QJsonObject &report)
                        << intervals.size() << " frames while scrolling to " << report.value("loaded").toInt()
                        << " loaded messages: median " << QString::number(median(intervals), 'f', 1) << " ms, worst "
                        << QString::number(worst(intervals), 'f', 1) << " ms, " << countAbove(intervals, intervalGoalMs)
-                       << " over " << intervalGoalMs << " ms\n";
+                       << " over " << intervalGoalMs << " ms, " << countAbove(intervals, displayFrameMs) << " over "
+                       << displayFrameMs << " ms\n";
     BenchDriver::out().flush();
 }
 
@@ -90,6 +93,8 @@ int main(int argc, char *argv[])
                        << openGoalMs << " ms: " << (open < openGoalMs ? "met" : "missed") << ")\n";
     BenchDriver::out() << "  frame interval while scrolling: median " << QString::number(median(intervals), 'f', 1)
                        << " ms, worst " << QString::number(worstInterval, 'f', 1) << " ms (goal none over "
-                       << intervalGoalMs << " ms: " << (worstInterval <= intervalGoalMs ? "met" : "missed") << ")\n";
+                       << intervalGoalMs << " ms: " << (worstInterval <= intervalGoalMs ? "met" : "missed") << "), "
+                       << countAbove(intervals, displayFrameMs) << " of " << intervals.size() << " over "
+                       << displayFrameMs << " ms\n";
     return 0;
 }

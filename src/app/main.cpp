@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QQuickStyle>
 #include <QtQml/QQmlExtensionPlugin>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 Q_IMPORT_QML_PLUGIN(Quorvane_ServicesPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvane_ComponentsPlugin)
@@ -18,8 +17,7 @@ Q_IMPORT_QML_PLUGIN(Quorvane_RoomPlugin)
 
 int main(int argc, char *argv[])
 {
-    // Only sets up context sharing: the engine starts with a room's page.
-    QtWebEngineQuick::initialize();
+    AppStartup::prepareBrowserEngine();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
     QApplication::setApplicationName(QStringLiteral("quorvane"));

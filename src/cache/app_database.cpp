@@ -100,6 +100,13 @@ QCoro::Task<QueryResult> AppDatabase::select(SelectQuery query) const {
     co_return result;
 }
 
+QCoro::Task<QList<QueryResult>> AppDatabase::selectEach(QList<SelectQuery> queries) const {
+    QList<SqlStatement> statements;
+    for (const SelectQuery &query : std::as_const(queries))
+        statements << query.statement();
+    co_return co_await m_connection->selectEach(std::move(statements));
+}
+
 LiveQuery *AppDatabase::watch(const SelectQuery &query, QObject *parent) const {
     return new LiveQuery(m_connection.get(), query.statement(), query.readTables(), parent);
 }

@@ -72,6 +72,8 @@ public:
     AppDatabaseManager managers();
 
     QCoro::Task<QueryResult> select(SelectQuery query) const;
+    // The selects' rows, run in order in one request to the database worker.
+    QCoro::Task<QList<QueryResult>> selectEach(QList<SelectQuery> queries) const;
     // A live query over the select; the caller owns it (or gives it a parent).
     LiveQuery *watch(const SelectQuery &query, QObject *parent = nullptr) const;
 

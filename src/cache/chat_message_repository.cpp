@@ -256,19 +256,62 @@ SelectQuery ChatMessageRepository::roomPageQuery(const QString &conversation, co
     return query;
 }
 
-QCoro::Task<std::optional<ChatMessageRepository::PageKey>> ChatMessageRepository::pageKeyOf(QString id)
+SelectQuery ChatMessageRepository::roomPageBeforeQuery(const QString &conversation, const QString &cursorId) const
 {
     const ChatMessageTable &messages = m_database->chatMessage();
-    const Column &date = messages.column(QStringLiteral("date"));
-    const Column rowId = messages.rowId();
+    const QString date = messages.column(QStringLiteral("date")).qualifiedName();
+    const QString rowId = messages.rowId().qualifiedName();
+    // Inside the sub-select the table's names mean its own row: the cursor's.
+    const SqlExpression beforeCursor(
+        QStringLiteral("(%1, %2) < (SELECT %1, %2 FROM %3 WHERE %4 = ?)")
+            .arg(date, rowId, messages.fromClause(), messages.column(QStringLiteral("id")).qualifiedName()),
+        {cursorId});
     SelectQuery query(messages);
-    query.addColumn(date).addColumn(rowId).where(messages.column(QStringLiteral("id")).equals(id)).limit(1);
-    const QList<SqlRow> rows = (co_await m_database->select(query)).rows();
-    if (rows.isEmpty())
-        co_return std::nullopt;
-    const SqlRow &row = rows.first();
-    co_return PageKey{StorageRules::readDateTime(row, date.resultKey()),
-                      StorageRules::readInteger(row, rowId.resultKey())};
+    query.where(messages.column(QStringLiteral("conversation")).equals(conversation)).where(beforeCursor);
+    query.orderBy(messages.column(QStringLiteral("date")), SelectQuery::Order::descending)
+        .orderBy(messages.rowId(), SelectQuery::Order::descending)
+        .limit(pageSize);
+    return query;
+}
+
+SelectQuery ChatMessageRepository::pageKeyQuery(const QString &id) const
+{
+    const ChatMessageTable &messages = m_database->chatMessage();
+    SelectQuery query(messages);
+    query.addColumn(messages.column(QStringLiteral("date")))
+        .addColumn(messages.rowId())
+        .where(messages.column(QStringLiteral("id")).equals(id))
+        .limit(1);
+    return query;
+}
+
+std::optional<ChatMessageRepository::PageKey> ChatMessageRepository::pageKeyIn(const QueryResult &result) const
+{
+    if (result.isEmpty())
+        return std::nullopt;
+    const ChatMessageTable &messages = m_database->chatMessage();
+    const SqlRow row = result.row(0);
+    return PageKey{StorageRules::readDateTime(row, messages.column(QStringLiteral("date")).resultKey()),
+                   StorageRules::readInteger(row, messages.rowId().resultKey())};
+}
+
+QCoro::Task<QList<ChatMessageData>> ChatMessageRepository::cachedPageBefore(QString conversation, QString cursor)
+{
+    const ChatMessageTable &messages = m_database->chatMessage();
+    QList<SelectQuery> queries;
+    queries << pageKeyQuery(cursor) << roomPageBeforeQuery(conversation, cursor);
+    const QList<QueryResult> results = co_await m_database->selectEach(std::move(queries));
+    if (const std::optional<PageKey> found = pageKeyIn(results.at(0))) {
+        debugIfEnabled(m_logger, [&] {
+            return QStringLiteral("Cursor message found: ") + cursor + QStringLiteral(", messages before ") +
+                   found->date.toString();
+        });
+        co_return messages.mapRows(results.at(1));
+    }
+    debugIfEnabled(m_logger, [&] {
+        return QStringLiteral("Cursor message with id ") + cursor + QStringLiteral(" not found in local database");
+    });
+    co_return messages.mapRows(co_await m_database->select(roomPageQuery(conversation, std::nullopt)));
 }
 
 QCoro::Task<QList<ChatMessageData>> ChatMessageRepository::getMessagesInRoom(QString conversation,
@@ -279,23 +322,11 @@ QCoro::Task<QList<ChatMessageData>> ChatMessageRepository::getMessagesInRoom(QSt
         return QStringLiteral("Getting messages in room ") + conversation + QStringLiteral(", type: ") +
                EnumInfo::text(type) + QStringLiteral(", cursor: ") + cursor.value_or(QStringLiteral("null"));
     });
-    std::optional<PageKey> before;
-    if (cursor) {
-        if (const std::optional<PageKey> found = co_await pageKeyOf(*cursor)) {
-            debugIfEnabled(m_logger, [&] {
-                return QStringLiteral("Cursor message found: ") + *cursor + QStringLiteral(", messages before ") +
-                       found->date.toString();
-            });
-            before = found;
-        } else {
-            debugIfEnabled(m_logger, [&] {
-                return QStringLiteral("Cursor message with id ") + *cursor +
-                       QStringLiteral(" not found in local database");
-            });
-        }
-    }
-    QList<ChatMessageData> page =
-        m_database->chatMessage().mapRows(co_await m_database->select(roomPageQuery(conversation, before)));
+    QList<ChatMessageData> page;
+    if (cursor)
+        page = co_await cachedPageBefore(conversation, *cursor);
+    else
+        page = m_database->chatMessage().mapRows(co_await m_database->select(roomPageQuery(conversation, std::nullopt)));
     debugIfEnabled(m_logger, [&] { return QStringLiteral("Messages length: %1").arg(page.size()); });
     if (page.size() < pageSize) {
         const std::optional<ConversationData> state = co_await m_conversations.get(conversation);

@@ -84,6 +84,9 @@ public:
     // A conversation's cached page: at most 50 messages that come after
     // `before` (the newest without it), date and then row id descending.
     SelectQuery roomPageQuery(const QString &conversation, const std::optional<PageKey> &before) const;
+    // The same page before the cached message with that id, whose key the
+    // statement reads itself; none when that message is not cached.
+    SelectQuery roomPageBeforeQuery(const QString &conversation, const QString &cursorId) const;
     // The newest message the service confirmed.
     SelectQuery newestConfirmedQuery() const;
 
@@ -98,7 +101,11 @@ private:
     QCoro::Task<QList<ChatMessageData>> fetchOlderPage(QString conversation, std::optional<QString> cursor,
                                                        ChatMessageType type);
     QCoro::Task<std::optional<ChatMessageData>> cachedMessage(QString id);
-    QCoro::Task<std::optional<PageKey>> pageKeyOf(QString id);
+    SelectQuery pageKeyQuery(const QString &id) const;
+    std::optional<PageKey> pageKeyIn(const QueryResult &result) const;
+    // The page before the cursor and the cursor's key, in one request to the
+    // database worker; the newest page when the cursor is not cached.
+    QCoro::Task<QList<ChatMessageData>> cachedPageBefore(QString conversation, QString cursor);
     QCoro::Task<QList<UserChat>> loadUsersChats(bool refresh, qint64 skip);
     QCoro::Task<> refreshUsersChats(qint64 skip);
     // The newest date of each direct conversation.

@@ -78,6 +78,18 @@ QCoro::Task<QueryResult> DatabaseConnection::select(SqlStatement statement) {
     co_return reply.rows;
 }
 
+QCoro::Task<QList<QueryResult>> DatabaseConnection::selectEach(QList<SqlStatement> statements) {
+    co_await ready();
+    Work work = [statements](SqliteDatabase &database) {
+        DatabaseReply reply;
+        for (const SqlStatement &statement : statements)
+            reply.each << database.select(statement);
+        return reply;
+    };
+    const DatabaseReply reply = co_await runOnWorker(std::move(work));
+    co_return reply.each;
+}
+
 QCoro::Task<WriteResult> DatabaseConnection::write(SqlStatement statement, TableUpdates updates) {
     co_await ready();
     QPointer<DatabaseConnection> self(this);

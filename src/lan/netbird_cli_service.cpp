@@ -6,7 +6,7 @@
 #include "core/failures.h"
 #include "i18n/translation_provider.h"
 #include "lan/binary_extractor.h"
-#include "lan/status_subscription.h"
+#include "lan/daemon_driver_library.h"
 #include "lan/trusted_file_check.h"
 
 #include <QCoroTimer>
@@ -62,11 +62,11 @@ QString failureText(const std::exception_ptr &error)
     }
 }
 
-std::optional<QString> nonEmpty(const std::string &text)
+std::optional<QString> nonEmpty(const QString &text)
 {
-    if (text.empty())
+    if (text.isEmpty())
         return std::nullopt;
-    return QString::fromStdString(text);
+    return text;
 }
 
 QString translated(const QString &key, const QString &error)
@@ -101,7 +101,6 @@ NetbirdCliService::NetbirdCliService(Options options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
     , m_logger(QStringLiteral("NetbirdCliService"))
-    , m_client(m_options.daemonAddress, m_options.daemonOwner)
 {
     m_networkTimer.setSingleShot(true);
     connect(&m_networkTimer, &QTimer::timeout, this, [this] { failWaitingAttempt(networkTimedOut); });
@@ -210,23 +209,20 @@ QCoro::Task<bool> NetbirdCliService::connectSteps(LanSessionInfo info, quint64 a
     updateStatusMessage(QStringLiteral("LAN.STATUS.AUTHENTICATING"));
     updateState(LanConnectionState::authenticating);
     m_logger.debug(QStringLiteral("[NetBird] Llamando al daemon gRPC Connect()..."));
-    quorvane_daemon::ConnectRequest request;
-    request.set_executablepath(programs.vpnClient.toStdString());
-    request.set_configpath(configPath.toStdString());
-    request.set_setupkey(info.setupKey.toStdString());
-    request.set_managementurl(Configuration::instance().value(QStringLiteral("NETBIRD_URL")).toStdString());
-    const quorvane_daemon::ConnectResponse reply = co_await m_client.connect(std::move(request), connectDeadline);
+    DaemonConnectRequest request{programs.vpnClient, configPath, info.setupKey,
+                                 Configuration::instance().value(QStringLiteral("NETBIRD_URL"))};
+    const DaemonReply reply = co_await client().connect(std::move(request), connectDeadline);
     if (!self)
         co_return false;
     if (superseded(attempt)) {
-        if (reply.success())
+        if (reply.success)
             co_await sendStrayDisconnect();
         co_return false;
     }
-    const QString daemonError = redacted(QString::fromStdString(reply.errormessage()));
+    const QString daemonError = redacted(reply.errorMessage);
     m_logger.debug(QStringLiteral("[NetBird] Daemon Connect() devolvió: success=%1, error=\"%2\"")
-                       .arg(reply.success() ? QStringLiteral("true") : QStringLiteral("false"), daemonError));
-    if (!reply.success()) {
+                       .arg(reply.success ? QStringLiteral("true") : QStringLiteral("false"), daemonError));
+    if (!reply.success) {
         fail(daemonConnectFailed, daemonError);
         co_return false;
     }
@@ -288,9 +284,9 @@ void NetbirdCliService::removeStoredConfigurations() { QDir(configurationFolder(
 QCoro::Task<bool> NetbirdCliService::pingReady(bool logFailure)
 {
     QPointer<NetbirdCliService> self(this);
-    std::optional<quorvane_daemon::PingResponse> reply;
+    std::optional<QString> reply;
     try {
-        reply = co_await m_client.ping(pingDeadline);
+        reply = co_await client().ping(pingDeadline);
     } catch (const StateError &) {
         // A daemon's end of the wrong user fails the attempt at once instead of being waited for.
         throw;
@@ -299,7 +295,7 @@ QCoro::Task<bool> NetbirdCliService::pingReady(bool logFailure)
             m_logger.debug(QStringLiteral("[NetBird] Demonio no detectado, procediendo a iniciar (auto-spawn)..."));
         co_return false;
     }
-    co_return self && reply->status() == pingReadyStatus.toStdString();
+    co_return self && *reply == pingReadyStatus;
 }
 
 QCoro::Task<bool> NetbirdCliService::ensureDaemonRunning(QString daemonPath, quint64 attempt)
@@ -344,7 +340,7 @@ QCoro::Task<> NetbirdCliService::sendStrayDisconnect()
 {
     QPointer<NetbirdCliService> self(this);
     try {
-        co_await m_client.disconnect(disconnectDeadline);
+        co_await client().disconnect(disconnectDeadline);
     } catch (...) {
         if (self)
             m_logger.warning(QStringLiteral("[NetBird] Could not contact daemon for disconnect: ") +
@@ -357,7 +353,7 @@ void NetbirdCliService::dropSubscription()
 {
     if (!m_subscription)
         return;
-    StatusSubscription *subscription = m_subscription.release();
+    DaemonStatusStream *subscription = m_subscription.release();
     QObject::disconnect(subscription, nullptr, this, nullptr);
     subscription->cancel();
     subscription->deleteLater();
@@ -367,25 +363,32 @@ void NetbirdCliService::subscribeToStatus()
 {
     dropSubscription();
     m_strikes = 0;
-    m_subscription = m_client.subscribeStatus();
-    connect(m_subscription.get(), &StatusSubscription::reportReceived, this, &NetbirdCliService::handleReport);
-    connect(m_subscription.get(), &StatusSubscription::ended, this, &NetbirdCliService::handleStreamEnd);
+    m_subscription = client().subscribeStatus();
+    connect(m_subscription.get(), &DaemonStatusStream::reportReceived, this, &NetbirdCliService::handleReport);
+    connect(m_subscription.get(), &DaemonStatusStream::ended, this, &NetbirdCliService::handleStreamEnd);
 }
 
-void NetbirdCliService::handleReport(const quorvane_daemon::StatusStreamResponse &report)
+DaemonClient &NetbirdCliService::client()
 {
-    const QString localIp = QString::fromStdString(report.localip());
+    if (!m_client)
+        m_client = DaemonDriverLibrary::createClient(m_options.daemonAddress, m_options.daemonOwner);
+    return *m_client;
+}
+
+void NetbirdCliService::handleReport(const DaemonStatusReport &report)
+{
+    const QString &localIp = report.localIp;
     if (!localIp.isEmpty() && localIp != m_ip) {
         m_ip = localIp;
         m_logger.debug(QStringLiteral("[NetBird] My IP: ") + localIp);
     }
     QList<NetbirdPeerInfo> peers;
-    for (const quorvane_daemon::PeerInfo &peer : report.peers())
-        peers.append({nonEmpty(peer.ip()), nonEmpty(peer.fqdn()), nonEmpty(peer.connectiontype()), peer.direct()});
+    for (const DaemonPeerReport &peer : report.peers)
+        peers.append({nonEmpty(peer.ip), nonEmpty(peer.fqdn), nonEmpty(peer.connectionType), peer.direct});
     m_peers = peers;
     emit peersChanged(m_peers);
 
-    const QString received = QString::fromStdString(report.state());
+    const QString &received = report.state;
     const QString state = received.toLower();
     if (state.contains(QStringLiteral("connected")) && !state.contains(QStringLiteral("disconnected"))) {
         m_strikes = 0;
@@ -484,7 +487,7 @@ QCoro::Task<> NetbirdCliService::disconnect()
     m_networkTimer.stop();
     // Ours to end now: its end is no dropped stream. Deleted later, because the
     // wait resumes from inside the subscription's own signal.
-    StatusSubscription *subscription = m_subscription.release();
+    DaemonStatusStream *subscription = m_subscription.release();
     if (subscription) {
         QObject::disconnect(subscription, nullptr, this, nullptr);
         try {
@@ -499,7 +502,7 @@ QCoro::Task<> NetbirdCliService::disconnect()
     if (!self)
         co_return;
     try {
-        co_await m_client.disconnect(disconnectDeadline);
+        co_await client().disconnect(disconnectDeadline);
         if (self)
             m_logger.debug(QStringLiteral("[NetBird] gRPC Disconnect() called successfully."));
     } catch (...) {

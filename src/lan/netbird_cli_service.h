@@ -4,7 +4,7 @@
 #include "lan/lan_connection_state.h"
 #include "lan/lan_session_info.h"
 #include "lan/netbird_peer_info.h"
-#include "lan/quorvane_daemon_client.h"
+#include "lan/daemon_client.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -17,8 +17,6 @@
 #include <optional>
 
 #include <sys/types.h>
-
-class StatusSubscription;
 
 // The one driver of the virtual LAN: it installs the VPN client and the helper
 // daemon from the assets, makes sure the daemon runs (starting it through
@@ -43,7 +41,7 @@ class NetbirdCliService : public QObject {
 
 public:
     struct Options {
-        QString daemonAddress = QuorvaneDaemonClient::defaultAddress;
+        QString daemonAddress = DaemonClient::defaultAddress;
         QString pkexecProgram = QStringLiteral("/usr/bin/pkexec");
         int readinessPolls = 30;
         std::chrono::milliseconds pollInterval{1000};
@@ -123,15 +121,18 @@ private:
 
     void subscribeToStatus();
     void dropSubscription();
-    void handleReport(const quorvane_daemon::StatusStreamResponse &report);
+    void handleReport(const DaemonStatusReport &report);
     void handleStreamEnd(const QString &error);
     QCoro::Task<> handleStreamDrop(quint64 attempt);
     void failWaitingAttempt(const QString &key, const QString &detail = {});
 
     Options m_options;
     Logger m_logger;
-    QuorvaneDaemonClient m_client;
-    std::unique_ptr<StatusSubscription> m_subscription;
+    // The daemon's client, made (and its driver module loaded) at the first call.
+    DaemonClient &client();
+
+    std::unique_ptr<DaemonClient> m_client;
+    std::unique_ptr<DaemonStatusStream> m_subscription;
     QTimer m_networkTimer;
     LanConnectionState m_state = LanConnectionState::disconnected;
     std::optional<QString> m_ip;

@@ -167,6 +167,12 @@ private:
     StatusStreamResponse m_report;
 };
 
+template <typename Reply>
+DaemonReply replyOf(const Reply &reply)
+{
+    return {reply.success(), QString::fromStdString(reply.errormessage())};
+}
+
 } // namespace
 
 QuorvaneDaemonClient::QuorvaneDaemonClient(QString address, uid_t owner)
@@ -190,7 +196,7 @@ std::shared_ptr<grpc::Channel> QuorvaneDaemonClient::openCheckedChannel() const
     return grpc::CreateInsecureChannelFromFd(m_address.toStdString(), fd);
 }
 
-QCoro::Task<PingResponse> QuorvaneDaemonClient::ping(std::chrono::milliseconds deadline)
+QCoro::Task<QString> QuorvaneDaemonClient::ping(std::chrono::milliseconds deadline)
 {
     using Call = UnaryCall<PingRequest, PingResponse>;
     auto call = callWithDeadline<Call>(deadline);
@@ -200,24 +206,27 @@ QCoro::Task<PingResponse> QuorvaneDaemonClient::ping(std::chrono::milliseconds d
         c.stub->async()->Ping(&c.context, &c.request, &c.reply, std::move(done));
     });
     requireOk("Ping", call->status);
-    co_return call->reply;
+    co_return QString::fromStdString(call->reply.status());
 }
 
-QCoro::Task<ConnectResponse> QuorvaneDaemonClient::connect(ConnectRequest request, std::chrono::milliseconds deadline)
+QCoro::Task<DaemonReply> QuorvaneDaemonClient::connect(DaemonConnectRequest request, std::chrono::milliseconds deadline)
 {
     using Call = UnaryCall<ConnectRequest, ConnectResponse>;
     auto call = callWithDeadline<Call>(deadline);
-    call->request = std::move(request);
+    call->request.set_executablepath(request.executablePath.toStdString());
+    call->request.set_configpath(request.configPath.toStdString());
+    call->request.set_setupkey(request.setupKey.toStdString());
+    call->request.set_managementurl(request.managementUrl.toStdString());
     call->channel = openCheckedChannel();
     call->stub = QuorvaneDaemon::NewStub(call->channel);
     co_await GrpcCompletion<Call>(call, [](Call &c, std::function<void(grpc::Status)> done) {
         c.stub->async()->Connect(&c.context, &c.request, &c.reply, std::move(done));
     });
     requireOk("Connect", call->status);
-    co_return call->reply;
+    co_return replyOf(call->reply);
 }
 
-QCoro::Task<DisconnectResponse> QuorvaneDaemonClient::disconnect(std::chrono::milliseconds deadline)
+QCoro::Task<DaemonReply> QuorvaneDaemonClient::disconnect(std::chrono::milliseconds deadline)
 {
     using Call = UnaryCall<DisconnectRequest, DisconnectResponse>;
     auto call = callWithDeadline<Call>(deadline);
@@ -227,10 +236,10 @@ QCoro::Task<DisconnectResponse> QuorvaneDaemonClient::disconnect(std::chrono::mi
         c.stub->async()->Disconnect(&c.context, &c.request, &c.reply, std::move(done));
     });
     requireOk("Disconnect", call->status);
-    co_return call->reply;
+    co_return replyOf(call->reply);
 }
 
-std::unique_ptr<StatusSubscription> QuorvaneDaemonClient::subscribeStatus()
+std::unique_ptr<DaemonStatusStream> QuorvaneDaemonClient::subscribeStatus()
 {
     auto shared = std::make_shared<StatusSubscription::Shared>();
     auto subscription = std::make_unique<StatusSubscription>(shared);

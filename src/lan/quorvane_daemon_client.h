@@ -1,43 +1,32 @@
 #pragma once
 
+#include "lan/daemon_client.h"
 #include "quorvane_daemon.grpc.pb.h"
 
-#include <QCoroTask>
 #include <QString>
 
-#include <chrono>
 #include <memory>
 
 #include <sys/types.h>
 
-class StatusSubscription;
-
-// The client of the helper daemon over plaintext gRPC. Every call opens its
-// own TCP connection, proves that the daemon's end of it belongs to `owner`
-// (root in production) and runs on a channel made from that very socket, which
-// never reconnects: a program that held the port once cannot keep a
-// connection that later calls would reuse. Unary calls carry the caller's
-// deadline and nothing else; their results arrive on the UI thread. A refused
-// connection, a passed deadline, an error status or a reply that cannot be
-// decoded fails the call with an Exception naming the method and the gRPC
-// status; a daemon's end of another user fails it with a StateError before
-// anything is sent. There is no retry at this level.
-class QuorvaneDaemonClient {
+// The daemon client over plaintext gRPC, with gRPC's own status in each
+// failure. Every call opens its own TCP connection, proves that the daemon's
+// end of it belongs to `owner` (root in production) and runs on a channel made
+// from that very socket, which never reconnects: a program that held the port
+// once cannot keep a connection that later calls would reuse. A daemon's end
+// of another user fails the call with a StateError before anything is sent.
+class QuorvaneDaemonClient : public DaemonClient {
 public:
-    static inline const QString defaultAddress = QStringLiteral("127.0.0.1:53215");
-
     explicit QuorvaneDaemonClient(QString address = defaultAddress, uid_t owner = 0);
-    ~QuorvaneDaemonClient();
+    ~QuorvaneDaemonClient() override;
 
     const QString &address() const { return m_address; }
 
-    QCoro::Task<quorvane_daemon::PingResponse> ping(std::chrono::milliseconds deadline);
-    QCoro::Task<quorvane_daemon::ConnectResponse> connect(quorvane_daemon::ConnectRequest request,
-                                                          std::chrono::milliseconds deadline);
-    QCoro::Task<quorvane_daemon::DisconnectResponse> disconnect(std::chrono::milliseconds deadline);
-    // Opens the status stream; it has no deadline and runs until it ends or is
-    // cancelled. A connection that cannot be opened or checked ends it at once.
-    std::unique_ptr<StatusSubscription> subscribeStatus();
+    QCoro::Task<QString> ping(std::chrono::milliseconds deadline) override;
+    QCoro::Task<DaemonReply> connect(DaemonConnectRequest request, std::chrono::milliseconds deadline) override;
+    QCoro::Task<DaemonReply> disconnect(std::chrono::milliseconds deadline) override;
+    // A connection that cannot be opened or checked ends the stream at once.
+    std::unique_ptr<DaemonStatusStream> subscribeStatus() override;
 
 private:
     std::shared_ptr<grpc::Channel> openCheckedChannel() const;

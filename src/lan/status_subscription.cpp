@@ -31,8 +31,13 @@ void StatusSubscription::EndAwaiter::await_suspend(std::coroutine_handle<> await
 
 void StatusSubscription::deliverReport(const quorvane_daemon::StatusStreamResponse &report)
 {
-    if (!m_ended)
-        emit reportReceived(report);
+    if (m_ended)
+        return;
+    DaemonStatusReport delivered{QString::fromStdString(report.state()), QString::fromStdString(report.localip()), {}};
+    for (const quorvane_daemon::PeerInfo &peer : report.peers())
+        delivered.peers.append({QString::fromStdString(peer.ip()), QString::fromStdString(peer.fqdn()),
+                                QString::fromStdString(peer.connectiontype()), peer.direct()});
+    emit reportReceived(delivered);
 }
 
 void StatusSubscription::deliverEnd(const QString &error)

@@ -1,23 +1,16 @@
 #pragma once
 
+#include "lan/daemon_status_stream.h"
 #include "quorvane_daemon.grpc.pb.h"
 
 #include <grpcpp/channel.h>
 #include <grpcpp/client_context.h>
 
-#include <QCoroTask>
-#include <QList>
-#include <QObject>
-#include <QString>
-
 #include <coroutine>
 #include <memory>
 
-// One open status stream of the helper daemon. Reports and the stream's end
-// are delivered on the UI thread as signals; `ended` comes exactly once, with
-// an empty error text when the daemon closed the stream normally. Destroying
-// the subscription cancels the stream and delivers nothing more.
-class StatusSubscription : public QObject {
+// The daemon's status stream over gRPC.
+class StatusSubscription : public DaemonStatusStream {
     Q_OBJECT
 
 public:
@@ -35,19 +28,13 @@ public:
     explicit StatusSubscription(std::shared_ptr<Shared> shared);
     ~StatusSubscription() override;
 
-    bool isEnded() const { return m_ended; }
-    // Asks gRPC to end the stream; `ended` follows.
-    void cancel();
-    // Cancels and waits for the end; the subscription must stay alive meanwhile.
-    QCoro::Task<> cancelAndWait();
+    bool isEnded() const override { return m_ended; }
+    void cancel() override;
+    QCoro::Task<> cancelAndWait() override;
 
     // Called on the UI thread by the stream's reader.
     void deliverReport(const quorvane_daemon::StatusStreamResponse &report);
     void deliverEnd(const QString &error);
-
-signals:
-    void reportReceived(const quorvane_daemon::StatusStreamResponse &report);
-    void ended(const QString &error);
 
 private:
     struct EndAwaiter {

@@ -80,6 +80,7 @@ SocketsService::SocketsService(Dependencies dependencies, QObject *parent)
     , m_shell(dependencies.shell)
     , m_profileUsername(std::move(dependencies.profileUsername))
     , m_selectedMatchId(std::move(dependencies.selectedMatchId))
+    , m_currentSession(std::move(dependencies.currentSession))
 {
 }
 
@@ -109,7 +110,7 @@ QCoro::Task<> SocketsService::run()
     }
     m_isRunning = true;
     m_isReady = false;
-    m_commandBuffer.clear();
+    dropCommandsOfOtherSessions();
     m_handlers.clear();
     m_resendingIds.clear();
     const quint64 generation = ++m_generation;
@@ -165,6 +166,7 @@ void SocketsService::stop()
     }
     m_isRunning = false;
     m_isReady = false;
+    m_commandBuffer.clear();
     liveChannelLogger().info(QStringLiteral("SocketsService: stopped."));
 }
 
@@ -175,7 +177,17 @@ void SocketsService::invoke(const QString &name, const QVariant &data)
         return;
     }
     liveChannelLogger().info(QStringLiteral("SocketsService: invoke(%1) buffered.").arg(name));
-    m_commandBuffer.append({name, data});
+    m_commandBuffer.append({name, data, session()});
+}
+
+quint64 SocketsService::session() const { return m_currentSession ? m_currentSession() : 0; }
+
+// Commands sent during a logout, or in a session that has ended since, belong
+// to no one who is signed in now.
+void SocketsService::dropCommandsOfOtherSessions()
+{
+    const quint64 current = session();
+    m_commandBuffer.removeIf([current](const BufferedCommand &command) { return command.session != current; });
 }
 
 std::unique_ptr<LiveEventSubscription> SocketsService::on(const QString &name) { return m_bus.on(name); }
@@ -205,13 +217,13 @@ void SocketsService::markReady()
     liveChannelLogger().info(
         QStringLiteral("SocketsService: flushing %1 buffered command(s).").arg(m_commandBuffer.size()));
     const auto buffered = std::exchange(m_commandBuffer, {});
-    for (const auto &[name, data] : buffered) {
+    for (const BufferedCommand &command : buffered) {
         // One failing command must not cost the rest of the buffer.
         try {
-            dispatch(name, data);
+            dispatch(command.name, command.data);
         } catch (...) {
             liveChannelLogger().error(QStringLiteral("SocketsService: buffered command %1 failed: %2")
-                                          .arg(name, describeError(std::current_exception())),
+                                          .arg(command.name, describeError(std::current_exception())),
                                       std::current_exception());
         }
     }

@@ -24,7 +24,9 @@ class SocketIoClient;
 // The live event channel of a signed-in client: one Socket.IO connection joined
 // to an in-process bus. Screens send named commands with `invoke` and follow
 // named events with `on`. Commands that arrive before the handlers of the
-// current run are registered wait in order and are flushed once they are.
+// current run are registered (also before the first start) wait in order and
+// are flushed once they are; a stop drops them, and so does a start in a
+// later session than theirs.
 class SocketsService : public QObject, public LiveChannel {
     Q_OBJECT
 
@@ -47,21 +49,26 @@ public:
         std::function<std::optional<QString>()> profileUsername;
         // The id of the match selected in the match room, none when none.
         std::function<std::optional<QString>()> selectedMatchId;
+        // The signed-in session current now, 0 while none is; none: one
+        // session for the channel's whole life.
+        std::function<quint64()> currentSession;
     };
 
     SocketsService();
     explicit SocketsService(Dependencies dependencies, QObject *parent = nullptr);
     ~SocketsService() override;
 
-    // Opens a new connection and makes the channel ready; never fails towards
-    // its caller (a failure is logged and leaves the channel stopped).
+    // Opens a new connection and makes the channel ready, then sends the
+    // commands kept for this session; never fails towards its caller (a
+    // failure is logged and leaves the channel stopped).
     QCoro::Task<> run();
     // Runs `run` without waiting for it.
     void start() override;
     // Ends the current run at once: the socket is closed and discarded, a
     // start still reading the secure store gives up. A deliberate stop is no
     // lost connection: "disconnected_socket" is published when it was
-    // connected, but no "lastSyncDate" is written.
+    // connected, but no "lastSyncDate" is written. Commands waiting for a
+    // start are dropped.
     void stop();
     // `data` is a QVariantMap or an invalid QVariant for none.
     void invoke(const QString &name, const QVariant &data = {});
@@ -98,6 +105,8 @@ private:
     void registerHandler(const QString &name, CommandHandler handler);
     void dispatch(const QString &name, const QVariant &data);
     void markReady();
+    quint64 session() const;
+    void dropCommandsOfOtherSessions();
     void openSocket(const QString &address, const std::optional<QString> &token);
     void setupSocketListeners();
     void listenToConnection();
@@ -157,6 +166,7 @@ private:
     LiveShellHooks *m_shell;
     std::function<std::optional<QString>()> m_profileUsername;
     std::function<std::optional<QString>()> m_selectedMatchId;
+    std::function<quint64()> m_currentSession;
     // Counts starts and stops: work begun for one run gives up once another
     // start or a stop has come.
     quint64 m_generation = 0;
@@ -167,7 +177,12 @@ private:
     bool m_isRunning = false;
     bool m_isReady = false;
     QHash<QString, CommandHandler> m_handlers;
-    QList<std::pair<QString, QVariant>> m_commandBuffer;
+    struct BufferedCommand {
+        QString name;
+        QVariant data;
+        quint64 session;
+    };
+    QList<BufferedCommand> m_commandBuffer;
     LiveEventBus m_bus;
     // Ids of chat messages whose emit waits for the service's acknowledgement.
     QSet<QString> m_sendingIds;

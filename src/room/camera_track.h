@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVideoSink>
 
 // One local camera track. start() and stop() return at once; a camera that
 // cannot be opened reports failed() and stays inactive. A stopped track can be
@@ -18,8 +17,8 @@ public:
     virtual bool isActive() const = 0;
     virtual void start() = 0;
     virtual void stop() = 0;
-    // Where the frames go; a null sink shows nothing.
-    virtual void setVideoSink(QVideoSink *sink) = 0;
+    // Where the frames go: a QVideoSink; null or any other object shows nothing.
+    virtual void setVideoSink(QObject *sink) = 0;
 
 signals:
     void activeChanged(bool active);

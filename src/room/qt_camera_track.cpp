@@ -4,6 +4,7 @@
 
 #include <QCameraDevice>
 #include <QMediaDevices>
+#include <QVideoSink>
 
 namespace {
 
@@ -53,7 +54,7 @@ void QtCameraTrack::stop()
         m_camera->stop();
 }
 
-void QtCameraTrack::setVideoSink(QVideoSink *sink) { m_session.setVideoSink(sink); }
+void QtCameraTrack::setVideoSink(QObject *sink) { m_session.setVideoSink(qobject_cast<QVideoSink *>(sink)); }
 
 void QtCameraTrack::open()
 {

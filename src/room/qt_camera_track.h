@@ -21,7 +21,7 @@ public:
     bool isActive() const override;
     void start() override;
     void stop() override;
-    void setVideoSink(QVideoSink *sink) override;
+    void setVideoSink(QObject *sink) override;
 
 private:
     void open();

@@ -29,12 +29,21 @@
 #include <QCoroTimer>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QQuickWindow>
 #include <QTimer>
 
 #include <chrono>
 #include <cstdio>
 
 using namespace std::chrono_literals;
+
+void AppStartup::prepareBrowserEngine()
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    const QSGRendererInterface::GraphicsApi api = QQuickWindow::graphicsApi();
+    if (api != QSGRendererInterface::OpenGL && api != QSGRendererInterface::Vulkan)
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+}
 
 AppStartup::AppStartup(StartupOptions options, QObject *parent)
     : QObject(parent), m_options(std::move(options)), m_logger(QStringLiteral("startup")),
@@ -130,11 +139,22 @@ QCoro::Task<> AppStartup::startSessionServices()
             co_return;
         co_await LocalNotificationsService::instance().initialize();
         m_logger.debug(QStringLiteral("Service initialized, waiting for login to start"));
-        co_await QCoro::sleepFor(300ms);
-        backgroundService().start();
+        QCoro::connect(startLiveChannelSoon(SessionLifetime::instance().current()), this, [] {});
     } catch (...) {
         m_logger.error(QStringLiteral("Error initializing service: ") + describeError(std::current_exception()));
     }
+}
+
+// The live channel starts 300 ms after the desktop notifications while the
+// window loads, instead of holding the window back: what the first pages send
+// meanwhile waits in the channel until it connects. A logout or the client's
+// stop in between leaves it stopped.
+QCoro::Task<> AppStartup::startLiveChannelSoon(quint64 session)
+{
+    QPointer<AppStartup> self(this);
+    co_await QCoro::sleepFor(300ms);
+    if (self && SessionLifetime::instance().isCurrent(session))
+        backgroundService().start();
 }
 
 void AppStartup::logVersionAndLocale()

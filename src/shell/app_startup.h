@@ -27,6 +27,12 @@ public:
     explicit AppStartup(StartupOptions options, QObject *parent = nullptr);
     ~AppStartup() override;
 
+    // The process-wide set-up the room's browser engine needs, which only
+    // holds before the application object exists: OpenGL contexts shared
+    // with the window, and the window drawn through OpenGL. The engine's own
+    // libraries load with the first room's page.
+    static void prepareBrowserEngine();
+
     // Runs the sequence. Yields an exit status when the process should end
     // instead of running (a later instance: 0; a start-up that went no
     // further: 1), none once the application runs.
@@ -43,6 +49,7 @@ public:
 
 private:
     QCoro::Task<> startSessionServices();
+    QCoro::Task<> startLiveChannelSoon(quint64 session);
     void endSessionWork();
     void logVersionAndLocale();
     bool loadRootView();

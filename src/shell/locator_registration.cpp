@@ -8,10 +8,11 @@
 #include "live/sockets_service.h"
 #include "room/livekit_bloc.h"
 #include "room/media_settings_bloc.h"
+#include "room/media_devices_library.h"
 #include "room/room_client_factory.h"
 #include "room/web_engine_room_client.h"
-#include "room/qt_media_device_source.h"
 #include "shell/service_locator.h"
+#include "shell/session_lifetime.h"
 #include "shell/shell_hooks.h"
 #include "state/chats_bloc.h"
 #include "state/friendships_bloc.h"
@@ -85,7 +86,7 @@ void servicesLocatorInit()
 {
     auto &locator = ServiceLocator::instance();
     if (!locator.isRegistered<MediaDeviceSource>())
-        locator.registerLazySingleton<MediaDeviceSource>([] { return std::make_shared<QtMediaDeviceSource>(); });
+        locator.registerLazySingleton<MediaDeviceSource>(&MediaDevicesLibrary::createSource);
     if (!locator.isRegistered<RoomClientFactory>())
         locator.registerLazySingleton<RoomClientFactory>([] { return std::make_shared<WebEngineRoomClientFactory>(); });
     if (!locator.isRegistered<SocketsService>()) {
@@ -94,6 +95,7 @@ void servicesLocatorInit()
         dependencies.shell = locator.find<ShellHooks>();
         dependencies.profileUsername = &profileUsername;
         dependencies.selectedMatchId = &selectedMatchId;
+        dependencies.currentSession = [] { return SessionLifetime::instance().current(); };
         auto channel = std::make_shared<SocketsService>(std::move(dependencies));
         // Sign-in and sign-up start the channel through the session services:
         // they must reach this very instance.

@@ -112,6 +112,9 @@ private slots:
         row("room page before a cursor",
             m_repository->roomPageQuery(QStringLiteral("c1"), ChatMessageRepository::PageKey{cursorDate, 7}),
             "chat_message_by_conversation_arrival");
+        row("room page before a cached cursor",
+            m_repository->roomPageBeforeQuery(QStringLiteral("c1"), QStringLiteral("m1")),
+            "chat_message_by_conversation_arrival");
         row("newest confirmed message", m_repository->newestConfirmedQuery(), "chat_message_by_pending_date");
         const NotificationRepository notifications(*m_database);
         row("newest notification page", notifications.pageQuery(std::nullopt), "notification_by_date");

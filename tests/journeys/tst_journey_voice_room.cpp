@@ -6,6 +6,7 @@
 #include "peers/stand_in_data.h"
 #include "peers/wait_until.h"
 #include "room/media_settings_keys.h"
+#include "shell/app_startup.h"
 #include "shell/router.h"
 
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 namespace {
 
@@ -367,5 +367,5 @@ private slots:
 };
 
 // As in the client's own main, the browser engine is set up before the application object.
-QUORVANE_JOURNEY_MAIN_WITH_SETUP(TestVoiceRoomJourney, QtWebEngineQuick::initialize())
+QUORVANE_JOURNEY_MAIN_WITH_SETUP(TestVoiceRoomJourney, AppStartup::prepareBrowserEngine())
 #include "tst_journey_voice_room.moc"

@@ -1,7 +1,8 @@
 #include "core/failures.h"
 #include "lan/binary_extractor.h"
-#include "lan/quorvane_daemon_client.h"
 #include "i18n/translation_provider.h"
+#include "lan/daemon_driver_library.h"
+#include "lan/quorvane_daemon_client.h"
 #include "lan_test_support.h"
 #include "peers/tcp_forwarder.h"
 
@@ -37,9 +38,9 @@ mode_t modeOf(const QString &path)
 // not return from a task that throws, so the task catches its own failure.
 QCoro::Task<QString> pingFailure(QString address)
 {
-    QuorvaneDaemonClient client(address);
+    const std::unique_ptr<DaemonClient> client = DaemonDriverLibrary::createClient(address, ::getuid());
     try {
-        co_await client.ping(NetbirdCliService::pingDeadline);
+        co_await client->ping(NetbirdCliService::pingDeadline);
     } catch (const Exception &failure) {
         co_return failure.message();
     }

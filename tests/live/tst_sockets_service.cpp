@@ -101,6 +101,21 @@ private:
         return !nextClientEvent(QStringLiteral("user:logout")).isEmpty();
     }
 
+    // Takes the "chat:init_chat" events the peer saw whose room starts with
+    // the prefix; their rooms in arrival order.
+    QStringList takeInitChatRooms(const QString &prefix)
+    {
+        const auto matches = [prefix](const QJsonObject &event) {
+            return event.value(QStringLiteral("name")).toString() == QLatin1String("chat:init_chat") &&
+                   event.value(QStringLiteral("args")).toArray().first().toString().startsWith(prefix);
+        };
+        QStringList rooms;
+        for (QJsonObject event = m_peer->take(QStringLiteral("client_event"), matches, 0); !event.isEmpty();
+             event = m_peer->take(QStringLiteral("client_event"), matches, 0))
+            rooms << event.value(QStringLiteral("args")).toArray().first().toString();
+        return rooms;
+    }
+
     static void storeOwnUser()
     {
         QCoro::waitFor(RepositoryManager::instance().user.createOrUpdateUser(UserCompanion::insert(
@@ -151,18 +166,42 @@ private slots:
                              [](const LogEntry &entry) { return entry.formatted().contains(QLatin1String("session-token")); }));
     }
 
-    void commandsBeforeAnyStartNeverRun()
+    void commandsBeforeTheFirstStartReachTheServiceOnceInOrder()
     {
         SocketsService channel(quickReconnection());
-        channel.invoke(QStringLiteral("user:logout"));
-        QVERIFY(loggedLine(QStringLiteral("SocketsService: invoke(user:logout) buffered.")));
-        startConnected(channel);
-        channel.invoke(QStringLiteral("chat:disconnect_chat"));
-        QCOMPARE(nextClientEvent(QStringLiteral("chat:disconnect_chat")).value(QStringLiteral("args")).toArray(),
-                 QJsonArray());
-        QVERIFY(m_peer->seen(QStringLiteral("client_event")).size() >= 1);
-        for (const QJsonObject &event : m_peer->seen(QStringLiteral("client_event")))
-            QVERIFY(event.value(QStringLiteral("name")).toString() != QLatin1String("user:logout"));
+        channel.invoke(QStringLiteral("chat:init_chat"), QVariantMap{{QStringLiteral("room"), QStringLiteral("early-a")}});
+        channel.invoke(QStringLiteral("chat:init_chat"), QVariantMap{{QStringLiteral("room"), QStringLiteral("early-b")}});
+        QVERIFY(loggedLine(QStringLiteral("SocketsService: invoke(chat:init_chat) buffered.")));
+        QVERIFY(!startConnected(channel).isEmpty());
+        QVERIFY(drain(channel));
+        QCOMPARE(takeInitChatRooms(QStringLiteral("early-")), (QStringList{QStringLiteral("early-a"), QStringLiteral("early-b")}));
+        QCOMPARE(channel.currentRoom(), QStringLiteral("early-b"));
+    }
+
+    void commandsOfAnEndedSessionAreNeverSent_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("logout before the start") << true;
+        QTest::newRow("session ended before the start") << false;
+    }
+
+    void commandsOfAnEndedSessionAreNeverSent()
+    {
+        QFETCH(bool, stopped);
+        quint64 session = 1;
+        SocketsService::Dependencies dependencies = quickReconnection();
+        dependencies.currentSession = [&session] { return session; };
+        SocketsService channel(std::move(dependencies));
+        const QString gone = QStringLiteral("gone-") + QString::fromLatin1(QTest::currentDataTag());
+        channel.invoke(QStringLiteral("chat:init_chat"), QVariantMap{{QStringLiteral("room"), gone}});
+        if (stopped)
+            channel.stop();
+        else
+            session = 2;
+        QVERIFY(!startConnected(channel).isEmpty());
+        QVERIFY(drain(channel));
+        QCOMPARE(takeInitChatRooms(gone), QStringList());
+        QCOMPARE(channel.currentRoom(), QString());
     }
 
     void commandsDuringTheStartRunBeforeServiceStarted()

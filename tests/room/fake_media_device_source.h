@@ -5,6 +5,7 @@
 #include <QList>
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
+#include <QVideoSink>
 
 #include <functional>
 #include <memory>
@@ -83,9 +84,9 @@ private:
             --m_counters->running;
             emit activeChanged(false);
         }
-        void setVideoSink(QVideoSink *sink) override
+        void setVideoSink(QObject *sink) override
         {
-            m_sink = sink;
+            m_sink = qobject_cast<QVideoSink *>(sink);
             paint();
         }
 

@@ -109,9 +109,8 @@ bool MediaSettingsView::enableAudio() const { return m_settings && m_settings->s
 
 QString MediaSettingsView::previewDeviceId() const { return m_preview ? m_preview->deviceId() : QString(); }
 
-void MediaSettingsView::setVideoSink(QObject *object)
+void MediaSettingsView::setVideoSink(QObject *sink)
 {
-    auto *sink = qobject_cast<QVideoSink *>(object);
     if (m_sink == sink)
         return;
     m_sink = sink;

@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
-#include <QVideoSink>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -86,5 +85,5 @@ private:
     int m_selectedMicrophone = -1;
     std::unique_ptr<CameraTrack> m_preview;
     bool m_previewFailed = false;
-    QPointer<QVideoSink> m_sink;
+    QPointer<QObject> m_sink;
 };
