@@ -51,7 +51,7 @@ rm -f "$opt/quorvane-update-helper"
 ln -s /opt/quorvane/quorvane "$tree/usr/bin/quorvane"
 cp "$root/packaging/quorvane.desktop" "$tree/usr/share/applications/quorvane.desktop"
 cp "$root/assets/icon.svg" "$tree/usr/share/icons/hicolor/scalable/apps/quorvane.svg"
-strip --strip-unneeded --remove-section=.comment --remove-section=.note "$opt/quorvane"
+strip --strip-unneeded --remove-section=.comment --remove-section=.note "$opt/quorvane" "$opt"/lib/*.so
 maintainer=${QUORVANE_DEB_MAINTAINER:-Quorvane <support@quorvane.app>}
 mkdir -p "$tree/usr/share/doc/quorvane"
 printf 'quorvane (%s) stable; urgency=medium\n\n  * Release %s.\n\n -- %s  %s\n' \
@@ -64,7 +64,9 @@ find "$tree" -type f -exec chmod 0644 {} +
 chmod 0755 "$opt/quorvane" "$opt"/assets/bin/linux/*
 
 printf 'Source: quorvane\n\nPackage: quorvane\nArchitecture: any\n' > "$work/debian/control"
-linked=$(cd "$work" && dpkg-shlibdeps -O -e"$opt/quorvane")
+shlibdepsArguments=(-e"$opt/quorvane")
+for module in "$opt"/lib/*.so; do shlibdepsArguments+=(-e"$module"); done
+linked=$(cd "$work" && dpkg-shlibdeps -O -l"$opt/lib" "${shlibdepsArguments[@]}")
 linked=${linked#shlibs:Depends=}
 depends="$linked$(printf ', %s' "${runtimeDepends[@]}")"
 size=$(du -sk --exclude=DEBIAN "$tree" | cut -f1)

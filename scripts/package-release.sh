@@ -19,7 +19,8 @@
 #                    folder in /opt/quorvane, /usr/bin/quorvane, the desktop entry and
 #                    icon; it updates through the package manager, not by itself.
 #                    Needs no key unless --feed is given too.
-# --executables DIR  takes quorvane, quorvane-update-helper and quorvane-release-tool
+# --executables DIR  takes quorvane, quorvane-update-helper, quorvane-release-tool
+#                    and the modules of lib/ the client loads on first use
 #                    from DIR as they are instead of building build-release/; they
 #                    must trust the key that signs the feed.
 set -euo pipefail
@@ -49,6 +50,7 @@ haveKey() { [ -n "${QUORVANE_RELEASE_PRIVATE_KEY_FILE:-}" ] || [ -n "${QUORVANE_
 if [ -n "$executables" ]; then
   bin=$(realpath "$executables")
   client="$bin/quorvane" helper="$bin/quorvane-update-helper" tool="$bin/quorvane-release-tool"
+  modules="$bin/lib"
 else
   export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -58,8 +60,8 @@ else
     read -r keyId publicKey < <("$tool" public-key)
     cmake -S "$root" -B "$build" -DQUORVANE_RELEASE_KEY_ID="$keyId" -DQUORVANE_RELEASE_PUBLIC_KEY="$publicKey" >/dev/null
   fi
-  cmake --build "$build" --target quorvane quorvane-update-helper
-  client="$build/src/app/quorvane" helper="$build/src/updater/quorvane-update-helper"
+  cmake --build "$build" --target quorvane quorvane-update-helper quorvane_media_devices quorvane_daemon_driver
+  client="$build/src/app/quorvane" helper="$build/src/updater/quorvane-update-helper" modules="$build/lib"
 fi
 
 [ -n "$feed" ] && feed=$(realpath -m "$feed")
@@ -70,6 +72,12 @@ trap 'rm -rf "$work"' EXIT
 app="$work/quorvane"
 mkdir -p "$app/data/assets"
 cp "$client" "$helper" "$app/"
+# The room's device lists and the LAN driver, loaded from lib/ on first use
+# (a copy without them runs, and says so when a page needs one).
+if [ -d "$modules" ]; then
+  mkdir -p "$app/lib"
+  cp -L "$modules"/*.so "$app/lib/"
+fi
 cp -RL "$root/assets" "$app/assets"
 buildJson=$([ "$buildNumber" = "-" ] && echo null || echo "$buildNumber")
 printf '{"version":"%s","build_number":%s}\n' "$version" "$buildJson" > "$app/data/assets/version.json"

@@ -2,13 +2,19 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QStringList>
 
 QFunctionPointer LoadableModule::resolve(const QString &name, const char *entryPoint, QString *failure)
 {
-    const QStringList paths{QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("lib/") + name),
-                            QDir(QStringLiteral(QUORVANE_MODULE_DIR)).filePath(name)};
+    const QString applicationDir = QCoreApplication::applicationDirPath();
+    QStringList paths{QDir(applicationDir).filePath(QStringLiteral("lib/") + name)};
+    // The build's own folder serves only the build's executables: an installed
+    // copy never loads code from a path that exists only on the build machine.
+    const QString buildDir = QFileInfo(QStringLiteral(QUORVANE_MODULE_DIR)).path();
+    if (applicationDir.startsWith(buildDir + QLatin1Char('/')))
+        paths << QDir(QStringLiteral(QUORVANE_MODULE_DIR)).filePath(name);
     QStringList failures;
     for (const QString &path : paths) {
         QLibrary library(path);

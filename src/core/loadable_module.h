@@ -9,7 +9,8 @@
 class LoadableModule {
 public:
     // The module's entry point, looked up in lib/ beside the executable (a
-    // bundle) and then in the build's module folder. Null when it cannot be
+    // bundle) and, for an executable of the build tree, in the build's module
+    // folder. Null when it cannot be
     // loaded; `failure` then holds each loader's reason. A loaded module stays
     // loaded for the process.
     static QFunctionPointer resolve(const QString &name, const char *entryPoint, QString *failure);

@@ -64,6 +64,7 @@ void TestDebianPackage::initTestCase() {
     QVERIFY(QDir().mkpath(bin));
     QVERIFY(QFile::link(QStringLiteral(QUORVANE_CLIENT), bin + QStringLiteral("/quorvane")));
     QVERIFY(QFile::link(QStringLiteral(QUORVANE_UPDATE_HELPER), bin + QStringLiteral("/quorvane-update-helper")));
+    QVERIFY(QFile::link(QStringLiteral(QUORVANE_MODULES), bin + QStringLiteral("/lib")));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QUORVANE_DEB_COMPRESSION"), QStringLiteral("none"));
     const QString script = qEnvironmentVariable("QUORVANE_SOURCE_DIR") + QStringLiteral("/scripts/package-release.sh");
@@ -102,6 +103,9 @@ void TestDebianPackage::installsEachPathOwnedByRoot_data() {
     QTest::newRow("configuration") << "/opt/quorvane/assets/.env.prod" << "-rw-r--r--" << "";
     QTest::newRow("VPN client program") << "/opt/quorvane/assets/bin/linux/netbird" << "-rwxr-xr-x" << "";
     QTest::newRow("helper daemon") << "/opt/quorvane/assets/bin/linux/quorvane-daemon" << "-rwxr-xr-x" << "";
+    QTest::newRow("room devices module") << "/opt/quorvane/lib/libquorvane_media_devices.so" << "-rw-r--r--" << "";
+    QTest::newRow("LAN driver module") << "/opt/quorvane/lib/libquorvane_daemon_driver.so" << "-rw-r--r--" << "";
+    QTest::newRow("LAN protocol library") << "/opt/quorvane/lib/libquorvane_lan_protocol.so" << "-rw-r--r--" << "";
     QTest::newRow("command") << "/usr/bin/quorvane" << "lrwxrwxrwx" << "/opt/quorvane/quorvane";
     QTest::newRow("desktop entry") << "/usr/share/applications/quorvane.desktop" << "-rw-r--r--" << "";
     QTest::newRow("icon") << "/usr/share/icons/hicolor/scalable/apps/quorvane.svg" << "-rw-r--r--" << "";
