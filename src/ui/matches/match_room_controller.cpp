@@ -307,5 +307,5 @@ void MatchRoomController::share() const
 {
     if (QClipboard *clipboard = QGuiApplication::clipboard())
         clipboard->setText(shareText());
-    Toasts::instance().show(Toasts::Success, TranslationProvider::instance().text(QStringLiteral("UTILS.MESSAGE_COPIED")), 3000);
+    Toasts::instance().show(Toasts::Success, TranslationProvider::instance().text(QStringLiteral("SHARE.COPIED")), 3000);
 }
