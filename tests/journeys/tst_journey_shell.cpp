@@ -149,6 +149,30 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(connectionsOf(journey.liveLog(), QStringLiteral("connect")), 1, 20000);
     }
 
+    // The press lands on a list's entry, which the page's own handlers see first.
+    void theMouseBackButtonOverAListEntryGoesBack()
+    {
+        Journey journey(QStringLiteral("shell-back-button"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        QVERIFY2(journey.storeSession(QStringLiteral("ana")), qPrintable(journey.errorText()));
+        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
+        QTRY_COMPARE_WITH_TIMEOUT(journey.app().router().location(), QStringLiteral("/home-user"), 10000);
+        QVERIFY(journey.find(QStringLiteral("menuHome"), 20000));
+        const QList<QPair<QString, QString>> pages = {{QStringLiteral("/chat"), QStringLiteral("chatEntry_bruno")},
+                                                      {QStringLiteral("/notifications"), QStringLiteral("requestNotification:diego")},
+                                                      {QStringLiteral("/friendships"), QStringLiteral("friendCard_bruno")}};
+        for (const auto &[path, entryName] : pages) {
+            journey.app().router().push(path);
+            QTRY_COMPARE(journey.app().router().path(), path);
+            QQuickItem *entry = journey.find(entryName, 20000);
+            QVERIFY2(entry, qPrintable(entryName));
+            const QPoint centre = entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint();
+            QTest::mouseMove(journey.window(), centre);
+            QTest::mouseClick(journey.window(), Qt::BackButton, {}, centre);
+            QTRY_COMPARE_WITH_TIMEOUT(journey.app().router().path(), QStringLiteral("/home-user"), 5000);
+        }
+    }
+
     void closingTheWindowHidesItAndKeepsTheChannel()
     {
         Journey journey(QStringLiteral("shell-close"));
