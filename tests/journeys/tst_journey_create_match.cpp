@@ -222,11 +222,14 @@ private slots:
         journey.press(Qt::Key_Return);
         QTRY_COMPARE(readProperty(journey.find(u"minutesCombo"_s), "displayText"), u"45 min"_s);
 
-        // On a short window the hits below the field are scrolled into sight.
+        // On a window that ends just under the field, the hits below it are scrolled into sight.
         const QSize size = journey.window()->size();
-        journey.window()->resize(size.width(), 560);
-        QTRY_COMPARE(journey.window()->height(), 560);
-        QVERIFY(scrollTo(journey, u"detailsStep"_s, u"search_inputInput"_s));
+        journey.window()->resize(size.width(), 680);
+        QTRY_COMPARE(journey.window()->height(), 680);
+        QQuickItem *details = journey.find(u"detailsStep"_s);
+        QVERIFY(details);
+        QTRY_VERIFY(details->mapRectToScene(QRectF(0, 0, details->width(), details->height())).bottom() <= 680);
+        QVERIFY(shownWhole(journey.find(u"detailsStep"_s), journey.find(u"search_inputInput"_s)));
         QVERIFY(typeInto(journey, u"search_inputInput"_s, u"br"_s));
         QVERIFY(journey.find(u"userResult_bruno"_s));
         QTRY_VERIFY(shownWhole(journey.find(u"detailsStep"_s), journey.find(u"userResult_bruno"_s)));
