@@ -12,7 +12,7 @@ namespace {
 using ServerText = QString (TranslationsErrorsServerEn::*)() const;
 
 // In the order codes are compared; "USER_NOT_FOUND" has a text but no code leads to it.
-const std::array<std::pair<QStringView, ServerText>, 16> serverCodes = {{
+const std::array<std::pair<QStringView, ServerText>, 18> serverCodes = {{
     {u"EMAIL_IN_USE", &TranslationsErrorsServerEn::EMAIL_IN_USE},
     {u"USERNAME_IN_USE", &TranslationsErrorsServerEn::USERNAME_IN_USE},
     {u"INVALID_CREDENTIALS", &TranslationsErrorsServerEn::INVALID_CREDENTIALS},
@@ -29,6 +29,8 @@ const std::array<std::pair<QStringView, ServerText>, 16> serverCodes = {{
     {u"EMAIL_DATE_LIMIT", &TranslationsErrorsServerEn::EMAIL_DATE_LIMIT},
     {u"IMAGE_DATA", &TranslationsErrorsServerEn::IMAGE_DATA},
     {u"IMAGE_TOO_LARGE", &TranslationsErrorsServerEn::IMAGE_TOO_LARGE},
+    {u"INVALID_SESSION", &TranslationsErrorsServerEn::INVALID_SESSION},
+    {u"NOT_MATCH_OWNER", &TranslationsErrorsServerEn::NOT_MATCH_OWNER},
 }};
 
 bool isText(const QVariant &value) {

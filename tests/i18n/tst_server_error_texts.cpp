@@ -72,6 +72,12 @@ private slots:
             << "IMAGE_TOO_LARGE"
             << "Image too large \n Maximum size is 2MB"
             << "La imagen es muy pesada \n Por favor, suba una imagen de maximo 2MB";
+        QTest::newRow("INVALID_SESSION") << "INVALID_SESSION"
+                                         << "Your session has expired, please sign in again"
+                                         << "Tu sesión ha caducado, vuelve a iniciar sesión";
+        QTest::newRow("NOT_MATCH_OWNER") << "NOT_MATCH_OWNER"
+                                         << "Only the match's host can do this"
+                                         << "Solo el anfitrión de la partida puede hacer esto";
         QTest::newRow("text without a code") << "USER_NOT_FOUND"
                                              << "Unknown error"
                                              << "Error desconocido";

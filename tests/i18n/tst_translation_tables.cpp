@@ -30,7 +30,7 @@ const QMap<QString, int> expectedGroupCounts = {
     {"LOGIN.ERRORS", 2},
     {"CREATE_MATCH", 27},
     {"CREATE_MATCH.WIZARD", 7},
-    {"MATCH", 23},
+    {"MATCH", 25},
     {"MATCH.STATUS", 4},
     {"SEARCH", 7},
     {"MATCHES", 6},
@@ -56,11 +56,11 @@ const QMap<QString, int> expectedGroupCounts = {
     {"UTILS", 22},
     {"ALERT", 3},
     {"ERRORS", 0},
-    {"ERRORS.SERVER", 18},
+    {"ERRORS.SERVER", 20},
     {"ERRORS.NETWORK", 1},
     {"ERRORS.LOCAL", 3},
     {"ERRORS.UI", 2},
-    {"SHARE", 3},
+    {"SHARE", 4},
     {"UPDATE", 3},
     {"LIVE_ROOM", 7},
     {"LIVE_ROOM.CONTROLS", 12},
@@ -175,7 +175,7 @@ class TestTranslationTables : public QObject {
 
 private slots:
     void treeHasEveryKeyOfTheTablesPerGroup() {
-        QCOMPARE(Translations::keys().size(), 463);
+        QCOMPARE(Translations::keys().size(), 468);
         QCOMPARE(QStringList(Translations::keys()).removeDuplicates(), 0);
         QCOMPARE(countKeys(Translations::keys()), expectedGroupCounts);
     }
@@ -193,7 +193,7 @@ private slots:
         QStringList keys;
         countTable(table, {}, counts, keys);
         QCOMPARE(counts, expectedGroupCounts);
-        QCOMPARE(keys.size(), 463);
+        QCOMPARE(keys.size(), 468);
         QStringList sortedTreeKeys = Translations::keys();
         sortedTreeKeys.sort();
         keys.sort();

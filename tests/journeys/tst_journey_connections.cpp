@@ -299,11 +299,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(liveEvents(journey, u"user:read_all_notifications"_s, ana).size(), 1,
                                   10000);
 
-        // A system notice opens nothing; the invitation opens its match.
-        QVERIFY(
-            itemShowing(journey, text(u"NOTIFICATIONS.INVITATION_TO_MATCH"_s) + u"Welcome to Quorvane!"_s));
-        clickAt(journey, centreOf(itemShowing(journey, text(u"NOTIFICATIONS.INVITATION_TO_MATCH"_s) +
-                                                           u"Welcome to Quorvane!"_s)));
+        // A system notice opens nothing and, having no sender, shows no handle; the invitation opens its match.
+        const QString systemTitle = text(u"NOTIFICATIONS.INVITATION_TO_MATCH"_s) + u" Welcome to Quorvane!"_s;
+        QVERIFY(itemShowing(journey, systemTitle));
+        QVERIFY(!itemShowing(journey, u"@"_s));
+        clickAt(journey, centreOf(itemShowing(journey, systemTitle)));
         QTest::qWait(300);
         QCOMPARE(journey.app().router().path(), u"/notifications"_s);
         QVERIFY(journey.click(u"invitationNotification:"_s + invitationId));

@@ -96,6 +96,16 @@ bool waitUntilStill(Journey &journey, const QString &stepName)
     });
 }
 
+// The item lies whole inside the view (and so inside the window, which holds the view).
+bool shownWhole(const QQuickItem *view, const QQuickItem *item)
+{
+    if (!view || !item || !view->window())
+        return false;
+    const QRectF bounds = view->mapRectToScene(QRectF(0, 0, view->width(), view->height()))
+                              .intersected(QRectF(QPointF(0, 0), QSizeF(view->window()->size())));
+    return bounds.contains(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())));
+}
+
 // Turns the wheel over the view until the item shows whole inside it.
 bool scrollTo(Journey &journey, const QString &viewName, const QString &objectName)
 {
@@ -103,10 +113,7 @@ bool scrollTo(Journey &journey, const QString &viewName, const QString &objectNa
     QQuickItem *item = journey.find(objectName);
     if (!view || !item)
         return false;
-    const auto shown = [view, item] {
-        const QRectF bounds = view->mapRectToScene(QRectF(0, 0, view->width(), view->height()));
-        return bounds.contains(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())));
-    };
+    const auto shown = [view, item] { return shownWhole(view, item); };
     for (int turn = 0; turn < 20 && !shown(); ++turn) {
         journey.wheel(viewName, 1);
         waitUntil([view] { return !view->property("moving").toBool(); }, 2000);
@@ -214,6 +221,22 @@ private slots:
             journey.press(Qt::Key_Down);
         journey.press(Qt::Key_Return);
         QTRY_COMPARE(readProperty(journey.find(u"minutesCombo"_s), "displayText"), u"45 min"_s);
+
+        // On a window that ends just under the field, the hits below it are scrolled into sight.
+        const QSize size = journey.window()->size();
+        journey.window()->resize(size.width(), 680);
+        QTRY_COMPARE(journey.window()->height(), 680);
+        QQuickItem *details = journey.find(u"detailsStep"_s);
+        QVERIFY(details);
+        QTRY_VERIFY(details->mapRectToScene(QRectF(0, 0, details->width(), details->height())).bottom() <= 680);
+        QVERIFY(shownWhole(journey.find(u"detailsStep"_s), journey.find(u"search_inputInput"_s)));
+        QVERIFY(typeInto(journey, u"search_inputInput"_s, u"br"_s));
+        QVERIFY(journey.find(u"userResult_bruno"_s));
+        QTRY_VERIFY(shownWhole(journey.find(u"detailsStep"_s), journey.find(u"userResult_bruno"_s)));
+        journey.screenshot(u"user-hits-short-window"_s);
+        QVERIFY(clearField(journey, u"search_inputInput"_s));
+        journey.window()->resize(size);
+        QTRY_COMPARE(journey.window()->size(), size);
 
         // A slow reply to an older text does not replace the newer text's hits.
         journey.service().clearRequests();

@@ -13,7 +13,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickItem>
+#include <QQuickTextDocument>
 #include <QSet>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QUuid>
 
 namespace {
@@ -92,6 +96,22 @@ bool showsText(QQuickWindow *window, const QString &text)
 bool waitForText(QQuickWindow *window, const QString &text, int timeoutMs = 15000)
 {
     return waitUntil([&] { return showsText(window, text); }, timeoutMs);
+}
+
+// The runs of a text field drawn in a colour of their own, with that colour.
+QList<QPair<QString, QColor>> colouredRuns(QQuickItem *field)
+{
+    QList<QPair<QString, QColor>> runs;
+    const auto *document = qvariant_cast<QQuickTextDocument *>(field->property("textDocument"));
+    if (!document)
+        return runs;
+    for (QTextBlock block = document->textDocument()->firstBlock(); block.isValid(); block = block.next()) {
+        for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
+            if (range.format.hasProperty(QTextFormat::ForegroundBrush))
+                runs.append({block.text().mid(range.start, range.length), range.format.foreground().color()});
+        }
+    }
+    return runs;
 }
 
 bool clickNamed(QQuickWindow *window, const QString &name)
@@ -225,6 +245,8 @@ private slots:
         QVERIFY(clickNamed(window, "matchShareButton"));
         QVERIFY(waitUntil([&] { return QGuiApplication::clipboard()->text().endsWith("/match/" + match); }, 5000));
         QVERIFY(QGuiApplication::clipboard()->text().contains('\n'));
+        QVERIFY(waitForText(window, textOf("SHARE.COPIED")));
+        QVERIFY(!showsText(window, textOf("UTILS.MESSAGE_COPIED")));
 
         // Bruno writes to ana: the mention shows, no desktop notice.
         ChatPeerProcess peer;
@@ -329,6 +351,9 @@ private slots:
         // room shows the stored title.
         QVERIFY(clickNamed(window, "matchDialogTab_edit"));
         QVERIFY(waitForItem(window, "editTitleField"));
+        // Both fields are required, and their labels say so by leaving "(optional)" out.
+        QCOMPARE(waitForItem(window, "editTitleField")->property("label").toString(), textOf("MATCH.NAME_FIELD"));
+        QCOMPARE(waitForItem(window, "editDateField")->property("hint").toString(), textOf("MATCH.DATE_FIELD"));
         // A dismissed picker leaves the date empty, which the form refuses.
         QVERIFY(clickNamed(window, "editDateField"));
         QVERIFY(waitForItem(window, "pickerHeadline"));
@@ -422,6 +447,16 @@ private slots:
         QVERIFY(!itemNamed(window, "matchJoinButton"));
         QVERIFY(!lastRequestTo(journey, "PATCH", "/match/join/" + open).isEmpty());
         journey.screenshot("joined");
+
+        // A mention chosen in the field is drawn in its colour there.
+        QVERIFY(clickNamed(window, "chatInputField"));
+        journey.typeText("hi @an");
+        QVERIFY(clickNamed(window, "mentionSuggestion_ana"));
+        QQuickItem *field = waitForItem(window, "chatInputField");
+        QVERIFY(field);
+        QTRY_COMPARE(field->property("text").toString(), "hi @ana ");
+        QTRY_COMPARE(colouredRuns(field), (QList<QPair<QString, QColor>>{{"@ana", QColor(0xFF, 0xD7, 0x40)}}));
+        journey.screenshot("mention-typed");
 
         // Blocked from the other match: joining fails with its text.
         journey.app().router().push("/match/" + closed);

@@ -1,6 +1,7 @@
 #include "cache/repository_manager.h"
 #include "cache/sql_statement.h"
 #include "core/secure_store.h"
+#include "i18n/translation_provider.h"
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
 #include "shell/logout.h"
@@ -18,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QDateTime>
 #include <QSystemTrayIcon>
 
 namespace {
@@ -46,6 +48,66 @@ QStringList cacheTables()
 int connectedSockets(Journey &journey)
 {
     return journey.service().call("GET", QStringLiteral("/__test/live/sockets")).toArray().size();
+}
+
+QString textOf(const char *key) { return TranslationProvider::instance().text(QString::fromLatin1(key)); }
+
+// A player who has just signed up, on PC, with one match of their own (with an
+// empty chat) and nothing else: no chat, friend or notice. Answers the match's id.
+QString signUpNewPlayer(Journey &journey)
+{
+    const QJsonObject reply = journey.service()
+                                  .call("POST", QStringLiteral("/auth/sign-up"),
+                                        QJsonObject{{"name", "Frida Nilsson"},
+                                                    {"username", "frida"},
+                                                    {"email", "frida@quorvane.test"},
+                                                    {"password", "frida-demo-pass"},
+                                                    {"platforms", QJsonArray{4}}})
+                                  .toObject();
+    const QByteArray token = reply.value(QStringLiteral("token")).toString().toUtf8();
+    const int game = journey.service().data().value("games").toArray().at(0).toObject().value("gameId").toInt();
+    const QJsonObject match = journey.service()
+                                  .call("POST", QStringLiteral("/match/create"),
+                                        QJsonObject{{"title", "Quiet night"},
+                                                    {"description", "Nobody yet"},
+                                                    {"date", QDateTime::currentDateTimeUtc().addDays(2).toString(Qt::ISODateWithMs)},
+                                                    {"inviteds", QJsonArray()},
+                                                    {"platform", 4},
+                                                    {"duration", 60},
+                                                    {"lanEnabled", false},
+                                                    {"game", game}},
+                                        token)
+                                  .toObject();
+    return match.value(QStringLiteral("_id")).toString();
+}
+
+QString firstGameId(Journey &journey)
+{
+    return journey.service().data().value("games").toArray().at(0).toObject().value("_id").toString();
+}
+
+// One list screen in one state: where to go, the item that says the state and its text.
+struct ListState {
+    QString path;
+    QString item;
+    QString text;
+};
+
+// Goes to each screen and waits for the item that states its list's state, with its text.
+void visitEach(Journey &journey, const QList<ListState> &states, const QString &step)
+{
+    for (const ListState &state : states) {
+        journey.app().router().push(state.path);
+        QTRY_COMPARE(journey.app().router().path(), state.path);
+        if (state.path == QStringLiteral("/search")) {
+            QVERIFY(journey.click(QStringLiteral("search_inputInput")));
+            journey.typeText(QStringLiteral("zzzz"));
+        }
+        QQuickItem *item = journey.find(state.item, 20000);
+        QVERIFY2(item, qPrintable(state.item));
+        QCOMPARE(item->property("text").toString(), state.text);
+        journey.screenshot(step + QStringLiteral("-") + state.item);
+    }
 }
 
 // The bus name of the status-notifier item that the client with this process
@@ -147,6 +209,84 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!journey.find(QStringLiteral("homeSpinner"), 0), 20000);
         journey.screenshot(QStringLiteral("signed-in-home"));
         QTRY_COMPARE_WITH_TIMEOUT(connectionsOf(journey.liveLog(), QStringLiteral("connect")), 1, 20000);
+    }
+
+    // The press lands on a list's entry, which the page's own handlers see first.
+    void theMouseBackButtonOverAListEntryGoesBack()
+    {
+        Journey journey(QStringLiteral("shell-back-button"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        QVERIFY2(journey.storeSession(QStringLiteral("ana")), qPrintable(journey.errorText()));
+        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
+        QTRY_COMPARE_WITH_TIMEOUT(journey.app().router().location(), QStringLiteral("/home-user"), 10000);
+        QVERIFY(journey.find(QStringLiteral("menuHome"), 20000));
+        const QList<QPair<QString, QString>> pages = {{QStringLiteral("/chat"), QStringLiteral("chatEntry_bruno")},
+                                                      {QStringLiteral("/notifications"), QStringLiteral("requestNotification:diego")},
+                                                      {QStringLiteral("/friendships"), QStringLiteral("friendCard_bruno")}};
+        for (const auto &[path, entryName] : pages) {
+            journey.app().router().push(path);
+            QTRY_COMPARE(journey.app().router().path(), path);
+            QQuickItem *entry = journey.find(entryName, 20000);
+            QVERIFY2(entry, qPrintable(entryName));
+            const QPoint centre = entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint();
+            QTest::mouseMove(journey.window(), centre);
+            QTest::mouseClick(journey.window(), Qt::BackButton, {}, centre);
+            QTRY_COMPARE_WITH_TIMEOUT(journey.app().router().path(), QStringLiteral("/home-user"), 5000);
+        }
+    }
+
+    void everyListOfANewPlayerShowsItsEmptyState()
+    {
+        Journey journey(QStringLiteral("shell-empty-lists"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        const QString match = signUpNewPlayer(journey);
+        QVERIFY(!match.isEmpty());
+        const QString gamePage = QStringLiteral("/platform/4/") + firstGameId(journey);
+        // The player's own match and the game's public ones are left out of their lists.
+        for (const QString &path : {QStringLiteral("/match/player-matches"),
+                                    QStringLiteral("/match/by-platform-and-game/4/") + firstGameId(journey)})
+            journey.service().addFault(QJsonObject{{"method", "GET"}, {"path", path}, {"status", 200}, {"body", QJsonArray()}});
+        QVERIFY2(journey.storeSession(QStringLiteral("frida")), qPrintable(journey.errorText()));
+        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
+        QTRY_COMPARE_WITH_TIMEOUT(journey.app().router().location(), QStringLiteral("/home-user"), 10000);
+        QVERIFY(journey.find(QStringLiteral("menuHome"), 20000));
+        visitEach(journey,
+                  {{QStringLiteral("/chat"), QStringLiteral("chatListEmpty"), QStringLiteral("No messages")},
+                   {QStringLiteral("/friendships"), QStringLiteral("friendsEmpty"), textOf("FRIENDS.EMPTY")},
+                   {QStringLiteral("/notifications"), QStringLiteral("notificationsEmpty"), textOf("NOTIFICATIONS.EMPTY")},
+                   {QStringLiteral("/matches"), QStringLiteral("matchesMessage"), textOf("MATCHES.ERRORS.NO_MATCHES")},
+                   {gamePage, QStringLiteral("gameMatchesMessage"), textOf("MATCHES.ERRORS.NO_MATCHES")},
+                   {QStringLiteral("/match/") + match, QStringLiteral("matchChatSayHi"), textOf("CHAT.SAY_HI")},
+                   {QStringLiteral("/search"), QStringLiteral("userSearchEmpty"), textOf("SEARCH.NO_USERS_FOUND")}},
+                  QStringLiteral("empty"));
+    }
+
+    void everyListShowsItsErrorWhenTheServiceRefusesIt()
+    {
+        Journey journey(QStringLiteral("shell-failed-lists"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        const QString match = signUpNewPlayer(journey);
+        QVERIFY(!match.isEmpty());
+        const QString gamePage = QStringLiteral("/platform/4/") + firstGameId(journey);
+        for (const QString &path : {QStringLiteral("/messages/users"), QStringLiteral("/friendship/all"),
+                                    QStringLiteral("/notifications"), QStringLiteral("/match/player-matches"),
+                                    QStringLiteral("/match/by-platform-and-game/4/") + firstGameId(journey),
+                                    QStringLiteral("/messages/match")}) {
+            journey.service().addFault(QJsonObject{{"method", "GET"}, {"path", path}, {"status", 500},
+                                                   {"body", QJsonObject{{"message", "NETWORK_ERROR"}, {"statusCode", 500}}}});
+        }
+        QVERIFY2(journey.storeSession(QStringLiteral("frida")), qPrintable(journey.errorText()));
+        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
+        QTRY_COMPARE_WITH_TIMEOUT(journey.app().router().location(), QStringLiteral("/home-user"), 10000);
+        QVERIFY(journey.find(QStringLiteral("menuHome"), 20000));
+        visitEach(journey,
+                  {{QStringLiteral("/chat"), QStringLiteral("chatListError"), textOf("CHAT.ERRORS.LOADING_CHAT")},
+                   {QStringLiteral("/friendships"), QStringLiteral("friendsError"), textOf("FRIENDS.ERROR_LOADING")},
+                   {QStringLiteral("/notifications"), QStringLiteral("notificationsEmpty"), textOf("NOTIFICATIONS.ERROR_LOADING")},
+                   {QStringLiteral("/matches"), QStringLiteral("matchesMessage"), textOf("MATCHES.ERRORS.LOADING_ERROR")},
+                   {gamePage, QStringLiteral("gameMatchesMessage"), textOf("MATCHES.ERRORS.LOADING_ERROR")},
+                   {QStringLiteral("/match/") + match, QStringLiteral("matchChatError"), textOf("CHAT.ERRORS.LOADING_CHAT")}},
+                  QStringLiteral("failed"));
     }
 
     void closingTheWindowHidesItAndKeepsTheChannel()

@@ -1,6 +1,9 @@
 #include "ui/components/description_cut.h"
 #include "ui/components/tinted_icon_provider.h"
+#include "ui/matches/game_page_controller.h"
 #include "ui/matches/match_dates.h"
+#include "ui/matches/match_room_controller.h"
+#include "ui/matches/matches_page_controller.h"
 #include "ui/matches/neon_platform_color.h"
 #include "ui/matches/tile_rules.h"
 #include "ui/matches/user_platforms.h"
@@ -15,6 +18,81 @@ class TestMatchesHelpers : public QObject {
     Q_OBJECT
 
 private slots:
+    // Each list's holder status and whether it holds no row, and what the screen draws for them.
+    void theMatchListShowsItsState_data()
+    {
+        QTest::addColumn<BlocStatus>("status");
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<MatchesPageController::Body>("body");
+        QTest::newRow("loading, nothing yet") << BlocStatus::initial << true << MatchesPageController::Spinner;
+        QTest::newRow("loading over cards") << BlocStatus::initial << false << MatchesPageController::Spinner;
+        QTest::newRow("loaded, no match") << BlocStatus::success << true << MatchesPageController::NoMatches;
+        QTest::newRow("loaded cards") << BlocStatus::success << false << MatchesPageController::Cards;
+        QTest::newRow("failed, no match") << BlocStatus::failure << true << MatchesPageController::LoadingError;
+        QTest::newRow("failed over cards") << BlocStatus::failure << false << MatchesPageController::CardsWithError;
+    }
+
+    void theMatchListShowsItsState()
+    {
+        QFETCH(BlocStatus, status);
+        QFETCH(bool, empty);
+        QFETCH(MatchesPageController::Body, body);
+        QCOMPARE(MatchesPageController::bodyFor(status, empty), body);
+    }
+
+    void aGamePageShowsItsMatchesState_data()
+    {
+        QTest::addColumn<bool>("waitingForReset");
+        QTest::addColumn<BlocStatus>("status");
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<GamePageController::Matches>("shown");
+        QTest::newRow("another game's matches, not reset yet")
+            << true << BlocStatus::success << false << GamePageController::Loading;
+        QTest::newRow("loading, nothing yet") << false << BlocStatus::initial << true << GamePageController::Loading;
+        QTest::newRow("loading over matches") << false << BlocStatus::initial << false << GamePageController::Loading;
+        QTest::newRow("loaded, no match") << false << BlocStatus::success << true << GamePageController::NoMatches;
+        QTest::newRow("loaded matches") << false << BlocStatus::success << false << GamePageController::List;
+        QTest::newRow("failed, no match") << false << BlocStatus::failure << true << GamePageController::LoadingError;
+        QTest::newRow("failed over matches") << false << BlocStatus::failure << false << GamePageController::List;
+    }
+
+    void aGamePageShowsItsMatchesState()
+    {
+        QFETCH(bool, waitingForReset);
+        QFETCH(BlocStatus, status);
+        QFETCH(bool, empty);
+        QFETCH(GamePageController::Matches, shown);
+        QCOMPARE(GamePageController::shownFor(waitingForReset, status, empty), shown);
+    }
+
+    void theMatchChatShowsItsState_data()
+    {
+        QTest::addColumn<bool>("roomOpen");
+        QTest::addColumn<BlocStatus>("status");
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<bool>("complete");
+        QTest::addColumn<MatchRoomController::Chat>("chat");
+        QTest::newRow("the room not open yet") << false << BlocStatus::success << false << true << MatchRoomController::Loading;
+        QTest::newRow("loading, nothing yet") << true << BlocStatus::initial << true << false << MatchRoomController::Loading;
+        QTest::newRow("loading over messages") << true << BlocStatus::initial << false << false << MatchRoomController::List;
+        QTest::newRow("a complete empty history") << true << BlocStatus::success << true << true << MatchRoomController::Empty;
+        QTest::newRow("the first page is empty, more may come")
+            << true << BlocStatus::success << true << false << MatchRoomController::List;
+        QTest::newRow("loaded messages") << true << BlocStatus::success << false << true << MatchRoomController::List;
+        QTest::newRow("failed, no message") << true << BlocStatus::failure << true << true << MatchRoomController::Failed;
+        QTest::newRow("failed over messages") << true << BlocStatus::failure << false << false << MatchRoomController::List;
+    }
+
+    void theMatchChatShowsItsState()
+    {
+        QFETCH(bool, roomOpen);
+        QFETCH(BlocStatus, status);
+        QFETCH(bool, empty);
+        QFETCH(bool, complete);
+        QFETCH(MatchRoomController::Chat, chat);
+        QCOMPARE(MatchRoomController::chatFor(roomOpen, status, empty, complete), chat);
+    }
+
     void neonColours_data()
     {
         QTest::addColumn<qint64>("platform");

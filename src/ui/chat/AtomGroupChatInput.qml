@@ -8,7 +8,8 @@ import Quorvane.Components
 // The match chat's field with mentions: the candidate users load once when it
 // first shows; while the word at the cursor holds "@" the matching candidates
 // are listed above the field, and choosing one writes "@" with the user name
-// and a space, the cursor after it.
+// and a space, the cursor after it. Mentions of candidates in the field are
+// drawn in amber.
 Item {
     id: root
 
@@ -38,10 +39,19 @@ Item {
 
     implicitHeight: candidates.status === MentionCandidates.Loaded ? field.implicitHeight + 8 : 40
 
+    // The candidates load when the field first shows, not when it is made: a
+    // guest's field is made hidden, before the match row names its players.
+    onVisibleChanged: {
+        if (root.visible)
+            candidates.candidateIds = root.candidateIds;
+    }
+    Component.onCompleted: {
+        if (root.visible)
+            candidates.candidateIds = root.candidateIds;
+    }
+
     MentionCandidates {
         id: candidates
-
-        Component.onCompleted: candidates.candidateIds = root.candidateIds
     }
 
     BusyIndicator {
@@ -58,6 +68,12 @@ Item {
         text: "Error loading users"
         textFormat: Text.PlainText
         color: Theme.white70
+    }
+
+    MentionHighlighter {
+        textDocument: field.field.textDocument
+        usernames: candidates.usernames
+        colour: Theme.amberAccent
     }
 
     AtomChatInput {

@@ -4,7 +4,8 @@ import Quorvane.Chat
 import Quorvane.Components
 
 // The common frame of a notification item: a translucent dark rounded card
-// with the leading picture, a title, the sender's "@" line and a trailing icon.
+// with the leading picture, a title, the sender's "@" line (none without a
+// sender) and a trailing icon.
 Rectangle {
     id: root
 
@@ -53,6 +54,7 @@ Rectangle {
 
         Label {
             width: parent.width
+            visible: root.username !== ""
             text: "@" + root.username
             textFormat: Text.PlainText
             color: Theme.greenAccent

@@ -57,20 +57,20 @@ ListView {
 
     footer: Item {
         width: ListView.view.width
-        height: NotificationActions.status === 0 || NotificationActions.count === 0 ? 200 : 0
+        height: NotificationActions.view === NotificationActions.None ? 0 : 200
 
         BusyIndicator {
             objectName: "notificationsSpinner"
             anchors.centerIn: parent
-            visible: NotificationActions.status === 0
+            visible: NotificationActions.view === NotificationActions.Spinner
             running: visible
         }
 
         Label {
             objectName: "notificationsEmpty"
             anchors.centerIn: parent
-            visible: NotificationActions.status !== 0 && NotificationActions.count === 0
-            text: (TranslationProvider.revision, TranslationProvider.text(NotificationActions.status === 2 ? "NOTIFICATIONS.ERROR_LOADING" : "NOTIFICATIONS.EMPTY"))
+            visible: NotificationActions.view === NotificationActions.Empty || NotificationActions.view === NotificationActions.Failed
+            text: (TranslationProvider.revision, TranslationProvider.text(NotificationActions.view === NotificationActions.Failed ? "NOTIFICATIONS.ERROR_LOADING" : "NOTIFICATIONS.EMPTY"))
             textFormat: Text.PlainText
             color: Theme.white60
             font.pixelSize: Theme.fontBody

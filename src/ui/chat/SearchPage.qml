@@ -39,14 +39,14 @@ Item {
             BusyIndicator {
                 objectName: "userSearchSpinner"
                 anchors.horizontalCenter: parent.horizontalCenter
-                visible: search.phase === UserSearch.Searching
+                visible: search.shown === UserSearch.Spinner
                 running: visible
             }
 
             Label {
                 objectName: "userSearchEmpty"
                 anchors.horizontalCenter: parent.horizontalCenter
-                visible: search.phase === UserSearch.Answered && search.users.length === 0
+                visible: search.shown === UserSearch.NoUsers
                 text: (TranslationProvider.revision, TranslationProvider.text("SEARCH.NO_USERS_FOUND"))
                 textFormat: Text.PlainText
                 color: Theme.white60
@@ -55,7 +55,7 @@ Item {
 
             OrganismUsersList {
                 anchors.fill: parent
-                visible: search.phase === UserSearch.Answered && search.users.length > 0
+                visible: search.shown === UserSearch.Users
                 users: visible ? search.users : []
             }
         }

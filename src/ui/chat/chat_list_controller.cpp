@@ -20,14 +20,18 @@ QAbstractItemModel *ChatListController::chats() const { return m_chats->usersCha
 
 ChatListController::View ChatListController::view() const
 {
-    const bool none = m_chats->usersChats()->rowCount() == 0;
-    switch (m_chats->status()) {
+    return viewFor(m_chats->status(), m_chats->usersChats()->rowCount() == 0);
+}
+
+ChatListController::View ChatListController::viewFor(BlocStatus status, bool empty)
+{
+    switch (status) {
     case BlocStatus::initial:
         return Spinner;
     case BlocStatus::success:
-        return none ? Empty : Entries;
+        return empty ? Empty : Entries;
     case BlocStatus::failure:
-        return none ? Failed : Entries;
+        return empty ? Failed : Entries;
     }
     return Spinner;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/enumerations.h"
+
 #include <QAbstractItemModel>
 #include <QObject>
 #include <QVariant>
@@ -25,6 +27,8 @@ public:
 
     QAbstractItemModel *chats() const;
     View view() const;
+    // What the pane shows for the holder's status and whether it holds no chat.
+    static View viewFor(BlocStatus status, bool empty);
 
     // The first show: fetch and follow when nothing has been asked yet.
     Q_INVOKABLE void start();

@@ -22,14 +22,18 @@ QAbstractItemModel *FriendsGridController::friends() const { return m_friendship
 
 FriendsGridController::View FriendsGridController::view() const
 {
-    const bool none = m_friendships->friendshipsUsers()->rowCount() == 0;
-    switch (m_friendships->status()) {
+    return viewFor(m_friendships->status(), m_friendships->friendshipsUsers()->rowCount() == 0);
+}
+
+FriendsGridController::View FriendsGridController::viewFor(BlocStatus status, bool empty)
+{
+    switch (status) {
     case BlocStatus::initial:
         return Spinner;
     case BlocStatus::success:
-        return none ? Empty : Grid;
+        return empty ? Empty : Grid;
     case BlocStatus::failure:
-        return none ? Failed : Grid;
+        return empty ? Failed : Grid;
     }
     return Spinner;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/enumerations.h"
+
 #include <QAbstractItemModel>
 #include <QObject>
 #include <QVariant>
@@ -29,6 +31,8 @@ public:
 
     QAbstractItemModel *friends() const;
     View view() const;
+    // What the grid shows for the holder's status and whether it holds no friend.
+    static View viewFor(BlocStatus status, bool empty);
     bool hasMore() const;
 
     // The fewest columns whose tiles, 16 px apart, are at most 250 px wide; at least one.

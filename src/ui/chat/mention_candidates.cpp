@@ -44,6 +44,14 @@ void MentionCandidates::setCandidateIds(const QStringList &ids)
     QCoro::connect(load(ids), this, [] {});
 }
 
+QStringList MentionCandidates::usernames() const
+{
+    QStringList names;
+    for (const Candidate &candidate : m_candidates)
+        names << candidate.value(QStringLiteral("display")).toString();
+    return names;
+}
+
 QCoro::Task<> MentionCandidates::load(QStringList ids)
 {
     QPointer<MentionCandidates> self(this);

@@ -19,6 +19,8 @@ class MentionCandidates : public QObject {
     QML_ELEMENT
     Q_PROPERTY(QStringList candidateIds READ candidateIds WRITE setCandidateIds NOTIFY candidateIdsChanged)
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+    // The loaded candidates' user names, the words a mention in the field may name.
+    Q_PROPERTY(QStringList usernames READ usernames NOTIFY statusChanged)
 
 public:
     enum Status { Loading, Failed, Loaded };
@@ -36,6 +38,7 @@ public:
     void setCandidateIds(const QStringList &ids);
     Status status() const { return m_status; }
     QList<Candidate> candidates() const { return m_candidates; }
+    QStringList usernames() const;
 
     // The word that ends at the cursor; words are separated by white space.
     static QString wordAt(const QString &text, int cursor);

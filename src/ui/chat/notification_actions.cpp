@@ -30,10 +30,8 @@ void answerRequest(const QString &command, const QString &senderId)
 NotificationActions::NotificationActions(QObject *parent)
     : QObject(parent)
 {
-    connect(&notificationsHolder(), &NotificationsBloc::stateChanged, this,
-            &NotificationActions::statusChanged);
-    connect(notificationsHolder().data(), &RecordListModel::countChanged, this,
-            &NotificationActions::countChanged);
+    connect(&notificationsHolder(), &NotificationsBloc::stateChanged, this, &NotificationActions::viewChanged);
+    connect(notificationsHolder().data(), &RecordListModel::countChanged, this, &NotificationActions::viewChanged);
 }
 
 QAbstractItemModel *NotificationActions::notifications() const
@@ -41,14 +39,22 @@ QAbstractItemModel *NotificationActions::notifications() const
     return notificationsHolder().data();
 }
 
-int NotificationActions::count() const
+NotificationActions::View NotificationActions::view() const
 {
-    return notificationsHolder().data()->rowCount();
+    return viewFor(notificationsHolder().status(), notificationsHolder().data()->rowCount() == 0);
 }
 
-int NotificationActions::status() const
+NotificationActions::View NotificationActions::viewFor(BlocStatus status, bool empty)
 {
-    return static_cast<int>(notificationsHolder().status());
+    switch (status) {
+    case BlocStatus::initial:
+        return Spinner;
+    case BlocStatus::success:
+        return empty ? Empty : None;
+    case BlocStatus::failure:
+        return empty ? Failed : None;
+    }
+    return Spinner;
 }
 
 bool NotificationActions::isBottom(double position, double maxExtent)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/enumerations.h"
+
 #include <QAbstractItemModel>
 #include <QObject>
 #include <QString>
@@ -16,11 +18,15 @@ class NotificationActions : public QObject {
     Q_PROPERTY(double refreshPull READ refreshPullDistance CONSTANT)
     // The holder's notifications, one row per notification (NotificationListModel's roles).
     Q_PROPERTY(QAbstractItemModel *notifications READ notifications CONSTANT)
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
-    // BlocStatus: 0 initial, 1 success, 2 failure.
-    Q_PROPERTY(int status READ status NOTIFY statusChanged)
+    // What the box under the list shows.
+    Q_PROPERTY(View view READ view NOTIFY viewChanged)
 
 public:
+    // Spinner while loading (the rows so far stay above it), Empty or Failed
+    // when there is no row, None under a list.
+    enum View { Spinner, Empty, Failed, None };
+    Q_ENUM(View)
+
     // A pull of the list past its top edge by this many pixels refreshes it.
     static constexpr double refreshPull = 80;
 
@@ -28,8 +34,8 @@ public:
 
     double refreshPullDistance() const { return refreshPull; }
     QAbstractItemModel *notifications() const;
-    int count() const;
-    int status() const;
+    View view() const;
+    static View viewFor(BlocStatus status, bool empty);
 
     // At least 90 % of the way down a list that can scroll.
     Q_INVOKABLE static bool isBottom(double position, double maxExtent);
@@ -49,6 +55,5 @@ public:
     Q_INVOKABLE void open(int type, const QString &path) const;
 
 signals:
-    void countChanged();
-    void statusChanged();
+    void viewChanged();
 };

@@ -70,6 +70,7 @@ QCoro::Task<> UserSearch::search(QString text, quint64 generation)
 
 void UserSearch::show(Phase phase, QVariantList users)
 {
+    const Shown before = shown();
     const bool usersDiffer = users != m_users;
     m_users = std::move(users);
     if (usersDiffer)
@@ -78,6 +79,21 @@ void UserSearch::show(Phase phase, QVariantList users)
         m_phase = phase;
         emit phaseChanged();
     }
+    if (shown() != before)
+        emit shownChanged();
+}
+
+UserSearch::Shown UserSearch::shownFor(Phase phase, bool noUsers)
+{
+    switch (phase) {
+    case Empty:
+        return Nothing;
+    case Searching:
+        return Spinner;
+    case Answered:
+        return noUsers ? NoUsers : Users;
+    }
+    return Nothing;
 }
 
 void UserSearch::setPendingEdits(int count)

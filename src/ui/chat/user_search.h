@@ -23,11 +23,15 @@ class UserSearch : public QObject {
     Q_PROPERTY(int pendingEdits READ pendingEdits NOTIFY pendingEditsChanged)
     // The hits as SimpleUser maps, each a copy of its own.
     Q_PROPERTY(QVariantList users READ users NOTIFY usersChanged)
+    Q_PROPERTY(Shown shown READ shown NOTIFY shownChanged)
 
 public:
     // empty: nothing to show; searching: a query runs; answered: `users` holds its hits.
     enum Phase { Empty, Searching, Answered };
     Q_ENUM(Phase)
+    // What the area under the field shows.
+    enum Shown { Nothing, Spinner, NoUsers, Users };
+    Q_ENUM(Shown)
 
     static constexpr int pauseMs = 1000;
 
@@ -41,6 +45,8 @@ public:
     int pendingEdits() const { return m_pendingEdits; }
     const QVariantList &users() const { return m_users; }
     const Logger &logger() const { return m_logger; }
+    Shown shown() const { return shownFor(m_phase, m_users.isEmpty()); }
+    static Shown shownFor(Phase phase, bool noUsers);
 
     // The field's change handler.
     Q_INVOKABLE void edit(const QString &text);
@@ -49,6 +55,7 @@ signals:
     void phaseChanged();
     void pendingEditsChanged();
     void usersChanged();
+    void shownChanged();
 
 private:
     void pauseEnded();

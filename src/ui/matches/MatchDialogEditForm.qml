@@ -76,7 +76,7 @@ Item {
                 width: parent.width
                 form: fields
                 fieldName: "title"
-                label: TranslationProvider.revision, TranslationProvider.text("CREATE_MATCH.MATCH_NAME")
+                label: TranslationProvider.revision, TranslationProvider.text("MATCH.NAME_FIELD")
                 initialValue: root.room.title
                 appearanceDelayMs: 0
                 validator: value => editor.titleError(value)
@@ -92,7 +92,7 @@ Item {
 
                     objectName: "editDateField"
                     width: parent.width
-                    hint: TranslationProvider.revision, TranslationProvider.text("CREATE_MATCH.DATE")
+                    hint: TranslationProvider.revision, TranslationProvider.text("MATCH.DATE_FIELD")
                     prefixIcon: "calendar_today"
                     text: root.room.dateText
                     tapAction: root.editable ? () => picker.openFromNow() : null

@@ -5,11 +5,47 @@ import Quorvane.Services
 
 // The match form's partner search: the search field, the hits while there is
 // text, the invited players while there is none. Leaving the screen empties
-// the invited list (the controller does so when it goes).
+// the invited list (the controller does so when it goes). New hits are
+// scrolled into sight within the page that holds the search.
 Column {
     id: root
 
     readonly property alias search: userSearch
+
+    function enclosingFlickable() {
+        for (let item = root.parent; item; item = item.parent) {
+            if (item instanceof Flickable)
+                return item;
+        }
+        return null;
+    }
+
+    // Runs after each frame from the hits' arrival until they show whole (or
+    // from their top, when taller than the page) at a height that held for two
+    // frames: the panel and the page grow over the frames that lay the hits out.
+    function scrollResultsIntoView() {
+        const page = root.enclosingFlickable();
+        if (!page || !results.visible) {
+            afterFrame.target = null;
+            return;
+        }
+        const settled = results.height === afterFrame.checkedHeight;
+        afterFrame.checkedHeight = results.height;
+        const top = results.mapToItem(page.contentItem, 0, 0).y;
+        const bottom = top + results.height;
+        const wanted = Math.min(top, Math.max(page.contentY, bottom - page.height));
+        if (wanted === page.contentY) {
+            if (settled)
+                afterFrame.target = null;
+            return;
+        }
+        const target = Math.max(page.originY, Math.min(wanted, page.originY + page.contentHeight - page.height));
+        if (target === page.contentY)
+            return;
+        scroll.target = page;
+        scroll.to = target;
+        scroll.restart();
+    }
 
     spacing: Theme.spacingMedium
 
@@ -17,6 +53,32 @@ Column {
         id: userSearch
 
         onFieldReset: input.text = ""
+        onResultsArrived: {
+            afterFrame.checkedHeight = -1;
+            afterFrame.target = root.Window.window;
+        }
+        onTextChanged: afterFrame.target = null
+    }
+
+    Connections {
+        id: afterFrame
+
+        // The panel's height at the last frame.
+        property real checkedHeight: -1
+
+        target: null
+        function onFrameSwapped() {
+            if (!scroll.running)
+                root.scrollResultsIntoView();
+        }
+    }
+
+    NumberAnimation {
+        id: scroll
+
+        property: "contentY"
+        duration: 300
+        easing.type: Easing.InOutQuad
     }
 
     AtomSearchInput {
@@ -31,6 +93,8 @@ Column {
     }
 
     MoleculeSearchResults {
+        id: results
+
         width: root.width
         users: userSearch.showsResults ? userSearch.results : []
         opacity: userSearch.showsResults ? 1 : 0

@@ -79,10 +79,14 @@ QAbstractItemModel *GamePageController::matches() const
 
 GamePageController::Matches GamePageController::shown() const
 {
-    if (m_waitingForReset)
+    return shownFor(m_waitingForReset, m_bloc.status(), m_bloc.gameMatches()->rowCount() == 0);
+}
+
+GamePageController::Matches GamePageController::shownFor(bool waitingForReset, BlocStatus status, bool empty)
+{
+    if (waitingForReset)
         return Loading;
-    const bool empty = m_bloc.gameMatches()->rowCount() == 0;
-    switch (m_bloc.status()) {
+    switch (status) {
     case BlocStatus::initial:
         return Loading;
     case BlocStatus::success:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/enumerations.h"
+
 #include <QAbstractItemModel>
 #include <QCoroTask>
 #include <QObject>
@@ -46,6 +48,9 @@ public:
     QString description() const { return m_description; }
     QAbstractItemModel *matches() const;
     Matches shown() const;
+    // What the match list shows: loading until the holder was reset for this
+    // page, then by its status and whether it holds no match.
+    static Matches shownFor(bool waitingForReset, BlocStatus status, bool empty);
 
     // Starts the game read and the first page; QML calls it through componentComplete.
     void start();

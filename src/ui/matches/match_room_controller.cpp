@@ -223,14 +223,19 @@ QVariantMap MatchRoomController::matchRow() const
 
 MatchRoomController::Chat MatchRoomController::chat() const
 {
-    const bool none = m_messageBloc.roomMessages()->rowCount() == 0;
-    if (!m_roomOpen)
+    return chatFor(m_roomOpen, m_messageBloc.status(), m_messageBloc.roomMessages()->rowCount() == 0,
+                   m_messageBloc.hasReachedMax());
+}
+
+MatchRoomController::Chat MatchRoomController::chatFor(bool roomOpen, BlocStatus status, bool empty, bool complete)
+{
+    if (!roomOpen)
         return Loading;
-    if (m_messageBloc.status() == BlocStatus::failure && none)
+    if (status == BlocStatus::failure && empty)
         return Failed;
-    if (none && m_messageBloc.hasReachedMax())
+    if (empty && complete)
         return Empty;
-    if (m_messageBloc.status() == BlocStatus::initial && none)
+    if (status == BlocStatus::initial && empty)
         return Loading;
     return List;
 }
@@ -307,5 +312,5 @@ void MatchRoomController::share() const
 {
     if (QClipboard *clipboard = QGuiApplication::clipboard())
         clipboard->setText(shareText());
-    Toasts::instance().show(Toasts::Success, TranslationProvider::instance().text(QStringLiteral("UTILS.MESSAGE_COPIED")), 3000);
+    Toasts::instance().show(Toasts::Success, TranslationProvider::instance().text(QStringLiteral("SHARE.COPIED")), 3000);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/enumerations.h"
 #include "ui/chat/chat_history_rows.h"
 
 #include <QCoroTask>
@@ -101,6 +102,9 @@ public:
     QVariantMap matchRow() const;
     ChatHistoryRows *messages() const { return m_rows; }
     Chat chat() const;
+    // The chat area's rule over the room's opening, the history holder's status,
+    // whether it holds no message and whether the history is complete.
+    static Chat chatFor(bool roomOpen, BlocStatus status, bool empty, bool complete);
     bool joining() const { return m_joining; }
     bool joinFailed() const { return m_joinFailed; }
 

@@ -47,8 +47,12 @@ int MatchesPageController::selectedType() const
 
 MatchesPageController::Body MatchesPageController::body() const
 {
-    const bool empty = m_matches.matches()->rowCount() == 0;
-    switch (m_matches.selectedTabStatus()) {
+    return bodyFor(m_matches.selectedTabStatus(), m_matches.matches()->rowCount() == 0);
+}
+
+MatchesPageController::Body MatchesPageController::bodyFor(BlocStatus status, bool empty)
+{
+    switch (status) {
     case BlocStatus::initial:
         return Spinner;
     case BlocStatus::success:

@@ -35,6 +35,8 @@ public:
     QAbstractItemModel *matches() const;
     int selectedType() const;
     Body body() const;
+    // What the body shows for the selected tab's status and whether it holds no match.
+    static Body bodyFor(BlocStatus status, bool empty);
     bool morePages() const;
 
     // A segment of the filter: all 0, created 1, joined 2.

@@ -88,6 +88,7 @@ QCoro::Task<> PartnerSearch::search(int serial, QString text)
 {
     QPointer<PartnerSearch> self(this);
     const UserService users;
+    bool arrived = false;
     try {
         const QJsonValue reply = co_await users.searchUserToInvite(text);
         QVariantList hits;
@@ -95,6 +96,7 @@ QCoro::Task<> PartnerSearch::search(int serial, QString text)
             hits << ChatUser::fromJson(hit).toJson().toVariantMap();
         if (!self || serial != m_serial)
             co_return;
+        arrived = !hits.isEmpty();
         setResults(std::move(hits));
     } catch (...) {
         DebugOutput::write(u"Error searching user: "_s + describeError(std::current_exception()));
@@ -103,6 +105,8 @@ QCoro::Task<> PartnerSearch::search(int serial, QString text)
         co_return;
     setSearching(false);
     emit panelsChanged();
+    if (arrived)
+        emit resultsArrived();
 }
 
 void PartnerSearch::setSearching(bool searching)

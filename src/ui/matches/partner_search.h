@@ -13,7 +13,8 @@
 // The match form's partner search. Typing restarts a 500 ms timer; when it
 // fires the service is asked for users who can be invited. Only the reply to
 // the newest search is applied (a slow reply to an older text is dropped), and
-// only it ends the busy state. Choosing a hit invites that user unless a user
+// only it ends the busy state; a reply with hits asks the view to scroll them
+// into sight. Choosing a hit invites that user unless a user
 // with the same id is already invited; either way the search clears. The
 // invited list lives in MatchUsersCubit and is emptied when the search goes.
 class PartnerSearch : public QObject {
@@ -54,6 +55,8 @@ signals:
     void panelsChanged();
     // The field shows the search's text again (after a clear).
     void fieldReset();
+    // A search's reply brought hits: the view scrolls them into sight.
+    void resultsArrived();
 
 private:
     QCoro::Task<> search(int serial, QString text);

@@ -1,5 +1,7 @@
 #include "core/failures.h"
 #include "i18n/locale_settings.h"
+#include "ui/chat/chat_list_controller.h"
+#include "ui/chat/friends_grid_controller.h"
 #include "ui/chat/notification_actions.h"
 #include "ui/chat/report_user_form.h"
 #include "ui/chat/user_search.h"
@@ -30,6 +32,90 @@ class TestChatControllers : public QObject {
 
 private slots:
     void initTestCase() { QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en)); }
+
+    // Each list's holder status and whether it holds no row, and what the screen draws for them.
+    void theChatListShowsItsState_data()
+    {
+        QTest::addColumn<BlocStatus>("status");
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<ChatListController::View>("view");
+        QTest::newRow("loading, nothing yet") << BlocStatus::initial << true << ChatListController::Spinner;
+        QTest::newRow("loading over cached chats") << BlocStatus::initial << false << ChatListController::Spinner;
+        QTest::newRow("loaded, no chat") << BlocStatus::success << true << ChatListController::Empty;
+        QTest::newRow("loaded chats") << BlocStatus::success << false << ChatListController::Entries;
+        QTest::newRow("failed, no chat") << BlocStatus::failure << true << ChatListController::Failed;
+        QTest::newRow("failed over chats") << BlocStatus::failure << false << ChatListController::Entries;
+    }
+
+    void theChatListShowsItsState()
+    {
+        QFETCH(BlocStatus, status);
+        QFETCH(bool, empty);
+        QFETCH(ChatListController::View, view);
+        QCOMPARE(ChatListController::viewFor(status, empty), view);
+    }
+
+    void theFriendsGridShowsItsState_data()
+    {
+        QTest::addColumn<BlocStatus>("status");
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<FriendsGridController::View>("view");
+        QTest::newRow("loading, nothing yet") << BlocStatus::initial << true << FriendsGridController::Spinner;
+        QTest::newRow("loading over friends") << BlocStatus::initial << false << FriendsGridController::Spinner;
+        QTest::newRow("loaded, no friend") << BlocStatus::success << true << FriendsGridController::Empty;
+        QTest::newRow("loaded friends") << BlocStatus::success << false << FriendsGridController::Grid;
+        QTest::newRow("failed, no friend") << BlocStatus::failure << true << FriendsGridController::Failed;
+        QTest::newRow("failed over friends") << BlocStatus::failure << false << FriendsGridController::Grid;
+    }
+
+    void theFriendsGridShowsItsState()
+    {
+        QFETCH(BlocStatus, status);
+        QFETCH(bool, empty);
+        QFETCH(FriendsGridController::View, view);
+        QCOMPARE(FriendsGridController::viewFor(status, empty), view);
+    }
+
+    void theNotificationsPageShowsItsState_data()
+    {
+        QTest::addColumn<BlocStatus>("status");
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<NotificationActions::View>("view");
+        QTest::newRow("loading, nothing yet") << BlocStatus::initial << true << NotificationActions::Spinner;
+        QTest::newRow("loading under notices") << BlocStatus::initial << false << NotificationActions::Spinner;
+        QTest::newRow("loaded, no notice") << BlocStatus::success << true << NotificationActions::Empty;
+        QTest::newRow("loaded notices") << BlocStatus::success << false << NotificationActions::None;
+        QTest::newRow("failed, no notice") << BlocStatus::failure << true << NotificationActions::Failed;
+        QTest::newRow("failed under notices") << BlocStatus::failure << false << NotificationActions::None;
+    }
+
+    void theNotificationsPageShowsItsState()
+    {
+        QFETCH(BlocStatus, status);
+        QFETCH(bool, empty);
+        QFETCH(NotificationActions::View, view);
+        QCOMPARE(NotificationActions::viewFor(status, empty), view);
+    }
+
+    // A failed query yields no hits: "No users found", never an error of its own.
+    void theUserSearchShowsItsState_data()
+    {
+        QTest::addColumn<UserSearch::Phase>("phase");
+        QTest::addColumn<bool>("noUsers");
+        QTest::addColumn<UserSearch::Shown>("shown");
+        QTest::newRow("empty field or pending edits") << UserSearch::Empty << true << UserSearch::Nothing;
+        QTest::newRow("a query runs") << UserSearch::Searching << true << UserSearch::Spinner;
+        QTest::newRow("answered without hits") << UserSearch::Answered << true << UserSearch::NoUsers;
+        QTest::newRow("answered with hits") << UserSearch::Answered << false << UserSearch::Users;
+    }
+
+    void theUserSearchShowsItsState()
+    {
+        QFETCH(UserSearch::Phase, phase);
+        QFETCH(bool, noUsers);
+        QFETCH(UserSearch::Shown, shown);
+        QCOMPARE(UserSearch::shownFor(phase, noUsers), shown);
+    }
 
     void searchRepliesBecomeHits_data()
     {

@@ -61,6 +61,40 @@ private slots:
         QCOMPARE(searchedPaths(), QStringList{path});
     }
 
+    // What the area under the field shows once the service has answered.
+    void eachAnswerEndsInHitsOrNoUsersFound_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QJsonObject>("fault");
+        QTest::addColumn<UserSearch::Shown>("shown");
+        QTest::newRow("hits") << u"bru"_s << QJsonObject() << UserSearch::Users;
+        QTest::newRow("nobody") << u"zzzz"_s << QJsonObject() << UserSearch::NoUsers;
+        QTest::newRow("the service's error map")
+            << u"bru"_s << QJsonObject{{"status", 500}, {"body", QJsonObject{{"message", "NETWORK_ERROR"}}}}
+            << UserSearch::NoUsers;
+        QTest::newRow("an unreadable reply")
+            << u"bru"_s << QJsonObject{{"status", 200}, {"rawBody", "not json"}, {"contentType", "text/plain"}}
+            << UserSearch::NoUsers;
+    }
+
+    void eachAnswerEndsInHitsOrNoUsersFound()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QJsonObject, fault);
+        QFETCH(UserSearch::Shown, shown);
+        if (!fault.isEmpty()) {
+            fault.insert(u"method"_s, u"GET"_s);
+            fault.insert(u"path"_s, u"/user/search/"_s + typed);
+            fault.insert(u"times"_s, 1);
+            m_service.addFault(fault);
+        }
+        UserSearch search;
+        search.edit(typed);
+        QCOMPARE(search.shown(), UserSearch::Nothing);
+        QVERIFY(waitUntil([&search] { return search.phase() == UserSearch::Answered; }));
+        QCOMPARE(search.shown(), shown);
+    }
+
     // The hits name other people: the page's own log keeps debug lines only, and no reply body.
     void theLogKeepsNeitherRepliesNorInfoLines()
     {
