@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+class PagingZone;
+
 // What the notification views do (one instance for all of them): the page's opening, pull-to-refresh and paging
 // on the process-wide NotificationsBloc, the answers of a request item, the
 // click of an invitation item and its swipe to delete, each as the live channel
@@ -43,7 +45,7 @@ public:
     // The bell's popup opens: load the next page and mark all read.
     Q_INVOKABLE void openPopup() const;
     Q_INVOKABLE void refresh() const;
-    Q_INVOKABLE void scrolled(double position, double maxExtent) const;
+    Q_INVOKABLE void scrolled(double position, double maxExtent);
     Q_INVOKABLE void accept(const QString &senderId) const;
     Q_INVOKABLE void reject(const QString &senderId) const;
     Q_INVOKABLE void open(int type, const QString &path) const;
@@ -53,4 +55,7 @@ public:
 signals:
     void countChanged();
     void statusChanged();
+
+private:
+    PagingZone *m_paging;
 };
