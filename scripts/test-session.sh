@@ -15,8 +15,18 @@ export XDG_RUNTIME_DIR="$scratch/runtime"
 mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 eval "$(printf 'throwaway-test-password' | gnome-keyring-daemon --unlock --components=secrets --daemonize)"
-keyring_pid=${GNOME_KEYRING_PID:-$(pgrep -n -u "$(id -u)" gnome-keyring-d || true)}
 export GNOME_KEYRING_CONTROL
+# The unlocked daemon is the one that owns the secrets name on this private bus.
+# Waiting for it keeps the bus from starting a second, locked daemon for an
+# early client, and its pid is never the daemon of another session running
+# beside this one, so the clean-up ends only this session's keyring.
+for _ in $(seq 1 100); do
+  keyring_pid=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.secrets 2>/dev/null |
+    awk '/uint32/ { print $2 }' || true)
+  [ -n "$keyring_pid" ] && break
+  sleep 0.1
+done
 status=0
 "$@" || status=$?
 exit "$status"

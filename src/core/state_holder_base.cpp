@@ -120,6 +120,7 @@ void StateHolderBase::enqueue(const std::type_info &eventType, std::shared_ptr<c
         return;
     }
     if (found->second.transformer == EventTransformer::throttleDroppable && !passesThrottle(found->second)) {
+        emit eventDropped();
         return;
     }
     m_queue.append(QueuedEvent{std::type_index(eventType), std::move(event)});
@@ -168,6 +169,7 @@ void StateHolderBase::dispatch(const QueuedEvent &queued)
     case EventTransformer::throttleDroppable:
     case EventTransformer::droppable:
         if (!registration.running.isEmpty()) {
+            emit eventDropped();
             return;
         }
         break;

@@ -62,6 +62,9 @@ signals:
     void stateChanged();
     // A handler's coroutine returned.
     void handlerEnded();
+    // An event was dropped by its throttle's window or by a handler of its class
+    // still running.
+    void eventDropped();
 
 protected:
     // Starts one run of a handler with a type-erased event (the handler copies it).

@@ -233,6 +233,8 @@ private slots:
         ProbeHolder holder;
         auto clock = std::make_shared<ManualClock>();
         holder.setClock(clock);
+        // Every event that never started its handler is announced as dropped.
+        QSignalSpy dropped(&holder, &StateHolderBase::eventDropped);
         std::vector<std::unique_ptr<Gate>> gates;
         const auto finishAll = [&] {
             for (const auto &gate : gates) {
@@ -257,6 +259,7 @@ private slots:
 
         QCOMPARE(holder.started, started);
         QCOMPARE(holder.state().value, started.last());
+        QCOMPARE(dropped.count(), sent - started.size());
     }
 
     // The same steps as above with the plain drop-while-busy transformer: only a
@@ -280,6 +283,8 @@ private slots:
         ProbeHolder holder;
         auto clock = std::make_shared<ManualClock>();
         holder.setClock(clock);
+        // Every event that never started its handler is announced as dropped.
+        QSignalSpy dropped(&holder, &StateHolderBase::eventDropped);
         std::vector<std::unique_ptr<Gate>> gates;
         const auto finishAll = [&] {
             for (const auto &gate : gates) {
@@ -304,6 +309,7 @@ private slots:
 
         QCOMPARE(holder.started, started);
         QCOMPARE(holder.state().value, started.last());
+        QCOMPARE(dropped.count(), sent - started.size());
     }
 
     void concurrentHandlersOverlap()

@@ -16,6 +16,8 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 // An ApplicationWindow's items are not all under its content item, and the
@@ -171,10 +173,22 @@ QQuickItem *Journey::find(const QString &objectName, int timeoutMs) const
     return waitUntil(shown, timeoutMs) ? found : nullptr;
 }
 
+bool Journey::waitForSettledPopups(QQuickWindow *window, int timeoutMs)
+{
+    const auto settled = [window] {
+        const QList<QObject *> objects = window ? window->findChildren<QObject *>() : QList<QObject *>();
+        return std::none_of(objects.begin(), objects.end(), [](const QObject *object) {
+            return object->inherits("QQuickPopup") &&
+                   object->property("visible").toBool() != object->property("opened").toBool();
+        });
+    };
+    return waitUntil(settled, timeoutMs);
+}
+
 bool Journey::click(const QString &objectName)
 {
     QQuickItem *item = find(objectName);
-    if (!item)
+    if (!item || !waitForSettledPopups(window()))
         return false;
     const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     QTest::mouseClick(window(), Qt::LeftButton, {}, centre);

@@ -55,7 +55,12 @@ public:
 
     // The visible item with that objectName, waiting up to 10 s; nullptr when none shows up.
     QQuickItem *find(const QString &objectName, int timeoutMs = 10000) const;
+    // Clicks the item's centre once every dialog has finished opening or closing.
     bool click(const QString &objectName);
+    // Waits until no popup of the window is still opening or closing: a press
+    // during those transitions misses the dialog's buttons or, while a dialog
+    // closes, never reaches what lies behind it.
+    static bool waitForSettledPopups(QQuickWindow *window, int timeoutMs = 5000);
     // Moves the pointer over the item's centre.
     bool hover(const QString &objectName);
     // Turns the mouse wheel over the item; positive steps scroll down (towards the end).

@@ -80,6 +80,10 @@ private slots:
         QVERIFY(journey.find(QStringLiteral("activeLanControls")));
         QVERIFY(journey.find(QStringLiteral("menuLanBadge")));
         QVERIFY(journey.hover(QStringLiteral("sideMenuBox")));
+        // The copy button is pressed where it rests once the menu has unfolded.
+        QQuickItem *menu = journey.find(QStringLiteral("sideMenuBox"));
+        QVERIFY(menu);
+        QTRY_COMPARE(menu->width(), 250.0);
         QQuickItem *menuAddress = journey.find(QStringLiteral("menuLanIp"));
         QVERIFY(menuAddress);
         QCOMPARE(menuAddress->property("text").toString(), address);

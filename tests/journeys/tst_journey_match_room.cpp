@@ -117,7 +117,7 @@ QList<QPair<QString, QColor>> colouredRuns(QQuickItem *field)
 bool clickNamed(QQuickWindow *window, const QString &name)
 {
     QQuickItem *item = waitForItem(window, name);
-    if (!item)
+    if (!item || !Journey::waitForSettledPopups(window))
         return false;
     QTest::mouseClick(window, Qt::LeftButton, {},
                       item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
@@ -318,6 +318,7 @@ private slots:
                 carlaBlock = item;
         }
         QVERIFY(carlaBlock);
+        QVERIFY(Journey::waitForSettledPopups(window));
         QTest::mouseClick(window, Qt::LeftButton, {},
                           carlaBlock->mapToScene(QPointF(carlaBlock->width() / 2, carlaBlock->height() / 2)).toPoint());
         QVERIFY(waitForText(window, textOf("MATCH.BLOCK_USER_QUESTION")));
@@ -337,6 +338,7 @@ private slots:
                 brunoBlock = item;
         }
         QVERIFY(brunoBlock);
+        QVERIFY(Journey::waitForSettledPopups(window));
         QTest::mouseClick(window, Qt::LeftButton, {},
                           brunoBlock->mapToScene(QPointF(brunoBlock->width() / 2, brunoBlock->height() / 2)).toPoint());
         QVERIFY(answerYes(window));
@@ -438,6 +440,7 @@ private slots:
         QVERIFY(waitForItem(window, "guestOwnerCard"));
         QVERIFY(waitForText(window, textOf("MATCH.NO_JOINED_USERS")));
         journey.screenshot("guest-view");
+        QVERIFY(Journey::waitForSettledPopups(window));
         QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(5, 5));
         QVERIFY(waitUntil([&] { return !present(window, "matchGuestView"); }, 5000));
         journey.screenshot("join-button");

@@ -5,6 +5,7 @@
 #include "live/sockets_service.h"
 #include "shell/locator_registration.h"
 #include "state/message_bloc.h"
+#include "ui/components/paging_zone.h"
 
 #include <QVariantMap>
 
@@ -23,6 +24,12 @@ DirectChatController::DirectChatController(QObject *parent)
 DirectChatController::DirectChatController(Command command, QObject *parent)
     : QObject(parent)
     , m_command(std::move(command))
+    , m_paging(new PagingZone(
+          [this] {
+              if (m_bloc)
+                  m_bloc->fetch(m_room, ChatMessageType::user);
+          },
+          this))
 {
 }
 
@@ -95,6 +102,7 @@ void DirectChatController::openRoom(const QString &room)
 {
     m_room = room;
     m_bloc = new MessageBloc(this);
+    m_paging->follow(m_bloc);
     connect(m_bloc, &StateHolderBase::stateChanged, this, &DirectChatController::historyChanged);
     m_bloc->fetch(room, ChatMessageType::user);
     m_rows = new ChatHistoryRows(this);
@@ -115,6 +123,7 @@ void DirectChatController::closeRoom(bool announce)
     m_bloc->disconnect(this);
     m_bloc->deleteLater();
     m_bloc = nullptr;
+    m_paging->follow(nullptr);
     ChatHistoryRows *rows = m_rows;
     m_rows = nullptr;
     m_room.clear();
@@ -127,8 +136,7 @@ void DirectChatController::closeRoom(bool announce)
 
 void DirectChatController::scrolled(double offset, double maximumExtent)
 {
-    if (m_bloc && maximumExtent > 0 && offset >= 0.9 * maximumExtent)
-        m_bloc->fetch(m_room, ChatMessageType::user);
+    m_paging->scrolled(offset, maximumExtent);
 }
 
 void DirectChatController::setLookup(Lookup lookup)

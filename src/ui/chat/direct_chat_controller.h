@@ -11,6 +11,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class MessageBloc;
+class PagingZone;
 
 // One direct conversation on screen: finds the friendship (its id is the room),
 // closes the room's desktop notification, then owns the room's own message
@@ -85,6 +86,7 @@ private:
     QString m_room;
     MessageBloc *m_bloc = nullptr;
     ChatHistoryRows *m_rows = nullptr;
+    PagingZone *m_paging;
     // Counts the users asked for: a lookup for an earlier one is dropped.
     quint64 m_generation = 0;
 };

@@ -3,6 +3,7 @@
 #include "models/user.h"
 #include "shell/service_locator.h"
 #include "state/friendships_bloc.h"
+#include "ui/components/paging_zone.h"
 
 #include <cmath>
 
@@ -14,7 +15,9 @@ FriendsGridController::FriendsGridController(QObject *parent)
 FriendsGridController::FriendsGridController(FriendshipsBloc &friendships, QObject *parent)
     : QObject(parent)
     , m_friendships(&friendships)
+    , m_paging(new PagingZone([this] { m_friendships->load(false); }, this))
 {
+    m_paging->follow(m_friendships);
     connect(m_friendships, &StateHolderBase::stateChanged, this, &FriendsGridController::viewChanged);
 }
 
@@ -64,8 +67,7 @@ void FriendsGridController::refresh()
 void FriendsGridController::scrolled(double offset, double maximumExtent)
 {
     // A grid that does not scroll asks for nothing (its layout moves the position too).
-    if (maximumExtent > 0 && offset >= 0.9 * maximumExtent)
-        m_friendships->load(false);
+    m_paging->scrolled(offset, maximumExtent);
 }
 
 QVariant FriendsGridController::chatUserOf(const QString &id, const QString &name, const QString &thumb,

@@ -8,6 +8,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class FriendshipsBloc;
+class PagingZone;
 
 // The friends grid over the process-wide friends holder: which state to draw,
 // the grid's columns, paging near the end and the refresh that starts over.
@@ -55,4 +56,5 @@ signals:
 
 private:
     FriendshipsBloc *m_friendships;
+    PagingZone *m_paging;
 };

@@ -5,6 +5,7 @@
 #include "shell/service_locator.h"
 #include "state/notifications_bloc.h"
 #include "ui/chat/invoke_live_command.h"
+#include "ui/components/paging_zone.h"
 
 #include <QUrl>
 #include <QVariantMap>
@@ -29,7 +30,9 @@ void answerRequest(const QString &command, const QString &senderId)
 
 NotificationActions::NotificationActions(QObject *parent)
     : QObject(parent)
+    , m_paging(new PagingZone([] { notificationsHolder().load(false); }, this))
 {
+    m_paging->follow(&notificationsHolder());
     connect(&notificationsHolder(), &NotificationsBloc::stateChanged, this, &NotificationActions::viewChanged);
     connect(notificationsHolder().data(), &RecordListModel::countChanged, this, &NotificationActions::viewChanged);
 }
@@ -59,7 +62,7 @@ NotificationActions::View NotificationActions::viewFor(BlocStatus status, bool e
 
 bool NotificationActions::isBottom(double position, double maxExtent)
 {
-    return maxExtent > 0 && position >= maxExtent * 0.9;
+    return PagingZone::reached(position, maxExtent);
 }
 
 QString NotificationActions::targetOf(int type, const QString &path)
@@ -88,10 +91,9 @@ void NotificationActions::refresh() const
     notificationsHolder().load(true);
 }
 
-void NotificationActions::scrolled(double position, double maxExtent) const
+void NotificationActions::scrolled(double position, double maxExtent)
 {
-    if (isBottom(position, maxExtent))
-        notificationsHolder().load(false);
+    m_paging->scrolled(position, maxExtent);
 }
 
 void NotificationActions::accept(const QString &senderId) const

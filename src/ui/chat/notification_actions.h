@@ -7,6 +7,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+class PagingZone;
+
 // What the notification views do (one instance for all of them): the page's opening, pull-to-refresh and paging
 // on the process-wide NotificationsBloc, the answers of a request item and the
 // click of an invitation item, each as the live channel command or the
@@ -49,11 +51,14 @@ public:
     // The bell's popup opens: load the next page and mark all read.
     Q_INVOKABLE void openPopup() const;
     Q_INVOKABLE void refresh() const;
-    Q_INVOKABLE void scrolled(double position, double maxExtent) const;
+    Q_INVOKABLE void scrolled(double position, double maxExtent);
     Q_INVOKABLE void accept(const QString &senderId) const;
     Q_INVOKABLE void reject(const QString &senderId) const;
     Q_INVOKABLE void open(int type, const QString &path) const;
 
 signals:
     void viewChanged();
+
+private:
+    PagingZone *m_paging;
 };

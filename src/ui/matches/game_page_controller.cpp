@@ -6,6 +6,7 @@
 #include "shell/router.h"
 #include "shell/service_locator.h"
 #include "state/platform_game_matches_bloc.h"
+#include "ui/components/paging_zone.h"
 
 #include <QPointer>
 
@@ -26,7 +27,9 @@ GamePageController::GamePageController(QObject *parent)
 GamePageController::GamePageController(PlatformGameMatchesBloc &bloc, QObject *parent)
     : QObject(parent)
     , m_bloc(bloc)
+    , m_paging(new PagingZone([this] { loadPage(); }, this))
 {
+    m_paging->follow(&m_bloc);
     m_waitingForReset = m_bloc.status() != BlocStatus::initial || m_bloc.gameMatches()->rowCount() > 0;
     connect(&m_bloc, &StateHolderBase::stateChanged, this, [this] {
         if (m_waitingForReset && m_bloc.status() == BlocStatus::initial && m_bloc.gameMatches()->rowCount() == 0)
@@ -99,8 +102,7 @@ GamePageController::Matches GamePageController::shownFor(bool waitingForReset, B
 
 void GamePageController::scrolled(double offset, double maxOffset)
 {
-    if (maxOffset > 0 && offset >= 0.9 * maxOffset)
-        loadPage();
+    m_paging->scrolled(offset, maxOffset);
 }
 
 void GamePageController::openMatch(const QString &matchId)

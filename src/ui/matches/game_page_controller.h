@@ -8,6 +8,7 @@
 #include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 
+class PagingZone;
 class PlatformGameMatchesBloc;
 
 // The game page: reads the game's cached row (fetched and stored when missing),
@@ -72,6 +73,7 @@ private:
     void loadPage();
 
     PlatformGameMatchesBloc &m_bloc;
+    PagingZone *m_paging;
     int m_platform = 0;
     QString m_game;
     bool m_gameLoaded = false;

@@ -13,6 +13,7 @@
 #include "state/matches_bloc.h"
 #include "state/message_bloc.h"
 #include "state/user_bloc.h"
+#include "ui/components/paging_zone.h"
 #include "ui/components/toasts.h"
 #include "ui/matches/match_edit_form.h"
 
@@ -58,7 +59,14 @@ MatchRoomController::MatchRoomController(MatchesBloc &matches, MessageBloc &mess
     , m_subscriber(std::move(subscriber))
     , m_joiner(std::move(joiner))
     , m_rows(new ChatHistoryRows(this))
+    , m_paging(new PagingZone(
+          [this] {
+              if (m_roomOpen)
+                  m_messageBloc.fetch(m_matchId, ChatMessageType::match);
+          },
+          this))
 {
+    m_paging->follow(&m_messageBloc);
     m_rows->setSourceModel(m_messageBloc.roomMessages());
     m_rows->setOwnUserId(m_user.userId());
     connect(&m_user, &StateHolderBase::stateChanged, this, [this] {
@@ -242,10 +250,9 @@ MatchRoomController::Chat MatchRoomController::chatFor(bool roomOpen, BlocStatus
 
 void MatchRoomController::scrolled(double offset, double maximumExtent)
 {
-    const bool nearOldest = maximumExtent > 0 && offset >= 0.9 * maximumExtent;
+    const bool nearOldest = PagingZone::reached(offset, maximumExtent);
     DebugOutput::write(QStringLiteral("Is bottom: ") + (nearOldest ? QStringLiteral("true") : QStringLiteral("false")));
-    if (m_roomOpen && nearOldest)
-        m_messageBloc.fetch(m_matchId, ChatMessageType::match);
+    m_paging->scrolled(offset, maximumExtent);
 }
 
 void MatchRoomController::join()

@@ -18,6 +18,7 @@
 class LiveEventSubscription;
 class MatchesBloc;
 class MessageBloc;
+class PagingZone;
 class UserBloc;
 struct MatchWithGame;
 
@@ -160,6 +161,7 @@ private:
     // "disconnected_socket" and "connected_socket" while the room is open.
     std::vector<std::unique_ptr<LiveEventSubscription>> m_connectionEvents;
     ChatHistoryRows *m_rows;
+    PagingZone *m_paging;
     bool m_joining = false;
     bool m_joinFailed = false;
 };

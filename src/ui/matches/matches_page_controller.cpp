@@ -3,6 +3,7 @@
 #include "shell/router.h"
 #include "shell/service_locator.h"
 #include "state/matches_bloc.h"
+#include "ui/components/paging_zone.h"
 
 MatchesPageController::MatchesPageController(QObject *parent)
     : MatchesPageController(ServiceLocator::instance().get<MatchesBloc>(), parent)
@@ -12,7 +13,9 @@ MatchesPageController::MatchesPageController(QObject *parent)
 MatchesPageController::MatchesPageController(MatchesBloc &matches, QObject *parent)
     : QObject(parent)
     , m_matches(matches)
+    , m_paging(new PagingZone([this] { m_matches.loadNextPage(); }, this))
 {
+    m_paging->follow(&m_matches);
     m_retry.setSingleShot(true);
     m_retry.setInterval(int(StateHolderBase::throttleWindowMilliseconds) * 2);
     connect(&m_retry, &QTimer::timeout, this, &MatchesPageController::follow);
@@ -77,8 +80,7 @@ void MatchesPageController::selectType(int type)
 
 void MatchesPageController::scrolled(double offset, double maxOffset)
 {
-    if (maxOffset > 0 && offset >= 0.9 * maxOffset)
-        m_matches.loadNextPage();
+    m_paging->scrolled(offset, maxOffset);
 }
 
 void MatchesPageController::refresh()

@@ -8,6 +8,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class MatchesBloc;
+class PagingZone;
 
 // The match list page over MatchesBloc: decides what the list body shows, loads
 // the selected tab while it is still initial, pages at 90 % of a scrollable
@@ -55,4 +56,5 @@ private:
 
     MatchesBloc &m_matches;
     QTimer m_retry;
+    PagingZone *m_paging;
 };

@@ -1,0 +1,138 @@
+#include "api/blocking_wait.h"
+#include "cache/repository_manager.h"
+#include "core/manual_clock.h"
+#include "state/matches_bloc.h"
+#include "state/service_session.h"
+#include "state/wait_until.h"
+#include "ui/matches/matches_page_controller.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+#include <QUrlQuery>
+
+namespace {
+
+qsizetype listed(const MatchesBloc &bloc)
+{
+    const LoadedMatches *tab = bloc.state().tab(MatchesFilterType::all);
+    return tab && tab->status == BlocStatus::success ? tab->matches.size() : -1;
+}
+
+QString listedAt(const MatchesBloc &bloc, qsizetype index)
+{
+    return bloc.state().tab(MatchesFilterType::all)->matches.items().at(index).match.id;
+}
+
+} // namespace
+
+// The match list page's paging over the real holder, the stand-in service and
+// the cache; the holder's throttle runs on a manual clock.
+class TestMatchesPageController : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY2(m_session.start(), qPrintable(m_session.errorText())); }
+
+    void init()
+    {
+        m_session.reset();
+        m_session.signIn(QStringLiteral("ana"));
+        blockingWait(RepositoryManager::instance().clearAllData());
+        addMatches(22);
+        m_clock = std::make_shared<ManualClock>(1'700'000'000'000);
+    }
+
+    // The throttle drops a scroll that reaches the end within its window or while
+    // a page loads; the list resting there sends no further scroll, yet the next
+    // page follows.
+    void aDroppedAskIsMadeAgainWhileTheListRestsAtItsEnd_data()
+    {
+        QTest::addColumn<bool>("whileAPageLoads");
+        QTest::newRow("within the throttle's window") << false;
+        QTest::newRow("while a page loads") << true;
+    }
+
+    void aDroppedAskIsMadeAgainWhileTheListRestsAtItsEnd()
+    {
+        QFETCH(bool, whileAPageLoads);
+        MatchesBloc bloc;
+        bloc.setClock(m_clock);
+        MatchesPageController page(bloc, nullptr);
+        QVERIFY(waitUntil([&bloc] { return listed(bloc) == 10; }));
+        m_session.server().clearRequests();
+
+        int asks = 1;
+        if (whileAPageLoads) {
+            m_clock->advance(200);
+            page.scrolled(950, 1000);
+            ++asks;
+        }
+        m_clock->advance(whileAPageLoads ? 200 : 0);
+        page.scrolled(1000, 1000);
+
+        QVERIFY(waitWhileTheClockRuns([this, asks] { return m_session.requestCount("GET", "/match/player-matches") == asks; }));
+        QVERIFY(waitWhileTheClockRuns([&bloc, asks] { return listed(bloc) > 10 * asks; }));
+        QCOMPARE(lastCursorAsked(), listedAt(bloc, 10 * asks - 1));
+    }
+
+    void aListThatLeftTheZoneAsksNoMore()
+    {
+        MatchesBloc bloc;
+        bloc.setClock(m_clock);
+        MatchesPageController page(bloc, nullptr);
+        QVERIFY(waitUntil([&bloc] { return listed(bloc) == 10; }));
+        m_session.server().clearRequests();
+
+        page.scrolled(1000, 1000);
+        page.scrolled(100, 1000);
+        m_clock->advance(200);
+        waitUntil([] { return false; }, 500);
+        QCOMPARE(m_session.requestCount("GET", "/match/player-matches"), 0);
+    }
+
+private:
+    // Waits with the holder's clock keeping pace with the loop.
+    template <typename Condition> bool waitWhileTheClockRuns(Condition condition)
+    {
+        return waitUntil([this, condition] {
+            m_clock->advance(5);
+            return condition();
+        });
+    }
+
+    QString lastCursorAsked()
+    {
+        QString cursor;
+        for (const QJsonValue &request : m_session.server().requests()) {
+            if (request.toObject().value("path").toString() == QStringLiteral("/match/player-matches"))
+                cursor = QUrlQuery(request.toObject().value("query").toString()).queryItemValue("cursor");
+        }
+        return cursor;
+    }
+
+    void addMatches(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const QJsonObject body{
+                {"title", QStringLiteral("Extra %1").arg(i)},
+                {"description", ""},
+                {"date", QStringLiteral("2031-01-01T10:%1:00.000Z").arg(i, 2, 10, QLatin1Char('0'))},
+                {"inviteds", QJsonArray{}},
+                {"game", 3498},
+                {"platform", 4},
+                {"duration", 30},
+                {"lanEnabled", false}};
+            const QJsonObject reply =
+                m_session.server().call("POST", "/match/create", body, m_session.token()).toObject();
+            QVERIFY2(reply.contains("_id"), qPrintable(QJsonDocument(reply).toJson()));
+        }
+        m_session.server().clearRequests();
+    }
+
+    ServiceSession m_session;
+    std::shared_ptr<ManualClock> m_clock;
+};
+
+QTEST_GUILESS_MAIN(TestMatchesPageController)
+#include "tst_matches_page_controller.moc"
