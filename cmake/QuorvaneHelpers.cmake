@@ -21,11 +21,13 @@ function(quorvane_shared_test_source library)
   set_property(GLOBAL PROPERTY "QUORVANE_SHARED_TEST_SOURCE:${absolute}" ${library})
 endfunction()
 
-# quorvane_test(<name> SOURCES ... DEPENDS ... [ENVIRONMENT k=v ...] [TIMEOUT s]):
-# one QtTest executable registered with CTest. Tests run with the source tree's
+# quorvane_test(<name> SOURCES ... DEPENDS ... [ENVIRONMENT k=v ...] [TIMEOUT s]
+#               [ZONES <suffix>=<time zone> ...]):
+# one QtTest executable registered with CTest; with ZONES it runs once per
+# time zone, as <name>_<suffix>. Tests run with the source tree's
 # test data in QUORVANE_TEST_DATA and the offscreen platform.
 function(quorvane_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPENDS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPENDS;ENVIRONMENT;ZONES" ${ARGN})
   # A peer or fixture that many tests share is compiled once, in its own
   # library (quorvane_shared_test_source), and linked instead.
   set(own_sources "")
@@ -43,12 +45,20 @@ function(quorvane_test name)
   target_compile_options(${name} PRIVATE -Wall -Wextra)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_DEPENDS})
-  add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUORVANE_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data;${ARG_ENVIRONMENT}")
+  set(environment "QT_QPA_PLATFORM=offscreen;QUORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUORVANE_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data;${ARG_ENVIRONMENT}")
+  if(NOT ARG_ZONES)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}")
+  endif()
+  foreach(zone IN LISTS ARG_ZONES)
+    string(REGEX REPLACE "=.*" "" suffix "${zone}")
+    string(REGEX REPLACE "^[^=]*=" "" tz "${zone}")
+    add_test(NAME ${name}_${suffix} COMMAND ${name})
+    set_tests_properties(${name}_${suffix} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment};TZ=${tz}")
+  endforeach()
 endfunction()
 
 # quorvane_compile_in_batches(<target>): compiles the target's .cpp files of
