@@ -133,7 +133,7 @@ function(quorvane_make_batches target)
     list(APPEND batches "${batch}")
     # Each source is still included exactly once: the warning about types of
     # an anonymous namespace in an included file is meant for headers.
-    set_source_files_properties("${batch}" TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+    set_source_files_properties("${batch}" TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     math(EXPR number "${number} + 1")
   endwhile()
   set_source_files_properties(${batched} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
