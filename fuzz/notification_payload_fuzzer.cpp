@@ -5,7 +5,7 @@
 // no reader tried before its own takes, so a click opens the page of its kind.
 // A refused payload is refused with TypeError, RangeError or ArgumentError.
 
-#include "cache/match_data.h"
+#include "cache/records/match_data.h"
 #include "core/failures.h"
 #include "core/strict_json.h"
 #include "fuzz_check.h"

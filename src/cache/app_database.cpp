@@ -1,7 +1,7 @@
 #include "cache/app_database.h"
 
 #include "cache/app_database_manager.h"
-#include "cache/custom_value_serializer.h"
+#include "cache/sql/custom_value_serializer.h"
 #include "core/app_paths.h"
 #include "core/debug_output.h"
 #include "core/failures.h"

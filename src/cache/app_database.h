@@ -1,18 +1,18 @@
 #pragma once
 
-#include "cache/attachment_table.h"
-#include "cache/chat_message_table.h"
-#include "cache/conversation_table.h"
-#include "cache/database_connection.h"
-#include "cache/friendship_table.h"
-#include "cache/game_table.h"
-#include "cache/live_query.h"
-#include "cache/match_table.h"
-#include "cache/notification_table.h"
-#include "cache/notifications_config_table.h"
-#include "cache/select_query.h"
-#include "cache/table_statements.h"
-#include "cache/user_table.h"
+#include "cache/records/attachment_table.h"
+#include "cache/records/chat_message_table.h"
+#include "cache/records/conversation_table.h"
+#include "cache/sql/database_connection.h"
+#include "cache/records/friendship_table.h"
+#include "cache/records/game_table.h"
+#include "cache/sql/live_query.h"
+#include "cache/records/match_table.h"
+#include "cache/records/notification_table.h"
+#include "cache/records/notifications_config_table.h"
+#include "cache/sql/select_query.h"
+#include "cache/sql/table_statements.h"
+#include "cache/records/user_table.h"
 
 #include <QCoroTask>
 #include <memory>

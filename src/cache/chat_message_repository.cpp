@@ -2,9 +2,9 @@
 
 #include "cache/app_database_manager.h"
 #include "cache/cache_log.h"
-#include "cache/companion_converters.h"
+#include "cache/records/companion_converters.h"
 #include "cache/repository_support.h"
-#include "cache/storage_rules.h"
+#include "cache/sql/storage_rules.h"
 #include "cache/user_chats_follower.h"
 #include "models/enumerations.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "cache/app_database.h"
-#include "cache/conversation_companion.h"
-#include "cache/conversation_data.h"
+#include "cache/records/conversation_companion.h"
+#include "cache/records/conversation_data.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -2,8 +2,8 @@
 
 #include "api/friendship_service.h"
 #include "cache/app_database.h"
-#include "cache/friendship_companion.h"
-#include "cache/friendship_data.h"
+#include "cache/records/friendship_companion.h"
+#include "cache/records/friendship_data.h"
 #include "cache/repository_clock.h"
 #include "core/secure_store.h"
 

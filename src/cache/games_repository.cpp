@@ -1,7 +1,7 @@
 #include "cache/games_repository.h"
 
 #include "cache/app_database_manager.h"
-#include "cache/companion_converters.h"
+#include "cache/records/companion_converters.h"
 #include "cache/repository_support.h"
 #include "core/debug_output.h"
 #include "core/logger.h"

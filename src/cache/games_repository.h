@@ -2,8 +2,8 @@
 
 #include "api/games_service.h"
 #include "cache/app_database.h"
-#include "cache/game_companion.h"
-#include "cache/game_data.h"
+#include "cache/records/game_companion.h"
+#include "cache/records/game_data.h"
 #include "cache/repository_clock.h"
 
 #include <QCoroTask>

@@ -2,7 +2,7 @@
 
 #include "cache/app_database_manager.h"
 #include "cache/freshness.h"
-#include "cache/match_converter.h"
+#include "cache/records/match_converter.h"
 #include "cache/repository_support.h"
 
 namespace {

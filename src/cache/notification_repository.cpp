@@ -1,8 +1,8 @@
 #include "cache/notification_repository.h"
 
 #include "cache/cache_log.h"
-#include "cache/companion_converters.h"
-#include "cache/storage_rules.h"
+#include "cache/records/companion_converters.h"
+#include "cache/sql/storage_rules.h"
 
 namespace {
 

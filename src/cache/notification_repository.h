@@ -2,9 +2,9 @@
 
 #include "api/notifications_service.h"
 #include "cache/app_database.h"
-#include "cache/live_list.h"
-#include "cache/notification_companion.h"
-#include "cache/notification_details.h"
+#include "cache/sql/live_list.h"
+#include "cache/records/notification_companion.h"
+#include "cache/records/notification_details.h"
 #include "cache/repository_clock.h"
 #include "cache/user_repository.h"
 #include "core/logger.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cache/query_result.h"
+#include "cache/sql/query_result.h"
 
 #include <QList>
 #include <QSet>

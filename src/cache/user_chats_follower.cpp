@@ -1,6 +1,6 @@
 #include "cache/user_chats_follower.h"
 
-#include "cache/live_query.h"
+#include "cache/sql/live_query.h"
 
 UserChatsFollower::UserChatsFollower(LiveList<UserChat> *list, LiveQuery *query, Builder builder)
     : QObject(list), m_list(list), m_builder(std::move(builder))

@@ -2,7 +2,7 @@
 
 #include "api/user_service.h"
 #include "cache/app_database_manager.h"
-#include "cache/companion_converters.h"
+#include "cache/records/companion_converters.h"
 #include "cache/freshness.h"
 #include "cache/repository_support.h"
 

@@ -2,8 +2,8 @@
 
 #include "cache/app_database.h"
 #include "cache/repository_clock.h"
-#include "cache/user_companion.h"
-#include "cache/user_data.h"
+#include "cache/records/user_companion.h"
+#include "cache/records/user_data.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "live/notification_click_handler.h"
 
-#include "cache/match_data.h"
+#include "cache/records/match_data.h"
 #include "cache/repository_manager.h"
 #include "core/logger.h"
 #include "core/strict_json.h"

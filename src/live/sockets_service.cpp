@@ -1,8 +1,8 @@
 #include "live/sockets_service.h"
 
 #include "api/live_channel_logger.h"
-#include "cache/companion_converters.h"
-#include "cache/match_converter.h"
+#include "cache/records/companion_converters.h"
+#include "cache/records/match_converter.h"
 #include "cache/repository_manager.h"
 #include "core/configuration.h"
 #include "core/logger.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cache/chat_message_with_user.h"
+#include "cache/records/chat_message_with_user.h"
 #include "state/record_list_model.h"
 
 // One row per message with its author.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cache/user_chat.h"
+#include "cache/records/user_chat.h"
 #include "models/enumerations.h"
 #include "state/shared_records.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cache/live_list.h"
+#include "cache/sql/live_list.h"
 #include "core/failures.h"
 #include "core/signal_wait.h"
 #include "core/stream.h"

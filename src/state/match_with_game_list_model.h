@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cache/match_with_game.h"
+#include "cache/records/match_with_game.h"
 #include "state/record_list_model.h"
 
 #include <QVariantMap>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cache/match_with_game.h"
+#include "cache/records/match_with_game.h"
 #include "models/enumerations.h"
 #include "models/match_requests.h"
 

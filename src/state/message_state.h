@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cache/chat_message_with_user.h"
+#include "cache/records/chat_message_with_user.h"
 #include "models/enumerations.h"
 #include "state/shared_records.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cache/notification_details.h"
+#include "cache/records/notification_details.h"
 #include "state/record_list_model.h"
 
 // One row per notification with its sender.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cache/notification_details.h"
+#include "cache/records/notification_details.h"
 #include "models/enumerations.h"
 #include "state/shared_records.h"
 

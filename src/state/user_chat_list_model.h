@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cache/user_chat.h"
+#include "cache/records/user_chat.h"
 #include "state/record_list_model.h"
 
 // One row per direct chat.

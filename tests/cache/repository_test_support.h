@@ -11,7 +11,7 @@
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QTimer>
-#include "cache/live_list.h"
+#include "cache/sql/live_list.h"
 #include <QJsonObject>
 #include <QStringList>
 #include <QUrlQuery>

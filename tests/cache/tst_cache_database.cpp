@@ -1,6 +1,6 @@
 #include "cache/app_database.h"
 #include "cache/app_database_manager.h"
-#include "cache/storage_rules.h"
+#include "cache/sql/storage_rules.h"
 #include "core/app_paths.h"
 #include "core/debug_output.h"
 #include "core/failures.h"

@@ -1,5 +1,5 @@
 #include "cache/app_database.h"
-#include "cache/database_server.h"
+#include "cache/sql/database_server.h"
 #include "core/failures.h"
 #include "core/name_registry.h"
 #include "test_await.h"

@@ -1,6 +1,6 @@
 #include "cache/chat_message_repository.h"
 #include "cache/cache_log.h"
-#include "cache/companion_converters.h"
+#include "cache/records/companion_converters.h"
 #include "cache/match_repository.h"
 #include "cache/notification_repository.h"
 #include "cache/repository_test_support.h"

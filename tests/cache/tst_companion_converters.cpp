@@ -1,5 +1,5 @@
-#include "cache/companion_converters.h"
-#include "cache/match_converter.h"
+#include "cache/records/companion_converters.h"
+#include "cache/records/match_converter.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,5 +1,5 @@
 #include "cache/chat_message_repository.h"
-#include "cache/companion_converters.h"
+#include "cache/records/companion_converters.h"
 #include "cache/repository_test_support.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "cache/match_converter.h"
+#include "cache/records/match_converter.h"
 #include "cache/match_repository.h"
 #include "cache/repository_test_support.h"
 

@@ -1,5 +1,5 @@
 #include "cache/repository_manager.h"
-#include "cache/sql_statement.h"
+#include "cache/sql/sql_statement.h"
 #include "core/secure_store.h"
 #include "i18n/translation_provider.h"
 #include "journeys/journey.h"

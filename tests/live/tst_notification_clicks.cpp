@@ -1,4 +1,4 @@
-#include "cache/match_data.h"
+#include "cache/records/match_data.h"
 #include "cache/repository_manager.h"
 #include "core/configuration.h"
 #include "core/debug_output.h"

@@ -1,5 +1,5 @@
 #include "cache/repository_manager.h"
-#include "cache/select_query.h"
+#include "cache/sql/select_query.h"
 #include "core/configuration.h"
 #include "core/debug_output.h"
 #include "core/moment.h"

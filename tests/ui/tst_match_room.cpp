@@ -1,5 +1,5 @@
-#include "cache/game_companion.h"
-#include "cache/match_companion.h"
+#include "cache/records/game_companion.h"
+#include "cache/records/match_companion.h"
 #include "cache/repository_manager.h"
 #include "core/configuration.h"
 #include "core/failures.h"

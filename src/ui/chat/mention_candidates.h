@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cache/user_data.h"
+#include "cache/records/user_data.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "ui/matches/match_edit_form.h"
 
 #include "api/match_service.h"
-#include "cache/match_converter.h"
+#include "cache/records/match_converter.h"
 #include "cache/repository_manager.h"
 #include "core/debug_output.h"
 #include "i18n/translation_provider.h"

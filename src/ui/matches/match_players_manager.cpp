@@ -1,7 +1,7 @@
 #include "ui/matches/match_players_manager.h"
 
 #include "api/match_service.h"
-#include "cache/match_converter.h"
+#include "cache/records/match_converter.h"
 #include "cache/repository_manager.h"
 #include "i18n/translation_provider.h"
 #include "ui/components/handle_api_error_toast.h"

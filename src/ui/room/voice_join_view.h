@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cache/match_data.h"
+#include "cache/records/match_data.h"
 #include "core/logger.h"
 
 #include <QCoroTask>

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "cache/sql/column_values.h"
+#include "cache/sql/value_serializer.h"
+#include "core/moment.h"
+#include "models/enumerations.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// A row of the "attachment" table (attachments of chat messages (declared, not yet written by the client)):
+// one field per column, in column order; compared field by field.
+struct AttachmentData {
+    QString id{};
+    QString message{};
+    std::optional<QString> thumb{};
+    QString file{};
+    AttachmentType type{};
+    Moment createdAt{};
+    std::optional<Moment> updatedAt{};
+
+    // Every column with its stored value; a NULL column whose field is none is left out.
+    ColumnValues toColumns() const;
+    // The JSON form, every field under its row field name (a none field as null).
+    QJsonObject toJson(const ValueSerializer &serializer = ValueSerializer::defaultSerializer()) const;
+    // "AttachmentData(field: value, ...)"
+    QString toString() const;
+
+    bool operator==(const AttachmentData &) const = default;
+};
+
+size_t qHash(const AttachmentData &row, size_t seed = 0);

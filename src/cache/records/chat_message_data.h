@@ -1,0 +1,38 @@
+#pragma once
+
+#include "cache/sql/column_values.h"
+#include "cache/sql/value_serializer.h"
+#include "core/moment.h"
+#include "models/enumerations.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// A row of the "chat_message" table (the messages of direct and match chats, pending ones included): one
+// field per column, in column order; compared field by field.
+struct ChatMessageData {
+    QString id{};
+    ChatMessageStatus status{};
+    QString content{};
+    QString conversation{};
+    QString creator{};
+    Moment date{};
+    std::optional<Moment> updatedAt{};
+    std::optional<QString> parentMessage{};
+    ChatMessageType type{};
+    bool pending{};
+
+    // Every column with its stored value; a NULL column whose field is none is left out.
+    ColumnValues toColumns() const;
+    // The JSON form, every field under its row field name (a none field as null).
+    QJsonObject toJson(const ValueSerializer &serializer = ValueSerializer::defaultSerializer()) const;
+    // "ChatMessageData(field: value, ...)"
+    QString toString() const;
+
+    bool operator==(const ChatMessageData &) const = default;
+};
+
+size_t qHash(const ChatMessageData &row, size_t seed = 0);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "cache/records/chat_message_companion.h"
+#include "cache/records/chat_message_data.h"
+#include "cache/sql/query_result.h"
+#include "cache/sql/table_info.h"
+
+// The "chat_message" table: the messages of direct and match chats, pending ones included.
+class ChatMessageTable : public TableInfo {
+public:
+    using Row = ChatMessageData;
+    using Companion = ChatMessageCompanion;
+
+    ChatMessageTable();
+    // The same table under another name, for joins that read it twice.
+    ChatMessageTable createAlias(const QString &alias) const;
+    // The row read from a result row, with each column under "prefix.column" when a
+    // prefix is given; a NULL in a NOT NULL column or a position outside its
+    // enumeration fails the read.
+    ChatMessageData map(const SqlRow &row, const QString &tablePrefix = {}) const;
+    // Every row of a SelectQuery result, read under this table's (alias) name.
+    QList<ChatMessageData> mapRows(const QueryResult &result) const;
+    IntegrityReport validateIntegrity(const ChatMessageCompanion &record, bool isInserting = false) const;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "cache/sql/column_values.h"
+#include "cache/sql/value_serializer.h"
+#include "core/moment.h"
+#include "models/enumerations.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// A row of the "conversation" table (the paging state of one chat): one field per column,
+// in column order; compared field by field.
+struct ConversationData {
+    QString id{};
+    qint64 unreadCount{};
+    bool hasReachedEnd{};
+
+    // Every column with its stored value; a NULL column whose field is none is left out.
+    ColumnValues toColumns() const;
+    // The JSON form, every field under its row field name (a none field as null).
+    QJsonObject toJson(const ValueSerializer &serializer = ValueSerializer::defaultSerializer()) const;
+    // "ConversationData(field: value, ...)"
+    QString toString() const;
+
+    bool operator==(const ConversationData &) const = default;
+};
+
+size_t qHash(const ConversationData &row, size_t seed = 0);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "cache/sql/column_values.h"
+#include "cache/sql/value_serializer.h"
+#include "core/moment.h"
+#include "models/enumerations.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// A row of the "friendship" table (the signed-in user's friendships, each with the other user's id): one
+// field per column, in column order; compared field by field.
+struct FriendshipData {
+    QString id{};
+    QString user{};
+    FriendshipStatus status{};
+    Moment createdAt{};
+    Moment lastUpdated{};
+
+    // Every column with its stored value; a NULL column whose field is none is left out.
+    ColumnValues toColumns() const;
+    // The JSON form, every field under its row field name (a none field as null).
+    QJsonObject toJson(const ValueSerializer &serializer = ValueSerializer::defaultSerializer()) const;
+    // "FriendshipData(field: value, ...)"
+    QString toString() const;
+
+    bool operator==(const FriendshipData &) const = default;
+};
+
+size_t qHash(const FriendshipData &row, size_t seed = 0);

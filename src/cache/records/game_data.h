@@ -1,0 +1,37 @@
+#pragma once
+
+#include "cache/sql/column_values.h"
+#include "cache/sql/value_serializer.h"
+#include "core/moment.h"
+#include "models/enumerations.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// A row of the "game" table (the games that matches refer to): one field per column,
+// in column order; compared field by field.
+struct GameData {
+    QString id{};
+    QString name{};
+    QString slug{};
+    qint64 apiId{};
+    QList<PlatformId> platforms{};
+    std::optional<QString> background{};
+    QStringList screenshots{};
+    QString description{};
+    Moment lastUpdated{};
+
+    // Every column with its stored value; a NULL column whose field is none is left out.
+    ColumnValues toColumns() const;
+    // The JSON form, every field under its row field name (a none field as null).
+    QJsonObject toJson(const ValueSerializer &serializer = ValueSerializer::defaultSerializer()) const;
+    // "GameData(field: value, ...)"
+    QString toString() const;
+
+    bool operator==(const GameData &) const = default;
+};
+
+size_t qHash(const GameData &row, size_t seed = 0);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "cache/sql/column_values.h"
+#include "cache/sql/value_serializer.h"
+#include "core/moment.h"
+#include "models/enumerations.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// A row of the "notification" table (the signed-in user's in-app notifications): one field per column,
+// in column order; compared field by field.
+struct NotificationData {
+    QString id{};
+    NotificationType type{};
+    QString title{};
+    std::optional<QString> thumb{};
+    std::optional<QString> sender{};
+    QString path{};
+    bool read{};
+    Moment date{};
+    Moment createdAt{};
+
+    // Every column with its stored value; a NULL column whose field is none is left out.
+    ColumnValues toColumns() const;
+    // The JSON form, every field under its row field name (a none field as null).
+    QJsonObject toJson(const ValueSerializer &serializer = ValueSerializer::defaultSerializer()) const;
+    // "NotificationData(field: value, ...)"
+    QString toString() const;
+
+    bool operator==(const NotificationData &) const = default;
+};
+
+size_t qHash(const NotificationData &row, size_t seed = 0);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "cache/sql/column_values.h"
+#include "cache/sql/value_serializer.h"
+#include "core/moment.h"
+#include "models/enumerations.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// A row of the "notifications_config" table (notification settings (declared, written by no part of the
+// client)): one field per column, in column order; compared field by field.
+struct NotificationsConfigData {
+    QString origin{};
+    NotificationConfigurationType type{};
+    NotificationConfigurationStatus status{};
+    std::optional<Moment> changeAt{};
+
+    // Every column with its stored value; a NULL column whose field is none is left out.
+    ColumnValues toColumns() const;
+    // The JSON form, every field under its row field name (a none field as null).
+    QJsonObject toJson(const ValueSerializer &serializer = ValueSerializer::defaultSerializer()) const;
+    // "NotificationsConfigData(field: value, ...)"
+    QString toString() const;
+
+    bool operator==(const NotificationsConfigData &) const = default;
+};
+
+size_t qHash(const NotificationsConfigData &row, size_t seed = 0);

@@ -1,0 +1,200 @@
+#include "cache/sql/sqlite_database.h"
+
+#include "core/failures.h"
+
+#include <QDir>
+#include <QFile>
+#include <memory>
+#include <mutex>
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void setTemporaryDirectoryOnce() {
+    static std::once_flag done;
+    std::call_once(done, [] {
+        const QString path = QDir::tempPath();
+        if (!path.isEmpty())
+            sqlite3_temp_directory =
+                sqlite3_mprintf("%s", QDir::toNativeSeparators(path).toUtf8().constData());
+    });
+}
+
+// The file holds every cached message and notification, so it is the user's
+// alone: a missing file is created with mode 0600 before SQLite opens it, and
+// an existing one, with any journal, WAL or shared-memory file beside it, is
+// narrowed to that mode. SQLite gives the files it creates later the mode of
+// the database file. The existing files are changed by path, never opened: a
+// closed descriptor would drop locks that SQLite holds on the file.
+void restrictToOwner(const QString &path) {
+    const QByteArray file = QFile::encodeName(path);
+    const int created = ::open(file.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (created >= 0)
+        ::close(created);
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        ::chmod((file + suffix).constData(), 0600);
+}
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
+};
+using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+QVariant columnValue(sqlite3_stmt *statement, int column) {
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, column);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
+                                 sqlite3_column_bytes(statement, column));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, column)),
+                          sqlite3_column_bytes(statement, column));
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+SqliteDatabase::SqliteDatabase(const QString &path) {
+    setTemporaryDirectoryOnce();
+    restrictToOwner(path);
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+        m_openError = QStringLiteral("Cannot open the cache database \"%1\": %2")
+                          .arg(path, QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : "out of memory"));
+        sqlite3_close(m_db);
+        m_db = nullptr;
+    }
+}
+
+SqliteDatabase::~SqliteDatabase() {
+    sqlite3_close(m_db);
+}
+
+QueryResult SqliteDatabase::select(const SqlStatement &statement) {
+    StatementHandle handle(prepare(statement));
+    const int count = sqlite3_column_count(handle.get());
+    QStringList columns;
+    for (int column = 0; column < count; ++column)
+        columns << QString::fromUtf8(sqlite3_column_name(handle.get(), column));
+    QList<QVariantList> rows;
+    for (;;) {
+        const int step = sqlite3_step(handle.get());
+        if (step == SQLITE_DONE)
+            break;
+        if (step != SQLITE_ROW)
+            fail(statement.sql);
+        QVariantList values;
+        values.reserve(count);
+        for (int column = 0; column < count; ++column)
+            values << columnValue(handle.get(), column);
+        rows << values;
+    }
+    return QueryResult(columns, rows);
+}
+
+WriteResult SqliteDatabase::write(const SqlStatement &statement) {
+    StatementHandle handle(prepare(statement));
+    int step = sqlite3_step(handle.get());
+    while (step == SQLITE_ROW)
+        step = sqlite3_step(handle.get());
+    if (step != SQLITE_DONE)
+        fail(statement.sql);
+    return {sqlite3_changes64(m_db), sqlite3_last_insert_rowid(m_db)};
+}
+
+WriteResult SqliteDatabase::batch(const QList<SqlStatement> &statements) {
+    ensureOpen();
+    execute(QStringLiteral("BEGIN"));
+    WriteResult total;
+    try {
+        for (const SqlStatement &statement : statements) {
+            const WriteResult one = write(statement);
+            total.changes += one.changes;
+            total.lastInsertRowId = one.lastInsertRowId;
+        }
+        execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    return total;
+}
+
+int SqliteDatabase::userVersion() {
+    return select({QStringLiteral("PRAGMA user_version"), {}}).scalar().toInt();
+}
+
+void SqliteDatabase::ensureOpen() const {
+    if (!m_db)
+        throw DatabaseError(m_openError);
+}
+
+sqlite3_stmt *SqliteDatabase::prepare(const SqlStatement &statement) {
+    ensureOpen();
+    sqlite3_stmt *raw = nullptr;
+    const QByteArray sql = statement.sql.toUtf8();
+    if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
+        fail(statement.sql);
+    StatementHandle handle(raw);
+    if (sqlite3_bind_parameter_count(raw) != statement.arguments.size())
+        throw DatabaseError(QStringLiteral("The statement takes %1 values but %2 were given: %3")
+                                .arg(sqlite3_bind_parameter_count(raw))
+                                .arg(statement.arguments.size())
+                                .arg(statement.sql));
+    for (int index = 0; index < statement.arguments.size(); ++index) {
+        const QVariant &value = statement.arguments.at(index);
+        const int parameter = index + 1;
+        int result = SQLITE_OK;
+        if (value.isNull()) {
+            result = sqlite3_bind_null(raw, parameter);
+        } else {
+            switch (value.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+                result = sqlite3_bind_int64(raw, parameter, value.toLongLong());
+                break;
+            case QMetaType::Double:
+                result = sqlite3_bind_double(raw, parameter, value.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = value.toByteArray();
+                result = sqlite3_bind_blob64(raw, parameter, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                             SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray text = value.toString().toUtf8();
+                result = sqlite3_bind_text64(raw, parameter, text.constData(), sqlite3_uint64(text.size()),
+                                             SQLITE_TRANSIENT, SQLITE_UTF8);
+                break;
+            }
+            }
+        }
+        if (result != SQLITE_OK)
+            fail(statement.sql);
+    }
+    return handle.release();
+}
+
+void SqliteDatabase::fail(const QString &sql) const {
+    throw DatabaseError(QStringLiteral("%1 (code %2) while running: %3")
+                            .arg(QString::fromUtf8(sqlite3_errmsg(m_db)))
+                            .arg(sqlite3_extended_errcode(m_db))
+                            .arg(sql));
+}
+
+void SqliteDatabase::execute(const QString &sql) {
+    write({sql, {}});
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "cache/sql/query_result.h"
+#include "cache/sql/sql_statement.h"
+#include "cache/sql/write_result.h"
+
+#include <QList>
+#include <QString>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The one SQLite connection of the database worker, used on that thread only.
+// Every statement is prepared and its values bound; failures throw
+// DatabaseError with SQLite's message. Before the first open of the process,
+// SQLite's process-wide temporary directory is set to the system's (once: it
+// is a global that must not change while connections run).
+class SqliteDatabase {
+public:
+    // Opens (and creates when missing) the file, readable and writable by its
+    // owner alone; a failure is kept and thrown by every statement.
+    explicit SqliteDatabase(const QString &path);
+    ~SqliteDatabase();
+    SqliteDatabase(const SqliteDatabase &) = delete;
+    SqliteDatabase &operator=(const SqliteDatabase &) = delete;
+
+    QueryResult select(const SqlStatement &statement);
+    WriteResult write(const SqlStatement &statement);
+    // All statements in one transaction: all of them apply, or none.
+    WriteResult batch(const QList<SqlStatement> &statements);
+    int userVersion();
+
+private:
+    void ensureOpen() const;
+    sqlite3_stmt *prepare(const SqlStatement &statement);
+    [[noreturn]] void fail(const QString &sql) const;
+    void execute(const QString &sql);
+
+    sqlite3 *m_db = nullptr;
+    QString m_openError;
+};

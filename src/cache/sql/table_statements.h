@@ -1,0 +1,22 @@
+#pragma once
+
+#include "cache/sql/column_values.h"
+#include "cache/sql/sql_expression.h"
+#include "cache/sql/sql_statement.h"
+#include "cache/sql/table_info.h"
+
+#include <optional>
+
+// The write statements over the stored forms of a record's present columns.
+namespace TableStatements {
+
+// INSERT INTO "t" ("a", "b") VALUES (?, ?) ON CONFLICT("id") DO UPDATE SET "a" = ?, "b" = ?
+SqlStatement upsert(const TableInfo &table, const ColumnValues &present);
+SqlStatement insert(const TableInfo &table, const ColumnValues &present);
+// UPDATE "t" SET "a" = ? [WHERE ...]; `present` must not be empty.
+SqlStatement update(const TableInfo &table, const ColumnValues &present,
+                    const std::optional<SqlExpression> &where);
+// DELETE FROM "t" [WHERE ...]
+SqlStatement remove(const TableInfo &table, const std::optional<SqlExpression> &where);
+
+} // namespace TableStatements
