@@ -106,11 +106,25 @@ private:
         return parent ? parent->findChild<QQuickItem *>(QLatin1String(name)) : nullptr;
     }
 
+    // Presses the item's centre once it shows and has stopped moving, as a
+    // person would: a panel that has just changed state lays its row out anew,
+    // and on a loaded machine a press computed too early lands on its neighbour.
     void click(QQuickItem *target)
     {
-        QVERIFY(target && target->isVisible());
-        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre);
+        QVERIFY(target);
+        QTRY_VERIFY(target->isVisible());
+        const auto centre = [&] {
+            return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        };
+        // Resting: the same place before and after a drawn frame.
+        QPoint seen;
+        for (int frames = 0; frames < 50 && (frames == 0 || centre() != seen); ++frames) {
+            seen = centre();
+            QSignalSpy drawn(m_window, &QQuickWindow::frameSwapped);
+            m_window->update();
+            QVERIFY(drawn.wait(2000));
+        }
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre());
     }
 
     LanFixture m_fixture;
