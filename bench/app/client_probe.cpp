@@ -5,7 +5,7 @@
 #include "launch_clock.h"
 #include "probe_report.h"
 #include "process_memory.h"
-#include "shell/app_startup.h"
+#include "app/app_startup.h"
 #include "shell/router.h"
 
 #include <QCoreApplication>

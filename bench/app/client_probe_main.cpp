@@ -2,7 +2,7 @@
 // what the benchmark asks (see probe_plan.h) and then ends the process.
 
 #include "client_probe.h"
-#include "shell/app_startup.h"
+#include "app/app_startup.h"
 
 #include <QApplication>
 #include <QQuickStyle>

@@ -1,4 +1,4 @@
-#include "shell/app_startup.h"
+#include "app/app_startup.h"
 
 #include <QApplication>
 #include <QQuickStyle>

@@ -5,6 +5,7 @@
 #include "core/logger.h"
 #include "lan/lan_session_bloc.h"
 #include "lan/netbird_cli_service.h"
+#include "live/live_shell_hooks.h"
 #include "live/sockets_service.h"
 #include "room/livekit_bloc.h"
 #include "room/media_settings_bloc.h"
@@ -13,7 +14,6 @@
 #include "room/web_engine_room_client.h"
 #include "shell/service_locator.h"
 #include "shell/session_lifetime.h"
-#include "shell/shell_hooks.h"
 #include "state/chats_bloc.h"
 #include "state/friendships_bloc.h"
 #include "state/game_data_bloc.h"
@@ -92,7 +92,7 @@ void servicesLocatorInit()
     if (!locator.isRegistered<SocketsService>()) {
         liveChannelLogger().debug(QStringLiteral("Registering SocketsService singleton..."));
         SocketsService::Dependencies dependencies;
-        dependencies.shell = locator.find<ShellHooks>();
+        dependencies.shell = locator.find<LiveShellHooks>();
         dependencies.profileUsername = &profileUsername;
         dependencies.selectedMatchId = &selectedMatchId;
         dependencies.currentSession = [] { return SessionLifetime::instance().current(); };

@@ -65,24 +65,53 @@ std::optional<QString> searchGameRedirect(const RouteMatch &, const QVariant &ex
     return QStringLiteral("/new");
 }
 
-RouteDefinition guestRoute(QString pattern, QString name, QString pageKey, bool backBar, bool scrolls)
+// A page of a route: its key, the QML module that holds it and its file
+// there, which is named after the key unless given.
+struct Page {
+    Page(QString module, QString key, QString file = {})
+        : module(std::move(module))
+        , key(std::move(key))
+        , file(std::move(file))
+    {
+    }
+
+    QString module;
+    QString key;
+    QString file;
+};
+
+const QString accountModule = u"Quorvane.Account"_s;
+const QString chatModule = u"Quorvane.Chat"_s;
+const QString matchesModule = u"Quorvane.Matches"_s;
+const QString roomModule = u"Quorvane.Room"_s;
+const QString settingsModule = u"Quorvane.Settings"_s;
+const QString shellModule = u"Quorvane.Shell"_s;
+
+void showPage(RouteDefinition &route, Page page)
+{
+    route.pageFile = page.file.isEmpty() ? page.key + u".qml"_s : std::move(page.file);
+    route.pageKey = std::move(page.key);
+    route.pageModule = std::move(page.module);
+}
+
+RouteDefinition guestRoute(QString pattern, QString name, Page page, bool backBar, bool scrolls)
 {
     RouteDefinition route;
     route.pattern = std::move(pattern);
     route.name = std::move(name);
-    route.pageKey = std::move(pageKey);
+    showPage(route, std::move(page));
     route.backBar = backBar;
     route.scrolls = scrolls;
     return route;
 }
 
-RouteDefinition shellRoute(QString pattern, QString name, QString pageKey, QString parent = {},
+RouteDefinition shellRoute(QString pattern, QString name, Page page, QString parent = {},
                            RouteDefinition::Redirect redirect = {})
 {
     RouteDefinition route;
     route.pattern = std::move(pattern);
     route.name = std::move(name);
-    route.pageKey = std::move(pageKey);
+    showPage(route, std::move(page));
     route.inShell = true;
     route.parent = std::move(parent);
     route.redirect = std::move(redirect);
@@ -92,36 +121,44 @@ RouteDefinition shellRoute(QString pattern, QString name, QString pageKey, QStri
 QList<RouteDefinition> applicationRoutes()
 {
     QList<RouteDefinition> routes{
-        guestRoute(u"/"_s, {}, u"HomePage"_s, false, true),
-        guestRoute(u"/welcome"_s, u"welcome"_s, u"HomePage"_s, false, true),
-        guestRoute(u"/login"_s, u"login"_s, u"LoginPage"_s, true, true),
-        guestRoute(u"/register"_s, u"register"_s, u"RegisterPage"_s, true, false),
-        guestRoute(u"/recover-password"_s, u"recover-password"_s, u"ForgotPasswordPage"_s, true, true),
-        guestRoute(u"/auth/recover-password-token/:token"_s, {}, u"RecoverPasswordTokenPage"_s, true, true),
-        shellRoute(u"/home-user"_s, u"home-user"_s, u"HomeUserPage"_s),
-        shellRoute(u"/chat"_s, u"chat"_s, u"ChatsPage"_s),
-        shellRoute(u"/user-chat"_s, u"user-chat"_s, u"UserChatPage"_s),
-        shellRoute(u"/search"_s, u"search"_s, u"SearchPage"_s),
-        shellRoute(u"/friendships"_s, u"friendships"_s, u"PageUserFriendships"_s),
-        shellRoute(u"/platforms"_s, u"platforms"_s, u"PlatformsPage"_s),
-        shellRoute(u"/platforms/:id"_s, u"Get platform games"_s, u"PlatformGames"_s, u"/platforms"_s),
-        shellRoute(u"/notifications"_s, u"notifications"_s, u"NotificationsPage"_s),
-        shellRoute(u"/matches"_s, u"matches"_s, u"MatchesPage"_s),
-        shellRoute(u"/user/:id"_s, {}, u"UserProfilePage"_s),
-        shellRoute(u"/room"_s, u"room"_s, u"LiveRoomPage"_s),
-        shellRoute(u"/settings"_s, u"settings"_s, u"SettingsPage"_s),
-        shellRoute(u"/settings/edit-profile"_s, u"edit-profile"_s, u"UserEditPage"_s, u"/settings"_s),
-        shellRoute(u"/settings/platforms"_s, u"user-platforms"_s, u"UserPlatformsPage"_s, u"/settings"_s),
-        shellRoute(u"/settings/reports"_s, u"reports"_s, u"PageReports"_s, u"/settings"_s),
-        shellRoute(u"/settings/media"_s, u"media-settings"_s, u"MediaSettingsPage"_s, u"/settings"_s),
-        shellRoute(u"/new"_s, u"new"_s, u"CreateMatchPage"_s),
-        shellRoute(u"/new/match"_s, {}, u"MatchFormPage"_s, u"/new"_s),
-        shellRoute(u"/match/:id"_s, {}, u"MatchPage"_s),
-        shellRoute(u"/platform/:platform/:game"_s, u"game"_s, u"GamePage"_s, {}, gameRedirect),
-        shellRoute(u"/search-game"_s, u"search game"_s, u"SearchGamePage"_s, {}, searchGameRedirect),
+        guestRoute(u"/"_s, {}, {accountModule, u"HomePage"_s}, false, true),
+        guestRoute(u"/welcome"_s, u"welcome"_s, {accountModule, u"HomePage"_s}, false, true),
+        guestRoute(u"/login"_s, u"login"_s, {accountModule, u"LoginPage"_s}, true, true),
+        guestRoute(u"/register"_s, u"register"_s, {accountModule, u"RegisterPage"_s}, true, false),
+        guestRoute(u"/recover-password"_s, u"recover-password"_s, {accountModule, u"ForgotPasswordPage"_s},
+                   true, true),
+        guestRoute(u"/auth/recover-password-token/:token"_s, {},
+                   {accountModule, u"RecoverPasswordTokenPage"_s}, true, true),
+        shellRoute(u"/home-user"_s, u"home-user"_s, {matchesModule, u"HomeUserPage"_s}),
+        shellRoute(u"/chat"_s, u"chat"_s, {chatModule, u"ChatsPage"_s}),
+        shellRoute(u"/user-chat"_s, u"user-chat"_s, {chatModule, u"UserChatPage"_s}),
+        shellRoute(u"/search"_s, u"search"_s, {chatModule, u"SearchPage"_s}),
+        shellRoute(u"/friendships"_s, u"friendships"_s, {chatModule, u"PageUserFriendships"_s}),
+        shellRoute(u"/platforms"_s, u"platforms"_s, {matchesModule, u"PlatformsPage"_s}),
+        shellRoute(u"/platforms/:id"_s, u"Get platform games"_s, {matchesModule, u"PlatformGames"_s},
+                   u"/platforms"_s),
+        shellRoute(u"/notifications"_s, u"notifications"_s, {chatModule, u"NotificationsPage"_s}),
+        shellRoute(u"/matches"_s, u"matches"_s, {matchesModule, u"MatchesPage"_s}),
+        shellRoute(u"/user/:id"_s, {}, {chatModule, u"UserProfilePage"_s}),
+        shellRoute(u"/room"_s, u"room"_s, {roomModule, u"LiveRoomPage"_s}),
+        shellRoute(u"/settings"_s, u"settings"_s, {settingsModule, u"SettingsPage"_s}),
+        shellRoute(u"/settings/edit-profile"_s, u"edit-profile"_s, {settingsModule, u"UserEditPage"_s},
+                   u"/settings"_s),
+        shellRoute(u"/settings/platforms"_s, u"user-platforms"_s, {settingsModule, u"UserPlatformsPage"_s},
+                   u"/settings"_s),
+        shellRoute(u"/settings/reports"_s, u"reports"_s, {settingsModule, u"PageReports"_s}, u"/settings"_s),
+        shellRoute(u"/settings/media"_s, u"media-settings"_s, {settingsModule, u"MediaSettingsPage"_s},
+                   u"/settings"_s),
+        shellRoute(u"/new"_s, u"new"_s, {matchesModule, u"CreateMatchPage"_s}),
+        shellRoute(u"/new/match"_s, {}, {matchesModule, u"MatchFormPage"_s}, u"/new"_s),
+        shellRoute(u"/match/:id"_s, {}, {matchesModule, u"MatchPage"_s}),
+        shellRoute(u"/platform/:platform/:game"_s, u"game"_s, {matchesModule, u"GamePage"_s}, {},
+                   gameRedirect),
+        shellRoute(u"/search-game"_s, u"search game"_s, {matchesModule, u"SearchGamePage"_s}, {},
+                   searchGameRedirect),
     };
 #ifndef NDEBUG
-    routes.append(shellRoute(u"/dev"_s, {}, u"PageDatabase"_s));
+    routes.append(shellRoute(u"/dev"_s, {}, {shellModule, u"PageDatabase"_s, u"DatabasePage.qml"_s}));
 #endif
     return routes;
 }
@@ -191,6 +228,14 @@ void appendQueryItem(QStringList &items, const QString &key, const QVariant &val
 QStringList RouteDefinition::segments() const
 {
     return pathSegments(pattern);
+}
+
+QUrl RouteDefinition::pageUrl() const
+{
+    if (pageModule.isEmpty())
+        return {};
+    return QUrl(u"qrc:/qt/qml/"_s + QString(pageModule).replace(QLatin1Char('.'), QLatin1Char('/')) +
+                QLatin1Char('/') + pageFile);
 }
 
 RouteTable::RouteTable(QList<RouteDefinition> routes)

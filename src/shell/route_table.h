@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QVariant>
 #include <QVariantMap>
 #include <functional>
@@ -22,6 +23,9 @@ struct RouteDefinition {
     QString name;
     // The class name of the page the view builds ("HomeUserPage").
     QString pageKey;
+    // The QML module that holds the page ("Quorvane.Matches") and its file there ("HomeUserPage.qml").
+    QString pageModule;
+    QString pageFile;
     // Signed-in routes live in the shell with the signed-in scaffold.
     bool inShell = false;
     // The signed-out scaffold's back bar and scrolling; signed-in routes leave both off.
@@ -32,6 +36,8 @@ struct RouteDefinition {
     Redirect redirect;
 
     QStringList segments() const;
+    // The page's file among the QML modules' resources; empty for a route without a page file.
+    QUrl pageUrl() const;
 };
 
 // A location set against the route table. The query parameters and the path

@@ -253,6 +253,10 @@ QString Router::pageKey() const
 {
     return topRoute() ? topRoute()->pageKey : QString();
 }
+QString Router::pageUrl() const
+{
+    return topRoute() ? topRoute()->pageUrl().toString() : QString();
+}
 QVariantMap Router::pathParameters() const
 {
     return top() ? top()->match.pathParameters : QVariantMap();

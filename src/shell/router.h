@@ -35,6 +35,8 @@ class Router : public QObject {
     Q_PROPERTY(QString routePattern READ routePattern NOTIFY locationChanged)
     Q_PROPERTY(QString routeName READ routeName NOTIFY locationChanged)
     Q_PROPERTY(QString pageKey READ pageKey NOTIFY locationChanged)
+    // The address of the top page's QML file; empty when no route matched.
+    Q_PROPERTY(QString pageUrl READ pageUrl NOTIFY locationChanged)
     Q_PROPERTY(QVariantMap pathParameters READ pathParameters NOTIFY locationChanged)
     Q_PROPERTY(QVariantMap queryParameters READ queryParameters NOTIFY locationChanged)
     Q_PROPERTY(QVariant extra READ extra NOTIFY locationChanged)
@@ -78,6 +80,7 @@ public:
     QString routePattern() const;
     QString routeName() const;
     QString pageKey() const;
+    QString pageUrl() const;
     QVariantMap pathParameters() const;
     QVariantMap queryParameters() const;
     QVariant extra() const;

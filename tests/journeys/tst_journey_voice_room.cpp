@@ -6,7 +6,7 @@
 #include "peers/stand_in_data.h"
 #include "peers/wait_until.h"
 #include "room/media_settings_keys.h"
-#include "shell/app_startup.h"
+#include "app/app_startup.h"
 #include "shell/router.h"
 
 #include <QDir>

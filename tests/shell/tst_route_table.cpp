@@ -84,6 +84,68 @@ private slots:
 #endif
     }
 
+    void everyPageComesFromItsModule_data()
+    {
+        QTest::addColumn<QString>("pageKey");
+        QTest::addColumn<QUrl>("pageUrl");
+
+        const auto page = [](const char *key, const char *folder, const char *file = nullptr) {
+            const QString fileName = file ? QString::fromUtf8(file) : QString::fromUtf8(key) + u".qml"_s;
+            QTest::newRow(key) << QString::fromUtf8(key)
+                               << QUrl(u"qrc:/qt/qml/Quorvane/"_s + QString::fromUtf8(folder) + u'/' +
+                                       fileName);
+        };
+        page("HomePage", "Account");
+        page("LoginPage", "Account");
+        page("RegisterPage", "Account");
+        page("ForgotPasswordPage", "Account");
+        page("RecoverPasswordTokenPage", "Account");
+        page("ChatsPage", "Chat");
+        page("UserChatPage", "Chat");
+        page("PageUserFriendships", "Chat");
+        page("NotificationsPage", "Chat");
+        page("SearchPage", "Chat");
+        page("UserProfilePage", "Chat");
+        page("SettingsPage", "Settings");
+        page("UserEditPage", "Settings");
+        page("UserPlatformsPage", "Settings");
+        page("PageReports", "Settings");
+        page("MediaSettingsPage", "Settings");
+        page("HomeUserPage", "Matches");
+        page("MatchesPage", "Matches");
+        page("PlatformsPage", "Matches");
+        page("PlatformGames", "Matches");
+        page("GamePage", "Matches");
+        page("CreateMatchPage", "Matches");
+        page("MatchFormPage", "Matches");
+        page("SearchGamePage", "Matches");
+        page("MatchPage", "Matches");
+        page("LiveRoomPage", "Room");
+#ifndef NDEBUG
+        page("PageDatabase", "Shell", "DatabasePage.qml");
+#endif
+    }
+
+    void everyPageComesFromItsModule()
+    {
+        QFETCH(QString, pageKey);
+        QFETCH(QUrl, pageUrl);
+        int routes = 0;
+        for (const RouteDefinition &route : RouteTable::application().routes()) {
+            if (route.pageKey != pageKey)
+                continue;
+            QCOMPARE(route.pageUrl(), pageUrl);
+            ++routes;
+        }
+        QVERIFY(routes > 0);
+    }
+
+    void everyRouteHasAPageFile()
+    {
+        for (const RouteDefinition &route : RouteTable::application().routes())
+            QVERIFY2(route.pageUrl().isValid() && !route.pageUrl().isEmpty(), qPrintable(route.pattern));
+    }
+
     void matchesLocations_data()
     {
         QTest::addColumn<QString>("location");

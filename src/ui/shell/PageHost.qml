@@ -12,43 +12,12 @@ Item {
 
     implicitHeight: pageLoader.implicitHeight
     readonly property real entry: Router.entryId
-    // The QML file of each page key with a screen; the others show the placeholder page.
-    readonly property var screens: ({
-            "PageDatabase": Qt.resolvedUrl("DatabasePage.qml"),
-            "HomePage": "qrc:/qt/qml/Quorvane/Account/HomePage.qml",
-            "LoginPage": "qrc:/qt/qml/Quorvane/Account/LoginPage.qml",
-            "RegisterPage": "qrc:/qt/qml/Quorvane/Account/RegisterPage.qml",
-            "ForgotPasswordPage": "qrc:/qt/qml/Quorvane/Account/ForgotPasswordPage.qml",
-            "RecoverPasswordTokenPage": "qrc:/qt/qml/Quorvane/Account/RecoverPasswordTokenPage.qml",
-            "ChatsPage": "qrc:/qt/qml/Quorvane/Chat/ChatsPage.qml",
-            "UserChatPage": "qrc:/qt/qml/Quorvane/Chat/UserChatPage.qml",
-            "PageUserFriendships": "qrc:/qt/qml/Quorvane/Chat/PageUserFriendships.qml",
-            "SettingsPage": "qrc:/qt/qml/Quorvane/Settings/SettingsPage.qml",
-            "UserEditPage": "qrc:/qt/qml/Quorvane/Settings/UserEditPage.qml",
-            "UserPlatformsPage": "qrc:/qt/qml/Quorvane/Settings/UserPlatformsPage.qml",
-            "PageReports": "qrc:/qt/qml/Quorvane/Settings/PageReports.qml",
-            "MediaSettingsPage": "qrc:/qt/qml/Quorvane/Settings/MediaSettingsPage.qml",
-            "NotificationsPage": "qrc:/qt/qml/Quorvane/Chat/NotificationsPage.qml",
-            "SearchPage": "qrc:/qt/qml/Quorvane/Chat/SearchPage.qml",
-            "UserProfilePage": "qrc:/qt/qml/Quorvane/Chat/UserProfilePage.qml",
-            "HomeUserPage": "qrc:/qt/qml/Quorvane/Matches/HomeUserPage.qml",
-            "MatchesPage": "qrc:/qt/qml/Quorvane/Matches/MatchesPage.qml",
-            "PlatformsPage": "qrc:/qt/qml/Quorvane/Matches/PlatformsPage.qml",
-            "PlatformGames": "qrc:/qt/qml/Quorvane/Matches/PlatformGames.qml",
-            "GamePage": "qrc:/qt/qml/Quorvane/Matches/GamePage.qml",
-            "CreateMatchPage": "qrc:/qt/qml/Quorvane/Matches/CreateMatchPage.qml",
-            "MatchFormPage": "qrc:/qt/qml/Quorvane/Matches/MatchFormPage.qml",
-            "SearchGamePage": "qrc:/qt/qml/Quorvane/Matches/SearchGamePage.qml",
-            "MatchPage": "qrc:/qt/qml/Quorvane/Matches/MatchPage.qml",
-            "LiveRoomPage": "qrc:/qt/qml/Quorvane/Room/LiveRoomPage.qml"
-        })
-
     onEntryChanged: showTopPage()
 
     function showTopPage() {
         pageLoader.sourceComponent = undefined;
         root.failure = "";
-        const component = Qt.createComponent(root.screens[Router.pageKey] ?? Qt.resolvedUrl("PlaceholderPage.qml"));
+        const component = Qt.createComponent(Router.pageUrl !== "" ? Router.pageUrl : Qt.resolvedUrl("PlaceholderPage.qml"));
         if (component.status === Component.Error) {
             root.failure = component.errorString();
             return;

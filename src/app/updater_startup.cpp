@@ -1,4 +1,4 @@
-#include "shell/updater_startup.h"
+#include "app/updater_startup.h"
 
 #include "core/app_paths.h"
 #include "core/configuration.h"

@@ -1,4 +1,4 @@
-#include "shell/shell_hooks.h"
+#include "app/shell_hooks.h"
 
 #include "i18n/translation_provider.h"
 #include "shell/router.h"

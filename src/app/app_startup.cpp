@@ -1,6 +1,8 @@
-#include "shell/app_startup.h"
+#include "app/app_startup.h"
 
 #include "api/session_services.h"
+#include "app/shell_hooks.h"
+#include "app/updater_startup.h"
 #include "core/configuration.h"
 #include "core/failures.h"
 #include "core/uncaught_error.h"
@@ -9,21 +11,19 @@
 #include "live/local_notifications_service.h"
 #include "live/notification_click_handler.h"
 #include "live/sockets_service.h"
-#include "ui/components/alerts.h"
-#include "ui/components/network_image_provider.h"
-#include "ui/components/tinted_icon_provider.h"
-#include "ui/components/toasts.h"
 #include "shell/error_reporter.h"
 #include "shell/locator_registration.h"
 #include "shell/navigation_breadcrumbs.h"
 #include "shell/router.h"
 #include "shell/sentry_talker_observer.h"
 #include "shell/service_locator.h"
-#include "shell/shell_hooks.h"
 #include "shell/session_lifetime.h"
 #include "shell/session_token.h"
 #include "shell/system_tray.h"
-#include "shell/updater_startup.h"
+#include "ui/components/alerts.h"
+#include "ui/components/network_image_provider.h"
+#include "ui/components/tinted_icon_provider.h"
+#include "ui/components/toasts.h"
 #include "updater/controller/desktop_updater_controller.h"
 
 #include <QCoroTimer>
@@ -189,7 +189,7 @@ void AppStartup::registerShellHooks()
 {
     auto hooks = std::make_shared<ShellHooks>(router(), m_window);
     m_notificationClicks = std::make_unique<NotificationClickHandler>(LocalNotificationsService::instance(), *hooks);
-    ServiceLocator::instance().registerSingleton(std::move(hooks));
+    ServiceLocator::instance().registerSingleton<LiveShellHooks>(std::move(hooks));
 }
 
 void AppStartup::startErrorReporting()
