@@ -65,11 +65,11 @@ private slots:
         int asks = 1;
         if (whileAPageLoads) {
             m_clock->advance(200);
-            page.scrolled(950, 1000);
+            page.paging()->track(950, 1000);
             ++asks;
         }
         m_clock->advance(whileAPageLoads ? 200 : 0);
-        page.scrolled(1000, 1000);
+        page.paging()->track(1000, 1000);
 
         QVERIFY(waitWhileTheClockRuns([this, asks] { return m_session.requestCount("GET", "/match/player-matches") == asks; }));
         QVERIFY(waitWhileTheClockRuns([&bloc, asks] { return listed(bloc) > 10 * asks; }));
@@ -84,8 +84,8 @@ private slots:
         QVERIFY(waitUntil([&bloc] { return listed(bloc) == 10; }));
         m_session.server().clearRequests();
 
-        page.scrolled(1000, 1000);
-        page.scrolled(100, 1000);
+        page.paging()->track(1000, 1000);
+        page.paging()->track(100, 1000);
         m_clock->advance(200);
         waitUntil([] { return false; }, 500);
         QCOMPARE(m_session.requestCount("GET", "/match/player-matches"), 0);

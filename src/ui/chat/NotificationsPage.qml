@@ -44,7 +44,6 @@ Item {
             if (list.dragging && list.pulledFar)
                 list.refreshArmed = true;
         }
-        onContentYChanged: NotificationActions.scrolled(list.contentY - list.originY, list.contentHeight - list.height)
 
         property bool refreshArmed: false
     }

@@ -33,6 +33,9 @@ NotificationActions::NotificationActions(QObject *parent)
     , m_paging(new PagingZone([] { notificationsHolder().load(false); }, this))
 {
     m_paging->follow(&notificationsHolder());
+    m_paging->serve(notificationsHolder().data(), [] {
+        return !notificationsHolder().hasReachedMax() && notificationsHolder().data()->rowCount() > 0;
+    });
     connect(&notificationsHolder(), &NotificationsBloc::stateChanged, this, &NotificationActions::viewChanged);
     connect(notificationsHolder().data(), &RecordListModel::countChanged, this, &NotificationActions::viewChanged);
 }
@@ -89,11 +92,6 @@ void NotificationActions::refresh() const
 {
     notificationsHolder().restore();
     notificationsHolder().load(true);
-}
-
-void NotificationActions::scrolled(double position, double maxExtent)
-{
-    m_paging->scrolled(position, maxExtent);
 }
 
 void NotificationActions::accept(const QString &senderId) const

@@ -51,7 +51,6 @@ public:
     // The bell's popup opens: load the next page and mark all read.
     Q_INVOKABLE void openPopup() const;
     Q_INVOKABLE void refresh() const;
-    Q_INVOKABLE void scrolled(double position, double maxExtent);
     Q_INVOKABLE void accept(const QString &senderId) const;
     Q_INVOKABLE void reject(const QString &senderId) const;
     Q_INVOKABLE void open(int type, const QString &path) const;
