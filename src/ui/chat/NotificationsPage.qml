@@ -12,6 +12,7 @@ Item {
     objectName: "notificationsPage"
 
     Component.onCompleted: NotificationActions.openPage()
+    Component.onDestruction: NotificationActions.closePage()
 
     OrganismNotifications {
         id: list
