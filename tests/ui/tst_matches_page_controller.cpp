@@ -107,7 +107,8 @@ private slots:
         }
         bloc.matches()->fetchMore({});
 
-        QVERIFY(waitWhileTheClockRuns([this] { return m_session.requestCount("GET", "/match/player-matches") == 1; }));
+        QVERIFY(waitWhileTheClockRuns(
+            [this] { return m_session.requestCount("GET", "/match/player-matches") == 1; }));
         QVERIFY(waitWhileTheClockRuns([&bloc] { return listed(bloc) == 20; }));
         QCOMPARE(lastCursorAsked(), listedAt(bloc, 9));
         m_clock->advance(1000);

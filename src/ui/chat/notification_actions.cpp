@@ -36,7 +36,8 @@ NotificationActions::NotificationActions(QObject *parent)
 {
     m_paging->follow(&notificationsHolder());
     m_paging->serve(notificationsHolder().data(), [this] {
-        return m_openPages > 0 && !notificationsHolder().hasReachedMax() && notificationsHolder().data()->rowCount() > 0;
+        return m_openPages > 0 && !notificationsHolder().hasReachedMax() &&
+               notificationsHolder().data()->rowCount() > 0;
     });
     connect(&notificationsHolder(), &NotificationsBloc::stateChanged, this, &NotificationActions::viewChanged);
     connect(notificationsHolder().data(), &RecordListModel::countChanged, this, &NotificationActions::viewChanged);
@@ -85,7 +86,10 @@ void NotificationActions::openPage()
     invokeLiveCommand(u"user:read_all_notifications"_s);
 }
 
-void NotificationActions::closePage() { m_openPages = std::max(0, m_openPages - 1); }
+void NotificationActions::closePage()
+{
+    m_openPages = std::max(0, m_openPages - 1);
+}
 
 void NotificationActions::openPopup() const
 {
