@@ -47,6 +47,23 @@ QHash<int, QByteArray> RecordListModel::roleNames() const
     return names;
 }
 
+void RecordListModel::setPaging(std::function<bool()> hasMore, std::function<void()> loadNextPage)
+{
+    m_hasMore = std::move(hasMore);
+    m_loadNextPage = std::move(loadNextPage);
+}
+
+bool RecordListModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_hasMore && m_loadNextPage && m_hasMore();
+}
+
+void RecordListModel::fetchMore(const QModelIndex &parent)
+{
+    if (canFetchMore(parent))
+        m_loadNextPage();
+}
+
 QList<QPair<QVariant, int>> RecordListModel::keysOf(const QList<Row> &rows)
 {
     QList<Key> keys;

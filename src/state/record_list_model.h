@@ -6,12 +6,15 @@
 #include <QList>
 #include <QVariant>
 
+#include <functional>
+
 // The list model behind a holder's list: each row is one value per role, in role
 // order from Qt::UserRole + 1; the first role is the row's key (the record's id).
 // The holder hands it the whole list at every state and the model changes by rows:
 // rows whose key is gone are removed, rows that moved are moved, new keys are
 // inserted and rows whose values differ report dataChanged. It never resets, so a
-// page that arrives keeps a scrolled list where it is.
+// page that arrives keeps a scrolled list where it is. A view that reaches the
+// model's last row asks for the next page through fetchMore, as Qt's views do.
 class RecordListModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
@@ -30,6 +33,12 @@ public:
     // their order: the n-th row with a key matches the n-th row with it before.
     void setRows(QList<Row> rows);
 
+    // Whether a next page may exist, and what loads it; without them the list has
+    // no further pages.
+    void setPaging(std::function<bool()> hasMore, std::function<void()> loadNextPage);
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
 signals:
     void countChanged();
 
@@ -41,4 +50,6 @@ private:
 
     QList<QByteArray> m_roleNames;
     QList<Row> m_rows;
+    std::function<bool()> m_hasMore;
+    std::function<void()> m_loadNextPage;
 };

@@ -143,6 +143,37 @@ private slots:
         QCOMPARE(count.count(), 0);
     }
 
+    // A view asks for the next page through fetchMore; the model passes the ask on
+    // only while its holder says more may follow.
+    void aViewAsksForPagesWhileMoreMayFollow_data()
+    {
+        QTest::addColumn<bool>("paged");
+        QTest::addColumn<bool>("hasMore");
+        QTest::addColumn<bool>("childIndex");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("more may follow") << true << true << false << true;
+        QTest::newRow("all loaded") << true << false << false << false;
+        QTest::newRow("a child index") << true << true << true << false;
+        QTest::newRow("no paging") << false << true << false << false;
+    }
+
+    void aViewAsksForPagesWhileMoreMayFollow()
+    {
+        QFETCH(bool, paged);
+        QFETCH(bool, hasMore);
+        QFETCH(bool, childIndex);
+        QFETCH(bool, asks);
+        RecordListModel model({"id", "value"}, nullptr);
+        model.setRows(rowsOf(QStringLiteral("a,b")));
+        int loads = 0;
+        if (paged)
+            model.setPaging([hasMore] { return hasMore; }, [&loads] { ++loads; });
+        const QModelIndex parent = childIndex ? model.index(0) : QModelIndex();
+        QCOMPARE(model.canFetchMore(parent), asks);
+        model.fetchMore(parent);
+        QCOMPARE(loads, asks ? 1 : 0);
+    }
+
     void everyListModelPassesTheTester()
     {
         const auto id = [](int n) { return QStringLiteral("id-%1").arg(n); };

@@ -4,6 +4,7 @@
 #include "state/matches_bloc.h"
 #include "state/service_session.h"
 #include "state/wait_until.h"
+#include "ui/components/paging_zone.h"
 #include "ui/matches/matches_page_controller.h"
 
 #include <QJsonArray>
@@ -65,15 +66,54 @@ private slots:
         int asks = 1;
         if (whileAPageLoads) {
             m_clock->advance(200);
-            page.scrolled(950, 1000);
+            page.paging()->track(950, 1000);
             ++asks;
         }
         m_clock->advance(whileAPageLoads ? 200 : 0);
-        page.scrolled(1000, 1000);
+        page.paging()->track(1000, 1000);
 
         QVERIFY(waitWhileTheClockRuns([this, asks] { return m_session.requestCount("GET", "/match/player-matches") == asks; }));
         QVERIFY(waitWhileTheClockRuns([&bloc, asks] { return listed(bloc) > 10 * asks; }));
         QCOMPARE(lastCursorAsked(), listedAt(bloc, 10 * asks - 1));
+    }
+
+    // A Qt view asks once, through fetchMore, when it reaches the model's last row.
+    // An ask the throttle drops within its window is made again; one dropped while
+    // a page loads is answered by that page. Either way one page follows and the
+    // asking ends with it (the view asks anew at the new last row).
+    void aDroppedFetchMoreEndsInOnePage_data()
+    {
+        QTest::addColumn<bool>("whileAPageLoads");
+        QTest::newRow("within the throttle's window") << false;
+        QTest::newRow("while a page loads") << true;
+    }
+
+    void aDroppedFetchMoreEndsInOnePage()
+    {
+        QFETCH(bool, whileAPageLoads);
+        MatchesBloc bloc;
+        bloc.setClock(m_clock);
+        MatchesPageController page(bloc, nullptr);
+        PagingZone zone([&bloc] { bloc.loadNextPage(); }, nullptr);
+        zone.follow(&bloc);
+        zone.serve(bloc.matches(), [&bloc] { return !bloc.selectedTabHasReachesMax(); });
+        QVERIFY(waitUntil([&bloc] { return listed(bloc) == 10; }));
+        m_session.server().clearRequests();
+
+        QVERIFY(bloc.matches()->canFetchMore({}));
+        if (whileAPageLoads) {
+            m_clock->advance(200);
+            bloc.matches()->fetchMore({});
+        }
+        bloc.matches()->fetchMore({});
+
+        QVERIFY(waitWhileTheClockRuns(
+            [this] { return m_session.requestCount("GET", "/match/player-matches") == 1; }));
+        QVERIFY(waitWhileTheClockRuns([&bloc] { return listed(bloc) == 20; }));
+        QCOMPARE(lastCursorAsked(), listedAt(bloc, 9));
+        m_clock->advance(1000);
+        waitUntil([] { return false; }, 500);
+        QCOMPARE(m_session.requestCount("GET", "/match/player-matches"), 1);
     }
 
     void aListThatLeftTheZoneAsksNoMore()
@@ -84,8 +124,8 @@ private slots:
         QVERIFY(waitUntil([&bloc] { return listed(bloc) == 10; }));
         m_session.server().clearRequests();
 
-        page.scrolled(1000, 1000);
-        page.scrolled(100, 1000);
+        page.paging()->track(1000, 1000);
+        page.paging()->track(100, 1000);
         m_clock->advance(200);
         waitUntil([] { return false; }, 500);
         QCOMPARE(m_session.requestCount("GET", "/match/player-matches"), 0);

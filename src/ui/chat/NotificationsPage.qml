@@ -12,6 +12,7 @@ Item {
     objectName: "notificationsPage"
 
     Component.onCompleted: NotificationActions.openPage()
+    Component.onDestruction: NotificationActions.closePage()
 
     OrganismNotifications {
         id: list
@@ -44,7 +45,6 @@ Item {
             if (list.dragging && list.pulledFar)
                 list.refreshArmed = true;
         }
-        onContentYChanged: NotificationActions.scrolled(list.contentY - list.originY, list.contentHeight - list.height)
 
         property bool refreshArmed: false
     }

@@ -68,8 +68,6 @@ Item {
             }
         }
 
-        onContentYChanged: grid.scrolled(contentY - originY, Math.max(0, contentHeight - height))
-
         delegate: Item {
             id: cell
 

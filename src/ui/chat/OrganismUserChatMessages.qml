@@ -70,15 +70,9 @@ Item {
                 anchors.right: parent.right
             }
 
-            // Distance from the newest message and its largest value, with the
-            // newest message at offset 0 as in a reversed list.
+            // Distance from the newest message, with the newest message at offset 0
+            // as in a reversed list.
             readonly property real reversedOffset: originY + contentHeight - height - contentY
-            readonly property real reversedExtent: Math.max(0, contentHeight - height)
-
-            onContentYChanged: {
-                if (count > 0 && reversedExtent > 0)
-                    root.controller.scrolled(reversedOffset, reversedExtent);
-            }
 
             delegate: Column {
                 id: row

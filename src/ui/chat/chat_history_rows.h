@@ -9,6 +9,8 @@
 // whether a day header stands above it, and whether it is the signed-in user's.
 // Any change of the source re-announces these roles on every row, so the view
 // redraws the neighbours of an inserted or removed message without a reset.
+// A view's page asks (canFetchMore, fetchMore) pass through to the source: its
+// last row is the oldest loaded message, the top of a bottom-to-top list.
 class ChatHistoryRows : public QIdentityProxyModel {
     Q_OBJECT
     QML_ELEMENT

@@ -103,6 +103,9 @@ void DirectChatController::openRoom(const QString &room)
     m_room = room;
     m_bloc = new MessageBloc(this);
     m_paging->follow(m_bloc);
+    m_paging->serve(m_bloc->roomMessages(), [this] {
+        return m_bloc && !m_bloc->hasReachedMax() && m_bloc->roomMessages()->rowCount() > 0;
+    });
     connect(m_bloc, &StateHolderBase::stateChanged, this, &DirectChatController::historyChanged);
     m_bloc->fetch(room, ChatMessageType::user);
     m_rows = new ChatHistoryRows(this);
@@ -132,11 +135,6 @@ void DirectChatController::closeRoom(bool announce)
         emit historyChanged();
     }
     rows->deleteLater();
-}
-
-void DirectChatController::scrolled(double offset, double maximumExtent)
-{
-    m_paging->scrolled(offset, maximumExtent);
 }
 
 void DirectChatController::setLookup(Lookup lookup)

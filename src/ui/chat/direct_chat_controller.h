@@ -63,10 +63,6 @@ public:
     ChatHistoryRows *messages() const { return m_rows; }
     History history() const;
 
-    // The list's scroll position; near the top (at least 90 % of the extent,
-    // the list being reversed) asks the holder for the next older page.
-    Q_INVOKABLE void scrolled(double offset, double maximumExtent);
-
 signals:
     void userChanged();
     void lookupChanged();

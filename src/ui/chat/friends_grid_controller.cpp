@@ -18,6 +18,9 @@ FriendsGridController::FriendsGridController(FriendshipsBloc &friendships, QObje
     , m_paging(new PagingZone([this] { m_friendships->load(false); }, this))
 {
     m_paging->follow(m_friendships);
+    m_paging->serve(m_friendships->friendshipsUsers(), [this] {
+        return !m_friendships->hasReachedMax() && m_friendships->friendshipsUsers()->rowCount() > 0;
+    });
     connect(m_friendships, &StateHolderBase::stateChanged, this, &FriendsGridController::viewChanged);
 }
 
@@ -62,12 +65,6 @@ void FriendsGridController::refresh()
 {
     m_friendships->restore();
     m_friendships->load(true);
-}
-
-void FriendsGridController::scrolled(double offset, double maximumExtent)
-{
-    // A grid that does not scroll asks for nothing (its layout moves the position too).
-    m_paging->scrolled(offset, maximumExtent);
 }
 
 QVariant FriendsGridController::chatUserOf(const QString &id, const QString &name, const QString &thumb,

@@ -45,7 +45,6 @@ public:
     Q_INVOKABLE void start();
     // Empties the grid and loads from the first page.
     Q_INVOKABLE void refresh();
-    Q_INVOKABLE void scrolled(double offset, double maximumExtent);
     // The ChatUser of a friend's row ("id", "name", "thumb", "username"), the
     // direct chat page's extra object.
     Q_INVOKABLE static QVariant chatUserOf(const QString &id, const QString &name, const QString &thumb,

@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -33,6 +35,10 @@ NotificationActions::NotificationActions(QObject *parent)
     , m_paging(new PagingZone([] { notificationsHolder().load(false); }, this))
 {
     m_paging->follow(&notificationsHolder());
+    m_paging->serve(notificationsHolder().data(), [this] {
+        return m_openPages > 0 && !notificationsHolder().hasReachedMax() &&
+               notificationsHolder().data()->rowCount() > 0;
+    });
     connect(&notificationsHolder(), &NotificationsBloc::stateChanged, this, &NotificationActions::viewChanged);
     connect(notificationsHolder().data(), &RecordListModel::countChanged, this, &NotificationActions::viewChanged);
 }
@@ -72,11 +78,17 @@ QString NotificationActions::targetOf(int type, const QString &path)
     return u"/match/"_s + QString::fromLatin1(QUrl::toPercentEncoding(path));
 }
 
-void NotificationActions::openPage() const
+void NotificationActions::openPage()
 {
+    ++m_openPages;
     notificationsHolder().load(false);
     notificationsHolder().watch();
     invokeLiveCommand(u"user:read_all_notifications"_s);
+}
+
+void NotificationActions::closePage()
+{
+    m_openPages = std::max(0, m_openPages - 1);
 }
 
 void NotificationActions::openPopup() const
@@ -89,11 +101,6 @@ void NotificationActions::refresh() const
 {
     notificationsHolder().restore();
     notificationsHolder().load(true);
-}
-
-void NotificationActions::scrolled(double position, double maxExtent)
-{
-    m_paging->scrolled(position, maxExtent);
 }
 
 void NotificationActions::accept(const QString &senderId) const

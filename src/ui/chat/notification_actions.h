@@ -47,11 +47,13 @@ public:
     Q_INVOKABLE static QString targetOf(int type, const QString &path);
 
     // The page is first shown: load the next page, follow the cache, mark all read.
-    Q_INVOKABLE void openPage() const;
+    // Until it closes, a list that reaches the last row asks for the next page (the
+    // popup's list only reads what is loaded).
+    Q_INVOKABLE void openPage();
+    Q_INVOKABLE void closePage();
     // The bell's popup opens: load the next page and mark all read.
     Q_INVOKABLE void openPopup() const;
     Q_INVOKABLE void refresh() const;
-    Q_INVOKABLE void scrolled(double position, double maxExtent);
     Q_INVOKABLE void accept(const QString &senderId) const;
     Q_INVOKABLE void reject(const QString &senderId) const;
     Q_INVOKABLE void open(int type, const QString &path) const;
@@ -61,4 +63,5 @@ signals:
 
 private:
     PagingZone *m_paging;
+    int m_openPages = 0;
 };

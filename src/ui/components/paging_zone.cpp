@@ -1,6 +1,7 @@
 #include "ui/components/paging_zone.h"
 
 #include "core/state_holder_base.h"
+#include "state/record_list_model.h"
 
 PagingZone::PagingZone(std::function<void()> ask, QObject *parent)
     : QObject(parent)
@@ -9,6 +10,12 @@ PagingZone::PagingZone(std::function<void()> ask, QObject *parent)
     m_again.setSingleShot(true);
     m_again.setInterval(int(StateHolderBase::throttleWindowMilliseconds) * 2);
     connect(&m_again, &QTimer::timeout, this, &PagingZone::askAgain);
+}
+
+PagingZone::~PagingZone()
+{
+    if (m_model)
+        m_model->setPaging({}, {});
 }
 
 void PagingZone::follow(StateHolderBase *holder)
@@ -23,18 +30,45 @@ void PagingZone::follow(StateHolderBase *holder)
         });
 }
 
-void PagingZone::scrolled(double offset, double maximumExtent)
+void PagingZone::serve(RecordListModel *model, std::function<bool()> hasMore)
 {
-    m_inZone = reached(offset, maximumExtent);
-    if (m_inZone)
-        m_ask();
+    disconnect(m_pageArrived);
+    leave();
+    if (m_model && m_model != model)
+        m_model->setPaging({}, {});
+    m_model = model;
+    model->setPaging(std::move(hasMore), [this] { enter(); });
+    // The view asks again once it reaches the new last row.
+    m_pageArrived = connect(model, &QAbstractItemModel::rowsInserted, this,
+                            [this, model](const QModelIndex &, int, int last) {
+                                if (last == model->rowCount() - 1)
+                                    leave();
+                            });
+}
+
+void PagingZone::track(double offset, double maximumExtent)
+{
+    if (reached(offset, maximumExtent))
+        enter();
     else
-        m_again.stop();
+        leave();
 }
 
 bool PagingZone::reached(double offset, double maximumExtent)
 {
     return maximumExtent > 0 && offset >= 0.9 * maximumExtent;
+}
+
+void PagingZone::enter()
+{
+    m_inZone = true;
+    m_ask();
+}
+
+void PagingZone::leave()
+{
+    m_inZone = false;
+    m_again.stop();
 }
 
 void PagingZone::askAgain()

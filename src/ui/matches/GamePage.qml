@@ -27,7 +27,7 @@ Item {
         contentWidth: width
         contentHeight: body.implicitHeight + 2 * Theme.spacingMedium
         clip: true
-        onContentYChanged: controller.scrolled(contentY, contentHeight - height)
+        onContentYChanged: controller.paging.track(contentY, contentHeight - height)
 
         ScrollBar.vertical: ScrollBar {}
 

@@ -60,16 +60,6 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
 
-            // Distance from the newest message and its largest value, the newest
-            // message being at offset 0 as in a reversed list.
-            readonly property real reversedOffset: originY + contentHeight - height - contentY
-            readonly property real reversedExtent: Math.max(0, contentHeight - height)
-
-            onContentYChanged: {
-                if (count > 0 && reversedExtent > 0)
-                    root.room.scrolled(reversedOffset, reversedExtent);
-            }
-
             delegate: Column {
                 id: row
 

@@ -33,7 +33,7 @@ Item {
         // springing back.
         property bool armed: false
 
-        onContentYChanged: controller.scrolled(contentY, contentHeight - height)
+        onContentYChanged: controller.paging.track(contentY, contentHeight - height)
         onPullChanged: {
             if (dragging)
                 armed = pull >= 1;

@@ -6,7 +6,6 @@
 #include "shell/router.h"
 #include "shell/service_locator.h"
 #include "state/platform_game_matches_bloc.h"
-#include "ui/components/paging_zone.h"
 
 #include <QPointer>
 
@@ -98,11 +97,6 @@ GamePageController::Matches GamePageController::shownFor(bool waitingForReset, B
         return empty ? LoadingError : List;
     }
     return Loading;
-}
-
-void GamePageController::scrolled(double offset, double maxOffset)
-{
-    m_paging->scrolled(offset, maxOffset);
 }
 
 void GamePageController::openMatch(const QString &matchId)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/enumerations.h"
+#include "ui/components/paging_zone.h"
 
 #include <QAbstractItemModel>
 #include <QCoroTask>
@@ -8,7 +9,6 @@
 #include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 
-class PagingZone;
 class PlatformGameMatchesBloc;
 
 // The game page: reads the game's cached row (fetched and stored when missing),
@@ -30,6 +30,8 @@ class GamePageController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString description READ description NOTIFY gameChanged)
     Q_PROPERTY(QAbstractItemModel *matches READ matches CONSTANT)
     Q_PROPERTY(Matches shown READ shown NOTIFY matchesChanged)
+    // The page's scroll position goes here: the match list is laid out by hand.
+    Q_PROPERTY(PagingZone *paging READ paging CONSTANT)
 
 public:
     enum Matches { Loading, List, NoMatches, LoadingError };
@@ -49,15 +51,13 @@ public:
     QString description() const { return m_description; }
     QAbstractItemModel *matches() const;
     Matches shown() const;
+    PagingZone *paging() const { return m_paging; }
     // What the match list shows: loading until the holder was reset for this
     // page, then by its status and whether it holds no match.
     static Matches shownFor(bool waitingForReset, BlocStatus status, bool empty);
 
     // Starts the game read and the first page; QML calls it through componentComplete.
     void start();
-    // Every change of the page's scroll position: within the last 10 % of a
-    // scrollable extent, the next page.
-    Q_INVOKABLE void scrolled(double offset, double maxOffset);
     Q_INVOKABLE void openMatch(const QString &matchId);
 
     void classBegin() override {}

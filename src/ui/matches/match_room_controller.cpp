@@ -61,12 +61,17 @@ MatchRoomController::MatchRoomController(MatchesBloc &matches, MessageBloc &mess
     , m_rows(new ChatHistoryRows(this))
     , m_paging(new PagingZone(
           [this] {
+              // The view reached the oldest loaded message, the top of the reversed list.
+              DebugOutput::write(QStringLiteral("Is bottom: true"));
               if (m_roomOpen)
                   m_messageBloc.fetch(m_matchId, ChatMessageType::match);
           },
           this))
 {
     m_paging->follow(&m_messageBloc);
+    m_paging->serve(m_messageBloc.roomMessages(), [this] {
+        return m_roomOpen && !m_messageBloc.hasReachedMax() && m_messageBloc.roomMessages()->rowCount() > 0;
+    });
     m_rows->setSourceModel(m_messageBloc.roomMessages());
     m_rows->setOwnUserId(m_user.userId());
     connect(&m_user, &StateHolderBase::stateChanged, this, [this] {
@@ -246,13 +251,6 @@ MatchRoomController::Chat MatchRoomController::chatFor(bool roomOpen, BlocStatus
     if (status == BlocStatus::initial && empty)
         return Loading;
     return List;
-}
-
-void MatchRoomController::scrolled(double offset, double maximumExtent)
-{
-    const bool nearOldest = PagingZone::reached(offset, maximumExtent);
-    DebugOutput::write(QStringLiteral("Is bottom: ") + (nearOldest ? QStringLiteral("true") : QStringLiteral("false")));
-    m_paging->scrolled(offset, maximumExtent);
 }
 
 void MatchRoomController::join()

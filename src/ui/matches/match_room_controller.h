@@ -111,9 +111,6 @@ public:
 
     // Selects the match; QML calls it through componentComplete.
     void start();
-    // The chat list's scroll position, the list being reversed (0 = newest at
-    // the bottom): at 90 % of the extent the next older page is asked for.
-    Q_INVOKABLE void scrolled(double offset, double maximumExtent);
     // Joins the signed-in user; on success the room shows the user among the
     // joined players at once, before the cached row comes back.
     Q_INVOKABLE void join();

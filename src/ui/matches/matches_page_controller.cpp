@@ -3,7 +3,6 @@
 #include "shell/router.h"
 #include "shell/service_locator.h"
 #include "state/matches_bloc.h"
-#include "ui/components/paging_zone.h"
 
 MatchesPageController::MatchesPageController(QObject *parent)
     : MatchesPageController(ServiceLocator::instance().get<MatchesBloc>(), parent)
@@ -76,11 +75,6 @@ void MatchesPageController::selectType(int type)
     if (type < int(MatchesFilterType::all) || type > int(MatchesFilterType::joined))
         return;
     m_matches.updateFilterType(MatchesFilterType(type));
-}
-
-void MatchesPageController::scrolled(double offset, double maxOffset)
-{
-    m_paging->scrolled(offset, maxOffset);
 }
 
 void MatchesPageController::refresh()

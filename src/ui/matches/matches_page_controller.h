@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/enumerations.h"
+#include "ui/components/paging_zone.h"
 
 #include <QAbstractItemModel>
 #include <QObject>
@@ -8,7 +9,6 @@
 #include <QtQml/qqmlregistration.h>
 
 class MatchesBloc;
-class PagingZone;
 
 // The match list page over MatchesBloc: decides what the list body shows, loads
 // the selected tab while it is still initial, pages at 90 % of a scrollable
@@ -25,6 +25,8 @@ class MatchesPageController : public QObject {
     Q_PROPERTY(Body body READ body NOTIFY changed)
     // A spinner under the cards: more pages may follow.
     Q_PROPERTY(bool morePages READ morePages NOTIFY changed)
+    // The page's scroll position goes here: the cards are laid out by hand.
+    Q_PROPERTY(PagingZone *paging READ paging CONSTANT)
 
 public:
     enum Body { Spinner, NoMatches, Cards, LoadingError, CardsWithError };
@@ -39,11 +41,10 @@ public:
     // What the body shows for the selected tab's status and whether it holds no match.
     static Body bodyFor(BlocStatus status, bool empty);
     bool morePages() const;
+    PagingZone *paging() const { return m_paging; }
 
     // A segment of the filter: all 0, created 1, joined 2.
     Q_INVOKABLE void selectType(int type);
-    // Every change of the page's scroll position.
-    Q_INVOKABLE void scrolled(double offset, double maxOffset);
     // A released pull from the top edge.
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void openMatch(const QString &matchId);
