@@ -7,6 +7,7 @@
 #include "shell/service_locator.h"
 #include "state/platform_game_matches_bloc.h"
 #include "ui/components/paging_zone.h"
+#include "ui/components/view_log.h"
 
 #include <QPointer>
 
@@ -66,7 +67,8 @@ QCoro::Task<> GamePageController::readGame(QString gameId)
         m_gameLoaded = true;
         emit gameChanged();
     } catch (...) {
-        DebugOutput::write(QStringLiteral("Game read error: ") + describeError(std::current_exception()));
+        DebugOutput::write(uiLog(),
+                           QStringLiteral("Game read error: ") + describeError(std::current_exception()));
     }
 }
 
