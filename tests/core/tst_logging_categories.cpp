@@ -56,12 +56,14 @@ private slots:
         QTest::newRow("warning by default") << QString() << LogLevel::warning << true << int(QtWarningMsg);
         QTest::newRow("error by default") << QString() << LogLevel::error << true << int(QtCriticalMsg);
         QTest::newRow("critical by default") << QString() << LogLevel::critical << true << int(QtCriticalMsg);
-        QTest::newRow("debug off") << u"quorvane.core.debug=false"_s << LogLevel::debug << false << int(QtDebugMsg);
+        QTest::newRow("debug off") << u"quorvane.core.debug=false"_s << LogLevel::debug << false
+                                   << int(QtDebugMsg);
         QTest::newRow("debug off keeps warnings")
             << u"quorvane.core.debug=false"_s << LogLevel::warning << true << int(QtWarningMsg);
-        QTest::newRow("another layer off") << u"quorvane.cache.debug=false"_s << LogLevel::debug << true
-                                           << int(QtDebugMsg);
-        QTest::newRow("all of ours off") << u"quorvane.*=false"_s << LogLevel::error << false << int(QtCriticalMsg);
+        QTest::newRow("another layer off")
+            << u"quorvane.cache.debug=false"_s << LogLevel::debug << true << int(QtDebugMsg);
+        QTest::newRow("all of ours off")
+            << u"quorvane.*=false"_s << LogLevel::error << false << int(QtCriticalMsg);
     }
 
     void loggerLinesFollowTheRules()
@@ -102,7 +104,8 @@ private slots:
         logger.warning(u"a warning"_s);
         DebugOutput::write(probeLog(), u"a debug line"_s);
         DebugOutput::write(u"a core line"_s);
-        QCOMPARE(written, QStringList({logger.history().first().formatted(), u"a debug line"_s, u"a core line"_s}));
+        QCOMPARE(written,
+                 QStringList({logger.history().first().formatted(), u"a debug line"_s, u"a core line"_s}));
         QVERIFY(consoleLines.isEmpty());
     }
 
