@@ -1,6 +1,7 @@
 #include "api/auth_service.h"
 
 #include "api/api_address.h"
+#include "api/http_log.h"
 #include "api/http_request_logger.h"
 #include "api/service_support.h"
 #include "api/session_services.h"
@@ -47,8 +48,8 @@ QCoro::Task<> storeSession(SecureStore store, Session session)
         co_await store.remove(QStringLiteral("token"));
         co_await store.remove(QStringLiteral("userId"));
     } catch (...) {
-        DebugOutput::write(QStringLiteral("Error removing a partly stored session: ") +
-                           describeError(std::current_exception()));
+        DebugOutput::write(httpLog(), QStringLiteral("Error removing a partly stored session: ") +
+                                          describeError(std::current_exception()));
     }
     std::rethrow_exception(error);
 }
@@ -59,20 +60,21 @@ QCoro::Task<> startSignedInServices(SecureStore store)
     try {
         const std::optional<QString> token = co_await store.read(QStringLiteral("token"));
         if (!token) {
-            DebugOutput::write(QStringLiteral("No se puede iniciar servicio: token no encontrado"));
+            DebugOutput::write(httpLog(),
+                               QStringLiteral("No se puede iniciar servicio: token no encontrado"));
             co_return;
         }
-        DebugOutput::write(QStringLiteral("Iniciando servicio con token disponible"));
+        DebugOutput::write(httpLog(), QStringLiteral("Iniciando servicio con token disponible"));
         const std::shared_ptr<DesktopNotifications> notifications = SessionServices::desktopNotifications();
         co_await notifications->initialize();
-        DebugOutput::write(QStringLiteral("Servicio configurado"));
+        DebugOutput::write(httpLog(), QStringLiteral("Servicio configurado"));
         SessionServices::liveChannel()->start();
-        DebugOutput::write(QStringLiteral("Servicio iniciado automáticamente con token"));
+        DebugOutput::write(httpLog(), QStringLiteral("Servicio iniciado automáticamente con token"));
         co_return;
     } catch (...) {
         error = std::current_exception();
     }
-    DebugOutput::write(QStringLiteral("Error al inicializar servicio: ") + describeError(error));
+    DebugOutput::write(httpLog(), QStringLiteral("Error al inicializar servicio: ") + describeError(error));
 }
 
 QVariantMap failureMap(const QString &errorKey, const QVariant &message)
@@ -164,7 +166,7 @@ QCoro::Task<QVariantMap> AuthService::updatePassword(QJsonObject body, QString r
         const HttpResponse response = co_await client.send(request);
         co_return requireObject(response.data).toVariantMap();
     } catch (...) {
-        DebugOutput::write(describeError(std::current_exception()));
+        DebugOutput::write(httpLog(), describeError(std::current_exception()));
         throw;
     }
 }

@@ -1,6 +1,7 @@
 #include "api/friendship_service.h"
 
 #include "api/api_address.h"
+#include "api/http_log.h"
 #include "api/http_request_logger.h"
 #include "api/service_support.h"
 #include "core/debug_output.h"
@@ -33,7 +34,7 @@ QCoro::Task<QList<Friendship>> FriendshipService::getAllFriendships(qint64 page)
         const HttpResponse response = co_await client.send(authorized("GET", url, co_await bearer(store)));
         co_return recordList<Friendship>(response.data);
     } catch (...) {
-        DebugOutput::write(describeError(std::current_exception()));
+        DebugOutput::write(httpLog(), describeError(std::current_exception()));
         throw;
     }
 }
@@ -47,7 +48,7 @@ QCoro::Task<Friendship> FriendshipService::getFriendshipById(QString id) const
         const HttpResponse response = co_await client.send(authorized("GET", url, co_await bearer(store)));
         co_return Friendship::fromJson(requireObject(response.data));
     } catch (...) {
-        DebugOutput::write(describeError(std::current_exception()));
+        DebugOutput::write(httpLog(), describeError(std::current_exception()));
         throw;
     }
 }
@@ -62,7 +63,7 @@ QCoro::Task<QList<Friendship>> FriendshipService::getFriendshipsByIds(QStringLis
         const HttpResponse response = co_await client.send(request);
         co_return recordList<Friendship>(response.data);
     } catch (...) {
-        DebugOutput::write(describeError(std::current_exception()));
+        DebugOutput::write(httpLog(), describeError(std::current_exception()));
         throw;
     }
 }

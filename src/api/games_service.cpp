@@ -1,6 +1,7 @@
 #include "api/games_service.h"
 
 #include "api/api_address.h"
+#include "api/http_log.h"
 #include "api/http_request_logger.h"
 #include "api/match_service.h"
 #include "api/rawg_service.h"
@@ -25,12 +26,12 @@ QCoro::Task<Game> GamesService::getGameInfoById(QString id) const
     try {
         const QUrl url = ApiAddress::api(QStringLiteral("/games/id/") + ApiAddress::segment(id));
         const HttpResponse response = co_await client.send(authorized("GET", url, co_await bearer(store)));
-        DebugOutput::write(QStringLiteral("Getting game info"));
+        DebugOutput::write(httpLog(), QStringLiteral("Getting game info"));
         co_return Game::fromJson(requireObject(response.data));
     } catch (...) {
         error = std::current_exception();
     }
-    DebugOutput::write(describeError(error));
+    DebugOutput::write(httpLog(), describeError(error));
     throw MapError({{QStringLiteral("error"), true}, {QStringLiteral("message"), QStringLiteral("NETWORK_ERROR")}});
 }
 

@@ -1,5 +1,6 @@
 #include "api/http_request_logger.h"
 
+#include "api/http_log.h"
 #include "api/redaction.h"
 
 #include <QJsonArray>
@@ -36,7 +37,10 @@ QString requestLine(const HttpRequest &request)
 
 } // namespace
 
-HttpRequestLogger::HttpRequestLogger() : m_log(QStringLiteral("HttpRequestLogger")) {}
+HttpRequestLogger::HttpRequestLogger()
+    : m_log(httpLog(), QStringLiteral("HttpRequestLogger"))
+{
+}
 
 void HttpRequestLogger::onRequest(const HttpRequest &request)
 {

@@ -9,6 +9,7 @@
 #include "core/logger.h"
 #include "models/platform_catalogue.h"
 #include "core/routing_logger.h"
+#include "api/http_log.h"
 
 #include <QUrlQuery>
 
@@ -101,7 +102,8 @@ QCoro::Task<QList<Match>> MatchService::getMatches(MatchesFilter filter) const
     } catch (...) {
         error = std::current_exception();
     }
-    DebugOutput::write(QStringLiteral("Error in MatchService.getMatches: ") + describeError(error));
+    DebugOutput::write(httpLog(),
+                       QStringLiteral("Error in MatchService.getMatches: ") + describeError(error));
     std::rethrow_exception(error);
 }
 
@@ -254,11 +256,12 @@ QCoro::Task<std::optional<QString>> MatchService::getNetbirdKey(QString matchId)
         const HttpResponse response = co_await client.send(request);
         const std::optional<QString> key = setupKeyOf(response.data);
         if (!key)
-            DebugOutput::write(QStringLiteral("[getNetbirdKey] Could not find setupKey in response"));
+            DebugOutput::write(httpLog(),
+                               QStringLiteral("[getNetbirdKey] Could not find setupKey in response"));
         co_return key;
     } catch (...) {
         error = std::current_exception();
     }
-    DebugOutput::write(QStringLiteral("Error fetching netbird key: ") + describeError(error));
+    DebugOutput::write(httpLog(), QStringLiteral("Error fetching netbird key: ") + describeError(error));
     co_return std::nullopt;
 }

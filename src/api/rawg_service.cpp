@@ -1,6 +1,7 @@
 #include "api/rawg_service.h"
 
 #include "api/api_address.h"
+#include "api/http_log.h"
 #include "api/http_request_logger.h"
 #include "api/live_channel_logger.h"
 #include "api/rawg_address.h"
@@ -55,7 +56,7 @@ QCoro::Task<QList<TinyRawgGame>> RawgService::searchGames(QString text, QString 
     } catch (...) {
         error = std::current_exception();
     }
-    DebugOutput::write(QStringLiteral("Error in RawgService.searchGame: ") + describeError(error));
+    DebugOutput::write(httpLog(), QStringLiteral("Error in RawgService.searchGame: ") + describeError(error));
     std::rethrow_exception(error);
 }
 

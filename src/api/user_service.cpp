@@ -3,6 +3,7 @@
 #include "api/api_address.h"
 #include "api/backend_error_hook.h"
 #include "api/failed_request_reporter.h"
+#include "api/http_log.h"
 #include "api/http_request_logger.h"
 #include "api/live_channel_logger.h"
 #include "api/service_support.h"
@@ -34,7 +35,7 @@ HttpRequest::SendProgress percentages(UserService::Progress progress)
         const std::optional<int> percent = uploadPercentage(sent, total);
         if (!percent)
             return;
-        DebugOutput::write(kibibytes(sent) + QLatin1Char(' ') + kibibytes(total));
+        DebugOutput::write(httpLog(), kibibytes(sent) + QLatin1Char(' ') + kibibytes(total));
         if (progress)
             progress(*percent);
     };
@@ -76,7 +77,7 @@ QCoro::Task<User> UserService::getUserInfo() const
     if (timedOut)
         error = std::make_exception_ptr(HttpFailure(HttpFailure::Kind::connectionTimeout, {QStringLiteral("GET"), url},
                                                     QStringLiteral("Conexión atascada al resolver red")));
-    DebugOutput::write(QStringLiteral("Error getting user info ") + describeError(error));
+    DebugOutput::write(httpLog(), QStringLiteral("Error getting user info ") + describeError(error));
     std::rethrow_exception(error);
 }
 
@@ -84,7 +85,7 @@ QCoro::Task<SimpleUser> UserService::getUserInfoById(QString id) const
 {
     const SecureStore store = m_store;
     const HttpClient client = m_client;
-    DebugOutput::write(QStringLiteral("Getting user info: ") + id);
+    DebugOutput::write(httpLog(), QStringLiteral("Getting user info: ") + id);
     const QUrl url = ApiAddress::api(QStringLiteral("/user/info/") + ApiAddress::segment(id));
     const HttpResponse response = co_await client.send(authorized("GET", url, co_await bearer(store)));
     co_return SimpleUser::fromJson(requireObject(response.data));
@@ -94,7 +95,7 @@ QCoro::Task<QList<SimpleUser>> UserService::getUsersInfoByIds(QStringList ids) c
 {
     const SecureStore store = m_store;
     const HttpClient client = m_client;
-    DebugOutput::write(QStringLiteral("Getting info of users: ") + listText(ids));
+    DebugOutput::write(httpLog(), QStringLiteral("Getting info of users: ") + listText(ids));
     HttpRequest request =
         authorized("POST", ApiAddress::api(QStringLiteral("/user/info/multiple")), co_await bearer(store));
     request.json = QJsonObject{{QStringLiteral("ids"), QJsonArray::fromStringList(ids)}};
@@ -181,7 +182,7 @@ QCoro::Task<UpdateProfilePictureResponse> UserService::updateProfilePicture(QStr
         const HttpResponse response = co_await client.send(request);
         co_return UpdateProfilePictureResponse::fromJson(requireObject(response.data));
     } catch (...) {
-        DebugOutput::write(describeError(std::current_exception()));
+        DebugOutput::write(httpLog(), describeError(std::current_exception()));
         throw;
     }
 }

@@ -25,6 +25,7 @@
 #include "ui/components/tinted_icon_provider.h"
 #include "ui/components/toasts.h"
 #include "updater/controller/desktop_updater_controller.h"
+#include "shell/shell_log.h"
 
 #include <QCoroTimer>
 #include <QCoreApplication>
@@ -46,7 +47,7 @@ void AppStartup::prepareBrowserEngine()
 }
 
 AppStartup::AppStartup(StartupOptions options, QObject *parent)
-    : QObject(parent), m_options(std::move(options)), m_logger(QStringLiteral("startup")),
+    : QObject(parent), m_options(std::move(options)), m_logger(shellLog(), QStringLiteral("startup")),
       m_engine(std::make_unique<QQmlApplicationEngine>())
 {
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));

@@ -1,6 +1,7 @@
 #include "cache/app_database.h"
 
 #include "cache/app_database_manager.h"
+#include "cache/cache_log.h"
 #include "cache/sql/custom_value_serializer.h"
 #include "core/app_paths.h"
 #include "core/debug_output.h"
@@ -39,7 +40,7 @@ AppDatabase &AppDatabase::instance() {
 }
 
 std::unique_ptr<DatabaseConnection> AppDatabase::openConnection() {
-    DebugOutput::write(QStringLiteral("database connected"));
+    DebugOutput::write(cacheLog(), QStringLiteral("database connected"));
     ValueSerializer::setDefault(CustomValueSerializer::instance());
     return std::make_unique<DatabaseConnection>(databaseName, AppPaths::applicationSupportDirectory(),
                                                 schema());

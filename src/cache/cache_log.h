@@ -6,8 +6,8 @@
 
 #include <utility>
 
-// The level of the cache's own debug lines: "quorvane.cache", at debug in
-// debug builds and from info on otherwise; QT_LOGGING_RULES changes it.
+// The cache layer's console category, "quorvane.cache": its debug lines are
+// on in debug builds and off otherwise; QT_LOGGING_RULES changes it.
 Q_DECLARE_LOGGING_CATEGORY(cacheLog)
 
 // Writes the debug line that `text()` makes through `logger`, and makes it at

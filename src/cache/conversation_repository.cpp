@@ -1,5 +1,6 @@
 #include "cache/conversation_repository.h"
 
+#include "cache/cache_log.h"
 #include "core/debug_output.h"
 #include "core/logger.h"
 
@@ -7,7 +8,7 @@ namespace {
 
 void writeError(const QString &prefix)
 {
-    DebugOutput::write(prefix + describeError(std::current_exception()));
+    DebugOutput::write(cacheLog(), prefix + describeError(std::current_exception()));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "cache/friendship_repository.h"
 
 #include "cache/app_database_manager.h"
+#include "cache/cache_log.h"
 #include "cache/freshness.h"
 #include "cache/repository_support.h"
 #include "core/debug_output.h"
@@ -12,7 +13,7 @@ namespace {
 
 void writeErrorText()
 {
-    DebugOutput::write(describeError(std::current_exception()));
+    DebugOutput::write(cacheLog(), describeError(std::current_exception()));
 }
 
 } // namespace
@@ -35,9 +36,9 @@ QCoro::Task<QList<FriendshipData>> FriendshipRepository::getAllFriendships(qint6
 QCoro::Task<QList<FriendshipData>> FriendshipRepository::loadAllFriendships(qint64 page, bool reload)
 {
     const Moment now = m_clock.now();
-    DebugOutput::write(QStringLiteral("Getting friendships from repository, page: %1, reload: %2")
-                           .arg(page)
-                           .arg(reload ? QStringLiteral("true") : QStringLiteral("false")));
+    DebugOutput::write(cacheLog(), QStringLiteral("Getting friendships from repository, page: %1, reload: %2")
+                                       .arg(page)
+                                       .arg(reload ? QStringLiteral("true") : QStringLiteral("false")));
     const QList<Friendship> fetched = co_await m_service.getAllFriendships(page);
     for (const Friendship &friendship : fetched)
         co_await store(friendship, co_await signedInUserId(), now);

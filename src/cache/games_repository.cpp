@@ -1,6 +1,7 @@
 #include "cache/games_repository.h"
 
 #include "cache/app_database_manager.h"
+#include "cache/cache_log.h"
 #include "cache/records/companion_converters.h"
 #include "cache/repository_support.h"
 #include "core/debug_output.h"
@@ -48,7 +49,7 @@ QCoro::Task<> GamesRepository::insertOrUpdateMany(QList<GameCompanion> companion
     try {
         co_await m_database->upsertAll(m_database->game(), companions);
     } catch (...) {
-        DebugOutput::write(describeError(std::current_exception()));
+        DebugOutput::write(cacheLog(), describeError(std::current_exception()));
         throw;
     }
 }

@@ -1,6 +1,7 @@
 #include "cache/match_repository.h"
 
 #include "cache/app_database_manager.h"
+#include "cache/cache_log.h"
 #include "cache/freshness.h"
 #include "cache/records/match_converter.h"
 #include "cache/repository_support.h"
@@ -25,7 +26,7 @@ SqlExpression joinedListHolds(const Column &joined, const QString &userId)
 MatchRepository::MatchRepository(AppDatabase &database, RepositoryClock clock)
     : m_database(&database)
     , m_clock(clock)
-    , m_logger(QStringLiteral("MatchRepository"))
+    , m_logger(cacheLog(), QStringLiteral("MatchRepository"))
     , m_games(database, GamesService(), clock)
     , m_users(database, clock)
 {

@@ -26,7 +26,9 @@ LiveList<NotificationDetails>::Mapper detailsOf(const NotificationTable &notific
 } // namespace
 
 NotificationRepository::NotificationRepository(AppDatabase &database, RepositoryClock clock)
-    : m_database(&database), m_logger(QStringLiteral("NotificationRepository")), m_users(database, std::move(clock))
+    : m_database(&database)
+    , m_logger(cacheLog(), QStringLiteral("NotificationRepository"))
+    , m_users(database, std::move(clock))
 {
 }
 

@@ -1,5 +1,6 @@
 #include "cache/repository_manager.h"
 
+#include "cache/cache_log.h"
 #include "core/debug_output.h"
 #include "core/logger.h"
 
@@ -39,7 +40,7 @@ QCoro::Task<> RepositoryManager::clearAllData()
     try {
         co_await clearTables();
     } catch (...) {
-        DebugOutput::write(describeError(std::current_exception()));
+        DebugOutput::write(cacheLog(), describeError(std::current_exception()));
         throw;
     }
 }

@@ -1,5 +1,6 @@
 #include "cache/repository_support.h"
 
+#include "cache/cache_log.h"
 #include "core/debug_output.h"
 #include "core/logger.h"
 
@@ -18,7 +19,8 @@ QVariantList storedTexts(const QStringList &texts)
 
 void writeOperationError(const QString &operation, const std::exception_ptr &error)
 {
-    DebugOutput::write(QStringLiteral("Error in ") + operation + QStringLiteral(": ") + describeError(error));
+    DebugOutput::write(cacheLog(),
+                       QStringLiteral("Error in ") + operation + QStringLiteral(": ") + describeError(error));
 }
 
 QStringList withoutRepeats(const QStringList &items)

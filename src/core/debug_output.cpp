@@ -1,8 +1,8 @@
 #include "core/debug_output.h"
 
-#include <QMutex>
+#include "core/core_log.h"
 
-#include <cstdio>
+#include <QMutex>
 
 namespace {
 
@@ -13,7 +13,7 @@ DebugOutput::Sink currentSink;
 
 namespace DebugOutput {
 
-void write(const QString &line)
+void write(const QLoggingCategory &category, const QString &line, QtMsgType type)
 {
     Sink sink;
     {
@@ -24,7 +24,29 @@ void write(const QString &line)
         sink(line);
         return;
     }
-    std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+    if (!category.isEnabled(type))
+        return;
+    QMessageLogger logger(nullptr, 0, nullptr, category.categoryName());
+    switch (type) {
+    case QtInfoMsg:
+        logger.info("%ls", qUtf16Printable(line));
+        break;
+    case QtWarningMsg:
+        logger.warning("%ls", qUtf16Printable(line));
+        break;
+    case QtCriticalMsg:
+    case QtFatalMsg:
+        logger.critical("%ls", qUtf16Printable(line));
+        break;
+    case QtDebugMsg:
+        logger.debug("%ls", qUtf16Printable(line));
+        break;
+    }
+}
+
+void write(const QString &line)
+{
+    write(coreLog(), line);
 }
 
 Sink setSink(Sink sink)

@@ -1,5 +1,6 @@
 #include "core/logger.h"
 
+#include "core/core_log.h"
 #include "core/debug_output.h"
 #include "core/failures.h"
 
@@ -30,7 +31,37 @@ QString LogEntry::formatted() const
     return line;
 }
 
-Logger::Logger(QString name, qsizetype historyLimit) : m_name(std::move(name)), m_historyLimit(historyLimit) {}
+namespace {
+
+QtMsgType messageTypeOf(LogLevel level)
+{
+    switch (level) {
+    case LogLevel::debug:
+        return QtDebugMsg;
+    case LogLevel::info:
+        return QtInfoMsg;
+    case LogLevel::warning:
+        return QtWarningMsg;
+    case LogLevel::error:
+    case LogLevel::critical:
+        return QtCriticalMsg;
+    }
+    return QtDebugMsg;
+}
+
+} // namespace
+
+Logger::Logger(QString name, qsizetype historyLimit)
+    : Logger(coreLog(), std::move(name), historyLimit)
+{
+}
+
+Logger::Logger(const QLoggingCategory &category, QString name, qsizetype historyLimit)
+    : m_category(&category)
+    , m_name(std::move(name))
+    , m_historyLimit(historyLimit)
+{
+}
 
 QString Logger::levelName(LogLevel level)
 {
@@ -58,7 +89,7 @@ void Logger::handle(std::exception_ptr error, const QString &message)
 void Logger::log(LogLevel level, const QString &message, std::exception_ptr error)
 {
     LogEntry entry{level, message, QDateTime::currentDateTime(), error};
-    DebugOutput::write(entry.formatted());
+    DebugOutput::write(*m_category, entry.formatted(), messageTypeOf(level));
     m_history.append(entry);
     if (m_history.size() > m_historyLimit)
         m_history.removeFirst();

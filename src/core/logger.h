@@ -2,9 +2,9 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QString>
-
 #include <exception>
 #include <memory>
 
@@ -33,9 +33,12 @@ public:
 
 // A logger instance: writes each entry to the debug output, keeps it in its
 // history and hands it to its observers. Used on one thread (its owner's).
+// Its owner names the category its lines reach the console through, at the
+// Qt level of the entry's level; the core layer's by default.
 class Logger {
 public:
     explicit Logger(QString name = {}, qsizetype historyLimit = 1000);
+    Logger(const QLoggingCategory &category, QString name, qsizetype historyLimit = 1000);
 
     void debug(const QString &message);
     void info(const QString &message);
@@ -54,6 +57,7 @@ public:
     static QString levelName(LogLevel level);
 
 private:
+    const QLoggingCategory *m_category;
     QString m_name;
     qsizetype m_historyLimit;
     QList<LogEntry> m_history;

@@ -2,6 +2,7 @@
 
 #include "core/debug_output.h"
 #include "core/failures.h"
+#include "i18n/i18n_log.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
 
@@ -37,14 +38,14 @@ QString TranslationProvider::languageCode() const {
 QString TranslationProvider::text(const QString &key, const QVariantMap &params) const {
     const std::optional<TranslationEntry> entry = (*m_tree)[key];
     if (!entry) {
-        DebugOutput::write(QStringLiteral("TranslationProvider: no translation key ") + key);
+        DebugOutput::write(i18nLog(), QStringLiteral("TranslationProvider: no translation key ") + key);
         return {};
     }
     try {
         return (*entry)(params);
     } catch (const ArgumentError &error) {
-        DebugOutput::write(QStringLiteral("TranslationProvider: ") + key + QStringLiteral(": ") +
-                           error.message());
+        DebugOutput::write(i18nLog(), QStringLiteral("TranslationProvider: ") + key + QStringLiteral(": ") +
+                                          error.message());
         return {};
     }
 }

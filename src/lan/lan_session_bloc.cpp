@@ -1,6 +1,7 @@
 #include "lan/lan_session_bloc.h"
 
 #include "api/match_service.h"
+#include "lan/lan_log.h"
 #include "lan/netbird_cli_service.h"
 
 namespace {
@@ -18,11 +19,12 @@ LanSessionBloc::LanSessionBloc(std::shared_ptr<NetbirdCliService> driver, QObjec
 {
 }
 
-LanSessionBloc::LanSessionBloc(std::shared_ptr<NetbirdCliService> driver, KeySource keySource, QObject *parent)
+LanSessionBloc::LanSessionBloc(std::shared_ptr<NetbirdCliService> driver, KeySource keySource,
+                               QObject *parent)
     : StateHolder(LanSessionState{}, parent)
     , m_driver(std::move(driver))
     , m_keySource(std::move(keySource))
-    , m_logger(QStringLiteral("LanSessionBloc"))
+    , m_logger(lanLog(), QStringLiteral("LanSessionBloc"))
 {
     on(&LanSessionBloc::onConnect);
     on(&LanSessionBloc::onDisconnect);

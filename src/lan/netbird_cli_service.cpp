@@ -7,6 +7,7 @@
 #include "i18n/translation_provider.h"
 #include "lan/binary_extractor.h"
 #include "lan/daemon_driver_library.h"
+#include "lan/lan_log.h"
 #include "lan/trusted_file_check.h"
 
 #include <QCoroTimer>
@@ -100,7 +101,7 @@ NetbirdCliService::NetbirdCliService(QObject *parent)
 NetbirdCliService::NetbirdCliService(Options options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
-    , m_logger(QStringLiteral("NetbirdCliService"))
+    , m_logger(lanLog(), QStringLiteral("NetbirdCliService"))
 {
     m_networkTimer.setSingleShot(true);
     connect(&m_networkTimer, &QTimer::timeout, this, [this] { failWaitingAttempt(networkTimedOut); });

@@ -7,6 +7,7 @@
 #include "live/notification_icons.h"
 #include "models/platform_catalogue.h"
 #include "core/resize_rawg_image.h"
+#include "api/live_log.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -99,7 +100,7 @@ QCoro::Task<> LocalNotificationsService::displayRoomMessage(ChatMessage message)
     try {
         co_await showRoomMessage(message);
     } catch (...) {
-        DebugOutput::write(QStringLiteral("Error en displayMessage: ") + errorText());
+        DebugOutput::write(liveLog(), QStringLiteral("Error en displayMessage: ") + errorText());
     }
 }
 
@@ -196,7 +197,7 @@ QCoro::Task<> LocalNotificationsService::updateSummaryNotification()
             co_return;
         co_await showSummary(std::nullopt, true);
     } catch (...) {
-        DebugOutput::write(QStringLiteral("Error updating summary: ") + errorText());
+        DebugOutput::write(liveLog(), QStringLiteral("Error updating summary: ") + errorText());
     }
 }
 
@@ -204,7 +205,7 @@ QCoro::Task<> LocalNotificationsService::deleteRoomMessages(QString conversation
 {
     QPointer<LocalNotificationsService> self(this);
     try {
-        DebugOutput::write(QStringLiteral("Delete messages of room ") + conversationId);
+        DebugOutput::write(liveLog(), QStringLiteral("Delete messages of room ") + conversationId);
         m_roomMessages.removeIf(
             [&](const QList<ChatMessage> &group) { return group.first().conversation == conversationId; });
         co_await m_client.cancel(conversationNotificationId(conversationId));
@@ -214,9 +215,10 @@ QCoro::Task<> LocalNotificationsService::deleteRoomMessages(QString conversation
             co_await m_client.cancel(summaryId);
         else
             co_await updateSummaryNotification();
-        DebugOutput::write(QStringLiteral("Notificaciones eliminadas para la sala: ") + conversationId);
+        DebugOutput::write(liveLog(),
+                           QStringLiteral("Notificaciones eliminadas para la sala: ") + conversationId);
     } catch (...) {
-        DebugOutput::write(QStringLiteral("Error al eliminar notificaciones: ") + errorText());
+        DebugOutput::write(liveLog(), QStringLiteral("Error al eliminar notificaciones: ") + errorText());
     }
 }
 
@@ -225,9 +227,10 @@ QCoro::Task<> LocalNotificationsService::deleteAllNotifications()
     try {
         m_roomMessages.clear();
         co_await m_client.cancelAll();
-        DebugOutput::write(QStringLiteral("Todas las notificaciones fueron eliminadas"));
+        DebugOutput::write(liveLog(), QStringLiteral("Todas las notificaciones fueron eliminadas"));
     } catch (...) {
-        DebugOutput::write(QStringLiteral("Error al eliminar todas las notificaciones: ") + errorText());
+        DebugOutput::write(liveLog(),
+                           QStringLiteral("Error al eliminar todas las notificaciones: ") + errorText());
     }
 }
 
@@ -298,7 +301,7 @@ QCoro::Task<> LocalNotificationsService::displayMatchReady(MatchReady ready)
         content.payload = jsonText(match.toJson());
         co_await m_client.show(epochSecondsId(), content);
     } catch (...) {
-        DebugOutput::write(errorText());
+        DebugOutput::write(liveLog(), errorText());
     }
 }
 

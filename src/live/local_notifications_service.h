@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/desktop_notifications.h"
+#include "api/live_log.h"
 #include "core/logger.h"
 #include "core/secure_store.h"
 #include "live/desktop_notification_client.h"
@@ -73,7 +74,7 @@ private:
     SecureStore m_store;
     RepositoryManager *m_repositories;
     QString m_recordPath;
-    Logger m_logger{QStringLiteral("notifications")};
+    Logger m_logger{liveLog(), QStringLiteral("notifications")};
     // One group per conversation, in order of its first message; memory only.
     QList<QList<ChatMessage>> m_roomMessages;
 };

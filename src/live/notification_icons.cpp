@@ -1,5 +1,6 @@
 #include "live/notification_icons.h"
 
+#include "api/live_log.h"
 #include "core/debug_output.h"
 #include "core/logger.h"
 #include "live/network_image_cache.h"
@@ -29,7 +30,8 @@ QCoro::Task<std::optional<NotificationImage>> getLinuxIconData(QUrl url)
         const QImage picture = co_await NetworkImageCache::instance().image(url);
         co_return NotificationImage::fromImage(picture);
     } catch (...) {
-        DebugOutput::write(QStringLiteral("Error getting Linux image: ") + describeError(std::current_exception()));
+        DebugOutput::write(liveLog(), QStringLiteral("Error getting Linux image: ") +
+                                          describeError(std::current_exception()));
     }
     co_return std::nullopt;
 }
@@ -40,7 +42,8 @@ QCoro::Task<std::optional<NotificationImage>> getRoundedLinuxIconData(QUrl url)
         const QImage picture = co_await NetworkImageCache::instance().image(url);
         co_return NotificationImage::fromImage(roundCorners(picture));
     } catch (...) {
-        DebugOutput::write(QStringLiteral("Error rounding Linux image: ") + describeError(std::current_exception()));
+        DebugOutput::write(liveLog(), QStringLiteral("Error rounding Linux image: ") +
+                                          describeError(std::current_exception()));
     }
     co_return std::nullopt;
 }

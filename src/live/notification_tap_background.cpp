@@ -1,5 +1,6 @@
 #include "live/notification_tap_background.h"
 
+#include "api/live_log.h"
 #include "cache/repository_manager.h"
 #include "core/app_paths.h"
 #include "core/configuration.h"
@@ -15,7 +16,7 @@ namespace {
 
 QCoro::Task<> storeReply(NotificationResponse response, BackgroundReplySetup setup)
 {
-    DebugOutput::write(QStringLiteral("Notification response: ") + response.payload);
+    DebugOutput::write(liveLog(), QStringLiteral("Notification response: ") + response.payload);
     Configuration::instance().load(setup.configurationPath.isEmpty()
                                        ? AppPaths::assetPath(QStringLiteral("assets/.env.prod"))
                                        : setup.configurationPath);
@@ -24,7 +25,7 @@ QCoro::Task<> storeReply(NotificationResponse response, BackgroundReplySetup set
     const ChatMessage answered = chatMessageFromJson(response.payload.toUtf8());
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const std::optional<QString> userId = co_await setup.store.read(QStringLiteral("userId"));
-    DebugOutput::write(QStringLiteral("User ID: ") + userId.value_or(QStringLiteral("null")));
+    DebugOutput::write(liveLog(), QStringLiteral("User ID: ") + userId.value_or(QStringLiteral("null")));
     if (!userId)
         throw StateError(QStringLiteral("no signed-in user id"));
     RepositoryManager &registry = setup.repositories ? *setup.repositories : RepositoryManager::instance();
@@ -38,7 +39,8 @@ QCoro::Task<> storeReply(NotificationResponse response, BackgroundReplySetup set
 QCoro::Task<> notificationTapBackground(NotificationResponse response, BackgroundReplySetup setup)
 {
     if (!QCoreApplication::instance()) {
-        DebugOutput::write(QStringLiteral("Error in notificationTapBackground: no application object"));
+        DebugOutput::write(liveLog(),
+                           QStringLiteral("Error in notificationTapBackground: no application object"));
         co_return;
     }
     if (!response.input)
@@ -46,7 +48,7 @@ QCoro::Task<> notificationTapBackground(NotificationResponse response, Backgroun
     try {
         co_await storeReply(std::move(response), std::move(setup));
     } catch (...) {
-        DebugOutput::write(QStringLiteral("Error in notificationTapBackground: ") +
-                           describeError(std::current_exception()));
+        DebugOutput::write(liveLog(), QStringLiteral("Error in notificationTapBackground: ") +
+                                          describeError(std::current_exception()));
     }
 }

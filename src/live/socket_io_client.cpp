@@ -1,5 +1,6 @@
 #include "live/socket_io_client.h"
 
+#include "api/live_log.h"
 #include "core/failures.h"
 #include "core/logger.h"
 #include "live/engine_io_connection.h"
@@ -22,7 +23,8 @@ QString withTrailingSlash(const QString &path) { return path.endsWith(u'/') ? pa
 SocketIoClient::SocketIoClient(SocketIoClientOptions options, std::shared_ptr<Logger> logger, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
-    , m_logger(logger ? std::move(logger) : std::make_shared<Logger>(QStringLiteral("SocketIoClient")))
+    , m_logger(logger ? std::move(logger)
+                      : std::make_shared<Logger>(liveLog(), QStringLiteral("SocketIoClient")))
     , m_namespace(namespaceOf(m_options.url))
     , m_endpoint(EngineIoConnection::endpoint(m_options.url, withTrailingSlash(m_options.path)))
     , m_backoff(m_options.reconnectionDelay, m_options.reconnectionDelayMax, m_options.randomizationFactor)

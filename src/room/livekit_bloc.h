@@ -6,6 +6,7 @@
 #include "room/livekit_event.h"
 #include "room/livekit_state.h"
 #include "room/room_client.h"
+#include "room/room_log.h"
 
 #include <QPointer>
 
@@ -67,7 +68,7 @@ private:
     QPointer<MediaSettingsBloc> m_mediaSettings;
     std::shared_ptr<RoomClientFactory> m_rooms;
     PreferenceStore m_preferences;
-    Logger m_logger{QStringLiteral("LivekitBloc")};
+    Logger m_logger{roomLog(), QStringLiteral("LivekitBloc")};
     // Counts leaves: a join that sees it change was overtaken.
     quint64 m_leaves = 0;
     QMetaObject::Connection m_participantsConnection;

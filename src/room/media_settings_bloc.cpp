@@ -3,6 +3,7 @@
 #include "core/debug_output.h"
 #include "core/logger.h"
 #include "room/media_settings_keys.h"
+#include "room/room_log.h"
 
 namespace {
 
@@ -41,8 +42,8 @@ QList<MediaDevice> MediaSettingsBloc::attachedDevices() const
     try {
         return m_devices->devices();
     } catch (...) {
-        DebugOutput::write(QStringLiteral("MediaSettingsBloc: the devices could not be listed: ") +
-                           describeError(std::current_exception()));
+        DebugOutput::write(roomLog(), QStringLiteral("MediaSettingsBloc: the devices could not be listed: ") +
+                                          describeError(std::current_exception()));
         return {};
     }
 }

@@ -4,6 +4,7 @@
 #include "core/failures.h"
 #include "core/logger.h"
 #include "core/signal_wait.h"
+#include "room/room_log.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -24,7 +25,7 @@ QPointer<QQuickItem> surfaceHost;
 
 Logger &pageLogger()
 {
-    static Logger logger(QStringLiteral("RoomPage"));
+    static Logger logger(roomLog(), QStringLiteral("RoomPage"));
     return logger;
 }
 

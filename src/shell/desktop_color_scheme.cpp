@@ -1,6 +1,7 @@
 #include "shell/desktop_color_scheme.h"
 
 #include "core/debug_output.h"
+#include "shell/shell_log.h"
 
 #include <QCoroDBus>
 #include <QDBusMessage>
@@ -63,9 +64,11 @@ QCoro::Task<> DesktopColorScheme::refresh()
     if (!self || m_signalledChanges != changesBefore)
         co_return;
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        DebugOutput::write(QStringLiteral("DesktopColorScheme: no colour scheme from the desktop portal (%1: %2); "
-                                          "following the palette")
-                               .arg(reply.errorName(), reply.errorMessage()));
+        DebugOutput::write(
+            shellLog(),
+            QStringLiteral("DesktopColorScheme: no colour scheme from the desktop portal (%1: %2); "
+                           "following the palette")
+                .arg(reply.errorName(), reply.errorMessage()));
         adopt(Preference::none);
         co_return;
     }
@@ -108,9 +111,11 @@ DesktopColorScheme::Preference DesktopColorScheme::preferenceOf(const QVariant &
         if (number <= static_cast<uint>(Preference::light))
             return static_cast<Preference>(number);
     }
-    DebugOutput::write(QStringLiteral("DesktopColorScheme: unexpected colour scheme value from the desktop portal: ") +
-                       inner.toString() + QStringLiteral(" (") + QString::fromLatin1(inner.typeName()) +
-                       QStringLiteral("); following the palette"));
+    DebugOutput::write(
+        shellLog(),
+        QStringLiteral("DesktopColorScheme: unexpected colour scheme value from the desktop portal: ") +
+            inner.toString() + QStringLiteral(" (") + QString::fromLatin1(inner.typeName()) +
+            QStringLiteral("); following the palette"));
     return Preference::none;
 }
 

@@ -9,6 +9,7 @@
 #include "shell/http_report_context.h"
 #include "shell/message_sanitizer.h"
 #include "shell/sentry_envelope.h"
+#include "shell/shell_log.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -92,9 +93,10 @@ void ErrorReporter::init(Options options)
             m_config.reset();
         }
         m_transport.reset();
-        DebugOutput::write(options.dsn.trimmed().isEmpty()
-                               ? QStringLiteral("Error reporting is off: no SENTRY_DSN is configured.")
-                               : QStringLiteral("Error reporting is off: SENTRY_DSN is not a valid address."));
+        DebugOutput::write(
+            shellLog(), options.dsn.trimmed().isEmpty()
+                            ? QStringLiteral("Error reporting is off: no SENTRY_DSN is configured.")
+                            : QStringLiteral("Error reporting is off: SENTRY_DSN is not a valid address."));
         return;
     }
     const QString version = options.version.isEmpty() ? QCoreApplication::applicationVersion() : options.version;
@@ -263,8 +265,9 @@ QCoro::Task<> ErrorReporter::deliverPending(SentryTransport transport, SentryDsn
     for (const QString &path : std::as_const(paths)) {
         const std::optional<QJsonObject> report = CrashReportStore::read(path);
         if (!report) {
-            DebugOutput::write(QStringLiteral("Error reporting dropped an unreadable crash report: ") +
-                               QFileInfo(path).fileName());
+            DebugOutput::write(shellLog(),
+                               QStringLiteral("Error reporting dropped an unreadable crash report: ") +
+                                   QFileInfo(path).fileName());
             CrashReportStore::remove(path);
             continue;
         }
@@ -311,7 +314,10 @@ void ErrorReporter::onTerminate()
 void ErrorReporter::onQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     ErrorReporter *reporter = hookedReporter.load();
-    const bool reported = type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg;
+    // Our own categories carry the debug output and the loggers' console copies;
+    // those lines reach error reporting through the loggers' observers, if at all.
+    const bool ours = context.category && qstrncmp(context.category, "quorvane.", 9) == 0;
+    const bool reported = !ours && (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg);
     if (reporter && reported && !insideMessageHandler) {
         insideMessageHandler = true;
         QVariantMap data;

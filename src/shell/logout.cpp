@@ -11,6 +11,7 @@
 #include "room/media_settings_bloc.h"
 #include "shell/service_locator.h"
 #include "shell/session_lifetime.h"
+#include "shell/shell_log.h"
 #include "state/chats_bloc.h"
 #include "state/friendships_bloc.h"
 #include "state/game_data_bloc.h"
@@ -120,7 +121,7 @@ QCoro::Task<> runLogoutSteps()
 
 QCoro::Task<> logoutApp()
 {
-    Logger logger(QStringLiteral("logout"));
+    Logger logger(shellLog(), QStringLiteral("logout"));
     SessionLifetime &sessions = SessionLifetime::instance();
     sessions.beginLogout();
     const bool channelWasRunning = stopLiveChannel();

@@ -6,6 +6,7 @@
 #include "core/logger.h"
 #include "i18n/translation_provider.h"
 #include "shell/desktop_color_scheme.h"
+#include "shell/shell_log.h"
 
 #include <QAction>
 #include <QIcon>
@@ -66,8 +67,8 @@ void SystemTray::refresh()
         applyIcon();
         applyLabels();
     } catch (...) {
-        DebugOutput::write(QStringLiteral("Error initializing system tray: ") +
-                           describeError(std::current_exception()));
+        DebugOutput::write(shellLog(), QStringLiteral("Error initializing system tray: ") +
+                                           describeError(std::current_exception()));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/debug_output.h"
 #include "core/logger.h"
 #include "state/live_list_stream.h"
+#include "state/state_log.h"
 
 ChatsBloc::ChatsBloc(QObject *parent)
     : ChatsBloc(RepositoryManager::instance(), parent)
@@ -45,13 +46,13 @@ QCoro::Task<> ChatsBloc::fetchUserChats(UserChatsFetched, Publisher publisher)
 
 QCoro::Task<> ChatsBloc::watchUserChats(WatchUserChats, Publisher publisher)
 {
-    DebugOutput::write(QStringLiteral("Watching the direct chats"));
+    DebugOutput::write(stateLog(), QStringLiteral("Watching the direct chats"));
     std::shared_ptr<LiveListStream<UserChat>> stream;
     try {
         stream = std::make_shared<LiveListStream<UserChat>>(m_messages->watchUserChats());
     } catch (...) {
-        DebugOutput::write(QStringLiteral("Could not watch the direct chats: ") +
-                           describeError(std::current_exception()));
+        DebugOutput::write(stateLog(), QStringLiteral("Could not watch the direct chats: ") +
+                                           describeError(std::current_exception()));
         throw;
     }
     const auto onData = [publisher](const QList<UserChat> &chats) {
@@ -59,7 +60,7 @@ QCoro::Task<> ChatsBloc::watchUserChats(WatchUserChats, Publisher publisher)
             {.usersChats = SharedRecords<UserChat>(chats), .unreadCount = ChatsState::waitingIn(chats)});
     };
     const auto onError = [publisher](std::exception_ptr error) {
-        DebugOutput::write(describeError(error));
+        DebugOutput::write(stateLog(), describeError(error));
         return publisher.state().copyWith({.status = BlocStatus::failure});
     };
     auto follower = publisher.forEach(stream, onData, onError);

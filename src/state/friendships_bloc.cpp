@@ -4,6 +4,7 @@
 #include "core/debug_output.h"
 #include "core/logger.h"
 #include "state/record_text.h"
+#include "state/state_log.h"
 
 #include <algorithm>
 
@@ -47,7 +48,7 @@ FriendshipsBloc::FriendshipsBloc(RepositoryManager &repositories, QObject *paren
 
 QCoro::Task<> FriendshipsBloc::loadFriendships(LoadFriendships event, Publisher publisher)
 {
-    DebugOutput::write(QStringLiteral("Loading friendships..."));
+    DebugOutput::write(stateLog(), QStringLiteral("Loading friendships..."));
     if (publisher.state().hasReachedMax && !event.reload) {
         co_return;
     }
@@ -62,9 +63,9 @@ QCoro::Task<> FriendshipsBloc::loadFriendships(LoadFriendships event, Publisher 
             const quint64 resets = m_resets;
             const qint64 page = reload ? 1 : publisher.state().page;
             const QList<UserData> base = reload ? QList<UserData>() : publisher.state().friendshipsUsers;
-            DebugOutput::write(recordListText(base));
+            DebugOutput::write(stateLog(), recordListText(base));
             const QList<FriendshipData> rows = co_await friendships->getAllFriendships(page, reload);
-            DebugOutput::write(QStringLiteral("Api data ") + recordListText(rows));
+            DebugOutput::write(stateLog(), QStringLiteral("Api data ") + recordListText(rows));
             const QStringList ids = otherUsers(rows);
             QList<UserData> friends = co_await users->getUsersByIds(ids);
             if (publisher.isDone()) {
@@ -72,22 +73,24 @@ QCoro::Task<> FriendshipsBloc::loadFriendships(LoadFriendships event, Publisher 
             }
             if (resets != m_resets) {
                 DebugOutput::write(
+                    stateLog(),
                     QStringLiteral("Friendships were reset while a page loaded; loading the first page"));
                 reload = true;
                 continue;
             }
             sortByName(friends);
-            DebugOutput::write(QStringLiteral("User data ") + recordListText(friends));
-            DebugOutput::write(QStringLiteral("Api data length %1").arg(rows.size()));
+            DebugOutput::write(stateLog(), QStringLiteral("User data ") + recordListText(friends));
+            DebugOutput::write(stateLog(), QStringLiteral("Api data length %1").arg(rows.size()));
             publisher.publish(
                 publisher.state().copyWith(BlocStatus::success, {.hasReachedMax = rows.size() < pageSize,
                                                                  .friendshipsUsers = base + friends,
                                                                  .page = page + 1}));
-            DebugOutput::write(QStringLiteral("User data ") + EnumInfo::text(publisher.state().status));
+            DebugOutput::write(stateLog(),
+                               QStringLiteral("User data ") + EnumInfo::text(publisher.state().status));
             co_return;
         }
     } catch (...) {
-        DebugOutput::write(describeError(std::current_exception()));
+        DebugOutput::write(stateLog(), describeError(std::current_exception()));
         publisher.publish(publisher.state().copyWith(BlocStatus::failure));
         throw;
     }

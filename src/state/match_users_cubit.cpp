@@ -2,6 +2,7 @@
 
 #include "core/debug_output.h"
 #include "core/logger.h"
+#include "state/state_log.h"
 
 #include <QJsonObject>
 
@@ -24,7 +25,8 @@ void MatchUsersCubit::addUser(const QVariantMap &row)
     try {
         addUser(ChatUser::fromJson(QJsonObject::fromVariantMap(row)));
     } catch (...) {
-        DebugOutput::write(QStringLiteral("MatchUsersCubit.addUser: not a user: ") + describeError(std::current_exception()));
+        DebugOutput::write(stateLog(), QStringLiteral("MatchUsersCubit.addUser: not a user: ") +
+                                           describeError(std::current_exception()));
     }
 }
 
@@ -32,7 +34,8 @@ void MatchUsersCubit::deleteUser(int index)
 {
     const QList<ChatUser> &current = state().users;
     if (index < 0 || index >= current.size()) {
-        DebugOutput::write(QStringLiteral("MatchUsersCubit.deleteUser: no user at position %1 of %2")
+        DebugOutput::write(stateLog(),
+                           QStringLiteral("MatchUsersCubit.deleteUser: no user at position %1 of %2")
                                .arg(index)
                                .arg(current.size()));
         return;

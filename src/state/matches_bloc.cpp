@@ -4,6 +4,7 @@
 #include "core/debug_output.h"
 #include "core/logger.h"
 #include "state/live_list_stream.h"
+#include "state/state_log.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ QCoro::Task<> MatchesBloc::loadMatches(LoadMatches event, Publisher publisher)
         }
         followTab(filter.type, filter.limit + loaded.matches.size());
     } catch (...) {
-        DebugOutput::write(describeError(std::current_exception()));
+        DebugOutput::write(stateLog(), describeError(std::current_exception()));
         QList<LoadedMatches> tabs = publisher.state().matchesState;
         for (LoadedMatches &tab : tabs) {
             if (tab.type == filter.type) {
@@ -188,7 +189,7 @@ void MatchesBloc::followTab(MatchesFilterType type, qint64 limit)
             add(OnMatchesUpdated{{}, type, list, limit, resets});
         },
         [](std::exception_ptr error) {
-            DebugOutput::write(QStringLiteral("Watcher Error: ") + describeError(error));
+            DebugOutput::write(stateLog(), QStringLiteral("Watcher Error: ") + describeError(error));
         });
 }
 
@@ -232,7 +233,8 @@ QCoro::Task<> MatchesBloc::onSelectMatch(SelectMatch event, Publisher publisher)
             }
         },
         [](std::exception_ptr error) {
-            DebugOutput::write(QStringLiteral("Selected Match Watcher Error: ") + describeError(error));
+            DebugOutput::write(stateLog(),
+                               QStringLiteral("Selected Match Watcher Error: ") + describeError(error));
         });
     co_return;
 }

@@ -4,6 +4,7 @@
 #include "core/debug_output.h"
 #include "core/logger.h"
 #include "state/live_list_stream.h"
+#include "state/state_log.h"
 
 MessageBloc::MessageBloc(QObject *parent)
     : MessageBloc(RepositoryManager::instance(), parent)
@@ -31,9 +32,10 @@ void MessageBloc::watch(const QString &room, qint64 limit)
 
 QCoro::Task<> MessageBloc::fetchRoomMessages(MessageFetched event, Publisher publisher)
 {
-    DebugOutput::write(QStringLiteral("Fetching room messages..."));
-    DebugOutput::write(QStringLiteral("Has reached max: ") +
-                       (publisher.state().hasReachedMax ? QStringLiteral("true") : QStringLiteral("false")));
+    DebugOutput::write(stateLog(), QStringLiteral("Fetching room messages..."));
+    DebugOutput::write(stateLog(), QStringLiteral("Has reached max: ") + (publisher.state().hasReachedMax
+                                                                              ? QStringLiteral("true")
+                                                                              : QStringLiteral("false")));
     if (publisher.state().hasReachedMax) {
         co_return;
     }
@@ -68,15 +70,15 @@ QCoro::Task<> MessageBloc::fetchRoomMessages(MessageFetched event, Publisher pub
 
 QCoro::Task<> MessageBloc::watchRoomMessages(WatchRoomMessages event, Publisher publisher)
 {
-    DebugOutput::write(QStringLiteral("Watching the messages of room ") + event.room);
+    DebugOutput::write(stateLog(), QStringLiteral("Watching the messages of room ") + event.room);
     const qint64 limit = event.limit.value_or(publisher.state().limit);
     std::shared_ptr<LiveListStream<ChatMessageWithUser>> stream;
     try {
         stream = std::make_shared<LiveListStream<ChatMessageWithUser>>(
             m_messages->watchMessagesInRoom(event.room, limit));
     } catch (...) {
-        DebugOutput::write(QStringLiteral("Could not watch the room's messages: ") +
-                           describeError(std::current_exception()));
+        DebugOutput::write(stateLog(), QStringLiteral("Could not watch the room's messages: ") +
+                                           describeError(std::current_exception()));
         throw;
     }
     const std::shared_ptr<const quint64> resets = m_resets;
@@ -89,7 +91,7 @@ QCoro::Task<> MessageBloc::watchRoomMessages(WatchRoomMessages event, Publisher 
             {.roomMessages = SharedRecords<ChatMessageWithUser>(items), .limit = limit});
     };
     const auto onError = [publisher](std::exception_ptr error) {
-        DebugOutput::write(describeError(error));
+        DebugOutput::write(stateLog(), describeError(error));
         return publisher.state().copyWith({.status = BlocStatus::failure});
     };
     auto follower = publisher.forEach(stream, onData, onError);

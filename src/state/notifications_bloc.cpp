@@ -4,6 +4,7 @@
 #include "core/debug_output.h"
 #include "core/logger.h"
 #include "state/live_list_stream.h"
+#include "state/state_log.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ NotificationsBloc::NotificationsBloc(RepositoryManager &repositories, QObject *p
 QCoro::Task<> NotificationsBloc::loadNotifications(LoadNotifications event, Publisher publisher)
 {
     const NotificationsState &current = publisher.state();
-    DebugOutput::write(QStringLiteral("hasReachedMax: %1, reload: %2")
-                           .arg(flagText(current.hasReachedMax), flagText(event.reload)));
+    DebugOutput::write(stateLog(), QStringLiteral("hasReachedMax: %1, reload: %2")
+                                       .arg(flagText(current.hasReachedMax), flagText(event.reload)));
     if (current.hasReachedMax && !event.reload) {
         co_return;
     }
@@ -44,8 +45,8 @@ QCoro::Task<> NotificationsBloc::loadNotifications(LoadNotifications event, Publ
         cursor = current.data.items().last().notification.id;
     }
     const bool refresh = event.reload || current.status == BlocStatus::initial;
-    DebugOutput::write(QStringLiteral("Loading notifications with cursorId: %1, reload: %2")
-                           .arg(cursor.value_or(QStringLiteral("null")), flagText(refresh)));
+    DebugOutput::write(stateLog(), QStringLiteral("Loading notifications with cursorId: %1, reload: %2")
+                                       .arg(cursor.value_or(QStringLiteral("null")), flagText(refresh)));
     NotificationRepository *notifications = m_notifications;
     try {
         const QList<NotificationDetails> page = co_await notifications->getUserNotifications(cursor, refresh);
@@ -55,7 +56,7 @@ QCoro::Task<> NotificationsBloc::loadNotifications(LoadNotifications event, Publ
                                                       .hasReachedMax = page.size() < pageSize,
                                                       .unreadCount = NotificationsState::unreadIn(list)}));
     } catch (...) {
-        DebugOutput::write(describeError(std::current_exception()));
+        DebugOutput::write(stateLog(), describeError(std::current_exception()));
         publisher.publish(publisher.state().copyWith(BlocStatus::failure));
         throw;
     }
@@ -63,14 +64,14 @@ QCoro::Task<> NotificationsBloc::loadNotifications(LoadNotifications event, Publ
 
 QCoro::Task<> NotificationsBloc::watchNotifications(WatchNotifications, Publisher publisher)
 {
-    DebugOutput::write(QStringLiteral("Watch notifications started"));
+    DebugOutput::write(stateLog(), QStringLiteral("Watch notifications started"));
     std::shared_ptr<LiveListStream<NotificationDetails>> stream;
     try {
         stream =
             std::make_shared<LiveListStream<NotificationDetails>>(m_notifications->watchAllNotifications());
     } catch (...) {
-        DebugOutput::write(QStringLiteral("Watch notifications error: ") +
-                           describeError(std::current_exception()));
+        DebugOutput::write(stateLog(), QStringLiteral("Watch notifications error: ") +
+                                           describeError(std::current_exception()));
         publisher.publish(publisher.state().copyWith(BlocStatus::failure));
         co_return;
     }
@@ -82,7 +83,7 @@ QCoro::Task<> NotificationsBloc::watchNotifications(WatchNotifications, Publishe
                                          .unreadCount = NotificationsState::unreadIn(items)});
     };
     const auto onError = [publisher](std::exception_ptr error) {
-        DebugOutput::write(QStringLiteral("Stream error: ") + describeError(error));
+        DebugOutput::write(stateLog(), QStringLiteral("Stream error: ") + describeError(error));
         return publisher.state().copyWith(BlocStatus::failure);
     };
     // A named follower: see LiveListStream on temporaries in co_await expressions.

@@ -3,6 +3,7 @@
 #include "core/debug_output.h"
 #include "core/logger.h"
 #include "models/platform_catalogue.h"
+#include "state/state_log.h"
 
 PlatformGameMatchesBloc::PlatformGameMatchesBloc(QObject *parent)
     : StateHolder(PlatformGameMatchesState{}, parent)
@@ -17,7 +18,8 @@ void PlatformGameMatchesBloc::load(qint64 platform, const QString &game)
 {
     const std::optional<PlatformId> known = PlatformCatalogue::fromRawgId(platform);
     if (!known) {
-        DebugOutput::write(QStringLiteral("PlatformGameMatchesBloc.load: unknown platform %1").arg(platform));
+        DebugOutput::write(stateLog(),
+                           QStringLiteral("PlatformGameMatchesBloc.load: unknown platform %1").arg(platform));
         return;
     }
     add(LoadPlatformGameMatches{{}, *known, game});
@@ -38,6 +40,7 @@ QCoro::Task<> PlatformGameMatchesBloc::loadPage(LoadPlatformGameMatches event, P
         }
         if (resets != m_resets) {
             DebugOutput::write(
+                stateLog(),
                 QStringLiteral("Dropping a page of game matches asked for before the list was reset"));
             co_return;
         }
@@ -46,7 +49,7 @@ QCoro::Task<> PlatformGameMatchesBloc::loadPage(LoadPlatformGameMatches event, P
             BlocStatus::success, {.gameMatches = current.gameMatches + page,
                                   .hasReachedMax = page.size() < pageSize ? true : current.hasReachedMax}));
     } catch (...) {
-        DebugOutput::write(describeError(std::current_exception()));
+        DebugOutput::write(stateLog(), describeError(std::current_exception()));
         if (!publisher.isDone() && resets == m_resets) {
             publisher.publish(publisher.state().copyWith(BlocStatus::failure));
         }

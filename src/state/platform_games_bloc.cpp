@@ -3,6 +3,7 @@
 #include "api/match_service.h"
 #include "core/debug_output.h"
 #include "core/logger.h"
+#include "state/state_log.h"
 
 namespace {
 
@@ -43,14 +44,14 @@ QCoro::Task<> PlatformGamesBloc::loadPlatformList(LoadPlatforms, Publisher publi
         const QList<PlatformWithGameMatches> platforms = co_await service.getPlatformsWithGameMatches();
         QList<PlatformGamesModel> models;
         for (const PlatformWithGameMatches &entry : platforms) {
-            DebugOutput::write(QString::number(entry.games.size()));
+            DebugOutput::write(stateLog(), QString::number(entry.games.size()));
             models << firstPage(entry);
         }
         if (!publisher.isDone()) {
             replacePlatforms(publisher, std::move(models), std::nullopt);
         }
     } catch (...) {
-        DebugOutput::write(describeError(std::current_exception()));
+        DebugOutput::write(stateLog(), describeError(std::current_exception()));
     }
 }
 
@@ -67,7 +68,7 @@ QCoro::Task<> PlatformGamesBloc::fetchPlatformPage(PlatformGamesFetched event, P
     PlatformGamesModel model = *found;
     const quint64 generation = m_listGeneration;
     try {
-        DebugOutput::write(QStringLiteral("Request to get games"));
+        DebugOutput::write(stateLog(), QStringLiteral("Request to get games"));
         const MatchService service;
         const QList<PlatformGame> games =
             co_await service.getGamesMatchesByPlatform(model.page, event.platform);
@@ -87,6 +88,7 @@ QCoro::Task<> PlatformGamesBloc::fetchPlatformPage(PlatformGamesFetched event, P
     }
     if (generation != m_listGeneration) {
         DebugOutput::write(
+            stateLog(),
             QStringLiteral("Dropping games of platform %1 asked for before the platforms were replaced")
                 .arg(event.platform));
         co_return;
@@ -105,7 +107,7 @@ QCoro::Task<> PlatformGamesBloc::restoreState(RestorePlatformsGamesState, Publis
 QCoro::Task<> PlatformGamesBloc::fetchAllPlatforms(FetchAllPlatforms, Publisher publisher)
 {
     for (const PlatformGamesModel &model : publisher.state().platformsGames) {
-        DebugOutput::write(QStringLiteral("loading games of %1").arg(model.platform));
+        DebugOutput::write(stateLog(), QStringLiteral("loading games of %1").arg(model.platform));
         add(PlatformGamesFetched{{}, model.platform});
     }
     co_return;

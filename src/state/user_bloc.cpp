@@ -2,6 +2,7 @@
 
 #include "core/debug_output.h"
 #include "core/failures.h"
+#include "state/state_log.h"
 
 namespace {
 
@@ -47,7 +48,8 @@ void UserBloc::updateData(const QJsonObject &user)
     try {
         add(UpdateData{{}, User::fromJson(user)});
     } catch (const Exception &error) {
-        DebugOutput::write(QStringLiteral("UserBloc.updateData: not a user record: ") + error.toString());
+        DebugOutput::write(stateLog(),
+                           QStringLiteral("UserBloc.updateData: not a user record: ") + error.toString());
     }
 }
 

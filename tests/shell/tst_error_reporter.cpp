@@ -8,6 +8,7 @@
 #include "shell/crash_report_store.h"
 #include "shell/error_reporter.h"
 #include "shell/sentry_talker_observer.h"
+#include "shell/shell_log.h"
 
 #include <QDir>
 #include <QFile>
@@ -516,6 +517,25 @@ private slots:
         // The handler that was there before still sees every message.
         QVERIFY(recordedQtMessages.contains(text));
         QVERIFY(recordedQtMessages.contains(QStringLiteral("debug lines are left out")));
+    }
+
+    // A logger's warning printed to the console passes Qt's message handler
+    // under the layer's category; it is no Qt breadcrumb of its own.
+    void consoleCopiesOfLogLinesAreNoBreadcrumbs()
+    {
+        ErrorReporter reporter;
+        reporter.init(options(unusedDsn));
+        reporter.installProcessHooks();
+        recordedQtMessages.clear();
+        DebugOutput::setSink({});
+
+        Logger logger(shellLog(), QStringLiteral("probe"));
+        logger.warning(QStringLiteral("a warning of ours"));
+        logger.error(QStringLiteral("an error of ours"));
+
+        QVERIFY(reporter.breadcrumbs().isEmpty());
+        QCOMPARE(recordedQtMessages.size(), 2);
+        QVERIFY(recordedQtMessages.first().endsWith(QStringLiteral("a warning of ours")));
     }
 
     void reportsUncaughtErrors()

@@ -1,5 +1,6 @@
 #include "cache/sql/string_list_converter.h"
 
+#include "cache/cache_log.h"
 #include "core/debug_output.h"
 #include "core/strict_json.h"
 
@@ -18,11 +19,12 @@ QStringList StringListConverter::fromSql(const QString &text) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError) {
-        DebugOutput::write(QStringLiteral("Error parsing string list: ") + error.errorString());
+        DebugOutput::write(cacheLog(), QStringLiteral("Error parsing string list: ") + error.errorString());
         return {};
     }
     if (!document.isArray()) {
-        DebugOutput::write(QStringLiteral("Error parsing string list: the stored text is not a JSON array"));
+        DebugOutput::write(cacheLog(),
+                           QStringLiteral("Error parsing string list: the stored text is not a JSON array"));
         return {};
     }
     QStringList list;

@@ -2,6 +2,7 @@
 
 #include "core/logger.h"
 #include "models/enumerations.h"
+#include "ui/components/view_log.h"
 
 #include <QObject>
 #include <QString>
@@ -66,5 +67,5 @@ private:
 
     QVariantMap m_user;
     ConnectionStatus m_status = ConnectionStatus::none;
-    Logger m_logger{QStringLiteral("ConnectionButton")};
+    Logger m_logger{uiLog(), QStringLiteral("ConnectionButton")};
 };

@@ -6,6 +6,7 @@
 #include "ui/components/alerts.h"
 #include "ui/components/file_dialog_support.h"
 #include "ui/components/form_validators.h"
+#include "ui/components/view_log.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -87,7 +88,7 @@ bool ReportUserForm::canChooseMedia()
     const QString problem = FileDialogSupport::problem(qmlEngine(this));
     if (problem.isEmpty())
         return true;
-    Logger(u"ReportUserDialog"_s).warning(u"The file dialog cannot open: "_s + problem);
+    Logger(uiLog(), u"ReportUserDialog"_s).warning(u"The file dialog cannot open: "_s + problem);
     setErrors(m_typeError, m_descriptionError,
               TranslationProvider::instance().text(u"ERRORS.LOCAL.FILE_DIALOG"_s));
     return false;
@@ -141,7 +142,7 @@ QCoro::Task<> ReportUserForm::send(UploadReportBody body)
         if (!self)
             co_return;
         // Anything but a refused request leaves the dialog open as it is.
-        Logger(u"ReportUserDialog"_s).handle(std::current_exception());
+        Logger(uiLog(), u"ReportUserDialog"_s).handle(std::current_exception());
     }
     if (self)
         setSending(false);

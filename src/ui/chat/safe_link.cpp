@@ -1,6 +1,7 @@
 #include "ui/chat/safe_link.h"
 
 #include "core/debug_output.h"
+#include "ui/components/view_log.h"
 
 #include <QDesktopServices>
 #include <QRegularExpression>
@@ -35,7 +36,7 @@ bool SafeLink::open(const QString &text) const
 {
     const QUrl url = address(text);
     if (url.isEmpty() || !QDesktopServices::openUrl(url)) {
-        DebugOutput::write(QStringLiteral("Could not launch ") + text);
+        DebugOutput::write(uiLog(), QStringLiteral("Could not launch ") + text);
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "ui/chat/user_profile.h"
 
 #include "core/logger.h"
+#include "ui/components/view_log.h"
 
 #include <QPointer>
 
@@ -30,7 +31,7 @@ QCoro::Task<> UserProfile::fetch(QString userId)
     } catch (...) {
         if (!self)
             co_return;
-        Logger(QStringLiteral("UserProfilePage")).handle(std::current_exception());
+        Logger(uiLog(), QStringLiteral("UserProfilePage")).handle(std::current_exception());
         m_phase = Failed;
     }
     emit phaseChanged();

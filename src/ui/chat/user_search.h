@@ -2,6 +2,7 @@
 
 #include "api/user_service.h"
 #include "core/logger.h"
+#include "ui/components/view_log.h"
 
 #include <QCoroTask>
 #include <QJsonValue>
@@ -64,7 +65,7 @@ private:
     void setPendingEdits(int count);
 
     UserService m_service;
-    Logger m_logger{QStringLiteral("SearchPage")};
+    Logger m_logger{uiLog(), QStringLiteral("SearchPage")};
     QString m_text;
     int m_pendingEdits = 0;
     quint64 m_generation = 0;

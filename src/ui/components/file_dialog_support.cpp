@@ -1,6 +1,7 @@
 #include "ui/components/file_dialog_support.h"
 
 #include "core/logger.h"
+#include "ui/components/view_log.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -39,6 +40,6 @@ bool FileDialogs::canOpen() const
 {
     const QString problem = FileDialogSupport::problem(qmlEngine(this));
     if (!problem.isEmpty())
-        Logger(u"FileDialogs"_s).warning(u"The file dialog cannot open: "_s + problem);
+        Logger(uiLog(), u"FileDialogs"_s).warning(u"The file dialog cannot open: "_s + problem);
     return problem.isEmpty();
 }

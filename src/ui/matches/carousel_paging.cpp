@@ -3,6 +3,7 @@
 #include "core/debug_output.h"
 #include "shell/service_locator.h"
 #include "state/platform_games_bloc.h"
+#include "ui/components/view_log.h"
 #include "ui/matches/tile_rules.h"
 
 CarouselPaging *CarouselPaging::create(QQmlEngine *, QJSEngine *)
@@ -14,6 +15,6 @@ void CarouselPaging::scrollEnded(qint64 platform, double offset, double itemExte
 {
     if (!TileRules::carouselNearEnd(offset, itemExtent, maxOffset))
         return;
-    DebugOutput::write(QStringLiteral("The end arrived"));
+    DebugOutput::write(uiLog(), QStringLiteral("The end arrived"));
     ServiceLocator::instance().get<PlatformGamesBloc>().add(PlatformGamesFetched{{}, platform});
 }

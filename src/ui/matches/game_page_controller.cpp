@@ -6,6 +6,7 @@
 #include "shell/router.h"
 #include "shell/service_locator.h"
 #include "state/platform_game_matches_bloc.h"
+#include "ui/components/view_log.h"
 
 #include <QPointer>
 
@@ -65,7 +66,8 @@ QCoro::Task<> GamePageController::readGame(QString gameId)
         m_gameLoaded = true;
         emit gameChanged();
     } catch (...) {
-        DebugOutput::write(QStringLiteral("Game read error: ") + describeError(std::current_exception()));
+        DebugOutput::write(uiLog(),
+                           QStringLiteral("Game read error: ") + describeError(std::current_exception()));
     }
 }
 

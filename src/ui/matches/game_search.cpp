@@ -3,6 +3,7 @@
 #include "api/games_service.h"
 #include "core/debug_output.h"
 #include "core/logger.h"
+#include "ui/components/view_log.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -38,7 +39,7 @@ QString GameSearch::emptyResultsKey() const
 void GameSearch::edit(const QString &text)
 {
     if (m_writesEdits)
-        DebugOutput::write(text);
+        DebugOutput::write(uiLog(), text);
     if (text != m_text) {
         m_text = text;
         emit textChanged();
@@ -116,7 +117,8 @@ QCoro::Task<> GameSearch::loadRecommendations(int build, int platformId)
         m_recommendationsOutcome = m_recommendations.isEmpty() ? Empty : Listed;
         emit recommendationsChanged();
     } catch (...) {
-        DebugOutput::write(u"Error loading recommendations: "_s + describeError(std::current_exception()));
+        DebugOutput::write(uiLog(),
+                           u"Error loading recommendations: "_s + describeError(std::current_exception()));
     }
 }
 
@@ -131,7 +133,7 @@ QCoro::Task<> GameSearch::search(int build, int platformId, QString text)
             hits << game.toJson().toVariantMap();
         outcome = hits.isEmpty() ? Empty : Listed;
     } catch (...) {
-        DebugOutput::write(u"Error searching games: "_s + describeError(std::current_exception()));
+        DebugOutput::write(uiLog(), u"Error searching games: "_s + describeError(std::current_exception()));
     }
     if (!self || build != m_build)
         co_return;

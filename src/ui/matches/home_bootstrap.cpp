@@ -14,6 +14,7 @@
 #include "state/platform_games_bloc.h"
 #include "state/user_bloc.h"
 #include "ui/components/alerts.h"
+#include "ui/components/view_log.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -131,12 +132,13 @@ QCoro::Task<> HomeBootstrap::run(quint64 runNumber)
 QCoro::Task<> HomeBootstrap::handleFailure(std::exception_ptr error, quint64 runNumber)
 {
     QPointer<HomeBootstrap> self(this);
-    DebugOutput::write(QStringLiteral("Load error: ") + describeError(error));
+    DebugOutput::write(uiLog(), QStringLiteral("Load error: ") + describeError(error));
     if (isRefusal(error)) {
         try {
             co_await logoutApp();
         } catch (...) {
-            DebugOutput::write(QStringLiteral("Logout error: ") + describeError(std::current_exception()));
+            DebugOutput::write(uiLog(),
+                               QStringLiteral("Logout error: ") + describeError(std::current_exception()));
         }
         if (!self)
             co_return;

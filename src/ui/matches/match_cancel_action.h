@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/logger.h"
+#include "ui/components/view_log.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -52,5 +53,5 @@ private:
     Failure m_failure;
     QString m_matchId;
     bool m_busy = false;
-    Logger m_logger{QStringLiteral("MoleculeButtonCancellMatch")};
+    Logger m_logger{uiLog(), QStringLiteral("MoleculeButtonCancellMatch")};
 };

@@ -8,6 +8,7 @@
 #include "ui/components/form_validators.h"
 #include "ui/components/handle_api_error_toast.h"
 #include "ui/components/toasts.h"
+#include "ui/components/view_log.h"
 
 #include <QPointer>
 
@@ -19,7 +20,7 @@ QCoro::Task<> updateOnService(QString id, EditMatchModel edit)
     const Match answer = co_await service.updateMatch(id, edit);
     const MatchCompanion record = matchToCompanion(answer);
     co_await RepositoryManager::instance().match.createOrUpdateMatch(record);
-    DebugOutput::write(QStringLiteral("Match updated: ") + answer.id);
+    DebugOutput::write(uiLog(), QStringLiteral("Match updated: ") + answer.id);
 }
 
 } // namespace

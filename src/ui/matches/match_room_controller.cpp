@@ -15,6 +15,7 @@
 #include "state/user_bloc.h"
 #include "ui/components/paging_zone.h"
 #include "ui/components/toasts.h"
+#include "ui/components/view_log.h"
 #include "ui/matches/match_edit_form.h"
 
 #include <QClipboard>
@@ -34,7 +35,8 @@ QCoro::Task<> joinOnService(QString matchId, QString userId)
 {
     const MatchService service;
     const QJsonValue reply = co_await service.join(matchId);
-    DebugOutput::write(QString::fromUtf8(QJsonDocument(reply.toObject()).toJson(QJsonDocument::Compact)));
+    DebugOutput::write(uiLog(),
+                       QString::fromUtf8(QJsonDocument(reply.toObject()).toJson(QJsonDocument::Compact)));
     co_await RepositoryManager::instance().match.joinUser(matchId, userId);
 }
 
@@ -62,7 +64,7 @@ MatchRoomController::MatchRoomController(MatchesBloc &matches, MessageBloc &mess
     , m_paging(new PagingZone(
           [this] {
               // The view reached the oldest loaded message, the top of the reversed list.
-              DebugOutput::write(QStringLiteral("Is bottom: true"));
+              DebugOutput::write(uiLog(), QStringLiteral("Is bottom: true"));
               if (m_roomOpen)
                   m_messageBloc.fetch(m_matchId, ChatMessageType::match);
           },
@@ -267,12 +269,12 @@ QCoro::Task<> MatchRoomController::runJoin(QString matchId, QString userId)
     try {
         co_await m_joiner(matchId, userId);
     } catch (const std::exception &error) {
-        DebugOutput::write(QString::fromUtf8(error.what()));
+        DebugOutput::write(uiLog(), QString::fromUtf8(error.what()));
         if (self)
             setJoin(false, true);
         co_return;
     } catch (...) {
-        DebugOutput::write(QStringLiteral("Joining the match failed"));
+        DebugOutput::write(uiLog(), QStringLiteral("Joining the match failed"));
         if (self)
             setJoin(false, true);
         co_return;

@@ -6,6 +6,7 @@
 #include "core/strict_json.h"
 #include "models/user.h"
 #include "shell/service_locator.h"
+#include "ui/components/view_log.h"
 
 #include <QJsonArray>
 
@@ -99,7 +100,7 @@ QCoro::Task<> PartnerSearch::search(int serial, QString text)
         arrived = !hits.isEmpty();
         setResults(std::move(hits));
     } catch (...) {
-        DebugOutput::write(u"Error searching user: "_s + describeError(std::current_exception()));
+        DebugOutput::write(uiLog(), u"Error searching user: "_s + describeError(std::current_exception()));
     }
     if (!self || serial != m_serial)
         co_return;

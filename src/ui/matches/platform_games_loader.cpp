@@ -3,6 +3,7 @@
 #include "api/rawg_service.h"
 #include "core/debug_output.h"
 #include "core/logger.h"
+#include "ui/components/view_log.h"
 
 #include <QPointer>
 
@@ -23,6 +24,7 @@ QCoro::Task<> PlatformGamesLoader::load(QString platform)
         m_loaded = true;
         emit loadedChanged();
     } catch (...) {
-        DebugOutput::write(QStringLiteral("Platform games error: ") + describeError(std::current_exception()));
+        DebugOutput::write(uiLog(), QStringLiteral("Platform games error: ") +
+                                        describeError(std::current_exception()));
     }
 }

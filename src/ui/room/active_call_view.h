@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/logger.h"
+#include "ui/components/view_log.h"
 
 #include <QObject>
 #include <QPointer>
@@ -42,5 +43,5 @@ private:
 
     QPointer<LivekitBloc> m_holder;
     QPointer<RoomClient> m_followed;
-    Logger m_logger{QStringLiteral("ActiveCallControls")};
+    Logger m_logger{uiLog(), QStringLiteral("ActiveCallControls")};
 };

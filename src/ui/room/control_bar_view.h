@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/logger.h"
+#include "ui/components/view_log.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -75,6 +76,6 @@ private:
 
     QPointer<LivekitBloc> m_holder;
     QPointer<RoomClient> m_followed;
-    Logger m_logger{QStringLiteral("ControlsWidget")};
+    Logger m_logger{uiLog(), QStringLiteral("ControlsWidget")};
     bool m_cameraBack = false;
 };

@@ -2,6 +2,7 @@
 
 #include "cache/records/match_data.h"
 #include "core/logger.h"
+#include "ui/components/view_log.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -51,6 +52,6 @@ private:
     QString m_matchId;
     std::optional<MatchData> m_match;
     QPointer<LiveListBase> m_matchList;
-    Logger m_logger{QStringLiteral("MoleculeJoinToLiveKitRoom")};
+    Logger m_logger{uiLog(), QStringLiteral("MoleculeJoinToLiveKitRoom")};
     bool m_busy = false;
 };

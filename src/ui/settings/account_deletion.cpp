@@ -8,6 +8,7 @@
 #include "shell/service_locator.h"
 #include "ui/components/alerts.h"
 #include "ui/components/toasts.h"
+#include "ui/components/view_log.h"
 
 #include <QCoroTimer>
 
@@ -25,7 +26,7 @@ void showRequestFailure(std::exception_ptr error)
         const QVariantMap body = failure.body().toMap();
         Alerts::instance().showErrorServerAlert(body.isEmpty() ? Alerts::networkErrorReply() : body);
     } catch (...) {
-        Logger(QStringLiteral("account deletion")).handle(std::current_exception());
+        Logger(uiLog(), QStringLiteral("account deletion")).handle(std::current_exception());
     }
 }
 

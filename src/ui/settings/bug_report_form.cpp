@@ -3,6 +3,7 @@
 #include "core/failures.h"
 #include "i18n/translation_provider.h"
 #include "ui/components/toasts.h"
+#include "ui/components/view_log.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,7 +24,11 @@ UploadFile readImage(const QString &path)
 
 } // namespace
 
-BugReportForm::BugReportForm(QObject *parent) : QObject(parent), m_logger(QStringLiteral("bug report form")) {}
+BugReportForm::BugReportForm(QObject *parent)
+    : QObject(parent)
+    , m_logger(uiLog(), QStringLiteral("bug report form"))
+{
+}
 
 void BugReportForm::chooseImage(const QUrl &file)
 {

@@ -8,6 +8,7 @@
 #include "state/user_bloc.h"
 #include "ui/components/alerts.h"
 #include "ui/components/toasts.h"
+#include "ui/components/view_log.h"
 
 #include <algorithm>
 
@@ -61,7 +62,7 @@ QCoro::Task<> ProfileEditor::load(QPointer<ProfileEditor> self)
     try {
         const User user = co_await service.getUserInfo();
         if (!self) {
-            DebugOutput::write(QStringLiteral("ProfileEditor: Context is not mounted"));
+            DebugOutput::write(uiLog(), QStringLiteral("ProfileEditor: Context is not mounted"));
             co_return;
         }
         ServiceLocator::instance().get<UserBloc>().add(UpdateData{{}, user});

@@ -1,0 +1,3 @@
+#include "api/http_log.h"
+
+Q_LOGGING_CATEGORY(httpLog, "quorvane.http")

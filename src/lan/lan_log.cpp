@@ -1,0 +1,3 @@
+#include "lan/lan_log.h"
+
+Q_LOGGING_CATEGORY(lanLog, "quorvane.lan")

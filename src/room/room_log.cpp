@@ -1,0 +1,3 @@
+#include "room/room_log.h"
+
+Q_LOGGING_CATEGORY(roomLog, "quorvane.room")

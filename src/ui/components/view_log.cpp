@@ -1,0 +1,3 @@
+#include "ui/components/view_log.h"
+
+Q_LOGGING_CATEGORY(uiLog, "quorvane.ui")
