@@ -26,6 +26,8 @@ public:
     void failRequests(const QString &method, const QString &path, int status = 500);
     // Plans one request to that path that is accepted and never answered.
     void stallOnce(const QString &method, const QString &path);
+    // Creates that many matches of the signed-in user ("Extra 0", "Extra 1", ...) and forgets the requests.
+    bool createMatches(int count);
 
 private:
     DevserverProcess m_server;

@@ -99,7 +99,7 @@ private slots:
 
     void eachPageAsksTheServiceAfterItsCursorAndWidensTheQuery()
     {
-        addMatches(22);
+        QVERIFY(m_session.createMatches(22));
         MatchesBloc bloc;
         bloc.setClock(m_clock);
         bloc.updateFilterType(MatchesFilterType::all);
@@ -172,7 +172,7 @@ private slots:
         QFETCH(qint64, age);
         QFETCH(bool, loads);
 
-        addMatches(12);
+        QVERIFY(m_session.createMatches(12));
         MatchesBloc bloc;
         bloc.setClock(m_clock);
         bloc.updateFilterType(MatchesFilterType::all);
@@ -334,25 +334,6 @@ private:
             }
         }
         return {};
-    }
-
-    void addMatches(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            const QJsonObject body{
-                {"title", QStringLiteral("Extra %1").arg(i)},
-                {"description", ""},
-                {"date", QStringLiteral("2031-01-01T10:%1:00.000Z").arg(i, 2, 10, QLatin1Char('0'))},
-                {"inviteds", QJsonArray{}},
-                {"game", 3498},
-                {"platform", 4},
-                {"duration", 30},
-                {"lanEnabled", false}};
-            const QJsonObject reply =
-                m_session.server().call("POST", "/match/create", body, m_session.token()).toObject();
-            QVERIFY2(reply.contains("_id"), qPrintable(QJsonDocument(reply).toJson()));
-        }
-        m_session.server().clearRequests();
     }
 
     ServiceSession m_session;

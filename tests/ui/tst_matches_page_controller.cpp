@@ -40,7 +40,7 @@ private slots:
         m_session.reset();
         m_session.signIn(QStringLiteral("ana"));
         blockingWait(RepositoryManager::instance().clearAllData());
-        addMatches(22);
+        QVERIFY(m_session.createMatches(22));
         m_clock = std::make_shared<ManualClock>(1'700'000'000'000);
     }
 
@@ -149,25 +149,6 @@ private:
                 cursor = QUrlQuery(request.toObject().value("query").toString()).queryItemValue("cursor");
         }
         return cursor;
-    }
-
-    void addMatches(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            const QJsonObject body{
-                {"title", QStringLiteral("Extra %1").arg(i)},
-                {"description", ""},
-                {"date", QStringLiteral("2031-01-01T10:%1:00.000Z").arg(i, 2, 10, QLatin1Char('0'))},
-                {"inviteds", QJsonArray{}},
-                {"game", 3498},
-                {"platform", 4},
-                {"duration", 30},
-                {"lanEnabled", false}};
-            const QJsonObject reply =
-                m_session.server().call("POST", "/match/create", body, m_session.token()).toObject();
-            QVERIFY2(reply.contains("_id"), qPrintable(QJsonDocument(reply).toJson()));
-        }
-        m_session.server().clearRequests();
     }
 
     ServiceSession m_session;
