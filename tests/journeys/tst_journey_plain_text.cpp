@@ -216,6 +216,17 @@ private slots:
         QVERIFY(journey.find("matchRoomHeader"));
         VERIFY_SHOWN_AS_TYPED(journey, title);
         VERIFY_SHOWN_AS_TYPED(journey, description);
+        // Bruno writes once ana's client has joined the room's chat: the service
+        // relays a message only to those in the room.
+        const auto joined = [&journey] {
+            for (const QJsonValue &entry : journey.liveLog()) {
+                if (entry.toObject().value("kind").toString() == "event" &&
+                    entry.toObject().value("name").toString() == "chat:init_chat")
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(waitUntil(joined, 10000));
         ChatPeerProcess peer;
         QVERIFY2(peer.start(journey.service().baseUrl(), QString::fromUtf8(brunoToken)), qPrintable(peer.errorText()));
         peer.emitEvent("chat:message", {QJsonObject{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
