@@ -4,10 +4,12 @@
 #include "core/debug_output.h"
 #include "core/moment.h"
 #include "core/secure_store.h"
+#include "i18n/translation_provider.h"
 #include "live/socket_io_client.h"
 #include "live/sockets_service.h"
 #include "peers/wait_until.h"
 #include "shell/logout.h"
+#include "shell/router.h"
 #include "shell/service_locator.h"
 #include "state/chats_bloc.h"
 #include "state/friendships_bloc.h"
@@ -15,11 +17,10 @@
 #include "state/notifications_bloc.h"
 #include "state/platform_games_bloc.h"
 #include "state/service_session.h"
-#include "i18n/translation_provider.h"
-#include "shell/router.h"
 #include "state/user_bloc.h"
 #include "ui/components/alerts.h"
 #include "ui/components/toasts.h"
+#include "ui/error_toast_texts.h"
 #include "ui/matches/home_bootstrap.h"
 #include "ui/matches/matches_page_controller.h"
 #include "ui/services/session_face.h"
@@ -48,19 +49,6 @@ int rowCount(const QString &table)
 QCoro::Task<std::optional<QString>> storedToken()
 {
     co_return co_await SecureStore().read(u"token"_s);
-}
-
-// The texts of the error toasts standing in the window.
-QStringList errorToasts()
-{
-    QStringList texts;
-    const Toasts &toasts = Toasts::instance();
-    for (int row = 0; row < toasts.rowCount(); ++row) {
-        const QModelIndex index = toasts.index(row);
-        if (index.data(Toasts::KindRole).toInt() == Toasts::Error)
-            texts << index.data(Toasts::TextRole).toString();
-    }
-    return texts;
 }
 
 // Runs the loop for a while so that anything already on its way can land.
@@ -320,7 +308,7 @@ private slots:
         QVERIFY(loggedFailure(u"no such table: game"_s));
         const QString told = TranslationProvider::instance().text(u"HEADER.LOGOUT_FAILED"_s);
         QVERIFY(told != u"HEADER.LOGOUT_FAILED"_s);
-        QCOMPARE(errorToasts(), QStringList{told});
+        QCOMPARE(errorToastTexts(), QStringList{told});
         QCOMPARE(QCoro::waitFor(SecureStore().read(u"token"_s)), std::optional(QString::fromLatin1(m_session.token())));
         QCOMPARE(rowCount(u"user"_s), 1);
 

@@ -9,6 +9,7 @@
 #include "state/service_session.h"
 #include "ui/chat/invitation_swipe_controller.h"
 #include "ui/components/toasts.h"
+#include "ui/error_toast_texts.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -17,18 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QStringList errorToasts()
-{
-    QStringList texts;
-    const Toasts &toasts = Toasts::instance();
-    for (int row = 0; row < toasts.rowCount(); ++row) {
-        const QModelIndex index = toasts.index(row);
-        if (index.data(Toasts::KindRole).toInt() == Toasts::Error)
-            texts << index.data(Toasts::TextRole).toString();
-    }
-    return texts;
-}
 
 qint64 cachedNotifications(const QString &id)
 {
@@ -132,11 +121,11 @@ private slots:
             QVERIFY(waitUntil([&] { return cachedNotifications(id) == 0; }, 10000));
             QVERIFY(card.away());
             QCOMPARE(moves.count(), 1);
-            QCOMPARE(errorToasts(), QStringList());
+            QCOMPARE(errorToastTexts(), QStringList());
         } else {
             QVERIFY(waitUntil([&] { return !card.away(); }, 10000));
             QCOMPARE(moves.count(), 2);
-            QCOMPARE(errorToasts(),
+            QCOMPARE(errorToastTexts(),
                      QStringList{TranslationProvider::instance().text(u"NOTIFICATIONS.DELETE_FAILED"_s)});
             QCOMPARE(cachedNotifications(id), 1);
         }
