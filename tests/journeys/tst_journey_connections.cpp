@@ -300,7 +300,7 @@ private slots:
                                   10000);
 
         // A system notice opens nothing and, having no sender, shows no handle; the invitation opens its match.
-        const QString systemTitle = text(u"NOTIFICATIONS.INVITATION_TO_MATCH"_s) + u" Welcome to Quorvane!"_s;
+        const QString systemTitle = text(u"NOTIFICATIONS.INVITATION_TO_MATCH"_s).trimmed() + u" Welcome to Quorvane!"_s;
         QVERIFY(itemShowing(journey, systemTitle));
         QVERIFY(!itemShowing(journey, u"@"_s));
         clickAt(journey, centreOf(itemShowing(journey, systemTitle)));

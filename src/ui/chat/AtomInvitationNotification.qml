@@ -56,7 +56,7 @@ Item {
         width: parent.width
         picture.imageUrl: Images.resizeRawgImage(root.notification.thumb ?? "")
         picture.fallbackIcon: "sports_esports"
-        title: (TranslationProvider.revision, TranslationProvider.text("NOTIFICATIONS.INVITATION_TO_MATCH")) + " " + root.notification.title
+        title: (TranslationProvider.revision, TranslationProvider.text("NOTIFICATIONS.INVITATION_TO_MATCH")).trim() + " " + root.notification.title
         username: root.sender ? (root.sender.username ?? "") : ""
         trailingIcon: "arrow_forward"
         onTapped: NotificationActions.open(root.notification.type, root.notification.path)
