@@ -51,6 +51,27 @@ void LivekitBloc::followParticipants(RoomClient *room)
     emit participantsChanged();
 }
 
+QList<RoomClient::LocalTrackKind> LivekitBloc::takeMissingDevices()
+{
+    const QList<RoomClient::LocalTrackKind> fresh = m_missingDevices.mid(m_missingDevicesTaken);
+    m_missingDevicesTaken = m_missingDevices.size();
+    return fresh;
+}
+
+void LivekitBloc::forgetMissingDevices()
+{
+    m_missingDevices.clear();
+    m_missingDevicesTaken = 0;
+}
+
+void LivekitBloc::noteMissingDevice(RoomClient::LocalTrackKind kind)
+{
+    if (m_missingDevices.contains(kind))
+        return;
+    m_missingDevices.append(kind);
+    emit missingDevicesFound();
+}
+
 std::shared_ptr<RoomEventListener> LivekitBloc::listenTo(RoomClient &room)
 {
     QPointer<LivekitBloc> self(this);
@@ -89,6 +110,7 @@ QCoro::Task<> LivekitBloc::join(JoinRoom event, Publisher publisher)
     const quint64 leaves = m_leaves;
     const auto overtaken = [&] { return !self || publisher.isDone() || self->m_leaves != leaves; };
     publisher.publish(publisher.state().withStatus(LiveKitStatus::connecting));
+    forgetMissingDevices();
 
     std::shared_ptr<RoomClient> room;
     std::optional<QString> microphone;
@@ -105,6 +127,12 @@ QCoro::Task<> LivekitBloc::join(JoinRoom event, Publisher publisher)
             m_mediaSettings ? m_mediaSettings->state().audioDevice : std::nullopt;
         const std::optional<MediaDevice> cameraDevice =
             m_mediaSettings ? m_mediaSettings->state().videoDevice : std::nullopt;
+        // Only while this join makes its tracks, and only until a leave overtakes it.
+        const QMetaObject::Connection missing = connect(room.get(), &RoomClient::chosenDeviceMissing, this,
+                                                        [this, leaves](RoomClient::LocalTrackKind kind) {
+                                                            if (m_leaves == leaves)
+                                                                noteMissingDevice(kind);
+                                                        });
         if (audio)
             microphone = co_await createTrack(room, RoomClient::LocalTrackKind::microphone,
                                               RoomOptions::microphoneCapture(microphoneDevice),
@@ -113,6 +141,7 @@ QCoro::Task<> LivekitBloc::join(JoinRoom event, Publisher publisher)
             camera = co_await createTrack(room, RoomClient::LocalTrackKind::camera,
                                           RoomOptions::cameraCapture(cameraDevice),
                                           QStringLiteral("Failed to create video track: "));
+        QObject::disconnect(missing);
         if (overtaken()) {
             co_await stopTracks(room, microphone, camera);
             co_return;
@@ -181,6 +210,7 @@ QCoro::Task<> LivekitBloc::disconnect(DisconnectRoom, Publisher publisher)
 {
     QPointer<LivekitBloc> self(this);
     ++m_leaves;
+    forgetMissingDevices();
     const LivekitState current = publisher.state();
     if (!current.room) {
         publisher.publish(LivekitState::fresh(current.status == LiveKitStatus::initial ? LiveKitStatus::initial

@@ -49,11 +49,18 @@ public:
 
     Q_INVOKABLE void disconnectRoom() { add(DisconnectRoom{}); }
 
+    // The kinds of the devices chosen in the media settings that the last
+    // join did not find, so that its tracks use the default ones; each kind
+    // once per join. Taking them leaves none for the next reader.
+    QList<RoomClient::LocalTrackKind> takeMissingDevices();
+
     Logger &logger() { return m_logger; }
 
 signals:
     // The room's participants changed without a new state (speaking, levels).
     void participantsChanged();
+    // The join found a chosen device missing: takeMissingDevices() names it.
+    void missingDevicesFound();
 
 private:
     QCoro::Task<> join(JoinRoom event, Publisher publisher);
@@ -64,6 +71,8 @@ private:
                                                     QJsonObject options, QString failureText);
     std::shared_ptr<RoomEventListener> listenTo(RoomClient &room);
     void followParticipants(RoomClient *room);
+    void noteMissingDevice(RoomClient::LocalTrackKind kind);
+    void forgetMissingDevices();
 
     QPointer<MediaSettingsBloc> m_mediaSettings;
     std::shared_ptr<RoomClientFactory> m_rooms;
@@ -72,4 +81,7 @@ private:
     // Counts leaves: a join that sees it change was overtaken.
     quint64 m_leaves = 0;
     QMetaObject::Connection m_participantsConnection;
+    // This join's missing devices; the first `m_missingDevicesTaken` were handed out.
+    QList<RoomClient::LocalTrackKind> m_missingDevices;
+    qsizetype m_missingDevicesTaken = 0;
 };

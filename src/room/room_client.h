@@ -79,4 +79,7 @@ signals:
     void devicesChanged();
     // Five band levels of a shown audio track, at most 20 times a second.
     void audioBands(const QString &publicationSid, const QList<double> &levels);
+    // A local track was asked for a device the client does not have; it was
+    // made on the client's default device of that kind instead.
+    void chosenDeviceMissing(RoomClient::LocalTrackKind kind);
 };

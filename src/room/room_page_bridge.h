@@ -5,8 +5,9 @@
 
 // The object the room's page reaches through the web channel. C++ sends a
 // command with an id; the page answers it with the same id, and reports
-// snapshots, devices, events and audio bands on its own. Payloads are JSON
-// texts, checked by the receiver (the page is never trusted to be well-formed).
+// snapshots, devices, events, audio bands and chosen devices it lacks on its
+// own. Payloads are JSON texts, checked by the receiver (the page is never
+// trusted to be well-formed).
 class RoomPageBridge : public QObject {
     Q_OBJECT
 

@@ -159,6 +159,8 @@ void WebEngineRoomClient::onReported(const QString &kind, const QString &payload
             readDevices(object);
         else if (kind == QLatin1String("bands"))
             readBands(object);
+        else if (kind == QLatin1String("deviceMissing"))
+            readMissingDevice(object);
         else if (kind == QLatin1String("event"))
             emit roomEvent(object.value(QLatin1String("name")).toString(),
                            object.value(QLatin1String("details")).toObject());
@@ -204,6 +206,17 @@ void WebEngineRoomClient::readBands(const QJsonObject &payload)
     for (const QJsonValue &value : payload.value(QLatin1String("levels")).toArray())
         levels << value.toDouble();
     emit audioBands(payload.value(QLatin1String("sid")).toString(), levels);
+}
+
+void WebEngineRoomClient::readMissingDevice(const QJsonObject &payload)
+{
+    const QString kind = payload.value(QLatin1String("kind")).toString();
+    if (kind == trackKindName(LocalTrackKind::microphone))
+        emit chosenDeviceMissing(LocalTrackKind::microphone);
+    else if (kind == trackKindName(LocalTrackKind::camera))
+        emit chosenDeviceMissing(LocalTrackKind::camera);
+    else
+        throw TypeError(QStringLiteral("no track kind: ") + kind);
 }
 
 QCoro::Task<QString> WebEngineRoomClient::createLocalTrack(LocalTrackKind kind, QJsonObject captureOptions)

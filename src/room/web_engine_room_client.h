@@ -84,6 +84,7 @@ private:
     void readParticipants(const QJsonObject &payload);
     void readDevices(const QJsonObject &payload);
     void readBands(const QJsonObject &payload);
+    void readMissingDevice(const QJsonObject &payload);
 
     RoomPageBridge m_bridge;
     QQmlWebChannel *m_channel = nullptr;

@@ -62,7 +62,7 @@ const QMap<QString, int> expectedGroupCounts = {
     {"ERRORS.UI", 2},
     {"SHARE", 4},
     {"UPDATE", 3},
-    {"LIVE_ROOM", 7},
+    {"LIVE_ROOM", 9},
     {"LIVE_ROOM.CONTROLS", 12},
     {"LIVE_ROOM.DIALOGS", 23},
     {"LIVE_ROOM.PARTICIPANT_CONTROLS", 9},
@@ -175,7 +175,7 @@ class TestTranslationTables : public QObject {
 
 private slots:
     void treeHasEveryKeyOfTheTablesPerGroup() {
-        QCOMPARE(Translations::keys().size(), 468);
+        QCOMPARE(Translations::keys().size(), 470);
         QCOMPARE(QStringList(Translations::keys()).removeDuplicates(), 0);
         QCOMPARE(countKeys(Translations::keys()), expectedGroupCounts);
     }
@@ -193,7 +193,7 @@ private slots:
         QStringList keys;
         countTable(table, {}, counts, keys);
         QCOMPARE(counts, expectedGroupCounts);
-        QCOMPARE(keys.size(), 468);
+        QCOMPARE(keys.size(), 470);
         QStringList sortedTreeKeys = Translations::keys();
         sortedTreeKeys.sort();
         keys.sort();

@@ -5,9 +5,11 @@
 #include "peers/livekit_peer_process.h"
 #include "peers/stand_in_data.h"
 #include "peers/wait_until.h"
+#include "room/fake_media_device_source.h"
 #include "room/media_settings_keys.h"
 #include "app/app_startup.h"
 #include "shell/router.h"
+#include "shell/service_locator.h"
 
 #include <QDir>
 #include <QFile>
@@ -166,6 +168,31 @@ public:
     CameraAndMicrophoneOn &operator=(const CameraAndMicrophoneOn &) = delete;
 
 private:
+    PreferenceStore m_preferences;
+};
+
+// Her media settings choose this camera and this microphone, both switched on,
+// while this lives: the settings list them (through `source`), the room's
+// browser engine has what Chromium's fake devices carry.
+class ChosenDevices {
+public:
+    ChosenDevices(FakeMediaDeviceSource &source, const MediaDevice &camera, const MediaDevice &microphone)
+    {
+        source.cameras = {camera};
+        source.others = [microphone] { return QList<MediaDevice>{microphone}; };
+        m_preferences.setString(MediaSettingsKeys::videoDeviceId, camera.deviceId);
+        m_preferences.setString(MediaSettingsKeys::audioDeviceId, microphone.deviceId);
+    }
+    ~ChosenDevices()
+    {
+        m_preferences.remove(MediaSettingsKeys::videoDeviceId);
+        m_preferences.remove(MediaSettingsKeys::audioDeviceId);
+    }
+    ChosenDevices(const ChosenDevices &) = delete;
+    ChosenDevices &operator=(const ChosenDevices &) = delete;
+
+private:
+    CameraAndMicrophoneOn m_on;
     PreferenceStore m_preferences;
 };
 
@@ -328,6 +355,77 @@ private slots:
         QVERIFY(waitUntil([&] { return !peerReports(peer, "joined", match, ana).isEmpty(); }, roomWaitMs));
         QVERIFY(journey.find(QStringLiteral("controlsWidget"), roomWaitMs));
         journey.screenshot(QStringLiteral("joined-at-second-try"));
+    }
+
+    // The camera and the microphone chosen in her settings are not among the
+    // room's devices: the room says so once for each, and goes on with the
+    // default ones.
+    void chosenDevicesTheRoomLacksAreAnnounced()
+    {
+        LivekitPeerProcess peer;
+        QVERIFY2(peer.start(), qPrintable(peer.errorText()));
+        Journey journey(QStringLiteral("voice_room_devices_missing"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        journey.setLiveRoomUrl(peer.url());
+        const QString ana = StandInData::userId(journey.service().data(), "ana");
+        const QString match = runningMatch(journey, QStringLiteral("Borrowed voices"));
+        auto source = std::make_shared<FakeMediaDeviceSource>();
+        const MediaDevice unpluggedCamera{QStringLiteral("usb-cam"), QStringLiteral("Unplugged Camera"),
+                                          MediaDevice::videoInput};
+        const MediaDevice unpluggedMicrophone{QStringLiteral("usb-mic"), QStringLiteral("Unplugged Microphone"),
+                                              MediaDevice::audioInput};
+        const ChosenDevices choices(*source, unpluggedCamera, unpluggedMicrophone);
+        ServiceLocator::instance().registerSingleton<MediaDeviceSource>(source);
+        QVERIFY2(journey.launchSignedInTo("ana", "/match/" + match), qPrintable(journey.errorText()));
+        QVERIFY(journey.find(QStringLiteral("joinRoomButton"), 15000));
+
+        QVERIFY(journey.click(QStringLiteral("joinRoomButton")));
+        const QString camera = textOf("LIVE_ROOM.CAMERA_UNAVAILABLE");
+        const QString microphone = textOf("LIVE_ROOM.MICROPHONE_UNAVAILABLE");
+        QVERIFY(!camera.isEmpty() && !microphone.isEmpty());
+        QVERIFY(journey.waitForText(camera, roomWaitMs));
+        QVERIFY(journey.waitForText(microphone, roomWaitMs));
+        journey.screenshot(QStringLiteral("devices-unavailable"));
+        QCOMPARE(journey.textItemsShowing(camera).size(), 1);
+        QCOMPARE(journey.textItemsShowing(microphone).size(), 1);
+
+        // The room goes on with the default camera and microphone.
+        QVERIFY(waitUntil([&] { return !publishedTrack(peer, match, ana, "CAMERA").isEmpty(); }, roomWaitMs));
+        QVERIFY(waitUntil([&] { return !publishedTrack(peer, match, ana, "MICROPHONE").isEmpty(); }, roomWaitMs));
+        QVERIFY(journey.find(QStringLiteral("controlsWidget"), roomWaitMs));
+        QVERIFY(journey.textItemsShowing(camera).size() <= 1);
+        QVERIFY(journey.textItemsShowing(microphone).size() <= 1);
+        QCOMPARE(peer.reports("error"), QList<QJsonValue>());
+    }
+
+    // Chosen devices the room has give no notice.
+    void chosenDevicesTheRoomHasGiveNoNotice()
+    {
+        LivekitPeerProcess peer;
+        QVERIFY2(peer.start(), qPrintable(peer.errorText()));
+        Journey journey(QStringLiteral("voice_room_devices_found"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        journey.setLiveRoomUrl(peer.url());
+        const QString ana = StandInData::userId(journey.service().data(), "ana");
+        const QString match = runningMatch(journey, QStringLiteral("Own voices"));
+        auto source = std::make_shared<FakeMediaDeviceSource>();
+        // The labels of Chromium's fake camera and of its second fake microphone.
+        const MediaDevice fakeCamera{QStringLiteral("qt-cam"), QStringLiteral("fake_device_0"),
+                                     MediaDevice::videoInput};
+        const MediaDevice fakeMicrophone{QStringLiteral("qt-mic"), QStringLiteral("Fake Audio Input 1"),
+                                         MediaDevice::audioInput};
+        const ChosenDevices choices(*source, fakeCamera, fakeMicrophone);
+        ServiceLocator::instance().registerSingleton<MediaDeviceSource>(source);
+        QVERIFY2(journey.launchSignedInTo("ana", "/match/" + match), qPrintable(journey.errorText()));
+        QVERIFY(journey.find(QStringLiteral("joinRoomButton"), 15000));
+
+        QVERIFY(journey.click(QStringLiteral("joinRoomButton")));
+        // A missing device is said before its track is published.
+        QVERIFY(waitUntil([&] { return !publishedTrack(peer, match, ana, "CAMERA").isEmpty(); }, roomWaitMs));
+        QVERIFY(waitUntil([&] { return !publishedTrack(peer, match, ana, "MICROPHONE").isEmpty(); }, roomWaitMs));
+        QVERIFY(journey.find(QStringLiteral("controlsWidget"), roomWaitMs));
+        QVERIFY(!journey.find(QStringLiteral("toast"), 0));
+        journey.screenshot(QStringLiteral("devices-found"));
     }
 
     // Neither the owner nor a player: the running match offers her no room.

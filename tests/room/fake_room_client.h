@@ -34,6 +34,9 @@ public:
     bool knownDevices = false;
     QMap<QString, QString> selected;
     QJsonObject screenShare;
+    // The kinds whose track creation says the chosen device is missing, once
+    // for each time a kind is listed.
+    QList<LocalTrackKind> missingDevices;
     bool connected = false;
     int tracksMade = 0;
 
@@ -60,6 +63,10 @@ public:
     {
         const QString kindName = kind == LocalTrackKind::microphone ? QStringLiteral("microphone") : QStringLiteral("camera");
         co_await step(QStringLiteral("createLocalTrack:") + kindName);
+        for (const LocalTrackKind missing : missingDevices) {
+            if (missing == kind)
+                emit chosenDeviceMissing(kind);
+        }
         captureOptions << options;
         const QString id = kindName + QString::number(++tracksMade);
         liveTracks << id;

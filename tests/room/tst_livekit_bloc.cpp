@@ -43,6 +43,19 @@ ParticipantSnapshot participant(QString identity)
     return value;
 }
 
+RoomClient::LocalTrackKind trackKind(const QString &name)
+{
+    return name == u"camera"_s ? RoomClient::LocalTrackKind::camera : RoomClient::LocalTrackKind::microphone;
+}
+
+QStringList kindNames(const QList<RoomClient::LocalTrackKind> &kinds)
+{
+    QStringList names;
+    for (const RoomClient::LocalTrackKind kind : kinds)
+        names << (kind == RoomClient::LocalTrackKind::camera ? u"camera"_s : u"microphone"_s);
+    return names;
+}
+
 QStringList entryNames(const QList<ParticipantTrack> &entries)
 {
     QStringList names;
@@ -317,6 +330,87 @@ private slots:
         QCOMPARE(m_holder->state(), LivekitState::fresh(LiveKitStatus::disconnected));
         QVERIFY(room->liveTracks.isEmpty());
         QVERIFY(!room->calls.contains(u"connect"_s));
+    }
+
+    void chosenDevicesTheClientLacksAreNotedOncePerJoin_data()
+    {
+        QTest::addColumn<QStringList>("reported");
+        QTest::addColumn<QStringList>("noted");
+
+        QTest::newRow("none") << QStringList() << QStringList();
+        QTest::newRow("camera") << QStringList{u"camera"_s} << QStringList{u"camera"_s};
+        QTest::newRow("microphone") << QStringList{u"microphone"_s} << QStringList{u"microphone"_s};
+        QTest::newRow("both") << QStringList{u"camera"_s, u"microphone"_s}
+                              << QStringList{u"microphone"_s, u"camera"_s};
+        QTest::newRow("camera twice") << QStringList{u"camera"_s, u"camera"_s} << QStringList{u"camera"_s};
+    }
+
+    void chosenDevicesTheClientLacksAreNotedOncePerJoin()
+    {
+        QFETCH(QStringList, reported);
+        QFETCH(QStringList, noted);
+        QSettings().setValue(MediaSettingsKeys::enableAudio, true);
+        QSettings().setValue(MediaSettingsKeys::enableVideo, true);
+        makeHolder();
+        m_factory->prepare = [reported](FakeRoomClient &room) {
+            for (const QString &kind : reported)
+                room.missingDevices << trackKind(kind);
+        };
+        // As a room page does: each notice takes what is new.
+        QStringList taken;
+        connect(m_holder.get(), &LivekitBloc::missingDevicesFound, this,
+                [&] { taken << kindNames(m_holder->takeMissingDevices()); });
+
+        joined();
+
+        QCOMPARE(m_holder->state().status, LiveKitStatus::connected);
+        QCOMPARE(taken, noted);
+        QCOMPARE(kindNames(m_holder->takeMissingDevices()), QStringList());
+    }
+
+    void missingDevicesNotTakenYetWaitForTheFirstReader()
+    {
+        QSettings().setValue(MediaSettingsKeys::enableAudio, true);
+        QSettings().setValue(MediaSettingsKeys::enableVideo, true);
+        makeHolder();
+        m_factory->prepare = [](FakeRoomClient &room) {
+            room.missingDevices << RoomClient::LocalTrackKind::camera << RoomClient::LocalTrackKind::microphone;
+        };
+        QSignalSpy found(m_holder.get(), &LivekitBloc::missingDevicesFound);
+
+        joined();
+
+        QCOMPARE(found.size(), 2);
+        QCOMPARE(kindNames(m_holder->takeMissingDevices()), (QStringList{u"microphone"_s, u"camera"_s}));
+        QCOMPARE(kindNames(m_holder->takeMissingDevices()), QStringList());
+    }
+
+    // A track the room makes again later (a camera switched off and on) is not
+    // this join's choice any more.
+    void aMissingDeviceReportedAfterTheJoinIsNotNoted()
+    {
+        joined();
+        QSignalSpy found(m_holder.get(), &LivekitBloc::missingDevicesFound);
+
+        emit client()->chosenDeviceMissing(RoomClient::LocalTrackKind::camera);
+
+        QCOMPARE(found.size(), 0);
+        QCOMPARE(kindNames(m_holder->takeMissingDevices()), QStringList());
+    }
+
+    void aLeaveForgetsTheMissingDevicesAndTheNextJoinNotesThemAgain()
+    {
+        QSettings().setValue(MediaSettingsKeys::enableVideo, true);
+        makeHolder();
+        m_factory->prepare = [](FakeRoomClient &room) { room.missingDevices << RoomClient::LocalTrackKind::camera; };
+        joined();
+
+        m_holder->add(DisconnectRoom{});
+        settle();
+        QCOMPARE(kindNames(m_holder->takeMissingDevices()), QStringList());
+
+        joined();
+        QCOMPARE(kindNames(m_holder->takeMissingDevices()), QStringList{u"camera"_s});
     }
 
     void serverEndingTheRoomDisconnects()

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtQml/QQmlExtensionPlugin>
@@ -34,6 +35,10 @@ int engineProcesses()
     return count;
 }
 
+// The labels of Chromium's fake capture devices.
+const QString fakeCameraLabel = u"fake_device_0"_s;
+const QString fakeMicrophoneLabel = u"Fake Default Audio Input"_s;
+
 struct Outcome {
     QJsonObject info;
     QString trackId;
@@ -53,6 +58,18 @@ QCoro::Task<Outcome> startPageAndMakeTrack(WebEngineRoomClient *client)
         outcome.failure = QString::fromUtf8(error.what());
     }
     co_return outcome;
+}
+
+QCoro::Task<QString> makeAndStopTrack(WebEngineRoomClient *client, RoomClient::LocalTrackKind kind,
+                                      QJsonObject options)
+{
+    try {
+        const QString trackId = co_await client->createLocalTrack(kind, std::move(options));
+        co_await client->stopLocalTrack(trackId);
+        co_return QString();
+    } catch (const std::exception &error) {
+        co_return QString::fromUtf8(error.what());
+    }
 }
 
 } // namespace
@@ -94,6 +111,44 @@ private slots:
         QVERIFY(outcome.info.value(u"version"_s).toString().startsWith(u"2."_s));
         QVERIFY(!outcome.trackId.isEmpty());
         QVERIFY(engineProcesses() > 0);
+    }
+
+    // A label the settings chose that none of the page's devices carries is
+    // reported, and the track is made on the default device all the same.
+    void aChosenDeviceThePageLacksIsReported_data()
+    {
+        QTest::addColumn<bool>("camera");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("reported");
+
+        QTest::newRow("no microphone chosen") << false << QString() << false;
+        QTest::newRow("no camera chosen") << true << QString() << false;
+        QTest::newRow("the fake microphone") << false << fakeMicrophoneLabel << false;
+        QTest::newRow("the fake camera") << true << fakeCameraLabel << false;
+        QTest::newRow("an unplugged microphone") << false << u"Unplugged Microphone"_s << true;
+        QTest::newRow("an unplugged camera") << true << u"Unplugged Camera"_s << true;
+    }
+
+    void aChosenDeviceThePageLacksIsReported()
+    {
+        QFETCH(bool, camera);
+        QFETCH(QString, label);
+        QFETCH(bool, reported);
+        const RoomClient::LocalTrackKind kind =
+            camera ? RoomClient::LocalTrackKind::camera : RoomClient::LocalTrackKind::microphone;
+        std::optional<MediaDevice> chosen;
+        if (!label.isEmpty())
+            chosen = MediaDevice{u"qt-device"_s, label, camera ? MediaDevice::videoInput : MediaDevice::audioInput};
+        const QJsonObject options =
+            camera ? RoomOptions::cameraCapture(chosen) : RoomOptions::microphoneCapture(chosen);
+        WebEngineRoomClient client(m_host);
+        QSignalSpy missing(&client, &RoomClient::chosenDeviceMissing);
+
+        QCOMPARE(QCoro::waitFor(makeAndStopTrack(&client, kind, options)), QString());
+
+        QCOMPARE(missing.size(), reported ? 1 : 0);
+        if (reported)
+            QCOMPARE(missing.first().first().value<RoomClient::LocalTrackKind>(), kind);
     }
 
     void onlyOurPageGetsCaptureAndLoads_data()

@@ -1,13 +1,16 @@
+#include "core/preference_store.h"
 #include "i18n/locale_settings.h"
 #include "room/fake_room_client.h"
 #include "room/livekit_bloc.h"
 #include "room/media_settings_bloc.h"
+#include "room/media_settings_keys.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"
 #include "ui/room/active_call_view.h"
 #include "ui/room/control_bar_view.h"
 #include "ui/room/participant_tile_look.h"
 #include "ui/room/participant_tile_model.h"
+#include "ui/components/toasts.h"
 #include "ui/room/sound_waveform.h"
 
 #include <QAbstractItemModelTester>
@@ -134,6 +137,59 @@ private slots:
         QTRY_COMPARE(m_router->location(), u"/home-user"_s);
         QCOMPARE(textOf(named("roomStatusText")), u"Disconnected"_s);
         m_factory->prepare = nullptr;
+    }
+
+    // The camera chosen in the settings is not among the room's devices: the
+    // page says so once, in the client's language, however often the room
+    // reports it.
+    void aChosenCameraTheRoomLacksShowsOneToast_data()
+    {
+        QTest::addColumn<bool>("spanish");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("en") << false << u"The chosen camera is not available; the room uses the default camera."_s;
+        QTest::newRow("es") << true
+                            << u"La cámara elegida no está disponible; la sala usa la cámara predeterminada."_s;
+    }
+
+    void aChosenCameraTheRoomLacksShowsOneToast()
+    {
+        QFETCH(bool, spanish);
+        QFETCH(QString, text);
+        useLocale(spanish ? AppLocale::es : AppLocale::en);
+        PreferenceStore preferences;
+        preferences.setBool(MediaSettingsKeys::enableVideo, true);
+        Toasts::instance().clear();
+        m_factory->prepare = [](FakeRoomClient &room) {
+            room.missingDevices << RoomClient::LocalTrackKind::camera << RoomClient::LocalTrackKind::camera;
+        };
+        m_holder->add(JoinRoom{{}, args});
+        QTRY_COMPARE(m_holder->state().status, LiveKitStatus::connected);
+        m_factory->prepare = nullptr;
+
+        QCOMPARE(toastTexts(), QStringList{text});
+        m_holder->add(DisconnectRoom{});
+        QTRY_COMPARE(m_holder->state().status, LiveKitStatus::disconnected);
+        preferences.remove(MediaSettingsKeys::enableVideo);
+        Toasts::instance().clear();
+        useLocale(AppLocale::en);
+    }
+
+    void aJoinThatFindsItsDevicesShowsNoToast()
+    {
+        PreferenceStore preferences;
+        preferences.setBool(MediaSettingsKeys::enableVideo, true);
+        preferences.setBool(MediaSettingsKeys::enableAudio, true);
+        Toasts::instance().clear();
+        m_holder->add(JoinRoom{{}, args});
+        QTRY_COMPARE(m_holder->state().status, LiveKitStatus::connected);
+
+        QCOMPARE(room()->tracksMade, 2);
+        QCOMPARE(toastTexts(), QStringList());
+        m_holder->add(DisconnectRoom{});
+        QTRY_COMPARE(m_holder->state().status, LiveKitStatus::disconnected);
+        preferences.remove(MediaSettingsKeys::enableVideo);
+        preferences.remove(MediaSettingsKeys::enableAudio);
     }
 
     void aRunningJoinShowsTheSpinner()
@@ -473,6 +529,15 @@ private slots:
 
 private:
     FakeRoomClient *room() const { return m_factory->kept.get(); }
+
+    static QStringList toastTexts()
+    {
+        QStringList texts;
+        const Toasts &toasts = Toasts::instance();
+        for (int row = 0; row < toasts.rowCount(); ++row)
+            texts << toasts.data(toasts.index(row), Toasts::TextRole).toString();
+        return texts;
+    }
 
     static void useLocale(AppLocale locale) { QCoro::waitFor(LocaleSettings::instance().setLocale(locale)); }
 

@@ -3,7 +3,8 @@
 // through the web channel's "bridge" object. Commands arrive as
 // bridge.command(id, name, argsJson) and are answered with
 // bridge.reply(id, ok, payloadJson); the page reports snapshots, devices,
-// events and audio bands through bridge.report(kind, payloadJson).
+// events, audio bands and chosen devices it lacks through
+// bridge.report(kind, payloadJson).
 (function () {
   const LK = window.LivekitClient;
   const BAND_INTERVAL_MS = 50; // at most 20 reports a second
@@ -215,10 +216,15 @@
       .on(E.ActiveDeviceChanged, () => reportDevices());
   }
 
-  async function browserDevice(kind, label) {
+  // The browser's device with the label chosen in the settings; without one,
+  // the browser's default, and a chosen label that matches nothing is reported
+  // so that the room can say its default is used instead.
+  async function browserDevice(trackKind, label) {
     if (!label) return undefined;
+    const kind = trackKind === 'microphone' ? 'audioinput' : 'videoinput';
     const devices = await navigator.mediaDevices.enumerateDevices();
     const match = devices.find((d) => d.kind === kind && d.label === label);
+    if (!match) send('deviceMissing', { kind: trackKind });
     return match ? match.deviceId : undefined;
   }
 
@@ -232,14 +238,14 @@
       let track;
       if (kind === 'microphone') {
         track = await LK.createLocalAudioTrack({
-          deviceId: await browserDevice('audioinput', options.deviceLabel),
+          deviceId: await browserDevice(kind, options.deviceLabel),
           noiseSuppression: options.noiseSuppression,
           echoCancellation: options.echoCancellation,
           autoGainControl: options.autoGainControl,
         });
       } else {
         track = await LK.createLocalVideoTrack({
-          deviceId: await browserDevice('videoinput', options.deviceLabel),
+          deviceId: await browserDevice(kind, options.deviceLabel),
           resolution: options.resolution,
           facingMode: options.facingMode,
         });

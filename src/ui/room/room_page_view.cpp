@@ -1,8 +1,10 @@
 #include "ui/room/room_page_view.h"
 
+#include "i18n/translation_provider.h"
 #include "room/livekit_bloc.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"
+#include "ui/components/toasts.h"
 
 namespace {
 
@@ -26,6 +28,13 @@ RoomPageView::Mode modeOf(const LivekitBloc *holder)
     return RoomPageView::Waiting;
 }
 
+QString missingDeviceText(RoomClient::LocalTrackKind kind)
+{
+    return TranslationProvider::instance().text(kind == RoomClient::LocalTrackKind::camera
+                                                    ? QStringLiteral("LIVE_ROOM.CAMERA_UNAVAILABLE")
+                                                    : QStringLiteral("LIVE_ROOM.MICROPHONE_UNAVAILABLE"));
+}
+
 } // namespace
 
 RoomPageView::RoomPageView(QObject *parent)
@@ -38,8 +47,10 @@ RoomPageView::RoomPageView(QObject *parent)
     if (m_holder) {
         connect(m_holder, &StateHolderBase::stateChanged, this, &RoomPageView::refresh);
         connect(m_holder, &LivekitBloc::participantsChanged, this, &RoomPageView::refresh);
+        connect(m_holder, &LivekitBloc::missingDevicesFound, this, &RoomPageView::showMissingDevices);
     }
     refresh();
+    showMissingDevices();
 }
 
 void RoomPageView::refresh()
@@ -59,4 +70,12 @@ void RoomPageView::leaveAfterError()
         m_holder->add(DisconnectRoom{});
     if (auto *router = ServiceLocator::instance().find<Router>())
         router->pop();
+}
+
+void RoomPageView::showMissingDevices()
+{
+    if (!m_holder)
+        return;
+    for (const RoomClient::LocalTrackKind kind : m_holder->takeMissingDevices())
+        Toasts::instance().show(Toasts::Plain, missingDeviceText(kind), missingDeviceToastMilliseconds);
 }

@@ -7,9 +7,11 @@
 
 class LivekitBloc;
 
-// The room page's logic: what it shows for the holder's status, and the leave
+// The room page's logic: what it shows for the holder's status, the leave
 // one second after an error (sent only while the page still exists, and then
-// back to the previous page).
+// back to the previous page), and a toast for each device chosen in the media
+// settings that the join did not find (once per join, by the first room page
+// that sees it).
 class RoomPageView : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -20,6 +22,7 @@ public:
     Q_ENUM(Mode)
 
     static constexpr int errorLeaveMilliseconds = 1000;
+    static constexpr int missingDeviceToastMilliseconds = 6000;
 
     explicit RoomPageView(QObject *parent = nullptr);
 
@@ -31,6 +34,7 @@ signals:
 private:
     void refresh();
     void leaveAfterError();
+    void showMissingDevices();
 
     QPointer<LivekitBloc> m_holder;
     Mode m_mode = Waiting;
