@@ -216,13 +216,24 @@
       .on(E.ActiveDeviceChanged, () => reportDevices());
   }
 
+  // The page's devices with their labels. Until the page has captured from a
+  // kind of device, the browser hides the labels of that kind: one short
+  // capture (granted by the application) shows them.
+  async function labelledDevices(kind) {
+    const devices = await navigator.mediaDevices.enumerateDevices();
+    if (!devices.some((d) => d.kind === kind && !d.label)) return devices;
+    const probe = await navigator.mediaDevices.getUserMedia(kind === 'audioinput' ? { audio: true } : { video: true });
+    for (const track of probe.getTracks()) track.stop();
+    return navigator.mediaDevices.enumerateDevices();
+  }
+
   // The browser's device with the label chosen in the settings; without one,
   // the browser's default, and a chosen label that matches nothing is reported
   // so that the room can say its default is used instead.
   async function browserDevice(trackKind, label) {
     if (!label) return undefined;
     const kind = trackKind === 'microphone' ? 'audioinput' : 'videoinput';
-    const devices = await navigator.mediaDevices.enumerateDevices();
+    const devices = await labelledDevices(kind);
     const match = devices.find((d) => d.kind === kind && d.label === label);
     if (!match) send('deviceMissing', { kind: trackKind });
     return match ? match.deviceId : undefined;
