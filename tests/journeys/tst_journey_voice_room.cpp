@@ -393,6 +393,7 @@ private slots:
         QVERIFY(waitUntil([&] { return !publishedTrack(peer, match, ana, "CAMERA").isEmpty(); }, roomWaitMs));
         QVERIFY(waitUntil([&] { return !publishedTrack(peer, match, ana, "MICROPHONE").isEmpty(); }, roomWaitMs));
         QVERIFY(journey.find(QStringLiteral("controlsWidget"), roomWaitMs));
+        journey.screenshot(QStringLiteral("room-with-default-devices"));
         QVERIFY(journey.textItemsShowing(camera).size() <= 1);
         QVERIFY(journey.textItemsShowing(microphone).size() <= 1);
         QCOMPARE(peer.reports("error"), QList<QJsonValue>());
