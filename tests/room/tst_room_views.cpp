@@ -166,13 +166,14 @@ private slots:
         m_holder->add(JoinRoom{{}, args});
         QTRY_COMPARE(m_holder->state().status, LiveKitStatus::connected);
         m_factory->prepare = nullptr;
+        const QStringList shown = toastTexts();
 
-        QCOMPARE(toastTexts(), QStringList{text});
         m_holder->add(DisconnectRoom{});
         QTRY_COMPARE(m_holder->state().status, LiveKitStatus::disconnected);
         preferences.remove(MediaSettingsKeys::enableVideo);
         Toasts::instance().clear();
         useLocale(AppLocale::en);
+        QCOMPARE(shown, QStringList{text});
     }
 
     void aJoinThatFindsItsDevicesShowsNoToast()
@@ -183,13 +184,15 @@ private slots:
         Toasts::instance().clear();
         m_holder->add(JoinRoom{{}, args});
         QTRY_COMPARE(m_holder->state().status, LiveKitStatus::connected);
+        const int tracksMade = room()->tracksMade;
+        const QStringList shown = toastTexts();
 
-        QCOMPARE(room()->tracksMade, 2);
-        QCOMPARE(toastTexts(), QStringList());
         m_holder->add(DisconnectRoom{});
         QTRY_COMPARE(m_holder->state().status, LiveKitStatus::disconnected);
         preferences.remove(MediaSettingsKeys::enableVideo);
         preferences.remove(MediaSettingsKeys::enableAudio);
+        QCOMPARE(tracksMade, 2);
+        QCOMPARE(shown, QStringList());
     }
 
     void aRunningJoinShowsTheSpinner()
