@@ -112,6 +112,24 @@ bool showsPicture(QQuickWindow *window, QQuickItem *item)
                std::abs(seen.blue() - background.blue()) > 60;
 }
 
+// The labels of the checked entries of the device menu shown.
+QStringList checkedDevices(Journey &journey)
+{
+    QStringList labels;
+    QQuickItem *entry = journey.find(QStringLiteral("deviceItem"), 0);
+    if (!entry)
+        return labels;
+    for (QQuickItem *item : entry->parentItem()->childItems()) {
+        if (item->objectName() != QStringLiteral("deviceItem") || !item->isVisible())
+            continue;
+        QQuickItem *row = item->property("contentItem").value<QQuickItem *>();
+        const QList<QQuickItem *> parts = row ? row->childItems() : QList<QQuickItem *>();
+        if (parts.size() == 2 && parts.at(0)->property("name").toString() == QStringLiteral("radio_button_checked"))
+            labels << parts.at(1)->property("text").toString();
+    }
+    return labels;
+}
+
 // Widens the side menu under the pointer and waits until it has its full width.
 bool unfoldSideMenu(Journey &journey)
 {
@@ -399,7 +417,8 @@ private slots:
         QCOMPARE(peer.reports("error"), QList<QJsonValue>());
     }
 
-    // Chosen devices the room has give no notice.
+    // Chosen devices the room has give no notice, and the room's menu checks
+    // the microphone she chose.
     void chosenDevicesTheRoomHasGiveNoNotice()
     {
         LivekitPeerProcess peer;
@@ -427,6 +446,16 @@ private slots:
         QVERIFY(journey.find(QStringLiteral("controlsWidget"), roomWaitMs));
         QVERIFY(!journey.find(QStringLiteral("toast"), 0));
         journey.screenshot(QStringLiteral("devices-found"));
+
+        // The microphone's menu has her choice checked, not the default one.
+        QQuickItem *microphoneButton = journey.find(QStringLiteral("microphoneButton"));
+        QVERIFY(microphoneButton);
+        QQuickItem *opener = childNamed(microphoneButton, QStringLiteral("splitOpener"));
+        QVERIFY(opener);
+        QTest::mouseClick(journey.window(), Qt::LeftButton, {},
+                          opener->mapToScene(QPointF(opener->width() / 2, opener->height() / 2)).toPoint());
+        QVERIFY(waitUntil([&] { return !checkedDevices(journey).isEmpty(); }, roomWaitMs));
+        QCOMPARE(checkedDevices(journey), QStringList{fakeMicrophone.label});
     }
 
     // Neither the owner nor a player: the running match offers her no room.

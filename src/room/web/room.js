@@ -77,12 +77,25 @@
     setTimeout(reportParticipants, 0);
   }
 
+  // The device a local track of that source captures from; the room's own
+  // record names only devices it switched to itself, not those of the tracks
+  // made before the join.
+  function capturedDevice(source) {
+    const publication = room.localParticipant && room.localParticipant.getTrackPublication(source);
+    const track = publication && publication.track;
+    return track ? track.mediaStreamTrack.getSettings().deviceId : undefined;
+  }
+
   async function reportDevices() {
     const devices = await navigator.mediaDevices.enumerateDevices();
     const selected = {};
     if (room) {
+      const captured = {
+        audioinput: capturedDevice(LK.Track.Source.Microphone),
+        videoinput: capturedDevice(LK.Track.Source.Camera),
+      };
       for (const kind of ['audioinput', 'audiooutput', 'videoinput']) {
-        const id = room.getActiveDevice(kind);
+        const id = captured[kind] || room.getActiveDevice(kind);
         if (id) selected[kind] = id;
       }
     }
