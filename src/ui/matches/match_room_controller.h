@@ -140,6 +140,8 @@ private:
     void followConnection();
     QCoro::Task<> runJoin(QString matchId, QString userId);
     void setJoin(bool joining, bool failed);
+    void followPlayerHistory();
+    void askHistoryAsPlayer();
 
     MatchesBloc &m_matches;
     MessageBloc &m_messageBloc;
@@ -161,4 +163,10 @@ private:
     PagingZone *m_paging;
     bool m_joining = false;
     bool m_joinFailed = false;
+    // The history after a confirmed join. The service refuses it to a
+    // non-player, so the page asked at the opening is asked again as a player:
+    // Due until the opening's page has its answer (a refusal still on its way
+    // must not be the last word), Restarting until the holder has started over.
+    enum class PlayerHistory { None, Due, Restarting };
+    PlayerHistory m_playerHistory = PlayerHistory::None;
 };
