@@ -66,6 +66,7 @@ class MatchRoomController : public QObject, public QQmlParserStatus {
 public:
     // What the chat area shows, first match wins: Failed (failure, nothing
     // loaded), Empty (nothing, history complete), Loading (initial, nothing), List.
+    // While the history is asked again after a join, nothing loaded is Loading.
     enum Chat { Failed, Empty, Loading, List };
     Q_ENUM(Chat)
 
