@@ -385,10 +385,12 @@ private slots:
 
         journey.app().router().push(u"/notifications"_s);
         QVERIFY(journey.waitForText(text(u"NOTIFICATIONS.ERROR_LOADING"_s), 30000));
+        QVERIFY(!journey.waitForText(text(u"NOTIFICATIONS.EMPTY"_s), 1500));
         journey.screenshot(u"notifications-refused"_s);
 
-        // Opened again once the list has failed: the page asks the service again
-        // and still says so, never that there is nothing.
+        // Opened again once the list has failed (the home's and the page's loads
+        // have had their answers by now): the page asks the service again and
+        // still says so, never that there is nothing.
         journey.app().router().push(u"/search"_s);
         QTRY_COMPARE(journey.app().router().path(), u"/search"_s);
         const qsizetype asked = requestsTo(journey, u"GET"_s, u"/notifications"_s).size();
