@@ -44,7 +44,10 @@ QCoro::Task<> NotificationsBloc::loadNotifications(LoadNotifications event, Publ
     if (!event.reload && !current.data.isEmpty()) {
         cursor = current.data.items().last().notification.id;
     }
-    const bool refresh = event.reload || current.status == BlocStatus::initial;
+    // After a failed load with nothing listed, the cache holds nothing the service
+    // has given: only the service can tell an empty list from a refused one.
+    const bool refresh = event.reload || current.status == BlocStatus::initial ||
+                         (current.status == BlocStatus::failure && !cursor);
     DebugOutput::write(stateLog(), QStringLiteral("Loading notifications with cursorId: %1, reload: %2")
                                        .arg(cursor.value_or(QStringLiteral("null")), flagText(refresh)));
     NotificationRepository *notifications = m_notifications;

@@ -372,6 +372,46 @@ private slots:
             text(u"NOTIFICATIONS.CONNECTION_REQUEST"_s, {{u"name"_s, u"Diego Ramos"_s}})));
     }
 
+    void aRefusedNotificationsListKeepsItsError()
+    {
+        Journey journey(u"connections-notifications-refused"_s);
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        journey.service().addFault({{"method", "GET"},
+                                    {"path", "/notifications"},
+                                    {"status", 500},
+                                    {"body", QJsonObject{{"message", "INTERNAL_ERROR"}, {"statusCode", 500}}}});
+        QVERIFY2(journey.storeSession(u"ana"_s) && journey.launch(), qPrintable(journey.errorText()));
+        QVERIFY(waitUntil([&journey] { return journey.app().router().location() == u"/home-user"_s; }, 20000));
+
+        journey.app().router().push(u"/notifications"_s);
+        QVERIFY(journey.waitForText(text(u"NOTIFICATIONS.ERROR_LOADING"_s), 30000));
+        QVERIFY(!journey.waitForText(text(u"NOTIFICATIONS.EMPTY"_s), 1500));
+        journey.screenshot(u"notifications-refused"_s);
+
+        // Opened again once the list has failed (the home's and the page's loads
+        // have had their answers by now): the page asks the service again and
+        // still says so, never that there is nothing.
+        journey.app().router().push(u"/search"_s);
+        QTRY_COMPARE(journey.app().router().path(), u"/search"_s);
+        const qsizetype asked = requestsTo(journey, u"GET"_s, u"/notifications"_s).size();
+        journey.app().router().push(u"/notifications"_s);
+        QVERIFY(waitUntil(
+            [&] { return requestsTo(journey, u"GET"_s, u"/notifications"_s).size() > asked; }, 10000));
+        QVERIFY(journey.waitForText(text(u"NOTIFICATIONS.ERROR_LOADING"_s)));
+        QVERIFY(!journey.waitForText(text(u"NOTIFICATIONS.EMPTY"_s), 1500));
+        journey.screenshot(u"notifications-refused-again"_s);
+
+        // Pulling the list down asks once more and ends in the same error.
+        const qsizetype pulled = requestsTo(journey, u"GET"_s, u"/notifications"_s).size();
+        QQuickItem *list = journey.find(u"notificationList"_s);
+        QVERIFY(list);
+        drag(journey, list->mapToScene(QPointF(list->width() / 2, 60)).toPoint(), QPoint(0, 260));
+        QVERIFY(waitUntil(
+            [&] { return requestsTo(journey, u"GET"_s, u"/notifications"_s).size() > pulled; }, 10000));
+        QVERIFY(journey.waitForText(text(u"NOTIFICATIONS.ERROR_LOADING"_s)));
+        QVERIFY(!journey.showsText(text(u"NOTIFICATIONS.EMPTY"_s)));
+    }
+
     void reportAnotherUserFromTheirProfile()
     {
         Journey journey(u"connections-profile"_s);

@@ -429,6 +429,13 @@ private slots:
         const QString closed = createMatch(journey, anaToken, QStringLiteral("Closed doors"));
         journey.service().call("PATCH", "/match/block", QJsonObject{{"matchId", closed}, {"userId", StandInData::userId(data, "diego")}},
                                anaToken);
+        journey.service().call("POST", "/__test/messages",
+                               QJsonObject{{"messages", QJsonArray{QJsonObject{
+                                                            {"conversation", open},
+                                                            {"creator", StandInData::userId(data, "ana")},
+                                                            {"content", "Doors open at eight"},
+                                                            {"date", QDateTime::currentDateTimeUtc().addSecs(-60).toString(Qt::ISODateWithMs)},
+                                                            {"type", 2}}}}});
         QVERIFY2(journey.launchSignedInTo("diego", "/match/" + open), qPrintable(journey.errorText()));
         QQuickWindow *window = journey.window();
 
@@ -449,6 +456,9 @@ private slots:
         QVERIFY(waitForItem(window, "chatInputField"));
         QVERIFY(!itemNamed(window, "matchJoinButton"));
         QVERIFY(!lastRequestTo(journey, "PATCH", "/match/join/" + open).isEmpty());
+        // The history, refused to a non-player, comes in once the join is confirmed.
+        QVERIFY(waitForItem(window, "matchMessage:Doors open at eight"));
+        QVERIFY(!showsText(window, textOf("CHAT.ERRORS.LOADING_CHAT")));
         journey.screenshot("joined");
 
         // A mention chosen in the field is drawn in its colour there.

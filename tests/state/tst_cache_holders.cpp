@@ -209,6 +209,41 @@ private slots:
         QVERIFY(escaped.lines().first().startsWith("NotificationsBloc LoadNotifications"));
     }
 
+    void aRefusedListStaysFailedAtTheNextLoad_data()
+    {
+        QTest::addColumn<bool>("follow");
+        QTest::addColumn<bool>("firstReload");
+        QTest::newRow("first load of the home") << false << true;
+        QTest::newRow("first load of the page") << false << false;
+        QTest::newRow("with the follow running") << true << true;
+    }
+
+    // The page and the bell's popup load without reload after a refused first load:
+    // that load asks the service again instead of reading the empty cache as the list.
+    void aRefusedListStaysFailedAtTheNextLoad()
+    {
+        QFETCH(bool, follow);
+        QFETCH(bool, firstReload);
+        NotificationsBloc bloc;
+        const auto clock = std::make_shared<ManualClock>();
+        bloc.setClock(clock);
+        EscapedErrors escaped;
+        m_session.failRequests("GET", "/notifications");
+        if (follow)
+            bloc.watch();
+        bloc.load(firstReload);
+        QVERIFY(waitUntil([&] { return escaped.lines().size() == 1; }));
+        QCOMPARE(bloc.status(), BlocStatus::failure);
+
+        clock->advance(200);
+        bloc.load(false);
+        QVERIFY(waitUntil([&] { return escaped.lines().size() == 2; }));
+        QCOMPARE(m_session.requestCount("GET", "/notifications"), 2);
+        QCOMPARE(bloc.status(), BlocStatus::failure);
+        QCOMPARE(bloc.state().data.size(), 0);
+        QVERIFY(!bloc.hasReachedMax());
+    }
+
     void chatsAreFetchedOnceAndFollowed()
     {
         ChatsBloc bloc;

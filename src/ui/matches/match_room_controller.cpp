@@ -80,6 +80,8 @@ MatchRoomController::MatchRoomController(MatchesBloc &matches, MessageBloc &mess
         m_rows->setOwnUserId(m_user.userId());
         emit matchChanged();
     });
+    // Before the redraw, so that the chat shows the history's new course at once.
+    connect(&m_messageBloc, &StateHolderBase::stateChanged, this, &MatchRoomController::followPlayerHistory);
     connect(&m_messageBloc, &StateHolderBase::stateChanged, this, &MatchRoomController::chatChanged);
 }
 
@@ -156,6 +158,7 @@ void MatchRoomController::closeRoom()
     if (!m_roomOpen)
         return;
     m_roomOpen = false;
+    m_playerHistory = PlayerHistory::None;
     m_connectionEvents.clear();
     m_command(QStringLiteral("chat:disconnect_chat"), QVariant());
     m_command(QStringLiteral("chat:leave_room"), QVariant());
@@ -238,8 +241,10 @@ QVariantMap MatchRoomController::matchRow() const
 
 MatchRoomController::Chat MatchRoomController::chat() const
 {
-    return chatFor(m_roomOpen, m_messageBloc.status(), m_messageBloc.roomMessages()->rowCount() == 0,
-                   m_messageBloc.hasReachedMax());
+    const bool empty = m_messageBloc.roomMessages()->rowCount() == 0;
+    if (m_roomOpen && m_playerHistory != PlayerHistory::None && empty)
+        return Loading;
+    return chatFor(m_roomOpen, m_messageBloc.status(), empty, m_messageBloc.hasReachedMax());
 }
 
 MatchRoomController::Chat MatchRoomController::chatFor(bool roomOpen, BlocStatus status, bool empty, bool complete)
@@ -291,6 +296,52 @@ QCoro::Task<> MatchRoomController::runJoin(QString matchId, QString userId)
     m_hasJoinedOverride = true;
     setJoin(false, false);
     emit matchChanged();
+    if (!m_roomOpen)
+        co_return;
+    m_playerHistory = PlayerHistory::Due;
+    followPlayerHistory();
+    emit chatChanged();
+}
+
+void MatchRoomController::followPlayerHistory()
+{
+    const BlocStatus status = m_messageBloc.status();
+    switch (m_playerHistory) {
+    case PlayerHistory::None:
+        return;
+    case PlayerHistory::Due:
+        if (status == BlocStatus::success)
+            m_playerHistory = PlayerHistory::None;
+        else if (status == BlocStatus::failure)
+            askHistoryAsPlayer();
+        return;
+    case PlayerHistory::Restarting:
+        if (status == BlocStatus::initial)
+            m_playerHistory = PlayerHistory::None;
+        return;
+    }
+}
+
+// The list starts over as at the opening (spinner, first page, live watch). A
+// page asked within the holder's throttle window after the opening's one is
+// dropped: it is asked again once the window has passed.
+void MatchRoomController::askHistoryAsPlayer()
+{
+    if (!m_roomOpen || m_playerHistory != PlayerHistory::Due)
+        return;
+    bool dropped = false;
+    const QMetaObject::Connection drops =
+        connect(&m_messageBloc, &StateHolderBase::eventDropped, this, [&dropped] { dropped = true; });
+    m_messageBloc.fetch(m_matchId, ChatMessageType::match);
+    disconnect(drops);
+    if (dropped) {
+        QTimer::singleShot(StateHolderBase::throttleWindowMilliseconds, this,
+                           &MatchRoomController::askHistoryAsPlayer);
+        return;
+    }
+    m_playerHistory = PlayerHistory::Restarting;
+    m_messageBloc.restore();
+    m_messageBloc.watch(m_matchId);
 }
 
 void MatchRoomController::setJoin(bool joining, bool failed)

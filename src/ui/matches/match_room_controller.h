@@ -66,6 +66,7 @@ class MatchRoomController : public QObject, public QQmlParserStatus {
 public:
     // What the chat area shows, first match wins: Failed (failure, nothing
     // loaded), Empty (nothing, history complete), Loading (initial, nothing), List.
+    // While the history is asked again after a join, nothing loaded is Loading.
     enum Chat { Failed, Empty, Loading, List };
     Q_ENUM(Chat)
 
@@ -140,6 +141,8 @@ private:
     void followConnection();
     QCoro::Task<> runJoin(QString matchId, QString userId);
     void setJoin(bool joining, bool failed);
+    void followPlayerHistory();
+    void askHistoryAsPlayer();
 
     MatchesBloc &m_matches;
     MessageBloc &m_messageBloc;
@@ -161,4 +164,10 @@ private:
     PagingZone *m_paging;
     bool m_joining = false;
     bool m_joinFailed = false;
+    // The history after a confirmed join. The service refuses it to a
+    // non-player, so the page asked at the opening is asked again as a player:
+    // Due until the opening's page has its answer (a refusal still on its way
+    // must not be the last word), Restarting until the holder has started over.
+    enum class PlayerHistory { None, Due, Restarting };
+    PlayerHistory m_playerHistory = PlayerHistory::None;
 };
