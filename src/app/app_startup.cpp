@@ -5,6 +5,7 @@
 #include "app/updater_startup.h"
 #include "core/configuration.h"
 #include "core/failures.h"
+#include "core/secure_store.h"
 #include "core/uncaught_error.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
@@ -30,6 +31,7 @@
 #include <QCoroTimer>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -59,6 +61,8 @@ AppStartup::AppStartup(StartupOptions options, QObject *parent)
 AppStartup::~AppStartup()
 {
     endSessionWork();
+    m_rootViewTypes.reset();
+    m_frameTypes.reset();
     m_engine.reset();
     m_notificationClicks.reset();
     ServiceLocator::instance().clear();
@@ -98,6 +102,7 @@ QCoro::Task<std::optional<int>> AppStartup::run()
     if (!co_await m_instance.ensureSingleInstance(m_logger, m_options.openRoute))
         co_return 0;
     connect(&m_instance, &SingleInstanceService::knocked, &m_window, &WindowController::reveal);
+    prepareWhileWaiting();
     auto deviceLocale = LocaleSettings::instance().useDeviceLocale();
     try {
         Configuration::instance().load(m_options.configurationPath);
@@ -132,9 +137,39 @@ QCoro::Task<std::optional<int>> AppStartup::run()
     co_return std::nullopt;
 }
 
+// The root view's types compile on the engine's loader thread, and the stored
+// token is read from the keyring, while the steps before the window wait for
+// the configuration, the update check and the keyring: the window then only
+// builds its objects, and the session's step finds the token in memory.
+void AppStartup::prepareWhileWaiting()
+{
+    m_rootViewTypes = std::make_unique<QQmlComponent>(m_engine.get(), QUrl(m_options.rootView),
+                                                      QQmlComponent::Asynchronous);
+    m_tokenRead = readStoredToken();
+}
+
+// Once the token is known, so is the frame the window opens with (the signed-in
+// shell for a stored session, else the guest frame): its types compile too.
+QCoro::Task<> AppStartup::readStoredToken()
+{
+    QPointer<AppStartup> self(this);
+    bool stored = false;
+    try {
+        stored = (co_await SecureStore().read(QStringLiteral("token"))).has_value();
+    } catch (...) {
+        // The session's own read meets the failure again and decides.
+    }
+    if (!self || !m_rootViewTypes)
+        co_return;
+    const QUrl frame(stored ? QStringLiteral("SignedInFrame.qml") : QStringLiteral("GuestFrame.qml"));
+    m_frameTypes = std::make_unique<QQmlComponent>(m_engine.get(), QUrl(m_options.rootView).resolved(frame),
+                                                   QQmlComponent::Asynchronous);
+}
+
 QCoro::Task<> AppStartup::startSessionServices()
 {
     try {
+        co_await m_tokenRead;
         const auto token = co_await getToken();
         if (!token)
             co_return;
@@ -167,6 +202,8 @@ void AppStartup::logVersionAndLocale()
 bool AppStartup::loadRootView()
 {
     m_engine->load(QUrl(m_options.rootView));
+    m_rootViewTypes.reset();
+    m_frameTypes.reset();
     const auto roots = m_engine->rootObjects();
     auto *window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
     if (!window) {

@@ -15,6 +15,7 @@
 
 class DesktopUpdaterController;
 class NotificationClickHandler;
+class QQmlComponent;
 class Router;
 class SystemTray;
 
@@ -48,6 +49,8 @@ public:
     SystemTray *tray() const { return m_tray.get(); }
 
 private:
+    void prepareWhileWaiting();
+    QCoro::Task<> readStoredToken();
     QCoro::Task<> startSessionServices();
     QCoro::Task<> startLiveChannelSoon(quint64 session);
     void endSessionWork();
@@ -68,4 +71,9 @@ private:
     std::shared_ptr<DesktopUpdaterController> m_updater;
     // Goes before the locator's instances, which its singletons show.
     std::unique_ptr<QQmlApplicationEngine> m_engine;
+    // The root view's and its first frame's compiled types, held until the
+    // window is built from them.
+    std::unique_ptr<QQmlComponent> m_rootViewTypes;
+    std::unique_ptr<QQmlComponent> m_frameTypes;
+    QCoro::Task<> m_tokenRead;
 };
