@@ -61,8 +61,7 @@ AppStartup::AppStartup(StartupOptions options, QObject *parent)
 AppStartup::~AppStartup()
 {
     endSessionWork();
-    m_rootViewTypes.reset();
-    m_frameTypes.reset();
+    m_rootViewTypes.clear();
     m_engine.reset();
     m_notificationClicks.reset();
     ServiceLocator::instance().clear();
@@ -140,16 +139,23 @@ QCoro::Task<std::optional<int>> AppStartup::run()
 // The root view's types compile on the engine's loader thread, and the stored
 // token is read from the keyring, while the steps before the window wait for
 // the configuration, the update check and the keyring: the window then only
-// builds its objects, and the session's step finds the token in memory.
+// builds its objects, and the session's step finds the token in memory. The
+// window shows the guest frame until the router has its first location.
 void AppStartup::prepareWhileWaiting()
 {
-    m_rootViewTypes = std::make_unique<QQmlComponent>(m_engine.get(), QUrl(m_options.rootView),
-                                                      QQmlComponent::Asynchronous);
+    const QUrl rootView(m_options.rootView);
+    compileInBackground(rootView);
+    compileInBackground(rootView.resolved(QUrl(QStringLiteral("GuestFrame.qml"))));
     m_tokenRead = readStoredToken();
 }
 
-// Once the token is known, so is the frame the window opens with (the signed-in
-// shell for a stored session, else the guest frame): its types compile too.
+void AppStartup::compileInBackground(const QUrl &view)
+{
+    m_rootViewTypes.push_back(std::make_unique<QQmlComponent>(m_engine.get(), view, QQmlComponent::Asynchronous));
+}
+
+// A stored session opens the signed-in shell once the router has started: its
+// types compile too.
 QCoro::Task<> AppStartup::readStoredToken()
 {
     QPointer<AppStartup> self(this);
@@ -159,11 +165,8 @@ QCoro::Task<> AppStartup::readStoredToken()
     } catch (...) {
         // The session's own read meets the failure again and decides.
     }
-    if (!self || !m_rootViewTypes)
-        co_return;
-    const QUrl frame(stored ? QStringLiteral("SignedInFrame.qml") : QStringLiteral("GuestFrame.qml"));
-    m_frameTypes = std::make_unique<QQmlComponent>(m_engine.get(), QUrl(m_options.rootView).resolved(frame),
-                                                   QQmlComponent::Asynchronous);
+    if (self && stored && !m_rootViewTypes.empty())
+        compileInBackground(QUrl(m_options.rootView).resolved(QUrl(QStringLiteral("SignedInFrame.qml"))));
 }
 
 QCoro::Task<> AppStartup::startSessionServices()
@@ -202,8 +205,7 @@ void AppStartup::logVersionAndLocale()
 bool AppStartup::loadRootView()
 {
     m_engine->load(QUrl(m_options.rootView));
-    m_rootViewTypes.reset();
-    m_frameTypes.reset();
+    m_rootViewTypes.clear();
     const auto roots = m_engine->rootObjects();
     auto *window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
     if (!window) {

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class DesktopUpdaterController;
 class NotificationClickHandler;
@@ -50,6 +51,7 @@ public:
 
 private:
     void prepareWhileWaiting();
+    void compileInBackground(const QUrl &view);
     QCoro::Task<> readStoredToken();
     QCoro::Task<> startSessionServices();
     QCoro::Task<> startLiveChannelSoon(quint64 session);
@@ -71,9 +73,8 @@ private:
     std::shared_ptr<DesktopUpdaterController> m_updater;
     // Goes before the locator's instances, which its singletons show.
     std::unique_ptr<QQmlApplicationEngine> m_engine;
-    // The root view's and its first frame's compiled types, held until the
-    // window is built from them.
-    std::unique_ptr<QQmlComponent> m_rootViewTypes;
-    std::unique_ptr<QQmlComponent> m_frameTypes;
+    // The compiled types of the root view and its first frames, held until
+    // the window is built from them.
+    std::vector<std::unique_ptr<QQmlComponent>> m_rootViewTypes;
     QCoro::Task<> m_tokenRead;
 };
