@@ -30,7 +30,7 @@ Item {
         Flickable {
             objectName: "homeDesktopLayout"
             anchors.fill: parent
-                contentWidth: width
+            contentWidth: width
             contentHeight: Math.max(height, row.implicitHeight)
             clip: true
 
@@ -116,7 +116,7 @@ Item {
         Flickable {
             objectName: "homeCompactLayout"
             anchors.fill: parent
-                contentWidth: width
+            contentWidth: width
             contentHeight: Math.max(height, column.implicitHeight)
             clip: true
 
