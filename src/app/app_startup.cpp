@@ -5,6 +5,7 @@
 #include "app/updater_startup.h"
 #include "core/configuration.h"
 #include "core/failures.h"
+#include "core/secure_store.h"
 #include "core/uncaught_error.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
@@ -30,6 +31,7 @@
 #include <QCoroTimer>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -59,6 +61,7 @@ AppStartup::AppStartup(StartupOptions options, QObject *parent)
 AppStartup::~AppStartup()
 {
     endSessionWork();
+    m_rootViewTypes.clear();
     m_engine.reset();
     m_notificationClicks.reset();
     ServiceLocator::instance().clear();
@@ -98,6 +101,7 @@ QCoro::Task<std::optional<int>> AppStartup::run()
     if (!co_await m_instance.ensureSingleInstance(m_logger, m_options.openRoute))
         co_return 0;
     connect(&m_instance, &SingleInstanceService::knocked, &m_window, &WindowController::reveal);
+    prepareWhileWaiting();
     auto deviceLocale = LocaleSettings::instance().useDeviceLocale();
     try {
         Configuration::instance().load(m_options.configurationPath);
@@ -132,9 +136,43 @@ QCoro::Task<std::optional<int>> AppStartup::run()
     co_return std::nullopt;
 }
 
+// The root view's types compile on the engine's loader thread, and the stored
+// token is read from the keyring, while the steps before the window wait for
+// the configuration, the update check and the keyring: the window then only
+// builds its objects, and the session's step finds the token in memory. The
+// window shows the guest frame until the router has its first location.
+void AppStartup::prepareWhileWaiting()
+{
+    const QUrl rootView(m_options.rootView);
+    compileInBackground(rootView);
+    compileInBackground(rootView.resolved(QUrl(QStringLiteral("GuestFrame.qml"))));
+    m_tokenRead = readStoredToken();
+}
+
+void AppStartup::compileInBackground(const QUrl &view)
+{
+    m_rootViewTypes.push_back(std::make_unique<QQmlComponent>(m_engine.get(), view, QQmlComponent::Asynchronous));
+}
+
+// A stored session opens the signed-in shell once the router has started: its
+// types compile too.
+QCoro::Task<> AppStartup::readStoredToken()
+{
+    QPointer<AppStartup> self(this);
+    bool stored = false;
+    try {
+        stored = (co_await SecureStore().read(QStringLiteral("token"))).has_value();
+    } catch (...) {
+        // The session's own read meets the failure again and decides.
+    }
+    if (self && stored && !m_rootViewTypes.empty())
+        compileInBackground(QUrl(m_options.rootView).resolved(QUrl(QStringLiteral("SignedInFrame.qml"))));
+}
+
 QCoro::Task<> AppStartup::startSessionServices()
 {
     try {
+        co_await m_tokenRead;
         const auto token = co_await getToken();
         if (!token)
             co_return;
@@ -167,6 +205,7 @@ void AppStartup::logVersionAndLocale()
 bool AppStartup::loadRootView()
 {
     m_engine->load(QUrl(m_options.rootView));
+    m_rootViewTypes.clear();
     const auto roots = m_engine->rootObjects();
     auto *window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
     if (!window) {

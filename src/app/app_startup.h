@@ -12,9 +12,11 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class DesktopUpdaterController;
 class NotificationClickHandler;
+class QQmlComponent;
 class Router;
 class SystemTray;
 
@@ -48,6 +50,9 @@ public:
     SystemTray *tray() const { return m_tray.get(); }
 
 private:
+    void prepareWhileWaiting();
+    void compileInBackground(const QUrl &view);
+    QCoro::Task<> readStoredToken();
     QCoro::Task<> startSessionServices();
     QCoro::Task<> startLiveChannelSoon(quint64 session);
     void endSessionWork();
@@ -68,4 +73,8 @@ private:
     std::shared_ptr<DesktopUpdaterController> m_updater;
     // Goes before the locator's instances, which its singletons show.
     std::unique_ptr<QQmlApplicationEngine> m_engine;
+    // The compiled types of the root view and its first frames, held until
+    // the window is built from them.
+    std::vector<std::unique_ptr<QQmlComponent>> m_rootViewTypes;
+    QCoro::Task<> m_tokenRead;
 };

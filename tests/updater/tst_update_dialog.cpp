@@ -45,6 +45,7 @@ private slots:
     void describesEachState();
     void namesTheSupportPolicy();
     void requestsTheDialogOnceAndNotWhenSkipped();
+    void buildsTheDialogOnlyOnceAsked();
     void tellsACopyThatCannotInstallItsWayOut_data();
     void tellsACopyThatCannotInstallItsWayOut();
     void tellsARollbackOnceBeforeTheOffer_data();
@@ -261,6 +262,28 @@ void TestUpdateDialog::requestsTheDialogOnceAndNotWhenSkipped() {
     QCoreApplication::processEvents();
     QCOMPARE(opened.count(), 1);
     QVERIFY(!requests.pending());
+}
+
+void TestUpdateDialog::buildsTheDialogOnlyOnceAsked() {
+    auto controller = makeController({});
+    runTask(controller->makeSkipUpdate());
+    UpdaterSlot::instance().setController(controller.get());
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    m_engine->loadData(R"(
+        import QtQuick
+        import QtQuick.Controls
+        import Quorvane.Updater
+        ApplicationWindow {
+            width: 1100; height: 800; visible: true
+            UpdateDialogListener { anchors.fill: parent; controller: UpdaterSlot.controller }
+        })");
+    QVERIFY(!m_engine->rootObjects().isEmpty());
+    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+    QVERIFY(m_window);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QCoreApplication::processEvents();
+    QVERIFY(!m_window->findChild<QObject *>(QStringLiteral("updateDialog")));
 }
 
 void TestUpdateDialog::tellsACopyThatCannotInstallItsWayOut_data() {

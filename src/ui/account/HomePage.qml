@@ -18,156 +18,168 @@ Item {
 
     objectName: "homePage"
 
-    Flickable {
-        objectName: "homeDesktopLayout"
+    // Only the layout that fits the width is built.
+    Loader {
         anchors.fill: parent
-        visible: root.desktop
-        contentWidth: width
-        contentHeight: Math.max(height, row.implicitHeight)
-        clip: true
+        sourceComponent: root.desktop ? desktopLayout : compactLayout
+    }
 
-        Item {
-            id: row
+    Component {
+        id: desktopLayout
 
-            // The same inset from the window's edges as the language menu.
-            readonly property real boxWidth: Math.min(1200, parent.width - 2 * root.edgeInset)
+        Flickable {
+            objectName: "homeDesktopLayout"
+            anchors.fill: parent
+            contentWidth: width
+            contentHeight: Math.max(height, row.implicitHeight)
+            clip: true
 
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: row.boxWidth
-            implicitHeight: Math.max(root.windowHeight - 100, presentation.implicitHeight)
-            height: parent.height
+            Item {
+                id: row
+
+                // The same inset from the window's edges as the language menu.
+                readonly property real boxWidth: Math.min(1200, parent.width - 2 * root.edgeInset) // qmllint disable unqualified
+
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: row.boxWidth
+                implicitHeight: Math.max(root.windowHeight - 100, presentation.implicitHeight) // qmllint disable unqualified
+                height: parent.height
+
+                Column {
+                    id: presentation
+
+                    anchors.left: parent.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: row.boxWidth * 6 / 11
+                    spacing: Theme.spacingMedium
+
+                    Label {
+                        objectName: "homeWordmark"
+                        text: "QUORVANE"
+                        textFormat: Text.PlainText
+                        color: Theme.white
+                        font.family: Theme.displayFontFamily
+                        font.pixelSize: 80
+                    }
+
+                    AtomStyledText {
+                        width: parent.width
+                        objectName: "homeTitle"
+                        text: (TranslationProvider.revision, TranslationProvider.text("PRESENTATION.TITLE"))
+                        font.pixelSize: 34
+                        font.weight: Font.DemiBold
+                    }
+
+                    AtomStyledText {
+                        width: parent.width
+                        text: (TranslationProvider.revision, TranslationProvider.text("PRESENTATION.SUBTITLE"))
+                        color: Theme.white70
+                        font.pixelSize: 18
+                    }
+
+                    Row {
+                        spacing: Theme.spacingMedium
+                        topPadding: Theme.spacingMedium
+
+                        TextButtonMolecule {
+                            objectName: "homeLogin"
+                            buttonStyle: "yellow"
+                            labelColor: Theme.loginYellow
+                            bold: true
+                            text: (TranslationProvider.revision, TranslationProvider.text("HEADER.LOGIN"))
+                            pressAction: () => Router.push("/login")
+                        }
+
+                        TextButtonMolecule {
+                            objectName: "homeRegister"
+                            buttonStyle: "blue"
+                            labelColor: Theme.blue
+                            bold: true
+                            text: (TranslationProvider.revision, TranslationProvider.text("HEADER.REGISTER"))
+                            pressAction: () => Router.push("/register")
+                        }
+                    }
+                }
+
+                AnimatedLogoAtom {
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.horizontalCenter: parent.right
+                    anchors.horizontalCenterOffset: -row.boxWidth * 5 / 22
+                }
+            }
+        }
+    }
+
+    Component {
+        id: compactLayout
+
+        Flickable {
+            objectName: "homeCompactLayout"
+            anchors.fill: parent
+            contentWidth: width
+            contentHeight: Math.max(height, column.implicitHeight)
+            clip: true
 
             Column {
-                id: presentation
+                id: column
 
-                anchors.left: parent.left
-                anchors.verticalCenter: parent.verticalCenter
-                width: row.boxWidth * 6 / 11
+                width: Math.min(parent.width - 2 * Theme.spacingLarge, 600)
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: Math.max(0, (parent.height - implicitHeight) / 2)
                 spacing: Theme.spacingMedium
+                topPadding: 80
+
+                AnimatedLogoAtom {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                }
 
                 Label {
+                    anchors.horizontalCenter: parent.horizontalCenter
                     objectName: "homeWordmark"
                     text: "QUORVANE"
                     textFormat: Text.PlainText
                     color: Theme.white
                     font.family: Theme.displayFontFamily
-                    font.pixelSize: 80
+                    font.pixelSize: 50
                 }
 
                 AtomStyledText {
                     width: parent.width
                     objectName: "homeTitle"
                     text: (TranslationProvider.revision, TranslationProvider.text("PRESENTATION.TITLE"))
-                    font.pixelSize: 34
-                    font.weight: Font.DemiBold
+                    font.pixelSize: 20
+                    horizontalAlignment: Text.AlignHCenter
                 }
 
                 AtomStyledText {
                     width: parent.width
                     text: (TranslationProvider.revision, TranslationProvider.text("PRESENTATION.SUBTITLE"))
                     color: Theme.white70
-                    font.pixelSize: 18
+                    font.pixelSize: 15
+                    horizontalAlignment: Text.AlignHCenter
                 }
 
-                Row {
-                    spacing: Theme.spacingMedium
-                    topPadding: Theme.spacingMedium
-
-                    TextButtonMolecule {
-                        objectName: "homeLogin"
-                        buttonStyle: "yellow"
-                        labelColor: Theme.loginYellow
-                        bold: true
-                        text: (TranslationProvider.revision, TranslationProvider.text("HEADER.LOGIN"))
-                        pressAction: () => Router.push("/login")
-                    }
-
-                    TextButtonMolecule {
-                        objectName: "homeRegister"
-                        buttonStyle: "blue"
-                        labelColor: Theme.blue
-                        bold: true
-                        text: (TranslationProvider.revision, TranslationProvider.text("HEADER.REGISTER"))
-                        pressAction: () => Router.push("/register")
-                    }
+                TextButtonMolecule {
+                    objectName: "homeLogin"
+                    width: parent.width
+                    height: 50
+                    buttonStyle: "yellow"
+                    labelColor: Theme.loginYellow
+                    bold: true
+                    text: (TranslationProvider.revision, TranslationProvider.text("HEADER.LOGIN"))
+                    pressAction: () => Router.push("/login")
                 }
-            }
 
-            AnimatedLogoAtom {
-                anchors.verticalCenter: parent.verticalCenter
-                anchors.horizontalCenter: parent.right
-                anchors.horizontalCenterOffset: -row.boxWidth * 5 / 22
-            }
-        }
-    }
-
-    Flickable {
-        objectName: "homeCompactLayout"
-        anchors.fill: parent
-        visible: !root.desktop
-        contentWidth: width
-        contentHeight: Math.max(height, column.implicitHeight)
-        clip: true
-
-        Column {
-            id: column
-
-            width: Math.min(parent.width - 2 * Theme.spacingLarge, 600)
-            anchors.horizontalCenter: parent.horizontalCenter
-            y: Math.max(0, (parent.height - implicitHeight) / 2)
-            spacing: Theme.spacingMedium
-            topPadding: 80
-
-            AnimatedLogoAtom {
-                anchors.horizontalCenter: parent.horizontalCenter
-            }
-
-            Label {
-                anchors.horizontalCenter: parent.horizontalCenter
-                objectName: "homeWordmark"
-                text: "QUORVANE"
-                textFormat: Text.PlainText
-                color: Theme.white
-                font.family: Theme.displayFontFamily
-                font.pixelSize: 50
-            }
-
-            AtomStyledText {
-                width: parent.width
-                objectName: "homeTitle"
-                text: (TranslationProvider.revision, TranslationProvider.text("PRESENTATION.TITLE"))
-                font.pixelSize: 20
-                horizontalAlignment: Text.AlignHCenter
-            }
-
-            AtomStyledText {
-                width: parent.width
-                text: (TranslationProvider.revision, TranslationProvider.text("PRESENTATION.SUBTITLE"))
-                color: Theme.white70
-                font.pixelSize: 15
-                horizontalAlignment: Text.AlignHCenter
-            }
-
-            TextButtonMolecule {
-                objectName: "homeLogin"
-                width: parent.width
-                height: 50
-                buttonStyle: "yellow"
-                labelColor: Theme.loginYellow
-                bold: true
-                text: (TranslationProvider.revision, TranslationProvider.text("HEADER.LOGIN"))
-                pressAction: () => Router.push("/login")
-            }
-
-            TextButtonMolecule {
-                objectName: "homeRegister"
-                width: parent.width
-                height: 50
-                buttonStyle: "blue"
-                labelColor: Theme.blue
-                bold: true
-                text: (TranslationProvider.revision, TranslationProvider.text("HEADER.REGISTER"))
-                pressAction: () => Router.push("/register")
+                TextButtonMolecule {
+                    objectName: "homeRegister"
+                    width: parent.width
+                    height: 50
+                    buttonStyle: "blue"
+                    labelColor: Theme.blue
+                    bold: true
+                    text: (TranslationProvider.revision, TranslationProvider.text("HEADER.REGISTER"))
+                    pressAction: () => Router.push("/register")
+                }
             }
         }
     }

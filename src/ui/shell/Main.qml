@@ -18,35 +18,11 @@ ApplicationWindow {
     Material.theme: Material.Dark
     Material.background: Theme.background
 
+    // Each frame is read when first shown: a guest's start compiles nothing of
+    // the signed-in shell, and a signed-in start nothing of the guest pages.
     Loader {
         anchors.fill: parent
-        sourceComponent: Router.notFound ? notFound : Router.inShell ? signedIn : guest
-    }
-
-    Component {
-        id: signedIn
-
-        CustomScaffold {
-            PageHost {
-                anchors.fill: parent
-            }
-        }
-    }
-
-    Component {
-        id: guest
-
-        UnlogedScaffold {
-            PageHost {
-                anchors.fill: parent
-            }
-        }
-    }
-
-    Component {
-        id: notFound
-
-        NotFoundPage {}
+        source: Router.notFound ? "NotFoundPage.qml" : Router.inShell ? "SignedInFrame.qml" : "GuestFrame.qml"
     }
 
     AlertDialog {}

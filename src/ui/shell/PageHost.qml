@@ -37,10 +37,12 @@ Item {
         visible: root.failure === ""
     }
 
-    ErrorView {
+    Loader {
         anchors.fill: parent
-        visible: root.failure !== ""
-        details: root.failure
-        onReloadRequested: Router.go("/")
+        active: root.failure !== ""
+        sourceComponent: ErrorView {
+            details: root.failure // qmllint disable unqualified
+            onReloadRequested: Router.go("/")
+        }
     }
 }

@@ -2,7 +2,8 @@ import QtQuick
 import Quorvane.Updater
 
 // Lies invisibly over a scaffold's page and opens the update dialog whenever
-// the controller's state asks for a decision, one dialog at a time.
+// the controller's state asks for a decision, one dialog at a time. The dialog
+// is built with the first request: most runs never show it.
 Item {
     id: root
 
@@ -14,13 +15,19 @@ Item {
         id: requests
 
         controller: root.controller
-        onOpenRequested: dialog.open()
+        onOpenRequested: {
+            dialogLoader.active = true;
+            (dialogLoader.item as UpdateDialogWidget).open();
+        }
     }
 
-    UpdateDialogWidget {
-        id: dialog
+    Loader {
+        id: dialogLoader
 
-        controller: root.controller
-        onClosed: requests.dialogClosed()
+        active: false
+        sourceComponent: UpdateDialogWidget {
+            controller: root.controller // qmllint disable unqualified
+            onClosed: requests.dialogClosed() // qmllint disable unqualified
+        }
     }
 }

@@ -145,12 +145,14 @@ Item {
                 {
                     tag: "800",
                     width: 800,
-                    layout: "homeCompactLayout"
+                    layout: "homeCompactLayout",
+                    other: "homeDesktopLayout"
                 },
                 {
                     tag: "801",
                     width: 801,
-                    layout: "homeDesktopLayout"
+                    layout: "homeDesktopLayout",
+                    other: "homeCompactLayout"
                 }
             ];
         }
@@ -161,6 +163,8 @@ Item {
             });
             tryVerify(() => findChild(page, data.layout) !== null);
             compare(findChild(page, "homeWordmark").text, "QUORVANE");
+            // The layout that does not fit is not built at all.
+            compare(findChild(page, data.other), null);
         }
 
         function test_theDesktopTextKeepsClearOfTheWindowEdge() {
