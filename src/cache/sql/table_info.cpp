@@ -72,10 +72,13 @@ void TableInfo::renameTo(const QString &alias) {
 
 void TableInfo::bindColumns() {
     m_columnsByName.clear();
+    QStringList listed;
     for (Column &column : m_columns) {
         column = column.inTable(m_aliasedName);
         m_columnsByName.insert(column.name(), column);
+        listed << column.qualifiedName() + QStringLiteral(" AS ") + quoteIdentifier(column.resultKey());
     }
+    m_resultColumns = listed.join(QStringLiteral(", "));
 }
 
 size_t qHash(const TableInfo &table, size_t seed) {
