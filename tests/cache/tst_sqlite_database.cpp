@@ -34,7 +34,8 @@ int descriptorsOn(const QString &path) {
 } // namespace
 
 // The worker's connection keeps each statement text it ran prepared for the
-// next run; these cases hold it to the answers a fresh statement would give.
+// next run and runs a group of selects in one transaction; these cases hold it
+// to the answers fresh statements would give.
 class SqliteDatabaseTest : public QObject {
     Q_OBJECT
 
@@ -105,6 +106,35 @@ private slots:
         m_database->write({QStringLiteral("DELETE FROM item WHERE id = ?"), {QStringLiteral("a")}});
         QCOMPARE(m_database->batch(steps).changes, 2);
         QCOMPARE(m_database->select({QStringLiteral("SELECT count(*) FROM item"), {}}).scalar().toLongLong(), 2);
+    }
+
+    void selectsRunTogetherAnswerEachInOrder() {
+        const QList<QueryResult> results = m_database->selectEach({
+            {QStringLiteral("SELECT name FROM item WHERE id = ?"), {QStringLiteral("a")}},
+            {QStringLiteral("SELECT count(*) FROM item"), {}},
+        });
+        QCOMPARE(results.size(), 2);
+        QCOMPARE(results.at(0).scalar().toString(), QStringLiteral("Ann"));
+        QCOMPARE(results.at(1).scalar().toLongLong(), 1);
+    }
+
+    // A failed group of selects ends its transaction: the next write and the
+    // next transaction of this connection run, and so do other connections' writes.
+    void aFailedGroupOfSelectsLeavesNoTransactionOpen() {
+        QVERIFY(errorOf([&] {
+                    m_database->selectEach({{QStringLiteral("SELECT name FROM item"), {}},
+                                            {QStringLiteral("SELECT name FROM missing"), {}}});
+                }).contains(QStringLiteral("no such table: missing")));
+        QCOMPARE(m_database->batch({{QStringLiteral("INSERT INTO item (id) VALUES (?)"), {QStringLiteral("b")}}})
+                     .changes,
+                 1);
+        sqlite3 *other = nullptr;
+        QCOMPARE(sqlite3_open(m_path.toUtf8().constData(), &other), SQLITE_OK);
+        const int written =
+            sqlite3_exec(other, "INSERT INTO item (id) VALUES ('c')", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        QCOMPARE(written, SQLITE_OK);
+        QCOMPARE(m_database->select({QStringLiteral("SELECT count(*) FROM item"), {}}).scalar().toLongLong(), 3);
     }
 
     void keptStatementsLeaveTheFileFreeForOtherConnections() {

@@ -81,10 +81,7 @@ QCoro::Task<QueryResult> DatabaseConnection::select(SqlStatement statement) {
 QCoro::Task<QList<QueryResult>> DatabaseConnection::selectEach(QList<SqlStatement> statements) {
     co_await ready();
     Work work = [statements](SqliteDatabase &database) {
-        DatabaseReply reply;
-        for (const SqlStatement &statement : statements)
-            reply.each << database.select(statement);
-        return reply;
+        return DatabaseReply{.each = database.selectEach(statements)};
     };
     const DatabaseReply reply = co_await runOnWorker(std::move(work));
     co_return reply.each;

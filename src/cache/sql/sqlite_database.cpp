@@ -60,7 +60,7 @@ QVariant columnValue(sqlite3_stmt *statement, int column) {
 SqliteDatabase::SqliteDatabase(const QString &path) {
     setTemporaryDirectoryOnce();
     restrictToOwner(path);
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
         m_openError = QStringLiteral("Cannot open the cache database \"%1\": %2")
                           .arg(path, QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : "out of memory"));
@@ -91,11 +91,26 @@ QueryResult SqliteDatabase::select(const SqlStatement &statement) {
         values.reserve(count);
         for (int column = 0; column < count; ++column)
             values << columnValue(prepared, column);
-        rows << values;
+        rows.append(std::move(values));
     }
     if (step != SQLITE_DONE)
         fail(statement.sql);
     return QueryResult(columns, rows);
+}
+
+QList<QueryResult> SqliteDatabase::selectEach(const QList<SqlStatement> &statements) {
+    ensureOpen();
+    execute(QStringLiteral("BEGIN"));
+    QList<QueryResult> results;
+    try {
+        for (const SqlStatement &statement : statements)
+            results << select(statement);
+        execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    return results;
 }
 
 WriteResult SqliteDatabase::write(const SqlStatement &statement) {

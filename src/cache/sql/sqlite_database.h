@@ -11,7 +11,8 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// The one SQLite connection of the database worker, used on that thread only.
+// The one SQLite connection of the database worker, used on that thread only
+// (so SQLite's own locking of each call is left out).
 // Every statement is prepared once per text and kept for the next run, which
 // only binds its values again; failures throw DatabaseError with SQLite's
 // message. Before the first open of the process, SQLite's process-wide
@@ -27,6 +28,8 @@ public:
     SqliteDatabase &operator=(const SqliteDatabase &) = delete;
 
     QueryResult select(const SqlStatement &statement);
+    // The selects in order in one read transaction: they all see the file as it was at the first.
+    QList<QueryResult> selectEach(const QList<SqlStatement> &statements);
     WriteResult write(const SqlStatement &statement);
     // All statements in one transaction: all of them apply, or none.
     WriteResult batch(const QList<SqlStatement> &statements);
