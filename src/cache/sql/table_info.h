@@ -57,6 +57,7 @@ private:
     QList<Column> m_columns;
     QHash<QString, Column> m_columnsByName;
     QString m_resultColumns;
+    Column m_rowId{QStringLiteral("rowid"), QStringLiteral("rowid"), ColumnKind::integer, false};
     QStringList m_primaryKey;
 };
 
