@@ -289,10 +289,8 @@ std::optional<ChatMessageRepository::PageKey> ChatMessageRepository::pageKeyIn(c
 {
     if (result.isEmpty())
         return std::nullopt;
-    const ChatMessageTable &messages = m_database->chatMessage();
-    const SqlRow row = result.row(0);
-    return PageKey{StorageRules::readDateTime(row, messages.column(QStringLiteral("date")).resultKey()),
-                   StorageRules::readInteger(row, messages.rowId().resultKey())};
+    const ResultRow row(result, 0, m_database->chatMessage().aliasedName());
+    return PageKey{StorageRules::readDateTime(row, "date"), StorageRules::readInteger(row, "rowid")};
 }
 
 QCoro::Task<QList<ChatMessageData>> ChatMessageRepository::cachedPageBefore(QString conversation, QString cursor)

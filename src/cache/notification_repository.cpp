@@ -10,13 +10,14 @@ namespace {
 LiveList<NotificationDetails>::Mapper detailsOf(const NotificationTable &notifications, const UserTable &users)
 {
     return [notifications, users](const QueryResult &result) {
-        const QString senderKey = users.column(QStringLiteral("id")).resultKey();
         QList<NotificationDetails> details;
         details.reserve(result.size());
-        for (const SqlRow &row : result.rows()) {
-            NotificationDetails entry{notifications.map(row, notifications.aliasedName()), std::nullopt};
-            if (!row.value(senderKey).isNull())
-                entry.sender = users.map(row, users.aliasedName());
+        for (qsizetype index = 0; index < result.size(); ++index) {
+            NotificationDetails entry{notifications.map(ResultRow(result, index, notifications.aliasedName())),
+                                      std::nullopt};
+            const ResultRow sender(result, index, users.aliasedName());
+            if (!sender.value("id").isNull())
+                entry.sender = users.map(sender);
             details.append(entry);
         }
         return details;

@@ -171,6 +171,52 @@ private slots:
         QCOMPARE(StorageRules::readOptionalText(row, QStringLiteral("missing")), std::optional<QString>());
     }
 
+    // A result row is read by each table's column names under its prefix,
+    // in any order, and only the exact key of a column counts.
+    void resultRowsReadEachTableUnderItsPrefix() {
+        const QueryResult result(
+            {"user.id", "user.name", "user_friend.id", "name", "users.id", "user.idle"},
+            {{"u1", "Ann", "u2", "plain", "other", qint64(1)}, {"u3", QVariant(), QVariant(), "none", "x", qint64(0)}});
+        const ResultRow owner(result, 0, QStringLiteral("user"));
+        QCOMPARE(owner.value("name").toString(), QStringLiteral("Ann"));
+        QCOMPARE(owner.value("id").toString(), QStringLiteral("u1"));
+        QCOMPARE(owner.value("idle").toLongLong(), 1);
+        QCOMPARE(owner.value("id").toString(), QStringLiteral("u1"));
+        QVERIFY(owner.value("thumb").isNull());
+        QCOMPARE(ResultRow(result, 0, QStringLiteral("user_friend")).value("id").toString(), QStringLiteral("u2"));
+        QVERIFY(ResultRow(result, 0, QStringLiteral("user_friend")).value("name").isNull());
+        QCOMPARE(ResultRow(result, 0, QString()).value("name").toString(), QStringLiteral("plain"));
+        QVERIFY(ResultRow(result, 0, QString()).value("id").isNull());
+
+        const ResultRow second(result, 1, QStringLiteral("user"));
+        QCOMPARE(StorageRules::readText(second, "id"), QStringLiteral("u3"));
+        QCOMPARE(StorageRules::readOptionalText(second, "name"), std::nullopt);
+        QVERIFY(!StorageRules::readBoolean(second, "idle"));
+        try {
+            StorageRules::readText(second, "name");
+            QFAIL("a NULL in a NOT NULL column was read");
+        } catch (const TypeError &error) {
+            QVERIFY(error.toString().contains(QStringLiteral("the column \"user.name\" is NOT NULL")));
+        }
+    }
+
+    // The keyed row and the result row are two ways to one reading.
+    void keyedAndResultRowsReadTheSameRecord() {
+        const QueryResult result({"message.id", "message.status", "message.content", "message.conversation",
+                                  "message.creator", "message.date", "message.updated_at",
+                                  "message.parent_message", "message.type", "message.pending"},
+                                 {{"m1", qint64(2), "Hi", "c1", "u1", qint64(1700000000), QVariant(), "m0",
+                                   qint64(1), qint64(1)}});
+        const ChatMessageTable messages = ChatMessageTable().createAlias(QStringLiteral("message"));
+        const ChatMessageData read = messages.mapRows(result).first();
+        QCOMPARE(read.id, QStringLiteral("m1"));
+        QCOMPARE(read.parentMessage, QStringLiteral("m0"));
+        QCOMPARE(read.updatedAt, std::nullopt);
+        QVERIFY(read.pending);
+        QCOMPARE(messages.map(result.row(0), QStringLiteral("message")), read);
+        QCOMPARE(messages.map(ResultRow(result, 0, QStringLiteral("message"))), read);
+    }
+
     void serializerReadsTextLists_data() {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QStringList>("expected");

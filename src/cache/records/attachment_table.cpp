@@ -17,23 +17,27 @@ AttachmentTable::AttachmentTable()
           },
           {QStringLiteral("id")}) {}
 
-AttachmentData AttachmentTable::map(const SqlRow &row, const QString &tablePrefix) const {
-    const auto key = [&](const char *column) { return prefixedKey(tablePrefix, QLatin1String(column)); };
+AttachmentData AttachmentTable::map(const ResultRow &row) const {
     return AttachmentData{
-        .id = StorageRules::readText(row, key("id")),
-        .message = StorageRules::readText(row, key("message")),
-        .thumb = StorageRules::readOptionalText(row, key("thumb")),
-        .file = StorageRules::readText(row, key("file")),
-        .type = StorageRules::readEnumeration<AttachmentType>(row, key("type")),
-        .createdAt = StorageRules::readDateTime(row, key("created_at")),
-        .updatedAt = StorageRules::readOptionalDateTime(row, key("updated_at")),
+        .id = StorageRules::readText(row, "id"),
+        .message = StorageRules::readText(row, "message"),
+        .thumb = StorageRules::readOptionalText(row, "thumb"),
+        .file = StorageRules::readText(row, "file"),
+        .type = StorageRules::readEnumeration<AttachmentType>(row, "type"),
+        .createdAt = StorageRules::readDateTime(row, "created_at"),
+        .updatedAt = StorageRules::readOptionalDateTime(row, "updated_at"),
     };
+}
+
+AttachmentData AttachmentTable::map(const SqlRow &row, const QString &tablePrefix) const {
+    return map(ResultRow(QueryResult::ofRow(row), 0, tablePrefix));
 }
 
 QList<AttachmentData> AttachmentTable::mapRows(const QueryResult &result) const {
     QList<AttachmentData> rows;
-    for (const SqlRow &row : result.rows())
-        rows << map(row, aliasedName());
+    rows.reserve(result.size());
+    for (qsizetype index = 0; index < result.size(); ++index)
+        rows << map(ResultRow(result, index, aliasedName()));
     return rows;
 }
 

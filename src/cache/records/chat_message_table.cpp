@@ -28,26 +28,30 @@ ChatMessageTable ChatMessageTable::createAlias(const QString &alias) const {
     return aliased;
 }
 
-ChatMessageData ChatMessageTable::map(const SqlRow &row, const QString &tablePrefix) const {
-    const auto key = [&](const char *column) { return prefixedKey(tablePrefix, QLatin1String(column)); };
+ChatMessageData ChatMessageTable::map(const ResultRow &row) const {
     return ChatMessageData{
-        .id = StorageRules::readText(row, key("id")),
-        .status = StorageRules::readEnumeration<ChatMessageStatus>(row, key("status")),
-        .content = StorageRules::readText(row, key("content")),
-        .conversation = StorageRules::readText(row, key("conversation")),
-        .creator = StorageRules::readText(row, key("creator")),
-        .date = StorageRules::readDateTime(row, key("date")),
-        .updatedAt = StorageRules::readOptionalDateTime(row, key("updated_at")),
-        .parentMessage = StorageRules::readOptionalText(row, key("parent_message")),
-        .type = StorageRules::readEnumeration<ChatMessageType>(row, key("type")),
-        .pending = StorageRules::readBoolean(row, key("pending")),
+        .id = StorageRules::readText(row, "id"),
+        .status = StorageRules::readEnumeration<ChatMessageStatus>(row, "status"),
+        .content = StorageRules::readText(row, "content"),
+        .conversation = StorageRules::readText(row, "conversation"),
+        .creator = StorageRules::readText(row, "creator"),
+        .date = StorageRules::readDateTime(row, "date"),
+        .updatedAt = StorageRules::readOptionalDateTime(row, "updated_at"),
+        .parentMessage = StorageRules::readOptionalText(row, "parent_message"),
+        .type = StorageRules::readEnumeration<ChatMessageType>(row, "type"),
+        .pending = StorageRules::readBoolean(row, "pending"),
     };
+}
+
+ChatMessageData ChatMessageTable::map(const SqlRow &row, const QString &tablePrefix) const {
+    return map(ResultRow(QueryResult::ofRow(row), 0, tablePrefix));
 }
 
 QList<ChatMessageData> ChatMessageTable::mapRows(const QueryResult &result) const {
     QList<ChatMessageData> rows;
-    for (const SqlRow &row : result.rows())
-        rows << map(row, aliasedName());
+    rows.reserve(result.size());
+    for (qsizetype index = 0; index < result.size(); ++index)
+        rows << map(ResultRow(result, index, aliasedName()));
     return rows;
 }
 

@@ -3,6 +3,7 @@
 #include "cache/records/chat_message_companion.h"
 #include "cache/records/chat_message_data.h"
 #include "cache/sql/query_result.h"
+#include "cache/sql/result_row.h"
 #include "cache/sql/table_info.h"
 
 // The "chat_message" table: the messages of direct and match chats, pending ones included.
@@ -14,9 +15,12 @@ public:
     ChatMessageTable();
     // The same table under another name, for joins that read it twice.
     ChatMessageTable createAlias(const QString &alias) const;
-    // The row read from a result row, with each column under "prefix.column" when a
-    // prefix is given; a NULL in a NOT NULL column or a position outside its
-    // enumeration fails the read.
+    // The row read from one row of a select's result, each column under the
+    // ResultRow's prefix; a NULL in a NOT NULL column or a position outside
+    // its enumeration fails the read.
+    ChatMessageData map(const ResultRow &row) const;
+    // The same from a keyed row, with each column under "prefix.column" when a
+    // prefix is given.
     ChatMessageData map(const SqlRow &row, const QString &tablePrefix = {}) const;
     // Every row of a SelectQuery result, read under this table's (alias) name.
     QList<ChatMessageData> mapRows(const QueryResult &result) const;

@@ -19,19 +19,23 @@ ConversationTable ConversationTable::createAlias(const QString &alias) const {
     return aliased;
 }
 
-ConversationData ConversationTable::map(const SqlRow &row, const QString &tablePrefix) const {
-    const auto key = [&](const char *column) { return prefixedKey(tablePrefix, QLatin1String(column)); };
+ConversationData ConversationTable::map(const ResultRow &row) const {
     return ConversationData{
-        .id = StorageRules::readText(row, key("id")),
-        .unreadCount = StorageRules::readInteger(row, key("unread_count")),
-        .hasReachedEnd = StorageRules::readBoolean(row, key("has_reached_end")),
+        .id = StorageRules::readText(row, "id"),
+        .unreadCount = StorageRules::readInteger(row, "unread_count"),
+        .hasReachedEnd = StorageRules::readBoolean(row, "has_reached_end"),
     };
+}
+
+ConversationData ConversationTable::map(const SqlRow &row, const QString &tablePrefix) const {
+    return map(ResultRow(QueryResult::ofRow(row), 0, tablePrefix));
 }
 
 QList<ConversationData> ConversationTable::mapRows(const QueryResult &result) const {
     QList<ConversationData> rows;
-    for (const SqlRow &row : result.rows())
-        rows << map(row, aliasedName());
+    rows.reserve(result.size());
+    for (qsizetype index = 0; index < result.size(); ++index)
+        rows << map(ResultRow(result, index, aliasedName()));
     return rows;
 }
 

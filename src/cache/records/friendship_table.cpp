@@ -22,21 +22,25 @@ FriendshipTable FriendshipTable::createAlias(const QString &alias) const {
     return aliased;
 }
 
-FriendshipData FriendshipTable::map(const SqlRow &row, const QString &tablePrefix) const {
-    const auto key = [&](const char *column) { return prefixedKey(tablePrefix, QLatin1String(column)); };
+FriendshipData FriendshipTable::map(const ResultRow &row) const {
     return FriendshipData{
-        .id = StorageRules::readText(row, key("id")),
-        .user = StorageRules::readText(row, key("user")),
-        .status = StorageRules::readEnumeration<FriendshipStatus>(row, key("status")),
-        .createdAt = StorageRules::readDateTime(row, key("created_at")),
-        .lastUpdated = StorageRules::readDateTime(row, key("last_updated")),
+        .id = StorageRules::readText(row, "id"),
+        .user = StorageRules::readText(row, "user"),
+        .status = StorageRules::readEnumeration<FriendshipStatus>(row, "status"),
+        .createdAt = StorageRules::readDateTime(row, "created_at"),
+        .lastUpdated = StorageRules::readDateTime(row, "last_updated"),
     };
+}
+
+FriendshipData FriendshipTable::map(const SqlRow &row, const QString &tablePrefix) const {
+    return map(ResultRow(QueryResult::ofRow(row), 0, tablePrefix));
 }
 
 QList<FriendshipData> FriendshipTable::mapRows(const QueryResult &result) const {
     QList<FriendshipData> rows;
-    for (const SqlRow &row : result.rows())
-        rows << map(row, aliasedName());
+    rows.reserve(result.size());
+    for (qsizetype index = 0; index < result.size(); ++index)
+        rows << map(ResultRow(result, index, aliasedName()));
     return rows;
 }
 

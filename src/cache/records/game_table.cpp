@@ -28,25 +28,29 @@ GameTable GameTable::createAlias(const QString &alias) const {
     return aliased;
 }
 
-GameData GameTable::map(const SqlRow &row, const QString &tablePrefix) const {
-    const auto key = [&](const char *column) { return prefixedKey(tablePrefix, QLatin1String(column)); };
+GameData GameTable::map(const ResultRow &row) const {
     return GameData{
-        .id = StorageRules::readText(row, key("id")),
-        .name = StorageRules::readText(row, key("name")),
-        .slug = StorageRules::readText(row, key("slug")),
-        .apiId = StorageRules::readInteger(row, key("api_id")),
-        .platforms = StorageRules::readPlatformList(row, key("platforms")),
-        .background = StorageRules::readOptionalText(row, key("background")),
-        .screenshots = StorageRules::readTextList(row, key("screenshots")),
-        .description = StorageRules::readText(row, key("description")),
-        .lastUpdated = StorageRules::readDateTime(row, key("last_updated")),
+        .id = StorageRules::readText(row, "id"),
+        .name = StorageRules::readText(row, "name"),
+        .slug = StorageRules::readText(row, "slug"),
+        .apiId = StorageRules::readInteger(row, "api_id"),
+        .platforms = StorageRules::readPlatformList(row, "platforms"),
+        .background = StorageRules::readOptionalText(row, "background"),
+        .screenshots = StorageRules::readTextList(row, "screenshots"),
+        .description = StorageRules::readText(row, "description"),
+        .lastUpdated = StorageRules::readDateTime(row, "last_updated"),
     };
+}
+
+GameData GameTable::map(const SqlRow &row, const QString &tablePrefix) const {
+    return map(ResultRow(QueryResult::ofRow(row), 0, tablePrefix));
 }
 
 QList<GameData> GameTable::mapRows(const QueryResult &result) const {
     QList<GameData> rows;
-    for (const SqlRow &row : result.rows())
-        rows << map(row, aliasedName());
+    rows.reserve(result.size());
+    for (qsizetype index = 0; index < result.size(); ++index)
+        rows << map(ResultRow(result, index, aliasedName()));
     return rows;
 }
 

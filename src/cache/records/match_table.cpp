@@ -38,34 +38,38 @@ MatchTable MatchTable::createAlias(const QString &alias) const {
     return aliased;
 }
 
-MatchData MatchTable::map(const SqlRow &row, const QString &tablePrefix) const {
-    const auto key = [&](const char *column) { return prefixedKey(tablePrefix, QLatin1String(column)); };
+MatchData MatchTable::map(const ResultRow &row) const {
     return MatchData{
-        .id = StorageRules::readText(row, key("id")),
-        .game = StorageRules::readText(row, key("game")),
-        .title = StorageRules::readText(row, key("title")),
-        .platform = StorageRules::readEnumeration<PlatformId>(row, key("platform")),
-        .date = StorageRules::readDateTime(row, key("date")),
-        .user = StorageRules::readText(row, key("user")),
-        .description = StorageRules::readText(row, key("description")),
-        .duration = StorageRules::readInteger(row, key("duration")),
-        .private_ = StorageRules::readBoolean(row, key("private")),
-        .tournament = StorageRules::readOptionalText(row, key("tournament")),
-        .status = StorageRules::readEnumeration<MatchStatus>(row, key("status")),
-        .joined = StorageRules::readTextList(row, key("joined")),
-        .inviteds = StorageRules::readTextList(row, key("inviteds")),
-        .blockedUsers = StorageRules::readTextList(row, key("blocked_users")),
-        .createdAt = StorageRules::readDateTime(row, key("created_at")),
-        .lastUpdated = StorageRules::readDateTime(row, key("last_updated")),
-        .updatedAt = StorageRules::readOptionalDateTime(row, key("updated_at")),
-        .lanEnabled = StorageRules::readBoolean(row, key("lan_enabled")),
+        .id = StorageRules::readText(row, "id"),
+        .game = StorageRules::readText(row, "game"),
+        .title = StorageRules::readText(row, "title"),
+        .platform = StorageRules::readEnumeration<PlatformId>(row, "platform"),
+        .date = StorageRules::readDateTime(row, "date"),
+        .user = StorageRules::readText(row, "user"),
+        .description = StorageRules::readText(row, "description"),
+        .duration = StorageRules::readInteger(row, "duration"),
+        .private_ = StorageRules::readBoolean(row, "private"),
+        .tournament = StorageRules::readOptionalText(row, "tournament"),
+        .status = StorageRules::readEnumeration<MatchStatus>(row, "status"),
+        .joined = StorageRules::readTextList(row, "joined"),
+        .inviteds = StorageRules::readTextList(row, "inviteds"),
+        .blockedUsers = StorageRules::readTextList(row, "blocked_users"),
+        .createdAt = StorageRules::readDateTime(row, "created_at"),
+        .lastUpdated = StorageRules::readDateTime(row, "last_updated"),
+        .updatedAt = StorageRules::readOptionalDateTime(row, "updated_at"),
+        .lanEnabled = StorageRules::readBoolean(row, "lan_enabled"),
     };
+}
+
+MatchData MatchTable::map(const SqlRow &row, const QString &tablePrefix) const {
+    return map(ResultRow(QueryResult::ofRow(row), 0, tablePrefix));
 }
 
 QList<MatchData> MatchTable::mapRows(const QueryResult &result) const {
     QList<MatchData> rows;
-    for (const SqlRow &row : result.rows())
-        rows << map(row, aliasedName());
+    rows.reserve(result.size());
+    for (qsizetype index = 0; index < result.size(); ++index)
+        rows << map(ResultRow(result, index, aliasedName()));
     return rows;
 }
 

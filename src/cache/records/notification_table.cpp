@@ -25,25 +25,29 @@ NotificationTable NotificationTable::createAlias(const QString &alias) const {
     return aliased;
 }
 
-NotificationData NotificationTable::map(const SqlRow &row, const QString &tablePrefix) const {
-    const auto key = [&](const char *column) { return prefixedKey(tablePrefix, QLatin1String(column)); };
+NotificationData NotificationTable::map(const ResultRow &row) const {
     return NotificationData{
-        .id = StorageRules::readText(row, key("id")),
-        .type = StorageRules::readEnumeration<NotificationType>(row, key("type")),
-        .title = StorageRules::readText(row, key("title")),
-        .thumb = StorageRules::readOptionalText(row, key("thumb")),
-        .sender = StorageRules::readOptionalText(row, key("sender")),
-        .path = StorageRules::readText(row, key("path")),
-        .read = StorageRules::readBoolean(row, key("read")),
-        .date = StorageRules::readDateTime(row, key("date")),
-        .createdAt = StorageRules::readDateTime(row, key("created_at")),
+        .id = StorageRules::readText(row, "id"),
+        .type = StorageRules::readEnumeration<NotificationType>(row, "type"),
+        .title = StorageRules::readText(row, "title"),
+        .thumb = StorageRules::readOptionalText(row, "thumb"),
+        .sender = StorageRules::readOptionalText(row, "sender"),
+        .path = StorageRules::readText(row, "path"),
+        .read = StorageRules::readBoolean(row, "read"),
+        .date = StorageRules::readDateTime(row, "date"),
+        .createdAt = StorageRules::readDateTime(row, "created_at"),
     };
+}
+
+NotificationData NotificationTable::map(const SqlRow &row, const QString &tablePrefix) const {
+    return map(ResultRow(QueryResult::ofRow(row), 0, tablePrefix));
 }
 
 QList<NotificationData> NotificationTable::mapRows(const QueryResult &result) const {
     QList<NotificationData> rows;
-    for (const SqlRow &row : result.rows())
-        rows << map(row, aliasedName());
+    rows.reserve(result.size());
+    for (qsizetype index = 0; index < result.size(); ++index)
+        rows << map(ResultRow(result, index, aliasedName()));
     return rows;
 }
 

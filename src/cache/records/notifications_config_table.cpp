@@ -13,19 +13,23 @@ NotificationsConfigTable::NotificationsConfigTable()
           },
           {}) {}
 
-NotificationsConfigData NotificationsConfigTable::map(const SqlRow &row, const QString &tablePrefix) const {
-    const auto key = [&](const char *column) { return prefixedKey(tablePrefix, QLatin1String(column)); };
+NotificationsConfigData NotificationsConfigTable::map(const ResultRow &row) const {
     return NotificationsConfigData{
-        .origin = StorageRules::readText(row, key("origin")),
-        .type = StorageRules::readEnumeration<NotificationConfigurationType>(row, key("type")),
-        .status = StorageRules::readEnumeration<NotificationConfigurationStatus>(row, key("status")),
-        .changeAt = StorageRules::readOptionalDateTime(row, key("change_at")),
+        .origin = StorageRules::readText(row, "origin"),
+        .type = StorageRules::readEnumeration<NotificationConfigurationType>(row, "type"),
+        .status = StorageRules::readEnumeration<NotificationConfigurationStatus>(row, "status"),
+        .changeAt = StorageRules::readOptionalDateTime(row, "change_at"),
     };
+}
+
+NotificationsConfigData NotificationsConfigTable::map(const SqlRow &row, const QString &tablePrefix) const {
+    return map(ResultRow(QueryResult::ofRow(row), 0, tablePrefix));
 }
 
 QList<NotificationsConfigData> NotificationsConfigTable::mapRows(const QueryResult &result) const {
     QList<NotificationsConfigData> rows;
-    for (const SqlRow &row : result.rows())
-        rows << map(row, aliasedName());
+    rows.reserve(result.size());
+    for (qsizetype index = 0; index < result.size(); ++index)
+        rows << map(ResultRow(result, index, aliasedName()));
     return rows;
 }

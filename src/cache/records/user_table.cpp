@@ -23,24 +23,28 @@ UserTable UserTable::createAlias(const QString &alias) const {
     return aliased;
 }
 
-UserData UserTable::map(const SqlRow &row, const QString &tablePrefix) const {
-    const auto key = [&](const char *column) { return prefixedKey(tablePrefix, QLatin1String(column)); };
+UserData UserTable::map(const ResultRow &row) const {
     return UserData{
-        .id = StorageRules::readText(row, key("id")),
-        .name = StorageRules::readText(row, key("name")),
-        .username = StorageRules::readText(row, key("username")),
-        .thumb = StorageRules::readText(row, key("thumb")),
-        .image = StorageRules::readText(row, key("image")),
-        .lastUpdated = StorageRules::readDateTime(row, key("last_updated")),
+        .id = StorageRules::readText(row, "id"),
+        .name = StorageRules::readText(row, "name"),
+        .username = StorageRules::readText(row, "username"),
+        .thumb = StorageRules::readText(row, "thumb"),
+        .image = StorageRules::readText(row, "image"),
+        .lastUpdated = StorageRules::readDateTime(row, "last_updated"),
         .subscriptionStatus =
-            StorageRules::readEnumeration<SubscriptionStatus>(row, key("subscription_status")),
+            StorageRules::readEnumeration<SubscriptionStatus>(row, "subscription_status"),
     };
+}
+
+UserData UserTable::map(const SqlRow &row, const QString &tablePrefix) const {
+    return map(ResultRow(QueryResult::ofRow(row), 0, tablePrefix));
 }
 
 QList<UserData> UserTable::mapRows(const QueryResult &result) const {
     QList<UserData> rows;
-    for (const SqlRow &row : result.rows())
-        rows << map(row, aliasedName());
+    rows.reserve(result.size());
+    for (qsizetype index = 0; index < result.size(); ++index)
+        rows << map(ResultRow(result, index, aliasedName()));
     return rows;
 }
 

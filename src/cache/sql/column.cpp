@@ -11,7 +11,12 @@ Column::Column(QString name, QString fieldName, ColumnKind kind, bool nullable, 
     , m_kind(kind)
     , m_nullable(nullable)
     , m_defaultSql(std::move(defaultSql))
-    , m_constraint(std::move(constraint)) {}
+    , m_constraint(std::move(constraint))
+    , m_qualifiedName(qualify(m_tableName, m_name)) {}
+
+QString Column::qualify(const QString &tableName, const QString &name) {
+    return quoteIdentifier(tableName) + QLatin1Char('.') + quoteIdentifier(name);
+}
 
 QString Column::currentTimeDefault() {
     return QStringLiteral("(CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))");
@@ -55,7 +60,7 @@ QString Column::declaration() const {
 }
 
 QString Column::qualifiedName() const {
-    return quoteIdentifier(m_tableName) + QLatin1Char('.') + quoteIdentifier(m_name);
+    return m_qualifiedName;
 }
 
 QString Column::resultKey() const {
@@ -65,6 +70,7 @@ QString Column::resultKey() const {
 Column Column::inTable(const QString &tableName) const {
     Column copy = *this;
     copy.m_tableName = tableName;
+    copy.m_qualifiedName = qualify(tableName, m_name);
     return copy;
 }
 

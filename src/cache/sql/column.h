@@ -63,6 +63,7 @@ public:
     SqlExpression precedes(const QVariant &stored, const Column &tieBreak, const QVariant &tieStored) const;
 
 private:
+    static QString qualify(const QString &tableName, const QString &name);
     SqlExpression compare(const QString &op, const QVariant &stored) const;
 
     QString m_name;
@@ -72,4 +73,6 @@ private:
     QString m_defaultSql;
     QString m_constraint;
     QString m_tableName;
+    // Built with every change of the table: statements name columns often.
+    QString m_qualifiedName;
 };

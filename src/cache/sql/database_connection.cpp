@@ -2,14 +2,13 @@
 
 #include "cache/sql/database_server.h"
 #include "cache/sql/sqlite_database.h"
+#include "cache/sql/worker_answer.h"
 #include "core/failures.h"
 #include "core/name_registry.h"
 
 #include <QCoroFuture>
-#include <QCoroSignal>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFutureWatcher>
 #include <QPointer>
 #include <QPromise>
 #include <QThread>
@@ -81,10 +80,7 @@ QCoro::Task<QueryResult> DatabaseConnection::select(SqlStatement statement) {
 QCoro::Task<QList<QueryResult>> DatabaseConnection::selectEach(QList<SqlStatement> statements) {
     co_await ready();
     Work work = [statements](SqliteDatabase &database) {
-        DatabaseReply reply;
-        for (const SqlStatement &statement : statements)
-            reply.each << database.select(statement);
-        return reply;
+        return DatabaseReply{.each = database.selectEach(statements)};
     };
     const DatabaseReply reply = co_await runOnWorker(std::move(work));
     co_return reply.each;
@@ -275,24 +271,19 @@ QCoro::Task<> DatabaseConnection::checkSchema() {
 }
 
 QCoro::Task<DatabaseReply> DatabaseConnection::runOnWorker(Work work) {
-    auto promise = std::make_shared<QPromise<DatabaseReply>>();
-    QFuture<DatabaseReply> future = promise->future();
-    promise->start();
-    const bool posted = m_server && m_server->postTo<DatabaseServer>([work, promise](DatabaseServer *server) {
-        server->run(work, promise);
+    WorkerAnswer answer;
+    const std::shared_ptr<WorkerAnswer::Sender> sender = answer.sender();
+    const bool posted = m_server && m_server->postTo<DatabaseServer>([work, sender](DatabaseServer *server) {
+        sender->send(server->run(work));
     });
     if (!posted)
         throw DatabaseError(QStringLiteral("The cache database worker has ended"));
-    QFutureWatcher<DatabaseReply> watcher;
-    watcher.setFuture(future);
-    if (!future.isFinished())
-        co_await qCoro(&watcher, &QFutureWatcherBase::finished);
-    if (future.resultCount() == 0)
+    std::optional<DatabaseReply> reply = co_await answer;
+    if (!reply)
         throw DatabaseError(QStringLiteral("The cache database worker ended before it answered"));
-    DatabaseReply reply = future.result();
-    if (reply.error)
-        std::rethrow_exception(reply.error);
-    co_return reply;
+    if (reply->error)
+        std::rethrow_exception(reply->error);
+    co_return std::move(*reply);
 }
 
 QCoro::Task<bool> DatabaseConnection::waitUntil(std::function<bool()> done,

@@ -62,7 +62,7 @@ public:
     // Completes when the connection is established; throws its failure.
     QCoro::Task<> ready();
     QCoro::Task<QueryResult> select(SqlStatement statement);
-    // Runs the selects in order in one request to the worker.
+    // Runs the selects in order in one request to the worker and one read transaction.
     QCoro::Task<QList<QueryResult>> selectEach(QList<SqlStatement> statements);
     // Runs one write; when it changed rows, announces `updates`.
     QCoro::Task<WriteResult> write(SqlStatement statement, TableUpdates updates);

@@ -80,16 +80,14 @@ void DatabaseServer::disconnectClient(quint64 clientId) {
         shutDown();
 }
 
-void DatabaseServer::run(const std::function<DatabaseReply(SqliteDatabase &)> &work,
-                         const std::shared_ptr<QPromise<DatabaseReply>> &promise) {
+DatabaseReply DatabaseServer::run(const std::function<DatabaseReply(SqliteDatabase &)> &work) {
     DatabaseReply reply;
     try {
         reply = work(*m_database);
     } catch (...) {
         reply.error = std::current_exception();
     }
-    promise->addResult(reply);
-    promise->finish();
+    return reply;
 }
 
 void DatabaseServer::forward(quint64 senderId, const TableUpdates &updates) {

@@ -7,7 +7,6 @@
 
 #include <QHash>
 #include <QObject>
-#include <QPromise>
 #include <functional>
 #include <memory>
 
@@ -38,8 +37,8 @@ public:
     // still on its way; a worker left without parts ends, also one that a
     // part started but never reached.
     void dropClient(const std::shared_ptr<WorkerPort> &clientPort);
-    void run(const std::function<DatabaseReply(SqliteDatabase &)> &work,
-             const std::shared_ptr<QPromise<DatabaseReply>> &promise);
+    // The work's reply, or the error it raised.
+    DatabaseReply run(const std::function<DatabaseReply(SqliteDatabase &)> &work);
     // Hands a part's notice to every other connected part.
     void forward(quint64 senderId, const TableUpdates &updates);
 

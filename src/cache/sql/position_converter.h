@@ -10,11 +10,12 @@ public:
     static qint64 toSql(E value) { return EnumInfo::position(value); }
 
     static E fromSql(qint64 position) {
-        const auto value = EnumInfo::atPosition<E>(position);
-        if (!value)
+        // Every enum column of every row read passes here: the count is looked up once.
+        static const int count = EnumInfo::count<E>();
+        if (position < 0 || position >= count)
             throw RangeError(QStringLiteral("Invalid value: Not in inclusive range 0..%1: %2")
-                                 .arg(EnumInfo::count<E>() - 1)
+                                 .arg(count - 1)
                                  .arg(position));
-        return *value;
+        return static_cast<E>(position);
     }
 };

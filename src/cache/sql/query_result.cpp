@@ -4,6 +4,10 @@ QueryResult::QueryResult(QStringList columns, QList<QVariantList> values)
     : m_columns(std::move(columns))
     , m_values(std::move(values)) {}
 
+QueryResult QueryResult::ofRow(const SqlRow &row) {
+    return QueryResult(row.keys(), {row.values()});
+}
+
 SqlRow QueryResult::row(qsizetype index) const {
     SqlRow row;
     const QVariantList &values = m_values.at(index);

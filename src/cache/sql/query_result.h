@@ -15,11 +15,15 @@ class QueryResult {
 public:
     QueryResult() = default;
     QueryResult(QStringList columns, QList<QVariantList> values);
+    // The result of that one row, its keys as the columns.
+    static QueryResult ofRow(const SqlRow &row);
 
     const QStringList &columns() const { return m_columns; }
     qsizetype size() const { return m_values.size(); }
     bool isEmpty() const { return m_values.isEmpty(); }
     SqlRow row(qsizetype index) const;
+    // A row's values in the order of columns().
+    const QVariantList &values(qsizetype index) const { return m_values.at(index); }
     QList<SqlRow> rows() const;
     // The first column of the first row: the answer of a count or a pragma.
     QVariant scalar() const;

@@ -53,15 +53,10 @@ SelectQuery &SelectQuery::addAggregate(Aggregate aggregate, const Column &column
 QString SelectQuery::resultColumns() const {
     if (!m_selected.isEmpty())
         return m_selected.join(QStringLiteral(", "));
-    QStringList columns;
-    const auto addTable = [&](const TableInfo &table) {
-        for (const Column &column : table.columns())
-            columns << column.qualifiedName() + QStringLiteral(" AS ") + quoteIdentifier(column.resultKey());
-    };
-    addTable(m_table);
+    QString columns = m_table.resultColumns();
     for (const Join &join : m_joins)
-        addTable(join.table);
-    return columns.join(QStringLiteral(", "));
+        columns += QStringLiteral(", ") + join.table.resultColumns();
+    return columns;
 }
 
 SqlStatement SelectQuery::statement() const {

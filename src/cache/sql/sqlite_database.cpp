@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <memory>
 #include <mutex>
 #include <sqlite3.h>
 
@@ -39,11 +38,6 @@ void restrictToOwner(const QString &path) {
         ::chmod((file + suffix).constData(), 0600);
 }
 
-struct StatementDeleter {
-    void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
-};
-using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
-
 QVariant columnValue(sqlite3_stmt *statement, int column) {
     switch (sqlite3_column_type(statement, column)) {
     case SQLITE_INTEGER:
@@ -66,7 +60,7 @@ QVariant columnValue(sqlite3_stmt *statement, int column) {
 SqliteDatabase::SqliteDatabase(const QString &path) {
     setTemporaryDirectoryOnce();
     restrictToOwner(path);
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
         m_openError = QStringLiteral("Cannot open the cache database \"%1\": %2")
                           .arg(path, QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : "out of memory"));
@@ -76,33 +70,52 @@ SqliteDatabase::SqliteDatabase(const QString &path) {
 }
 
 SqliteDatabase::~SqliteDatabase() {
+    m_statements.clear();
     sqlite3_close(m_db);
 }
 
 QueryResult SqliteDatabase::select(const SqlStatement &statement) {
-    StatementHandle handle(prepare(statement));
-    const int count = sqlite3_column_count(handle.get());
+    const StatementCache::Lease handle(m_statements, statement.sql, prepare(statement.sql));
+    sqlite3_stmt *prepared = handle.get();
+    bind(prepared, statement);
+    // A kept statement is prepared again by its first step when the schema has
+    // changed since, so the result's columns are read after that step.
+    int step = sqlite3_step(prepared);
+    const int count = sqlite3_column_count(prepared);
     QStringList columns;
     for (int column = 0; column < count; ++column)
-        columns << QString::fromUtf8(sqlite3_column_name(handle.get(), column));
+        columns << QString::fromUtf8(sqlite3_column_name(prepared, column));
     QList<QVariantList> rows;
-    for (;;) {
-        const int step = sqlite3_step(handle.get());
-        if (step == SQLITE_DONE)
-            break;
-        if (step != SQLITE_ROW)
-            fail(statement.sql);
+    for (; step == SQLITE_ROW; step = sqlite3_step(prepared)) {
         QVariantList values;
         values.reserve(count);
         for (int column = 0; column < count; ++column)
-            values << columnValue(handle.get(), column);
-        rows << values;
+            values << columnValue(prepared, column);
+        rows.append(std::move(values));
     }
+    if (step != SQLITE_DONE)
+        fail(statement.sql);
     return QueryResult(columns, rows);
 }
 
+QList<QueryResult> SqliteDatabase::selectEach(const QList<SqlStatement> &statements) {
+    ensureOpen();
+    execute(QStringLiteral("BEGIN"));
+    QList<QueryResult> results;
+    try {
+        for (const SqlStatement &statement : statements)
+            results << select(statement);
+        execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    return results;
+}
+
 WriteResult SqliteDatabase::write(const SqlStatement &statement) {
-    StatementHandle handle(prepare(statement));
+    const StatementCache::Lease handle(m_statements, statement.sql, prepare(statement.sql));
+    bind(handle.get(), statement);
     int step = sqlite3_step(handle.get());
     while (step == SQLITE_ROW)
         step = sqlite3_step(handle.get());
@@ -138,16 +151,22 @@ void SqliteDatabase::ensureOpen() const {
         throw DatabaseError(m_openError);
 }
 
-sqlite3_stmt *SqliteDatabase::prepare(const SqlStatement &statement) {
+sqlite3_stmt *SqliteDatabase::prepare(const QString &sql) {
     ensureOpen();
-    sqlite3_stmt *raw = nullptr;
-    const QByteArray sql = statement.sql.toUtf8();
-    if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
-        fail(statement.sql);
-    StatementHandle handle(raw);
-    if (sqlite3_bind_parameter_count(raw) != statement.arguments.size())
+    if (sqlite3_stmt *kept = m_statements.take(sql))
+        return kept;
+    sqlite3_stmt *prepared = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &prepared,
+                           nullptr) != SQLITE_OK)
+        fail(sql);
+    return prepared;
+}
+
+void SqliteDatabase::bind(sqlite3_stmt *prepared, const SqlStatement &statement) const {
+    if (sqlite3_bind_parameter_count(prepared) != statement.arguments.size())
         throw DatabaseError(QStringLiteral("The statement takes %1 values but %2 were given: %3")
-                                .arg(sqlite3_bind_parameter_count(raw))
+                                .arg(sqlite3_bind_parameter_count(prepared))
                                 .arg(statement.arguments.size())
                                 .arg(statement.sql));
     for (int index = 0; index < statement.arguments.size(); ++index) {
@@ -155,7 +174,7 @@ sqlite3_stmt *SqliteDatabase::prepare(const SqlStatement &statement) {
         const int parameter = index + 1;
         int result = SQLITE_OK;
         if (value.isNull()) {
-            result = sqlite3_bind_null(raw, parameter);
+            result = sqlite3_bind_null(prepared, parameter);
         } else {
             switch (value.typeId()) {
             case QMetaType::Bool:
@@ -163,20 +182,20 @@ sqlite3_stmt *SqliteDatabase::prepare(const SqlStatement &statement) {
             case QMetaType::UInt:
             case QMetaType::LongLong:
             case QMetaType::ULongLong:
-                result = sqlite3_bind_int64(raw, parameter, value.toLongLong());
+                result = sqlite3_bind_int64(prepared, parameter, value.toLongLong());
                 break;
             case QMetaType::Double:
-                result = sqlite3_bind_double(raw, parameter, value.toDouble());
+                result = sqlite3_bind_double(prepared, parameter, value.toDouble());
                 break;
             case QMetaType::QByteArray: {
                 const QByteArray bytes = value.toByteArray();
-                result = sqlite3_bind_blob64(raw, parameter, bytes.constData(), sqlite3_uint64(bytes.size()),
-                                             SQLITE_TRANSIENT);
+                result = sqlite3_bind_blob64(prepared, parameter, bytes.constData(),
+                                             sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
                 break;
             }
             default: {
                 const QByteArray text = value.toString().toUtf8();
-                result = sqlite3_bind_text64(raw, parameter, text.constData(), sqlite3_uint64(text.size()),
+                result = sqlite3_bind_text64(prepared, parameter, text.constData(), sqlite3_uint64(text.size()),
                                              SQLITE_TRANSIENT, SQLITE_UTF8);
                 break;
             }
@@ -185,7 +204,6 @@ sqlite3_stmt *SqliteDatabase::prepare(const SqlStatement &statement) {
         if (result != SQLITE_OK)
             fail(statement.sql);
     }
-    return handle.release();
 }
 
 void SqliteDatabase::fail(const QString &sql) const {

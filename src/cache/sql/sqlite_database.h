@@ -2,6 +2,7 @@
 
 #include "cache/sql/query_result.h"
 #include "cache/sql/sql_statement.h"
+#include "cache/sql/statement_cache.h"
 #include "cache/sql/write_result.h"
 
 #include <QList>
@@ -10,11 +11,13 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// The one SQLite connection of the database worker, used on that thread only.
-// Every statement is prepared and its values bound; failures throw
-// DatabaseError with SQLite's message. Before the first open of the process,
-// SQLite's process-wide temporary directory is set to the system's (once: it
-// is a global that must not change while connections run).
+// The one SQLite connection of the database worker, used on that thread only
+// (so SQLite's own locking of each call is left out).
+// Every statement is prepared once per text and kept for the next run, which
+// only binds its values again; failures throw DatabaseError with SQLite's
+// message. Before the first open of the process, SQLite's process-wide
+// temporary directory is set to the system's (once: it is a global that must
+// not change while connections run).
 class SqliteDatabase {
 public:
     // Opens (and creates when missing) the file, readable and writable by its
@@ -25,6 +28,8 @@ public:
     SqliteDatabase &operator=(const SqliteDatabase &) = delete;
 
     QueryResult select(const SqlStatement &statement);
+    // The selects in order in one read transaction: they all see the file as it was at the first.
+    QList<QueryResult> selectEach(const QList<SqlStatement> &statements);
     WriteResult write(const SqlStatement &statement);
     // All statements in one transaction: all of them apply, or none.
     WriteResult batch(const QList<SqlStatement> &statements);
@@ -32,10 +37,13 @@ public:
 
 private:
     void ensureOpen() const;
-    sqlite3_stmt *prepare(const SqlStatement &statement);
+    // The kept statement of that text, or a newly prepared one.
+    sqlite3_stmt *prepare(const QString &sql);
+    void bind(sqlite3_stmt *prepared, const SqlStatement &statement) const;
     [[noreturn]] void fail(const QString &sql) const;
     void execute(const QString &sql);
 
     sqlite3 *m_db = nullptr;
     QString m_openError;
+    StatementCache m_statements{64};
 };

@@ -3,6 +3,7 @@
 #include "cache/sql/platform_list_converter.h"
 #include "cache/sql/position_converter.h"
 #include "cache/sql/query_result.h"
+#include "cache/sql/result_row.h"
 #include "cache/sql/string_list_converter.h"
 #include "core/moment.h"
 
@@ -45,6 +46,20 @@ QList<PlatformId> readPlatformList(const SqlRow &row, const QString &key);
 
 template <typename E> E readEnumeration(const SqlRow &row, const QString &key) {
     return PositionConverter<E>::fromSql(readInteger(row, key));
+}
+
+// The same readings of a typed table's column in a result row.
+QString readText(const ResultRow &row, const char *column);
+std::optional<QString> readOptionalText(const ResultRow &row, const char *column);
+qint64 readInteger(const ResultRow &row, const char *column);
+bool readBoolean(const ResultRow &row, const char *column);
+Moment readDateTime(const ResultRow &row, const char *column);
+std::optional<Moment> readOptionalDateTime(const ResultRow &row, const char *column);
+QStringList readTextList(const ResultRow &row, const char *column);
+QList<PlatformId> readPlatformList(const ResultRow &row, const char *column);
+
+template <typename E> E readEnumeration(const ResultRow &row, const char *column) {
+    return PositionConverter<E>::fromSql(readInteger(row, column));
 }
 
 } // namespace StorageRules

@@ -35,7 +35,7 @@ QString TableInfo::createStatement() const {
 }
 
 Column TableInfo::rowId() const {
-    return Column(QStringLiteral("rowid"), QStringLiteral("rowid"), ColumnKind::integer, false).inTable(m_aliasedName);
+    return m_rowId;
 }
 
 QString TableInfo::fromClause() const {
@@ -72,10 +72,14 @@ void TableInfo::renameTo(const QString &alias) {
 
 void TableInfo::bindColumns() {
     m_columnsByName.clear();
+    QStringList listed;
     for (Column &column : m_columns) {
         column = column.inTable(m_aliasedName);
         m_columnsByName.insert(column.name(), column);
+        listed << column.qualifiedName() + QStringLiteral(" AS ") + quoteIdentifier(column.resultKey());
     }
+    m_resultColumns = listed.join(QStringLiteral(", "));
+    m_rowId = m_rowId.inTable(m_aliasedName);
 }
 
 size_t qHash(const TableInfo &table, size_t seed) {

@@ -32,6 +32,10 @@ public:
     Column rowId() const;
     QList<QStringList> uniqueKeys() const { return {}; }
 
+    // Every column under its result key ("table"."column" AS "table.column"),
+    // as a select that reads the whole row lists them.
+    const QString &resultColumns() const { return m_resultColumns; }
+
     QString createStatement() const;
     // The table as a FROM or JOIN names it: "match", or "user" AS "alias".
     QString fromClause() const;
@@ -52,6 +56,8 @@ private:
     QString m_aliasedName;
     QList<Column> m_columns;
     QHash<QString, Column> m_columnsByName;
+    QString m_resultColumns;
+    Column m_rowId{QStringLiteral("rowid"), QStringLiteral("rowid"), ColumnKind::integer, false};
     QStringList m_primaryKey;
 };
 
