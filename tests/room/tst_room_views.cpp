@@ -1,4 +1,5 @@
 #include "i18n/locale_settings.h"
+#include "peers/task_wait.h"
 #include "room/fake_room_client.h"
 #include "room/livekit_bloc.h"
 #include "room/media_settings_bloc.h"
@@ -474,7 +475,7 @@ private slots:
 private:
     FakeRoomClient *room() const { return m_factory->kept.get(); }
 
-    static void useLocale(AppLocale locale) { QCoro::waitFor(LocaleSettings::instance().setLocale(locale)); }
+    static void useLocale(AppLocale locale) { QTASK_VALUE(LocaleSettings::instance().setLocale(locale)); }
 
     // Under QUORVANE_SCREENS_DIR, the window as it is drawn now.
     void screenshot(const QString &name)
