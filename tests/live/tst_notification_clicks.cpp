@@ -10,6 +10,7 @@
 #include "live/notification_tap_background.h"
 #include "models/chat.h"
 #include "models/connection.h"
+#include "peers/fresh_cache.h"
 #include "peers/notification_server.h"
 #include "peers/task_wait.h"
 #include "recording_shell.h"
@@ -118,6 +119,7 @@ private slots:
     {
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
             QSKIP("needs the private session bus of scripts/test-session.sh");
+        QVERIFY(removeCacheFile());
         DebugOutput::setSink([this](const QString &line) { m_debugLines << line; });
         setUncaughtErrorHandler([this](std::exception_ptr error) { m_uncaught << describeError(error); });
         m_server = std::make_unique<NotificationServer>();

@@ -7,6 +7,7 @@
 #include "i18n/translation_provider.h"
 #include "live/socket_io_client.h"
 #include "live/sockets_service.h"
+#include "peers/fresh_cache.h"
 #include "peers/task_wait.h"
 #include "peers/wait_until.h"
 #include "shell/logout.h"
@@ -133,6 +134,7 @@ private slots:
     {
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
             QSKIP("needs the private session bus of scripts/test-session.sh");
+        QVERIFY(removeCacheFile());
         DebugOutput::setSink([this](const QString &line) { m_debugLines << line; });
         QVERIFY2(m_session.start(), qPrintable(m_session.errorText()));
         Configuration::instance().loadFromText(u"API_URL=%1\nSOCKETS_URL=%1\n"_s.arg(server().baseUrl()));

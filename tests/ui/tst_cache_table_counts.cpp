@@ -1,5 +1,6 @@
 #include "cache/app_database.h"
 #include "cache/repository_manager.h"
+#include "peers/fresh_cache.h"
 #include "peers/task_wait.h"
 #include "peers/wait_until.h"
 #include "ui/shell/cache_table_counts.h"
@@ -49,6 +50,7 @@ private slots:
     {
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
             QSKIP("needs the private session bus of scripts/test-session.sh");
+        QVERIFY(removeCacheFile());
         QVERIFY_TASK(RepositoryManager::instance().database().connection()->ready());
         for (const QString &table : tableNames())
             execute(u"DELETE FROM \"%1\""_s.arg(table));
