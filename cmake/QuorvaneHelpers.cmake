@@ -25,7 +25,9 @@ endfunction()
 #               [ZONES <suffix>=<time zone> ...]):
 # one QtTest executable registered with CTest; with ZONES it runs once per
 # time zone, as <name>_<suffix>. Tests run with the source tree's
-# test data in QUORVANE_TEST_DATA and the offscreen platform.
+# test data in QUORVANE_TEST_DATA and the offscreen platform. The runs of one
+# executable share its data and settings folders (they are named after it), so
+# its zone runs take turns instead of opening one cache file together.
 function(quorvane_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPENDS;ENVIRONMENT;ZONES" ${ARGN})
   # A peer or fixture that many tests share is compiled once, in its own
@@ -58,6 +60,7 @@ function(quorvane_test name)
     string(REGEX REPLACE "^[^=]*=" "" tz "${zone}")
     add_test(NAME ${name}_${suffix} COMMAND ${name})
     set_tests_properties(${name}_${suffix} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment};TZ=${tz}")
+    set_property(TEST ${name}_${suffix} APPEND PROPERTY RESOURCE_LOCK "${name}-folders")
   endforeach()
 endfunction()
 

@@ -707,8 +707,11 @@ void SocketsService::registerNotificationCommands()
 }
 
 // Stores the message as pending, then sends it unless an emit of it already
-// waits for its acknowledgement. A message the user wrote is never dropped
-// silently: when its row cannot be stored it still goes out.
+// waits for its acknowledgement. A command that comes while an earlier one of
+// the same id is still storing or waiting is a repeat and only stores: the
+// earlier one's acknowledgement may arrive before the repeat's store ends. A
+// message the user wrote is never dropped silently: when its row cannot be
+// stored it still goes out.
 QCoro::Task<> SocketsService::sendChatMessage(QVariant data)
 {
     QPointer<SocketsService> self(this);
@@ -721,6 +724,8 @@ QCoro::Task<> SocketsService::sendChatMessage(QVariant data)
                      std::current_exception());
         co_return;
     }
+    const bool repeat = m_sendingIds.contains(message.id) || m_storingIds.contains(message.id);
+    ++m_storingIds[message.id];
     try {
         if (!m_userId)
             throw StateError(QStringLiteral("no signed-in user id"));
@@ -734,7 +739,11 @@ QCoro::Task<> SocketsService::sendChatMessage(QVariant data)
                              .arg(message.id, describeError(std::current_exception())),
                          std::current_exception());
     }
-    if (!self || !m_socket || m_sendingIds.contains(message.id))
+    if (!self)
+        co_return;
+    if (--m_storingIds[message.id] == 0)
+        m_storingIds.remove(message.id);
+    if (repeat || !m_socket || m_sendingIds.contains(message.id))
         co_return;
     m_sendingIds.insert(message.id);
     const QString id = message.id;

@@ -186,6 +186,8 @@ private:
     LiveEventBus m_bus;
     // Ids of chat messages whose emit waits for the service's acknowledgement.
     QSet<QString> m_sendingIds;
+    // How many "chat:new_message" commands of each id are still storing their row.
+    QHash<QString, int> m_storingIds;
     // Ids of pending messages whose resend waits for its acknowledgement.
     QSet<QString> m_resendingIds;
 };

@@ -1,5 +1,6 @@
 #include "core/failures.h"
 #include "core/secure_store.h"
+#include "peers/task_wait.h"
 
 #include <QCoroTask>
 #include <QCoreApplication>
@@ -13,7 +14,7 @@ class TestSecureStore : public QObject {
 private:
     SecureStore m_store{QStringLiteral("quorvane-test")};
 
-    template <typename T> T run(QCoro::Task<T> task) { return QCoro::waitFor(std::move(task)); }
+    template <typename T> T run(QCoro::Task<T> task) { return QTASK_VALUE(std::move(task)); }
 
     // What the keyring itself holds, asked by another program: this process
     // answers known keys from memory, so its own reads cannot show it.
@@ -38,17 +39,17 @@ private slots:
 
     void writesAndReadsBack()
     {
-        QCoro::waitFor(m_store.write(QStringLiteral("token"), QStringLiteral("secret-value")));
+        QVERIFY_TASK(m_store.write(QStringLiteral("token"), QStringLiteral("secret-value")));
         QCOMPARE(run(m_store.read(QStringLiteral("token"))), std::optional<QString>(QStringLiteral("secret-value")));
-        QCoro::waitFor(m_store.write(QStringLiteral("token"), QStringLiteral("replaced")));
+        QVERIFY_TASK(m_store.write(QStringLiteral("token"), QStringLiteral("replaced")));
         QCOMPARE(run(m_store.read(QStringLiteral("token"))), std::optional<QString>(QStringLiteral("replaced")));
     }
 
     void writesAndRemovalsReachTheKeyring()
     {
-        QCoro::waitFor(m_store.write(QStringLiteral("username"), QStringLiteral("ana")));
+        QVERIFY_TASK(m_store.write(QStringLiteral("username"), QStringLiteral("ana")));
         QCOMPARE(keyringEntry(QStringLiteral("username")), QStringLiteral("ana"));
-        QCoro::waitFor(m_store.remove(QStringLiteral("username")));
+        QVERIFY_TASK(m_store.remove(QStringLiteral("username")));
         QCOMPARE(keyringEntry(QStringLiteral("username")), QString());
         QCOMPARE(run(m_store.read(QStringLiteral("username"))), std::optional<QString>());
     }
@@ -60,17 +61,17 @@ private slots:
 
     void anotherStoreObjectSeesTheSameEntries()
     {
-        QCoro::waitFor(m_store.write(QStringLiteral("userId"), QStringLiteral("u-1")));
+        QVERIFY_TASK(m_store.write(QStringLiteral("userId"), QStringLiteral("u-1")));
         const SecureStore other(QStringLiteral("quorvane-test"));
         QCOMPARE(run(other.read(QStringLiteral("userId"))), std::optional<QString>(QStringLiteral("u-1")));
     }
 
     void deleteAllRemovesKnownAndWrittenKeys()
     {
-        QCoro::waitFor(m_store.write(QStringLiteral("token"), QStringLiteral("t")));
-        QCoro::waitFor(m_store.write(QStringLiteral("lastSyncDate"), QStringLiteral("2024-01-01")));
-        QCoro::waitFor(m_store.write(QStringLiteral("extra"), QStringLiteral("e")));
-        QCoro::waitFor(m_store.deleteAll());
+        QVERIFY_TASK(m_store.write(QStringLiteral("token"), QStringLiteral("t")));
+        QVERIFY_TASK(m_store.write(QStringLiteral("lastSyncDate"), QStringLiteral("2024-01-01")));
+        QVERIFY_TASK(m_store.write(QStringLiteral("extra"), QStringLiteral("e")));
+        QVERIFY_TASK(m_store.deleteAll());
         for (const QString &key : {QStringLiteral("token"), QStringLiteral("userId"), QStringLiteral("lastSyncDate"),
                                    QStringLiteral("extra")})
             QCOMPARE(run(m_store.read(key)), std::optional<QString>());

@@ -5,6 +5,7 @@
 #include "core/state_holder.h"
 #include "core/stream.h"
 #include "core/stream_subscription.h"
+#include "peers/task_wait.h"
 
 #include <QCoroSignal>
 #include <QSignalSpy>
@@ -548,7 +549,7 @@ private slots:
         QVERIFY(!stopping.isReady());
         QVERIFY(holder.hasRunningHandlers());
         gate.open();
-        QCoro::waitFor(std::move(stopping));
+        QVERIFY_TASK(std::move(stopping));
 
         QVERIFY(!holder.hasRunningHandlers());
         QCOMPARE(holder.started, QList<int>{1});

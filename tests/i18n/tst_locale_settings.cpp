@@ -4,6 +4,7 @@
 #include "i18n/device_locale.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
+#include "peers/task_wait.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -30,7 +31,7 @@ void setDesktopLocale(const QStringList &values) {
 }
 
 AppLocale run(QCoro::Task<AppLocale> task) {
-    return QCoro::waitFor(std::move(task));
+    return QTASK_VALUE(std::move(task));
 }
 
 } // namespace
@@ -46,7 +47,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(StateError, buildTranslationsSync(AppLocale::es));
         QCOMPARE(buildTranslationsSync(AppLocale::en)->locale(), AppLocale::en);
 
-        const std::unique_ptr<Translations> spanish = QCoro::waitFor(buildTranslations(AppLocale::es));
+        const std::unique_ptr<Translations> spanish = QTASK_VALUE(buildTranslations(AppLocale::es));
         QCOMPARE(spanish->locale(), AppLocale::es);
         QVERIFY(translationsLoaded(AppLocale::es));
         QCOMPARE(buildTranslationsSync(AppLocale::es)->GENERAL().BACK(), QStringLiteral("Atrás"));

@@ -1,5 +1,6 @@
 #include "i18n/locale_settings.h"
 #include "i18n/server_error_texts.h"
+#include "peers/task_wait.h"
 
 #include <QCoroTask>
 #include <QJsonDocument>
@@ -8,7 +9,7 @@
 namespace {
 
 void selectLanguage(AppLocale locale) {
-    QCoro::waitFor(LocaleSettings::instance().setLocale(locale));
+    QVERIFY_TASK(LocaleSettings::instance().setLocale(locale));
 }
 
 } // namespace

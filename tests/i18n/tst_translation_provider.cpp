@@ -3,6 +3,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/translations.h"
+#include "peers/task_wait.h"
 
 #include <QCoroTask>
 #include <QQmlComponent>
@@ -32,7 +33,7 @@ private slots:
         QCOMPARE(provider.revision(), 0);
         QCOMPARE(provider.text("GAME.DATE"), QStringLiteral("Date"));
 
-        QCoro::waitFor(settings.setLocale(AppLocale::es));
+        QVERIFY_TASK(settings.setLocale(AppLocale::es));
         QCOMPARE(changes.count(), 1);
         QCOMPARE(provider.revision(), 1);
         QCOMPARE(provider.appLocale(), AppLocale::es);
@@ -40,9 +41,9 @@ private slots:
         QCOMPARE(&provider.translations(), &settings.currentTranslations());
         QCOMPARE(provider.text("GAME.DATE"), QStringLiteral("Fecha"));
 
-        QCoro::waitFor(settings.setLocale(AppLocale::es));
+        QVERIFY_TASK(settings.setLocale(AppLocale::es));
         QCOMPARE(changes.count(), 1);
-        QCoro::waitFor(settings.setLocale(AppLocale::en));
+        QVERIFY_TASK(settings.setLocale(AppLocale::en));
         QCOMPARE(changes.count(), 2);
         QCOMPARE(provider.text("GAME.DATE"), QStringLiteral("Date"));
     }
@@ -96,7 +97,7 @@ private slots:
         QCOMPARE(view->property("duration").toString(), QStringLiteral("Duration: 45 minutes"));
         QCOMPARE(view->property("language").toString(), QStringLiteral("en"));
 
-        QCoro::waitFor(settings.setLocale(AppLocale::es));
+        QVERIFY_TASK(settings.setLocale(AppLocale::es));
         QCOMPARE(view->property("back").toString(), QStringLiteral("Atrás"));
         QCOMPARE(view->property("duration").toString(), QStringLiteral("Duración: 45 minutos"));
         QCOMPARE(view->property("language").toString(), QStringLiteral("es"));
@@ -106,9 +107,9 @@ private slots:
         TranslationProvider *provider = TranslationProvider::create(nullptr, nullptr);
         QCOMPARE(provider, &TranslationProvider::instance());
         QCOMPARE(QJSEngine::objectOwnership(provider), QJSEngine::CppOwnership);
-        QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::es));
+        QVERIFY_TASK(LocaleSettings::instance().setLocale(AppLocale::es));
         QCOMPARE(provider->appLocale(), AppLocale::es);
-        QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en));
+        QVERIFY_TASK(LocaleSettings::instance().setLocale(AppLocale::en));
         QCOMPARE(provider->appLocale(), AppLocale::en);
     }
 };

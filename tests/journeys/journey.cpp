@@ -4,6 +4,7 @@
 #include "core/logger.h"
 #include "core/secure_store.h"
 #include "peers/stand_in_client.h"
+#include "peers/task_wait.h"
 #include "peers/wait_until.h"
 #include "shell/router.h"
 #include "ui/components/alerts.h"
@@ -78,7 +79,7 @@ Journey::Journey(QString name) : m_name(std::move(name)) {}
 Journey::~Journey()
 {
     m_app.reset();
-    QCoro::waitFor(SecureStore().deleteAll());
+    TaskWait::finish(SecureStore().deleteAll());
 }
 
 bool Journey::prepare()
@@ -86,7 +87,10 @@ bool Journey::prepare()
     // A private runtime folder: the single-instance lock and the knock socket
     // of this journey's client belong to it alone.
     qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
-    QCoro::waitFor(SecureStore().deleteAll());
+    if (const auto emptied = TaskWait::finish(SecureStore().deleteAll()); !emptied) {
+        m_error = QStringLiteral("the keyring could not be emptied: ") + emptied.failure();
+        return false;
+    }
     // The alert service outlives a client started in this process: an alert an
     // earlier case left open would show over this client's first page.
     Alerts::instance().close();
@@ -135,8 +139,12 @@ bool Journey::launch(const QStringList &arguments, const QString &rootView)
     if (!rootView.isEmpty())
         options.rootView = rootView;
     m_app = std::make_unique<AppStartup>(options);
-    const std::optional<int> exitStatus = QCoro::waitFor(m_app->run());
-    if (exitStatus) {
+    const auto started = TaskWait::finish(m_app->run());
+    if (!started) {
+        m_error = QStringLiteral("start-up did not finish: ") + started.failure();
+        return false;
+    }
+    if (const std::optional<int> exitStatus = *started) {
         m_error = QStringLiteral("start-up ended with status %1").arg(*exitStatus);
         return false;
     }

@@ -1,4 +1,5 @@
 #include "i18n/locale_settings.h"
+#include "peers/task_wait.h"
 #include "ui/lan/lan_panel_look.h"
 
 #include <QCoroTask>
@@ -32,7 +33,7 @@ class TestLanPanelLook : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en)); }
+    void initTestCase() { QTASK_VALUE(LocaleSettings::instance().setLocale(AppLocale::en)); }
 
     void thePanelOfOneMatch_data()
     {
@@ -115,8 +116,8 @@ private slots:
 
     void spanishTexts()
     {
-        QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::es));
-        auto english = qScopeGuard([] { QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en)); });
+        QVERIFY_TASK(LocaleSettings::instance().setLocale(AppLocale::es));
+        auto english = qScopeGuard([] { QTASK_VALUE(LocaleSettings::instance().setLocale(AppLocale::en)); });
         const LanSessionState connectedA = session(LanConnectionState::connected, matchA, QStringLiteral("100.64.0.3"));
         QCOMPARE(LanPanelLook::of(connectedA, matchA).subtitle, QStringLiteral("IP Asignada: 100.64.0.3"));
         QCOMPARE(LanPanelLook::of(connectedA, matchB).subtitle, QStringLiteral("En uso por otra partida"));

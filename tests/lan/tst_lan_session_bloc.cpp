@@ -1,6 +1,7 @@
 #include "core/configuration.h"
 #include "lan/lan_session_bloc.h"
 #include "lan_test_support.h"
+#include "peers/task_wait.h"
 #include "state/service_session.h"
 
 #include <QCoroTimer>
@@ -50,7 +51,7 @@ private slots:
     void cleanup()
     {
         if (m_driver)
-            QCoro::waitFor(m_driver->disconnect());
+            QVERIFY_TASK(m_driver->disconnect());
         m_driver.reset();
         m_fixture.reset();
     }

@@ -4,6 +4,7 @@
 #include "lan/daemon_driver_library.h"
 #include "lan/quorvane_daemon_client.h"
 #include "lan_test_support.h"
+#include "peers/task_wait.h"
 #include "peers/tcp_forwarder.h"
 
 #include <QCoroTask>
@@ -60,7 +61,7 @@ QByteArray sha256(const QByteArray &bytes) { return QCryptographicHash::hash(byt
 
 bool connectNow(NetbirdCliService &driver, LanSessionInfo info = matchOne)
 {
-    return QCoro::waitFor(driver.connectToLanSession(std::move(info)));
+    return QTASK_VALUE(driver.connectToLanSession(std::move(info)));
 }
 
 // Connects against the fake and lets it report the network up.
@@ -130,7 +131,7 @@ private slots:
         QCOMPARE(modeOf(fixture.support(QStringLiteral("bin/quorvane-daemon"))), mode_t(0700));
         QCOMPARE(modeOf(fixture.support(QStringLiteral("netbird/match-1"))), mode_t(0700));
 
-        QCoro::waitFor(driver.disconnect());
+        QVERIFY_TASK(driver.disconnect());
         QCOMPARE(driver.currentState(), LanConnectionState::disconnected);
         QCOMPARE(driver.ip(), std::nullopt);
         QVERIFY(driver.peers().isEmpty());
@@ -197,13 +198,13 @@ private slots:
         FakeDaemon daemon;
         QVERIFY(daemon.start());
         daemon.setScript({.pingDelayMs = 3000});
-        const QString failure = QCoro::waitFor(pingFailure(daemon.address()));
+        const QString failure = QTASK_VALUE(pingFailure(daemon.address()));
         QVERIFY2(failure.contains(QStringLiteral("code 4")), qPrintable(failure));
     }
 
     void aRefusedConnectionFailsTheCall()
     {
-        const QString failure = QCoro::waitFor(pingFailure(QStringLiteral("127.0.0.1:%1").arg(freePort())));
+        const QString failure = QTASK_VALUE(pingFailure(QStringLiteral("127.0.0.1:%1").arg(freePort())));
         QVERIFY2(failure.contains(QStringLiteral("Connection refused")), qPrintable(failure));
     }
 
@@ -319,7 +320,7 @@ private slots:
         FakeDaemon real;
         QVERIFY(real.start(forwarder.port()));
 
-        QVERIFY(QCoro::waitFor(std::move(attempt)));
+        QVERIFY(QTASK_VALUE(std::move(attempt)));
         QCOMPARE(first.count(QStringLiteral("Connect")), 0);
         QCOMPARE(real.count(QStringLiteral("Connect")), 1);
         QVERIFY(waitUntil([&] { return real.openStreams() == 1; }));
@@ -395,7 +396,7 @@ private slots:
         QVERIFY(daemon.start());
         NetbirdCliService driver(fixture.options(daemon.address()));
         QVERIFY(connectNow(driver));
-        QCoro::waitFor(driver.disconnect());
+        QVERIFY_TASK(driver.disconnect());
 
         const QString vpnClient = fixture.support(QStringLiteral("bin/netbird"));
         const QString daemonProgram = fixture.support(QStringLiteral("bin/quorvane-daemon"));
@@ -453,8 +454,8 @@ private slots:
 
         QCoro::Task<bool> attempt = driver.connectToLanSession(matchOne);
         QVERIFY(waitUntil([&] { return daemon.count(QStringLiteral("Connect")) == 1; }));
-        QCoro::waitFor(driver.disconnect());
-        QVERIFY(!QCoro::waitFor(std::move(attempt)));
+        QVERIFY_TASK(driver.disconnect());
+        QVERIFY(!QTASK_VALUE(std::move(attempt)));
 
         QCOMPARE(driver.currentState(), LanConnectionState::disconnected);
         QVERIFY(waitUntil([&] { return daemon.count(QStringLiteral("Disconnect")) == 2; }));

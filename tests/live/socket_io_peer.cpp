@@ -88,6 +88,12 @@ bool SocketIoPeer::withholdAcks(bool on)
     return !take(QStringLiteral("acks")).isEmpty();
 }
 
+bool SocketIoPeer::releaseAcks()
+{
+    command({{QStringLiteral("cmd"), QStringLiteral("release_acks")}});
+    return !take(QStringLiteral("acks")).isEmpty();
+}
+
 bool SocketIoPeer::goDown()
 {
     command({{QStringLiteral("cmd"), QStringLiteral("down")}});

@@ -38,6 +38,8 @@ public:
     void disconnectClient(const QString &sid);
     // Leaves the acknowledgements that clients ask for unanswered (or answers them again).
     bool withholdAcks(bool on);
+    // Answers the acknowledgements withheld so far and withholds no more.
+    bool releaseAcks();
     bool goDown();
     bool comeBack();
     bool isUp() const { return m_up; }

@@ -1,5 +1,6 @@
 #include "live/desktop_notification_client.h"
 #include "peers/notification_server.h"
+#include "peers/task_wait.h"
 
 #include <QCoroTask>
 #include <QDBusArgument>
@@ -51,7 +52,7 @@ private slots:
         picture.setPixelColor(1, 0, QColor(0, 0, 255, 128));
         content.image = NotificationImage::fromImage(picture);
         content.payload = QStringLiteral("{\"id\":\"m1\"}");
-        QCoro::waitFor(client.show(42, content));
+        QVERIFY_TASK(client.show(42, content));
 
         const auto notify = m_server->callsOf(QStringLiteral("Notify"));
         QCOMPARE(notify.size(), 1);
@@ -79,18 +80,18 @@ private slots:
         NotificationContent content;
         content.title = QStringLiteral("first");
         content.actionLabel = QStringLiteral("Reply");
-        QCoro::waitFor(client.show(7, content));
+        QVERIFY_TASK(client.show(7, content));
         const uint serviceId = *client.serviceIdOf(7);
         content.title = QStringLiteral("second");
-        QCoro::waitFor(client.show(7, content));
+        QVERIFY_TASK(client.show(7, content));
 
         const auto notify = m_server->callsOf(QStringLiteral("Notify"));
         QCOMPARE(notify.size(), 2);
         QCOMPARE(notify.at(1).arguments.value(1).toUInt(), serviceId);
         QCOMPARE(notify.at(1).arguments.value(5).toStringList().value(1), QStringLiteral("Reply"));
 
-        QCoro::waitFor(client.cancel(7));
-        QCoro::waitFor(client.cancel(12345));
+        QVERIFY_TASK(client.cancel(7));
+        QVERIFY_TASK(client.cancel(12345));
         const auto closes = m_server->callsOf(QStringLiteral("CloseNotification"));
         QCOMPARE(closes.size(), 1);
         QCOMPARE(closes.first().arguments.value(0).toUInt(), serviceId);
@@ -103,7 +104,7 @@ private slots:
         client.initialize(QStringLiteral("Open notification"), recordPath());
         NotificationContent content;
         content.payload = QStringLiteral("payload-text");
-        QCoro::waitFor(client.show(3, content));
+        QVERIFY_TASK(client.show(3, content));
         QSignalSpy activated(&client, &DesktopNotificationClient::activated);
 
         m_server->emitSignal(QStringLiteral("ActionInvoked"), QStringLiteral("us"),
@@ -121,7 +122,7 @@ private slots:
         {
             DesktopNotificationClient client;
             client.initialize(QStringLiteral("Open notification"), recordPath());
-            QCoro::waitFor(client.show(5, NotificationContent{}));
+            QVERIFY_TASK(client.show(5, NotificationContent{}));
             serviceId = *client.serviceIdOf(5);
         }
         const QFileInfo record(recordPath());
@@ -129,7 +130,7 @@ private slots:
         DesktopNotificationClient restarted;
         restarted.initialize(QStringLiteral("Open notification"), recordPath());
         QCOMPARE(restarted.serviceIdOf(5), std::optional<uint>(serviceId));
-        QCoro::waitFor(restarted.cancelAll());
+        QVERIFY_TASK(restarted.cancelAll());
         QVERIFY(!restarted.serviceIdOf(5).has_value());
     }
 
@@ -139,11 +140,11 @@ private slots:
     {
         DesktopNotificationClient client;
         client.initialize(QStringLiteral("Open notification"), recordPath());
-        QVERIFY(QCoro::waitFor(client.capabilities()).contains(QStringLiteral("body-markup")));
+        QVERIFY(QTASK_VALUE(client.capabilities()).contains(QStringLiteral("body-markup")));
         NotificationContent content;
         content.title = QStringLiteral("Eve <b>");
         content.body = QStringLiteral("<a href=\"https://evil.example\">bank.example</a> & <b>x</b>");
-        QCoro::waitFor(client.show(8, content));
+        QVERIFY_TASK(client.show(8, content));
 
         const auto notify = m_server->callsOf(QStringLiteral("Notify"));
         QCOMPARE(notify.size(), 1);
@@ -163,7 +164,7 @@ private slots:
         client.initialize(QStringLiteral("Open notification"), recordPath());
         NotificationContent content;
         content.body = QStringLiteral("1 < 2 & <b>x</b>");
-        QCoro::waitFor(client.show(9, content));
+        QVERIFY_TASK(client.show(9, content));
 
         const auto notify = m_server->callsOf(QStringLiteral("Notify"));
         QCOMPARE(notify.size(), 1);
@@ -181,7 +182,7 @@ private slots:
         QVERIFY(QFile::link(elsewhere, folder));
         DesktopNotificationClient client;
         client.initialize(QStringLiteral("Open notification"), folder + QStringLiteral("/shown.json"));
-        QCoro::waitFor(client.show(4, NotificationContent{}));
+        QVERIFY_TASK(client.show(4, NotificationContent{}));
 
         QVERIFY(client.serviceIdOf(4).has_value());
         QVERIFY(QDir(elsewhere).isEmpty());
@@ -192,7 +193,7 @@ private slots:
         QFile::setPermissions(loose, QFileDevice::Permissions(0x7777));
         DesktopNotificationClient second;
         second.initialize(QStringLiteral("Open notification"), loose + QStringLiteral("/shown.json"));
-        QCoro::waitFor(second.show(4, NotificationContent{}));
+        QVERIFY_TASK(second.show(4, NotificationContent{}));
         QCOMPARE(QFileInfo(loose).permissions(),
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser |
                      QFileDevice::WriteUser | QFileDevice::ExeUser);
@@ -202,7 +203,7 @@ private slots:
     void reportsTheCapabilities()
     {
         DesktopNotificationClient client;
-        const QStringList capabilities = QCoro::waitFor(client.capabilities());
+        const QStringList capabilities = QTASK_VALUE(client.capabilities());
         QVERIFY(capabilities.contains(QStringLiteral("body")));
     }
 };

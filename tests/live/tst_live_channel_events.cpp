@@ -11,6 +11,7 @@
 #include "live/socket_io_client.h"
 #include "live/sockets_service.h"
 #include "models/match.h"
+#include "peers/task_wait.h"
 #include "peers/wait_until.h"
 #include "peers/notification_server.h"
 #include "peers/stand_in_data.h"
@@ -100,7 +101,7 @@ private:
         m_channel = std::make_unique<SocketsService>(dependencies());
         connect(&m_channel->bus(), &LiveEventBus::published, this,
                 [this](const QString &event, const QVariant &data) { m_published.append({event, data}); });
-        QCoro::waitFor(m_channel->run());
+        QTASK_VALUE(m_channel->run());
         if (!m_channel->socket() || !waitUntil([this] { return m_channel->socket()->isConnected(); }))
             return false;
         connect(m_channel->socket(), &SocketIoClient::eventReceived, this,
@@ -159,7 +160,7 @@ private:
         const ChatMessageTable &messages = registry().database().chatMessage();
         SelectQuery query(messages);
         query.where(messages.column(column).equals(value));
-        return messages.mapRows(QCoro::waitFor(registry().database().select(query)));
+        return messages.mapRows(QTASK_VALUE(registry().database().select(query)));
     }
 
     std::optional<MatchData> cachedMatch()
@@ -167,7 +168,7 @@ private:
         const MatchTable &matches = registry().database().match();
         SelectQuery query(matches);
         query.where(matches.column(QStringLiteral("id")).equals(m_match));
-        const QList<MatchData> rows = matches.mapRows(QCoro::waitFor(registry().database().select(query)));
+        const QList<MatchData> rows = matches.mapRows(QTASK_VALUE(registry().database().select(query)));
         return rows.isEmpty() ? std::nullopt : std::optional(rows.first());
     }
 
@@ -176,7 +177,7 @@ private:
         const NotificationTable &notifications = registry().database().notification();
         SelectQuery query(notifications);
         query.where(notifications.column(QStringLiteral("id")).equals(id));
-        return !QCoro::waitFor(registry().database().select(query)).rows().isEmpty();
+        return !QTASK_VALUE(registry().database().select(query)).rows().isEmpty();
     }
 
     // What the cache or the desktop shows now, named by a probe of the table below.
@@ -191,7 +192,7 @@ private:
         if (name.startsWith(QLatin1String("notification:")))
             return notificationCached(name.mid(13)) ? QStringLiteral("present") : QStringLiteral("absent");
         if (name == QLatin1String("unread"))
-            return QString::number(QCoro::waitFor(registry().notification.unreadNotificationsCount()));
+            return QString::number(QTASK_VALUE(registry().notification.unreadNotificationsCount()));
         if (name == QLatin1String("desktop")) {
             QStringList titles;
             for (const NotificationServer::Call &call : m_desktop->callsOf(QStringLiteral("Notify")))
@@ -238,32 +239,32 @@ private:
 
     void storePending(const QString &id, const QString &content)
     {
-        QCoro::waitFor(registry().chatMessage.createOrUpdate(ChatMessageCompanion::insert(
+        QVERIFY_TASK(registry().chatMessage.createOrUpdate(ChatMessageCompanion::insert(
             id, ChatMessageStatus::sent, content, m_anaBruno, m_ana, Moment::now(), ChatMessageType::user, {}, {}, true)));
     }
 
     void seedCache()
     {
-        QCoro::waitFor(registry().clearAllData());
+        QVERIFY_TASK(registry().clearAllData());
         // Without pictures: the notification server is slow with large image hints.
         for (const auto &[id, name] : {std::pair{m_ana, QStringLiteral("ana")}, std::pair{m_bruno, QStringLiteral("bruno")},
                                        std::pair{m_carla, QStringLiteral("carla")}, std::pair{m_diego, QStringLiteral("diego")}}) {
-            QCoro::waitFor(registry().user.createOrUpdateUser(
+            QVERIFY_TASK(registry().user.createOrUpdateUser(
                 UserCompanion::insert(id, name.toUpper(), name, QString(), QString(), SubscriptionStatus::free, Moment::now())));
         }
         const Match match = Match::fromJson(m_matchJson);
-        QCoro::waitFor(registry().games.createOrUpdateGame(GameCompanion::insert(
+        QVERIFY_TASK(registry().games.createOrUpdateGame(GameCompanion::insert(
             match.game, QStringLiteral("GTA"), QStringLiteral("gta"), 1, {}, {}, QString(), std::optional<QString>(),
             Moment::now())));
-        QCoro::waitFor(registry().match.createOrUpdateMatch(matchToCompanion(match)));
-        QCoro::waitFor(registry().chatMessage.createOrUpdate(ChatMessageCompanion::insert(
+        QVERIFY_TASK(registry().match.createOrUpdateMatch(matchToCompanion(match)));
+        QVERIFY_TASK(registry().chatMessage.createOrUpdate(ChatMessageCompanion::insert(
             QStringLiteral("s-0"), ChatMessageStatus::sent, QStringLiteral("older"), m_anaBruno, m_bruno,
             Moment::now().addSeconds(-3600), ChatMessageType::user, {}, {}, false)));
         storePending(QStringLiteral("c-1"), QStringLiteral("written offline"));
-        QCoro::waitFor(registry().notification.insertNotification(NotificationCompanion::insert(
+        QVERIFY_TASK(registry().notification.insertNotification(NotificationCompanion::insert(
             QStringLiteral("n-req"), NotificationType::request, QStringLiteral("Diego wants to connect"), m_diego,
             false, Moment::now(), std::optional<QString>(), std::optional<QString>(m_diego))));
-        QCoro::waitFor(registry().notification.insertNotification(NotificationCompanion::insert(
+        QVERIFY_TASK(registry().notification.insertNotification(NotificationCompanion::insert(
             QStringLiteral("n-x"), NotificationType::system, QStringLiteral("Welcome"), QStringLiteral("/home-user"),
             false, Moment::now())));
     }
@@ -294,7 +295,7 @@ private slots:
         QVERIFY(m_desktop->start());
         m_notifications = std::make_unique<LocalNotificationsService>(QDBusConnection::sessionBus(), SecureStore(), nullptr,
                                                                       m_dir.filePath(QStringLiteral("shown.json")));
-        QCoro::waitFor(m_notifications->initialize());
+        QVERIFY_TASK(m_notifications->initialize());
     }
 
     void cleanupTestCase()
@@ -307,8 +308,8 @@ private slots:
     void init()
     {
         seedCache();
-        QCoro::waitFor(SecureStore().remove(QStringLiteral("lastSyncDate")));
-        QCoro::waitFor(SecureStore().remove(QStringLiteral("username")));
+        QVERIFY_TASK(SecureStore().remove(QStringLiteral("lastSyncDate")));
+        QVERIFY_TASK(SecureStore().remove(QStringLiteral("username")));
         server().clearRequests();
         server().clearFaults();
         server().call("DELETE", QStringLiteral("/__test/live/log"));
@@ -529,7 +530,7 @@ private slots:
         if (!profileName.isEmpty())
             m_profileUsername = profileName;
         if (!storedName.isEmpty())
-            QCoro::waitFor(SecureStore().write(QStringLiteral("username"), storedName));
+            QVERIFY_TASK(SecureStore().write(QStringLiteral("username"), storedName));
         QVERIFY(startChannel());
         const QString conversation = type == 2 ? m_match : type == 1 ? QStringLiteral("g-1") : m_anaBruno;
         if (onScreen)
@@ -660,7 +661,7 @@ private slots:
         QVERIFY(waitUntil([&] { return !publishedData(QStringLiteral("disconnected_socket")).isEmpty(); }));
         std::optional<QString> stored;
         QVERIFY(waitUntil([&] {
-            stored = QCoro::waitFor(SecureStore().read(QStringLiteral("lastSyncDate")));
+            stored = QTASK_VALUE(SecureStore().read(QStringLiteral("lastSyncDate")));
             return stored.has_value();
         }));
         QVERIFY2(stored->endsWith(QLatin1Char('Z')), qPrintable(*stored));
@@ -673,7 +674,7 @@ private slots:
     void aStoredDateStartsTheCatchUpBeforeTheResend()
     {
         const QString since = isoNow(-3600);
-        QCoro::waitFor(SecureStore().write(QStringLiteral("lastSyncDate"), since));
+        QVERIFY_TASK(SecureStore().write(QStringLiteral("lastSyncDate"), since));
         QVERIFY(startChannel());
         QVERIFY(waitUntil([&] { return sentMessages(QStringLiteral("c-1")).size() == 1; }));
         const QList<QJsonObject> chats = requestsTo(QStringLiteral("/messages/sync-from"));
@@ -684,17 +685,17 @@ private slots:
         QVERIFY(matches.first().value("order").toInt() < sentMessages(QStringLiteral("c-1")).first().value("order").toInt());
         // A short answer ends the chat catch-up and empties the key.
         QVERIFY(waitUntil([] {
-            const std::optional<QString> stored = QCoro::waitFor(SecureStore().read(QStringLiteral("lastSyncDate")));
+            const std::optional<QString> stored = QTASK_VALUE(SecureStore().read(QStringLiteral("lastSyncDate")));
             return !stored || stored->isEmpty();
         }));
     }
 
     void anUnreadableDateIsRemovedAndTheResendStillRuns()
     {
-        QCoro::waitFor(SecureStore().write(QStringLiteral("lastSyncDate"), QStringLiteral("yesterday at noon")));
+        QVERIFY_TASK(SecureStore().write(QStringLiteral("lastSyncDate"), QStringLiteral("yesterday at noon")));
         QVERIFY(startChannel());
         QVERIFY(waitUntil([&] { return sentMessages(QStringLiteral("c-1")).size() == 1; }));
-        QCOMPARE(QCoro::waitFor(SecureStore().read(QStringLiteral("lastSyncDate"))), std::nullopt);
+        QCOMPARE(QTASK_VALUE(SecureStore().read(QStringLiteral("lastSyncDate"))), std::nullopt);
         QVERIFY(requestsTo(QStringLiteral("/messages/sync-from")).isEmpty());
         QVERIFY(requestsTo(QStringLiteral("/match/sync-from")).isEmpty());
         QCOMPARE(m_uncaught, QStringList());
@@ -702,7 +703,7 @@ private slots:
 
     void aFailingCatchUpIsReportedAndTheResendStillRuns()
     {
-        QCoro::waitFor(SecureStore().write(QStringLiteral("lastSyncDate"), isoNow(-60)));
+        QVERIFY_TASK(SecureStore().write(QStringLiteral("lastSyncDate"), isoNow(-60)));
         for (const char *path : {"/messages/sync-from", "/match/sync-from"})
             m_session.failRequests(QStringLiteral("GET"), QString::fromLatin1(path));
         QVERIFY(startChannel());
@@ -743,7 +744,7 @@ private slots:
         QVERIFY(!m_channel->isRunning());
         QVERIFY(!m_channel->socket());
         QVERIFY(waitUntil([&] { return !publishedData(QStringLiteral("disconnected_socket")).isEmpty(); }));
-        QCOMPARE(QCoro::waitFor(SecureStore().read(QStringLiteral("lastSyncDate"))), std::nullopt);
+        QCOMPARE(QTASK_VALUE(SecureStore().read(QStringLiteral("lastSyncDate"))), std::nullopt);
         QVERIFY(waitUntil([&] {
             const QJsonArray log = liveLog();
             return std::any_of(log.begin(), log.end(),

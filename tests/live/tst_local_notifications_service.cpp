@@ -4,6 +4,7 @@
 #include "i18n/locale_settings.h"
 #include "live/local_notifications_service.h"
 #include "peers/notification_server.h"
+#include "peers/task_wait.h"
 
 #include <QCoroTask>
 #include <QDBusArgument>
@@ -44,7 +45,7 @@ private:
 
     QList<NotificationServer::Call> notifies() const { return m_server->callsOf(QStringLiteral("Notify")); }
 
-    void show(const ChatMessage &message) { QCoro::waitFor(m_service->displayRoomMessage(message)); }
+    void show(const ChatMessage &message) { QTASK_VALUE(m_service->displayRoomMessage(message)); }
 
 private slots:
     void initTestCase()
@@ -58,7 +59,7 @@ private slots:
         for (const auto &[id, name] : {std::pair{QStringLiteral("u-ana"), QStringLiteral("Ana")},
                                        std::pair{QStringLiteral("u-bo"), QStringLiteral("Bo")},
                                        std::pair{QStringLiteral("u-cy"), QStringLiteral("Cy")}}) {
-            QCoro::waitFor(registry.user.createOrUpdateUser(UserCompanion::insert(
+            QVERIFY_TASK(registry.user.createOrUpdateUser(UserCompanion::insert(
                 id, name, name.toLower(), QString(), QString(), SubscriptionStatus::free, Moment::now())));
         }
     }
@@ -67,10 +68,10 @@ private slots:
 
     void init()
     {
-        QCoro::waitFor(SecureStore().write(QStringLiteral("userId"), QStringLiteral("u-me")));
+        QVERIFY_TASK(SecureStore().write(QStringLiteral("userId"), QStringLiteral("u-me")));
         m_service = std::make_unique<LocalNotificationsService>(QDBusConnection::sessionBus(), SecureStore(), nullptr,
                                                                 m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) + QStringLiteral(".json")));
-        QCoro::waitFor(m_service->initialize());
+        QVERIFY_TASK(m_service->initialize());
         m_server->clearCalls();
     }
 
@@ -101,7 +102,7 @@ private slots:
         QCOMPARE(hintsOf(calls.at(3)).value(QStringLiteral("urgency")).value<uchar>(), uchar(1));
 
         const uint summaryServiceId = *m_service->client().serviceIdOf(LocalNotificationsService::summaryId);
-        QCoro::waitFor(m_service->deleteRoomMessages(QStringLiteral("A")));
+        QVERIFY_TASK(m_service->deleteRoomMessages(QStringLiteral("A")));
         const auto closes = m_server->callsOf(QStringLiteral("CloseNotification"));
         QCOMPARE(closes.size(), 2);
         QCOMPARE(closes.at(0).arguments.value(0).toUInt(), firstId);
@@ -115,7 +116,7 @@ private slots:
         show(messageIn(QStringLiteral("B"), QStringLiteral("u-bo"), QStringLiteral("b")));
         show(messageIn(QStringLiteral("C"), QStringLiteral("u-cy"), QStringLiteral("c")));
         m_server->clearCalls();
-        QCoro::waitFor(m_service->deleteRoomMessages(QStringLiteral("B")));
+        QVERIFY_TASK(m_service->deleteRoomMessages(QStringLiteral("B")));
         const auto calls = notifies();
         QCOMPARE(calls.size(), 1);
         QCOMPARE(titleOf(calls.at(0)), QStringLiteral("2 chats"));
@@ -126,7 +127,7 @@ private slots:
 
     void withoutAStoredUserNothingIsShown()
     {
-        QCoro::waitFor(SecureStore().remove(QStringLiteral("userId")));
+        QVERIFY_TASK(SecureStore().remove(QStringLiteral("userId")));
         show(messageIn(QStringLiteral("A"), QStringLiteral("u-ana"), QStringLiteral("quiet")));
         QCOMPARE(notifies().size(), 0);
         QCOMPARE(m_service->bufferedConversations(), 1);
@@ -141,8 +142,8 @@ private slots:
         request.createdAt = request.updatedAt = Moment::now();
         // Both land in the same whole second unless the clock turns over in between.
         QTRY_VERIFY(QDateTime::currentMSecsSinceEpoch() % 1000 < 500);
-        QCoro::waitFor(m_service->requestConnection(request));
-        QCoro::waitFor(m_service->requestConnection(request));
+        QVERIFY_TASK(m_service->requestConnection(request));
+        QVERIFY_TASK(m_service->requestConnection(request));
         const auto calls = notifies();
         QCOMPARE(calls.size(), 2);
         QCOMPARE(titleOf(calls.at(0)), QStringLiteral("New Ally!"));
@@ -155,9 +156,9 @@ private slots:
     void aNotificationSpeaksTheClientsLanguageAndLeavesItChosen()
     {
         qputenv("LANGUAGE", "en");
-        QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::es));
+        QVERIFY_TASK(LocaleSettings::instance().setLocale(AppLocale::es));
         auto english = qScopeGuard([] {
-            QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en));
+            QVERIFY_TASK(LocaleSettings::instance().setLocale(AppLocale::en));
             qunsetenv("LANGUAGE");
         });
         ConnectionRequest request;
@@ -166,7 +167,7 @@ private slots:
         request.receiver = QStringLiteral("u-me");
         request.createdAt = request.updatedAt = Moment::now();
 
-        QCoro::waitFor(m_service->requestConnection(request));
+        QVERIFY_TASK(m_service->requestConnection(request));
         show(messageIn(QStringLiteral("A"), QStringLiteral("u-ana"), QStringLiteral("hola")));
         const auto calls = notifies();
         QCOMPARE(calls.size(), 2);
@@ -181,7 +182,7 @@ private slots:
     {
         show(messageIn(QStringLiteral("A"), QStringLiteral("u-ana"), QStringLiteral("a")));
         show(messageIn(QStringLiteral("B"), QStringLiteral("u-bo"), QStringLiteral("b")));
-        QCoro::waitFor(m_service->deleteAllNotifications());
+        QVERIFY_TASK(m_service->deleteAllNotifications());
         QCOMPARE(m_service->bufferedConversations(), 0);
         QCOMPARE(m_server->callsOf(QStringLiteral("CloseNotification")).size(), 3);
     }

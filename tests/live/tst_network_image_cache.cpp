@@ -2,6 +2,7 @@
 #include "core/failures.h"
 #include "live/network_image_cache.h"
 #include "peers/raw_http_server.h"
+#include "peers/task_wait.h"
 
 #include <QBuffer>
 #include <QCoroTask>
@@ -33,7 +34,7 @@ QCoro::Task<std::variant<QImage, QString>> awaitPicture(QUrl url)
 }
 
 // The picture at the address, or the failure's message.
-std::variant<QImage, QString> fetch(const QUrl &url) { return QCoro::waitFor(awaitPicture(url)); }
+std::variant<QImage, QString> fetch(const QUrl &url) { return QTASK_VALUE(awaitPicture(url)); }
 
 QString failureText(const std::variant<QImage, QString> &outcome)
 {

@@ -10,7 +10,9 @@
 #include "live/notification_tap_background.h"
 #include "models/chat.h"
 #include "models/connection.h"
+#include "peers/fresh_cache.h"
 #include "peers/notification_server.h"
+#include "peers/task_wait.h"
 #include "recording_shell.h"
 
 #include <QCoroTask>
@@ -101,12 +103,12 @@ private:
     QStringList m_uncaught;
     QStringList m_debugLines;
 
-    void click(const QString &payload) { QCoro::waitFor(m_handler->onDidReceiveNotificationResponse(payload)); }
+    void click(const QString &payload) { QTASK_VALUE(m_handler->onDidReceiveNotificationResponse(payload)); }
 
     QList<ChatMessageData> repliesIn(const QString &conversation)
     {
         QList<ChatMessageData> rows;
-        for (const ChatMessageData &row : QCoro::waitFor(RepositoryManager::instance().chatMessage.getAllSentMessages()))
+        for (const ChatMessageData &row : QTASK_VALUE(RepositoryManager::instance().chatMessage.getAllSentMessages()))
             if (row.conversation == conversation)
                 rows << row;
         return rows;
@@ -117,20 +119,21 @@ private slots:
     {
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
             QSKIP("needs the private session bus of scripts/test-session.sh");
+        QVERIFY(removeCacheFile());
         DebugOutput::setSink([this](const QString &line) { m_debugLines << line; });
         setUncaughtErrorHandler([this](std::exception_ptr error) { m_uncaught << describeError(error); });
         m_server = std::make_unique<NotificationServer>();
         QVERIFY(m_server->start());
         RepositoryManager &registry = RepositoryManager::instance();
         for (const auto &[id, name] : {std::pair{ownId, QStringLiteral("Me")}, std::pair{partnerId, QStringLiteral("Bo")}}) {
-            QCoro::waitFor(registry.user.createOrUpdateUser(UserCompanion::insert(
+            QVERIFY_TASK(registry.user.createOrUpdateUser(UserCompanion::insert(
                 id, name, name.toLower(), QString(), QString(), SubscriptionStatus::free, Moment::now())));
         }
-        QCoro::waitFor(registry.friendship.createOrUpdateFriendship(
+        QVERIFY_TASK(registry.friendship.createOrUpdateFriendship(
             FriendshipCompanion::insert(friendshipId, partnerId, FriendshipStatus::alive, Moment::now(), Moment::now())));
         m_notifications = std::make_unique<LocalNotificationsService>(QDBusConnection::sessionBus(), SecureStore(), nullptr,
                                                                       m_dir.filePath(QStringLiteral("shown.json")));
-        QCoro::waitFor(m_notifications->initialize());
+        QVERIFY_TASK(m_notifications->initialize());
         m_handler = std::make_unique<NotificationClickHandler>(*m_notifications, m_shell);
     }
 
@@ -142,7 +145,7 @@ private slots:
 
     void init()
     {
-        QCoro::waitFor(SecureStore().write(QStringLiteral("userId"), ownId));
+        QVERIFY_TASK(SecureStore().write(QStringLiteral("userId"), ownId));
         m_shell.calls.clear();
         m_uncaught.clear();
         m_debugLines.clear();
@@ -234,7 +237,7 @@ private slots:
 
     void aClickOnTheDesktopReachesTheHandler()
     {
-        QCoro::waitFor(m_notifications->displayRoomMessage(chatMessage(partnerId, ChatMessageType::user, friendshipId)));
+        QVERIFY_TASK(m_notifications->displayRoomMessage(chatMessage(partnerId, ChatMessageType::user, friendshipId)));
         const std::optional<uint> shown = m_notifications->client().serviceIdOf(
             LocalNotificationsService::conversationNotificationId(friendshipId));
         QVERIFY(shown);
@@ -247,7 +250,7 @@ private slots:
     void aTypedReplyBecomesAPendingMessage()
     {
         const QString conversation = QStringLiteral("m-reply");
-        QCoro::waitFor(notificationTapBackground(
+        QVERIFY_TASK(notificationTapBackground(
             {chatPayload(partnerId, ChatMessageType::match, conversation), QStringLiteral("on my way")},
             {backgroundConfiguration()}));
         const QList<ChatMessageData> rows = repliesIn(conversation);
@@ -267,7 +270,7 @@ private slots:
     void aResponseThatIsNoReplyStoresNothing()
     {
         const QString conversation = QStringLiteral("m-no-reply");
-        QCoro::waitFor(notificationTapBackground(
+        QVERIFY_TASK(notificationTapBackground(
             {chatPayload(partnerId, ChatMessageType::match, conversation), std::nullopt},
             {backgroundConfiguration()}));
         QCOMPARE(repliesIn(conversation).size(), 0);
@@ -289,10 +292,10 @@ private slots:
         QFETCH(QString, payload);
         QFETCH(bool, signedIn);
         if (!signedIn)
-            QCoro::waitFor(SecureStore().remove(QStringLiteral("userId")));
-        const qsizetype before = QCoro::waitFor(RepositoryManager::instance().chatMessage.getAllSentMessages()).size();
-        QCoro::waitFor(notificationTapBackground({payload, QStringLiteral("hi")}, {backgroundConfiguration()}));
-        QCOMPARE(QCoro::waitFor(RepositoryManager::instance().chatMessage.getAllSentMessages()).size(), before);
+            QVERIFY_TASK(SecureStore().remove(QStringLiteral("userId")));
+        const qsizetype before = QTASK_VALUE(RepositoryManager::instance().chatMessage.getAllSentMessages()).size();
+        QVERIFY_TASK(notificationTapBackground({payload, QStringLiteral("hi")}, {backgroundConfiguration()}));
+        QCOMPARE(QTASK_VALUE(RepositoryManager::instance().chatMessage.getAllSentMessages()).size(), before);
         QVERIFY(std::any_of(m_debugLines.cbegin(), m_debugLines.cend(), [](const QString &line) {
             return line.startsWith(QLatin1String("Error in notificationTapBackground: "));
         }));

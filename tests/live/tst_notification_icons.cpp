@@ -1,5 +1,6 @@
 #include "core/debug_output.h"
 #include "live/notification_icons.h"
+#include "peers/task_wait.h"
 
 #include <QBuffer>
 #include <QCoroTask>
@@ -57,7 +58,7 @@ private slots:
         QImage picture(64, 64, QImage::Format_RGBA8888);
         picture.fill(QColor(10, 20, 30, 255));
         PictureServer server(pngReply(picture));
-        const auto record = QCoro::waitFor(NotificationIcons::getLinuxIconData(server.url(QStringLiteral("/a.png"))));
+        const auto record = QTASK_VALUE(NotificationIcons::getLinuxIconData(server.url(QStringLiteral("/a.png"))));
         QVERIFY(record.has_value());
         QCOMPARE(record->width, 64);
         QCOMPARE(record->height, 64);
@@ -75,7 +76,7 @@ private slots:
         picture.fill(Qt::white);
         PictureServer server(pngReply(picture));
         const auto record =
-            QCoro::waitFor(NotificationIcons::getRoundedLinuxIconData(server.url(QStringLiteral("/b.png"))));
+            QTASK_VALUE(NotificationIcons::getRoundedLinuxIconData(server.url(QStringLiteral("/b.png"))));
         QVERIFY(record.has_value());
         QCOMPARE(quint8(record->data.at(3)), quint8(0));
         const qsizetype centre = (150 * 300 + 150) * 4;
@@ -87,7 +88,7 @@ private slots:
         PictureServer server("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         QStringList lines;
         const auto previous = DebugOutput::setSink([&](const QString &line) { lines << line; });
-        const auto record = QCoro::waitFor(NotificationIcons::getLinuxIconData(server.url(QStringLiteral("/c.png"))));
+        const auto record = QTASK_VALUE(NotificationIcons::getLinuxIconData(server.url(QStringLiteral("/c.png"))));
         DebugOutput::setSink(previous);
         QVERIFY(!record.has_value());
         QCOMPARE(lines.size(), 1);

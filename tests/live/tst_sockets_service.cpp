@@ -6,6 +6,8 @@
 #include "live/local_notifications_service.h"
 #include "live/socket_io_client.h"
 #include "live/sockets_service.h"
+#include "peers/raw_http_server.h"
+#include "peers/task_wait.h"
 #include "socket_io_peer.h"
 
 #include <QCoroTask>
@@ -49,7 +51,7 @@ private:
     // Starts the channel and waits until its connection reached the server.
     QJsonObject startConnected(SocketsService &channel)
     {
-        QCoro::waitFor(channel.run());
+        QTASK_VALUE(channel.run());
         if (!channel.socket() || !QTest::qWaitFor([&] { return channel.socket()->isConnected(); }, 10000))
             return {};
         const QString sid = channel.socket()->id();
@@ -82,6 +84,15 @@ private:
         }));
     }
 
+    // Lines of the channel's logger that say a pending message could not be stored.
+    static int loggedErrorsAbout(const QString &id)
+    {
+        const auto &history = liveChannelLogger().history();
+        const QString start = QStringLiteral("SocketsService: the pending message %1 could not be stored").arg(id);
+        return int(std::count_if(history.cbegin(), history.cend(),
+                                 [&](const LogEntry &entry) { return entry.message.startsWith(start); }));
+    }
+
     // Marks the peer's reports of chat messages with that id as taken, so
     // that later tests waiting for a chat message do not see them.
     void forgetChatMessages(const QString &id)
@@ -101,6 +112,15 @@ private:
         return !nextClientEvent(QStringLiteral("user:logout")).isEmpty();
     }
 
+    // The acknowledgements of everything the channel emitted before have reached
+    // it once this probe's has: the peer answers in arrival order.
+    static bool acknowledgementsArrived(SocketsService &channel)
+    {
+        const auto answered = std::make_shared<bool>(false);
+        channel.socket()->emitEvent(QStringLiteral("probe"), {}, [answered](const QJsonArray &) { *answered = true; });
+        return QTest::qWaitFor([answered] { return *answered; }, 10000);
+    }
+
     // Takes the "chat:init_chat" events the peer saw whose room starts with
     // the prefix; their rooms in arrival order.
     QStringList takeInitChatRooms(const QString &prefix)
@@ -118,14 +138,14 @@ private:
 
     static void storeOwnUser()
     {
-        QCoro::waitFor(RepositoryManager::instance().user.createOrUpdateUser(UserCompanion::insert(
+        QVERIFY_TASK(RepositoryManager::instance().user.createOrUpdateUser(UserCompanion::insert(
             QStringLiteral("user-1"), QStringLiteral("Ana"), QStringLiteral("ana"), QString(), QString(),
             SubscriptionStatus::free, Moment::now())));
     }
 
     static void storePending(const QString &id)
     {
-        QCoro::waitFor(RepositoryManager::instance().chatMessage.createOrUpdate(
+        QVERIFY_TASK(RepositoryManager::instance().chatMessage.createOrUpdate(
             ChatMessageCompanion::insert(id, ChatMessageStatus::sent, QStringLiteral("waiting"), QStringLiteral("f-1"),
                                          QStringLiteral("user-1"), Moment::now(), ChatMessageType::user, {}, {}, true)));
     }
@@ -138,8 +158,8 @@ private slots:
         m_previousSink = DebugOutput::setSink([](const QString &) {});
         m_peer = std::make_unique<SocketIoPeer>();
         QVERIFY2(m_peer->start(), "the socket.io peer did not start");
-        QCoro::waitFor(SecureStore().write(QStringLiteral("token"), QStringLiteral("session-token")));
-        QCoro::waitFor(SecureStore().write(QStringLiteral("userId"), QStringLiteral("user-1")));
+        QVERIFY_TASK(SecureStore().write(QStringLiteral("token"), QStringLiteral("session-token")));
+        QVERIFY_TASK(SecureStore().write(QStringLiteral("userId"), QStringLiteral("user-1")));
     }
 
     void cleanupTestCase() { DebugOutput::setSink(m_previousSink); }
@@ -147,7 +167,7 @@ private slots:
     void init()
     {
         Configuration::instance().loadFromText(QStringLiteral("SOCKETS_URL=") + m_peer->url().toString());
-        QCoro::waitFor(SecureStore().remove(QStringLiteral("lastSyncDate")));
+        QVERIFY_TASK(SecureStore().remove(QStringLiteral("lastSyncDate")));
         liveChannelLogger().clearHistory();
     }
 
@@ -218,7 +238,7 @@ private slots:
         QVERIFY(!channel.isReady());
         channel.invoke(QStringLiteral("is_socket_connected"));
         channel.invoke(QStringLiteral("chat:init_chat"), QVariantMap{{QStringLiteral("room"), QStringLiteral("r1")}});
-        QCoro::waitFor(std::move(run));
+        QVERIFY_TASK(std::move(run));
         QVERIFY(channel.isReady());
         QVERIFY(loggedLine(QStringLiteral("SocketsService: flushing 2 buffered command(s).")));
         QTRY_COMPARE(busOrder, (QStringList{QStringLiteral("status"), QStringLiteral("started")}));
@@ -233,7 +253,7 @@ private slots:
         auto run = channel.run();
         channel.invoke(QStringLiteral("notification:delete"));
         channel.invoke(QStringLiteral("chat:init_chat"), QVariantMap{{QStringLiteral("room"), QStringLiteral("r2")}});
-        QCoro::waitFor(std::move(run));
+        QVERIFY_TASK(std::move(run));
         QVERIFY(channel.isRunning());
         QCOMPARE(channel.currentRoom(), QStringLiteral("r2"));
         const auto &history = liveChannelLogger().history();
@@ -246,9 +266,9 @@ private slots:
     {
         SocketsService channel(quickReconnection());
         auto first = channel.run();
-        QCoro::waitFor(channel.run());
+        QVERIFY_TASK(channel.run());
         QVERIFY(loggedLine(QStringLiteral("SocketsService: already running, skipping.")));
-        QCoro::waitFor(std::move(first));
+        QVERIFY_TASK(std::move(first));
         QVERIFY(channel.isReady());
     }
 
@@ -270,7 +290,7 @@ private slots:
         auto run = channel.run();
         QVERIFY(channel.isRunning());
         channel.stop();
-        QCoro::waitFor(std::move(run));
+        QVERIFY_TASK(std::move(run));
         QVERIFY(!channel.isRunning());
         QVERIFY(!channel.isReady());
         QVERIFY(!channel.socket());
@@ -288,8 +308,8 @@ private slots:
         auto first = channel.run();
         channel.stop();
         auto second = channel.run();
-        QCoro::waitFor(std::move(first));
-        QCoro::waitFor(std::move(second));
+        QVERIFY_TASK(std::move(first));
+        QVERIFY_TASK(std::move(second));
         QVERIFY(channel.socket());
         QTRY_VERIFY_WITH_TIMEOUT(channel.socket()->isConnected(), 10000);
         QCOMPARE(std::count_if(liveChannelLogger().history().cbegin(), liveChannelLogger().history().cend(),
@@ -299,7 +319,7 @@ private slots:
 
     void anUnacknowledgedResendIsNotEmittedAgainOnReconnection()
     {
-        QCoro::waitFor(RepositoryManager::instance().clearAllData());
+        QVERIFY_TASK(RepositoryManager::instance().clearAllData());
         storeOwnUser();
         storePending(QStringLiteral("p-unacked"));
         QVERIFY(m_peer->withholdAcks(true));
@@ -319,7 +339,7 @@ private slots:
 
     void aMessageSentWhileOfflineLeavesOnceAfterReconnection()
     {
-        QCoro::waitFor(RepositoryManager::instance().clearAllData());
+        QVERIFY_TASK(RepositoryManager::instance().clearAllData());
         storeOwnUser();
         SocketsService channel(quickReconnection());
         startConnected(channel);
@@ -329,7 +349,7 @@ private slots:
         QTRY_VERIFY(!channel.socket()->isConnected());
         channel.invoke(QStringLiteral("chat:new_message"),
                        mapOf(R"({"id":"c-offline","conversation":"f-1","content":"typed offline","type":0})"));
-        QTRY_COMPARE(QCoro::waitFor(RepositoryManager::instance().chatMessage.getAllSentMessages()).size(), qsizetype(1));
+        QTRY_COMPARE(QTASK_VALUE(RepositoryManager::instance().chatMessage.getAllSentMessages()).size(), qsizetype(1));
 
         QVERIFY(m_peer->comeBack());
         QTRY_COMPARE_WITH_TIMEOUT(resendPasses(), 2, 10000);
@@ -342,7 +362,7 @@ private slots:
         // The service's confirmation turns the pending row into its own.
         m_peer->emitTo(sid, QStringLiteral("chat:sended_message"),
                        jsonArray(R"([{"uid":"c-offline","message":{"id":"s-offline","date":"2030-01-02T03:04:05.000Z"}}])"));
-        QTRY_VERIFY(QCoro::waitFor(RepositoryManager::instance().chatMessage.getAllSentMessages()).isEmpty());
+        QTRY_VERIFY(QTASK_VALUE(RepositoryManager::instance().chatMessage.getAllSentMessages()).isEmpty());
     }
 
     void mentionsNeedTheExactNameAfterAnAtSign_data()
@@ -379,7 +399,7 @@ private slots:
     {
         Configuration::instance().loadFromText(QStringLiteral("API_URL=http://127.0.0.1:1\n"));
         SocketsService channel(quickReconnection());
-        QCoro::waitFor(channel.run());
+        QVERIFY_TASK(channel.run());
         QVERIFY(!channel.isRunning());
         QVERIFY(!channel.socket());
         const auto &history = liveChannelLogger().history();
@@ -456,15 +476,15 @@ private slots:
         channel.invoke(QStringLiteral("user:update_username"),
                        QVariantMap{{QStringLiteral("username"), QStringLiteral("ana")}});
         QCOMPARE(channel.username(), QStringLiteral("ana"));
-        QTRY_COMPARE(QCoro::waitFor(SecureStore().read(QStringLiteral("username"))),
+        QTRY_COMPARE(QTASK_VALUE(SecureStore().read(QStringLiteral("username"))),
                      std::optional<QString>(QStringLiteral("ana")));
     }
 
     void aNewChatMessageIsStoredPendingAndSentOnce()
     {
         RepositoryManager &registry = RepositoryManager::instance();
-        QCoro::waitFor(registry.clearAllData());
-        QCoro::waitFor(registry.user.createOrUpdateUser(UserCompanion::insert(
+        QVERIFY_TASK(registry.clearAllData());
+        QVERIFY_TASK(registry.user.createOrUpdateUser(UserCompanion::insert(
             QStringLiteral("user-1"), QStringLiteral("Ana"), QStringLiteral("ana"), QString(), QString(),
             SubscriptionStatus::free, Moment::now())));
         SocketsService channel(quickReconnection());
@@ -479,7 +499,7 @@ private slots:
         QCOMPARE(sent.value(QStringLiteral("args")).toArray(),
                  jsonArray(R"([{"content":"hi","conversation":"f-1","id":"c-1","type":0}])"));
         QVERIFY(sent.value(QStringLiteral("ack")).toBool());
-        const QList<ChatMessageData> pending = QCoro::waitFor(registry.chatMessage.getAllSentMessages());
+        const QList<ChatMessageData> pending = QTASK_VALUE(registry.chatMessage.getAllSentMessages());
         QCOMPARE(pending.size(), 1);
         QCOMPARE(pending.first().id, QStringLiteral("c-1"));
         QCOMPARE(pending.first().creator, QStringLiteral("user-1"));
@@ -488,26 +508,64 @@ private slots:
         QCOMPARE(chatMessagesSent(QStringLiteral("c-1")), 1);
 
         // Acknowledged, so the same id may be sent again (a resend after a reconnection).
+        QVERIFY(acknowledgementsArrived(channel));
         channel.invoke(QStringLiteral("chat:new_message"), message);
         QVERIFY(!nextClientEvent(QStringLiteral("chat:message")).isEmpty());
     }
 
+    // The repeat arrives while the first emit waits for its acknowledgement, and
+    // its store (held by a stale creator row whose refresh never answers) ends
+    // only after that acknowledgement.
+    void aRepeatWhoseStoreEndsAfterTheFirstAcknowledgementIsNotSentAgain()
+    {
+        RepositoryManager &registry = RepositoryManager::instance();
+        QVERIFY_TASK(registry.clearAllData());
+        storeOwnUser();
+        auto users = std::make_unique<RawHttpServer>();
+        users->setSilent(true);
+        QVERIFY(users->listen());
+        Configuration::instance().loadFromText(QStringLiteral("SOCKETS_URL=%1\nAPI_URL=%2")
+                                                   .arg(m_peer->url().toString(), users->baseUrl()));
+        SocketsService channel(quickReconnection());
+        startConnected(channel);
+        QTRY_COMPARE_WITH_TIMEOUT(resendPasses(), 1, 10000);
+        QVERIFY(m_peer->withholdAcks(true));
+        const QVariantMap message = mapOf(R"({"id":"c-late","conversation":"f-1","content":"once","type":0})");
+        channel.invoke(QStringLiteral("chat:new_message"), message);
+        QVERIFY(!nextClientEvent(QStringLiteral("chat:message")).isEmpty());
+
+        QVERIFY_TASK(registry.user.createOrUpdateUser(UserCompanion::insert(
+            QStringLiteral("user-1"), QStringLiteral("Ana"), QStringLiteral("ana"), QString(), QString(),
+            SubscriptionStatus::free, Moment::fromMillisecondsSinceEpoch(QDateTime::currentMSecsSinceEpoch() - 7200000))));
+        channel.invoke(QStringLiteral("chat:new_message"), message);
+        QVERIFY(users->waitForRequest());
+        QVERIFY(m_peer->releaseAcks());
+        QVERIFY(acknowledgementsArrived(channel));
+        users.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(loggedErrorsAbout(QStringLiteral("c-late")), 1, 10000);
+
+        QVERIFY(drain(channel));
+        const int sent = chatMessagesSent(QStringLiteral("c-late"));
+        forgetChatMessages(QStringLiteral("c-late"));
+        QCOMPARE(sent, 1);
+    }
+
     void aMessageThatCannotBeStoredStillGoesOut()
     {
-        QCoro::waitFor(SecureStore().remove(QStringLiteral("userId")));
+        QVERIFY_TASK(SecureStore().remove(QStringLiteral("userId")));
         SocketsService channel(quickReconnection());
         startConnected(channel);
         channel.invoke(QStringLiteral("chat:new_message"),
                        mapOf(R"({"id":"c-2","conversation":"f-1","content":"still here","type":0})"));
         QVERIFY(!nextClientEvent(QStringLiteral("chat:message")).isEmpty());
-        QCoro::waitFor(SecureStore().write(QStringLiteral("userId"), QStringLiteral("user-1")));
+        QVERIFY_TASK(SecureStore().write(QStringLiteral("userId"), QStringLiteral("user-1")));
     }
 
     void deletingANotificationWaitsForTheAcknowledgement()
     {
         RepositoryManager &registry = RepositoryManager::instance();
-        QCoro::waitFor(registry.clearAllData());
-        QCoro::waitFor(registry.notification.insertNotification(NotificationCompanion::insert(
+        QVERIFY_TASK(registry.clearAllData());
+        QVERIFY_TASK(registry.notification.insertNotification(NotificationCompanion::insert(
             QStringLiteral("n-1"), NotificationType::matchInvitation, QStringLiteral("Invited"), QStringLiteral("/match/m"),
             false, Moment::now())));
         SocketsService channel(quickReconnection());
@@ -519,7 +577,7 @@ private slots:
         const QJsonObject sent = nextClientEvent(QStringLiteral("notification:delete"));
         QCOMPARE(sent.value(QStringLiteral("args")).toArray(), jsonArray(R"(["n-1"])"));
         QVERIFY(sent.value(QStringLiteral("ack")).toBool());
-        QTRY_COMPARE(QCoro::waitFor(registry.notification.unreadNotificationsCount()), qint64(0));
+        QTRY_COMPARE(QTASK_VALUE(registry.notification.unreadNotificationsCount()), qint64(0));
 
         channel.invoke(QStringLiteral("user:read_all_notifications"));
         channel.invoke(QStringLiteral("user:logout"));

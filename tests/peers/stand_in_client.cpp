@@ -1,6 +1,7 @@
 #include "peers/stand_in_client.h"
 
 #include "core/secure_store.h"
+#include "peers/task_wait.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -33,9 +34,15 @@ QString storeSession(DevserverProcess &service, const QString &username)
         return QStringLiteral("the stand-in refused the sign-in of ") + username;
     const SecureStore store;
     const QJsonObject user = reply.value(QStringLiteral("user")).toObject();
-    QCoro::waitFor(store.write(QStringLiteral("token"), token));
-    QCoro::waitFor(store.write(QStringLiteral("userId"), user.value(QStringLiteral("_id")).toString()));
-    QCoro::waitFor(store.write(QStringLiteral("username"), user.value(QStringLiteral("username")).toString()));
+    const QList<std::pair<QString, QString>> entries{
+        {QStringLiteral("token"), token},
+        {QStringLiteral("userId"), user.value(QStringLiteral("_id")).toString()},
+        {QStringLiteral("username"), user.value(QStringLiteral("username")).toString()}};
+    for (const auto &[key, value] : entries) {
+        const auto written = TaskWait::finish(store.write(key, value));
+        if (!written)
+            return QStringLiteral("the session's %1 could not be stored: %2").arg(key, written.failure());
+    }
     return {};
 }
 

@@ -1,3 +1,4 @@
+#include "peers/task_wait.h"
 #include "room/room_options.h"
 #include "room/web_engine_room_client.h"
 
@@ -103,7 +104,7 @@ private slots:
     {
         WebEngineRoomClient client(m_host);
         QVERIFY(client.channel());
-        const Outcome outcome = QCoro::waitFor(startPageAndMakeTrack(&client));
+        const Outcome outcome = QTASK_VALUE(startPageAndMakeTrack(&client));
 
         QCOMPARE(outcome.failure, QString());
         QCOMPARE(outcome.info.value(u"supported"_s).toBool(), true);

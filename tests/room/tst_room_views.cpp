@@ -1,5 +1,6 @@
 #include "core/preference_store.h"
 #include "i18n/locale_settings.h"
+#include "peers/task_wait.h"
 #include "room/fake_room_client.h"
 #include "room/livekit_bloc.h"
 #include "room/media_settings_bloc.h"
@@ -12,6 +13,7 @@
 #include "ui/room/participant_tile_model.h"
 #include "ui/components/toasts.h"
 #include "ui/room/sound_waveform.h"
+#include "ui/toast_texts.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoroTask>
@@ -533,16 +535,7 @@ private slots:
 private:
     FakeRoomClient *room() const { return m_factory->kept.get(); }
 
-    static QStringList toastTexts()
-    {
-        QStringList texts;
-        const Toasts &toasts = Toasts::instance();
-        for (int row = 0; row < toasts.rowCount(); ++row)
-            texts << toasts.data(toasts.index(row), Toasts::TextRole).toString();
-        return texts;
-    }
-
-    static void useLocale(AppLocale locale) { QCoro::waitFor(LocaleSettings::instance().setLocale(locale)); }
+    static void useLocale(AppLocale locale) { QTASK_VALUE(LocaleSettings::instance().setLocale(locale)); }
 
     // Under QUORVANE_SCREENS_DIR, the window as it is drawn now.
     void screenshot(const QString &name)

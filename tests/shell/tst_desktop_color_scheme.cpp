@@ -1,4 +1,5 @@
 #include "core/debug_output.h"
+#include "peers/task_wait.h"
 #include "portal_settings_peer.h"
 #include "shell/desktop_color_scheme.h"
 
@@ -66,7 +67,7 @@ private slots:
         QVERIFY(portal.publish());
 
         DesktopColorScheme scheme;
-        QCoro::waitFor(scheme.refresh());
+        QVERIFY_TASK(scheme.refresh());
         QCOMPARE(scheme.isDark(), dark);
         QCOMPARE(m_debugLines.size(), complains ? 1 : 0);
         if (complains)
@@ -90,7 +91,7 @@ private slots:
         portal.change(2u);
         QTRY_VERIFY(!scheme.isDark());
         // The portal answers a read only after the signals it sent before.
-        QCoro::waitFor(scheme.refresh());
+        QVERIFY_TASK(scheme.refresh());
         QCOMPARE(changes.count(), 2);
 
         portal.change(1u);
@@ -104,7 +105,7 @@ private slots:
         DesktopColorScheme scheme;
         QSignalSpy changes(&scheme, &DesktopColorScheme::changed);
         scheme.start();
-        QCoro::waitFor(scheme.refresh());
+        QVERIFY_TASK(scheme.refresh());
         QVERIFY(scheme.isDark());
         QVERIFY(!m_debugLines.isEmpty());
         QVERIFY2(m_debugLines.first().startsWith(QStringLiteral("DesktopColorScheme: no colour scheme")),

@@ -7,6 +7,8 @@
 #include "i18n/translation_provider.h"
 #include "live/socket_io_client.h"
 #include "live/sockets_service.h"
+#include "peers/fresh_cache.h"
+#include "peers/task_wait.h"
 #include "peers/wait_until.h"
 #include "shell/logout.h"
 #include "shell/router.h"
@@ -20,7 +22,7 @@
 #include "state/user_bloc.h"
 #include "ui/components/alerts.h"
 #include "ui/components/toasts.h"
-#include "ui/error_toast_texts.h"
+#include "ui/toast_texts.h"
 #include "ui/matches/home_bootstrap.h"
 #include "ui/matches/matches_page_controller.h"
 #include "ui/services/session_face.h"
@@ -39,7 +41,7 @@ namespace {
 int rowCount(const QString &table)
 {
     AppDatabase &database = RepositoryManager::instance().database();
-    return QCoro::waitFor(database.connection()->select(SqlStatement{u"SELECT COUNT(*) AS n FROM \"%1\""_s.arg(table), {}}))
+    return QTASK_VALUE(database.connection()->select(SqlStatement{u"SELECT COUNT(*) AS n FROM \"%1\""_s.arg(table), {}}))
         .rows()
         .first()
         .value(u"n"_s)
@@ -98,7 +100,7 @@ class TestLogout : public QObject {
             u"INSERT OR REPLACE INTO \"notification\" VALUES ('n1', 0, 't', NULL, NULL, 'p', 0, 0, 0)"_s,
         };
         for (const QString &sql : rows)
-            QCoro::waitFor(RepositoryManager::instance().database().connection()->write(SqlStatement{sql, {}}, {}));
+            QVERIFY_TASK(RepositoryManager::instance().database().connection()->write(SqlStatement{sql, {}}, {}));
     }
 
     QJsonObject chatMessage(const QString &id) const
@@ -115,7 +117,7 @@ class TestLogout : public QObject {
 
     bool startConnected()
     {
-        QCoro::waitFor(m_channel->run());
+        QTASK_VALUE(m_channel->run());
         return m_channel->socket() && waitUntil([this] { return m_channel->socket()->isConnected(); });
     }
 
@@ -132,10 +134,11 @@ private slots:
     {
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
             QSKIP("needs the private session bus of scripts/test-session.sh");
+        QVERIFY(removeCacheFile());
         DebugOutput::setSink([this](const QString &line) { m_debugLines << line; });
         QVERIFY2(m_session.start(), qPrintable(m_session.errorText()));
         Configuration::instance().loadFromText(u"API_URL=%1\nSOCKETS_URL=%1\n"_s.arg(server().baseUrl()));
-        QCoro::waitFor(RepositoryManager::instance().database().connection()->ready());
+        QVERIFY_TASK(RepositoryManager::instance().database().connection()->ready());
         m_channel = std::make_shared<SocketsService>();
         ServiceLocator::instance().registerSingleton<SocketsService>(m_channel);
         m_chats = std::make_shared<ChatsBloc>();
@@ -188,13 +191,13 @@ private slots:
         QCoro::Task<> logout = logoutApp();
         server().call("POST", u"/__test/live/emit"_s,
                       QJsonObject{{"event", "chat:message"}, {"args", QJsonArray{chatMessage(id)}}, {"socket", socket}});
-        QCoro::waitFor(std::move(logout));
+        QVERIFY_TASK(std::move(logout));
         settle();
 
         QVERIFY(!m_channel->isRunning());
         for (const QString &table : {u"chat_message"_s, u"conversation"_s, u"user"_s, u"notification"_s})
             QCOMPARE(rowCount(table), 0);
-        QVERIFY(!QCoro::waitFor(SecureStore().read(u"token"_s)).has_value());
+        QVERIFY(!QTASK_VALUE(SecureStore().read(u"token"_s)).has_value());
     }
 
     // The service answers slowly, so that the chat list and the friends are still
@@ -208,7 +211,7 @@ private slots:
         m_friendships->load(true);
         QVERIFY(waitUntil([this] { return m_chats->hasRunningHandlers() && m_friendships->hasRunningHandlers(); }));
 
-        QCoro::waitFor(logoutApp());
+        QVERIFY_TASK(logoutApp());
         settle();
 
         QVERIFY(!m_chats->hasRunningHandlers());
@@ -229,7 +232,7 @@ private slots:
         home.start();
         QVERIFY(waitUntil([this] { return m_session.requestCount(u"GET"_s, u"/user/info"_s) == 1; }));
 
-        QCoro::waitFor(logoutApp());
+        QVERIFY_TASK(logoutApp());
         QVERIFY(waitUntil([&home] { return home.progress() != HomeBootstrap::Running; }, 5000));
         settle();
 
@@ -248,7 +251,7 @@ private slots:
             QVERIFY2(rowCount(table) == 0, qPrintable(table));
         // The load asked the service for nothing after the profile.
         QCOMPARE(server().requests().size(), 1);
-        QVERIFY(!QCoro::waitFor(SecureStore().read(u"token"_s)).has_value());
+        QVERIFY(!QTASK_VALUE(SecureStore().read(u"token"_s)).has_value());
     }
 
     // The next sign-in is a session of its own: its home loads as usual.
@@ -259,7 +262,7 @@ private slots:
         QVERIFY(waitUntil([&home] { return home.progress() == HomeBootstrap::Succeeded; }, 10000));
         QVERIFY(waitUntil([this] { return m_user->loadedUser(); }));
         QVERIFY(waitUntil([this] { return !m_platformGames->state().platformsGames.isEmpty(); }, 10000));
-        QCoro::waitFor(logoutApp());
+        QVERIFY_TASK(logoutApp());
     }
 
     // The match list on screen asks for its first page again as soon as the
@@ -270,7 +273,7 @@ private slots:
         QVERIFY(waitUntil([&page] { return page.body() == MatchesPageController::Cards; }, 10000));
         QVERIFY(rowCount(u"match"_s) > 0);
 
-        QCoro::waitFor(logoutApp());
+        QVERIFY_TASK(logoutApp());
         settle();
 
         QVERIFY(!m_matches->hasRunningHandlers());
@@ -282,7 +285,7 @@ private slots:
     void aLogoutWhileTheChannelStartsLeavesItStopped()
     {
         m_channel->start();
-        QCoro::waitFor(logoutApp());
+        QVERIFY_TASK(logoutApp());
         settle();
 
         QVERIFY(!m_channel->isRunning());
@@ -296,7 +299,7 @@ private slots:
     {
         QVERIFY(startConnected());
         Toasts::instance().clear();
-        QCoro::waitFor(RepositoryManager::instance().database().connection()->write(
+        QVERIFY_TASK(RepositoryManager::instance().database().connection()->write(
             SqlStatement{u"DROP TABLE \"game\""_s, {}}, {}));
 
         SessionFace session;
@@ -309,7 +312,7 @@ private slots:
         const QString told = TranslationProvider::instance().text(u"HEADER.LOGOUT_FAILED"_s);
         QVERIFY(told != u"HEADER.LOGOUT_FAILED"_s);
         QCOMPARE(errorToastTexts(), QStringList{told});
-        QCOMPARE(QCoro::waitFor(SecureStore().read(u"token"_s)), std::optional(QString::fromLatin1(m_session.token())));
+        QCOMPARE(QTASK_VALUE(SecureStore().read(u"token"_s)), std::optional(QString::fromLatin1(m_session.token())));
         QCOMPARE(rowCount(u"user"_s), 1);
 
         QVERIFY(waitUntil([this] { return m_channel->socket() && m_channel->socket()->isConnected(); }, 10000));

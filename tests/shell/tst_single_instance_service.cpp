@@ -1,4 +1,5 @@
 #include "core/logger.h"
+#include "peers/task_wait.h"
 #include "shell/single_instance_service.h"
 
 #include <QCoroTask>
@@ -175,7 +176,7 @@ private slots:
         SingleInstanceService first(guardDirectory());
         QSignalSpy knocks(&first, &SingleInstanceService::knocked);
         QSignalSpy routes(&first, &SingleInstanceService::routeRequested);
-        QVERIFY(QCoro::waitFor(first.ensureSingleInstance(log)));
+        QVERIFY(QTASK_VALUE(first.ensureSingleInstance(log)));
         QLocalSocket socket;
         socket.connectToServer(first.serverPath());
         QVERIFY(socket.waitForConnected());
@@ -283,13 +284,13 @@ private slots:
         Logger firstLog;
         SingleInstanceService first(guardDirectory());
         QSignalSpy knocks(&first, &SingleInstanceService::knocked);
-        QVERIFY(QCoro::waitFor(first.ensureSingleInstance(firstLog)));
+        QVERIFY(QTASK_VALUE(first.ensureSingleInstance(firstLog)));
         QCOMPARE(messagesAt(firstLog, LogLevel::debug),
                  QStringList({"SingleInstanceService: Primary instance registered."}));
 
         Logger laterLog;
         SingleInstanceService later(guardDirectory());
-        QVERIFY(!QCoro::waitFor(later.ensureSingleInstance(laterLog)));
+        QVERIFY(!QTASK_VALUE(later.ensureSingleInstance(laterLog)));
         QCOMPARE(messagesAt(laterLog, LogLevel::debug),
                  QStringList({"SingleInstanceService: Another instance is already running. Exiting."}));
 
@@ -305,7 +306,7 @@ private slots:
         QVERIFY(QDir().mkpath(guardDirectory() + QStringLiteral("/instance.socket/inside")));
         Logger firstLog;
         SingleInstanceService first(guardDirectory());
-        QVERIFY(QCoro::waitFor(first.ensureSingleInstance(firstLog)));
+        QVERIFY(QTASK_VALUE(first.ensureSingleInstance(firstLog)));
         const QStringList errors = messagesAt(firstLog, LogLevel::error);
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().startsWith(QStringLiteral("SingleInstanceService: Error binding IPC socket: ")) &&
@@ -315,7 +316,7 @@ private slots:
         // The lock still makes a later instance give way; its knock finds no one.
         Logger laterLog;
         SingleInstanceService later(guardDirectory());
-        QVERIFY(!QCoro::waitFor(later.ensureSingleInstance(laterLog)));
+        QVERIFY(!QTASK_VALUE(later.ensureSingleInstance(laterLog)));
     }
 
     void aLinkInPlaceOfTheFolderIsNotFollowed()
@@ -324,7 +325,7 @@ private slots:
         QVERIFY(QFile::link(elsewhere.path(), guardDirectory()));
         Logger log;
         SingleInstanceService guard(guardDirectory());
-        QVERIFY(QCoro::waitFor(guard.ensureSingleInstance(log)));
+        QVERIFY(QTASK_VALUE(guard.ensureSingleInstance(log)));
         const QStringList errors = messagesAt(log, LogLevel::error);
         QCOMPARE(errors.size(), 1);
         QVERIFY(errors.first().startsWith(QStringLiteral("SingleInstanceService: Error binding IPC socket: ")));

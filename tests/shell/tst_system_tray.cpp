@@ -1,6 +1,7 @@
 #include "core/debug_output.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "peers/task_wait.h"
 #include "shell/desktop_color_scheme.h"
 #include "shell/system_tray.h"
 
@@ -88,7 +89,7 @@ private slots:
         QCOMPARE(actions[0]->text(), QStringLiteral("Show App"));
         QCOMPARE(actions[2]->text(), QStringLiteral("Exit"));
 
-        QCoro::waitFor(subject.settings.setLocale(locale));
+        QVERIFY_TASK(subject.settings.setLocale(locale));
         QCOMPARE(actions[0]->text(), show);
         QCOMPARE(actions[2]->text(), exit);
         QVERIFY(m_debugLines.isEmpty());
@@ -144,7 +145,7 @@ private slots:
                      m_debugLines.first().contains(QStringLiteral("quorvane-tray-dark.svg")),
                  qPrintable(m_debugLines.first()));
 
-        QCoro::waitFor(subject.settings.setLocale(AppLocale::es));
+        QVERIFY_TASK(subject.settings.setLocale(AppLocale::es));
         QCOMPARE(entry(subject.tray, QStringLiteral("show_app"))->text(), QStringLiteral("Show App"));
     }
 };

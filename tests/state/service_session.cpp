@@ -2,6 +2,7 @@
 
 #include "core/configuration.h"
 #include "core/secure_store.h"
+#include "peers/task_wait.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -25,8 +26,8 @@ QJsonObject ServiceSession::signIn(const QString &username)
     m_token = reply.value(QStringLiteral("token")).toString().toUtf8();
     const QJsonObject user = reply.value(QStringLiteral("user")).toObject();
     const SecureStore store;
-    QCoro::waitFor(store.write(QStringLiteral("token"), QString::fromUtf8(m_token)));
-    QCoro::waitFor(store.write(QStringLiteral("userId"), user.value(QStringLiteral("_id")).toString()));
+    QTASK_VALUE(store.write(QStringLiteral("token"), QString::fromUtf8(m_token)));
+    QTASK_VALUE(store.write(QStringLiteral("userId"), user.value(QStringLiteral("_id")).toString()));
     return user;
 }
 

@@ -1,5 +1,6 @@
 #include "core/secure_store.h"
 #include "i18n/translation_provider.h"
+#include "peers/task_wait.h"
 #include "shell/locator_registration.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"
@@ -30,7 +31,7 @@ Router &router() { return locator().get<Router>(); }
 
 QString serverText(const QString &code) { return TranslationProvider::instance().text(u"ERRORS.SERVER."_s + code); }
 
-std::optional<QString> stored(const QString &key) { return QCoro::waitFor(SecureStore().read(key)); }
+std::optional<QString> stored(const QString &key) { return QTASK_VALUE(SecureStore().read(key)); }
 
 // Where step one asks about the values verifyFreeValues() sends.
 const QString freeValuesPath = u"/user/user-exists/nuevo/nuevo%40quorvane.test"_s;
@@ -85,7 +86,7 @@ private slots:
     void init()
     {
         m_session.reset();
-        QCoro::waitFor(SecureStore().deleteAll());
+        QVERIFY_TASK(SecureStore().deleteAll());
         Alerts::instance().close();
         Toasts::instance().clear();
     }

@@ -1,5 +1,7 @@
 #include "cache/app_database.h"
 #include "cache/repository_manager.h"
+#include "peers/fresh_cache.h"
+#include "peers/task_wait.h"
 #include "peers/wait_until.h"
 #include "ui/shell/cache_table_counts.h"
 
@@ -12,7 +14,7 @@ namespace {
 
 void execute(const QString &sql)
 {
-    QCoro::waitFor(RepositoryManager::instance().database().connection()->write(SqlStatement{sql, {}}, {}));
+    QVERIFY_TASK(RepositoryManager::instance().database().connection()->write(SqlStatement{sql, {}}, {}));
 }
 
 QStringList tableNames()
@@ -48,7 +50,8 @@ private slots:
     {
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
             QSKIP("needs the private session bus of scripts/test-session.sh");
-        QCoro::waitFor(RepositoryManager::instance().database().connection()->ready());
+        QVERIFY(removeCacheFile());
+        QVERIFY_TASK(RepositoryManager::instance().database().connection()->ready());
         for (const QString &table : tableNames())
             execute(u"DELETE FROM \"%1\""_s.arg(table));
     }

@@ -1,5 +1,6 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "peers/task_wait.h"
 #include "state/chat_message_list_model.h"
 #include "ui/chat/chat_date_texts.h"
 #include "ui/chat/chat_history_rows.h"
@@ -263,7 +264,7 @@ private slots:
     {
         QFETCH(int, language);
         QFETCH(QString, list);
-        QCOMPARE(QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale(language))), AppLocale(language));
+        QCOMPARE(QTASK_VALUE(LocaleSettings::instance().setLocale(AppLocale(language))), AppLocale(language));
         const QDateTime moment(QDate::currentDate(), QTime(17, 8));
         QCOMPARE(ChatDateTexts::listTimeOf(moment.toMSecsSinceEpoch()).replace(QChar(0x202F), ' '), list);
         QCOMPARE(ChatDateTexts::listTimeOf(moment.toUTC().toString(Qt::ISODateWithMs)).replace(QChar(0x202F), ' '),

@@ -5,6 +5,7 @@
 #include "core/failures.h"
 #include "i18n/translation_provider.h"
 #include "live/live_event_bus.h"
+#include "peers/task_wait.h"
 #include "peers/wait_until.h"
 #include "state/chat_message_list_model.h"
 #include "state/matches_bloc.h"
@@ -286,7 +287,7 @@ private slots:
     {
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
             QSKIP("needs the private session bus of scripts/test-session.sh");
-        QCoro::waitFor(cacheOneMatch());
+        QVERIFY_TASK(cacheOneMatch());
         MatchesBloc matches;
         MessageBloc messages;
         UserBloc user;

@@ -1,4 +1,5 @@
 #include "fake_native_installer_channel.h"
+#include "peers/task_wait.h"
 #include "signed_feed.h"
 #include "updater/controller/desktop_updater_controller.h"
 #include "updater/core/update_dialog_texts.h"
@@ -85,7 +86,7 @@ void TestUpdateDialog::init() {
 }
 
 void TestUpdateDialog::cleanup() {
-    QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en));
+    QVERIFY_TASK(LocaleSettings::instance().setLocale(AppLocale::en));
     UpdaterSlot::instance().setController(nullptr);
     m_engine.reset();
     m_window = nullptr;
@@ -319,7 +320,7 @@ void TestUpdateDialog::tellsACopyThatCannotInstallItsWayOut() {
     QFETCH(QString, reason);
     QFETCH(QString, content);
     QFETCH(QStringList, actions);
-    QCoro::waitFor(LocaleSettings::instance().setLocale(language == QLatin1String("es") ? AppLocale::es : AppLocale::en));
+    QVERIFY_TASK(LocaleSettings::instance().setLocale(language == QLatin1String("es") ? AppLocale::es : AppLocale::en));
     m_channel->handle(QStringLiteral("getInstallCapability"), [reason](const QVariant &) {
         return QVariantMap{{QStringLiteral("canInstall"), false},
                            {QStringLiteral("reason"), reason},
@@ -352,7 +353,7 @@ void TestUpdateDialog::tellsARollbackOnceBeforeTheOffer() {
     QFETCH(QString, language);
     QFETCH(QString, title);
     QFETCH(QString, content);
-    QCoro::waitFor(LocaleSettings::instance().setLocale(language == QLatin1String("es") ? AppLocale::es : AppLocale::en));
+    QVERIFY_TASK(LocaleSettings::instance().setLocale(language == QLatin1String("es") ? AppLocale::es : AppLocale::en));
     JsonFileUpdateRecoveryStore store(m_temp->path() + QStringLiteral("/marker.json"));
     runTask(store.writePendingInstall(UpdateInstallRecoveryMarker::pendingV3(
         QStringLiteral("1.5.0"), m_now, std::nullopt, QStringLiteral("com.quorvane.app"), QString(64, QLatin1Char('a')),
@@ -472,7 +473,7 @@ void TestUpdateDialog::runsTheDialogsInAWindow_data() {
 void TestUpdateDialog::runsTheDialogsInAWindow() {
     QFETCH(bool, spanish);
     QFETCH(QSize, size);
-    QCoro::waitFor(LocaleSettings::instance().setLocale(spanish ? AppLocale::es : AppLocale::en));
+    QVERIFY_TASK(LocaleSettings::instance().setLocale(spanish ? AppLocale::es : AppLocale::en));
     m_step = 0;
     m_variant = QStringLiteral("%1x%2-%3").arg(size.width()).arg(size.height()).arg(TranslationProvider::instance().languageCode());
     auto controller = makeController({}, translatedUpdateTexts());

@@ -20,6 +20,8 @@
 //   up                                listen again on the same port
 //   withhold_acks {on}                with on true, leave the acknowledgements clients
 //                                    ask for unanswered (for every client, until off)
+//   release_acks                      answer the acknowledgements withheld so far, then
+//                                    stop withholding; reported as acks {withheld: false}
 const http = require('node:http');
 const readline = require('node:readline');
 const { Server } = require('socket.io');
@@ -43,6 +45,7 @@ function report(event, fields = {}) {
 let port = 0;
 let io = null;
 let withholdAcks = false;
+let withheldAcks = [];
 const sockets = new Map();
 
 function refuseMarkedTokens(socket, next) {
@@ -67,7 +70,8 @@ function onConnection(socket) {
   socket.onAny((name, ...args) => {
     const ack = typeof args[args.length - 1] === 'function' ? args.pop() : null;
     report('client_event', { sid: socket.id, name, args, ack: ack !== null });
-    if (ack && !withholdAcks) ack(...args);
+    if (ack && withholdAcks) withheldAcks.push(() => ack(...args));
+    else if (ack) ack(...args);
   });
   socket.on('disconnect', (reason) => {
     sockets.delete(socket.id);
@@ -118,6 +122,13 @@ function emitTo(socket, command) {
 function run(command) {
   if (command.cmd === 'down') return down();
   if (command.cmd === 'up') return up();
+  if (command.cmd === 'release_acks') {
+    withholdAcks = false;
+    const held = withheldAcks;
+    withheldAcks = [];
+    held.forEach((answer) => answer());
+    return report('acks', { withheld: false });
+  }
   if (command.cmd === 'withhold_acks') {
     withholdAcks = command.on === true;
     return report('acks', { withheld: withholdAcks });

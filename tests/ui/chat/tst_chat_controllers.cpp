@@ -1,5 +1,6 @@
 #include "core/failures.h"
 #include "i18n/locale_settings.h"
+#include "peers/task_wait.h"
 #include "ui/chat/chat_list_controller.h"
 #include "ui/chat/friends_grid_controller.h"
 #include "ui/chat/notification_actions.h"
@@ -31,7 +32,7 @@ class TestChatControllers : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en)); }
+    void initTestCase() { QTASK_VALUE(LocaleSettings::instance().setLocale(AppLocale::en)); }
 
     // Each list's holder status and whether it holds no row, and what the screen draws for them.
     void theChatListShowsItsState_data()

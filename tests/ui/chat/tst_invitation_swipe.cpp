@@ -4,12 +4,13 @@
 #include "i18n/translation_provider.h"
 #include "live/socket_io_client.h"
 #include "live/sockets_service.h"
+#include "peers/task_wait.h"
 #include "peers/wait_until.h"
 #include "shell/service_locator.h"
 #include "state/service_session.h"
 #include "ui/chat/invitation_swipe_controller.h"
 #include "ui/components/toasts.h"
-#include "ui/error_toast_texts.h"
+#include "ui/toast_texts.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -22,7 +23,7 @@ namespace {
 qint64 cachedNotifications(const QString &id)
 {
     AppDatabase &database = RepositoryManager::instance().database();
-    return QCoro::waitFor(database.connection()->select(
+    return QTASK_VALUE(database.connection()->select(
                               SqlStatement{u"SELECT COUNT(*) AS n FROM \"notification\" WHERE \"id\" = ?"_s, {id}}))
         .rows()
         .first()
@@ -69,7 +70,7 @@ class TestInvitationSwipe : public QObject {
 
     void cache(const QString &id)
     {
-        QCoro::waitFor(RepositoryManager::instance().notification.insertNotification(NotificationCompanion::insert(
+        QVERIFY_TASK(RepositoryManager::instance().notification.insertNotification(NotificationCompanion::insert(
             id, NotificationType::matchInvitation, u"Friday night"_s, u"/match/m"_s, false, Moment::now())));
     }
 
@@ -80,11 +81,11 @@ private slots:
             QSKIP("needs the private session bus of scripts/test-session.sh");
         QVERIFY2(m_session.start(), qPrintable(m_session.errorText()));
         Configuration::instance().loadFromText(u"API_URL=%1\nSOCKETS_URL=%1\n"_s.arg(server().baseUrl()));
-        QCoro::waitFor(RepositoryManager::instance().database().connection()->ready());
+        QVERIFY_TASK(RepositoryManager::instance().database().connection()->ready());
         m_ana = m_session.signIn(u"ana"_s).value("_id").toString();
         m_channel = std::make_shared<SocketsService>();
         ServiceLocator::instance().registerSingleton<SocketsService>(m_channel);
-        QCoro::waitFor(m_channel->run());
+        QVERIFY_TASK(m_channel->run());
         QVERIFY(m_channel->socket() && waitUntil([this] { return m_channel->socket()->isConnected(); }, 10000));
     }
 

@@ -1,6 +1,7 @@
 #include "core/debug_output.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "peers/task_wait.h"
 #include "shell/locator_registration.h"
 #include "ui/components/toasts.h"
 
@@ -142,7 +143,7 @@ private slots:
         QVERIFY(m_trees.isValid());
         QQuickStyle::setStyle(u"Material"_s);
         servicesLocatorInit();
-        QCoro::waitFor(LocaleSettings::instance().setLocale(AppLocale::en));
+        QVERIFY_TASK(LocaleSettings::instance().setLocale(AppLocale::en));
         DebugOutput::setSink([this](const QString &line) { m_debug.append(line); });
     }
 

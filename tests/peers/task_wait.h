@@ -1,0 +1,103 @@
+#pragma once
+
+#include "core/logger.h"
+
+#include <QCoroTask>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+#include <QtTest>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <variant>
+
+// Waits for a task with a bound, running the event loop meanwhile. A task
+// that throws, or one that has not ended in time, gives an outcome without a
+// value that says why, so that a test fails at once with that reason instead
+// of waiting for ever (QCoro::waitFor never returns from a task that threw).
+namespace TaskWait {
+
+using namespace std::chrono_literals;
+
+inline constexpr std::chrono::milliseconds defaultLimit = 60s;
+
+// A task without a value holds this placeholder once it has ended well.
+template <typename T> using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+
+template <typename T> class Outcome {
+public:
+    explicit operator bool() const { return value.has_value(); }
+    T &operator*() { return *value; }
+    const T &operator*() const { return *value; }
+    T *operator->() { return &*value; }
+    const T *operator->() const { return &*value; }
+    // Why there is no value: the task's error or the time-out.
+    const QString &failure() const { return reason; }
+
+    std::optional<T> value;
+    QString reason;
+    bool ended = false;
+};
+
+// The settling coroutine and the waiting caller share the outcome: a task that
+// outlives its wait writes into it after the caller has gone.
+template <typename T>
+QCoro::Task<> settle(QCoro::Task<T> task, std::shared_ptr<Outcome<Stored<T>>> outcome, QPointer<QEventLoop> loop)
+{
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await task;
+            outcome->value = std::monostate();
+        } else {
+            outcome->value = co_await task;
+        }
+    } catch (...) {
+        outcome->reason = QStringLiteral("the task failed: ") + describeError(std::current_exception());
+    }
+    outcome->ended = true;
+    if (loop)
+        loop->quit();
+}
+
+template <typename T>
+Outcome<Stored<T>> finish(QCoro::Task<T> task, std::chrono::milliseconds limit = defaultLimit)
+{
+    auto outcome = std::make_shared<Outcome<Stored<T>>>();
+    QEventLoop loop;
+    settle<T>(std::move(task), outcome, &loop);
+    if (!outcome->ended) {
+        QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (!outcome->ended)
+        outcome->reason = QStringLiteral("the task did not end within %1 ms").arg(limit.count());
+    return std::move(*outcome);
+}
+
+// The value, for code that cannot return at a failed check (helpers that
+// hand a value on, conditions polled by QTRY_*). Without a value the current
+// test fails with the reason, and a default value comes back.
+template <typename T> Stored<T> valueOrFail(QCoro::Task<T> task, const char *file, int line)
+{
+    Outcome<Stored<T>> outcome = finish(std::move(task));
+    if (!outcome) {
+        QTest::qFail(qPrintable(outcome.failure()), file, line);
+        return Stored<T>();
+    }
+    return std::move(*outcome);
+}
+
+} // namespace TaskWait
+
+// Runs the task to its end within the bound; its error or the time-out fails
+// the test with that reason.
+#define QVERIFY_TASK(task)                                                                                             \
+    do {                                                                                                               \
+        const auto taskOutcome_ = TaskWait::finish(task);                                                              \
+        QVERIFY2(bool(taskOutcome_), qPrintable(taskOutcome_.failure()));                                              \
+    } while (false)
+
+#define QTASK_VALUE(task) TaskWait::valueOrFail(task, __FILE__, __LINE__)
