@@ -128,10 +128,18 @@ void RecordListModel::placeRows(const QList<Row> &rows)
     for (int target = 0; target < rows.size(); ++target) {
         const QString wanted = keyText(wantedKeys.at(target));
         if (!present.contains(wanted)) {
-            beginInsertRows({}, target, target);
-            m_rows.insert(target, rows.at(target));
-            current.insert(target, wanted);
+            // A run of new neighbours (a page) goes in as one insertion, so a view
+            // lays itself out once for it.
+            int last = target;
+            while (last + 1 < rows.size() && !present.contains(keyText(wantedKeys.at(last + 1))))
+                ++last;
+            beginInsertRows({}, target, last);
+            for (int row = target; row <= last; ++row) {
+                m_rows.insert(row, rows.at(row));
+                current.insert(row, keyText(wantedKeys.at(row)));
+            }
             endInsertRows();
+            target = last;
             continue;
         }
         const int found = static_cast<int>(current.indexOf(wanted, target));
