@@ -370,12 +370,18 @@ LiveList<ChatMessageWithUser> *ChatMessageRepository::watchMessagesInRoom(QStrin
         .orderBy(messages.rowId(), SelectQuery::Order::descending)
         .limit(limit);
     list->follow(m_database->watch(query), [messages, users](const QueryResult &result) {
-        const QList<ChatMessageData> messageRows = messages.mapRows(result);
-        const QList<UserData> userRows = users.mapRows(result);
+        // A conversation has two authors: each one's row is read once.
+        const QString userIdKey = prefixedKey(users.aliasedName(), QStringLiteral("id"));
+        QHash<QString, UserData> authors;
         QList<ChatMessageWithUser> pairs;
-        pairs.reserve(messageRows.size());
-        for (qsizetype i = 0; i < messageRows.size(); ++i)
-            pairs.append(ChatMessageWithUser{messageRows.at(i), userRows.at(i)});
+        pairs.reserve(result.size());
+        for (const SqlRow &row : result.rows()) {
+            const QString userId = row.value(userIdKey).toString();
+            auto author = authors.constFind(userId);
+            if (author == authors.cend())
+                author = authors.insert(userId, users.map(row, users.aliasedName()));
+            pairs.append(ChatMessageWithUser{messages.map(row, messages.aliasedName()), *author});
+        }
         return pairs;
     });
     return list;

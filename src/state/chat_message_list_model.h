@@ -3,6 +3,8 @@
 #include "cache/records/chat_message_with_user.h"
 #include "state/record_list_model.h"
 
+#include <QHash>
+
 // One row per message with its author.
 class ChatMessageListModel : public RecordListModel {
     Q_OBJECT
@@ -29,5 +31,16 @@ public:
 
     explicit ChatMessageListModel(QObject *parent = nullptr);
 
+    // A message equal to the one shown under its id keeps its row as it is, so a
+    // page costs the building of its own rows only.
     void setMessages(const QList<ChatMessageWithUser> &messages);
+
+private:
+    static Row rowOf(const ChatMessageWithUser &item);
+
+    struct Shown {
+        ChatMessageWithUser item;
+        Row row;
+    };
+    QHash<QString, Shown> m_shown;
 };

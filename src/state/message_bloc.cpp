@@ -21,8 +21,13 @@ MessageBloc::MessageBloc(RepositoryManager &repositories, QObject *parent)
     on(&MessageBloc::watchRoomMessages, EventTransformer::restartable);
     on(&MessageBloc::updateUnreadCount);
     on(&MessageBloc::restoreState);
-    connect(this, &StateHolderBase::stateChanged, this,
-            [this] { m_model->setMessages(state().roomMessages.items()); });
+    // A state that keeps the list (a status or a limit) leaves the rows alone.
+    connect(this, &StateHolderBase::stateChanged, this, [this] {
+        if (state().roomMessages == m_shownMessages)
+            return;
+        m_shownMessages = state().roomMessages;
+        m_model->setMessages(m_shownMessages.items());
+    });
 }
 
 void MessageBloc::watch(const QString &room, qint64 limit)

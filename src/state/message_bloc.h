@@ -53,6 +53,8 @@ private:
     ChatMessageRepository *m_messages;
     ConversationRepository *m_conversations;
     ChatMessageListModel *m_model;
+    // The list the model shows.
+    SharedRecords<ChatMessageWithUser> m_shownMessages;
     // Counts the resets: a follow started before the last one no longer fills the list,
     // so the next room starts from its own messages.
     std::shared_ptr<quint64> m_resets = std::make_shared<quint64>(0);

@@ -4,19 +4,6 @@
 #include <QSet>
 #include <QStringList>
 
-namespace {
-
-using Key = QPair<QVariant, int>;
-
-// QVariant has no qHash; keys are compared by their text form and type, which is exact
-// for the ids (integers and texts) that the models key by.
-QString keyText(const Key &key)
-{
-    return QString::number(key.first.typeId()) + u':' + key.first.toString() + u'#' + QString::number(key.second);
-}
-
-} // namespace
-
 RecordListModel::RecordListModel(QList<QByteArray> roleNames, QObject *parent)
     : QAbstractListModel(parent)
     , m_roleNames(std::move(roleNames))
@@ -64,77 +51,77 @@ void RecordListModel::fetchMore(const QModelIndex &parent)
         m_loadNextPage();
 }
 
-QList<QPair<QVariant, int>> RecordListModel::keysOf(const QList<Row> &rows)
+QStringList RecordListModel::keyTextsOf(const QList<Row> &rows)
 {
-    QList<Key> keys;
-    keys.reserve(rows.size());
+    QStringList texts;
+    texts.reserve(rows.size());
     QHash<QString, int> seen;
     for (const Row &row : rows) {
         const QVariant key = row.value(0);
         const QString text = QString::number(key.typeId()) + u':' + key.toString();
-        keys.append({key, seen[text]++});
+        texts.append(text + u'#' + QString::number(seen[text]++));
     }
-    return keys;
+    return texts;
 }
 
 void RecordListModel::setRows(QList<Row> rows)
 {
     const qsizetype before = m_rows.size();
-    removeRowsNotIn(rows);
-    placeRows(rows);
+    // The key texts of both lists are made once; `current` follows m_rows through
+    // every removal, insertion and move.
+    const QStringList wanted = keyTextsOf(rows);
+    QStringList current = keyTextsOf(m_rows);
+    removeRowsNotIn(QSet<QString>(wanted.cbegin(), wanted.cend()), current);
+    placeRows(rows, wanted, current);
     if (m_rows.size() != before) {
         emit countChanged();
     }
 }
 
-void RecordListModel::removeRowsNotIn(const QList<Row> &rows)
+void RecordListModel::removeRowsNotIn(const QSet<QString> &wanted, QStringList &current)
 {
-    QSet<QString> wanted;
-    for (const Key &key : keysOf(rows)) {
-        wanted.insert(keyText(key));
-    }
-    const QList<Key> current = keysOf(m_rows);
     // From the end, so the indexes of the rows still to look at stay valid; a run of
     // neighbouring rows goes in one removal.
     int row = static_cast<int>(current.size()) - 1;
     while (row >= 0) {
-        if (wanted.contains(keyText(current.at(row)))) {
+        if (wanted.contains(current.at(row))) {
             --row;
             continue;
         }
         const int last = row;
-        while (row >= 0 && !wanted.contains(keyText(current.at(row)))) {
+        while (row >= 0 && !wanted.contains(current.at(row))) {
             --row;
         }
         beginRemoveRows({}, row + 1, last);
         m_rows.remove(row + 1, last - row);
+        current.remove(row + 1, last - row);
         endRemoveRows();
     }
 }
 
-void RecordListModel::placeRows(const QList<Row> &rows)
+void RecordListModel::placeRows(const QList<Row> &rows, const QStringList &wanted, QStringList &current)
 {
     // Every row left in m_rows has its key in `rows`; walk the wanted order and bring
-    // each row to its place by a move, or insert it when it is new. The key texts of
-    // m_rows are kept beside it so that a page appended or a row added at the top
-    // costs one pass.
-    QStringList current;
-    current.reserve(m_rows.size());
-    for (const Key &key : keysOf(m_rows)) {
-        current.append(keyText(key));
-    }
+    // each row to its place by a move, or insert it when it is new, so that a page
+    // appended or a row added at the top costs one pass.
     const QSet<QString> present(current.cbegin(), current.cend());
-    const QList<Key> wantedKeys = keysOf(rows);
     for (int target = 0; target < rows.size(); ++target) {
-        const QString wanted = keyText(wantedKeys.at(target));
-        if (!present.contains(wanted)) {
-            beginInsertRows({}, target, target);
-            m_rows.insert(target, rows.at(target));
-            current.insert(target, wanted);
+        if (!present.contains(wanted.at(target))) {
+            // A run of new neighbours (a page) goes in as one insertion, so a view
+            // lays itself out once for it.
+            int last = target;
+            while (last + 1 < rows.size() && !present.contains(wanted.at(last + 1)))
+                ++last;
+            beginInsertRows({}, target, last);
+            for (int row = target; row <= last; ++row) {
+                m_rows.insert(row, rows.at(row));
+                current.insert(row, wanted.at(row));
+            }
             endInsertRows();
+            target = last;
             continue;
         }
-        const int found = static_cast<int>(current.indexOf(wanted, target));
+        const int found = static_cast<int>(current.indexOf(wanted.at(target), target));
         if (found != target) {
             beginMoveRows({}, found, found, {}, target);
             m_rows.move(found, target);

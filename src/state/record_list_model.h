@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -43,10 +45,12 @@ signals:
     void countChanged();
 
 private:
-    void removeRowsNotIn(const QList<Row> &rows);
-    void placeRows(const QList<Row> &rows);
-    // The key of a row together with how many earlier rows of the list share it.
-    static QList<QPair<QVariant, int>> keysOf(const QList<Row> &rows);
+    void removeRowsNotIn(const QSet<QString> &wanted, QStringList &current);
+    void placeRows(const QList<Row> &rows, const QStringList &wanted, QStringList &current);
+    // Each row's key as text, with its type and how many earlier rows of the list
+    // share it. QVariant has no qHash; the text form is exact for the ids (integers
+    // and texts) that the models key by.
+    static QStringList keyTextsOf(const QList<Row> &rows);
 
     QList<QByteArray> m_roleNames;
     QList<Row> m_rows;

@@ -112,8 +112,10 @@ private slots:
         QCOMPARE(resets.count(), 0);
         QCOMPARE(changed.count(), 0);
         QCOMPARE(count.count(), 1);
-        QCOMPARE(inserted.count(), 2);
+        // The page's rows arrive in one insertion.
+        QCOMPARE(inserted.count(), 1);
         QCOMPARE(inserted.first().at(1).toInt(), 3);
+        QCOMPARE(inserted.first().at(2).toInt(), 4);
         QVERIFY(first.isValid());
         QCOMPARE(first.row(), 0);
         QCOMPARE(last.row(), 2);
@@ -218,6 +220,49 @@ private slots:
             user.id = id(n);
             return user;
         });
+    }
+
+    // A message shown before keeps its row only while its record stays the same:
+    // every change of the message or its author reaches the row.
+    void aShownMessageFollowsItsRecord_data()
+    {
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("content") << int(ChatMessageListModel::ContentRole) << "content";
+        QTest::newRow("status") << int(ChatMessageListModel::StatusRole) << "status";
+        QTest::newRow("author's name") << int(ChatMessageListModel::AuthorRole) << "name";
+        QTest::newRow("nothing") << -1 << "";
+    }
+
+    void aShownMessageFollowsItsRecord()
+    {
+        QFETCH(int, role);
+        QFETCH(QString, field);
+        ChatMessageListModel model;
+        ChatMessageWithUser item;
+        item.message.id = QStringLiteral("m1");
+        item.message.content = QStringLiteral("hello");
+        item.user.id = QStringLiteral("bruno");
+        item.user.name = QStringLiteral("Bruno");
+        ChatMessageWithUser older = item;
+        older.message.id = QStringLiteral("m0");
+        model.setMessages({item, older});
+        const QVariant before = model.index(0).data(role);
+        if (field == u"content")
+            item.message.content = QStringLiteral("hello again");
+        else if (field == u"status")
+            item.message.status = ChatMessageStatus::read;
+        else if (field == u"name")
+            item.user.name = QStringLiteral("Bruno B.");
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+        model.setMessages({item, older});
+
+        QCOMPARE(changed.count(), role < 0 ? 0 : 1);
+        if (role >= 0) {
+            QCOMPARE(changed.first().at(0).toModelIndex().row(), 0);
+            QVERIFY(model.index(0).data(role) != before);
+        }
     }
 
     void chatMessagesCarryThePendingMark()

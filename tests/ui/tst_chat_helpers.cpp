@@ -512,6 +512,35 @@ private slots:
         QCOMPARE(flag(4, ChatHistoryRows::FirstOfRunRole), false);
         QCOMPARE(rows.data(rows.index(0, 0), ChatHistoryRows::StatusCodeRole).toInt(), 0);
     }
+
+    // A new message at the bottom and an older page at the top in one list: the
+    // neighbours are announced once, not once per insertion.
+    void historyRowsAnnounceTogetherChangesOnce()
+    {
+        ChatMessageListModel messages;
+        ChatHistoryRows rows;
+        rows.setOtherUserId(QStringLiteral("bruno"));
+        rows.setSourceModel(&messages);
+        messages.setMessages({messageBy("m3", "ana", local(2026, 12, 14, 10, 3)),
+                              messageBy("m2", "bruno", local(2026, 12, 14, 10, 2))});
+        QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+        QTRY_COMPARE(changed.count(), 1);
+        changed.clear();
+
+        messages.setMessages({messageBy("m4", "bruno", local(2026, 12, 14, 10, 4)),
+                              messageBy("m3", "ana", local(2026, 12, 14, 10, 3)),
+                              messageBy("m2", "bruno", local(2026, 12, 14, 10, 2)),
+                              messageBy("m1", "bruno", local(2026, 12, 14, 10, 1)),
+                              messageBy("m0", "ana", local(2026, 12, 14, 10, 0))});
+
+        QTRY_VERIFY(!changed.isEmpty());
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 0);
+        QCOMPARE(changed.first().at(1).toModelIndex().row(), 4);
+        QCOMPARE(rows.data(rows.index(0, 0), ChatHistoryRows::LastOfRunRole).toBool(), true);
+        QCOMPARE(rows.data(rows.index(1, 0), ChatHistoryRows::LastOfRunRole).toBool(), true);
+        QCOMPARE(rows.data(rows.index(4, 0), ChatHistoryRows::FirstOfRunRole).toBool(), true);
+    }
 };
 
 QTEST_MAIN(TestChatHelpers)

@@ -18,23 +18,13 @@ Column {
     property bool expanded: false
     readonly property int collapsedLines: 6
     // Rich text reports no line count: lines are measured against one line's height.
+    // The body lays out the whole text whatever height it shows.
     readonly property real lineHeight: Math.max(1, oneLine.contentHeight)
-    readonly property int lineCount: Math.round(measure.contentHeight / root.lineHeight)
+    readonly property int lineCount: Math.round(body.contentHeight / root.lineHeight)
     readonly property bool expandable: root.lineCount > root.collapsedLines
     readonly property string richText: ChatMessageText.richText(root.plain, root.mentions)
 
     spacing: 2
-
-    Text {
-        id: measure
-
-        visible: false
-        width: body.width
-        text: root.richText
-        textFormat: Text.RichText
-        wrapMode: Text.Wrap
-        font: body.font
-    }
 
     Text {
         id: oneLine

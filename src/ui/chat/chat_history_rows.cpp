@@ -13,9 +13,13 @@ ChatHistoryRows::ChatHistoryRows(QObject *parent)
         emit countChanged();
     });
     // Queued: views that connected after this model must first take in the new rows,
-    // or the neighbour roles would land on the rows' old places.
+    // or the neighbour roles would land on the rows' old places. Changes that come
+    // together share one announcement.
     const auto rowsChanged = [this] {
         emit countChanged();
+        if (m_announcing)
+            return;
+        m_announcing = true;
         QMetaObject::invokeMethod(this, &ChatHistoryRows::announceNeighbourRoles, Qt::QueuedConnection);
     };
     connect(this, &QAbstractItemModel::rowsInserted, this, rowsChanged);
@@ -87,6 +91,7 @@ QHash<int, QByteArray> ChatHistoryRows::roleNames() const
 
 void ChatHistoryRows::announceNeighbourRoles()
 {
+    m_announcing = false;
     if (rowCount() == 0)
         return;
     emit dataChanged(index(0, 0), index(rowCount() - 1, 0),

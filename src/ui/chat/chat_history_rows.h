@@ -61,4 +61,5 @@ private:
     int m_statusRole = -1;
     QString m_otherUserId;
     QString m_ownUserId;
+    bool m_announcing = false;
 };
