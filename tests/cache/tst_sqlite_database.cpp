@@ -5,8 +5,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
 #include <memory>
 #include <sqlite3.h>
+#include <thread>
 
 namespace {
 
@@ -145,6 +147,23 @@ private slots:
                                          nullptr, nullptr, nullptr);
         sqlite3_close(other);
         QCOMPARE(written, SQLITE_OK);
+    }
+
+    void aWriteWaitsForALockAnotherConnectionHoldsForAMoment() {
+        sqlite3 *other = nullptr;
+        QCOMPARE(sqlite3_open(m_path.toUtf8().constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        std::thread holder([other] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        });
+        const QString error = errorOf([this] {
+            m_database->write({QStringLiteral("INSERT INTO item (id, name) VALUES ('b', 'Bo')"), {}});
+        });
+        holder.join();
+        sqlite3_close(other);
+        QCOMPARE(error, QString());
+        QCOMPARE(m_database->select({QStringLiteral("SELECT count(*) FROM item"), {}}).scalar().toLongLong(), 2);
     }
 
     void closingTheDatabaseClosesTheFileDespiteKeptStatements() {

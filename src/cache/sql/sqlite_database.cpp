@@ -66,7 +66,12 @@ SqliteDatabase::SqliteDatabase(const QString &path) {
                           .arg(path, QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : "out of memory"));
         sqlite3_close(m_db);
         m_db = nullptr;
+        return;
     }
+    // Another process that holds the file for a moment (a second client
+    // starting, a backup, the sqlite3 shell) is waited for instead of failing
+    // the request.
+    sqlite3_busy_timeout(m_db, busyTimeoutMs);
 }
 
 SqliteDatabase::~SqliteDatabase() {

@@ -20,6 +20,9 @@ struct sqlite3_stmt;
 // not change while connections run).
 class SqliteDatabase {
 public:
+    // How long a statement waits for a lock another connection holds.
+    static constexpr int busyTimeoutMs = 5000;
+
     // Opens (and creates when missing) the file, readable and writable by its
     // owner alone; a failure is kept and thrown by every statement.
     explicit SqliteDatabase(const QString &path);
