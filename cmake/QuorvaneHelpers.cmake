@@ -41,7 +41,7 @@ function(quorvane_test name)
     endif()
   endforeach()
   add_executable(${name} ${own_sources})
-  quorvane_share_test_headers(${name})
+  quorvane_share_headers(${name} test)
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/loaded_module_exports.list")
   target_compile_options(${name} PRIVATE -Wall -Wextra)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/src")
@@ -74,6 +74,7 @@ set(QUORVANE_BATCH_SIZE 8 CACHE STRING "How many source files one batch translat
 set(QUORVANE_SOURCES_ROOT "${PROJECT_SOURCE_DIR}/src")
 function(quorvane_compile_in_batches target)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL quorvane_make_batches ${target})")
+  quorvane_share_headers(${target} layer)
 endfunction()
 
 function(quorvane_make_batches target)
@@ -149,18 +150,22 @@ function(quorvane_make_batches target)
   endif()
 endfunction()
 
-# quorvane_share_test_headers(<test>): the Qt, QtTest and QCoro headers that
-# nearly every test reads come precompiled. Tests that see the same compile
-# definitions and options (the same Qt modules, nothing of their own) share one
-# precompiled header: the first of them builds it, the others reuse it. A test
-# alone in its set reads the headers itself. The sets are made once every test
-# and its libraries are known, at the end of the top folder.
-function(quorvane_share_test_headers test)
-  get_property(tests GLOBAL PROPERTY QUORVANE_TESTS)
-  if(NOT tests)
-    cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY \"${PROJECT_SOURCE_DIR}\" CALL quorvane_make_test_header_sets)")
+
+# quorvane_share_headers(<target> test|layer): the Qt (for a test also QtTest)
+# and QCoro headers that nearly every file reads come precompiled. Targets of
+# one kind that see the same compile definitions and options (the same Qt
+# modules, nothing of their own) share one precompiled header: the first of
+# them builds it, the others reuse it. A test alone in its set reads the
+# headers itself; a layer, with its batches and generated files, builds its
+# own. The sets are made once every target and its libraries are known, at the
+# end of the top folder.
+function(quorvane_share_headers target kind)
+  get_property(targets GLOBAL PROPERTY QUORVANE_HEADER_SHARERS)
+  if(NOT targets)
+    cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY \"${PROJECT_SOURCE_DIR}\" CALL quorvane_make_header_sets)")
   endif()
-  set_property(GLOBAL APPEND PROPERTY QUORVANE_TESTS ${test})
+  set_property(GLOBAL APPEND PROPERTY QUORVANE_HEADER_SHARERS ${target})
+  set_property(GLOBAL PROPERTY QUORVANE_HEADER_KIND:${target} ${kind})
 endfunction()
 
 # The compile definitions and options that <target> takes from what it links,
@@ -208,10 +213,14 @@ function(quorvane_usage_of target out)
   set(${out}_MODULES "${modules}" PARENT_SCOPE)
 endfunction()
 
-# The headers one set of tests precompiles, from the modules they link.
-function(quorvane_test_headers modules out)
-  set(headers <QtTest/QTest> <QtTest/QSignalSpy> <QtCore/QDir> <QtCore/QFile> <QtCore/QJsonArray>
-              <QtCore/QJsonDocument> <QtCore/QJsonObject> <QtCore/QTemporaryDir> <memory> <optional>)
+# The headers one set precompiles, from its kind and the modules it links.
+function(quorvane_shared_headers kind modules out)
+  set(headers <QtCore/QObject> <QtCore/QString> <QtCore/QList> <QtCore/QPointer> <QtCore/QVariant>
+              <QtCore/QJsonArray> <QtCore/QJsonDocument> <QtCore/QJsonObject> <QtCore/QDir> <QtCore/QFile>
+              <functional> <memory> <optional>)
+  if(kind STREQUAL "test")
+    list(APPEND headers <QtTest/QTest> <QtTest/QSignalSpy> <QtCore/QTemporaryDir>)
+  endif()
   set(module_headers
     Qt6::Network <QtNetwork/QNetworkAccessManager> <QtNetwork/QNetworkReply>
     Qt6::Gui <QtGui/QGuiApplication>
@@ -229,33 +238,41 @@ function(quorvane_test_headers modules out)
   set(${out} "${headers}" PARENT_SCOPE)
 endfunction()
 
-function(quorvane_make_test_header_sets)
-  get_property(tests GLOBAL PROPERTY QUORVANE_TESTS)
+function(quorvane_make_header_sets)
+  # clang, the fuzz build's compiler, takes a precompiled header only from a
+  # compile line exactly like its own.
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  get_property(targets GLOBAL PROPERTY QUORVANE_HEADER_SHARERS)
   set(sets "")
-  foreach(test IN LISTS tests)
-    quorvane_usage_of(${test} usage)
-    string(MD5 set "${usage}")
+  foreach(target IN LISTS targets)
+    get_property(kind GLOBAL PROPERTY QUORVANE_HEADER_KIND:${target})
+    quorvane_usage_of(${target} usage)
+    string(MD5 set "${kind};${usage}")
     if(NOT set IN_LIST sets)
       list(APPEND sets ${set})
+      set(kind_${set} ${kind})
       set(modules_${set} "${usage_MODULES}")
     endif()
-    list(APPEND members_${set} ${test})
+    list(APPEND members_${set} ${target})
   endforeach()
   foreach(set IN LISTS sets)
     list(LENGTH members_${set} count)
-    if(count LESS 2)
+    if(kind_${set} STREQUAL "test" AND count LESS 2)
       continue()
     endif()
     list(POP_FRONT members_${set} donor)
-    quorvane_test_headers("${modules_${set}}" headers)
+    quorvane_shared_headers(${kind_${set}} "${modules_${set}}" headers)
     target_precompile_headers(${donor} PRIVATE ${headers})
-    foreach(test IN LISTS donor members_${set})
+    foreach(target IN LISTS donor members_${set})
       # The compiler cache can only tell what a precompiled header brings when
-      # the preprocessed output names it (see ccache_launcher in CMakeLists).
-      target_compile_options(${test} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fpch-preprocess>)
+      # the preprocessed output names it (see the compiler launcher in the top
+      # CMakeLists.txt).
+      target_compile_options(${target} PRIVATE -fpch-preprocess)
     endforeach()
-    foreach(test IN LISTS members_${set})
-      target_precompile_headers(${test} REUSE_FROM ${donor})
+    foreach(target IN LISTS members_${set})
+      target_precompile_headers(${target} REUSE_FROM ${donor})
     endforeach()
   endforeach()
 endfunction()
