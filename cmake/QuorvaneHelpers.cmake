@@ -138,6 +138,7 @@ function(quorvane_make_batches target)
     set_source_files_properties("${batch}" TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     math(EXPR number "${number} + 1")
   endwhile()
+  set_property(GLOBAL PROPERTY QUORVANE_BATCHES:${target} ${number})
   set_source_files_properties(${batched} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
   # What else the target compiles is generated into the build folder (a QML
   # module's compiled QML, its resources and type registrations), whose C++
@@ -157,8 +158,9 @@ endfunction()
 # modules, nothing of their own) share one precompiled header: the first of
 # them builds it, the others reuse it. A test alone in its set reads the
 # headers itself; a layer, with its batches and generated files, builds its
-# own. The sets are made once every target and its libraries are known, at the
-# end of the top folder.
+# own once its set has three batches or more (a header costs more than it
+# saves for fewer). The sets are made once every target and its libraries are
+# known, at the end of the top folder.
 function(quorvane_share_headers target kind)
   get_property(targets GLOBAL PROPERTY QUORVANE_HEADER_SHARERS)
   if(NOT targets)
@@ -256,10 +258,12 @@ function(quorvane_make_header_sets)
       set(modules_${set} "${usage_MODULES}")
     endif()
     list(APPEND members_${set} ${target})
+    get_property(batches GLOBAL PROPERTY QUORVANE_BATCHES:${target})
+    math(EXPR batches_${set} "${batches_${set}} + 0${batches}")
   endforeach()
   foreach(set IN LISTS sets)
     list(LENGTH members_${set} count)
-    if(kind_${set} STREQUAL "test" AND count LESS 2)
+    if((kind_${set} STREQUAL "test" AND count LESS 2) OR (kind_${set} STREQUAL "layer" AND batches_${set} LESS 3))
       continue()
     endif()
     list(POP_FRONT members_${set} donor)
@@ -270,6 +274,13 @@ function(quorvane_make_header_sets)
       # the preprocessed output names it (see the compiler launcher in the top
       # CMakeLists.txt).
       target_compile_options(${target} PRIVATE -fpch-preprocess)
+      # A test's moc output is nearly always included by its own file, which
+      # leaves the collected one empty: loading the header would cost more.
+      if(kind_${set} STREQUAL "test")
+        get_target_property(binary_dir ${target} BINARY_DIR)
+        set_source_files_properties("${binary_dir}/${target}_autogen/mocs_compilation.cpp" TARGET_DIRECTORY ${target}
+          PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
     endforeach()
     foreach(target IN LISTS members_${set})
       target_precompile_headers(${target} REUSE_FROM ${donor})
