@@ -154,9 +154,9 @@ endfunction()
 
 # quorvane_share_headers(<target> test|layer): the Qt (for a test also QtTest)
 # and QCoro headers that nearly every file reads come precompiled. Targets of
-# one kind that see the same compile definitions and options (the same Qt
-# modules, nothing of their own) share one precompiled header: the first of
-# them builds it, the others reuse it. A test alone in its set reads the
+# one kind that take the same compile definitions and options from what they
+# link (the same Qt modules) share one precompiled header: the first of them
+# builds it, the others reuse it. A test alone in its set reads the
 # headers itself; a layer, with its batches and generated files, builds its
 # own once its set has three batches or more (a header costs more than it
 # saves for fewer). The sets are made once every target and its libraries are
