@@ -43,6 +43,7 @@ function(quorvane_test name)
     endif()
   endforeach()
   add_executable(${name} ${own_sources})
+  quorvane_share_headers(${name} test)
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/loaded_module_exports.list")
   target_compile_options(${name} PRIVATE -Wall -Wextra)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/src")
@@ -76,6 +77,7 @@ set(QUORVANE_BATCH_SIZE 8 CACHE STRING "How many source files one batch translat
 set(QUORVANE_SOURCES_ROOT "${PROJECT_SOURCE_DIR}/src")
 function(quorvane_compile_in_batches target)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL quorvane_make_batches ${target})")
+  quorvane_share_headers(${target} layer)
 endfunction()
 
 function(quorvane_make_batches target)
@@ -139,6 +141,7 @@ function(quorvane_make_batches target)
     set_source_files_properties("${batch}" TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     math(EXPR number "${number} + 1")
   endwhile()
+  set_property(GLOBAL PROPERTY QUORVANE_BATCHES:${target} ${number})
   set_source_files_properties(${batched} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
   # What else the target compiles is generated into the build folder (a QML
   # module's compiled QML, its resources and type registrations), whose C++
@@ -149,4 +152,153 @@ function(quorvane_make_batches target)
     set_source_files_properties(${batches} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   endif()
+endfunction()
+
+
+# quorvane_share_headers(<target> test|layer): the Qt (for a test also QtTest)
+# and QCoro headers that nearly every file reads come precompiled. Targets of
+# one kind that take the same compile definitions and options from what they
+# link (the same Qt modules) share one precompiled header: the first of them
+# builds it, the others reuse it. A test alone in its set reads the
+# headers itself; a layer, with its batches and generated files, builds its
+# own once its set has three batches or more (a header costs more than it
+# saves for fewer). The sets are made once every target and its libraries are
+# known, at the end of the top folder.
+function(quorvane_share_headers target kind)
+  get_property(targets GLOBAL PROPERTY QUORVANE_HEADER_SHARERS)
+  if(NOT targets)
+    cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY \"${PROJECT_SOURCE_DIR}\" CALL quorvane_make_header_sets)")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY QUORVANE_HEADER_SHARERS ${target})
+  set_property(GLOBAL PROPERTY QUORVANE_HEADER_KIND:${target} ${kind})
+endfunction()
+
+# The compile definitions and options that <target> takes from what it links,
+# and its own options, in <out>; <out>_MODULES lists the Qt and QCoro targets
+# among them. A target's own definitions (the folders and helpers a test
+# finds) are left out: no Qt header reads them, so a header precompiled
+# without them serves the target as well.
+function(quorvane_usage_of target out)
+  get_target_property(pending ${target} LINK_LIBRARIES)
+  set(seen "")
+  set(modules "")
+  set(usage "")
+  get_target_property(own ${target} COMPILE_OPTIONS)
+  if(own)
+    list(APPEND usage "COMPILE_OPTIONS=${own}")
+  endif()
+  while(pending)
+    list(POP_FRONT pending library)
+    if(NOT TARGET "${library}" OR library IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen "${library}")
+    get_target_property(aliased "${library}" ALIASED_TARGET)
+    if(aliased)
+      list(APPEND pending "${aliased}")
+      continue()
+    endif()
+    if(library MATCHES "^(Qt6|QCoro6)::")
+      list(APPEND modules "${library}")
+    endif()
+    foreach(property INTERFACE_COMPILE_DEFINITIONS INTERFACE_COMPILE_OPTIONS)
+      get_target_property(value "${library}" ${property})
+      if(value)
+        list(APPEND usage "${value}")
+      endif()
+    endforeach()
+    get_target_property(next "${library}" INTERFACE_LINK_LIBRARIES)
+    if(next)
+      list(APPEND pending ${next})
+    endif()
+  endwhile()
+  list(REMOVE_DUPLICATES usage)
+  list(SORT usage)
+  set(${out} "${usage}" PARENT_SCOPE)
+  set(${out}_MODULES "${modules}" PARENT_SCOPE)
+endfunction()
+
+# The headers one set precompiles, from its kind and the modules it links.
+function(quorvane_shared_headers kind modules out)
+  set(headers <QtCore/QObject> <QtCore/QString> <QtCore/QList> <QtCore/QPointer> <QtCore/QVariant>
+              <QtCore/QJsonArray> <QtCore/QJsonDocument> <QtCore/QJsonObject> <QtCore/QDir> <QtCore/QFile>
+              <functional> <memory> <optional>)
+  if(kind STREQUAL "test")
+    list(APPEND headers <QtTest/QTest> <QtTest/QSignalSpy> <QtCore/QTemporaryDir>)
+  endif()
+  set(module_headers
+    Qt6::Network <QtNetwork/QNetworkAccessManager> <QtNetwork/QNetworkReply>
+    Qt6::Gui <QtGui/QGuiApplication>
+    Qt6::Qml <QtQml/QQmlEngine>
+    Qt6::Quick <QtQuick/QQuickItem> <QtQuick/QQuickWindow>
+    QCoro6::Core <QCoroTask>)
+  set(module "")
+  foreach(entry IN LISTS module_headers)
+    if(entry MATCHES "::")
+      set(module "${entry}")
+    elseif(module IN_LIST modules)
+      list(APPEND headers "${entry}")
+    endif()
+  endforeach()
+  set(${out} "${headers}" PARENT_SCOPE)
+endfunction()
+
+function(quorvane_make_header_sets)
+  # clang, the fuzz build's compiler, takes a precompiled header only from a
+  # compile line exactly like its own.
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  get_property(targets GLOBAL PROPERTY QUORVANE_HEADER_SHARERS)
+  set(sets "")
+  foreach(target IN LISTS targets)
+    get_property(kind GLOBAL PROPERTY QUORVANE_HEADER_KIND:${target})
+    quorvane_usage_of(${target} usage)
+    string(MD5 set "${kind};${usage}")
+    if(NOT set IN_LIST sets)
+      list(APPEND sets ${set})
+      set(kind_${set} ${kind})
+      set(modules_${set} "${usage_MODULES}")
+    endif()
+    # The header is built with its donor's definitions, so the donor is a
+    # target without definitions of its own.
+    get_target_property(own ${target} COMPILE_DEFINITIONS)
+    if(own)
+      list(APPEND defining_${set} ${target})
+    else()
+      list(APPEND members_${set} ${target})
+    endif()
+    get_property(batches GLOBAL PROPERTY QUORVANE_BATCHES:${target})
+    math(EXPR batches_${set} "${batches_${set}} + 0${batches}")
+  endforeach()
+  foreach(set IN LISTS sets)
+    list(APPEND members_${set} ${defining_${set}})
+    list(LENGTH members_${set} count)
+    if((kind_${set} STREQUAL "test" AND count LESS 2) OR (kind_${set} STREQUAL "layer" AND batches_${set} LESS 3))
+      continue()
+    endif()
+    list(POP_FRONT members_${set} donor)
+    get_target_property(own ${donor} COMPILE_DEFINITIONS)
+    if(own)
+      continue()
+    endif()
+    quorvane_shared_headers(${kind_${set}} "${modules_${set}}" headers)
+    target_precompile_headers(${donor} PRIVATE ${headers})
+    foreach(target IN LISTS donor members_${set})
+      # The compiler cache can only tell what a precompiled header brings when
+      # the preprocessed output names it (see the compiler launcher in the top
+      # CMakeLists.txt).
+      target_compile_options(${target} PRIVATE -fpch-preprocess)
+      # A test's moc output is nearly always included by its own file, which
+      # leaves the collected one empty: loading the header would cost more.
+      if(kind_${set} STREQUAL "test")
+        get_target_property(binary_dir ${target} BINARY_DIR)
+        set_source_files_properties("${binary_dir}/${target}_autogen/mocs_compilation.cpp" TARGET_DIRECTORY ${target}
+          PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+    endforeach()
+    foreach(target IN LISTS members_${set})
+      target_precompile_headers(${target} REUSE_FROM ${donor})
+    endforeach()
+  endforeach()
 endfunction()

@@ -23,12 +23,13 @@ private:
 QDir FuzzReplayTest::inputs(const QString &kind)
 {
     return QDir(qEnvironmentVariable("QUORVANE_SOURCE_DIR") + QStringLiteral("/fuzz/") + kind + QLatin1Char('/') +
-                QStringLiteral(QUORVANE_FUZZ_TARGET));
+                qEnvironmentVariable("QUORVANE_FUZZ_TARGET"));
 }
 
 void FuzzReplayTest::seedCorpusIsPresent()
 {
-    QVERIFY2(!inputs(QStringLiteral("corpus")).entryList(QDir::Files).isEmpty(), QUORVANE_FUZZ_TARGET);
+    QVERIFY2(!inputs(QStringLiteral("corpus")).entryList(QDir::Files).isEmpty(),
+             qPrintable(inputs(QStringLiteral("corpus")).path()));
 }
 
 void FuzzReplayTest::replay_data()
