@@ -2,7 +2,7 @@
 
 #include "core/debug_output.h"
 #include "shell/service_locator.h"
-#include "state/platform_games_bloc.h"
+#include "state/games/platform_games_bloc.h"
 #include "ui/components/view_log.h"
 #include "ui/matches/tile_rules.h"
 

@@ -5,7 +5,7 @@
 #include "core/logger.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"
-#include "state/platform_game_matches_bloc.h"
+#include "state/matches/platform_game_matches_bloc.h"
 #include "ui/components/view_log.h"
 
 #include <QPointer>

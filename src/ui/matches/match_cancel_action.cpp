@@ -3,8 +3,8 @@
 #include "api/match_service.h"
 #include "i18n/translation_provider.h"
 #include "shell/service_locator.h"
-#include "state/matches_bloc.h"
-#include "state/platform_games_bloc.h"
+#include "state/matches/matches_bloc.h"
+#include "state/games/platform_games_bloc.h"
 #include "ui/components/handle_api_error_toast.h"
 #include "ui/components/toasts.h"
 

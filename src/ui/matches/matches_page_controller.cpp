@@ -2,7 +2,7 @@
 
 #include "shell/router.h"
 #include "shell/service_locator.h"
-#include "state/matches_bloc.h"
+#include "state/matches/matches_bloc.h"
 
 MatchesPageController::MatchesPageController(QObject *parent)
     : MatchesPageController(ServiceLocator::instance().get<MatchesBloc>(), parent)

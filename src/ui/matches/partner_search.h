@@ -8,7 +8,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-#include "state/match_users_cubit.h"
+#include "state/matches/match_users_cubit.h"
 
 // The match form's partner search. Typing restarts a 500 ms timer; when it
 // fires the service is asked for users who can be invited. Only the reply to
