@@ -21,8 +21,8 @@
 #include "ui/components/alerts.h"
 #include "ui/components/toasts.h"
 #include "ui/error_toast_texts.h"
-#include "ui/matches/home_bootstrap.h"
-#include "ui/matches/matches_page_controller.h"
+#include "ui/matches/home/home_bootstrap.h"
+#include "ui/matches/list/matches_page_controller.h"
 #include "ui/services/session_face.h"
 
 #include <QJsonArray>

@@ -9,11 +9,11 @@
 #include "state/service_session.h"
 #include "state/wait_until.h"
 #include "ui/components/alerts.h"
-#include "ui/matches/create_match_wizard.h"
-#include "ui/matches/game_search.h"
-#include "ui/matches/match_form_route.h"
-#include "ui/matches/match_form_submit.h"
-#include "ui/matches/partner_search.h"
+#include "ui/matches/create/create_match_wizard.h"
+#include "ui/matches/search/game_search.h"
+#include "ui/matches/create/match_form_route.h"
+#include "ui/matches/create/match_form_submit.h"
+#include "ui/matches/create/partner_search.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

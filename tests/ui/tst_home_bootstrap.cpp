@@ -7,7 +7,7 @@
 #include "state/user/user_bloc.h"
 #include "state/wait_until.h"
 #include "ui/components/alerts.h"
-#include "ui/matches/home_bootstrap.h"
+#include "ui/matches/home/home_bootstrap.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>

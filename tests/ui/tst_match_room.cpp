@@ -13,11 +13,11 @@
 #include "ui/chat/chat_history_rows.h"
 #include "ui/chat/chat_message_text.h"
 #include "ui/chat/safe_link.h"
-#include "ui/matches/match_cancel_action.h"
-#include "ui/matches/match_edit_form.h"
-#include "ui/matches/match_guest_info.h"
-#include "ui/matches/match_players_manager.h"
-#include "ui/matches/match_room_controller.h"
+#include "ui/matches/dialog/match_cancel_action.h"
+#include "ui/matches/dialog/match_edit_form.h"
+#include "ui/matches/dialog/match_guest_info.h"
+#include "ui/matches/dialog/match_players_manager.h"
+#include "ui/matches/room/match_room_controller.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoroSignal>

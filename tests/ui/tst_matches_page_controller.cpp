@@ -5,7 +5,7 @@
 #include "state/service_session.h"
 #include "state/wait_until.h"
 #include "ui/components/paging_zone.h"
-#include "ui/matches/matches_page_controller.h"
+#include "ui/matches/list/matches_page_controller.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "ui/matches/carousel_paging.h"
+#include "ui/matches/home/carousel_paging.h"
 
 #include "core/debug_output.h"
 #include "shell/service_locator.h"

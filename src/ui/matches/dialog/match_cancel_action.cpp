@@ -1,4 +1,4 @@
-#include "ui/matches/match_cancel_action.h"
+#include "ui/matches/dialog/match_cancel_action.h"
 
 #include "api/match_service.h"
 #include "i18n/translation_provider.h"

@@ -1,4 +1,4 @@
-#include "ui/matches/match_form_submit.h"
+#include "ui/matches/create/match_form_submit.h"
 
 #include "api/match_service.h"
 #include "core/logger.h"

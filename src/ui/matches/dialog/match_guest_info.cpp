@@ -1,4 +1,4 @@
-#include "ui/matches/match_guest_info.h"
+#include "ui/matches/dialog/match_guest_info.h"
 
 #include "api/user_service.h"
 

@@ -1,4 +1,4 @@
-#include "ui/matches/match_form_route.h"
+#include "ui/matches/create/match_form_route.h"
 
 #include "core/logger.h"
 #include "models/rawg_game.h"

@@ -1,4 +1,4 @@
-#include "ui/matches/match_owner_card.h"
+#include "ui/matches/dialog/match_owner_card.h"
 
 #include "cache/repository_manager.h"
 

@@ -1,4 +1,4 @@
-#include "ui/matches/create_match_wizard.h"
+#include "ui/matches/create/create_match_wizard.h"
 
 void CreateMatchWizard::choosePlatform(int platformId)
 {

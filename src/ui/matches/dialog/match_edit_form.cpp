@@ -1,4 +1,4 @@
-#include "ui/matches/match_edit_form.h"
+#include "ui/matches/dialog/match_edit_form.h"
 
 #include "api/match_service.h"
 #include "cache/records/match_converter.h"

@@ -1,4 +1,4 @@
-#include "ui/matches/match_room_controller.h"
+#include "ui/matches/room/match_room_controller.h"
 
 #include "api/match_service.h"
 #include "cache/repository_manager.h"
@@ -16,7 +16,7 @@
 #include "ui/components/paging_zone.h"
 #include "ui/components/toasts.h"
 #include "ui/components/view_log.h"
-#include "ui/matches/match_edit_form.h"
+#include "ui/matches/dialog/match_edit_form.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

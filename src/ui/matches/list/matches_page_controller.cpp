@@ -1,4 +1,4 @@
-#include "ui/matches/matches_page_controller.h"
+#include "ui/matches/list/matches_page_controller.h"
 
 #include "shell/router.h"
 #include "shell/service_locator.h"

@@ -1,4 +1,4 @@
-#include "ui/matches/partner_search.h"
+#include "ui/matches/create/partner_search.h"
 
 #include "api/user_service.h"
 #include "core/debug_output.h"

@@ -1,4 +1,4 @@
-#include "ui/matches/game_page_controller.h"
+#include "ui/matches/game/game_page_controller.h"
 
 #include "cache/repository_manager.h"
 #include "core/debug_output.h"

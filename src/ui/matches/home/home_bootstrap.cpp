@@ -1,4 +1,4 @@
-#include "ui/matches/home_bootstrap.h"
+#include "ui/matches/home/home_bootstrap.h"
 
 #include "api/user_service.h"
 #include "core/debug_output.h"

@@ -1,4 +1,4 @@
-#include "ui/matches/game_search.h"
+#include "ui/matches/search/game_search.h"
 
 #include "api/games_service.h"
 #include "core/debug_output.h"

@@ -1,4 +1,4 @@
-#include "ui/matches/match_players_manager.h"
+#include "ui/matches/dialog/match_players_manager.h"
 
 #include "api/match_service.h"
 #include "cache/records/match_converter.h"
@@ -6,7 +6,7 @@
 #include "i18n/translation_provider.h"
 #include "ui/components/handle_api_error_toast.h"
 #include "ui/components/toasts.h"
-#include "ui/matches/match_guest_info.h"
+#include "ui/matches/dialog/match_guest_info.h"
 
 #include <QPointer>
 #include <QTimer>

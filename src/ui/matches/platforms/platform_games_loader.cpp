@@ -1,4 +1,4 @@
-#include "ui/matches/platform_games_loader.h"
+#include "ui/matches/platforms/platform_games_loader.h"
 
 #include "api/rawg_service.h"
 #include "core/debug_output.h"
