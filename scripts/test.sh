@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is needed, checks that every C++ file is formatted by
-# .clang-format (scripts/format.sh --check), builds, runs the short fuzzing pass (every fuzz
-# target for QUORVANE_FUZZ_SECONDS, default 15, after replaying its corpus and
-# kept reproducers) and then every test inside a private session bus with a
-# throw-away keyring (see test-session.sh). Extra arguments go to ctest and
-# leave the fuzzing pass out.
+# .clang-format (scripts/format.sh --check), builds, runs the short fuzzing
+# pass (every fuzz target for QUORVANE_FUZZ_SECONDS, default 15, after
+# replaying its corpus and kept reproducers) and then every test inside a
+# private session bus with a throw-away keyring (see test-session.sh). Extra
+# arguments go to ctest and leave the fuzzing pass out.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${QUORVANE_BUILD_DIR:-$root/build}"
