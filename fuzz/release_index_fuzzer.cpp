@@ -6,10 +6,10 @@
 
 #include "core/failures.h"
 #include "fuzz_check.h"
-#include "updater/core/canonical_json.h"
-#include "updater/core/release_index.h"
-#include "updater/core/update_error.h"
-#include "updater/core/update_json_reader.h"
+#include "updater/core/json/canonical_json.h"
+#include "updater/core/release/release_index.h"
+#include "updater/core/errors/update_error.h"
+#include "updater/core/json/update_json_reader.h"
 
 namespace {
 

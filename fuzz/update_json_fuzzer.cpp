@@ -4,9 +4,9 @@
 // sorting. A refused text is refused with the updater's format error.
 
 #include "fuzz_check.h"
-#include "updater/core/canonical_json.h"
-#include "updater/core/update_format_error.h"
-#include "updater/core/update_json_reader.h"
+#include "updater/core/json/canonical_json.h"
+#include "updater/core/errors/update_format_error.h"
+#include "updater/core/json/update_json_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -6,7 +6,7 @@
 // archive is refused with the updater's format error.
 
 #include "fuzz_check.h"
-#include "updater/core/update_format_error.h"
+#include "updater/core/errors/update_format_error.h"
 #include "updater/io/safe_zip_extractor.h"
 #include "updater/io/zip_preflight.h"
 

@@ -10,6 +10,8 @@ packages=(
   lld
   # fuzzing: clang with libFuzzer and the sanitizers' runtimes, llvm-symbolizer
   clang libclang-rt-dev llvm
+  # the format check and scripts/format.sh
+  clang-format-14
   # Qt 6 and its modules
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qt6-websockets-dev qt6-svg-dev qt6-tools-dev qt6-l10n-tools

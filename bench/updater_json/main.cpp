@@ -4,8 +4,8 @@
 // reading every item's version once.
 
 #include "best_of_runs.h"
-#include "updater/core/release_index.h"
-#include "updater/core/update_json_reader.h"
+#include "updater/core/release/release_index.h"
+#include "updater/core/json/update_json_reader.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>

@@ -10,7 +10,7 @@
 // through the update dialog, clicking as a person does; otherwise it quits
 // the client.
 #include "updater/controller/desktop_updater_controller.h"
-#include "updater/core/update_error.h"
+#include "updater/core/errors/update_error.h"
 #include "updater/widget/updater_slot.h"
 
 #include <QCoreApplication>

@@ -4,9 +4,9 @@
 #include "live/sockets_service.h"
 #include "shell/locator_registration.h"
 #include "shell/service_locator.h"
-#include "state/match_minutes_cubit.h"
-#include "state/matches_bloc.h"
-#include "state/user_bloc.h"
+#include "state/matches/match_minutes_cubit.h"
+#include "state/matches/matches_bloc.h"
+#include "state/user/user_bloc.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -1,6 +1,6 @@
 #include "core/debug_output.h"
-#include "state/match_minutes_cubit.h"
-#include "state/match_users_cubit.h"
+#include "state/matches/match_minutes_cubit.h"
+#include "state/matches/match_users_cubit.h"
 
 #include <QAbstractItemModelTester>
 #include <QMetaProperty>

@@ -3,7 +3,7 @@
 #include "core/manual_clock.h"
 #include "state/debug_capture.h"
 #include "state/escaped_errors.h"
-#include "state/matches_bloc.h"
+#include "state/matches/matches_bloc.h"
 #include "state/service_session.h"
 #include "state/wait_until.h"
 

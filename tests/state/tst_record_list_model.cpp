@@ -1,12 +1,12 @@
-#include "state/chat_message_list_model.h"
-#include "state/chat_user_list_model.h"
-#include "state/match_list_model.h"
-#include "state/match_with_game_list_model.h"
-#include "state/notification_list_model.h"
-#include "state/platform_games_list_model.h"
+#include "state/chats/chat_message_list_model.h"
+#include "state/matches/chat_user_list_model.h"
+#include "state/matches/match_list_model.h"
+#include "state/matches/match_with_game_list_model.h"
+#include "state/notifications/notification_list_model.h"
+#include "state/games/platform_games_list_model.h"
 #include "state/record_list_model.h"
-#include "state/user_chat_list_model.h"
-#include "state/user_list_model.h"
+#include "state/chats/user_chat_list_model.h"
+#include "state/friendships/user_list_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QPersistentModelIndex>

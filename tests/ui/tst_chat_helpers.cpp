@@ -1,7 +1,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "peers/task_wait.h"
-#include "state/chat_message_list_model.h"
+#include "state/chats/chat_message_list_model.h"
 #include "ui/chat/chat_date_texts.h"
 #include "ui/chat/chat_history_rows.h"
 #include "ui/chat/chat_input_controller.h"

@@ -4,16 +4,16 @@
 #include "shell/router.h"
 #include "shell/service_locator.h"
 #include "shell/session_token.h"
-#include "state/match_minutes_cubit.h"
-#include "state/match_users_cubit.h"
+#include "state/matches/match_minutes_cubit.h"
+#include "state/matches/match_users_cubit.h"
 #include "state/service_session.h"
 #include "state/wait_until.h"
 #include "ui/components/alerts.h"
-#include "ui/matches/create_match_wizard.h"
-#include "ui/matches/game_search.h"
-#include "ui/matches/match_form_route.h"
-#include "ui/matches/match_form_submit.h"
-#include "ui/matches/partner_search.h"
+#include "ui/matches/create/create_match_wizard.h"
+#include "ui/matches/search/game_search.h"
+#include "ui/matches/create/match_form_route.h"
+#include "ui/matches/create/match_form_submit.h"
+#include "ui/matches/create/partner_search.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,13 +1,13 @@
 #include "shell/locator_registration.h"
 #include "shell/service_locator.h"
-#include "state/chats_bloc.h"
-#include "state/notifications_bloc.h"
-#include "state/platform_games_bloc.h"
+#include "state/chats/chats_bloc.h"
+#include "state/notifications/notifications_bloc.h"
+#include "state/games/platform_games_bloc.h"
 #include "state/service_session.h"
-#include "state/user_bloc.h"
+#include "state/user/user_bloc.h"
 #include "state/wait_until.h"
 #include "ui/components/alerts.h"
-#include "ui/matches/home_bootstrap.h"
+#include "ui/matches/home/home_bootstrap.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>

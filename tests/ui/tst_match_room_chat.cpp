@@ -5,13 +5,13 @@
 #include "core/manual_clock.h"
 #include "live/live_event_bus.h"
 #include "peers/stand_in_data.h"
-#include "state/matches_bloc.h"
-#include "state/message_bloc.h"
+#include "state/matches/matches_bloc.h"
+#include "state/chats/message_bloc.h"
 #include "state/service_session.h"
-#include "state/user_bloc.h"
+#include "state/user/user_bloc.h"
 #include "state/wait_until.h"
 #include "ui/chat/chat_history_rows.h"
-#include "ui/matches/match_room_controller.h"
+#include "ui/matches/room/match_room_controller.h"
 
 #include <QCoroTask>
 #include <QJsonArray>

@@ -1,11 +1,11 @@
 #include "api/blocking_wait.h"
 #include "cache/repository_manager.h"
 #include "core/manual_clock.h"
-#include "state/matches_bloc.h"
+#include "state/matches/matches_bloc.h"
 #include "state/service_session.h"
 #include "state/wait_until.h"
 #include "ui/components/paging_zone.h"
-#include "ui/matches/matches_page_controller.h"
+#include "ui/matches/list/matches_page_controller.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "core/uncaught_error.h"
 #include "core/logger.h"
-#include "state/edit_user_bloc.h"
+#include "state/user/edit_user_bloc.h"
 #include "ui/components/profile_picture_upload.h"
 #include "ui/components/toasts.h"
 

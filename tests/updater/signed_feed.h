@@ -2,9 +2,9 @@
 
 #include "release_fixtures.h"
 #include "test_feed_server.h"
-#include "updater/core/canonical_json.h"
-#include "updater/core/release_descriptor.h"
-#include "updater/core/release_index.h"
+#include "updater/core/json/canonical_json.h"
+#include "updater/core/release/release_descriptor.h"
+#include "updater/core/release/release_index.h"
 #include "updater/io/composite_update_transport.h"
 #include "zip_builder.h"
 

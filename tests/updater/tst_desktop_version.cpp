@@ -1,7 +1,7 @@
 #include "fake_native_installer_channel.h"
 #include "update_test_support.h"
-#include "updater/core/desktop_version_info.h"
-#include "updater/core/update_format_error.h"
+#include "updater/core/release/desktop_version_info.h"
+#include "updater/core/errors/update_format_error.h"
 #include "updater/io/current_version_reader.h"
 #include "updater/io/unregistered_native_installer_channel.h"
 

@@ -1,6 +1,6 @@
 #include "update_test_support.h"
-#include "updater/core/update_argument_error.h"
-#include "updater/core/update_format_error.h"
+#include "updater/core/errors/update_argument_error.h"
+#include "updater/core/errors/update_format_error.h"
 #include "updater/io/json_file_update_recovery_store.h"
 
 #include <QDir>

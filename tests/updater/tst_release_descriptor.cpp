@@ -1,8 +1,8 @@
 #include "release_fixtures.h"
-#include "updater/core/canonical_json.h"
-#include "updater/core/release_descriptor.h"
-#include "updater/core/update_format_error.h"
-#include "updater/core/update_unsupported_error.h"
+#include "updater/core/json/canonical_json.h"
+#include "updater/core/release/release_descriptor.h"
+#include "updater/core/errors/update_format_error.h"
+#include "updater/core/errors/update_unsupported_error.h"
 
 using namespace ReleaseFixtures;
 

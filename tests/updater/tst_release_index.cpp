@@ -1,7 +1,7 @@
 #include "update_test_support.h"
-#include "updater/core/canonical_json.h"
-#include "updater/core/release_index.h"
-#include "updater/core/update_format_error.h"
+#include "updater/core/json/canonical_json.h"
+#include "updater/core/release/release_index.h"
+#include "updater/core/errors/update_format_error.h"
 
 #include <QSet>
 #include <numeric>

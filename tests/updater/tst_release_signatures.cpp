@@ -1,10 +1,10 @@
 #include "release_fixtures.h"
-#include "updater/core/artifact_verifier.h"
-#include "updater/core/ed25519_release_index_signature_verifier.h"
-#include "updater/core/ed25519_release_signature_verifier.h"
-#include "updater/core/update_format_error.h"
-#include "updater/core/update_state_error.h"
-#include "updater/core/update_unsupported_error.h"
+#include "updater/core/signature/artifact_verifier.h"
+#include "updater/core/signature/ed25519_release_index_signature_verifier.h"
+#include "updater/core/signature/ed25519_release_signature_verifier.h"
+#include "updater/core/errors/update_format_error.h"
+#include "updater/core/errors/update_state_error.h"
+#include "updater/core/errors/update_unsupported_error.h"
 
 #include <QFile>
 #include <QProcess>

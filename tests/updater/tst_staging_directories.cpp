@@ -1,6 +1,6 @@
 #include "update_test_support.h"
-#include "updater/core/update_file_system_error.h"
-#include "updater/core/update_format_error.h"
+#include "updater/core/errors/update_file_system_error.h"
+#include "updater/core/errors/update_format_error.h"
 #include "updater/io/staging_directories.h"
 #include "updater/io/stale_staging_cleanup.h"
 

@@ -1,8 +1,8 @@
 #include "fake_native_installer_channel.h"
 #include "signed_feed.h"
 #include "updater/controller/desktop_updater_controller.h"
-#include "updater/core/update_argument_error.h"
-#include "updater/core/update_state_error.h"
+#include "updater/core/errors/update_argument_error.h"
+#include "updater/core/errors/update_state_error.h"
 #include "updater/io/json_file_update_recovery_store.h"
 #include "updater/io/verified_install_dispatch.h"
 

@@ -1,7 +1,7 @@
 #include "update_test_support.h"
 #include "updater/core/update_diagnostics_recorder.h"
-#include "updater/core/update_format_error.h"
-#include "updater/core/update_state_error.h"
+#include "updater/core/errors/update_format_error.h"
+#include "updater/core/errors/update_state_error.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "update_test_support.h"
-#include "updater/core/canonical_json.h"
-#include "updater/core/update_format_error.h"
+#include "updater/core/json/canonical_json.h"
+#include "updater/core/errors/update_format_error.h"
 
 class TestUpdateJson : public QObject {
     Q_OBJECT

@@ -12,7 +12,7 @@
 // when it finds the transaction still prepared.
 #include "core/app_paths.h"
 #include "updater/controller/desktop_updater_controller.h"
-#include "updater/core/update_error.h"
+#include "updater/core/errors/update_error.h"
 #include "updater/io/json_file_update_recovery_store.h"
 #include "updater/io/method_channel_desktop_updater.h"
 #include "updater/native/install_transaction_record.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "updater/core/release_public_keys.h"
-#include "updater/core/update_json_reader.h"
+#include "updater/core/signature/release_public_keys.h"
+#include "updater/core/json/update_json_reader.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>

@@ -3,7 +3,7 @@
 #include "core/failures.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"
-#include "state/user_bloc.h"
+#include "state/user/user_bloc.h"
 #include "ui/account/guest_request_limit.h"
 #include "ui/components/alerts.h"
 #include "ui/components/form_validators.h"

@@ -2,7 +2,7 @@
 
 #include "models/user.h"
 #include "shell/service_locator.h"
-#include "state/chats_bloc.h"
+#include "state/chats/chats_bloc.h"
 
 ChatListController::ChatListController(QObject *parent)
     : ChatListController(ServiceLocator::instance().get<ChatsBloc>(), parent)

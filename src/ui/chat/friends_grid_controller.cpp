@@ -2,7 +2,7 @@
 
 #include "models/user.h"
 #include "shell/service_locator.h"
-#include "state/friendships_bloc.h"
+#include "state/friendships/friendships_bloc.h"
 #include "ui/components/paging_zone.h"
 
 #include <cmath>

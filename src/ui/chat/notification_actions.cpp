@@ -3,7 +3,7 @@
 #include "models/enumerations.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"
-#include "state/notifications_bloc.h"
+#include "state/notifications/notifications_bloc.h"
 #include "ui/chat/invoke_live_command.h"
 #include "ui/components/paging_zone.h"
 

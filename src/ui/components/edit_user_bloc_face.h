@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/edit_user_bloc.h"
+#include "state/user/edit_user_bloc.h"
 
 #include <QQmlEngine>
 

@@ -2,7 +2,7 @@
 
 #include "core/failures.h"
 #include "core/uncaught_error.h"
-#include "state/edit_user_bloc.h"
+#include "state/user/edit_user_bloc.h"
 #include "ui/components/cropped_picture.h"
 #include "ui/components/handle_api_error_toast.h"
 

@@ -6,7 +6,7 @@
 #include "room/livekit_bloc.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"
-#include "state/user_bloc.h"
+#include "state/user/user_bloc.h"
 
 VoiceJoinView::VoiceJoinView(QObject *parent)
     : QObject(parent)

@@ -3,8 +3,8 @@
 #include "core/logger.h"
 #include "i18n/translation_provider.h"
 #include "shell/service_locator.h"
-#include "state/platform_games_bloc.h"
-#include "state/user_bloc.h"
+#include "state/games/platform_games_bloc.h"
+#include "state/user/user_bloc.h"
 #include "ui/components/alerts.h"
 #include "ui/components/toasts.h"
 

@@ -1,7 +1,7 @@
 #include "updater/controller/desktop_updater_controller.h"
 
-#include "updater/core/update_argument_error.h"
-#include "updater/core/update_state_error.h"
+#include "updater/core/errors/update_argument_error.h"
+#include "updater/core/errors/update_state_error.h"
 #include "updater/io/background_work.h"
 #include "updater/io/current_version_reader.h"
 #include "updater/io/method_channel_desktop_updater.h"

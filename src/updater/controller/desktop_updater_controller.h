@@ -2,10 +2,10 @@
 
 #include "core/moment.h"
 #include "updater/core/desktop_update_localization.h"
-#include "updater/core/desktop_updater_platform.h"
-#include "updater/core/release_public_keys.h"
+#include "updater/core/install/desktop_updater_platform.h"
+#include "updater/core/signature/release_public_keys.h"
 #include "updater/core/update_diagnostics_recorder.h"
-#include "updater/core/update_recovery_store.h"
+#include "updater/core/install/update_recovery_store.h"
 #include "updater/core/update_state.h"
 #include "updater/io/bounded_update_transport.h"
 #include "updater/io/native_install_transaction_status.h"

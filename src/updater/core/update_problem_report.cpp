@@ -1,7 +1,7 @@
 #include "updater/core/update_problem_report.h"
 
-#include "updater/core/release_text_forms.h"
-#include "updater/core/update_error.h"
+#include "updater/core/release/release_text_forms.h"
+#include "updater/core/errors/update_error.h"
 
 #include <QRegularExpression>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "updater/core/release_fresh_install.h"
-#include "updater/core/release_support_policy.h"
+#include "updater/core/release/release_fresh_install.h"
+#include "updater/core/release/release_support_policy.h"
 #include "updater/core/update_problem_report.h"
 
 #include <exception>

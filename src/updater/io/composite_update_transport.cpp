@@ -1,6 +1,6 @@
 #include "updater/io/composite_update_transport.h"
 
-#include "updater/core/update_unsupported_error.h"
+#include "updater/core/errors/update_unsupported_error.h"
 
 CompositeUpdateTransport::CompositeUpdateTransport(std::unique_ptr<HttpUpdateTransport> http)
     : m_http(std::move(http)) {}

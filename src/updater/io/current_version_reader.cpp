@@ -1,7 +1,7 @@
 #include "updater/io/current_version_reader.h"
 
-#include "updater/core/update_file_system_error.h"
-#include "updater/core/update_json_reader.h"
+#include "updater/core/errors/update_file_system_error.h"
+#include "updater/core/json/update_json_reader.h"
 
 #include <QDir>
 #include <QFile>

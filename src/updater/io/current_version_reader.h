@@ -1,7 +1,7 @@
 #pragma once
 
-#include "updater/core/desktop_updater_platform.h"
-#include "updater/core/desktop_version_info.h"
+#include "updater/core/install/desktop_updater_platform.h"
+#include "updater/core/release/desktop_version_info.h"
 
 // Finds the running application's version: the native installer's answer,
 // or, when it has none, the bundle's "data/assets/version.json" beside the

@@ -1,7 +1,7 @@
 #include "updater/io/external_url_launcher.h"
 
-#include "updater/core/update_argument_error.h"
-#include "updater/core/update_process_error.h"
+#include "updater/core/errors/update_argument_error.h"
+#include "updater/core/errors/update_process_error.h"
 
 #include <QCoro/QCoroProcess>
 #include <QProcess>

@@ -1,7 +1,7 @@
 #include "updater/io/file_update_transport.h"
 
-#include "updater/core/update_file_system_error.h"
-#include "updater/core/update_unsupported_error.h"
+#include "updater/core/errors/update_file_system_error.h"
+#include "updater/core/errors/update_unsupported_error.h"
 #include "updater/io/background_work.h"
 #include "updater/io/update_download_size_limit_error.h"
 

@@ -1,7 +1,7 @@
 #include "updater/io/http_update_transport.h"
 
-#include "updater/core/update_file_system_error.h"
-#include "updater/core/update_unsupported_error.h"
+#include "updater/core/errors/update_file_system_error.h"
+#include "updater/core/errors/update_unsupported_error.h"
 #include "updater/io/download_activity.h"
 #include "updater/io/update_download_size_limit_error.h"
 #include "updater/io/update_http_error.h"

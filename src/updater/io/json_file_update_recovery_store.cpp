@@ -1,9 +1,9 @@
 #include "updater/io/json_file_update_recovery_store.h"
 
 #include "core/durable_file.h"
-#include "updater/core/canonical_json.h"
-#include "updater/core/update_file_system_error.h"
-#include "updater/core/update_json_reader.h"
+#include "updater/core/json/canonical_json.h"
+#include "updater/core/errors/update_file_system_error.h"
+#include "updater/core/json/update_json_reader.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "updater/core/update_recovery_store.h"
+#include "updater/core/install/update_recovery_store.h"
 
 // The recovery store over one JSON file. The file is only ever replaced by
 // renames inside its directory, so a reader sees the old or the new marker

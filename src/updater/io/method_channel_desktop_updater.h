@@ -1,6 +1,6 @@
 #pragma once
 
-#include "updater/core/desktop_updater_platform.h"
+#include "updater/core/install/desktop_updater_platform.h"
 #include "updater/io/native_installer_channel.h"
 
 // DesktopUpdaterPlatform over the channel "desktop_updater". The channel is

@@ -1,8 +1,8 @@
 #include "updater/io/native_install_transaction_status.h"
 
-#include "updater/core/update_argument_error.h"
-#include "updater/core/update_format_error.h"
-#include "updater/core/update_state_error.h"
+#include "updater/core/errors/update_argument_error.h"
+#include "updater/core/errors/update_format_error.h"
+#include "updater/core/errors/update_state_error.h"
 
 namespace {
 

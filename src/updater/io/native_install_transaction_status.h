@@ -1,6 +1,6 @@
 #pragma once
 
-#include "updater/core/desktop_updater_platform.h"
+#include "updater/core/install/desktop_updater_platform.h"
 
 // The native installer's answer about one install transaction.
 struct NativeInstallTransactionStatus {

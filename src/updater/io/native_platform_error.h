@@ -1,6 +1,6 @@
 #pragma once
 
-#include "updater/core/update_error.h"
+#include "updater/core/errors/update_error.h"
 
 // An error reply of the native installer: a code and a message.
 class NativePlatformError : public UpdateError {

@@ -1,8 +1,8 @@
 #include "updater/io/safe_zip_extractor.h"
 
-#include "updater/core/update_file_system_error.h"
-#include "updater/core/update_format_error.h"
-#include "updater/core/update_unsupported_error.h"
+#include "updater/core/errors/update_file_system_error.h"
+#include "updater/core/errors/update_format_error.h"
+#include "updater/core/errors/update_unsupported_error.h"
 #include "updater/io/background_work.h"
 #include "updater/io/zip_preflight.h"
 

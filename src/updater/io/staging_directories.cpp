@@ -1,10 +1,10 @@
 #include "updater/io/staging_directories.h"
 
 #include "core/durable_file.h"
-#include "updater/core/canonical_json.h"
-#include "updater/core/update_file_system_error.h"
-#include "updater/core/update_format_error.h"
-#include "updater/core/update_json_reader.h"
+#include "updater/core/json/canonical_json.h"
+#include "updater/core/errors/update_file_system_error.h"
+#include "updater/core/errors/update_format_error.h"
+#include "updater/core/json/update_json_reader.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "updater/core/staged_update_provenance.h"
+#include "updater/core/install/staged_update_provenance.h"
 
 // Stages owned by the updater: created exclusively under a random nonce,
 // sealed once with a canonical provenance marker, and trusted (for

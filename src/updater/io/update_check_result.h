@@ -1,7 +1,7 @@
 #pragma once
 
-#include "updater/core/release_descriptor.h"
-#include "updater/core/release_index.h"
+#include "updater/core/release/release_descriptor.h"
+#include "updater/core/release/release_index.h"
 
 #include <memory>
 

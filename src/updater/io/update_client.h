@@ -1,8 +1,8 @@
 #pragma once
 
-#include "updater/core/artifact_verifier.h"
-#include "updater/core/desktop_version_info.h"
-#include "updater/core/ed25519_release_index_signature_verifier.h"
+#include "updater/core/signature/artifact_verifier.h"
+#include "updater/core/release/desktop_version_info.h"
+#include "updater/core/signature/ed25519_release_index_signature_verifier.h"
 #include "updater/core/update_problem_report.h"
 #include "updater/io/bounded_update_transport.h"
 #include "updater/io/safe_zip_extractor.h"

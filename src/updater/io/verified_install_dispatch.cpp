@@ -1,6 +1,6 @@
 #include "updater/io/verified_install_dispatch.h"
 
-#include "updater/core/update_state_error.h"
+#include "updater/core/errors/update_state_error.h"
 #include "updater/io/staging_directories.h"
 
 #include <QFileInfo>

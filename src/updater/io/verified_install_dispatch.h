@@ -1,6 +1,6 @@
 #pragma once
 
-#include "updater/core/update_install_recovery_marker.h"
+#include "updater/core/install/update_install_recovery_marker.h"
 #include "updater/io/update_stage_result.h"
 #include "updater/io/verified_stage_registry.h"
 

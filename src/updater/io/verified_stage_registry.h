@@ -1,6 +1,6 @@
 #pragma once
 
-#include "updater/core/staged_update_provenance.h"
+#include "updater/core/install/staged_update_provenance.h"
 #include "updater/io/update_check_result.h"
 
 #include <QHash>

@@ -1,8 +1,8 @@
 #include "updater/io/zip_preflight.h"
 
-#include "updater/core/archive_path.h"
-#include "updater/core/update_file_system_error.h"
-#include "updater/core/update_format_error.h"
+#include "updater/core/install/archive_path.h"
+#include "updater/core/errors/update_file_system_error.h"
+#include "updater/core/errors/update_format_error.h"
 
 #include <QSet>
 #include <QStringDecoder>

@@ -1,6 +1,6 @@
 #include "updater/native/application_folder_swap.h"
 
-#include "updater/core/update_error.h"
+#include "updater/core/errors/update_error.h"
 #include "updater/io/staging_directories.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 #include "updater/native/install_transaction_record.h"
 
 #include "core/durable_file.h"
-#include "updater/core/canonical_json.h"
-#include "updater/core/staged_update_provenance.h"
-#include "updater/core/update_file_system_error.h"
-#include "updater/core/update_format_error.h"
+#include "updater/core/json/canonical_json.h"
+#include "updater/core/install/staged_update_provenance.h"
+#include "updater/core/errors/update_file_system_error.h"
+#include "updater/core/errors/update_format_error.h"
 #include "updater/io/staging_directories.h"
 
 #include <QDir>

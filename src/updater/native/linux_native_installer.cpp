@@ -1,9 +1,9 @@
 #include "updater/native/linux_native_installer.h"
 
 #include "core/app_paths.h"
-#include "updater/core/desktop_version_info.h"
-#include "updater/core/staged_update_provenance.h"
-#include "updater/core/update_json_reader.h"
+#include "updater/core/release/desktop_version_info.h"
+#include "updater/core/install/staged_update_provenance.h"
+#include "updater/core/json/update_json_reader.h"
 #include "updater/io/background_work.h"
 #include "updater/io/current_version_reader.h"
 #include "updater/io/native_handler_missing_error.h"

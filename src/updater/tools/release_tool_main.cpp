@@ -9,9 +9,9 @@
 // file named in QUORVANE_RELEASE_PRIVATE_KEY_FILE or from the text in
 // QUORVANE_RELEASE_PRIVATE_KEY, never from the command line, where other
 // users could read it.
-#include "updater/core/canonical_json.h"
-#include "updater/core/release_descriptor.h"
-#include "updater/core/release_index.h"
+#include "updater/core/json/canonical_json.h"
+#include "updater/core/release/release_descriptor.h"
+#include "updater/core/release/release_index.h"
 #include "updater/io/staging_directories.h"
 
 #include <QCoreApplication>

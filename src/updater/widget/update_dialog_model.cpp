@@ -2,7 +2,7 @@
 
 #include "updater/controller/desktop_updater_controller.h"
 #include "updater/core/update_dialog_texts.h"
-#include "updater/core/update_error.h"
+#include "updater/core/errors/update_error.h"
 #include "updater/io/native_platform_error.h"
 
 using Kind = UpdateState::Kind;

@@ -1,0 +1,16 @@
+#include "state/friendships/user_list_model.h"
+
+UserListModel::UserListModel(QObject *parent)
+    : RecordListModel({"userId", "name", "username", "thumb", "image"}, parent)
+{
+}
+
+void UserListModel::setUsers(const QList<UserData> &users)
+{
+    QList<Row> rows;
+    rows.reserve(users.size());
+    for (const UserData &user : users) {
+        rows << Row{user.id, user.name, user.username, user.thumb, user.image};
+    }
+    setRows(std::move(rows));
+}

@@ -1,0 +1,88 @@
+#include "ui/matches/list/matches_page_controller.h"
+
+#include "shell/router.h"
+#include "shell/service_locator.h"
+#include "state/matches/matches_bloc.h"
+
+MatchesPageController::MatchesPageController(QObject *parent)
+    : MatchesPageController(ServiceLocator::instance().get<MatchesBloc>(), parent)
+{
+}
+
+MatchesPageController::MatchesPageController(MatchesBloc &matches, QObject *parent)
+    : QObject(parent)
+    , m_matches(matches)
+    , m_paging(new PagingZone([this] { m_matches.loadNextPage(); }, this))
+{
+    m_paging->follow(&m_matches);
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(int(StateHolderBase::throttleWindowMilliseconds) * 2);
+    connect(&m_retry, &QTimer::timeout, this, &MatchesPageController::follow);
+    connect(&m_matches, &StateHolderBase::stateChanged, this, [this] {
+        if (!m_matches.hasTabs()) {
+            m_matches.initialState();
+            return;
+        }
+        follow();
+    });
+    follow();
+}
+
+void MatchesPageController::follow()
+{
+    if (!m_matches.hasSelectedTab() || m_matches.selectedTabStatus() == BlocStatus::initial) {
+        m_matches.updateFilterType(m_matches.selectedType());
+        m_retry.start();
+    }
+    emit changed();
+}
+
+QAbstractItemModel *MatchesPageController::matches() const
+{
+    return m_matches.matches();
+}
+
+int MatchesPageController::selectedType() const
+{
+    return int(m_matches.selectedType());
+}
+
+MatchesPageController::Body MatchesPageController::body() const
+{
+    return bodyFor(m_matches.selectedTabStatus(), m_matches.matches()->rowCount() == 0);
+}
+
+MatchesPageController::Body MatchesPageController::bodyFor(BlocStatus status, bool empty)
+{
+    switch (status) {
+    case BlocStatus::initial:
+        return Spinner;
+    case BlocStatus::success:
+        return empty ? NoMatches : Cards;
+    case BlocStatus::failure:
+        return empty ? LoadingError : CardsWithError;
+    }
+    return Spinner;
+}
+
+bool MatchesPageController::morePages() const
+{
+    return body() == Cards && !m_matches.selectedTabHasReachesMax();
+}
+
+void MatchesPageController::selectType(int type)
+{
+    if (type < int(MatchesFilterType::all) || type > int(MatchesFilterType::joined))
+        return;
+    m_matches.updateFilterType(MatchesFilterType(type));
+}
+
+void MatchesPageController::refresh()
+{
+    m_matches.initialState();
+}
+
+void MatchesPageController::openMatch(const QString &matchId)
+{
+    ServiceLocator::instance().get<Router>().push(QStringLiteral("/match/") + matchId);
+}

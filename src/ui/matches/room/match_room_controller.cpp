@@ -1,0 +1,374 @@
+#include "ui/matches/room/match_room_controller.h"
+
+#include "api/match_service.h"
+#include "cache/repository_manager.h"
+#include "core/configuration.h"
+#include "core/debug_output.h"
+#include "i18n/translation_provider.h"
+#include "live/live_event_bus.h"
+#include "live/local_notifications_service.h"
+#include "live/sockets_service.h"
+#include "shell/locator_registration.h"
+#include "shell/service_locator.h"
+#include "state/matches/matches_bloc.h"
+#include "state/chats/message_bloc.h"
+#include "state/user/user_bloc.h"
+#include "ui/components/paging_zone.h"
+#include "ui/components/toasts.h"
+#include "ui/components/view_log.h"
+#include "ui/matches/dialog/match_edit_form.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+
+namespace {
+
+// The room on screen. A new page can be built before the one it replaces is
+// gone; the newer room owns the shared holders, and the older one's disposal
+// leaves them alone.
+QPointer<MatchRoomController> roomOwner;
+
+QCoro::Task<> joinOnService(QString matchId, QString userId)
+{
+    const MatchService service;
+    const QJsonValue reply = co_await service.join(matchId);
+    DebugOutput::write(uiLog(),
+                       QString::fromUtf8(QJsonDocument(reply.toObject()).toJson(QJsonDocument::Compact)));
+    co_await RepositoryManager::instance().match.joinUser(matchId, userId);
+}
+
+} // namespace
+
+MatchRoomController::MatchRoomController(QObject *parent)
+    : MatchRoomController(
+          ServiceLocator::instance().get<MatchesBloc>(), ServiceLocator::instance().get<MessageBloc>(),
+          ServiceLocator::instance().get<UserBloc>(),
+          [](const QString &name, const QVariant &data) { backgroundService().invoke(name, data); },
+          [](const QString &name) { return backgroundService().on(name); }, joinOnService, parent)
+{
+}
+
+MatchRoomController::MatchRoomController(MatchesBloc &matches, MessageBloc &messages, UserBloc &user,
+                                         Command command, Subscriber subscriber, Joiner joiner, QObject *parent)
+    : QObject(parent)
+    , m_matches(matches)
+    , m_messageBloc(messages)
+    , m_user(user)
+    , m_command(std::move(command))
+    , m_subscriber(std::move(subscriber))
+    , m_joiner(std::move(joiner))
+    , m_rows(new ChatHistoryRows(this))
+    , m_paging(new PagingZone(
+          [this] {
+              // The view reached the oldest loaded message, the top of the reversed list.
+              DebugOutput::write(uiLog(), QStringLiteral("Is bottom: true"));
+              if (m_roomOpen)
+                  m_messageBloc.fetch(m_matchId, ChatMessageType::match);
+          },
+          this))
+{
+    m_paging->follow(&m_messageBloc);
+    m_paging->serve(m_messageBloc.roomMessages(), [this] {
+        return m_roomOpen && !m_messageBloc.hasReachedMax() && m_messageBloc.roomMessages()->rowCount() > 0;
+    });
+    m_rows->setSourceModel(m_messageBloc.roomMessages());
+    m_rows->setOwnUserId(m_user.userId());
+    connect(&m_user, &StateHolderBase::stateChanged, this, [this] {
+        m_rows->setOwnUserId(m_user.userId());
+        emit matchChanged();
+    });
+    // Before the redraw, so that the chat shows the history's new course at once.
+    connect(&m_messageBloc, &StateHolderBase::stateChanged, this, &MatchRoomController::followPlayerHistory);
+    connect(&m_messageBloc, &StateHolderBase::stateChanged, this, &MatchRoomController::chatChanged);
+}
+
+MatchRoomController::~MatchRoomController()
+{
+    if (roomOwner != this)
+        return;
+    closeRoom();
+    m_matches.clearSelectedMatch();
+}
+
+void MatchRoomController::setMatchId(const QString &id)
+{
+    if (id == m_matchId)
+        return;
+    m_matchId = id;
+    emit matchIdChanged();
+    if (m_started)
+        start();
+}
+
+void MatchRoomController::start()
+{
+    m_started = true;
+    if (m_matchId.isEmpty())
+        return;
+    if (roomOwner && roomOwner != this)
+        roomOwner->closeRoom();
+    closeRoom();
+    roomOwner = this;
+    const QString id = m_matchId;
+    QTimer::singleShot(0, this, [id] { QCoro::connect(LocalNotificationsService::instance().deleteRoomMessages(id), qApp, [] {}); });
+    disconnect(&m_matches, &StateHolderBase::stateChanged, this, nullptr);
+    connect(&m_matches, &StateHolderBase::stateChanged, this, &MatchRoomController::followSelection);
+    m_matches.selectMatch(id);
+}
+
+void MatchRoomController::followSelection()
+{
+    if (roomOwner != this)
+        return;
+    const MatchesState::SelectedMatch selected = m_matches.state().selectedMatch;
+    const bool ours = selected && selected->match.id == m_matchId;
+    const MatchesState::SelectedMatch next = ours ? selected : nullptr;
+    if (next == m_shown)
+        return;
+    m_shown = next;
+    m_hasJoinedOverride = false;
+    if (m_shown)
+        openRoom();
+    else
+        closeRoom();
+    emit matchChanged();
+}
+
+// The opening steps in their order: the live channel's current room, the
+// connection's events, the user's open room, then the chat's first page and
+// its live watch.
+void MatchRoomController::openRoom()
+{
+    if (m_roomOpen)
+        return;
+    m_roomOpen = true;
+    m_command(QStringLiteral("chat:init_chat"), QVariantMap{{QStringLiteral("room"), m_matchId}});
+    followConnection();
+    m_user.updateChatRoom(m_matchId);
+    m_messageBloc.fetch(m_matchId, ChatMessageType::match);
+    m_messageBloc.watch(m_matchId);
+    emit chatChanged();
+}
+
+void MatchRoomController::closeRoom()
+{
+    if (!m_roomOpen)
+        return;
+    m_roomOpen = false;
+    m_playerHistory = PlayerHistory::None;
+    m_connectionEvents.clear();
+    m_command(QStringLiteral("chat:disconnect_chat"), QVariant());
+    m_command(QStringLiteral("chat:leave_room"), QVariant());
+    m_user.updateChatRoom(QString());
+    m_messageBloc.restore();
+    emit chatChanged();
+}
+
+// A lost or regained connection only redraws the room: the channel keeps its
+// current room, so nothing is sent again.
+void MatchRoomController::followConnection()
+{
+    for (const char *event : {"disconnected_socket", "connected_socket"}) {
+        std::unique_ptr<LiveEventSubscription> subscription = m_subscriber(QString::fromLatin1(event));
+        connect(subscription.get(), &LiveEventSubscription::received, this, [this] {
+            if (m_roomOpen)
+                emit matchChanged();
+        });
+        m_connectionEvents.push_back(std::move(subscription));
+    }
+}
+
+QString MatchRoomController::title() const { return m_shown ? m_shown->match.title : QString(); }
+
+QString MatchRoomController::description() const { return m_shown ? m_shown->match.description : QString(); }
+
+int MatchRoomController::status() const { return m_shown ? static_cast<int>(m_shown->match.status) : 0; }
+
+QString MatchRoomController::owner() const { return m_shown ? m_shown->match.user : QString(); }
+
+QStringList MatchRoomController::joined() const
+{
+    if (m_hasJoinedOverride)
+        return m_joinedOverride;
+    return m_shown ? m_shown->match.joined : QStringList();
+}
+
+QStringList MatchRoomController::blocked() const { return m_shown ? m_shown->match.blockedUsers : QStringList(); }
+
+bool MatchRoomController::lanEnabled() const { return m_shown && m_shown->match.lanEnabled; }
+
+QDateTime MatchRoomController::date() const
+{
+    return m_shown ? QDateTime::fromMSecsSinceEpoch(m_shown->match.date.millisecondsSinceEpoch()) : QDateTime();
+}
+
+QString MatchRoomController::dateText() const { return MatchEditForm::dateText(date()); }
+
+QString MatchRoomController::gameName() const { return m_shown ? m_shown->game.name : QString(); }
+
+QString MatchRoomController::gameBackground() const
+{
+    return m_shown ? m_shown->game.background.value_or(QString()) : QString();
+}
+
+bool MatchRoomController::isOwner() const { return m_shown && !m_user.userId().isEmpty() && owner() == m_user.userId(); }
+
+bool MatchRoomController::isPlayer() const { return isOwner() || (m_shown && joined().contains(m_user.userId())); }
+
+bool MatchRoomController::ended() const
+{
+    const auto current = static_cast<MatchStatus>(status());
+    return m_shown && (current == MatchStatus::finished || current == MatchStatus::cancelled);
+}
+
+bool MatchRoomController::showsLan() const
+{
+    return lanEnabled() && static_cast<MatchStatus>(status()) == MatchStatus::running;
+}
+
+QVariantMap MatchRoomController::matchRow() const
+{
+    if (!m_shown)
+        return {};
+    return {{QStringLiteral("id"), m_matchId},
+            {QStringLiteral("status"), status()},
+            {QStringLiteral("user"), owner()},
+            {QStringLiteral("joined"), joined()}};
+}
+
+MatchRoomController::Chat MatchRoomController::chat() const
+{
+    const bool empty = m_messageBloc.roomMessages()->rowCount() == 0;
+    if (m_roomOpen && m_playerHistory != PlayerHistory::None && empty)
+        return Loading;
+    return chatFor(m_roomOpen, m_messageBloc.status(), empty, m_messageBloc.hasReachedMax());
+}
+
+MatchRoomController::Chat MatchRoomController::chatFor(bool roomOpen, BlocStatus status, bool empty, bool complete)
+{
+    if (!roomOpen)
+        return Loading;
+    if (status == BlocStatus::failure && empty)
+        return Failed;
+    if (empty && complete)
+        return Empty;
+    if (status == BlocStatus::initial && empty)
+        return Loading;
+    return List;
+}
+
+void MatchRoomController::join()
+{
+    if (m_joining || !m_shown || m_user.userId().isEmpty())
+        return;
+    setJoin(true, false);
+    QCoro::connect(runJoin(m_matchId, m_user.userId()), this, [] {});
+}
+
+QCoro::Task<> MatchRoomController::runJoin(QString matchId, QString userId)
+{
+    QPointer<MatchRoomController> self(this);
+    try {
+        co_await m_joiner(matchId, userId);
+    } catch (const std::exception &error) {
+        DebugOutput::write(uiLog(), QString::fromUtf8(error.what()));
+        if (self)
+            setJoin(false, true);
+        co_return;
+    } catch (...) {
+        DebugOutput::write(uiLog(), QStringLiteral("Joining the match failed"));
+        if (self)
+            setJoin(false, true);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    // Another match opened meanwhile: its join button is free again.
+    if (matchId != m_matchId) {
+        setJoin(false, false);
+        co_return;
+    }
+    const QStringList before = joined();
+    m_joinedOverride = before.contains(userId) ? before : before + QStringList(userId);
+    m_hasJoinedOverride = true;
+    setJoin(false, false);
+    emit matchChanged();
+    if (!m_roomOpen)
+        co_return;
+    m_playerHistory = PlayerHistory::Due;
+    followPlayerHistory();
+    emit chatChanged();
+}
+
+void MatchRoomController::followPlayerHistory()
+{
+    const BlocStatus status = m_messageBloc.status();
+    switch (m_playerHistory) {
+    case PlayerHistory::None:
+        return;
+    case PlayerHistory::Due:
+        if (status == BlocStatus::success)
+            m_playerHistory = PlayerHistory::None;
+        else if (status == BlocStatus::failure)
+            askHistoryAsPlayer();
+        return;
+    case PlayerHistory::Restarting:
+        if (status == BlocStatus::initial)
+            m_playerHistory = PlayerHistory::None;
+        return;
+    }
+}
+
+// The list starts over as at the opening (spinner, first page, live watch). A
+// page asked within the holder's throttle window after the opening's one is
+// dropped: it is asked again once the window has passed.
+void MatchRoomController::askHistoryAsPlayer()
+{
+    if (!m_roomOpen || m_playerHistory != PlayerHistory::Due)
+        return;
+    bool dropped = false;
+    const QMetaObject::Connection drops =
+        connect(&m_messageBloc, &StateHolderBase::eventDropped, this, [&dropped] { dropped = true; });
+    m_messageBloc.fetch(m_matchId, ChatMessageType::match);
+    disconnect(drops);
+    if (dropped) {
+        QTimer::singleShot(StateHolderBase::throttleWindowMilliseconds, this,
+                           &MatchRoomController::askHistoryAsPlayer);
+        return;
+    }
+    m_playerHistory = PlayerHistory::Restarting;
+    m_messageBloc.restore();
+    m_messageBloc.watch(m_matchId);
+}
+
+void MatchRoomController::setJoin(bool joining, bool failed)
+{
+    m_joining = joining;
+    m_joinFailed = failed;
+    emit joinChanged();
+}
+
+QString MatchRoomController::matchLink(const QString &matchId)
+{
+    QString base = Configuration::instance().valueOr(QStringLiteral("PUBLIC_WEB_URL"), QLatin1String(defaultPublicWebUrl));
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base + QStringLiteral("/match/") + matchId;
+}
+
+QString MatchRoomController::shareText() const
+{
+    return TranslationProvider::instance().text(
+        QStringLiteral("SHARE.TEXT"),
+        {{QStringLiteral("gameName"), gameName()}, {QStringLiteral("match"), matchLink(m_matchId)}});
+}
+
+void MatchRoomController::share() const
+{
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(shareText());
+    Toasts::instance().show(Toasts::Success, TranslationProvider::instance().text(QStringLiteral("SHARE.COPIED")), 3000);
+}

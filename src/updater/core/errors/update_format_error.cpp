@@ -1,0 +1,5 @@
+#include "updater/core/errors/update_format_error.h"
+
+QString UpdateFormatError::toString() const {
+    return QStringLiteral("FormatException: ") + message();
+}

@@ -1,0 +1,5 @@
+#include "updater/core/errors/update_unsupported_error.h"
+
+QString UpdateUnsupportedError::toString() const {
+    return QStringLiteral("Unsupported operation: ") + message();
+}

@@ -1,5 +1,0 @@
-#include "updater/core/update_format_error.h"
-
-QString UpdateFormatError::toString() const {
-    return QStringLiteral("FormatException: ") + message();
-}

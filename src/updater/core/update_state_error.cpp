@@ -1,5 +1,0 @@
-#include "updater/core/update_state_error.h"
-
-QString UpdateStateError::toString() const {
-    return QStringLiteral("Bad state: ") + message();
-}
