@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const Exception &refusal) {
         FuzzCheck::require(refusal.message().startsWith(QStringLiteral("Configuration key \"")),
                            "a refused text names the key it refuses", refusal.message());
-        FuzzCheck::require(!configuration.isLoaded() || loadedMap() == before, "a refused text changes nothing",
-                           refusal.message());
+        FuzzCheck::require(!configuration.isLoaded() || loadedMap() == before,
+                           "a refused text changes nothing", refusal.message());
         return 0;
     }
     FuzzCheck::require(configuration.isLoaded(), "a loaded text marks the configuration loaded");
@@ -55,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FuzzCheck::require(!it.value().contains(QLatin1Char('\n')), "a value is one line", it.value());
     }
     configuration.loadFromText(writtenText(map));
-    FuzzCheck::require(loadedMap() == map, "the map written as quoted lines loads back equal", writtenText(map));
+    FuzzCheck::require(loadedMap() == map, "the map written as quoted lines loads back equal",
+                       writtenText(map));
     return 0;
 }

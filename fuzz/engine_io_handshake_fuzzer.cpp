@@ -19,10 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     using std::chrono::milliseconds;
-    const auto inRange = [](milliseconds time) { return time > milliseconds(0) && time <= std::chrono::hours(24); };
+    const auto inRange = [](milliseconds time) {
+        return time > milliseconds(0) && time <= std::chrono::hours(24);
+    };
     FuzzCheck::require(!handshake.sid.isEmpty(), "a handshake has a session id", text);
     FuzzCheck::require(inRange(handshake.pingInterval) && inRange(handshake.pingTimeout),
                        "heartbeat times lie within a day", text);
-    FuzzCheck::require(!handshake.maxPayload || *handshake.maxPayload > 0, "a payload limit is positive", text);
+    FuzzCheck::require(!handshake.maxPayload || *handshake.maxPayload > 0, "a payload limit is positive",
+                       text);
     return 0;
 }

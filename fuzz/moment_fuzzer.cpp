@@ -20,16 +20,17 @@ void checkWrittenReadsBack(const Moment &moment)
     if (moment.isUtc())
         FuzzCheck::require(*back == moment, "a written UTC moment reads back equal", written);
     else
-        FuzzCheck::require(back->toIsoString() == written, "a written local moment reads back to the same text",
+        FuzzCheck::require(back->toIsoString() == written,
+                           "a written local moment reads back to the same text",
                            written + QStringLiteral(" became ") + back->toIsoString());
     const std::optional<Moment> printed = Moment::parse(moment.toString());
-    FuzzCheck::require(printed && printed->toIsoString() == written, "the printed form reads as the written one",
-                       moment.toString());
+    FuzzCheck::require(printed && printed->toIsoString() == written,
+                       "the printed form reads as the written one", moment.toString());
     const __int128 micros = moment.microsecondsSinceEpoch();
     const __int128 millis = moment.millisecondsSinceEpoch();
     const __int128 seconds = moment.secondsSinceEpoch();
-    FuzzCheck::require(millis * 1000 <= micros && micros < (millis + 1) * 1000 && seconds * 1000000 <= micros &&
-                           micros < (seconds + 1) * 1000000,
+    FuzzCheck::require(millis * 1000 <= micros && micros < (millis + 1) * 1000 &&
+                           seconds * 1000000 <= micros && micros < (seconds + 1) * 1000000,
                        "whole seconds and milliseconds round toward minus infinity", written);
 }
 

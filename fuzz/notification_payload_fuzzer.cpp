@@ -19,9 +19,15 @@
 
 namespace {
 
-QJsonObject objectOf(const QByteArray &payload) { return StrictJson::parseObject(payload); }
+QJsonObject objectOf(const QByteArray &payload)
+{
+    return StrictJson::parseObject(payload);
+}
 
-QByteArray matchPayload(const MatchData &match) { return QJsonDocument(match.toJson()).toJson(QJsonDocument::Compact); }
+QByteArray matchPayload(const MatchData &match)
+{
+    return QJsonDocument(match.toJson()).toJson(QJsonDocument::Compact);
+}
 
 template <typename Read> auto readOrRefuse(Read read) -> std::optional<decltype(read())>
 {
@@ -43,19 +49,23 @@ struct PayloadKind {
 const std::vector<PayloadKind> &kindsInClickOrder()
 {
     static const std::vector<PayloadKind> kinds{
-        {"match", [](const QByteArray &p) {
+        {"match",
+         [](const QByteArray &p) {
              const auto match = readOrRefuse([&] { return MatchData::fromJson(objectOf(p)); });
              return match ? std::optional(matchPayload(*match)) : std::nullopt;
          }},
-        {"connection request", [](const QByteArray &p) {
+        {"connection request",
+         [](const QByteArray &p) {
              const auto request = readOrRefuse([&] { return ConnectionRequest::fromJson(objectOf(p)); });
              return request ? std::optional(connectionRequestToJson(*request)) : std::nullopt;
          }},
-        {"accepted connection", [](const QByteArray &p) {
+        {"accepted connection",
+         [](const QByteArray &p) {
              const auto connection = readOrRefuse([&] { return AcceptedConnection::fromJson(objectOf(p)); });
              return connection ? std::optional(acceptedConnectionToJson(*connection)) : std::nullopt;
          }},
-        {"chat message", [](const QByteArray &p) {
+        {"chat message",
+         [](const QByteArray &p) {
              const auto message = readOrRefuse([&] { return chatMessageFromJson(p); });
              return message ? std::optional(chatMessageToJson(*message)) : std::nullopt;
          }},

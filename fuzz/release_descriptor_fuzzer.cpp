@@ -6,14 +6,17 @@
 
 #include "core/failures.h"
 #include "fuzz_check.h"
-#include "updater/core/json/canonical_json.h"
-#include "updater/core/release/release_descriptor.h"
 #include "updater/core/errors/update_error.h"
+#include "updater/core/json/canonical_json.h"
 #include "updater/core/json/update_json_reader.h"
+#include "updater/core/release/release_descriptor.h"
 
 namespace {
 
-QString writtenForm(const ReleaseDescriptor &descriptor) { return CanonicalJson::encode(descriptor.toJson()); }
+QString writtenForm(const ReleaseDescriptor &descriptor)
+{
+    return CanonicalJson::encode(descriptor.toJson());
+}
 
 } // namespace
 
@@ -31,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const ReleaseDescriptor again = ReleaseDescriptor::fromJson(UpdateJsonReader::parse(written.toUtf8()));
     FuzzCheck::require(writtenForm(again) == written, "a written descriptor reads back to the same form",
                        written + QStringLiteral("\nbecame\n") + writtenForm(again));
-    FuzzCheck::require(again.minimumOS == descriptor.minimumOS, "a written descriptor keeps its minimum systems",
-                       written);
+    FuzzCheck::require(again.minimumOS == descriptor.minimumOS,
+                       "a written descriptor keeps its minimum systems", written);
     FuzzCheck::require(again.canonicalSignatureBytes() == descriptor.canonicalSignatureBytes(),
                        "a written descriptor keeps its signed bytes", written);
     descriptor.minimumOSForPlatform();

@@ -6,14 +6,17 @@
 
 #include "core/failures.h"
 #include "fuzz_check.h"
-#include "updater/core/json/canonical_json.h"
-#include "updater/core/release/release_index.h"
 #include "updater/core/errors/update_error.h"
+#include "updater/core/json/canonical_json.h"
 #include "updater/core/json/update_json_reader.h"
+#include "updater/core/release/release_index.h"
 
 namespace {
 
-QString writtenForm(const ReleaseIndex &index) { return CanonicalJson::encode(index.toJson()); }
+QString writtenForm(const ReleaseIndex &index)
+{
+    return CanonicalJson::encode(index.toJson());
+}
 
 } // namespace
 
@@ -34,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FuzzCheck::require(again.canonicalSignatureBytes() == index.canonicalSignatureBytes(),
                        "a written index keeps its signed bytes", written);
     try {
-        selectReleaseIndexItem(DesktopVersionInfo::fromParts(QStringLiteral("1.0.0"), QStringLiteral("1")), index);
+        selectReleaseIndexItem(DesktopVersionInfo::fromParts(QStringLiteral("1.0.0"), QStringLiteral("1")),
+                               index);
     } catch (const UpdateError &) {
     }
     return 0;

@@ -22,8 +22,8 @@ private:
 
 QDir FuzzReplayTest::inputs(const QString &kind)
 {
-    return QDir(qEnvironmentVariable("QUORVANE_SOURCE_DIR") + QStringLiteral("/fuzz/") + kind + QLatin1Char('/') +
-                qEnvironmentVariable("QUORVANE_FUZZ_TARGET"));
+    return QDir(qEnvironmentVariable("QUORVANE_SOURCE_DIR") + QStringLiteral("/fuzz/") + kind +
+                QLatin1Char('/') + qEnvironmentVariable("QUORVANE_FUZZ_TARGET"));
 }
 
 void FuzzReplayTest::seedCorpusIsPresent()
@@ -47,7 +47,9 @@ void FuzzReplayTest::replay()
     QFile file(path);
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
     const QByteArray bytes = file.readAll();
-    QCOMPARE(LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())), 0);
+    QCOMPARE(
+        LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())),
+        0);
 }
 
 QTEST_GUILESS_MAIN(FuzzReplayTest)

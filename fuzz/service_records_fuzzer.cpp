@@ -53,7 +53,8 @@ template <typename R> void checkRoundTrip(const char *name, const QJsonValue &va
     const R again = R::fromJson(StrictJson::parseObject(written));
     const QByteArray rewritten = again.toOrderedJson().toJsonText();
     FuzzCheck::require(rewritten == written, name,
-                       QString::fromUtf8(written) + QStringLiteral("\nbecame\n") + QString::fromUtf8(rewritten));
+                       QString::fromUtf8(written) + QStringLiteral("\nbecame\n") +
+                           QString::fromUtf8(rewritten));
     FuzzCheck::require(record->toJson() == record->toOrderedJson().toObject(), name,
                        QStringLiteral("toJson differs from the ordered form"));
 }

@@ -31,7 +31,8 @@ bool samePacket(const SocketIoPacket &a, const SocketIoPacket &b)
 void checkDecoded(const SocketIoPacket &packet)
 {
     using Type = SocketIoPacket::Type;
-    FuzzCheck::require(packet.nsp.startsWith(QLatin1Char('/')), "a namespace starts with a slash", describe(packet));
+    FuzzCheck::require(packet.nsp.startsWith(QLatin1Char('/')), "a namespace starts with a slash",
+                       describe(packet));
     if (packet.type == Type::event || packet.type == Type::binaryEvent) {
         FuzzCheck::require(!SocketIoPacket::isReservedEventName(packet.eventName()),
                            "an event never carries a reserved name", describe(packet));
@@ -39,8 +40,8 @@ void checkDecoded(const SocketIoPacket &packet)
                            "an event's arguments follow its name", describe(packet));
     }
     if (packet.type == Type::ack || packet.type == Type::binaryAck)
-        FuzzCheck::require(packet.id.has_value() && packet.data.isArray(), "an acknowledgement has an id and a list",
-                           describe(packet));
+        FuzzCheck::require(packet.id.has_value() && packet.data.isArray(),
+                           "an acknowledgement has an id and a list", describe(packet));
 }
 
 } // namespace
@@ -60,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString encoded = packet.encode();
     const SocketIoPacket again = SocketIoPacket::decode(encoded);
     FuzzCheck::require(samePacket(again, packet), "an encoded packet decodes to the same packet",
-                       encoded + QStringLiteral("\n") + describe(packet) + QStringLiteral("\n") + describe(again));
+                       encoded + QStringLiteral("\n") + describe(packet) + QStringLiteral("\n") +
+                           describe(again));
     return 0;
 }

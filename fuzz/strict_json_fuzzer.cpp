@@ -43,8 +43,10 @@ void checkRequired(const QJsonObject &object, const QString &key)
     };
     agrees(accepts([&] { requireString(object, key); }), value.isString(), "requireString reads texts only");
     agrees(accepts([&] { requireBool(object, key); }), value.isBool(), "requireBool reads booleans only");
-    agrees(accepts([&] { requireNumber(object, key); }), value.isDouble(), "requireNumber reads numbers only");
-    agrees(accepts([&] { requireObject(object, key); }), value.isObject(), "requireObject reads objects only");
+    agrees(accepts([&] { requireNumber(object, key); }), value.isDouble(),
+           "requireNumber reads numbers only");
+    agrees(accepts([&] { requireObject(object, key); }), value.isObject(),
+           "requireObject reads objects only");
     agrees(accepts([&] { requireArray(object, key); }), value.isArray(), "requireArray reads lists only");
     agrees(accepts([&] { requireStringList(object, key); }), isStringList(value),
            "requireStringList reads lists of texts only");
@@ -67,12 +69,18 @@ void checkOptional(const QJsonObject &object, const QString &key)
         const bool accepted = accepts([&] { isNone = !read().has_value(); });
         return accepted && isNone;
     };
-    FuzzCheck::require(none([&] { return optionalString(object, key); }) == absent, "optionalString: none iff absent", key);
-    FuzzCheck::require(none([&] { return optionalInt(object, key); }) == absent, "optionalInt: none iff absent", key);
-    FuzzCheck::require(none([&] { return optionalBool(object, key); }) == absent, "optionalBool: none iff absent", key);
-    FuzzCheck::require(none([&] { return optionalDate(object, key); }) == absent, "optionalDate: none iff absent", key);
-    FuzzCheck::require(none([&] { return optionalObject(object, key); }) == absent, "optionalObject: none iff absent", key);
-    FuzzCheck::require(none([&] { return optionalArray(object, key); }) == absent, "optionalArray: none iff absent", key);
+    FuzzCheck::require(none([&] { return optionalString(object, key); }) == absent,
+                       "optionalString: none iff absent", key);
+    FuzzCheck::require(none([&] { return optionalInt(object, key); }) == absent,
+                       "optionalInt: none iff absent", key);
+    FuzzCheck::require(none([&] { return optionalBool(object, key); }) == absent,
+                       "optionalBool: none iff absent", key);
+    FuzzCheck::require(none([&] { return optionalDate(object, key); }) == absent,
+                       "optionalDate: none iff absent", key);
+    FuzzCheck::require(none([&] { return optionalObject(object, key); }) == absent,
+                       "optionalObject: none iff absent", key);
+    FuzzCheck::require(none([&] { return optionalArray(object, key); }) == absent,
+                       "optionalArray: none iff absent", key);
     FuzzCheck::require(none([&] { return optionalStringList(object, key); }) == absent,
                        "optionalStringList: none iff absent", key);
 }
@@ -117,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     checkOptional(object, QStringLiteral("\x01missing"));
     const QByteArray written = QJsonDocument(object).toJson(QJsonDocument::Compact);
-    FuzzCheck::require(sameReading(parseObject(written), object), "an object writes a text that reads back equal",
-                       QString::fromUtf8(written));
+    FuzzCheck::require(sameReading(parseObject(written), object),
+                       "an object writes a text that reads back equal", QString::fromUtf8(written));
     return 0;
 }

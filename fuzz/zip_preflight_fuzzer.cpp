@@ -38,7 +38,8 @@ void removeArchiveAtExit()
 
 void checkRecords(const std::vector<ZipEntryRecord> &records, qint64 fileSize)
 {
-    FuzzCheck::require(qint64(records.size()) <= ZipPreflight::maxEntries, "the entry count is within its limit");
+    FuzzCheck::require(qint64(records.size()) <= ZipPreflight::maxEntries,
+                       "the entry count is within its limit");
     qint64 total = 0;
     QSet<QString> paths;
     QSet<QString> files;
@@ -68,22 +69,26 @@ void checkRecords(const std::vector<ZipEntryRecord> &records, qint64 fileSize)
         if (!record.directory)
             files.insert(record.path);
     }
-    FuzzCheck::require(total <= SafeZipExtractor::maxTotalUncompressedBytes, "the entries are within the total limit");
+    FuzzCheck::require(total <= SafeZipExtractor::maxTotalUncompressedBytes,
+                       "the entries are within the total limit");
     // In sorted order the paths below a file's path follow the file's path and a slash.
     std::vector<QString> sorted(paths.begin(), paths.end());
     std::sort(sorted.begin(), sorted.end());
     for (const QString &file : files) {
         const QString below = file + QLatin1Char('/');
         const auto next = std::lower_bound(sorted.begin(), sorted.end(), below);
-        FuzzCheck::require(next == sorted.end() || !next->startsWith(below), "no file sits on a directory path", file);
+        FuzzCheck::require(next == sorted.end() || !next->startsWith(below),
+                           "no file sits on a directory path", file);
     }
     std::vector<const ZipEntryRecord *> byOffset;
     for (const ZipEntryRecord &record : records)
         byOffset.push_back(&record);
-    std::sort(byOffset.begin(), byOffset.end(),
-              [](const ZipEntryRecord *a, const ZipEntryRecord *b) { return a->localHeaderOffset < b->localHeaderOffset; });
+    std::sort(byOffset.begin(), byOffset.end(), [](const ZipEntryRecord *a, const ZipEntryRecord *b) {
+        return a->localHeaderOffset < b->localHeaderOffset;
+    });
     for (size_t i = 1; i < byOffset.size(); ++i)
-        FuzzCheck::require(byOffset[i - 1]->dataOffset + byOffset[i - 1]->compressedSize <= byOffset[i]->localHeaderOffset,
+        FuzzCheck::require(byOffset[i - 1]->dataOffset + byOffset[i - 1]->compressedSize <=
+                               byOffset[i]->localHeaderOffset,
                            "entries do not overlap", byOffset[i]->name);
 }
 
@@ -94,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     removeArchiveAtExit();
     {
         QFile file(archivePath());
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(FuzzCheck::bytesOf(data, size)) != qint64(size))
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(FuzzCheck::bytesOf(data, size)) != qint64(size))
             FuzzCheck::fail("the archive cannot be written", archivePath());
     }
     std::vector<ZipEntryRecord> records;

@@ -58,7 +58,8 @@ int main(int argc, char *argv[])
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QQmlApplicationEngine engine;
     engine.loadData(bareWindow);
-    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    auto *window =
+        engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (!window)
         return 1;
     const ProbePlan plan = ProbePlan::fromEnvironment();
@@ -70,7 +71,8 @@ int main(int argc, char *argv[])
         drawn = true;
         const double ms = LaunchClock::msFromLaunchTo(swappedNs);
         if (plan.kind == ProbePlan::Kind::idle)
-            QTimer::singleShot(plan.idleSeconds * 1000, &app, [window, ms] { reportFigures(window, QStringLiteral("homeMs"), ms); });
+            QTimer::singleShot(plan.idleSeconds * 1000, &app,
+                               [window, ms] { reportFigures(window, QStringLiteral("homeMs"), ms); });
         else
             reportFigures(window, QStringLiteral("ms"), ms);
     });

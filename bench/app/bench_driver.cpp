@@ -25,7 +25,10 @@ QTextStream &BenchDriver::out()
     return stream;
 }
 
-QString BenchDriver::megabytes(double kibibytes) { return QString::number(kibibytes / 1024, 'f', 1) + QStringLiteral(" MB"); }
+QString BenchDriver::megabytes(double kibibytes)
+{
+    return QString::number(kibibytes / 1024, 'f', 1) + QStringLiteral(" MB");
+}
 
 QString BenchDriver::ratioText(double ratio, double goal)
 {

@@ -12,7 +12,10 @@ BenchStandIn::BenchStandIn()
         qputenv("QUORVANE_SOURCE_DIR", QUORVANE_BENCH_SOURCE_DIR);
 }
 
-BenchStandIn::~BenchStandIn() { forgetSession(); }
+BenchStandIn::~BenchStandIn()
+{
+    forgetSession();
+}
 
 bool BenchStandIn::start()
 {
@@ -37,9 +40,15 @@ bool BenchStandIn::storeSession(const QString &username)
     return m_error.isEmpty();
 }
 
-void BenchStandIn::forgetSession() { QCoro::waitFor(SecureStore().deleteAll()); }
+void BenchStandIn::forgetSession()
+{
+    QCoro::waitFor(SecureStore().deleteAll());
+}
 
-QString BenchStandIn::userIdOf(const QString &username) { return StandInData::userId(m_data, username); }
+QString BenchStandIn::userIdOf(const QString &username)
+{
+    return StandInData::userId(m_data, username);
+}
 
 QString BenchStandIn::friendshipOf(const QString &firstUserId, const QString &secondUserId)
 {

@@ -13,8 +13,9 @@ constexpr int batchSize = 5000;
 QString contentOf(int number)
 {
     if (number % 9 == 0)
-        return QStringLiteral("Message %1: are we still on for tonight? I can host the lobby, bring the new maps "
-                              "and we try the ranked mode after two warm-up rounds.")
+        return QStringLiteral(
+                   "Message %1: are we still on for tonight? I can host the lobby, bring the new maps "
+                   "and we try the ranked mode after two warm-up rounds.")
             .arg(number);
     return QStringLiteral("Message %1").arg(number);
 }
@@ -22,14 +23,14 @@ QString contentOf(int number)
 void writePeer(AppDatabase &database, const SeedConversation &conversation, const Moment &now)
 {
     const QString tag = conversation.peerUserId.right(6);
-    blockingWait(database.upsert(database.user(),
-                                 UserCompanion::insert(conversation.peerUserId, QStringLiteral("Player ") + tag,
-                                                       QStringLiteral("player-") + tag, QString(), QString(),
-                                                       SubscriptionStatus::free, now)));
+    blockingWait(database.upsert(
+        database.user(), UserCompanion::insert(conversation.peerUserId, QStringLiteral("Player ") + tag,
+                                               QStringLiteral("player-") + tag, QString(), QString(),
+                                               SubscriptionStatus::free, now)));
     blockingWait(database.upsert(database.friendship(),
-                                 FriendshipCompanion::insert(conversation.friendshipId, conversation.peerUserId,
-                                                             FriendshipStatus::alive, now.addSeconds(-86400 * 400),
-                                                             now)));
+                                 FriendshipCompanion::insert(conversation.friendshipId,
+                                                             conversation.peerUserId, FriendshipStatus::alive,
+                                                             now.addSeconds(-86400 * 400), now)));
 }
 
 void writeMessages(AppDatabase &database, const QString &signedInUserId, const SeedConversation &conversation,
@@ -53,17 +54,18 @@ void writeNotifications(AppDatabase &database, int notifications, const Moment &
 {
     QList<NotificationCompanion> batch;
     for (int number = 0; number < notifications; ++number)
-        batch << NotificationCompanion::insert(QStringLiteral("seeded-notification-%1").arg(number),
-                                               NotificationType::system,
-                                               QStringLiteral("Season update %1 is out").arg(number),
-                                               QStringLiteral("/home-user"), true, now.addSeconds(-3600 * number));
+        batch << NotificationCompanion::insert(
+            QStringLiteral("seeded-notification-%1").arg(number), NotificationType::system,
+            QStringLiteral("Season update %1 is out").arg(number), QStringLiteral("/home-user"), true,
+            now.addSeconds(-3600 * number));
     if (!batch.isEmpty())
         blockingWait(database.upsertAll(database.notification(), batch));
 }
 
 } // namespace
 
-double CacheSeed::write(const QString &signedInUserId, const QList<SeedConversation> &conversations, int notifications)
+double CacheSeed::write(const QString &signedInUserId, const QList<SeedConversation> &conversations,
+                        int notifications)
 {
     QElapsedTimer timer;
     timer.start();

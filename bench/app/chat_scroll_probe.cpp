@@ -22,27 +22,33 @@ constexpr int wheelNotch = 120;
 } // namespace
 
 ChatScrollProbe::ChatScrollProbe(QQuickWindow *window, Router &router, ProbePlan plan)
-    : m_window(window), m_router(router), m_plan(std::move(plan))
+    : m_window(window)
+    , m_router(router)
+    , m_plan(std::move(plan))
 {
 }
 
 void ChatScrollProbe::start()
 {
-    m_watch = new FrameWatch(m_window, [this] { return m_phase == Phase::opening && drawsMessage(); }, this);
+    m_watch = new FrameWatch(
+        m_window, [this] { return m_phase == Phase::opening && drawsMessage(); }, this);
     connect(m_watch, &FrameWatch::frameDrawn, this, &ChatScrollProbe::frameDrawn);
     // The side menu shows once the home has its profile; a home without it is
     // left through its address.
     waitFor(
         QStringLiteral("menuChat"), 5000,
-        [this](QQuickItem *menu) { QTest::mouseClick(m_window, Qt::LeftButton, {}, WindowItems::centreOf(menu)); },
+        [this](QQuickItem *menu) {
+            QTest::mouseClick(m_window, Qt::LeftButton, {}, WindowItems::centreOf(menu));
+        },
         [this] { m_router.go(QStringLiteral("/chat")); });
     waitFor(
-        QStringLiteral("chatEntry_") + m_plan.peer, 30000, [this](QQuickItem *entry) { openConversation(entry); },
+        QStringLiteral("chatEntry_") + m_plan.peer, 30000,
+        [this](QQuickItem *entry) { openConversation(entry); },
         [this] { report(QStringLiteral("the chats page shows no conversation with ") + m_plan.peer); });
 }
 
-void ChatScrollProbe::waitFor(const QString &objectName, int timeoutMs, std::function<void(QQuickItem *)> found,
-                              std::function<void()> missing)
+void ChatScrollProbe::waitFor(const QString &objectName, int timeoutMs,
+                              std::function<void(QQuickItem *)> found, std::function<void()> missing)
 {
     auto *timer = new QTimer(this);
     const QDeadlineTimer deadline(timeoutMs);
@@ -100,11 +106,12 @@ void ChatScrollProbe::startScrolling()
     m_phase = Phase::scrolling;
     QTimer::singleShot(scrollTimeoutMs, this, [this] {
         if (m_phase == Phase::scrolling)
-            report(QStringLiteral("scrolling loaded %1 of %2 messages in time (at %3 of %4 px from the newest)")
-                       .arg(m_list ? m_list->property("count").toInt() : 0)
-                       .arg(m_targetCount)
-                       .arg(m_list ? m_list->property("reversedOffset").toDouble() : 0)
-                       .arg(m_list ? m_list->property("reversedExtent").toDouble() : 0));
+            report(
+                QStringLiteral("scrolling loaded %1 of %2 messages in time (at %3 of %4 px from the newest)")
+                    .arg(m_list ? m_list->property("count").toInt() : 0)
+                    .arg(m_targetCount)
+                    .arg(m_list ? m_list->property("reversedOffset").toDouble() : 0)
+                    .arg(m_list ? m_list->property("reversedExtent").toDouble() : 0));
     });
     turnWheel();
 }

@@ -1,11 +1,11 @@
 #include "client_probe.h"
 
+#include "app/app_startup.h"
 #include "chat_scroll_probe.h"
 #include "graphics_api_name.h"
 #include "launch_clock.h"
 #include "probe_report.h"
 #include "process_memory.h"
-#include "app/app_startup.h"
 #include "shell/router.h"
 
 #include <QCoreApplication>
@@ -13,7 +13,9 @@
 #include <QGuiApplication>
 #include <QTimer>
 
-ClientProbe::ClientProbe(AppStartup &startup, ProbePlan plan) : m_startup(startup), m_plan(std::move(plan))
+ClientProbe::ClientProbe(AppStartup &startup, ProbePlan plan)
+    : m_startup(startup)
+    , m_plan(std::move(plan))
 {
     qApp->installEventFilter(this);
 }
@@ -24,7 +26,8 @@ bool ClientProbe::eventFilter(QObject *watched, QEvent *event)
 {
     // The first exposure comes before the window's first frame.
     if (event->type() == QEvent::Expose && !m_window) {
-        if (auto *window = qobject_cast<QQuickWindow *>(watched); window && window == m_startup.window().window()) {
+        if (auto *window = qobject_cast<QQuickWindow *>(watched);
+            window && window == m_startup.window().window()) {
             qApp->removeEventFilter(this);
             attach(window);
         }
@@ -38,7 +41,8 @@ void ClientProbe::attach(QQuickWindow *window)
     m_router = &m_startup.router();
     Router *router = m_router;
     const QString location = m_plan.location;
-    m_watch = new FrameWatch(window, [router, location] { return router->location() == location; }, this);
+    m_watch = new FrameWatch(
+        window, [router, location] { return router->location() == location; }, this);
     connect(m_watch, &FrameWatch::frameDrawn, this, [this](qint64 swappedNs, bool atLocation) {
         if (atLocation && !m_reached) {
             m_reached = true;
@@ -61,7 +65,8 @@ void ClientProbe::reached(qint64 swappedNs)
         break;
     }
     case ProbePlan::Kind::idle:
-        QTimer::singleShot(m_plan.idleSeconds * 1000, this, [this, reachedMs] { reportIdleMemory(reachedMs); });
+        QTimer::singleShot(m_plan.idleSeconds * 1000, this,
+                           [this, reachedMs] { reportIdleMemory(reachedMs); });
         break;
     case ProbePlan::Kind::chatScroll:
         m_chat = std::make_unique<ChatScrollProbe>(m_window, *m_router, m_plan);

@@ -1,8 +1,8 @@
 // The client exactly as src/app/main.cpp starts it, with a probe that reports
 // what the benchmark asks (see probe_plan.h) and then ends the process.
 
-#include "client_probe.h"
 #include "app/app_startup.h"
+#include "client_probe.h"
 
 #include <QApplication>
 #include <QQuickStyle>

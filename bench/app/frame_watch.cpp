@@ -3,7 +3,8 @@
 #include "launch_clock.h"
 
 FrameWatch::FrameWatch(QQuickWindow *window, Check check, QObject *parent)
-    : QObject(parent), m_check(std::move(check))
+    : QObject(parent)
+    , m_check(std::move(check))
 {
     connect(
         window, &QQuickWindow::afterSynchronizing, this, [this] { m_synchronisedCheck = m_check(); },

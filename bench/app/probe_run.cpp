@@ -6,12 +6,18 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-QString ProbeRun::clientProbe() { return QStringLiteral(QUORVANE_BENCH_CLIENT_PROBE); }
+QString ProbeRun::clientProbe()
+{
+    return QStringLiteral(QUORVANE_BENCH_CLIENT_PROBE);
+}
 
-QString ProbeRun::bareWindow() { return QStringLiteral(QUORVANE_BENCH_BARE_WINDOW); }
+QString ProbeRun::bareWindow()
+{
+    return QStringLiteral(QUORVANE_BENCH_BARE_WINDOW);
+}
 
-QJsonObject ProbeRun::run(const QString &program, const QStringList &arguments, const QProcessEnvironment &settings,
-                          int timeoutMs)
+QJsonObject ProbeRun::run(const QString &program, const QStringList &arguments,
+                          const QProcessEnvironment &settings, int timeoutMs)
 {
     QTemporaryDir runtime;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -30,6 +36,7 @@ QJsonObject ProbeRun::run(const QString &program, const QStringList &arguments, 
     if (!report.isEmpty())
         return report;
     const QString errors = QString::fromUtf8(process.readAllStandardError().right(2000));
-    return {{QStringLiteral("error"), (finished ? QStringLiteral("no report from ") : QStringLiteral("timed out: ")) +
-                                          program + QLatin1Char('\n') + errors}};
+    return {{QStringLiteral("error"),
+             (finished ? QStringLiteral("no report from ") : QStringLiteral("timed out: ")) + program +
+                 QLatin1Char('\n') + errors}};
 }

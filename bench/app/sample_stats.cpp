@@ -27,5 +27,6 @@ std::vector<double> SampleStats::ratios(const std::vector<double> &a, const std:
 
 int SampleStats::countAbove(const std::vector<double> &samples, double limit)
 {
-    return int(std::count_if(samples.begin(), samples.end(), [limit](double sample) { return sample > limit; }));
+    return int(
+        std::count_if(samples.begin(), samples.end(), [limit](double sample) { return sample > limit; }));
 }

@@ -4,7 +4,10 @@
 
 namespace {
 
-bool shown(const QQuickItem *item) { return item->isVisible() && item->opacity() > 0; }
+bool shown(const QQuickItem *item)
+{
+    return item->isVisible() && item->opacity() > 0;
+}
 
 } // namespace
 

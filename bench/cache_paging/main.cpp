@@ -26,7 +26,10 @@ namespace {
 constexpr int conversations = 100;
 constexpr int fillBatch = 5000;
 
-QString conversationId(int index) { return QStringLiteral("conversation-%1").arg(index); }
+QString conversationId(int index)
+{
+    return QStringLiteral("conversation-%1").arg(index);
+}
 
 void fill(AppDatabase &database, int messages)
 {
@@ -38,10 +41,10 @@ void fill(AppDatabase &database, int messages)
     for (int first = 0; first < messages; first += fillBatch) {
         QList<ChatMessageCompanion> batch;
         for (int i = first; i < std::min(messages, first + fillBatch); ++i)
-            batch << ChatMessageCompanion::insert(QStringLiteral("message-%1").arg(i), ChatMessageStatus::read,
-                                                  QStringLiteral("Message number %1").arg(i),
-                                                  conversationId(i % conversations), QStringLiteral("author"),
-                                                  start.addSeconds(i), ChatMessageType::user);
+            batch << ChatMessageCompanion::insert(
+                QStringLiteral("message-%1").arg(i), ChatMessageStatus::read,
+                QStringLiteral("Message number %1").arg(i), conversationId(i % conversations),
+                QStringLiteral("author"), start.addSeconds(i), ChatMessageType::user);
         blockingWait(database.upsertAll(database.chatMessage(), batch));
     }
 }
@@ -61,7 +64,8 @@ QString cursorOf(int conversation, int messages)
 
 Moment dateOf(const QString &messageId)
 {
-    return Moment::fromSecondsSinceEpoch(1700000000).addSeconds(messageId.section(QLatin1Char('-'), 1).toLongLong());
+    return Moment::fromSecondsSinceEpoch(1700000000)
+        .addSeconds(messageId.section(QLatin1Char('-'), 1).toLongLong());
 }
 
 double pageOf50(ChatMessageRepository &repository, int messages, bool withCursor, int runs)
@@ -73,8 +77,8 @@ double pageOf50(ChatMessageRepository &repository, int messages, bool withCursor
             withCursor ? std::optional<QString>(cursorOf(conversation, messages)) : std::nullopt;
         QElapsedTimer timer;
         timer.start();
-        const QList<ChatMessageData> page =
-            blockingWait(repository.getMessagesInRoom(conversationId(conversation), cursor, ChatMessageType::user));
+        const QList<ChatMessageData> page = blockingWait(
+            repository.getMessagesInRoom(conversationId(conversation), cursor, ChatMessageType::user));
         samples.push_back(timer.nsecsElapsed() / 1e6);
         if (page.size() != 50)
             qFatal("a page held %d messages instead of 50", int(page.size()));
@@ -109,7 +113,8 @@ double rawKeysetPage(const QString &file, ChatMessageRepository &repository, int
         const ChatMessageRepository::PageKey key{dateOf(cursor), rowIdOf(db, cursor)};
         QElapsedTimer timer;
         timer.start();
-        const SqlStatement statement = repository.roomPageQuery(conversationId(conversation), key).statement();
+        const SqlStatement statement =
+            repository.roomPageQuery(conversationId(conversation), key).statement();
         const QByteArray sql = statement.sql.toUtf8();
         sqlite3_stmt *prepared = nullptr;
         sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &prepared, nullptr);
@@ -150,7 +155,8 @@ void waitForDelivery(LiveListBase &list, int seen)
 
 double redelivery(AppDatabase &database, ChatMessageRepository &repository, int runs)
 {
-    std::unique_ptr<LiveList<ChatMessageWithUser>> room(repository.watchMessagesInRoom(conversationId(0), 50));
+    std::unique_ptr<LiveList<ChatMessageWithUser>> room(
+        repository.watchMessagesInRoom(conversationId(0), 50));
     waitForDelivery(*room, 0);
     std::vector<double> samples;
     for (int run = 0; run < runs; ++run) {
@@ -196,7 +202,8 @@ int main(int argc, char *argv[])
     ChatMessageRepository repository(database);
     QTextStream out(stdout);
 
-    const QString file = DatabaseConnection::filePath(AppPaths::applicationSupportDirectory(), QStringLiteral("quorvane"));
+    const QString file =
+        DatabaseConnection::filePath(AppPaths::applicationSupportDirectory(), QStringLiteral("quorvane"));
     for (const int messages : {10000, 100000, 1000000}) {
         blockingWait(RepositoryManager::instance().clearAllData());
         QElapsedTimer filling;
@@ -208,9 +215,10 @@ int main(int argc, char *argv[])
             << " ms (median of 31)\n";
         const double repositoryPage = pageOf50(repository, messages, true, 31);
         const double rawPage = rawKeysetPage(file, repository, messages, 31);
-        out << "  page of 50 before a cursor through the repository: " << repositoryPage << " ms (median of 31)\n";
-        out << "  the same keyset query in plain SQLite: " << rawPage << " ms (median of 31); repository / plain: "
-            << repositoryPage / rawPage << "\n";
+        out << "  page of 50 before a cursor through the repository: " << repositoryPage
+            << " ms (median of 31)\n";
+        out << "  the same keyset query in plain SQLite: " << rawPage
+            << " ms (median of 31); repository / plain: " << repositoryPage / rawPage << "\n";
         out << "  live-query re-delivery after an insert: " << redelivery(database, repository, 31)
             << " ms (median of 31)\n";
         // Filling a million messages again for every clearing would take minutes.

@@ -36,12 +36,13 @@ void printRun(int run, const QJsonObject &report)
     using namespace SampleStats;
     const std::vector<double> intervals = intervalsOf(report);
     BenchDriver::out() << "  run " << run + 1 << ": first message drawn "
-                       << QString::number(report.value("openMs").toDouble(), 'f', 1) << " ms after the click; "
-                       << intervals.size() << " frames while scrolling to " << report.value("loaded").toInt()
-                       << " loaded messages: median " << QString::number(median(intervals), 'f', 1) << " ms, worst "
-                       << QString::number(worst(intervals), 'f', 1) << " ms, " << countAbove(intervals, intervalGoalMs)
-                       << " over " << intervalGoalMs << " ms, " << countAbove(intervals, displayFrameMs) << " over "
-                       << displayFrameMs << " ms\n";
+                       << QString::number(report.value("openMs").toDouble(), 'f', 1)
+                       << " ms after the click; " << intervals.size() << " frames while scrolling to "
+                       << report.value("loaded").toInt() << " loaded messages: median "
+                       << QString::number(median(intervals), 'f', 1) << " ms, worst "
+                       << QString::number(worst(intervals), 'f', 1) << " ms, "
+                       << countAbove(intervals, intervalGoalMs) << " over " << intervalGoalMs << " ms, "
+                       << countAbove(intervals, displayFrameMs) << " over " << displayFrameMs << " ms\n";
     BenchDriver::out().flush();
 }
 
@@ -59,11 +60,11 @@ int main(int argc, char *argv[])
     }
     const QString signedIn = standIn.userIdOf(QStringLiteral("ana"));
     const QString peer = standIn.userIdOf(QStringLiteral("bruno"));
-    const double seconds =
-        CacheSeed::write(signedIn, {SeedConversation{standIn.friendshipOf(signedIn, peer), peer, messages, false}}, 0);
+    const double seconds = CacheSeed::write(
+        signedIn, {SeedConversation{standIn.friendshipOf(signedIn, peer), peer, messages, false}}, 0);
     BenchDriver::out() << "Opening a direct chat of " << messages << " cached messages (cached in "
-                       << QString::number(seconds, 'f', 1) << " s) and scrolling up through " << scrolledMessages
-                       << " of them\n";
+                       << QString::number(seconds, 'f', 1) << " s) and scrolling up through "
+                       << scrolledMessages << " of them\n";
     BenchDriver::out().flush();
     if (!standIn.storeSession(QStringLiteral("ana"))) {
         BenchDriver::out() << standIn.errorText() << "\n";
@@ -76,7 +77,8 @@ int main(int argc, char *argv[])
     std::vector<double> opens;
     std::vector<double> intervals;
     for (int run = 0; run < runs; ++run) {
-        const QJsonObject report = ProbeRun::run(ProbeRun::clientProbe(), standIn.clientArguments(), plan, 400000);
+        const QJsonObject report =
+            ProbeRun::run(ProbeRun::clientProbe(), standIn.clientArguments(), plan, 400000);
         if (BenchDriver::failed(report))
             return 1;
         if (run == 0)
@@ -89,11 +91,13 @@ int main(int argc, char *argv[])
     using namespace SampleStats;
     const double open = median(opens);
     const double worstInterval = worst(intervals);
-    BenchDriver::out() << "  click to first message: median " << QString::number(open, 'f', 1) << " ms (goal under "
-                       << openGoalMs << " ms: " << (open < openGoalMs ? "met" : "missed") << ")\n";
-    BenchDriver::out() << "  frame interval while scrolling: median " << QString::number(median(intervals), 'f', 1)
-                       << " ms, worst " << QString::number(worstInterval, 'f', 1) << " ms (goal none over "
-                       << intervalGoalMs << " ms: " << (worstInterval <= intervalGoalMs ? "met" : "missed") << "), "
+    BenchDriver::out() << "  click to first message: median " << QString::number(open, 'f', 1)
+                       << " ms (goal under " << openGoalMs
+                       << " ms: " << (open < openGoalMs ? "met" : "missed") << ")\n";
+    BenchDriver::out() << "  frame interval while scrolling: median "
+                       << QString::number(median(intervals), 'f', 1) << " ms, worst "
+                       << QString::number(worstInterval, 'f', 1) << " ms (goal none over " << intervalGoalMs
+                       << " ms: " << (worstInterval <= intervalGoalMs ? "met" : "missed") << "), "
                        << countAbove(intervals, displayFrameMs) << " of " << intervals.size() << " over "
                        << displayFrameMs << " ms\n";
     return 0;

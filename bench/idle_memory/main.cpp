@@ -26,7 +26,8 @@ QList<SeedConversation> conversationsOf(BenchStandIn &standIn, const QString &si
     QList<SeedConversation> seeds;
     for (const QString &friendName : {QStringLiteral("bruno"), QStringLiteral("carla")}) {
         const QString friendId = standIn.userIdOf(friendName);
-        seeds << SeedConversation{standIn.friendshipOf(signedIn, friendId), friendId, messagesPerConversation, false};
+        seeds << SeedConversation{standIn.friendshipOf(signedIn, friendId), friendId, messagesPerConversation,
+                                  false};
     }
     for (int number = int(seeds.size()); number < conversations; ++number) {
         seeds << SeedConversation{QStringLiteral("%1").arg(0xbe0000 + number, 24, 16, QLatin1Char('0')),
@@ -36,16 +37,16 @@ QList<SeedConversation> conversationsOf(BenchStandIn &standIn, const QString &si
     return seeds;
 }
 
-void printMemory(const std::vector<QJsonObject> &client, const std::vector<QJsonObject> &bare, const QString &key,
-                 const QString &label, double goalMb)
+void printMemory(const std::vector<QJsonObject> &client, const std::vector<QJsonObject> &bare,
+                 const QString &key, const QString &label, double goalMb)
 {
     using namespace SampleStats;
     const std::vector<double> ours = BenchDriver::figures(client, key);
     const std::vector<double> theirs = BenchDriver::figures(bare, key);
     BenchDriver::out() << "  " << label << ": client " << BenchDriver::megabytes(median(ours));
     if (goalMb > 0)
-        BenchDriver::out() << " (goal at most " << goalMb << " MB: " << (median(ours) / 1024 <= goalMb ? "met" : "missed")
-                           << ")";
+        BenchDriver::out() << " (goal at most " << goalMb
+                           << " MB: " << (median(ours) / 1024 <= goalMb ? "met" : "missed") << ")";
     BenchDriver::out() << ", bare window " << BenchDriver::megabytes(median(theirs)) << "; client / bare "
                        << BenchDriver::ratioText(median(ratios(ours, theirs))) << "\n";
 }
@@ -65,9 +66,9 @@ int main(int argc, char *argv[])
     const QString signedIn = standIn.userIdOf(QStringLiteral("ana"));
     const double seconds = CacheSeed::write(signedIn, conversationsOf(standIn, signedIn), notifications);
     BenchDriver::out() << "Idle memory, signed in with " << conversations * messagesPerConversation
-                       << " cached chat messages over " << conversations << " conversations and " << notifications
-                       << " notifications (cached in " << QString::number(seconds, 'f', 1) << " s), home shown, then "
-                       << idleSeconds << " s idle\n";
+                       << " cached chat messages over " << conversations << " conversations and "
+                       << notifications << " notifications (cached in " << QString::number(seconds, 'f', 1)
+                       << " s), home shown, then " << idleSeconds << " s idle\n";
     BenchDriver::out().flush();
     if (!standIn.storeSession(QStringLiteral("ana"))) {
         BenchDriver::out() << standIn.errorText() << "\n";
@@ -84,9 +85,11 @@ int main(int argc, char *argv[])
         if (BenchDriver::failed(client.back()) || BenchDriver::failed(bare.back()))
             return 1;
     }
-    BenchDriver::out() << "  drawn by " << client.front().value("graphicsApi").toString() << ", median of " << runs
-                       << " runs in turn; home first drawn after "
-                       << QString::number(SampleStats::median(BenchDriver::figures(client, QStringLiteral("homeMs"))), 'f', 0)
+    BenchDriver::out() << "  drawn by " << client.front().value("graphicsApi").toString() << ", median of "
+                       << runs << " runs in turn; home first drawn after "
+                       << QString::number(
+                              SampleStats::median(BenchDriver::figures(client, QStringLiteral("homeMs"))),
+                              'f', 0)
                        << " ms\n";
     printMemory(client, bare, QStringLiteral("rssKb"), QStringLiteral("RSS"), rssGoalMb);
     printMemory(client, bare, QStringLiteral("pssKb"), QStringLiteral("PSS"), 0);

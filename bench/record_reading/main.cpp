@@ -25,7 +25,8 @@ QJsonObject matchJson(int i)
             {QStringLiteral("status"), i % 3},
             {QStringLiteral("game"), QStringLiteral("game-%1").arg(i % 50)},
             {QStringLiteral("platform"), 4},
-            {QStringLiteral("date"), QStringLiteral("2030-01-%1T10:00:00.000Z").arg(1 + i % 28, 2, 10, QLatin1Char('0'))},
+            {QStringLiteral("date"),
+             QStringLiteral("2030-01-%1T10:00:00.000Z").arg(1 + i % 28, 2, 10, QLatin1Char('0'))},
             {QStringLiteral("user"), QStringLiteral("user-%1").arg(i % 100)},
             {QStringLiteral("inviteds"), QJsonArray{QStringLiteral("user-1"), QStringLiteral("user-2")}},
             {QStringLiteral("title"), QStringLiteral("Friday night %1").arg(i)},
@@ -59,8 +60,9 @@ int main()
             matches.append(Match::fromJson(value));
         read = matches.size();
     });
-    QTextStream(stdout) << QStringLiteral("%1 match records: parse and read %2 ms; QJsonDocument::fromJson alone %3 ms; "
-                                          "ratio %4\n")
+    QTextStream(stdout) << QStringLiteral(
+                               "%1 match records: parse and read %2 ms; QJsonDocument::fromJson alone %3 ms; "
+                               "ratio %4\n")
                                .arg(read)
                                .arg(reading, 0, 'f', 1)
                                .arg(parse, 0, 'f', 1)

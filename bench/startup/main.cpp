@@ -46,10 +46,12 @@ void printFigure(const Pairs &pairs, const QString &key, const QString &label, d
     const std::vector<double> bare = BenchDriver::figures(pairs.bare, key);
     const bool memory = key != QLatin1String("ms");
     auto shown = [memory](double value) {
-        return memory ? BenchDriver::megabytes(value) : QString::number(value, 'f', 1) + QStringLiteral(" ms");
+        return memory ? BenchDriver::megabytes(value)
+                      : QString::number(value, 'f', 1) + QStringLiteral(" ms");
     };
-    BenchDriver::out() << "  " << label << ": client " << shown(median(client)) << " (" << shown(*std::min_element(client.begin(), client.end()))
-                       << " to " << shown(worst(client)) << "), bare " << shown(median(bare)) << "; client / bare "
+    BenchDriver::out() << "  " << label << ": client " << shown(median(client)) << " ("
+                       << shown(*std::min_element(client.begin(), client.end())) << " to "
+                       << shown(worst(client)) << "), bare " << shown(median(bare)) << "; client / bare "
                        << BenchDriver::ratioText(median(ratios(client, bare)), goal) << "\n";
 }
 
@@ -66,9 +68,9 @@ bool run(BenchStandIn &standIn, const QString &location, const QString &title, i
     }
     const QJsonObject &first = pairs.client.front();
     BenchDriver::out() << "  drawn by " << first.value("graphicsApi").toString() << " on "
-                       << first.value("platform").toString() << " (bare window: "
-                       << pairs.bare.front().value("graphicsApi").toString() << "), median of " << runs
-                       << " runs in turn\n";
+                       << first.value("platform").toString()
+                       << " (bare window: " << pairs.bare.front().value("graphicsApi").toString()
+                       << "), median of " << runs << " runs in turn\n";
     printFigure(pairs, QStringLiteral("ms"), QStringLiteral("first frame"), goals ? 1.5 : 0);
     printFigure(pairs, QStringLiteral("rssKb"), QStringLiteral("RSS"), goals ? 1.3 : 0);
     printFigure(pairs, QStringLiteral("pssKb"), QStringLiteral("PSS"), 0);
@@ -89,15 +91,16 @@ int main(int argc, char *argv[])
         return 1;
     }
     standIn.forgetSession();
-    if (!run(standIn, QStringLiteral("/welcome"), QStringLiteral("Start-up to the first frame of the guest page"), runs,
-             true))
+    if (!run(standIn, QStringLiteral("/welcome"),
+             QStringLiteral("Start-up to the first frame of the guest page"), runs, true))
         return 1;
     if (!standIn.storeSession(QStringLiteral("ana"))) {
         BenchDriver::out() << standIn.errorText() << "\n";
         return 1;
     }
     if (!run(standIn, QStringLiteral("/home-user"),
-             QStringLiteral("Start-up with a stored session to the first frame of the signed-in home"), runs, false))
+             QStringLiteral("Start-up with a stored session to the first frame of the signed-in home"), runs,
+             false))
         return 1;
     return 0;
 }

@@ -4,8 +4,8 @@
 // reading every item's version once.
 
 #include "best_of_runs.h"
-#include "updater/core/release/release_index.h"
 #include "updater/core/json/update_json_reader.h"
+#include "updater/core/release/release_index.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -38,8 +38,8 @@ QByteArray indexOfItems(int items)
         if (i > 0)
             text += ',';
         const QByteArray version = "1." + QByteArray::number(items - i) + ".0";
-        text += R"({"version":")" + version + R"(","platform":"linux","release":"https://r.example/)" + version +
-                R"(.json"})";
+        text += R"({"version":")" + version + R"(","platform":"linux","release":"https://r.example/)" +
+                version + R"(.json"})";
     }
     return text + "]}";
 }
@@ -66,7 +66,8 @@ void selectionOverItems(int items)
         for (const ReleaseIndexItem &item : index.items)
             item.versionInfo();
     });
-    out << QStringLiteral("selection, %1 items: %2 ms (chose %3); reading each version once %4 ms; ratio %5\n")
+    out << QStringLiteral(
+               "selection, %1 items: %2 ms (chose %3); reading each version once %4 ms; ratio %5\n")
                .arg(items)
                .arg(selection, 0, 'f', 1)
                .arg(chosen ? chosen->version : QStringLiteral("none"))

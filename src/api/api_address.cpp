@@ -5,7 +5,10 @@
 
 namespace ApiAddress {
 
-QString baseUrl() { return Configuration::instance().value(QStringLiteral("API_URL")); }
+QString baseUrl()
+{
+    return Configuration::instance().value(QStringLiteral("API_URL"));
+}
 
 QString segment(const QString &value)
 {
@@ -16,7 +19,10 @@ QString segment(const QString &value)
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
-QString queryComponent(const QString &value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
+QString queryComponent(const QString &value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
 
 QUrl build(const QString &base, const QString &path, const QList<QueryItem> &query)
 {
@@ -27,10 +33,14 @@ QUrl build(const QString &base, const QString &path, const QList<QueryItem> &que
     }
     const QUrl url = QUrl::fromEncoded(text.toUtf8(), QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty())
-        throw ArgumentError(QStringLiteral("Invalid address built from the base address: ") + url.errorString());
+        throw ArgumentError(QStringLiteral("Invalid address built from the base address: ") +
+                            url.errorString());
     return url;
 }
 
-QUrl api(const QString &path, const QList<QueryItem> &query) { return build(baseUrl(), path, query); }
+QUrl api(const QString &path, const QList<QueryItem> &query)
+{
+    return build(baseUrl(), path, query);
+}
 
 } // namespace ApiAddress

@@ -86,12 +86,16 @@ const QString networkError = QStringLiteral("NETWORK_ERROR");
 
 } // namespace
 
-AuthService::AuthService(HttpClientOptions options) : m_client(options)
+AuthService::AuthService(HttpClientOptions options)
+    : m_client(options)
 {
     m_client.addInterceptor(std::make_shared<HttpRequestLogger>());
 }
 
-QString AuthService::apiUrl() const { return ApiAddress::baseUrl(); }
+QString AuthService::apiUrl() const
+{
+    return ApiAddress::baseUrl();
+}
 
 QCoro::Task<QVariantMap> AuthService::login(QString username, QString password) const
 {
@@ -99,8 +103,10 @@ QCoro::Task<QVariantMap> AuthService::login(QString username, QString password) 
     const HttpClient client = m_client;
     std::exception_ptr error;
     try {
-        HttpRequest request = ServiceSupport::request("POST", ApiAddress::api(QStringLiteral("/auth/sign-in")));
-        request.json = QJsonObject{{QStringLiteral("username"), username}, {QStringLiteral("password"), password}};
+        HttpRequest request =
+            ServiceSupport::request("POST", ApiAddress::api(QStringLiteral("/auth/sign-in")));
+        request.json =
+            QJsonObject{{QStringLiteral("username"), username}, {QStringLiteral("password"), password}};
         const HttpResponse response = co_await client.send(request);
         const QJsonObject reply = requireObject(response.data);
         if (!reply.contains(QStringLiteral("token")))
@@ -120,7 +126,8 @@ QCoro::Task<QVariantMap> AuthService::registerUser(RegisterModel model) const
     const HttpClient client = m_client;
     std::exception_ptr error;
     try {
-        HttpRequest request = ServiceSupport::request("POST", ApiAddress::api(QStringLiteral("/auth/sign-up")));
+        HttpRequest request =
+            ServiceSupport::request("POST", ApiAddress::api(QStringLiteral("/auth/sign-up")));
         request.setHeader("Content-Type", "application/json");
         request.json = model.toJson();
         const HttpResponse response = co_await client.send(request);
@@ -144,8 +151,9 @@ QCoro::Task<QVariantMap> AuthService::verifyUser(QString username, QString email
     const HttpClient client = m_client;
     std::exception_ptr error;
     try {
-        const QUrl url = ApiAddress::api(QStringLiteral("/user/user-exists/") + ApiAddress::segment(username) +
-                                         QLatin1Char('/') + ApiAddress::segment(email));
+        const QUrl url =
+            ApiAddress::api(QStringLiteral("/user/user-exists/") + ApiAddress::segment(username) +
+                            QLatin1Char('/') + ApiAddress::segment(email));
         const HttpResponse response = co_await client.send(ServiceSupport::request("GET", url));
         const QJsonObject reply = requireObject(response.data);
         co_return reply.contains(QStringLiteral("error")) ? reply.toVariantMap() : QVariantMap();
@@ -178,4 +186,7 @@ QCoro::Task<> AuthService::storeSessionOf(QJsonObject reply) const
     co_await storeSession(store, session);
 }
 
-QCoro::Task<> AuthService::initializeAndStartService() const { return startSignedInServices(m_store); }
+QCoro::Task<> AuthService::initializeAndStartService() const
+{
+    return startSignedInServices(m_store);
+}

@@ -27,7 +27,10 @@ QJsonValue requestBody(const HttpRequest &request)
 
 } // namespace
 
-void FailedRequestReporter::setSink(std::shared_ptr<FailedRequestSink> sink) { currentSink() = std::move(sink); }
+void FailedRequestReporter::setSink(std::shared_ptr<FailedRequestSink> sink)
+{
+    currentSink() = std::move(sink);
+}
 
 FailedRequestReport FailedRequestReporter::reportFor(const HttpFailure &failure, const HttpRequest &request)
 {

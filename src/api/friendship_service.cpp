@@ -18,19 +18,24 @@ QUrl friendshipUrl(const QString &path, const QList<ApiAddress::QueryItem> &quer
 
 } // namespace
 
-FriendshipService::FriendshipService(HttpClientOptions options) : m_client(options)
+FriendshipService::FriendshipService(HttpClientOptions options)
+    : m_client(options)
 {
     m_client.addInterceptor(std::make_shared<HttpRequestLogger>());
 }
 
-QString FriendshipService::baseUrl() const { return ApiAddress::baseUrl() + QStringLiteral("/friendship"); }
+QString FriendshipService::baseUrl() const
+{
+    return ApiAddress::baseUrl() + QStringLiteral("/friendship");
+}
 
 QCoro::Task<QList<Friendship>> FriendshipService::getAllFriendships(qint64 page) const
 {
     const SecureStore store = m_store;
     const HttpClient client = m_client;
     try {
-        const QUrl url = friendshipUrl(QStringLiteral("/all"), {{QStringLiteral("page"), QString::number(page)}});
+        const QUrl url =
+            friendshipUrl(QStringLiteral("/all"), {{QStringLiteral("page"), QString::number(page)}});
         const HttpResponse response = co_await client.send(authorized("GET", url, co_await bearer(store)));
         co_return recordList<Friendship>(response.data);
     } catch (...) {
@@ -58,7 +63,8 @@ QCoro::Task<QList<Friendship>> FriendshipService::getFriendshipsByIds(QStringLis
     const SecureStore store = m_store;
     const HttpClient client = m_client;
     try {
-        HttpRequest request = authorized("POST", friendshipUrl(QStringLiteral("/friendships-by-ids")), co_await bearer(store));
+        HttpRequest request =
+            authorized("POST", friendshipUrl(QStringLiteral("/friendships-by-ids")), co_await bearer(store));
         request.json = QJsonObject{{QStringLiteral("ids"), QJsonArray::fromStringList(ids)}};
         const HttpResponse response = co_await client.send(request);
         co_return recordList<Friendship>(response.data);

@@ -11,12 +11,16 @@
 
 using namespace ServiceSupport;
 
-GamesService::GamesService(HttpClientOptions options) : m_client(options)
+GamesService::GamesService(HttpClientOptions options)
+    : m_client(options)
 {
     m_client.addInterceptor(std::make_shared<HttpRequestLogger>());
 }
 
-QString GamesService::apiUrl() const { return ApiAddress::baseUrl(); }
+QString GamesService::apiUrl() const
+{
+    return ApiAddress::baseUrl();
+}
 
 QCoro::Task<Game> GamesService::getGameInfoById(QString id) const
 {
@@ -32,13 +36,15 @@ QCoro::Task<Game> GamesService::getGameInfoById(QString id) const
         error = std::current_exception();
     }
     DebugOutput::write(httpLog(), describeError(error));
-    throw MapError({{QStringLiteral("error"), true}, {QStringLiteral("message"), QStringLiteral("NETWORK_ERROR")}});
+    throw MapError(
+        {{QStringLiteral("error"), true}, {QStringLiteral("message"), QStringLiteral("NETWORK_ERROR")}});
 }
 
 QCoro::Task<QList<Game>> GamesService::getGamesByIds(QStringList ids) const
 {
     const HttpClient client = m_client;
-    HttpRequest request = ServiceSupport::request("POST", ApiAddress::api(QStringLiteral("/games/get-by-ids")));
+    HttpRequest request =
+        ServiceSupport::request("POST", ApiAddress::api(QStringLiteral("/games/get-by-ids")));
     request.json = QJsonObject{{QStringLiteral("ids"), QJsonArray::fromStringList(ids)}};
     const HttpResponse response = co_await client.send(request);
     co_return recordList<Game>(response.data);

@@ -39,7 +39,9 @@ QString tooLargeMessage(qint64 limit)
 class RequestWatch : public QObject {
 public:
     RequestWatch(QNetworkReply *reply, const HttpClientOptions &options, const HttpRequest &request)
-        : m_reply(reply), m_options(options), m_hasBody(request.hasBody())
+        : m_reply(reply)
+        , m_options(options)
+        , m_hasBody(request.hasBody())
     {
         reply->setReadBufferSize(replyBufferBytes);
         for (QTimer *timer : {&m_connectTimer, &m_sendTimer, &m_receiveTimer})
@@ -200,15 +202,20 @@ QString timeoutMessage(Kind kind, std::chrono::milliseconds limit)
     const QString phase = kind == Kind::connectionTimeout ? QStringLiteral("connection")
                           : kind == Kind::sendTimeout     ? QStringLiteral("sending")
                                                           : QStringLiteral("receiving");
-    return QStringLiteral("The request's %1 took longer than %2 ms and it was aborted.").arg(phase).arg(limit.count());
+    return QStringLiteral("The request's %1 took longer than %2 ms and it was aborted.")
+        .arg(phase)
+        .arg(limit.count());
 }
 
 Kind kindOf(QNetworkReply::NetworkError error)
 {
     switch (error) {
-    case QNetworkReply::SslHandshakeFailedError: return Kind::badCertificate;
-    case QNetworkReply::OperationCanceledError: return Kind::cancelled;
-    case QNetworkReply::TimeoutError: return Kind::connectionTimeout;
+    case QNetworkReply::SslHandshakeFailedError:
+        return Kind::badCertificate;
+    case QNetworkReply::OperationCanceledError:
+        return Kind::cancelled;
+    case QNetworkReply::TimeoutError:
+        return Kind::connectionTimeout;
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::HostNotFoundError:
@@ -219,8 +226,10 @@ Kind kindOf(QNetworkReply::NetworkError error)
     case QNetworkReply::ProxyConnectionRefusedError:
     case QNetworkReply::ProxyConnectionClosedError:
     case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError: return Kind::connectionError;
-    default: return Kind::unknown;
+    case QNetworkReply::ProxyTimeoutError:
+        return Kind::connectionError;
+    default:
+        return Kind::unknown;
     }
 }
 
@@ -237,10 +246,14 @@ HttpFailure failureOf(const QNetworkReply &reply, const RequestWatch &watch, con
         switch (*kind) {
         case Kind::connectionTimeout:
             return HttpFailure(*kind, target, timeoutMessage(*kind, options.connectTimeout));
-        case Kind::sendTimeout: return HttpFailure(*kind, target, timeoutMessage(*kind, options.sendTimeout));
-        case Kind::receiveTimeout: return HttpFailure(*kind, target, timeoutMessage(*kind, options.receiveTimeout));
-        case Kind::unknown: return HttpFailure(*kind, target, watch.abortReason());
-        default: return HttpFailure(Kind::cancelled, target, watch.abortReason());
+        case Kind::sendTimeout:
+            return HttpFailure(*kind, target, timeoutMessage(*kind, options.sendTimeout));
+        case Kind::receiveTimeout:
+            return HttpFailure(*kind, target, timeoutMessage(*kind, options.receiveTimeout));
+        case Kind::unknown:
+            return HttpFailure(*kind, target, watch.abortReason());
+        default:
+            return HttpFailure(Kind::cancelled, target, watch.abortReason());
         }
     }
     const Kind kind = kindOf(reply.error());
@@ -287,12 +300,14 @@ QNetworkReply *start(QNetworkAccessManager &manager, const HttpRequest &request)
         multipart.release()->setParent(reply);
         return reply;
     }
-    return manager.sendCustomRequest(networkRequest, request.method, request.json ? jsonText(*request.json) : QByteArray());
+    return manager.sendCustomRequest(networkRequest, request.method,
+                                     request.json ? jsonText(*request.json) : QByteArray());
 }
 
 } // namespace
 
-HttpClient::HttpClient(HttpClientOptions options) : m_state(std::make_shared<State>())
+HttpClient::HttpClient(HttpClientOptions options)
+    : m_state(std::make_shared<State>())
 {
     m_state->options = options;
 }
@@ -302,7 +317,10 @@ void HttpClient::addInterceptor(std::shared_ptr<HttpInterceptor> interceptor)
     m_state->interceptors.append(std::move(interceptor));
 }
 
-const HttpClientOptions &HttpClient::options() const { return m_state->options; }
+const HttpClientOptions &HttpClient::options() const
+{
+    return m_state->options;
+}
 
 std::shared_ptr<const HttpRequestLogger> HttpClient::requestLogger() const
 {
@@ -346,10 +364,11 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) const
         throw failure;
     }
     HttpExchangeHook::notify(request.method, request.url, std::nullopt);
-    HttpFailure failure = request.cancel && request.cancel->isCancelled() && !watch.abortKind()
-                              ? HttpFailure(Kind::cancelled, {QString::fromLatin1(request.method), request.url},
-                                            request.cancel->reason())
-                              : failureOf(*reply, watch, request, state->options);
+    HttpFailure failure =
+        request.cancel && request.cancel->isCancelled() && !watch.abortKind()
+            ? HttpFailure(Kind::cancelled, {QString::fromLatin1(request.method), request.url},
+                          request.cancel->reason())
+            : failureOf(*reply, watch, request, state->options);
     for (const auto &interceptor : std::as_const(state->interceptors))
         interceptor->onError(failure, request);
     throw failure;

@@ -36,7 +36,8 @@ struct HttpClientOptions {
 // A call completes with the reply when its status is from 200 to 299 and
 // throws HttpFailure otherwise: badResponse with the status and decoded body,
 // connectionTimeout / sendTimeout / receiveTimeout, cancelled, badCertificate,
-// connectionError or unknown (also for a reply larger than maxReplyBytes). Failure messages never hold the address.
+// connectionError or unknown (also for a reply larger than maxReplyBytes). Failure messages never hold the
+// address.
 class HttpClient {
 public:
     explicit HttpClient(HttpClientOptions options = {});

@@ -1,6 +1,9 @@
 #include "api/http_request.h"
 
-static bool sameName(const QByteArray &a, const QByteArray &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+static bool sameName(const QByteArray &a, const QByteArray &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 QByteArray HttpRequest::header(const QByteArray &name) const
 {
@@ -13,7 +16,8 @@ QByteArray HttpRequest::header(const QByteArray &name) const
 
 bool HttpRequest::hasHeader(const QByteArray &name) const
 {
-    return std::any_of(headers.cbegin(), headers.cend(), [&](const Header &h) { return sameName(h.first, name); });
+    return std::any_of(headers.cbegin(), headers.cend(),
+                       [&](const Header &h) { return sameName(h.first, name); });
 }
 
 void HttpRequest::setHeader(const QByteArray &name, const QByteArray &value)

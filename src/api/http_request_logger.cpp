@@ -44,7 +44,8 @@ HttpRequestLogger::HttpRequestLogger()
 
 void HttpRequestLogger::onRequest(const HttpRequest &request)
 {
-    QString line = QStringLiteral("--> ") + requestLine(request) + QStringLiteral("\nHeaders: ") + headerLines(request);
+    QString line =
+        QStringLiteral("--> ") + requestLine(request) + QStringLiteral("\nHeaders: ") + headerLines(request);
     if (request.logRequestBody && request.json)
         line += QStringLiteral("\nBody: ") + Redaction::text(Redaction::masked(*request.json));
     else if (request.logRequestBody && request.form)

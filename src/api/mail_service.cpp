@@ -7,7 +7,8 @@
 
 #include <QJsonObject>
 
-MailService::MailService(HttpClientOptions options) : m_client(options)
+MailService::MailService(HttpClientOptions options)
+    : m_client(options)
 {
     m_client.addInterceptor(std::make_shared<HttpRequestLogger>());
 }

@@ -1,15 +1,15 @@
 #include "api/match_service.h"
 
 #include "api/api_address.h"
+#include "api/http_log.h"
 #include "api/http_request_logger.h"
 #include "api/platform_games_worker.h"
 #include "api/redaction.h"
 #include "api/service_support.h"
 #include "core/debug_output.h"
 #include "core/logger.h"
-#include "models/platform_catalogue.h"
 #include "core/routing_logger.h"
-#include "api/http_log.h"
+#include "models/platform_catalogue.h"
 
 #include <QUrlQuery>
 
@@ -46,9 +46,9 @@ std::optional<QString> setupKeyOf(const QJsonValue &reply)
     const QJsonValue match = object.value(QStringLiteral("match"));
     if (!match.isUndefined() && !match.isNull() && !match.isObject())
         throw TypeError(QStringLiteral("\"match\" of the reply cannot be indexed by key"));
-    for (const QJsonValue &candidate : {object.value(QStringLiteral("setupKey")),
-                                        match.toObject().value(QStringLiteral("setupKey")),
-                                        object.value(QStringLiteral("netbirdSetupKey"))}) {
+    for (const QJsonValue &candidate :
+         {object.value(QStringLiteral("setupKey")), match.toObject().value(QStringLiteral("setupKey")),
+          object.value(QStringLiteral("netbirdSetupKey"))}) {
         if (candidate.isString() && !candidate.toString().isEmpty())
             return candidate.toString();
     }
@@ -57,18 +57,22 @@ std::optional<QString> setupKeyOf(const QJsonValue &reply)
 
 } // namespace
 
-MatchService::MatchService(HttpClientOptions options) : m_client(options)
+MatchService::MatchService(HttpClientOptions options)
+    : m_client(options)
 {
     m_client.addInterceptor(std::make_shared<HttpRequestLogger>());
 }
 
-QString MatchService::baseUrl() const { return ApiAddress::baseUrl(); }
+QString MatchService::baseUrl() const
+{
+    return ApiAddress::baseUrl();
+}
 
 QCoro::Task<Match> MatchService::getMatch(QString id) const
 {
     const HttpClient client = m_client;
-    const HttpResponse response =
-        co_await client.send(ServiceSupport::request("GET", matchUrl(QStringLiteral("/info/") + ApiAddress::segment(id))));
+    const HttpResponse response = co_await client.send(
+        ServiceSupport::request("GET", matchUrl(QStringLiteral("/info/") + ApiAddress::segment(id))));
     co_return Match::fromJson(requireObject(response.data));
 }
 
@@ -111,9 +115,10 @@ QCoro::Task<QList<Match>> MatchService::getMatchesByPlatformAndGame(QString game
                                                                     qint64 skip) const
 {
     const HttpClient client = m_client;
-    const QUrl url = matchUrl(QStringLiteral("/by-platform-and-game/%1/").arg(PlatformCatalogue::rawgId(platform)) +
-                                  ApiAddress::segment(gameId),
-                              {{QStringLiteral("skip"), QString::number(skip)}});
+    const QUrl url =
+        matchUrl(QStringLiteral("/by-platform-and-game/%1/").arg(PlatformCatalogue::rawgId(platform)) +
+                     ApiAddress::segment(gameId),
+                 {{QStringLiteral("skip"), QString::number(skip)}});
     const HttpResponse response = co_await client.send(ServiceSupport::request("GET", url));
     co_return recordList<Match>(response.data);
 }
@@ -171,22 +176,24 @@ QCoro::Task<QJsonObject> MatchService::matchPostRequest(QJsonObject body) const
     const SecureStore store = m_store;
     const HttpClient client = m_client;
     try {
-        HttpRequest request = authorized("POST", matchUrl(QLatin1Char('/') + QStringLiteral("create")), co_await bearer(store));
+        HttpRequest request =
+            authorized("POST", matchUrl(QLatin1Char('/') + QStringLiteral("create")), co_await bearer(store));
         acceptJson(request);
         request.json = body;
         const HttpResponse response = co_await client.send(request);
         co_return requireObject(response.data);
     } catch (...) {
     }
-    co_return QJsonObject{{QStringLiteral("error"), true}, {QStringLiteral("message"), QStringLiteral("NETWORK_ERROR")}};
+    co_return QJsonObject{{QStringLiteral("error"), true},
+                          {QStringLiteral("message"), QStringLiteral("NETWORK_ERROR")}};
 }
 
 QCoro::Task<Match> MatchService::updateMatch(QString id, EditMatchModel edit) const
 {
     const SecureStore store = m_store;
     const HttpClient client = m_client;
-    HttpRequest request =
-        authorized("PATCH", matchUrl(QStringLiteral("/update/") + ApiAddress::segment(id)), co_await bearer(store));
+    HttpRequest request = authorized("PATCH", matchUrl(QStringLiteral("/update/") + ApiAddress::segment(id)),
+                                     co_await bearer(store));
     request.json = edit.toJson();
     const HttpResponse response = co_await client.send(request);
     co_return Match::fromJson(requireObject(response.data));
@@ -232,7 +239,8 @@ QCoro::Task<QString> MatchService::getTokenForLiveMatchRoom(JoinLiveMatchRoomDto
     const SecureStore store = m_store;
     const HttpClient client = m_client;
     try {
-        HttpRequest request = authorized("POST", matchUrl(QStringLiteral("/join-live-room")), co_await bearer(store));
+        HttpRequest request =
+            authorized("POST", matchUrl(QStringLiteral("/join-live-room")), co_await bearer(store));
         acceptJson(request);
         request.json = dto.toJson();
         request.logResponseBody = false;
@@ -250,8 +258,9 @@ QCoro::Task<std::optional<QString>> MatchService::getNetbirdKey(QString matchId)
     const HttpClient client = m_client;
     std::exception_ptr error;
     try {
-        HttpRequest request = authorized("GET", matchUrl(QStringLiteral("/netbird-key/") + ApiAddress::segment(matchId)),
-                                         co_await bearer(store));
+        HttpRequest request =
+            authorized("GET", matchUrl(QStringLiteral("/netbird-key/") + ApiAddress::segment(matchId)),
+                       co_await bearer(store));
         request.logResponseBody = false;
         const HttpResponse response = co_await client.send(request);
         const std::optional<QString> key = setupKeyOf(response.data);

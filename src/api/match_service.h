@@ -25,7 +25,8 @@ public:
     QCoro::Task<QJsonValue> join(QString id) const;
     QCoro::Task<QList<Match>> syncFromDate(Moment moment) const;
     QCoro::Task<QList<Match>> getMatches(MatchesFilter filter) const;
-    QCoro::Task<QList<Match>> getMatchesByPlatformAndGame(QString gameId, PlatformId platform, qint64 skip) const;
+    QCoro::Task<QList<Match>> getMatchesByPlatformAndGame(QString gameId, PlatformId platform,
+                                                          qint64 skip) const;
     // Runs its request in a short-lived background thread; fails with a plain
     // Exception carrying the error's text.
     QCoro::Task<QList<PlatformGame>> getGamesMatchesByPlatform(qint64 page, qint64 platformId) const;

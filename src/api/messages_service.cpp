@@ -9,12 +9,16 @@
 
 using namespace ServiceSupport;
 
-MessagesService::MessagesService(HttpClientOptions options) : m_client(options)
+MessagesService::MessagesService(HttpClientOptions options)
+    : m_client(options)
 {
     m_client.addInterceptor(std::make_shared<HttpRequestLogger>());
 }
 
-QString MessagesService::baseUrl() const { return ApiAddress::baseUrl(); }
+QString MessagesService::baseUrl() const
+{
+    return ApiAddress::baseUrl();
+}
 
 QCoro::Task<QList<ChatMessage>> MessagesService::syncFromDate(Moment moment) const
 {
@@ -22,8 +26,8 @@ QCoro::Task<QList<ChatMessage>> MessagesService::syncFromDate(Moment moment) con
     const HttpClient client = m_client;
     std::exception_ptr error;
     try {
-        const QUrl url =
-            ApiAddress::api(QStringLiteral("/messages/sync-from"), {{QStringLiteral("date"), moment.toIsoString()}});
+        const QUrl url = ApiAddress::api(QStringLiteral("/messages/sync-from"),
+                                         {{QStringLiteral("date"), moment.toIsoString()}});
         const HttpResponse response = co_await client.send(authorized("GET", url, co_await bearer(store)));
         co_return recordList<ChatMessage>(response.data);
     } catch (...) {
@@ -43,7 +47,8 @@ QCoro::Task<QList<UserChatModel>> MessagesService::getUsersChats(qint64 skip) co
     const HttpClient client = m_client;
     std::exception_ptr error;
     try {
-        const QUrl url = ApiAddress::api(QStringLiteral("/messages/users"), {{QStringLiteral("skip"), QString::number(skip)}});
+        const QUrl url = ApiAddress::api(QStringLiteral("/messages/users"),
+                                         {{QStringLiteral("skip"), QString::number(skip)}});
         const HttpResponse response = co_await client.send(authorized("GET", url, co_await bearer(store)));
         co_return recordList<UserChatModel>(response.data);
     } catch (...) {
@@ -52,7 +57,8 @@ QCoro::Task<QList<UserChatModel>> MessagesService::getUsersChats(qint64 skip) co
     throw ArgumentError(describeError(error));
 }
 
-QCoro::Task<QList<ChatMessage>> MessagesService::getMatchMessages(QString matchId, std::optional<QString> cursor) const
+QCoro::Task<QList<ChatMessage>> MessagesService::getMatchMessages(QString matchId,
+                                                                  std::optional<QString> cursor) const
 {
     const SecureStore store = m_store;
     const HttpClient client = m_client;
@@ -74,7 +80,8 @@ QCoro::Task<QList<ChatMessage>> MessagesService::getUserChatMessages(QString con
         QJsonObject body{{QStringLiteral("conversation"), conversation}};
         if (cursor)
             body.insert(QStringLiteral("cursor"), *cursor);
-        HttpRequest request = authorized("POST", ApiAddress::api(QStringLiteral("/messages/chat")), co_await bearer(store));
+        HttpRequest request =
+            authorized("POST", ApiAddress::api(QStringLiteral("/messages/chat")), co_await bearer(store));
         request.json = body;
         const HttpResponse response = co_await client.send(request);
         co_return recordList<ChatMessage>(response.data);

@@ -25,7 +25,8 @@ public:
     QCoro::Task<QList<UserChatModel>> getUsersChats(qint64 skip) const;
     QCoro::Task<QList<ChatMessage>> getMatchMessages(QString matchId, std::optional<QString> cursor) const;
     // Every failure becomes a plain Exception carrying its text.
-    QCoro::Task<QList<ChatMessage>> getUserChatMessages(QString conversation, std::optional<QString> cursor) const;
+    QCoro::Task<QList<ChatMessage>> getUserChatMessages(QString conversation,
+                                                        std::optional<QString> cursor) const;
 
     const HttpClient &httpClient() const { return m_client; }
 

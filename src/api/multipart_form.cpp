@@ -6,7 +6,10 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 
-void MultipartForm::addField(const QString &name, const QString &value) { m_fields.append({name, value}); }
+void MultipartForm::addField(const QString &name, const QString &value)
+{
+    m_fields.append({name, value});
+}
 
 void MultipartForm::addFile(const QString &field, const QString &fileName, QByteArray content)
 {
@@ -27,11 +30,20 @@ QByteArray MultipartForm::quotedFileName(const QString &fileName)
     QByteArray quoted;
     for (const char c : fileName.toUtf8()) {
         switch (c) {
-        case '\\': quoted += "\\\\"; break;
-        case '"': quoted += "\\\""; break;
-        case '\r': quoted += "%0D"; break;
-        case '\n': quoted += "%0A"; break;
-        default: quoted += c;
+        case '\\':
+            quoted += "\\\\";
+            break;
+        case '"':
+            quoted += "\\\"";
+            break;
+        case '\r':
+            quoted += "%0D";
+            break;
+        case '\n':
+            quoted += "%0A";
+            break;
+        default:
+            quoted += c;
         }
     }
     return quoted;

@@ -6,12 +6,14 @@
 
 using namespace ServiceSupport;
 
-NotificationsService::NotificationsService(HttpClientOptions options) : m_client(options)
+NotificationsService::NotificationsService(HttpClientOptions options)
+    : m_client(options)
 {
     m_client.addInterceptor(std::make_shared<HttpRequestLogger>());
 }
 
-QCoro::Task<QList<NotificationModel>> NotificationsService::getUserNotifications(std::optional<QString> cursor) const
+QCoro::Task<QList<NotificationModel>>
+NotificationsService::getUserNotifications(std::optional<QString> cursor) const
 {
     const SecureStore store = m_store;
     const HttpClient client = m_client;

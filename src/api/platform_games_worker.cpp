@@ -41,15 +41,16 @@ QList<PlatformGame> PlatformGamesWorker::fetchGames(const QVariantMap &arguments
 {
     const QString platformId = arguments.value(QStringLiteral("platformId")).toString();
     const QString page = arguments.value(QStringLiteral("page")).toString();
-    const QUrl url = ApiAddress::build(arguments.value(QStringLiteral("baseUrl")).toString(),
-                                       QStringLiteral("/match/platform"),
-                                       {{QStringLiteral("platform"), platformId},
-                                        {QStringLiteral("skip"), page},
-                                        {QStringLiteral("limit"), arguments.value(QStringLiteral("limit")).toString()}});
+    const QUrl url = ApiAddress::build(
+        arguments.value(QStringLiteral("baseUrl")).toString(), QStringLiteral("/match/platform"),
+        {{QStringLiteral("platform"), platformId},
+         {QStringLiteral("skip"), page},
+         {QStringLiteral("limit"), arguments.value(QStringLiteral("limit")).toString()}});
     const HttpClient client;
     const HttpResponse response = blockingWait(client.send(ServiceSupport::authorized(
         "GET", url, "Bearer " + arguments.value(QStringLiteral("token")).toString().toUtf8())));
-    routingLogger().debug(QStringLiteral("Fetching games for platform ") + platformId + QStringLiteral(", skip: ") + page);
+    routingLogger().debug(QStringLiteral("Fetching games for platform ") + platformId +
+                          QStringLiteral(", skip: ") + page);
     routingLogger().debug(Redaction::text(response.data));
     return ServiceSupport::recordList<PlatformGame>(response.data);
 }

@@ -6,8 +6,8 @@ namespace RawgAddress {
 
 QString apiUrl()
 {
-    QString address =
-        Configuration::instance().valueOr(QStringLiteral("RAWG_API_URL"), QStringLiteral("https://api.rawg.io"));
+    QString address = Configuration::instance().valueOr(QStringLiteral("RAWG_API_URL"),
+                                                        QStringLiteral("https://api.rawg.io"));
     while (address.endsWith(QLatin1Char('/')))
         address.chop(1);
     return address;

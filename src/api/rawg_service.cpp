@@ -31,12 +31,16 @@ QUrl gameListUrl(const QList<ApiAddress::QueryItem> &query)
 
 } // namespace
 
-RawgService::RawgService(HttpClientOptions options) : m_client(options)
+RawgService::RawgService(HttpClientOptions options)
+    : m_client(options)
 {
     m_client.addInterceptor(std::make_shared<HttpRequestLogger>());
 }
 
-QString RawgService::apiKey() const { return Configuration::instance().value(QStringLiteral("RAWG_API_KEY")); }
+QString RawgService::apiKey() const
+{
+    return Configuration::instance().value(QStringLiteral("RAWG_API_KEY"));
+}
 
 QCoro::Task<QList<TinyRawgGame>> RawgService::searchGames(QString text, QString platforms) const
 {

@@ -14,11 +14,10 @@ bool isSecretHeader(const QByteArray &name)
 
 bool isSecretKey(const QString &key)
 {
-    static const QStringList keys{QStringLiteral("password"),     QStringLiteral("newpassword"),
-                                  QStringLiteral("oldpassword"),  QStringLiteral("token"),
-                                  QStringLiteral("accesstoken"),  QStringLiteral("refreshtoken"),
-                                  QStringLiteral("resettoken"),   QStringLiteral("setupkey"),
-                                  QStringLiteral("netbirdsetupkey")};
+    static const QStringList keys{
+        QStringLiteral("password"),   QStringLiteral("newpassword"), QStringLiteral("oldpassword"),
+        QStringLiteral("token"),      QStringLiteral("accesstoken"), QStringLiteral("refreshtoken"),
+        QStringLiteral("resettoken"), QStringLiteral("setupkey"),    QStringLiteral("netbirdsetupkey")};
     return keys.contains(key.toLower());
 }
 
@@ -56,7 +55,10 @@ QJsonValue transform(const QJsonValue &value, Mode mode)
 
 } // namespace
 
-QJsonValue masked(const QJsonValue &value) { return transform(value, Mode::mask); }
+QJsonValue masked(const QJsonValue &value)
+{
+    return transform(value, Mode::mask);
+}
 
 QJsonValue masked(const QVariant &value)
 {
@@ -65,7 +67,10 @@ QJsonValue masked(const QVariant &value)
     return masked(QJsonValue::fromVariant(value));
 }
 
-QJsonValue withoutSecrets(const QJsonValue &value) { return transform(value, Mode::remove); }
+QJsonValue withoutSecrets(const QJsonValue &value)
+{
+    return transform(value, Mode::remove);
+}
 
 QString url(const QUrl &address)
 {
@@ -76,8 +81,9 @@ QString url(const QUrl &address)
     for (const QString &item : address.query(QUrl::FullyEncoded).split(QLatin1Char('&'))) {
         const qsizetype equals = item.indexOf(QLatin1Char('='));
         const QString name = QUrl::fromPercentEncoding(item.left(equals < 0 ? item.size() : equals).toUtf8());
-        items << (isSecretQueryItem(name) ? item.left(equals < 0 ? item.size() : equals) + QLatin1Char('=') + mask
-                                          : item);
+        items << (isSecretQueryItem(name)
+                      ? item.left(equals < 0 ? item.size() : equals) + QLatin1Char('=') + mask
+                      : item);
     }
     return cleaned.toString(QUrl::FullyEncoded) + QLatin1Char('?') + items.join(QLatin1Char('&'));
 }

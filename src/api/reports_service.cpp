@@ -18,12 +18,16 @@ MultipartForm formOf(const FormTextFields &fields)
 
 } // namespace
 
-ReportsService::ReportsService(HttpClientOptions options) : m_client(options)
+ReportsService::ReportsService(HttpClientOptions options)
+    : m_client(options)
 {
     m_client.addInterceptor(std::make_shared<HttpRequestLogger>());
 }
 
-QString ReportsService::baseUrl() const { return ApiAddress::baseUrl(); }
+QString ReportsService::baseUrl() const
+{
+    return ApiAddress::baseUrl();
+}
 
 QCoro::Task<Report> ReportsService::createReport(UploadReportBody body) const
 {
@@ -32,7 +36,8 @@ QCoro::Task<Report> ReportsService::createReport(UploadReportBody body) const
     const QByteArray authorization = co_await bearer(store);
     MultipartForm form = formOf(body.formTextFields());
     form.addFileFromPath(QStringLiteral("media"), body.filePath);
-    HttpRequest request = authorized("POST", ApiAddress::api(QStringLiteral("/reports/create")), authorization);
+    HttpRequest request =
+        authorized("POST", ApiAddress::api(QStringLiteral("/reports/create")), authorization);
     request.form = form;
     const HttpResponse response = co_await client.send(request);
     co_return Report::fromJson(requireObject(response.data));

@@ -23,9 +23,15 @@ HttpRequest authorized(const QByteArray &method, const QUrl &url, const QByteArr
     return result;
 }
 
-QJsonObject requireObject(const QJsonValue &reply) { return StrictJson::toObject(reply, QStringLiteral("reply")); }
+QJsonObject requireObject(const QJsonValue &reply)
+{
+    return StrictJson::toObject(reply, QStringLiteral("reply"));
+}
 
-QJsonArray requireArray(const QJsonValue &reply) { return StrictJson::toArray(reply, QStringLiteral("reply")); }
+QJsonArray requireArray(const QJsonValue &reply)
+{
+    return StrictJson::toArray(reply, QStringLiteral("reply"));
+}
 
 std::optional<QVariantMap> replyObject(const std::exception_ptr &error)
 {
@@ -42,12 +48,15 @@ std::optional<QVariantMap> replyObject(const std::exception_ptr &error)
 std::optional<QVariant> serviceCode(const std::exception_ptr &error)
 {
     const auto body = replyObject(error);
-    if (!body || !body->contains(QStringLiteral("message")) || !body->value(QStringLiteral("message")).isValid() ||
-        body->value(QStringLiteral("message")).isNull())
+    if (!body || !body->contains(QStringLiteral("message")) ||
+        !body->value(QStringLiteral("message")).isValid() || body->value(QStringLiteral("message")).isNull())
         return std::nullopt;
     return body->value(QStringLiteral("message"));
 }
 
-QString listText(const QStringList &items) { return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']'); }
+QString listText(const QStringList &items)
+{
+    return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
 
 } // namespace ServiceSupport

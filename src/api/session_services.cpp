@@ -20,7 +20,10 @@ std::shared_ptr<DesktopNotifications> &notificationsSlot()
 
 namespace SessionServices {
 
-void setLiveChannel(std::shared_ptr<LiveChannel> channel) { channelSlot() = std::move(channel); }
+void setLiveChannel(std::shared_ptr<LiveChannel> channel)
+{
+    channelSlot() = std::move(channel);
+}
 
 void setDesktopNotifications(std::shared_ptr<DesktopNotifications> notifications)
 {

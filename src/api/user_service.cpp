@@ -43,11 +43,20 @@ HttpRequest::SendProgress percentages(UserService::Progress progress)
 
 } // namespace
 
-UserService::UserService(HttpClientOptions options) : m_client(userClient(options)) {}
+UserService::UserService(HttpClientOptions options)
+    : m_client(userClient(options))
+{
+}
 
-HttpClientOptions UserService::defaultOptions() { return {10s, 15s, 15s}; }
+HttpClientOptions UserService::defaultOptions()
+{
+    return {10s, 15s, 15s};
+}
 
-QString UserService::baseUrl() const { return ApiAddress::baseUrl(); }
+QString UserService::baseUrl() const
+{
+    return ApiAddress::baseUrl();
+}
 
 QCoro::Task<User> UserService::getUserInfo() const
 {
@@ -75,7 +84,8 @@ QCoro::Task<User> UserService::getUserInfo() const
         error = std::current_exception();
     }
     if (timedOut)
-        error = std::make_exception_ptr(HttpFailure(HttpFailure::Kind::connectionTimeout, {QStringLiteral("GET"), url},
+        error = std::make_exception_ptr(HttpFailure(HttpFailure::Kind::connectionTimeout,
+                                                    {QStringLiteral("GET"), url},
                                                     QStringLiteral("Conexión atascada al resolver red")));
     DebugOutput::write(httpLog(), QStringLiteral("Error getting user info ") + describeError(error));
     std::rethrow_exception(error);
@@ -140,8 +150,8 @@ QCoro::Task<QJsonObject> UserService::userPutRequest(QJsonObject body) const
     const SecureStore store = m_store;
     const HttpClient client = m_client;
     try {
-        HttpRequest request =
-            authorized("PUT", ApiAddress::api(QLatin1Char('/') + QStringLiteral("user/update")), co_await bearer(store));
+        HttpRequest request = authorized(
+            "PUT", ApiAddress::api(QLatin1Char('/') + QStringLiteral("user/update")), co_await bearer(store));
         request.setHeader("Content-Type", "application/json");
         request.json = body;
         const HttpResponse response = co_await client.send(request);
@@ -158,17 +168,20 @@ QCoro::Task<User> UserService::updateUser(UpdateUser update) const
     const HttpClient client = m_client;
     std::exception_ptr error;
     try {
-        HttpRequest request = authorized("PUT", ApiAddress::api(QStringLiteral("/user/update")), co_await bearer(store));
+        HttpRequest request =
+            authorized("PUT", ApiAddress::api(QStringLiteral("/user/update")), co_await bearer(store));
         request.json = update.toJson();
         const HttpResponse response = co_await client.send(request);
         co_return User::fromJson(requireObject(response.data));
     } catch (...) {
         error = std::current_exception();
     }
-    throw MapError(replyObject(error).value_or(QVariantMap{{QStringLiteral("message"), QStringLiteral("NETWORK_ERROR")}}));
+    throw MapError(replyObject(error).value_or(
+        QVariantMap{{QStringLiteral("message"), QStringLiteral("NETWORK_ERROR")}}));
 }
 
-QCoro::Task<UpdateProfilePictureResponse> UserService::updateProfilePicture(QString filePath, Progress progress) const
+QCoro::Task<UpdateProfilePictureResponse> UserService::updateProfilePicture(QString filePath,
+                                                                            Progress progress) const
 {
     const SecureStore store = m_store;
     const HttpClient client = m_client;
@@ -191,7 +204,8 @@ QCoro::Task<QJsonObject> UserService::deleteUser(QString password) const
 {
     const SecureStore store = m_store;
     const HttpClient client = m_client;
-    HttpRequest request = authorized("DELETE", ApiAddress::api(QStringLiteral("/super/user")), co_await bearer(store));
+    HttpRequest request =
+        authorized("DELETE", ApiAddress::api(QStringLiteral("/super/user")), co_await bearer(store));
     request.json = QJsonObject{{QStringLiteral("password"), password}};
     const HttpResponse response = co_await client.send(request);
     co_return requireObject(response.data);

@@ -20,16 +20,16 @@
 #include "shell/service_locator.h"
 #include "shell/session_lifetime.h"
 #include "shell/session_token.h"
+#include "shell/shell_log.h"
 #include "shell/system_tray.h"
 #include "ui/components/alerts.h"
 #include "ui/components/network_image_provider.h"
 #include "ui/components/tinted_icon_provider.h"
 #include "ui/components/toasts.h"
 #include "updater/controller/desktop_updater_controller.h"
-#include "shell/shell_log.h"
 
-#include <QCoroTimer>
 #include <QCoreApplication>
+#include <QCoroTimer>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQuickWindow>
@@ -49,8 +49,10 @@ void AppStartup::prepareBrowserEngine()
 }
 
 AppStartup::AppStartup(StartupOptions options, QObject *parent)
-    : QObject(parent), m_options(std::move(options)), m_logger(shellLog(), QStringLiteral("startup")),
-      m_engine(std::make_unique<QQmlApplicationEngine>())
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_logger(shellLog(), QStringLiteral("startup"))
+    , m_engine(std::make_unique<QQmlApplicationEngine>())
 {
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     NetworkImageProvider::install(*m_engine);
@@ -151,7 +153,8 @@ void AppStartup::prepareWhileWaiting()
 
 void AppStartup::compileInBackground(const QUrl &view)
 {
-    m_rootViewTypes.push_back(std::make_unique<QQmlComponent>(m_engine.get(), view, QQmlComponent::Asynchronous));
+    m_rootViewTypes.push_back(
+        std::make_unique<QQmlComponent>(m_engine.get(), view, QQmlComponent::Asynchronous));
 }
 
 // A stored session opens the signed-in shell once the router has started: its
@@ -180,7 +183,8 @@ QCoro::Task<> AppStartup::startSessionServices()
         m_logger.debug(QStringLiteral("Service initialized, waiting for login to start"));
         QCoro::connect(startLiveChannelSoon(SessionLifetime::instance().current()), this, [] {});
     } catch (...) {
-        m_logger.error(QStringLiteral("Error initializing service: ") + describeError(std::current_exception()));
+        m_logger.error(QStringLiteral("Error initializing service: ") +
+                       describeError(std::current_exception()));
     }
 }
 
@@ -216,7 +220,10 @@ bool AppStartup::loadRootView()
     return true;
 }
 
-Router &AppStartup::router() { return ServiceLocator::instance().get<Router>(); }
+Router &AppStartup::router()
+{
+    return ServiceLocator::instance().get<Router>();
+}
 
 void AppStartup::registerRouter()
 {
@@ -228,7 +235,8 @@ void AppStartup::registerRouter()
 void AppStartup::registerShellHooks()
 {
     auto hooks = std::make_shared<ShellHooks>(router(), m_window);
-    m_notificationClicks = std::make_unique<NotificationClickHandler>(LocalNotificationsService::instance(), *hooks);
+    m_notificationClicks =
+        std::make_unique<NotificationClickHandler>(LocalNotificationsService::instance(), *hooks);
     ServiceLocator::instance().registerSingleton<LiveShellHooks>(std::move(hooks));
 }
 
@@ -236,9 +244,11 @@ void AppStartup::startErrorReporting()
 {
     auto &reporter = ErrorReporter::instance();
     reporter.init({Configuration::instance().valueOr(QStringLiteral("SENTRY_DSN"), {}),
-                   QCoreApplication::applicationVersion(), {}});
+                   QCoreApplication::applicationVersion(),
+                   {}});
     reporter.installProcessHooks();
-    setUncaughtErrorHandler([](std::exception_ptr error) { ErrorReporter::instance().reportUncaught(error); });
+    setUncaughtErrorHandler(
+        [](std::exception_ptr error) { ErrorReporter::instance().reportUncaught(error); });
 }
 
 void AppStartup::startTray()

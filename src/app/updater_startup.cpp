@@ -12,7 +12,6 @@
 #include "updater/widget/translated_update_texts.h"
 #include "updater/widget/updater_slot.h"
 
-
 #include <chrono>
 
 using namespace std::chrono_literals;
@@ -38,23 +37,30 @@ private:
 
 namespace UpdaterStartup {
 
-std::shared_ptr<DesktopUpdaterController> createController(Logger &logger, std::function<void()> endApplication) {
+std::shared_ptr<DesktopUpdaterController> createController(Logger &logger,
+                                                           std::function<void()> endApplication)
+{
     try {
-        const QUrl feed(Configuration::instance().value(QStringLiteral("API_URL")) + QStringLiteral("/app-release"));
+        const QUrl feed(Configuration::instance().value(QStringLiteral("API_URL")) +
+                        QStringLiteral("/app-release"));
         auto store = std::make_shared<JsonFileUpdateRecoveryStore>(
-            AppPaths::applicationSupportDirectory() + QStringLiteral("/desktop_updater/pending-install-stable.json"));
+            AppPaths::applicationSupportDirectory() +
+            QStringLiteral("/desktop_updater/pending-install-stable.json"));
         DesktopUpdaterController::Options options;
         options.platform = std::make_shared<LinuxDesktopUpdater>(std::move(endApplication));
-        auto controller = std::make_shared<DesktopUpdaterController>(feed, translatedUpdateTexts(), store, options);
+        auto controller =
+            std::make_shared<DesktopUpdaterController>(feed, translatedUpdateTexts(), store, options);
         UpdaterSlot::instance().setController(controller.get());
         return controller;
     } catch (...) {
-        logger.error(QStringLiteral("The self-updater could not start: ") + describeError(std::current_exception()));
+        logger.error(QStringLiteral("The self-updater could not start: ") +
+                     describeError(std::current_exception()));
         return nullptr;
     }
 }
 
-QCoro::Task<> awaitStartupCheck(std::shared_ptr<DesktopUpdaterController> controller) {
+QCoro::Task<> awaitStartupCheck(std::shared_ptr<DesktopUpdaterController> controller)
+{
     if (!controller)
         co_return;
     // Runs on in the background when the start takes longer than the window waits.

@@ -17,7 +17,8 @@ namespace UpdaterStartup {
 // The controller, also put in the scaffolds' slot; none (logged) when it
 // cannot be made, so a start without a feed still runs. `endApplication`
 // closes the client once an install has been handed over.
-std::shared_ptr<DesktopUpdaterController> createController(Logger &logger, std::function<void()> endApplication);
+std::shared_ptr<DesktopUpdaterController> createController(Logger &logger,
+                                                           std::function<void()> endApplication);
 
 // Starts start-up's own check, which runs once the controller's start has
 // ended without one (a failed reconciliation), and awaits the controller's

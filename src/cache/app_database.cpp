@@ -13,7 +13,8 @@ namespace {
 
 const QString databaseName = QStringLiteral("quorvane");
 
-QThreadStorage<AppDatabase *> &threadInstances() {
+QThreadStorage<AppDatabase *> &threadInstances()
+{
     static QThreadStorage<AppDatabase *> instances;
     return instances;
 }
@@ -22,7 +23,8 @@ thread_local bool constructing = false;
 
 } // namespace
 
-AppDatabase &AppDatabase::instance() {
+AppDatabase &AppDatabase::instance()
+{
     if (threadInstances().hasLocalData())
         return *threadInstances().localData();
     if (constructing)
@@ -39,14 +41,16 @@ AppDatabase &AppDatabase::instance() {
     }
 }
 
-std::unique_ptr<DatabaseConnection> AppDatabase::openConnection() {
+std::unique_ptr<DatabaseConnection> AppDatabase::openConnection()
+{
     DebugOutput::write(cacheLog(), QStringLiteral("database connected"));
     ValueSerializer::setDefault(CustomValueSerializer::instance());
     return std::make_unique<DatabaseConnection>(databaseName, AppPaths::applicationSupportDirectory(),
                                                 schema());
 }
 
-QStringList AppDatabase::creationStatements() {
+QStringList AppDatabase::creationStatements()
+{
     QStringList statements;
     for (const TableInfo &table : std::initializer_list<TableInfo>{
              UserTable(), FriendshipTable(), GameTable(), MatchTable(), ConversationTable(),
@@ -55,14 +59,16 @@ QStringList AppDatabase::creationStatements() {
     return statements;
 }
 
-QStringList AppDatabase::indexStatements() {
+QStringList AppDatabase::indexStatements()
+{
     return {
         // A conversation's page, newest first (date, then arrival: SQLite keeps
         // the row id as the index's last key), and its newest message. It
         // replaces the earlier index over (conversation, date, id).
         QStringLiteral("DROP INDEX IF EXISTS \"chat_message_by_conversation_date\";"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS \"chat_message_by_conversation_arrival\" ON \"chat_message\" "
-                       "(\"conversation\", \"date\");"),
+        QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS \"chat_message_by_conversation_arrival\" ON \"chat_message\" "
+            "(\"conversation\", \"date\");"),
         // The newest confirmed message (the catch-up) and the pending messages.
         QStringLiteral("CREATE INDEX IF NOT EXISTS \"chat_message_by_pending_date\" ON \"chat_message\" "
                        "(\"pending\", \"date\");"),
@@ -72,47 +78,57 @@ QStringList AppDatabase::indexStatements() {
     };
 }
 
-DatabaseConnection::Schema AppDatabase::schema() {
+DatabaseConnection::Schema AppDatabase::schema()
+{
     return {currentSchemaVersion, creationStatements(), indexStatements()};
 }
 
 AppDatabase::AppDatabase(std::unique_ptr<DatabaseConnection> connection)
-    : m_connection(std::move(connection)) {}
+    : m_connection(std::move(connection))
+{
+}
 
 AppDatabase::~AppDatabase() = default;
 
-QList<const TableInfo *> AppDatabase::allSchemaEntities() const {
+QList<const TableInfo *> AppDatabase::allSchemaEntities() const
+{
     return {&m_user,       &m_friendship,   &m_game,
             &m_match,      &m_conversation, &m_chatMessage,
             &m_attachment, &m_notification, &m_notificationsConfig};
 }
 
-QList<const TableInfo *> AppDatabase::allTables() const {
+QList<const TableInfo *> AppDatabase::allTables() const
+{
     return allSchemaEntities();
 }
 
-AppDatabaseManager AppDatabase::managers() {
+AppDatabaseManager AppDatabase::managers()
+{
     return AppDatabaseManager(*this);
 }
 
-QCoro::Task<QueryResult> AppDatabase::select(SelectQuery query) const {
+QCoro::Task<QueryResult> AppDatabase::select(SelectQuery query) const
+{
     SqlStatement statement = query.statement();
     QueryResult result = co_await m_connection->select(std::move(statement));
     co_return result;
 }
 
-QCoro::Task<QList<QueryResult>> AppDatabase::selectEach(QList<SelectQuery> queries) const {
+QCoro::Task<QList<QueryResult>> AppDatabase::selectEach(QList<SelectQuery> queries) const
+{
     QList<SqlStatement> statements;
     for (const SelectQuery &query : std::as_const(queries))
         statements << query.statement();
     co_return co_await m_connection->selectEach(std::move(statements));
 }
 
-LiveQuery *AppDatabase::watch(const SelectQuery &query, QObject *parent) const {
+LiveQuery *AppDatabase::watch(const SelectQuery &query, QObject *parent) const
+{
     return new LiveQuery(m_connection.get(), query.statement(), query.readTables(), parent);
 }
 
-QCoro::Task<qint64> AppDatabase::deleteWhere(TableInfo table, std::optional<SqlExpression> where) {
+QCoro::Task<qint64> AppDatabase::deleteWhere(TableInfo table, std::optional<SqlExpression> where)
+{
     TableUpdates updates{TableUpdate{table.actualTableName(), UpdateKind::deletion}};
     SqlStatement statement = TableStatements::remove(table, where);
     const WriteResult result = co_await m_connection->write(std::move(statement), std::move(updates));

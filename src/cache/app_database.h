@@ -3,16 +3,16 @@
 #include "cache/records/attachment_table.h"
 #include "cache/records/chat_message_table.h"
 #include "cache/records/conversation_table.h"
-#include "cache/sql/database_connection.h"
 #include "cache/records/friendship_table.h"
 #include "cache/records/game_table.h"
-#include "cache/sql/live_query.h"
 #include "cache/records/match_table.h"
 #include "cache/records/notification_table.h"
 #include "cache/records/notifications_config_table.h"
+#include "cache/records/user_table.h"
+#include "cache/sql/database_connection.h"
+#include "cache/sql/live_query.h"
 #include "cache/sql/select_query.h"
 #include "cache/sql/table_statements.h"
-#include "cache/records/user_table.h"
 
 #include <QCoroTask>
 #include <memory>
@@ -79,7 +79,8 @@ public:
 
     // Inserts the record's row, or overwrites only its present columns when a
     // row has its key. Answers the inserted row id.
-    template <typename Table> QCoro::Task<qint64> upsert(Table table, typename Table::Companion record) {
+    template <typename Table> QCoro::Task<qint64> upsert(Table table, typename Table::Companion record)
+    {
         table.validateIntegrity(record, true).throwIfInvalid(record.toString());
         SqlStatement statement = TableStatements::upsert(table, record.toColumns());
         TableUpdates updates = changeOf(table, UpdateKind::insert);
@@ -88,7 +89,8 @@ public:
     }
 
     // Upserts every record in one transaction: all of them or none.
-    template <typename Table> QCoro::Task<> upsertAll(Table table, QList<typename Table::Companion> records) {
+    template <typename Table> QCoro::Task<> upsertAll(Table table, QList<typename Table::Companion> records)
+    {
         QList<SqlStatement> statements;
         for (const auto &record : records) {
             table.validateIntegrity(record, true).throwIfInvalid(record.toString());
@@ -101,7 +103,8 @@ public:
     }
 
     // Inserts the record; a row with the same key fails the write.
-    template <typename Table> QCoro::Task<qint64> insert(Table table, typename Table::Companion record) {
+    template <typename Table> QCoro::Task<qint64> insert(Table table, typename Table::Companion record)
+    {
         table.validateIntegrity(record, true).throwIfInvalid(record.toString());
         SqlStatement statement = TableStatements::insert(table, record.toColumns());
         TableUpdates updates = changeOf(table, UpdateKind::insert);
@@ -113,7 +116,8 @@ public:
     // (every row without a condition); answers the number of rows changed.
     template <typename Table>
     QCoro::Task<qint64> update(Table table, typename Table::Companion record,
-                               std::optional<SqlExpression> where) {
+                               std::optional<SqlExpression> where)
+    {
         table.validateIntegrity(record, false).throwIfInvalid(record.toString());
         const ColumnValues present = record.toColumns();
         if (present.isEmpty())
@@ -129,7 +133,8 @@ public:
     QCoro::Task<qint64> deleteWhere(TableInfo table, std::optional<SqlExpression> where);
 
 private:
-    static TableUpdates changeOf(const TableInfo &table, UpdateKind kind) {
+    static TableUpdates changeOf(const TableInfo &table, UpdateKind kind)
+    {
         return {TableUpdate{table.actualTableName(), kind}};
     }
 

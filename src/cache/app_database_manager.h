@@ -14,7 +14,9 @@ using NotificationTableTableManager = TableManager<NotificationTable>;
 class AppDatabaseManager {
 public:
     explicit AppDatabaseManager(AppDatabase &database)
-        : m_database(&database) {}
+        : m_database(&database)
+    {
+    }
 
     UserTableTableManager user() const { return {*m_database, m_database->user()}; }
     FriendshipTableTableManager friendship() const { return {*m_database, m_database->friendship()}; }

@@ -27,8 +27,9 @@ QList<ChatMessageCompanion> companionsOf(const QList<ChatMessage> &messages)
 // A service message as the row it becomes when first stored.
 ChatMessageData rowOf(const ChatMessage &message)
 {
-    return ChatMessageData{message.id,      message.status, message.content, message.conversation, message.creator,
-                           message.date,    message.updatedAt, std::nullopt,  message.type,         false};
+    return ChatMessageData{message.id,      message.status, message.content,   message.conversation,
+                           message.creator, message.date,   message.updatedAt, std::nullopt,
+                           message.type,    false};
 }
 
 // Newest first; rows of one date keep their order.
@@ -44,11 +45,12 @@ void sortNewestFirst(QList<ChatMessageData> &rows)
 // service's full date, whatever order the service answered in.
 void storeInSendingOrder(QList<ChatMessageCompanion> &records)
 {
-    std::stable_sort(records.begin(), records.end(), [](const ChatMessageCompanion &a, const ChatMessageCompanion &b) {
-        if (!a.date.present() || !b.date.present())
-            return !a.date.present() && b.date.present();
-        return a.date.value().isBefore(b.date.value());
-    });
+    std::stable_sort(records.begin(), records.end(),
+                     [](const ChatMessageCompanion &a, const ChatMessageCompanion &b) {
+                         if (!a.date.present() || !b.date.present())
+                             return !a.date.present() && b.date.present();
+                         return a.date.value().isBefore(b.date.value());
+                     });
 }
 
 const QString latestDateKey = QStringLiteral("latest_date");
@@ -63,12 +65,13 @@ QList<SqlStatement> confirmationStatements(const QString &temporaryId, const QSt
 {
     const QString serverCopyStored =
         QStringLiteral("EXISTS (SELECT 1 FROM \"chat_message\" WHERE \"id\" = ? AND \"id\" <> ?)");
-    const SqlStatement dropTemporary{
-        QStringLiteral("DELETE FROM \"chat_message\" WHERE \"id\" = ? AND ") + serverCopyStored,
-        {temporaryId, serverId, temporaryId}};
+    const SqlStatement dropTemporary{QStringLiteral("DELETE FROM \"chat_message\" WHERE \"id\" = ? AND ") +
+                                         serverCopyStored,
+                                     {temporaryId, serverId, temporaryId}};
     const SqlStatement renameTemporary{
-        QStringLiteral("UPDATE \"chat_message\" SET \"id\" = ?, \"status\" = ?, \"date\" = ?, \"pending\" = ? "
-                       "WHERE \"id\" = ? AND NOT ") +
+        QStringLiteral(
+            "UPDATE \"chat_message\" SET \"id\" = ?, \"status\" = ?, \"date\" = ?, \"pending\" = ? "
+            "WHERE \"id\" = ? AND NOT ") +
             serverCopyStored,
         {serverId, StorageRules::stored(ChatMessageStatus::sent), StorageRules::stored(serverDate),
          StorageRules::stored(false), temporaryId, serverId, temporaryId}};
@@ -136,15 +139,17 @@ QCoro::Task<qint64> ChatMessageRepository::updateMessageStatus(QString id, ChatM
     try {
         ChatMessageCompanion record;
         record.status = status;
-        co_return co_await m_database->update(m_database->chatMessage(), record,
-                                              m_database->chatMessage().column(QStringLiteral("id")).equals(id));
+        co_return co_await m_database->update(
+            m_database->chatMessage(), record,
+            m_database->chatMessage().column(QStringLiteral("id")).equals(id));
     } catch (...) {
         m_logger.handle(std::current_exception());
         throw;
     }
 }
 
-QCoro::Task<qint64> ChatMessageRepository::messageSended(QString temporaryId, QString serverId, Moment serverDate)
+QCoro::Task<qint64> ChatMessageRepository::messageSended(QString temporaryId, QString serverId,
+                                                         Moment serverDate)
 {
     try {
         co_return co_await confirmSent(temporaryId, serverId, serverDate);
@@ -154,7 +159,8 @@ QCoro::Task<qint64> ChatMessageRepository::messageSended(QString temporaryId, QS
     }
 }
 
-QCoro::Task<qint64> ChatMessageRepository::confirmSent(QString temporaryId, QString serverId, Moment serverDate)
+QCoro::Task<qint64> ChatMessageRepository::confirmSent(QString temporaryId, QString serverId,
+                                                       Moment serverDate)
 {
     if (serverId != temporaryId && (co_await cachedMessage(serverId)))
         m_logger.debug(QStringLiteral("Message with server ID ") + serverId +
@@ -178,7 +184,9 @@ QCoro::Task<QList<ChatMessageData>> ChatMessageRepository::sentMessages()
 {
     const ChatMessageTable &messages = m_database->chatMessage();
     SelectQuery query(messages);
-    query.where(messages.column(QStringLiteral("status")).equals(StorageRules::stored(ChatMessageStatus::sent)))
+    query
+        .where(
+            messages.column(QStringLiteral("status")).equals(StorageRules::stored(ChatMessageStatus::sent)))
         .where(messages.column(QStringLiteral("pending")).equals(StorageRules::stored(true)))
         .orderBy(messages.column(QStringLiteral("date")), SelectQuery::Order::descending);
     co_return messages.mapRows(co_await m_database->select(query));
@@ -227,7 +235,8 @@ QCoro::Task<std::optional<Moment>> ChatMessageRepository::newestConfirmedDate()
 {
     // A pending row carries the local clock's time, not the service's, so
     // only confirmed messages tell how far the cache has caught up.
-    const QList<ChatMessageData> rows = m_database->chatMessage().mapRows(co_await m_database->select(newestConfirmedQuery()));
+    const QList<ChatMessageData> rows =
+        m_database->chatMessage().mapRows(co_await m_database->select(newestConfirmedQuery()));
     if (rows.isEmpty())
         co_return std::nullopt;
     co_return rows.first().date;
@@ -243,7 +252,8 @@ SelectQuery ChatMessageRepository::newestConfirmedQuery() const
     return query;
 }
 
-SelectQuery ChatMessageRepository::roomPageQuery(const QString &conversation, const std::optional<PageKey> &before) const
+SelectQuery ChatMessageRepository::roomPageQuery(const QString &conversation,
+                                                 const std::optional<PageKey> &before) const
 {
     const ChatMessageTable &messages = m_database->chatMessage();
     const Column &date = messages.column(QStringLiteral("date"));
@@ -252,11 +262,14 @@ SelectQuery ChatMessageRepository::roomPageQuery(const QString &conversation, co
     query.where(messages.column(QStringLiteral("conversation")).equals(conversation));
     if (before)
         query.where(date.precedes(StorageRules::stored(before->date), rowId, before->rowId));
-    query.orderBy(date, SelectQuery::Order::descending).orderBy(rowId, SelectQuery::Order::descending).limit(pageSize);
+    query.orderBy(date, SelectQuery::Order::descending)
+        .orderBy(rowId, SelectQuery::Order::descending)
+        .limit(pageSize);
     return query;
 }
 
-SelectQuery ChatMessageRepository::roomPageBeforeQuery(const QString &conversation, const QString &cursorId) const
+SelectQuery ChatMessageRepository::roomPageBeforeQuery(const QString &conversation,
+                                                       const QString &cursorId) const
 {
     const ChatMessageTable &messages = m_database->chatMessage();
     const QString date = messages.column(QStringLiteral("date")).qualifiedName();
@@ -285,7 +298,8 @@ SelectQuery ChatMessageRepository::pageKeyQuery(const QString &id) const
     return query;
 }
 
-std::optional<ChatMessageRepository::PageKey> ChatMessageRepository::pageKeyIn(const QueryResult &result) const
+std::optional<ChatMessageRepository::PageKey>
+ChatMessageRepository::pageKeyIn(const QueryResult &result) const
 {
     if (result.isEmpty())
         return std::nullopt;
@@ -293,7 +307,8 @@ std::optional<ChatMessageRepository::PageKey> ChatMessageRepository::pageKeyIn(c
     return PageKey{StorageRules::readDateTime(row, "date"), StorageRules::readInteger(row, "rowid")};
 }
 
-QCoro::Task<QList<ChatMessageData>> ChatMessageRepository::cachedPageBefore(QString conversation, QString cursor)
+QCoro::Task<QList<ChatMessageData>> ChatMessageRepository::cachedPageBefore(QString conversation,
+                                                                            QString cursor)
 {
     const ChatMessageTable &messages = m_database->chatMessage();
     QList<SelectQuery> queries;
@@ -307,14 +322,15 @@ QCoro::Task<QList<ChatMessageData>> ChatMessageRepository::cachedPageBefore(QStr
         co_return messages.mapRows(results.at(1));
     }
     debugIfEnabled(m_logger, [&] {
-        return QStringLiteral("Cursor message with id ") + cursor + QStringLiteral(" not found in local database");
+        return QStringLiteral("Cursor message with id ") + cursor +
+               QStringLiteral(" not found in local database");
     });
     co_return messages.mapRows(co_await m_database->select(roomPageQuery(conversation, std::nullopt)));
 }
 
 QCoro::Task<QList<ChatMessageData>> ChatMessageRepository::getMessagesInRoom(QString conversation,
-                                                                            std::optional<QString> cursor,
-                                                                            ChatMessageType type)
+                                                                             std::optional<QString> cursor,
+                                                                             ChatMessageType type)
 {
     debugIfEnabled(m_logger, [&] {
         return QStringLiteral("Getting messages in room ") + conversation + QStringLiteral(", type: ") +
@@ -324,7 +340,8 @@ QCoro::Task<QList<ChatMessageData>> ChatMessageRepository::getMessagesInRoom(QSt
     if (cursor)
         page = co_await cachedPageBefore(conversation, *cursor);
     else
-        page = m_database->chatMessage().mapRows(co_await m_database->select(roomPageQuery(conversation, std::nullopt)));
+        page = m_database->chatMessage().mapRows(
+            co_await m_database->select(roomPageQuery(conversation, std::nullopt)));
     debugIfEnabled(m_logger, [&] { return QStringLiteral("Messages length: %1").arg(page.size()); });
     if (page.size() < pageSize) {
         const std::optional<ConversationData> state = co_await m_conversations.get(conversation);
@@ -335,8 +352,8 @@ QCoro::Task<QList<ChatMessageData>> ChatMessageRepository::getMessagesInRoom(QSt
 }
 
 QCoro::Task<QList<ChatMessageData>> ChatMessageRepository::fetchOlderPage(QString conversation,
-                                                                         std::optional<QString> cursor,
-                                                                         ChatMessageType type)
+                                                                          std::optional<QString> cursor,
+                                                                          ChatMessageType type)
 {
     QList<ChatMessage> older;
     if (type == ChatMessageType::user)
@@ -358,13 +375,16 @@ QCoro::Task<QList<ChatMessageData>> ChatMessageRepository::fetchOlderPage(QStrin
 }
 
 LiveList<ChatMessageWithUser> *ChatMessageRepository::watchMessagesInRoom(QString conversation, qint64 limit,
-                                                                         QObject *parent)
+                                                                          QObject *parent)
 {
     auto *list = new LiveList<ChatMessageWithUser>(parent);
     const ChatMessageTable &messages = m_database->chatMessage();
     const UserTable &users = m_database->user();
     SelectQuery query(messages);
-    query.innerJoin(users, users.column(QStringLiteral("id")).equalsColumn(messages.column(QStringLiteral("creator"))))
+    query
+        .innerJoin(
+            users,
+            users.column(QStringLiteral("id")).equalsColumn(messages.column(QStringLiteral("creator"))))
         .where(messages.column(QStringLiteral("conversation")).equals(conversation))
         .orderBy(messages.column(QStringLiteral("date")), SelectQuery::Order::descending)
         .orderBy(messages.rowId(), SelectQuery::Order::descending)
@@ -387,7 +407,10 @@ LiveList<ChatMessageWithUser> *ChatMessageRepository::watchMessagesInRoom(QStrin
     return list;
 }
 
-QCoro::Task<qint64> ChatMessageRepository::deleteMessages() { return m_database->managers().chatMessage().deleteRows(); }
+QCoro::Task<qint64> ChatMessageRepository::deleteMessages()
+{
+    return m_database->managers().chatMessage().deleteRows();
+}
 
 QCoro::Task<QList<UserChat>> ChatMessageRepository::getUsersChats(bool refresh, qint64 skip)
 {
@@ -455,8 +478,9 @@ SelectQuery ChatMessageRepository::latestDatesQuery() const
 LiveList<UserChat> *ChatMessageRepository::watchUserChats(QObject *parent)
 {
     auto *list = new LiveList<UserChat>(parent);
-    new UserChatsFollower(list, m_database->watch(latestDatesQuery()),
-                          [this](QueryResult latestDates) { return userChatsOfLatest(std::move(latestDates)); });
+    new UserChatsFollower(list, m_database->watch(latestDatesQuery()), [this](QueryResult latestDates) {
+        return userChatsOfLatest(std::move(latestDates));
+    });
     return list;
 }
 

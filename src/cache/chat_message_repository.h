@@ -2,14 +2,14 @@
 
 #include "api/messages_service.h"
 #include "cache/app_database.h"
+#include "cache/conversation_repository.h"
+#include "cache/friendship_repository.h"
 #include "cache/records/chat_message_companion.h"
 #include "cache/records/chat_message_data.h"
 #include "cache/records/chat_message_with_user.h"
-#include "cache/conversation_repository.h"
-#include "cache/friendship_repository.h"
-#include "cache/sql/live_list.h"
-#include "cache/repository_clock.h"
 #include "cache/records/user_chat.h"
+#include "cache/repository_clock.h"
+#include "cache/sql/live_list.h"
 #include "cache/user_repository.h"
 #include "core/logger.h"
 #include "core/secure_store.h"
@@ -70,7 +70,8 @@ public:
     // The conversation's messages with their authors, newest date first and
     // then the latest arrival first, at most `limit`; messages whose author's
     // row is not cached are left out.
-    LiveList<ChatMessageWithUser> *watchMessagesInRoom(QString conversation, qint64 limit, QObject *parent = nullptr);
+    LiveList<ChatMessageWithUser> *watchMessagesInRoom(QString conversation, qint64 limit,
+                                                       QObject *parent = nullptr);
     QCoro::Task<qint64> deleteMessages();
 
     // Every cached direct chat with its newest message, newest first. With

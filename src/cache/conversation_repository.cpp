@@ -13,7 +13,10 @@ void writeError(const QString &prefix)
 
 } // namespace
 
-ConversationRepository::ConversationRepository(AppDatabase &database) : m_database(&database) {}
+ConversationRepository::ConversationRepository(AppDatabase &database)
+    : m_database(&database)
+{
+}
 
 QCoro::Task<std::optional<ConversationData>> ConversationRepository::get(QString conversationId)
 {

@@ -18,8 +18,11 @@ void writeErrorText()
 
 } // namespace
 
-FriendshipRepository::FriendshipRepository(AppDatabase &database, FriendshipService service, RepositoryClock clock)
-    : m_database(&database), m_service(std::move(service)), m_clock(std::move(clock))
+FriendshipRepository::FriendshipRepository(AppDatabase &database, FriendshipService service,
+                                           RepositoryClock clock)
+    : m_database(&database)
+    , m_service(std::move(service))
+    , m_clock(std::move(clock))
 {
 }
 
@@ -120,7 +123,8 @@ QCoro::Task<qint64> FriendshipRepository::deleteFriendships()
     return m_database->managers().friendship().deleteRows();
 }
 
-QCoro::Task<> FriendshipRepository::store(Friendship friendship, std::optional<QString> signedInUserId, Moment now)
+QCoro::Task<> FriendshipRepository::store(Friendship friendship, std::optional<QString> signedInUserId,
+                                          Moment now)
 {
     FriendshipCompanion record;
     record.id = friendship.id;

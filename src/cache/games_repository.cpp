@@ -10,7 +10,9 @@
 #include <QSet>
 
 GamesRepository::GamesRepository(AppDatabase &database, GamesService service, RepositoryClock clock)
-    : m_database(&database), m_service(std::move(service)), m_clock(std::move(clock))
+    : m_database(&database)
+    , m_service(std::move(service))
+    , m_clock(std::move(clock))
 {
 }
 
@@ -59,7 +61,10 @@ QCoro::Task<qint64> GamesRepository::createOrUpdateGame(GameCompanion companion)
     return m_database->upsert(m_database->game(), std::move(companion));
 }
 
-QCoro::Task<qint64> GamesRepository::deleteAllGames() { return m_database->managers().game().deleteRows(); }
+QCoro::Task<qint64> GamesRepository::deleteAllGames()
+{
+    return m_database->managers().game().deleteRows();
+}
 
 QCoro::Task<QList<GameData>> GamesRepository::cachedGames(QStringList ids)
 {

@@ -14,11 +14,12 @@ namespace {
 SqlExpression joinedListHolds(const Column &joined, const QString &userId)
 {
     const QString list = joined.qualifiedName();
-    return SqlExpression(QStringLiteral("(CASE WHEN json_valid(%1) THEN (CASE WHEN json_type(%1) = 'array' THEN "
-                                        "EXISTS (SELECT 1 FROM json_each(%1) WHERE json_each.type = 'text' AND "
-                                        "json_each.value = ?) ELSE 0 END) ELSE 0 END)")
-                             .arg(list),
-                         QVariantList{userId});
+    return SqlExpression(
+        QStringLiteral("(CASE WHEN json_valid(%1) THEN (CASE WHEN json_type(%1) = 'array' THEN "
+                       "EXISTS (SELECT 1 FROM json_each(%1) WHERE json_each.type = 'text' AND "
+                       "json_each.value = ?) ELSE 0 END) ELSE 0 END)")
+            .arg(list),
+        QVariantList{userId});
 }
 
 } // namespace
@@ -192,16 +193,23 @@ QCoro::Task<> MatchRepository::followMatches(QPointer<LiveMatches> list, Matches
     }
 }
 
-SelectQuery MatchRepository::userMatchesQuery(const QString &userId, MatchesFilterType type, qint64 limit) const
+SelectQuery MatchRepository::userMatchesQuery(const QString &userId, MatchesFilterType type,
+                                              qint64 limit) const
 {
     const MatchTable &matches = m_database->match();
     const SqlExpression owned = matches.column(QStringLiteral("user")).equals(userId);
     const SqlExpression joined = joinedListHolds(matches.column(QStringLiteral("joined")), userId);
     SelectQuery query = matchesWithGames();
     switch (type) {
-    case MatchesFilterType::all: query.where(owned || joined); break;
-    case MatchesFilterType::created: query.where(owned); break;
-    case MatchesFilterType::joined: query.where(joined); break;
+    case MatchesFilterType::all:
+        query.where(owned || joined);
+        break;
+    case MatchesFilterType::created:
+        query.where(owned);
+        break;
+    case MatchesFilterType::joined:
+        query.where(joined);
+        break;
     }
     query.orderBy(matches.column(QStringLiteral("date")), SelectQuery::Order::descending).limit(limit);
     return query;
@@ -252,7 +260,10 @@ QCoro::Task<> MatchRepository::followSelected(QPointer<LiveMatches> list, QStrin
     });
 }
 
-QCoro::Task<qint64> MatchRepository::deleteMatches() { return m_database->managers().match().deleteRows(); }
+QCoro::Task<qint64> MatchRepository::deleteMatches()
+{
+    return m_database->managers().match().deleteRows();
+}
 
 QCoro::Task<std::optional<MatchWithGame>> MatchRepository::cachedPair(QString id)
 {
@@ -280,7 +291,8 @@ SelectQuery MatchRepository::matchesWithGames() const
     const MatchTable &matches = m_database->match();
     const GameTable &games = m_database->game();
     SelectQuery query(matches);
-    query.innerJoin(games, games.column(QStringLiteral("id")).equalsColumn(matches.column(QStringLiteral("game"))));
+    query.innerJoin(games,
+                    games.column(QStringLiteral("id")).equalsColumn(matches.column(QStringLiteral("game"))));
     return query;
 }
 

@@ -7,14 +7,15 @@
 namespace {
 
 // Reads joined rows: the sender is none where the outer join found no user.
-LiveList<NotificationDetails>::Mapper detailsOf(const NotificationTable &notifications, const UserTable &users)
+LiveList<NotificationDetails>::Mapper detailsOf(const NotificationTable &notifications,
+                                                const UserTable &users)
 {
     return [notifications, users](const QueryResult &result) {
         QList<NotificationDetails> details;
         details.reserve(result.size());
         for (qsizetype index = 0; index < result.size(); ++index) {
-            NotificationDetails entry{notifications.map(ResultRow(result, index, notifications.aliasedName())),
-                                      std::nullopt};
+            NotificationDetails entry{
+                notifications.map(ResultRow(result, index, notifications.aliasedName())), std::nullopt};
             const ResultRow sender(result, index, users.aliasedName());
             if (!sender.value("id").isNull())
                 entry.sender = users.map(sender);
@@ -85,8 +86,8 @@ QCoro::Task<> NotificationRepository::fetchPage(std::optional<QString> cursor)
     co_await insertOrUpdateMany(records);
 }
 
-QCoro::Task<QList<NotificationDetails>> NotificationRepository::getUserNotifications(std::optional<QString> cursor,
-                                                                                    bool refresh)
+QCoro::Task<QList<NotificationDetails>>
+NotificationRepository::getUserNotifications(std::optional<QString> cursor, bool refresh)
 {
     try {
         co_return co_await loadPage(cursor, refresh);
@@ -96,7 +97,8 @@ QCoro::Task<QList<NotificationDetails>> NotificationRepository::getUserNotificat
     }
 }
 
-QCoro::Task<QList<NotificationDetails>> NotificationRepository::loadPage(std::optional<QString> cursor, bool refresh)
+QCoro::Task<QList<NotificationDetails>> NotificationRepository::loadPage(std::optional<QString> cursor,
+                                                                         bool refresh)
 {
     if (refresh)
         co_await updateData(cursor);
@@ -130,7 +132,9 @@ SelectQuery NotificationRepository::pageQuery(const std::optional<NotificationDa
     SelectQuery query = withSenders();
     if (cursor)
         query.where(date.precedes(StorageRules::stored(cursor->date), id, cursor->id));
-    query.orderBy(date, SelectQuery::Order::descending).orderBy(id, SelectQuery::Order::descending).limit(pageSize);
+    query.orderBy(date, SelectQuery::Order::descending)
+        .orderBy(id, SelectQuery::Order::descending)
+        .limit(pageSize);
     return query;
 }
 
@@ -154,14 +158,18 @@ LiveList<NotificationDetails> *NotificationRepository::watchAllNotifications(QOb
     return list;
 }
 
-QCoro::Task<qint64> NotificationRepository::unreadNotificationsCount() { return logged(countUnread()); }
+QCoro::Task<qint64> NotificationRepository::unreadNotificationsCount()
+{
+    return logged(countUnread());
+}
 
 QCoro::Task<qint64> NotificationRepository::countUnread()
 {
     const NotificationTable &notifications = m_database->notification();
     SelectQuery query(notifications);
-    query.addAggregate(SelectQuery::Aggregate::count, notifications.column(QStringLiteral("id")),
-                       QStringLiteral("unread"))
+    query
+        .addAggregate(SelectQuery::Aggregate::count, notifications.column(QStringLiteral("id")),
+                      QStringLiteral("unread"))
         .where(notifications.column(QStringLiteral("read")).equals(StorageRules::stored(false)));
     co_return (co_await m_database->select(query)).scalar().toLongLong();
 }
@@ -171,14 +179,16 @@ QCoro::Task<qint64> NotificationRepository::readAllNotifications()
     NotificationCompanion read;
     read.read = true;
     const NotificationTable &notifications = m_database->notification();
-    return logged(m_database->update(notifications, read,
-                                     notifications.column(QStringLiteral("read")).equals(StorageRules::stored(false))));
+    return logged(
+        m_database->update(notifications, read,
+                           notifications.column(QStringLiteral("read")).equals(StorageRules::stored(false))));
 }
 
 QCoro::Task<qint64> NotificationRepository::deleteNotification(QString id)
 {
     const NotificationTable &notifications = m_database->notification();
-    return logged(m_database->deleteWhere(notifications, notifications.column(QStringLiteral("id")).equals(id)));
+    return logged(
+        m_database->deleteWhere(notifications, notifications.column(QStringLiteral("id")).equals(id)));
 }
 
 QCoro::Task<qint64> NotificationRepository::deleteRequestNotification(QString senderId)
@@ -210,7 +220,8 @@ SelectQuery NotificationRepository::withSenders() const
     const NotificationTable &notifications = m_database->notification();
     const UserTable &users = m_database->user();
     SelectQuery query(notifications);
-    query.leftOuterJoin(users,
-                        users.column(QStringLiteral("id")).equalsColumn(notifications.column(QStringLiteral("sender"))));
+    query.leftOuterJoin(
+        users,
+        users.column(QStringLiteral("id")).equalsColumn(notifications.column(QStringLiteral("sender"))));
     return query;
 }

@@ -2,10 +2,10 @@
 
 #include "api/notifications_service.h"
 #include "cache/app_database.h"
-#include "cache/sql/live_list.h"
 #include "cache/records/notification_companion.h"
 #include "cache/records/notification_details.h"
 #include "cache/repository_clock.h"
+#include "cache/sql/live_list.h"
 #include "cache/user_repository.h"
 #include "core/logger.h"
 

@@ -16,13 +16,16 @@ public:
 
     TableManager(AppDatabase &database, Table table)
         : m_database(&database)
-        , m_table(std::move(table)) {}
+        , m_table(std::move(table))
+    {
+    }
 
     const Table &table() const { return m_table; }
     const std::optional<SqlExpression> &condition() const { return m_filter; }
 
     // A manager whose filter is this one's and `condition` together.
-    TableManager filter(const SqlExpression &condition) const {
+    TableManager filter(const SqlExpression &condition) const
+    {
         TableManager narrowed = *this;
         narrowed.m_filter = m_filter ? *m_filter && condition : condition;
         return narrowed;
@@ -37,19 +40,22 @@ public:
     LiveQuery *watch(QObject *parent = nullptr) const { return m_database->watch(query(), parent); }
 
     // The insert constructor of the table's partial-update record.
-    template <typename... Args> static Companion insertRecord(Args &&...args) {
+    template <typename... Args> static Companion insertRecord(Args &&...args)
+    {
         return Companion::insert(std::forward<Args>(args)...);
     }
 
 private:
-    SelectQuery query() const {
+    SelectQuery query() const
+    {
         SelectQuery select(m_table);
         if (m_filter)
             select.where(*m_filter);
         return select;
     }
 
-    static QCoro::Task<QList<Row>> read(AppDatabase *database, Table table, SelectQuery query) {
+    static QCoro::Task<QList<Row>> read(AppDatabase *database, Table table, SelectQuery query)
+    {
         const QueryResult result = co_await database->select(std::move(query));
         co_return table.mapRows(result);
     }

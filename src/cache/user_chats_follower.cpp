@@ -3,7 +3,9 @@
 #include "cache/sql/live_query.h"
 
 UserChatsFollower::UserChatsFollower(LiveList<UserChat> *list, LiveQuery *query, Builder builder)
-    : QObject(list), m_list(list), m_builder(std::move(builder))
+    : QObject(list)
+    , m_list(list)
+    , m_builder(std::move(builder))
 {
     query->setParent(list);
     connect(query, &LiveQuery::updated, this, &UserChatsFollower::enqueue);

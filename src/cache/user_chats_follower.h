@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cache/sql/live_list.h"
 #include "cache/records/user_chat.h"
+#include "cache/sql/live_list.h"
 
 #include <QList>
 #include <QObject>

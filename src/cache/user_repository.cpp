@@ -2,8 +2,8 @@
 
 #include "api/user_service.h"
 #include "cache/app_database_manager.h"
-#include "cache/records/companion_converters.h"
 #include "cache/freshness.h"
+#include "cache/records/companion_converters.h"
 #include "cache/repository_support.h"
 
 #include <QSet>
@@ -11,7 +11,8 @@
 using RepositorySupport::storedTexts;
 
 UserRepository::UserRepository(AppDatabase &database, RepositoryClock clock)
-    : m_database(&database), m_clock(std::move(clock))
+    : m_database(&database)
+    , m_clock(std::move(clock))
 {
 }
 
@@ -70,7 +71,8 @@ QCoro::Task<std::optional<UserData>> UserRepository::getUserByFriendship(QString
     try {
         co_return co_await loadUserByFriendship(friendshipId);
     } catch (...) {
-        RepositorySupport::writeOperationError(QStringLiteral("getUserByFriendship"), std::current_exception());
+        RepositorySupport::writeOperationError(QStringLiteral("getUserByFriendship"),
+                                               std::current_exception());
         co_return std::nullopt;
     }
 }
@@ -91,12 +93,16 @@ QCoro::Task<qint64> UserRepository::createOrUpdateUser(UserCompanion companion)
     try {
         co_return co_await m_database->upsert(m_database->user(), companion);
     } catch (...) {
-        RepositorySupport::writeOperationError(QStringLiteral("createOrUpdateUser"), std::current_exception());
+        RepositorySupport::writeOperationError(QStringLiteral("createOrUpdateUser"),
+                                               std::current_exception());
         throw;
     }
 }
 
-QCoro::Task<qint64> UserRepository::deleteUsers() { return m_database->managers().user().deleteRows(); }
+QCoro::Task<qint64> UserRepository::deleteUsers()
+{
+    return m_database->managers().user().deleteRows();
+}
 
 QCoro::Task<std::optional<UserData>> UserRepository::cachedUser(QString id)
 {

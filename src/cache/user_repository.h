@@ -1,9 +1,9 @@
 #pragma once
 
 #include "cache/app_database.h"
-#include "cache/repository_clock.h"
 #include "cache/records/user_companion.h"
 #include "cache/records/user_data.h"
+#include "cache/repository_clock.h"
 
 #include <QCoroTask>
 #include <QList>

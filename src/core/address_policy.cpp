@@ -28,8 +28,8 @@ bool isLoopbackIpv4(const QString &host)
 
 bool isLoopbackHost(const QString &host)
 {
-    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || host == QLatin1String("::1") ||
-           isLoopbackIpv4(host);
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
+           host == QLatin1String("::1") || isLoopbackIpv4(host);
 }
 
 bool isPictureAddress(const QUrl &address)
@@ -37,7 +37,8 @@ bool isPictureAddress(const QUrl &address)
     if (!address.isValid() || address.host().isEmpty())
         return false;
     const QString scheme = address.scheme().toLower();
-    return scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopbackHost(address.host()));
+    return scheme == QLatin1String("https") ||
+           (scheme == QLatin1String("http") && isLoopbackHost(address.host()));
 }
 
 void requireSafeTransport(const QString &key, const QString &value)
@@ -46,9 +47,10 @@ void requireSafeTransport(const QString &key, const QString &value)
     const QString scheme = address.scheme().toLower();
     if ((scheme != QLatin1String("http") && scheme != QLatin1String("ws")) || isLoopbackHost(address.host()))
         return;
-    throw Exception(QStringLiteral("Configuration key \"%1\" must be an https or wss address; http and ws are "
-                                   "allowed only for a loopback host (127.0.0.0/8, localhost, [::1]), not for \"%2\".")
-                        .arg(key, address.host()));
+    throw Exception(
+        QStringLiteral("Configuration key \"%1\" must be an https or wss address; http and ws are "
+                       "allowed only for a loopback host (127.0.0.0/8, localhost, [::1]), not for \"%2\".")
+            .arg(key, address.host()));
 }
 
 } // namespace AddressPolicy

@@ -15,7 +15,8 @@ void Configuration::load(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Configuration asset %1 cannot be read: %2").arg(path, file.errorString()));
+        throw Exception(
+            QStringLiteral("Configuration asset %1 cannot be read: %2").arg(path, file.errorString()));
     const QString text = QString::fromUtf8(file.readAll());
     if (text.trimmed().isEmpty())
         throw Exception(QStringLiteral("Configuration asset %1 is empty").arg(path));

@@ -7,7 +7,8 @@
 
 DurableFile::Outcome DurableFile::write(const QString &path, const QByteArray &bytes, int createFlags)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | createFlags, 0600);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | createFlags, 0600);
     if (fd < 0)
         return Outcome::notOpened;
     const bool written =

@@ -19,7 +19,10 @@ QString describeError(const std::exception_ptr &error)
     }
 }
 
-QString LogEntry::errorText() const { return describeError(error); }
+QString LogEntry::errorText() const
+{
+    return describeError(error);
+}
 
 QString LogEntry::formatted() const
 {
@@ -66,20 +69,40 @@ Logger::Logger(const QLoggingCategory &category, QString name, qsizetype history
 QString Logger::levelName(LogLevel level)
 {
     switch (level) {
-    case LogLevel::debug: return QStringLiteral("debug");
-    case LogLevel::info: return QStringLiteral("info");
-    case LogLevel::warning: return QStringLiteral("warning");
-    case LogLevel::error: return QStringLiteral("error");
-    case LogLevel::critical: return QStringLiteral("critical");
+    case LogLevel::debug:
+        return QStringLiteral("debug");
+    case LogLevel::info:
+        return QStringLiteral("info");
+    case LogLevel::warning:
+        return QStringLiteral("warning");
+    case LogLevel::error:
+        return QStringLiteral("error");
+    case LogLevel::critical:
+        return QStringLiteral("critical");
     }
     return QStringLiteral("debug");
 }
 
-void Logger::debug(const QString &message) { log(LogLevel::debug, message); }
-void Logger::info(const QString &message) { log(LogLevel::info, message); }
-void Logger::warning(const QString &message) { log(LogLevel::warning, message); }
-void Logger::error(const QString &message, std::exception_ptr error) { log(LogLevel::error, message, error); }
-void Logger::critical(const QString &message, std::exception_ptr error) { log(LogLevel::critical, message, error); }
+void Logger::debug(const QString &message)
+{
+    log(LogLevel::debug, message);
+}
+void Logger::info(const QString &message)
+{
+    log(LogLevel::info, message);
+}
+void Logger::warning(const QString &message)
+{
+    log(LogLevel::warning, message);
+}
+void Logger::error(const QString &message, std::exception_ptr error)
+{
+    log(LogLevel::error, message, error);
+}
+void Logger::critical(const QString &message, std::exception_ptr error)
+{
+    log(LogLevel::critical, message, error);
+}
 
 void Logger::handle(std::exception_ptr error, const QString &message)
 {
@@ -101,4 +124,7 @@ void Logger::log(LogLevel level, const QString &message, std::exception_ptr erro
     }
 }
 
-void Logger::addObserver(std::shared_ptr<LoggerObserver> observer) { m_observers.append(std::move(observer)); }
+void Logger::addObserver(std::shared_ptr<LoggerObserver> observer)
+{
+    m_observers.append(std::move(observer));
+}

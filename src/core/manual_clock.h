@@ -6,7 +6,10 @@
 // driven step by step. Both readings move together.
 class ManualClock final : public Clock {
 public:
-    explicit ManualClock(qint64 epochMilliseconds = 0) : m_epoch(epochMilliseconds) {}
+    explicit ManualClock(qint64 epochMilliseconds = 0)
+        : m_epoch(epochMilliseconds)
+    {
+    }
 
     qint64 monotonicMilliseconds() const override { return m_monotonic; }
     qint64 epochMilliseconds() const override { return m_epoch; }

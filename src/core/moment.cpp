@@ -34,7 +34,9 @@ qint64 floorMod(qint64 value, qint64 divisor)
 class IsoScanner {
 public:
     explicit IsoScanner(QStringView text)
-        : m_text(text) {}
+        : m_text(text)
+    {
+    }
 
     struct Parts {
         int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, micros = 0;
@@ -153,8 +155,14 @@ private:
 };
 
 // QDate counts no year zero: astronomical year 0 is its year -1.
-int toQDateYear(int astronomical) { return astronomical > 0 ? astronomical : astronomical - 1; }
-int toAstronomicalYear(int qdateYear) { return qdateYear > 0 ? qdateYear : qdateYear + 1; }
+int toQDateYear(int astronomical)
+{
+    return astronomical > 0 ? astronomical : astronomical - 1;
+}
+int toAstronomicalYear(int qdateYear)
+{
+    return qdateYear > 0 ? qdateYear : qdateYear + 1;
+}
 
 constexpr qint64 unixEpochJulianDay = 2440588;
 
@@ -174,12 +182,19 @@ QString yearText(int year)
 {
     if (year >= 0 && year <= 9999)
         return QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'));
-    return QStringLiteral("%1%2").arg(year < 0 ? QLatin1Char('-') : QLatin1Char('+')).arg(std::abs(year), 6, 10,
-                                                                                          QLatin1Char('0'));
+    return QStringLiteral("%1%2")
+        .arg(year < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(std::abs(year), 6, 10, QLatin1Char('0'));
 }
 
-QString twoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
-QString threeDigits(int value) { return QStringLiteral("%1").arg(value, 3, 10, QLatin1Char('0')); }
+QString twoDigits(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+QString threeDigits(int value)
+{
+    return QStringLiteral("%1").arg(value, 3, 10, QLatin1Char('0'));
+}
 
 } // namespace
 
@@ -195,7 +210,8 @@ Moment Moment::fromMillisecondsSinceEpoch(qint64 millis, bool utc)
 {
     const auto micros = checkedMicros(millis, 1000, 0);
     if (!micros)
-        throw RangeError(QStringLiteral("%1 milliseconds since the epoch is outside the range of a date").arg(millis));
+        throw RangeError(
+            QStringLiteral("%1 milliseconds since the epoch is outside the range of a date").arg(millis));
     return fromMicrosecondsSinceEpoch(*micros, utc);
 }
 
@@ -203,7 +219,8 @@ Moment Moment::fromSecondsSinceEpoch(qint64 seconds, bool utc)
 {
     const auto micros = checkedMicros(seconds, 1000000, 0);
     if (!micros)
-        throw RangeError(QStringLiteral("%1 seconds since the epoch is outside the range of a date").arg(seconds));
+        throw RangeError(
+            QStringLiteral("%1 seconds since the epoch is outside the range of a date").arg(seconds));
     return fromMicrosecondsSinceEpoch(*micros, utc);
 }
 
@@ -238,9 +255,15 @@ std::optional<Moment> Moment::parse(const QString &text)
     return micros ? std::optional(fromMicrosecondsSinceEpoch(*micros, true)) : std::nullopt;
 }
 
-qint64 Moment::millisecondsSinceEpoch() const { return floorDiv(m_micros, 1000); }
+qint64 Moment::millisecondsSinceEpoch() const
+{
+    return floorDiv(m_micros, 1000);
+}
 
-qint64 Moment::secondsSinceEpoch() const { return floorDiv(m_micros, 1000000); }
+qint64 Moment::secondsSinceEpoch() const
+{
+    return floorDiv(m_micros, 1000000);
+}
 
 Moment::Fields Moment::fields() const
 {
@@ -256,9 +279,9 @@ Moment::Fields Moment::fields() const
 QString Moment::format(QChar separator) const
 {
     const Fields f = fields();
-    QString text = yearText(f.year) + QLatin1Char('-') + twoDigits(f.month) + QLatin1Char('-') + twoDigits(f.day) +
-                   separator + twoDigits(f.hour) + QLatin1Char(':') + twoDigits(f.minute) + QLatin1Char(':') +
-                   twoDigits(f.second) + QLatin1Char('.') + threeDigits(f.millisecond);
+    QString text = yearText(f.year) + QLatin1Char('-') + twoDigits(f.month) + QLatin1Char('-') +
+                   twoDigits(f.day) + separator + twoDigits(f.hour) + QLatin1Char(':') + twoDigits(f.minute) +
+                   QLatin1Char(':') + twoDigits(f.second) + QLatin1Char('.') + threeDigits(f.millisecond);
     if (f.microsecond != 0)
         text += threeDigits(f.microsecond);
     if (m_utc)
@@ -266,13 +289,37 @@ QString Moment::format(QChar separator) const
     return text;
 }
 
-QString Moment::toIsoString() const { return format(QLatin1Char('T')); }
+QString Moment::toIsoString() const
+{
+    return format(QLatin1Char('T'));
+}
 
-QString Moment::toString() const { return format(QLatin1Char(' ')); }
+QString Moment::toString() const
+{
+    return format(QLatin1Char(' '));
+}
 
-int Moment::year() const { return fields().year; }
-int Moment::month() const { return fields().month; }
-int Moment::day() const { return fields().day; }
-int Moment::hour() const { return fields().hour; }
-int Moment::minute() const { return fields().minute; }
-int Moment::second() const { return fields().second; }
+int Moment::year() const
+{
+    return fields().year;
+}
+int Moment::month() const
+{
+    return fields().month;
+}
+int Moment::day() const
+{
+    return fields().day;
+}
+int Moment::hour() const
+{
+    return fields().hour;
+}
+int Moment::minute() const
+{
+    return fields().minute;
+}
+int Moment::second() const
+{
+    return fields().second;
+}

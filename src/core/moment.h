@@ -35,7 +35,10 @@ public:
 
     Moment toLocal() const { return fromMicrosecondsSinceEpoch(m_micros, false); }
     Moment toUtc() const { return fromMicrosecondsSinceEpoch(m_micros, true); }
-    Moment addMicroseconds(qint64 micros) const { return fromMicrosecondsSinceEpoch(m_micros + micros, m_utc); }
+    Moment addMicroseconds(qint64 micros) const
+    {
+        return fromMicrosecondsSinceEpoch(m_micros + micros, m_utc);
+    }
     Moment addSeconds(qint64 seconds) const { return addMicroseconds(seconds * 1000000); }
     // This moment with its fraction of a second dropped (toward minus infinity).
     Moment wholeSeconds() const { return fromSecondsSinceEpoch(secondsSinceEpoch(), m_utc); }

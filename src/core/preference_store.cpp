@@ -22,8 +22,17 @@ std::optional<QString> PreferenceStore::stringValue(const QString &key) const
     return value.toString();
 }
 
-void PreferenceStore::setBool(const QString &key, bool value) { m_settings.setValue(key, value); }
+void PreferenceStore::setBool(const QString &key, bool value)
+{
+    m_settings.setValue(key, value);
+}
 
-void PreferenceStore::setString(const QString &key, const QString &value) { m_settings.setValue(key, value); }
+void PreferenceStore::setString(const QString &key, const QString &value)
+{
+    m_settings.setValue(key, value);
+}
 
-void PreferenceStore::remove(const QString &key) { m_settings.remove(key); }
+void PreferenceStore::remove(const QString &key)
+{
+    m_settings.remove(key);
+}

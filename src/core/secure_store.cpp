@@ -92,14 +92,20 @@ private:
 
 const QStringList &SecureStore::knownKeys()
 {
-    static const QStringList keys{QStringLiteral("token"), QStringLiteral("userId"), QStringLiteral("username"),
-                                  QStringLiteral("lastSyncDate")};
+    static const QStringList keys{QStringLiteral("token"), QStringLiteral("userId"),
+                                  QStringLiteral("username"), QStringLiteral("lastSyncDate")};
     return keys;
 }
 
-SecureStore::SecureStore(QString serviceName) : m_serviceName(std::move(serviceName)) {}
+SecureStore::SecureStore(QString serviceName)
+    : m_serviceName(std::move(serviceName))
+{
+}
 
-QString SecureStore::defaultServiceName() { return QStringLiteral("quorvane"); }
+QString SecureStore::defaultServiceName()
+{
+    return QStringLiteral("quorvane");
+}
 
 QCoro::Task<std::optional<QString>> SecureStore::read(QString key) const
 {
@@ -118,7 +124,8 @@ QCoro::Task<std::optional<QString>> SecureStore::read(QString key) const
     if (job->error() == QKeychain::NoError)
         value = job->textData();
     else if (job->error() != QKeychain::EntryNotFound)
-        throw Exception(QStringLiteral("Secure store read of \"%1\" failed: %2").arg(key, job->errorString()));
+        throw Exception(
+            QStringLiteral("Secure store read of \"%1\" failed: %2").arg(key, job->errorString()));
     KnownValues::instance().keepRead(serviceName, key, generation, value);
     co_return value;
 }
@@ -132,7 +139,8 @@ QCoro::Task<> SecureStore::write(QString key, QString value) const
     job->setTextData(value);
     co_await run(job);
     if (job->error() != QKeychain::NoError)
-        throw Exception(QStringLiteral("Secure store write of \"%1\" failed: %2").arg(key, job->errorString()));
+        throw Exception(
+            QStringLiteral("Secure store write of \"%1\" failed: %2").arg(key, job->errorString()));
     KnownValues::instance().keepWritten(serviceName, key, value);
     rememberKey(serviceName, key);
 }
@@ -145,7 +153,8 @@ QCoro::Task<> SecureStore::remove(QString key) const
     configure(job, key);
     co_await run(job);
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
-        throw Exception(QStringLiteral("Secure store delete of \"%1\" failed: %2").arg(key, job->errorString()));
+        throw Exception(
+            QStringLiteral("Secure store delete of \"%1\" failed: %2").arg(key, job->errorString()));
     KnownValues::instance().keepWritten(serviceName, key, std::nullopt);
 }
 

@@ -7,10 +7,12 @@
 
 // A holder's current state and its publication rule, shared with the emitters of its
 // handlers so that reading the state stays valid whatever happened to the holder.
-template <typename S>
-class StateCell : public StateHolderLink {
+template <typename S> class StateCell : public StateHolderLink {
 public:
-    explicit StateCell(S initial) : m_state(std::move(initial)) {}
+    explicit StateCell(S initial)
+        : m_state(std::move(initial))
+    {
+    }
 
     const S &state() const { return m_state; }
 

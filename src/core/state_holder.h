@@ -26,8 +26,7 @@
 // as the holder's very first publication. That rule is also why an initial state needs
 // no class or flag of its own: before the first publication every state goes out, and
 // afterwards the initial state is no longer current.
-template <typename S, typename Event = void>
-class StateHolder : public StateHolderBase {
+template <typename S, typename Event = void> class StateHolder : public StateHolderBase {
 public:
     using State = S;
     using Publisher = StatePublisher<S>;
@@ -38,8 +37,7 @@ public:
 
     // Queues the event for its handler; never waits and never runs the handler itself.
     template <typename E>
-        requires(std::is_void_v<Event> || std::derived_from<E, Event>)
-    void add(E event)
+    requires(std::is_void_v<Event> || std::derived_from<E, Event>) void add(E event)
     {
         enqueue(typeid(E), std::make_shared<const E>(std::move(event)));
     }
@@ -51,13 +49,17 @@ protected:
     }
 
     template <typename E, typename H>
-        requires(std::derived_from<H, StateHolder> && (std::is_void_v<Event> || std::derived_from<E, Event>))
-    void on(QCoro::Task<> (H::*handler)(E, Publisher), EventTransformer transformer = EventTransformer::concurrent)
+    requires(
+        std::derived_from<H, StateHolder> &&
+        (std::is_void_v<Event> ||
+         std::derived_from<E, Event>)) void on(QCoro::Task<> (H::*handler)(E, Publisher),
+                                               EventTransformer transformer = EventTransformer::concurrent)
     {
         H *self = static_cast<H *>(this);
         registerHandler(typeid(E), transformer,
                         [self, handler, cell = m_cell](const void *event, std::shared_ptr<HandlerRun> run) {
-                            return (self->*handler)(*static_cast<const E *>(event), Publisher(cell, std::move(run)));
+                            return (self->*handler)(*static_cast<const E *>(event),
+                                                    Publisher(cell, std::move(run)));
                         });
     }
 

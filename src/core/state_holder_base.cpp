@@ -88,16 +88,18 @@ void StateHolderBase::setClock(std::shared_ptr<const Clock> clock)
     m_clock = clock ? std::move(clock) : SystemClock::shared();
 }
 
-std::shared_ptr<StateHolderObserver> StateHolderBase::setObserver(std::shared_ptr<StateHolderObserver> observer)
+std::shared_ptr<StateHolderObserver>
+StateHolderBase::setObserver(std::shared_ptr<StateHolderObserver> observer)
 {
     return std::exchange(currentObserver, std::move(observer));
 }
 
-void StateHolderBase::registerHandler(const std::type_info &eventType, EventTransformer transformer, Invoker invoker)
+void StateHolderBase::registerHandler(const std::type_info &eventType, EventTransformer transformer,
+                                      Invoker invoker)
 {
     const QString eventName = typeName(eventType);
-    const auto [position, inserted] =
-        m_registrations.try_emplace(std::type_index(eventType), Registration{transformer, std::move(invoker), eventName, {}, {}});
+    const auto [position, inserted] = m_registrations.try_emplace(
+        std::type_index(eventType), Registration{transformer, std::move(invoker), eventName, {}, {}});
     Q_UNUSED(position)
     if (!inserted) {
         throw StateError(QStringLiteral("a handler for %1 is already registered").arg(eventName));
@@ -116,7 +118,8 @@ void StateHolderBase::enqueue(const std::type_info &eventType, std::shared_ptr<c
     }
     if (found == m_registrations.end()) {
         reportError(holderName(), eventName,
-                    std::make_exception_ptr(StateError(QStringLiteral("no handler is registered for %1").arg(eventName))));
+                    std::make_exception_ptr(
+                        StateError(QStringLiteral("no handler is registered for %1").arg(eventName))));
         return;
     }
     if (found->second.transformer == EventTransformer::throttleDroppable && !passesThrottle(found->second)) {
@@ -206,8 +209,8 @@ QString StateHolderBase::holderName() const
 }
 
 QCoro::Task<> StateHolderBase::supervise(QCoro::Task<> handler, std::shared_ptr<StateHolderLink> link,
-                                         std::shared_ptr<HandlerRun> run, std::type_index type, QString holder,
-                                         QString event)
+                                         std::shared_ptr<HandlerRun> run, std::type_index type,
+                                         QString holder, QString event)
 {
     try {
         co_await handler;
@@ -226,5 +229,6 @@ void StateHolderBase::reportError(const QString &holder, const QString &event, s
         currentObserver->onError(holder, event, std::move(error));
         return;
     }
-    DebugOutput::write(QStringLiteral("Unhandled error in %1 (%2): %3").arg(holder, event, describeError(error)));
+    DebugOutput::write(
+        QStringLiteral("Unhandled error in %1 (%2): %3").arg(holder, event, describeError(error)));
 }

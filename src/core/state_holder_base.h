@@ -81,8 +81,7 @@ protected:
     void shutdown();
 
 private:
-    template <typename>
-    friend class StateCell;
+    template <typename> friend class StateCell;
 
     struct Registration {
         EventTransformer transformer;

@@ -12,8 +12,7 @@
 // holder closed or was deleted; from then on, and once its run ended or was
 // cancelled, every publication goes nowhere. After a co_await, a handler that
 // touches its holder's members first checks isDone(): the holder may be gone.
-template <typename S>
-class StatePublisher {
+template <typename S> class StatePublisher {
 public:
     StatePublisher(std::shared_ptr<StateCell<S>> cell, std::shared_ptr<HandlerRun> run)
         : m_cell(std::move(cell))
@@ -40,19 +39,15 @@ public:
     // take the value (or error) and return the state to publish, usually a copy of
     // state() with some fields changed.
     template <typename Source, typename OnData>
-        requires std::derived_from<Source, Stream<typename Source::value_type>>
-    StreamFollower<S, typename Source::value_type> forEach(std::shared_ptr<Source> stream, OnData onData) const
-    {
-        return {m_cell, m_run, std::move(stream), std::move(onData), {}};
-    }
+    requires std::derived_from<Source, Stream<typename Source::value_type>>
+        StreamFollower<S, typename Source::value_type> forEach(std::shared_ptr<Source> stream, OnData onData)
+    const { return {m_cell, m_run, std::move(stream), std::move(onData), {}}; }
 
     template <typename Source, typename OnData, typename OnError>
-        requires std::derived_from<Source, Stream<typename Source::value_type>>
-    StreamFollower<S, typename Source::value_type> forEach(std::shared_ptr<Source> stream, OnData onData,
-                                                           OnError onError) const
-    {
-        return {m_cell, m_run, std::move(stream), std::move(onData), std::move(onError)};
-    }
+    requires std::derived_from<Source, Stream<typename Source::value_type>>
+        StreamFollower<S, typename Source::value_type> forEach(std::shared_ptr<Source> stream, OnData onData,
+                                                               OnError onError)
+    const { return {m_cell, m_run, std::move(stream), std::move(onData), std::move(onError)}; }
 
 private:
     std::shared_ptr<StateCell<S>> m_cell;

@@ -10,8 +10,7 @@
 // they connected, so a source that has a current result adds it once its listener is
 // in place (on a later turn of the event loop). A stream shared through a
 // std::shared_ptr has no QObject parent: its last holder ends it by dropping it.
-template <typename T>
-class Stream : public StreamSignals {
+template <typename T> class Stream : public StreamSignals {
 public:
     using value_type = T;
     using StreamSignals::StreamSignals;

@@ -22,8 +22,7 @@
 // (the follower is a temporary of the co_await expression).
 // The awaiting coroutine is resumed on a later turn of the event loop, never from
 // inside the stream's own signal.
-template <typename S, typename T>
-class StreamFollower {
+template <typename S, typename T> class StreamFollower {
 public:
     using OnData = std::function<S(const T &value)>;
     using OnError = std::function<S(std::exception_ptr error)>;
@@ -56,7 +55,8 @@ public:
         Stream<T> *stream = m_stream.get();
         m_connections = {
             QObject::connect(stream, &StreamSignals::valueAdded, [this] { deliver(); }),
-            QObject::connect(stream, &StreamSignals::errorAdded, [this](std::exception_ptr error) { fail(std::move(error)); }),
+            QObject::connect(stream, &StreamSignals::errorAdded,
+                             [this](std::exception_ptr error) { fail(std::move(error)); }),
             QObject::connect(stream, &StreamSignals::closed, [this] { stop(); }),
         };
         m_run->setCancelHandler([this] { stop(); });

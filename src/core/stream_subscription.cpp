@@ -41,6 +41,5 @@ void StreamSubscription::cancel()
     }
     // This may run inside the stream's own signal; the stream must outlive that call.
     QMetaObject::invokeMethod(
-        application, [stream = std::exchange(m_stream, {})] { Q_UNUSED(stream) },
-        Qt::QueuedConnection);
+        application, [stream = std::exchange(m_stream, {})] { Q_UNUSED(stream) }, Qt::QueuedConnection);
 }

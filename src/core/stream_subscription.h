@@ -25,7 +25,7 @@ public:
 
     // onValue takes the added value (const T &), onError the error (std::exception_ptr).
     template <typename Source, typename OnValue, typename OnError>
-        requires std::derived_from<Source, Stream<typename Source::value_type>>
+    requires std::derived_from<Source, Stream<typename Source::value_type>>
     static StreamSubscription listen(std::shared_ptr<Source> stream, QObject *context, OnValue onValue,
                                      OnError onError)
     {

@@ -14,7 +14,10 @@ namespace {
     throw TypeError(QStringLiteral("%1: expected %2, got %3").arg(what, expected, typeName(value)));
 }
 
-QString keyLabel(const QString &key) { return QStringLiteral("key \"%1\"").arg(key); }
+QString keyLabel(const QString &key)
+{
+    return QStringLiteral("key \"%1\"").arg(key);
+}
 
 // The readers below take the value's name as a function that builds it: a
 // record reads many fields and names one only when it fails.
@@ -75,7 +78,8 @@ template <typename What> QStringList stringListOf(const QJsonValue &value, const
     QStringList list;
     list.reserve(array.size());
     for (qsizetype i = 0; i < array.size(); ++i)
-        list.append(stringOf(array.at(i), [&what, i] { return QStringLiteral("%1[%2]").arg(what()).arg(i); }));
+        list.append(
+            stringOf(array.at(i), [&what, i] { return QStringLiteral("%1[%2]").arg(what()).arg(i); }));
     return list;
 }
 
@@ -111,19 +115,32 @@ bool isInteger(const QJsonValue &value)
 QString typeName(const QJsonValue &value)
 {
     switch (value.type()) {
-    case QJsonValue::Null: return QStringLiteral("null");
-    case QJsonValue::Bool: return QStringLiteral("a boolean");
-    case QJsonValue::Double: return isInteger(value) ? QStringLiteral("an integer") : QStringLiteral("a fraction");
-    case QJsonValue::String: return QStringLiteral("a text");
-    case QJsonValue::Array: return QStringLiteral("a list");
-    case QJsonValue::Object: return QStringLiteral("an object");
-    case QJsonValue::Undefined: return QStringLiteral("nothing (missing)");
+    case QJsonValue::Null:
+        return QStringLiteral("null");
+    case QJsonValue::Bool:
+        return QStringLiteral("a boolean");
+    case QJsonValue::Double:
+        return isInteger(value) ? QStringLiteral("an integer") : QStringLiteral("a fraction");
+    case QJsonValue::String:
+        return QStringLiteral("a text");
+    case QJsonValue::Array:
+        return QStringLiteral("a list");
+    case QJsonValue::Object:
+        return QStringLiteral("an object");
+    case QJsonValue::Undefined:
+        return QStringLiteral("nothing (missing)");
     }
     return QStringLiteral("unknown");
 }
 
-QJsonObject toObject(const QJsonValue &value, const QString &what) { return objectOf(value, named(what)); }
-QJsonArray toArray(const QJsonValue &value, const QString &what) { return arrayOf(value, named(what)); }
+QJsonObject toObject(const QJsonValue &value, const QString &what)
+{
+    return objectOf(value, named(what));
+}
+QJsonArray toArray(const QJsonValue &value, const QString &what)
+{
+    return arrayOf(value, named(what));
+}
 
 QJsonObject parseObject(const QByteArray &text)
 {
@@ -136,20 +153,59 @@ QJsonObject parseObject(const QByteArray &text)
     return document.object();
 }
 
-QString toString(const QJsonValue &value, const QString &what) { return stringOf(value, named(what)); }
-qint64 toInt(const QJsonValue &value, const QString &what) { return intOf(value, named(what)); }
-bool toBool(const QJsonValue &value, const QString &what) { return boolOf(value, named(what)); }
-double toNumber(const QJsonValue &value, const QString &what) { return numberOf(value, named(what)); }
-Moment toDate(const QJsonValue &value, const QString &what) { return dateOf(value, named(what)); }
-QStringList toStringList(const QJsonValue &value, const QString &what) { return stringListOf(value, named(what)); }
+QString toString(const QJsonValue &value, const QString &what)
+{
+    return stringOf(value, named(what));
+}
+qint64 toInt(const QJsonValue &value, const QString &what)
+{
+    return intOf(value, named(what));
+}
+bool toBool(const QJsonValue &value, const QString &what)
+{
+    return boolOf(value, named(what));
+}
+double toNumber(const QJsonValue &value, const QString &what)
+{
+    return numberOf(value, named(what));
+}
+Moment toDate(const QJsonValue &value, const QString &what)
+{
+    return dateOf(value, named(what));
+}
+QStringList toStringList(const QJsonValue &value, const QString &what)
+{
+    return stringListOf(value, named(what));
+}
 
-QString requireString(const QJsonObject &object, const QString &key) { return stringOf(object.value(key), keyNamed(key)); }
-qint64 requireInt(const QJsonObject &object, const QString &key) { return intOf(object.value(key), keyNamed(key)); }
-bool requireBool(const QJsonObject &object, const QString &key) { return boolOf(object.value(key), keyNamed(key)); }
-double requireNumber(const QJsonObject &object, const QString &key) { return numberOf(object.value(key), keyNamed(key)); }
-Moment requireDate(const QJsonObject &object, const QString &key) { return dateOf(object.value(key), keyNamed(key)); }
-QJsonObject requireObject(const QJsonObject &object, const QString &key) { return objectOf(object.value(key), keyNamed(key)); }
-QJsonArray requireArray(const QJsonObject &object, const QString &key) { return arrayOf(object.value(key), keyNamed(key)); }
+QString requireString(const QJsonObject &object, const QString &key)
+{
+    return stringOf(object.value(key), keyNamed(key));
+}
+qint64 requireInt(const QJsonObject &object, const QString &key)
+{
+    return intOf(object.value(key), keyNamed(key));
+}
+bool requireBool(const QJsonObject &object, const QString &key)
+{
+    return boolOf(object.value(key), keyNamed(key));
+}
+double requireNumber(const QJsonObject &object, const QString &key)
+{
+    return numberOf(object.value(key), keyNamed(key));
+}
+Moment requireDate(const QJsonObject &object, const QString &key)
+{
+    return dateOf(object.value(key), keyNamed(key));
+}
+QJsonObject requireObject(const QJsonObject &object, const QString &key)
+{
+    return objectOf(object.value(key), keyNamed(key));
+}
+QJsonArray requireArray(const QJsonObject &object, const QString &key)
+{
+    return arrayOf(object.value(key), keyNamed(key));
+}
 QStringList requireStringList(const QJsonObject &object, const QString &key)
 {
     return stringListOf(object.value(key), keyNamed(key));

@@ -2,24 +2,28 @@
 
 #include <algorithm>
 
-const AppLocaleUtils &AppLocaleUtils::instance() {
+const AppLocaleUtils &AppLocaleUtils::instance()
+{
     static const AppLocaleUtils utils;
     return utils;
 }
 
-const QList<AppLocale> &AppLocaleUtils::locales() const {
+const QList<AppLocale> &AppLocaleUtils::locales() const
+{
     static const QList<AppLocale> supported = {AppLocale::en, AppLocale::es};
     return supported;
 }
 
-QList<QLocale> AppLocaleUtils::supportedLocales() const {
+QList<QLocale> AppLocaleUtils::supportedLocales() const
+{
     QList<QLocale> result;
     for (AppLocale locale : locales())
         result.append(QLocale(languageCode(locale)));
     return result;
 }
 
-AppLocale AppLocaleUtils::match(const LocaleTag &tag) const {
+AppLocale AppLocaleUtils::match(const LocaleTag &tag) const
+{
     // No supported language carries a script or a country code.
     if (tag.script.isEmpty() && tag.country.isEmpty()) {
         for (AppLocale locale : locales()) {
@@ -35,11 +39,13 @@ AppLocale AppLocaleUtils::match(const LocaleTag &tag) const {
     return baseLocale();
 }
 
-AppLocale AppLocaleUtils::parse(const QString &tag) const {
+AppLocale AppLocaleUtils::parse(const QString &tag) const
+{
     const std::optional<LocaleTag> parsed = LocaleTag::parse(tag);
     return parsed ? match(*parsed) : baseLocale();
 }
 
-AppLocale AppLocaleUtils::findDeviceLocale(const QStringList &preferredTags) const {
+AppLocale AppLocaleUtils::findDeviceLocale(const QStringList &preferredTags) const
+{
     return preferredTags.isEmpty() ? baseLocale() : parse(preferredTags.first());
 }

@@ -5,7 +5,8 @@
 
 namespace {
 
-bool namesALanguage(const QString &value) {
+bool namesALanguage(const QString &value)
+{
     const QString name = value.section(u'.', 0, 0).section(u'@', 0, 0);
     return !name.isEmpty() && name != u"C" && name != u"POSIX";
 }
@@ -14,12 +15,14 @@ bool namesALanguage(const QString &value) {
 
 DeviceLocale::DeviceLocale(QObject *parent)
     : QObject(parent)
-    , m_lastSeen(preferredTags()) {
+    , m_lastSeen(preferredTags())
+{
     if (QCoreApplication *application = QCoreApplication::instance())
         application->installEventFilter(this);
 }
 
-QStringList DeviceLocale::preferredTags() {
+QStringList DeviceLocale::preferredTags()
+{
     QStringList tags;
     const QStringList languages = qEnvironmentVariable("LANGUAGE").split(u':', Qt::SkipEmptyParts);
     for (const QString &language : languages) {
@@ -37,7 +40,8 @@ QStringList DeviceLocale::preferredTags() {
     return tags;
 }
 
-bool DeviceLocale::eventFilter(QObject *watched, QEvent *event) {
+bool DeviceLocale::eventFilter(QObject *watched, QEvent *event)
+{
     if (event->type() == QEvent::LocaleChange) {
         QStringList tags = preferredTags();
         if (tags != m_lastSeen) {

@@ -7,7 +7,8 @@
 
 LocaleSettings::LocaleSettings(QObject *parent)
     : QObject(parent)
-    , m_device(new DeviceLocale(this)) {
+    , m_device(new DeviceLocale(this))
+{
     m_trees[AppLocale::en] = buildTranslationsSync(AppLocale::en);
     m_published = m_trees[AppLocale::en].get();
     connect(m_device, &DeviceLocale::preferredTagsChanged, this, &LocaleSettings::followDevice);
@@ -15,25 +16,30 @@ LocaleSettings::LocaleSettings(QObject *parent)
 
 LocaleSettings::~LocaleSettings() = default;
 
-LocaleSettings &LocaleSettings::instance() {
+LocaleSettings &LocaleSettings::instance()
+{
     static LocaleSettings settings;
     return settings;
 }
 
-const Translations &LocaleSettings::currentTranslations() const {
+const Translations &LocaleSettings::currentTranslations() const
+{
     const auto found = m_trees.find(m_current);
     return found != m_trees.end() ? *found->second : *m_trees.at(AppLocale::en);
 }
 
-QCoro::Task<AppLocale> LocaleSettings::useDeviceLocale() {
+QCoro::Task<AppLocale> LocaleSettings::useDeviceLocale()
+{
     return select(utils().findDeviceLocale(DeviceLocale::preferredTags()), true);
 }
 
-QCoro::Task<AppLocale> LocaleSettings::setLocale(AppLocale locale) {
+QCoro::Task<AppLocale> LocaleSettings::setLocale(AppLocale locale)
+{
     return select(locale, false);
 }
 
-QCoro::Task<AppLocale> LocaleSettings::select(AppLocale locale, bool follow) {
+QCoro::Task<AppLocale> LocaleSettings::select(AppLocale locale, bool follow)
+{
     const quint64 selection = ++m_selections;
     if (!m_trees.contains(locale) && !m_loading.contains(locale)) {
         m_loading.insert(locale);
@@ -56,14 +62,16 @@ QCoro::Task<AppLocale> LocaleSettings::select(AppLocale locale, bool follow) {
     co_return locale;
 }
 
-void LocaleSettings::followDevice(const QStringList &preferredTags) {
+void LocaleSettings::followDevice(const QStringList &preferredTags)
+{
     if (!m_followDevice)
         return;
     std::erase_if(m_following, [](const QCoro::Task<AppLocale> &task) { return task.isReady(); });
     m_following.push_back(select(utils().findDeviceLocale(preferredTags), true));
 }
 
-void LocaleSettings::publishTranslations() {
+void LocaleSettings::publishTranslations()
+{
     const Translations *current = &currentTranslations();
     if (current == m_published)
         return;
@@ -71,6 +79,7 @@ void LocaleSettings::publishTranslations() {
     emit translationsChanged();
 }
 
-const Translations &t() {
+const Translations &t()
+{
     return LocaleSettings::instance().currentTranslations();
 }

@@ -33,17 +33,20 @@ const std::array<std::pair<QStringView, ServerText>, 18> serverCodes = {{
     {u"NOT_MATCH_OWNER", &TranslationsErrorsServerEn::NOT_MATCH_OWNER},
 }};
 
-bool isText(const QVariant &value) {
+bool isText(const QVariant &value)
+{
     return value.typeId() == QMetaType::QString;
 }
 
-int position(UserAvailability availability) {
+int position(UserAvailability availability)
+{
     return static_cast<int>(availability);
 }
 
 } // namespace
 
-QString serverErrorCode(const QVariant &message) {
+QString serverErrorCode(const QVariant &message)
+{
     if (isText(message))
         return message.toString();
     if (message.typeId() == QMetaType::QStringList) {
@@ -59,11 +62,13 @@ QString serverErrorCode(const QVariant &message) {
     return networkErrorCode.toString();
 }
 
-QString serverErrorCodeOf(const QVariantMap &reply) {
+QString serverErrorCodeOf(const QVariantMap &reply)
+{
     return serverErrorCode(reply.value(QStringLiteral("message")));
 }
 
-QString getServerErrorTranslation(const QString &code) {
+QString getServerErrorTranslation(const QString &code)
+{
     const TranslationsErrorsServerEn &texts = t().ERRORS().SERVER();
     for (const auto &[known, text] : serverCodes) {
         if (code == known)
@@ -72,14 +77,16 @@ QString getServerErrorTranslation(const QString &code) {
     return texts.UNKNOWN();
 }
 
-QString getAvailabilityTranslation(UserAvailability availability) {
+QString getAvailabilityTranslation(UserAvailability availability)
+{
     const TranslationsProfileAvailabilityEn &texts = t().PROFILE().AVAILABILITY();
     if (position(availability) > 1)
         return texts.NO();
     return position(availability) == 1 ? texts.PARTNERS() : texts.EVERYONE();
 }
 
-QString getUserPageInvitationTranslation(UserAvailability availability) {
+QString getUserPageInvitationTranslation(UserAvailability availability)
+{
     const TranslationsProfileUserPageInvitationsEn &texts = t().PROFILE().USER_PAGE().INVITATIONS();
     if (position(availability) > 1)
         return texts.NO();

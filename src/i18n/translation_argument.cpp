@@ -3,10 +3,16 @@
 #include <QLocale>
 
 TranslationArgument::TranslationArgument(bool value)
-    : m_text(value ? QStringLiteral("true") : QStringLiteral("false")) {}
+    : m_text(value ? QStringLiteral("true") : QStringLiteral("false"))
+{
+}
 
 TranslationArgument::TranslationArgument(double value)
-    : m_text(QString::number(value, 'g', QLocale::FloatingPointShortest)) {}
+    : m_text(QString::number(value, 'g', QLocale::FloatingPointShortest))
+{
+}
 
 TranslationArgument::TranslationArgument(const QVariant &value)
-    : m_text(value.toString()) {}
+    : m_text(value.toString())
+{
+}

@@ -10,13 +10,19 @@
 class TranslationArgument {
 public:
     TranslationArgument(QString text)
-        : m_text(std::move(text)) {}
+        : m_text(std::move(text))
+    {
+    }
     TranslationArgument(const char *text)
-        : m_text(QString::fromUtf8(text)) {}
+        : m_text(QString::fromUtf8(text))
+    {
+    }
     TranslationArgument(bool value);
     template <std::integral T>
     requires(!std::same_as<T, bool>) TranslationArgument(T value)
-        : m_text(QString::number(value)) {}
+        : m_text(QString::number(value))
+    {
+    }
     TranslationArgument(double value);
     // A value from QML or a result map; its text form is QVariant's string conversion.
     TranslationArgument(const QVariant &value);

@@ -11,31 +11,37 @@
 TranslationProvider::TranslationProvider(LocaleSettings &settings, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
-    , m_tree(&settings.currentTranslations()) {
+    , m_tree(&settings.currentTranslations())
+{
     connect(&m_settings, &LocaleSettings::translationsChanged, this,
             &TranslationProvider::adoptCurrentTranslations);
 }
 
-TranslationProvider &TranslationProvider::instance() {
+TranslationProvider &TranslationProvider::instance()
+{
     static TranslationProvider provider(LocaleSettings::instance());
     return provider;
 }
 
-TranslationProvider *TranslationProvider::create(QQmlEngine *, QJSEngine *) {
+TranslationProvider *TranslationProvider::create(QQmlEngine *, QJSEngine *)
+{
     TranslationProvider *provider = &instance();
     QJSEngine::setObjectOwnership(provider, QJSEngine::CppOwnership);
     return provider;
 }
 
-AppLocale TranslationProvider::appLocale() const {
+AppLocale TranslationProvider::appLocale() const
+{
     return m_tree->locale();
 }
 
-QString TranslationProvider::languageCode() const {
+QString TranslationProvider::languageCode() const
+{
     return ::languageCode(appLocale());
 }
 
-QString TranslationProvider::text(const QString &key, const QVariantMap &params) const {
+QString TranslationProvider::text(const QString &key, const QVariantMap &params) const
+{
     const std::optional<TranslationEntry> entry = (*m_tree)[key];
     if (!entry) {
         DebugOutput::write(i18nLog(), QStringLiteral("TranslationProvider: no translation key ") + key);
@@ -50,7 +56,8 @@ QString TranslationProvider::text(const QString &key, const QVariantMap &params)
     }
 }
 
-void TranslationProvider::adoptCurrentTranslations() {
+void TranslationProvider::adoptCurrentTranslations()
+{
     const Translations *current = &m_settings.currentTranslations();
     if (current == m_tree)
         return;

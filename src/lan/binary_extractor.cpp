@@ -20,7 +20,8 @@ constexpr mode_t ownerOnly = 0700;
 
 Exception systemFailure(const QString &what, const QString &path)
 {
-    return Exception(QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(errno))));
+    return Exception(
+        QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(errno))));
 }
 
 QByteArray readAsset(const QString &source)
@@ -35,7 +36,8 @@ void writeAll(int fd, const QByteArray &bytes, const QString &path)
 {
     qsizetype written = 0;
     while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
+        const ssize_t n =
+            ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -66,7 +68,8 @@ QByteArray BinaryExtractor::digestOf(const QString &path)
         return {};
     QFile file;
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFile::AutoCloseHandle)) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        !file.open(fd, QIODevice::ReadOnly, QFile::AutoCloseHandle)) {
         ::close(fd);
         return {};
     }
@@ -81,7 +84,8 @@ bool BinaryExtractor::install(const QString &source, const QString &target)
     const QByteArray wanted = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
     struct stat current {};
     const bool present = ::lstat(QFile::encodeName(target).constData(), &current) == 0;
-    if (present && S_ISREG(current.st_mode) && (current.st_mode & 07777) == ownerOnly && digestOf(target) == wanted)
+    if (present && S_ISREG(current.st_mode) && (current.st_mode & 07777) == ownerOnly &&
+        digestOf(target) == wanted)
         return false;
 
     const QString folder = QFileInfo(target).path();
@@ -117,7 +121,8 @@ void BinaryExtractor::ensurePrivateFolder(const QString &path)
     // Opened without following a link, so the checks and the mode apply to the folder itself.
     const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        throw Exception(QStringLiteral("%1 is not a folder (a link or a file stands in its place)").arg(path));
+        throw Exception(
+            QStringLiteral("%1 is not a folder (a link or a file stands in its place)").arg(path));
     struct stat info {};
     const bool inspected = ::fstat(fd, &info) == 0;
     const bool own = inspected && info.st_uid == ::geteuid();

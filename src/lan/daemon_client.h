@@ -35,7 +35,8 @@ public:
 
     // The daemon's status text: "ok" exactly while it can take a Connect.
     virtual QCoro::Task<QString> ping(std::chrono::milliseconds deadline) = 0;
-    virtual QCoro::Task<DaemonReply> connect(DaemonConnectRequest request, std::chrono::milliseconds deadline) = 0;
+    virtual QCoro::Task<DaemonReply> connect(DaemonConnectRequest request,
+                                             std::chrono::milliseconds deadline) = 0;
     virtual QCoro::Task<DaemonReply> disconnect(std::chrono::milliseconds deadline) = 0;
     // Opens the status stream; it has no deadline and runs until it ends or is cancelled.
     virtual std::unique_ptr<DaemonStatusStream> subscribeStatus() = 0;

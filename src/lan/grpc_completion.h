@@ -16,8 +16,7 @@
 // is shared by the coroutine and the callback, whose share ends on the UI
 // thread: a call's channel is its own, and a channel must not end on one of
 // gRPC's threads.
-template <typename Call>
-class GrpcCompletion {
+template <typename Call> class GrpcCompletion {
 public:
     using Starter = std::function<void(Call &call, std::function<void(grpc::Status)> done)>;
 

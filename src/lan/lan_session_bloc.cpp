@@ -57,7 +57,8 @@ void LanSessionBloc::close()
 void LanSessionBloc::follow(LanConnectionState state, QList<NetbirdPeerInfo> peers,
                             std::optional<QString> statusMessage)
 {
-    add(LanSessionStatusUpdated{{}, state, m_driver->ip(), std::move(peers), m_driver->error(), std::move(statusMessage)});
+    add(LanSessionStatusUpdated{
+        {}, state, m_driver->ip(), std::move(peers), m_driver->error(), std::move(statusMessage)});
 }
 
 QCoro::Task<> LanSessionBloc::onConnect(LanSessionConnect event, Publisher publisher)
@@ -69,14 +70,15 @@ QCoro::Task<> LanSessionBloc::onConnect(LanSessionConnect event, Publisher publi
         if (publisher.isDone() || disconnects != m_disconnects)
             co_return;
         if (!fetched) {
-            publisher.publish(publisher.state().copyWith(LanConnectionState::error,
-                                                         {.error = QStringLiteral("LAN.ERRORS.GET_KEY_FAILED")}));
+            publisher.publish(publisher.state().copyWith(
+                LanConnectionState::error, {.error = QStringLiteral("LAN.ERRORS.GET_KEY_FAILED")}));
             co_return;
         }
         key = *fetched;
     }
     m_logger.debug(QStringLiteral("Using the setup key for match ") + event.info.matchId);
-    publisher.publish(publisher.state().copyWith(LanConnectionState::initializing, {.matchId = event.info.matchId}));
+    publisher.publish(
+        publisher.state().copyWith(LanConnectionState::initializing, {.matchId = event.info.matchId}));
     std::shared_ptr<NetbirdCliService> driver = m_driver;
     // A named request: GCC 12 destroys a braced temporary argument of a coroutine twice.
     LanSessionInfo request{event.info.matchId, key};
@@ -93,9 +95,8 @@ QCoro::Task<> LanSessionBloc::onDisconnect(LanSessionDisconnect, Publisher publi
 
 QCoro::Task<> LanSessionBloc::onStatusUpdated(LanSessionStatusUpdated event, Publisher publisher)
 {
-    publisher.publish(publisher.state().copyWith(event.state, {.ip = event.ip,
-                                                               .peers = event.peers,
-                                                               .error = event.error,
-                                                               .statusMessage = event.statusMessage}));
+    publisher.publish(publisher.state().copyWith(
+        event.state,
+        {.ip = event.ip, .peers = event.peers, .error = event.error, .statusMessage = event.statusMessage}));
     co_return;
 }

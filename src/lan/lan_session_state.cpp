@@ -17,4 +17,7 @@ LanSessionState LanSessionState::copyWith(LanConnectionState newState, Changes c
     return copy;
 }
 
-LanSessionState LanSessionState::copyWith(LanConnectionState newState) const { return copyWith(newState, Changes()); }
+LanSessionState LanSessionState::copyWith(LanConnectionState newState) const
+{
+    return copyWith(newState, Changes());
+}

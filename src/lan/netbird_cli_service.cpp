@@ -80,7 +80,8 @@ QString translated(const QString &key, const QString &error)
 // One path segment of letters, digits, "_" and "-": a match id never names another folder.
 bool NetbirdCliService::isSafeMatchId(const QString &matchId)
 {
-    static const QRegularExpression safe(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]{1,64}")));
+    static const QRegularExpression safe(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]{1,64}")));
     return safe.match(matchId).hasMatch();
 }
 
@@ -111,15 +112,17 @@ NetbirdCliService::~NetbirdCliService() = default;
 
 QString NetbirdCliService::binaryFolder() const
 {
-    const QString support = m_options.applicationSupportDirectory.isEmpty() ? AppPaths::applicationSupportDirectory()
-                                                                            : m_options.applicationSupportDirectory;
+    const QString support = m_options.applicationSupportDirectory.isEmpty()
+                                ? AppPaths::applicationSupportDirectory()
+                                : m_options.applicationSupportDirectory;
     return support + QStringLiteral("/bin");
 }
 
 QString NetbirdCliService::configurationFolder() const
 {
-    const QString support = m_options.applicationSupportDirectory.isEmpty() ? AppPaths::applicationSupportDirectory()
-                                                                            : m_options.applicationSupportDirectory;
+    const QString support = m_options.applicationSupportDirectory.isEmpty()
+                                ? AppPaths::applicationSupportDirectory()
+                                : m_options.applicationSupportDirectory;
     return support + QStringLiteral("/netbird");
 }
 
@@ -236,7 +239,8 @@ QCoro::Task<bool> NetbirdCliService::connectSteps(LanSessionInfo info, quint64 a
 
 NetbirdCliService::Programs NetbirdCliService::extractBinaries()
 {
-    const QString assets = m_options.assetDirectory.isEmpty() ? AppPaths::assetDirectory() : m_options.assetDirectory;
+    const QString assets =
+        m_options.assetDirectory.isEmpty() ? AppPaths::assetDirectory() : m_options.assetDirectory;
     const QString folder = binaryFolder();
     QDir().mkpath(QFileInfo(folder).path());
     BinaryExtractor::ensurePrivateFolder(folder);
@@ -261,8 +265,9 @@ QString NetbirdCliService::trustedProgram(const QString &extracted, const QStrin
     const QString assetPath = QDir::cleanPath(QFileInfo(asset).absoluteFilePath());
     if (TrustedFileCheck::isTrusted(assetPath, m_options.programOwner))
         return assetPath;
-    throw Exception(QStringLiteral("Refusing to run %1 with administrator rights: %2")
-                        .arg(QFileInfo(asset).fileName(), TrustedFileCheck::refusal(assetPath, m_options.programOwner)));
+    throw Exception(
+        QStringLiteral("Refusing to run %1 with administrator rights: %2")
+            .arg(QFileInfo(asset).fileName(), TrustedFileCheck::refusal(assetPath, m_options.programOwner)));
 }
 
 QString NetbirdCliService::prepareConfigurationFolder(const QString &matchId)
@@ -280,7 +285,10 @@ void NetbirdCliService::removeConfigurationFolder(const QString &matchId)
     QDir(configurationFolder() + QLatin1Char('/') + matchId).removeRecursively();
 }
 
-void NetbirdCliService::removeStoredConfigurations() { QDir(configurationFolder()).removeRecursively(); }
+void NetbirdCliService::removeStoredConfigurations()
+{
+    QDir(configurationFolder()).removeRecursively();
+}
 
 QCoro::Task<bool> NetbirdCliService::pingReady(bool logFailure)
 {
@@ -293,10 +301,11 @@ QCoro::Task<bool> NetbirdCliService::pingReady(bool logFailure)
         throw;
     } catch (...) {
         if (self && logFailure)
-            m_logger.debug(QStringLiteral("[NetBird] Demonio no detectado, procediendo a iniciar (auto-spawn)..."));
+            m_logger.debug(
+                QStringLiteral("[NetBird] Demonio no detectado, procediendo a iniciar (auto-spawn)..."));
         co_return false;
     }
-    co_return self && *reply == pingReadyStatus;
+    co_return self &&*reply == pingReadyStatus;
 }
 
 QCoro::Task<bool> NetbirdCliService::ensureDaemonRunning(QString daemonPath, quint64 attempt)
@@ -333,7 +342,8 @@ QCoro::Task<bool> NetbirdCliService::pollDaemonReady(quint64 attempt)
         if (!self)
             co_return false;
     }
-    m_logger.error(QStringLiteral("[NetBird] Demonio auto-spawn falló, no levantó a tiempo o el usuario canceló."));
+    m_logger.error(
+        QStringLiteral("[NetBird] Demonio auto-spawn falló, no levantó a tiempo o el usuario canceló."));
     co_return false;
 }
 
@@ -365,7 +375,8 @@ void NetbirdCliService::subscribeToStatus()
     dropSubscription();
     m_strikes = 0;
     m_subscription = client().subscribeStatus();
-    connect(m_subscription.get(), &DaemonStatusStream::reportReceived, this, &NetbirdCliService::handleReport);
+    connect(m_subscription.get(), &DaemonStatusStream::reportReceived, this,
+            &NetbirdCliService::handleReport);
     connect(m_subscription.get(), &DaemonStatusStream::ended, this, &NetbirdCliService::handleStreamEnd);
 }
 

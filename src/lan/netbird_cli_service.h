@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/logger.h"
+#include "lan/daemon_client.h"
 #include "lan/lan_connection_state.h"
 #include "lan/lan_session_info.h"
 #include "lan/netbird_peer_info.h"
-#include "lan/daemon_client.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -26,8 +26,7 @@ using namespace quorvane_daemon;
 // must not hold the UI thread for the kernel's minutes of retries.
 constexpr std::chrono::milliseconds connectLimit{1000};
 
-template <typename Request, typename Reply>
-struct UnaryCall {
+template <typename Request, typename Reply> struct UnaryCall {
     // The call's own channel and stub, first so that they go last.
     std::shared_ptr<grpc::Channel> channel;
     std::unique_ptr<QuorvaneDaemon::Stub> stub;
@@ -37,8 +36,7 @@ struct UnaryCall {
     grpc::Status status;
 };
 
-template <typename Call>
-std::shared_ptr<Call> callWithDeadline(std::chrono::milliseconds deadline)
+template <typename Call> std::shared_ptr<Call> callWithDeadline(std::chrono::milliseconds deadline)
 {
     auto call = std::make_shared<Call>();
     call->context.set_deadline(std::chrono::system_clock::now() + deadline);
@@ -58,8 +56,9 @@ sockaddr_storage socketAddressOf(const QString &address)
     const QHostAddress host(url.host());
     const int port = url.port();
     if (host.isNull() || port <= 0)
-        throw ArgumentError(QStringLiteral("The helper daemon's address %1 is not an address and port.").arg(address));
-    sockaddr_storage socketAddress {};
+        throw ArgumentError(
+            QStringLiteral("The helper daemon's address %1 is not an address and port.").arg(address));
+    sockaddr_storage socketAddress{};
     if (host.protocol() == QAbstractSocket::IPv6Protocol) {
         auto &ipv6 = reinterpret_cast<sockaddr_in6 &>(socketAddress);
         ipv6.sin6_family = AF_INET6;
@@ -124,7 +123,11 @@ public:
     {
     }
 
-    void begin() { StartRead(&m_report); StartCall(); }
+    void begin()
+    {
+        StartRead(&m_report);
+        StartCall();
+    }
 
     void OnReadDone(bool ok) override
     {
@@ -151,8 +154,7 @@ public:
     }
 
 private:
-    template <typename F>
-    void post(F deliver)
+    template <typename F> void post(F deliver)
     {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -167,8 +169,7 @@ private:
     StatusStreamResponse m_report;
 };
 
-template <typename Reply>
-DaemonReply replyOf(const Reply &reply)
+template <typename Reply> DaemonReply replyOf(const Reply &reply)
 {
     return {reply.success(), QString::fromStdString(reply.errormessage())};
 }
@@ -209,7 +210,8 @@ QCoro::Task<QString> QuorvaneDaemonClient::ping(std::chrono::milliseconds deadli
     co_return QString::fromStdString(call->reply.status());
 }
 
-QCoro::Task<DaemonReply> QuorvaneDaemonClient::connect(DaemonConnectRequest request, std::chrono::milliseconds deadline)
+QCoro::Task<DaemonReply> QuorvaneDaemonClient::connect(DaemonConnectRequest request,
+                                                       std::chrono::milliseconds deadline)
 {
     using Call = UnaryCall<ConnectRequest, ConnectResponse>;
     auto call = callWithDeadline<Call>(deadline);

@@ -23,7 +23,8 @@ public:
     const QString &address() const { return m_address; }
 
     QCoro::Task<QString> ping(std::chrono::milliseconds deadline) override;
-    QCoro::Task<DaemonReply> connect(DaemonConnectRequest request, std::chrono::milliseconds deadline) override;
+    QCoro::Task<DaemonReply> connect(DaemonConnectRequest request,
+                                     std::chrono::milliseconds deadline) override;
     QCoro::Task<DaemonReply> disconnect(std::chrono::milliseconds deadline) override;
     // A connection that cannot be opened or checked ends the stream at once.
     std::unique_ptr<DaemonStatusStream> subscribeStatus() override;

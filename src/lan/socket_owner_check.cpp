@@ -40,7 +40,7 @@ sockaddr_storage mapped(const sockaddr_storage &address)
     if (address.ss_family != AF_INET)
         return address;
     const auto &ipv4 = reinterpret_cast<const sockaddr_in &>(address);
-    sockaddr_storage result {};
+    sockaddr_storage result{};
     auto &ipv6 = reinterpret_cast<sockaddr_in6 &>(result);
     ipv6.sin6_family = AF_INET6;
     ipv6.sin6_port = ipv4.sin_port;
@@ -61,7 +61,8 @@ std::optional<uid_t> ownerIn(const QString &table, const QString &local, const Q
     const QList<QByteArray> lines = file.readAll().split('\n');
     for (const QByteArray &line : lines.mid(1)) {
         const QStringList columns = QString::fromLatin1(line).simplified().split(u' ');
-        if (columns.size() < 8 || columns.at(3) != established || columns.at(1) != local || columns.at(2) != remote)
+        if (columns.size() < 8 || columns.at(3) != established || columns.at(1) != local ||
+            columns.at(2) != remote)
             continue;
         bool ok = false;
         const uint uid = columns.at(7).toUInt(&ok);
@@ -75,8 +76,8 @@ std::optional<uid_t> ownerIn(const QString &table, const QString &local, const Q
 
 uid_t SocketOwnerCheck::serverEndOwner(int fd, const QString &tablesFolder)
 {
-    sockaddr_storage ours {};
-    sockaddr_storage theirs {};
+    sockaddr_storage ours{};
+    sockaddr_storage theirs{};
     socklen_t oursSize = sizeof ours;
     socklen_t theirsSize = sizeof theirs;
     if (::getsockname(fd, reinterpret_cast<sockaddr *>(&ours), &oursSize) != 0 ||
@@ -90,7 +91,8 @@ uid_t SocketOwnerCheck::serverEndOwner(int fd, const QString &tablesFolder)
     if (ours.ss_family == AF_INET)
         owner = ownerIn(tablesFolder + QStringLiteral("/tcp"), tableAddress(theirs), tableAddress(ours));
     if (!owner)
-        owner = ownerIn(tablesFolder + QStringLiteral("/tcp6"), tableAddress(mapped(theirs)), tableAddress(mapped(ours)));
+        owner = ownerIn(tablesFolder + QStringLiteral("/tcp6"), tableAddress(mapped(theirs)),
+                        tableAddress(mapped(ours)));
     if (!owner)
         throw Exception(QStringLiteral("The helper daemon's end of the connection is not listed."));
     return *owner;

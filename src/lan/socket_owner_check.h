@@ -15,5 +15,6 @@ public:
     // connected socket `fd`; throws Exception when none is listed.
     static uid_t serverEndOwner(int fd, const QString &tablesFolder = QStringLiteral("/proc/net"));
     // Throws StateError unless that end belongs to `owner`.
-    static void requireServerEndOwner(int fd, uid_t owner, const QString &tablesFolder = QStringLiteral("/proc/net"));
+    static void requireServerEndOwner(int fd, uid_t owner,
+                                      const QString &tablesFolder = QStringLiteral("/proc/net"));
 };

@@ -14,7 +14,10 @@ StatusSubscription::~StatusSubscription()
     m_shared->context.TryCancel();
 }
 
-void StatusSubscription::cancel() { m_shared->context.TryCancel(); }
+void StatusSubscription::cancel()
+{
+    m_shared->context.TryCancel();
+}
 
 QCoro::Task<> StatusSubscription::cancelAndWait()
 {
@@ -33,7 +36,8 @@ void StatusSubscription::deliverReport(const quorvane_daemon::StatusStreamRespon
 {
     if (m_ended)
         return;
-    DaemonStatusReport delivered{QString::fromStdString(report.state()), QString::fromStdString(report.localip()), {}};
+    DaemonStatusReport delivered{
+        QString::fromStdString(report.state()), QString::fromStdString(report.localip()), {}};
     for (const quorvane_daemon::PeerInfo &peer : report.peers())
         delivered.peers.append({QString::fromStdString(peer.ip()), QString::fromStdString(peer.fqdn()),
                                 QString::fromStdString(peer.connectiontype()), peer.direct()});

@@ -7,9 +7,15 @@
 
 namespace {
 
-bool ownedByTrusted(const struct stat &info, uid_t owner) { return info.st_uid == owner || info.st_uid == 0; }
+bool ownedByTrusted(const struct stat &info, uid_t owner)
+{
+    return info.st_uid == owner || info.st_uid == 0;
+}
 
-bool othersCanWrite(const struct stat &info) { return (info.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
+bool othersCanWrite(const struct stat &info)
+{
+    return (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
 
 QString folderRefusal(const QString &folder, uid_t owner)
 {
@@ -26,7 +32,10 @@ QString folderRefusal(const QString &folder, uid_t owner)
 
 } // namespace
 
-bool TrustedFileCheck::isTrusted(const QString &path, uid_t owner) { return refusal(path, owner).isEmpty(); }
+bool TrustedFileCheck::isTrusted(const QString &path, uid_t owner)
+{
+    return refusal(path, owner).isEmpty();
+}
 
 QString TrustedFileCheck::refusal(const QString &path, uid_t owner)
 {

@@ -2,7 +2,10 @@
 
 #include "core/failures.h"
 
-UnavailableDaemonClient::UnavailableDaemonClient(QString reason) : m_reason(std::move(reason)) {}
+UnavailableDaemonClient::UnavailableDaemonClient(QString reason)
+    : m_reason(std::move(reason))
+{
+}
 
 void UnavailableDaemonClient::fail(const char *method) const
 {
@@ -28,4 +31,7 @@ QCoro::Task<DaemonReply> UnavailableDaemonClient::disconnect(std::chrono::millis
     co_return DaemonReply();
 }
 
-std::unique_ptr<DaemonStatusStream> UnavailableDaemonClient::subscribeStatus() { fail("SubscribeStatus"); }
+std::unique_ptr<DaemonStatusStream> UnavailableDaemonClient::subscribeStatus()
+{
+    fail("SubscribeStatus");
+}

@@ -9,7 +9,8 @@ public:
     explicit UnavailableDaemonClient(QString reason);
 
     QCoro::Task<QString> ping(std::chrono::milliseconds deadline) override;
-    QCoro::Task<DaemonReply> connect(DaemonConnectRequest request, std::chrono::milliseconds deadline) override;
+    QCoro::Task<DaemonReply> connect(DaemonConnectRequest request,
+                                     std::chrono::milliseconds deadline) override;
     QCoro::Task<DaemonReply> disconnect(std::chrono::milliseconds deadline) override;
     std::unique_ptr<DaemonStatusStream> subscribeStatus() override;
 

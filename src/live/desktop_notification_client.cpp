@@ -71,7 +71,8 @@ void DesktopNotificationClient::initialize(const QString &defaultActionLabel, co
 
 QCoro::Task<QStringList> DesktopNotificationClient::capabilities()
 {
-    const auto message = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("GetCapabilities"));
+    const auto message =
+        QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("GetCapabilities"));
     QPointer<DesktopNotificationClient> self(this);
     const QDBusPendingReply<QStringList> reply = co_await m_bus.asyncCall(message);
     if (reply.isError())
@@ -95,7 +96,8 @@ QCoro::Task<bool> DesktopNotificationClient::bodyIsMarkup()
     co_return m_bodyMarkup.value_or(true);
 }
 
-QDBusMessage DesktopNotificationClient::notifyMessage(int id, const NotificationContent &content, bool markup) const
+QDBusMessage DesktopNotificationClient::notifyMessage(int id, const NotificationContent &content,
+                                                      bool markup) const
 {
     QVariantMap hints{
         {QStringLiteral("category"), QStringLiteral("im.received")},
@@ -136,7 +138,8 @@ QCoro::Task<> DesktopNotificationClient::cancel(int id)
     const uint serviceId = shown->serviceId;
     m_shown.remove(id);
     saveRecord();
-    auto message = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("CloseNotification"));
+    auto message =
+        QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("CloseNotification"));
     message << serviceId;
     const QDBusPendingReply<> reply = co_await m_bus.asyncCall(message);
     if (reply.isError())
@@ -202,7 +205,8 @@ void DesktopNotificationClient::loadRecord()
         const QJsonValue serviceId = entry.value(QStringLiteral("serviceId"));
         if (!id.isDouble() || !serviceId.isDouble())
             continue;
-        m_shown.insert(id.toInt(), Shown{uint(serviceId.toInteger()), entry.value(QStringLiteral("payload")).toString()});
+        m_shown.insert(id.toInt(),
+                       Shown{uint(serviceId.toInteger()), entry.value(QStringLiteral("payload")).toString()});
     }
 }
 
@@ -220,7 +224,8 @@ void DesktopNotificationClient::saveRecord() const
                                    {QStringLiteral("payload"), it->payload}});
     }
     QSaveFile file(m_recordPath);
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    if (!file.open(QIODevice::WriteOnly) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return;
     file.write(QJsonDocument(entries).toJson(QJsonDocument::Compact));
     file.commit();

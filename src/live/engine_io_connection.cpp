@@ -91,8 +91,9 @@ void EngineIoConnection::open(const QUrl &endpoint, const Headers &headers)
     QNetworkRequest request(endpoint);
     for (const auto &[name, value] : headers) {
         if (!isValidHeaderName(name) || !isValidHeaderValue(value)) {
-            m_logger->error(QStringLiteral("Engine.IO: extra header \"%1\" is not valid HTTP and is left out.")
-                                .arg(QString::fromLatin1(name.toPercentEncoding())));
+            m_logger->error(
+                QStringLiteral("Engine.IO: extra header \"%1\" is not valid HTTP and is left out.")
+                    .arg(QString::fromLatin1(name.toPercentEncoding())));
             continue;
         }
         // QNetworkRequest drops a header whose value is a null byte array, so
@@ -138,9 +139,15 @@ void EngineIoConnection::onTextFrame(const QString &frame)
     }
     const QString data = frame.mid(1);
     switch (frame.at(0).unicode()) {
-    case openPacket: onOpenPacket(data); break;
-    case closePacket: fail(QStringLiteral("transport close")); break;
-    case pingPacket: onPing(data); break;
+    case openPacket:
+        onOpenPacket(data);
+        break;
+    case closePacket:
+        fail(QStringLiteral("transport close"));
+        break;
+    case pingPacket:
+        onPing(data);
+        break;
     case messagePacket:
         if (m_state == State::open)
             emit messageReceived(data);
@@ -149,8 +156,11 @@ void EngineIoConnection::onTextFrame(const QString &frame)
         break;
     case pongPacket:
     case upgradePacket:
-    case noopPacket: break;
-    default: drop(QStringLiteral("unknown packet type"), frame.size()); break;
+    case noopPacket:
+        break;
+    default:
+        drop(QStringLiteral("unknown packet type"), frame.size());
+        break;
     }
 }
 
@@ -201,5 +211,6 @@ void EngineIoConnection::fail(const QString &reason)
     m_state = State::closed;
     m_heartbeat.stop();
     m_socket->abort();
-    QMetaObject::invokeMethod(this, [this, reason] { emit closed(reason); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, reason] { emit closed(reason); }, Qt::QueuedConnection);
 }

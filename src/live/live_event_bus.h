@@ -13,7 +13,10 @@ class LiveEventSubscription : public QObject {
     Q_OBJECT
 
 public:
-    explicit LiveEventSubscription(QString eventName) : m_eventName(std::move(eventName)) {}
+    explicit LiveEventSubscription(QString eventName)
+        : m_eventName(std::move(eventName))
+    {
+    }
     const QString &eventName() const { return m_eventName; }
 
 signals:

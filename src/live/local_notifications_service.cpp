@@ -1,13 +1,13 @@
 #include "live/local_notifications_service.h"
 
+#include "api/live_log.h"
 #include "cache/repository_manager.h"
 #include "core/debug_output.h"
+#include "core/resize_rawg_image.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
 #include "live/notification_icons.h"
 #include "models/platform_catalogue.h"
-#include "core/resize_rawg_image.h"
-#include "api/live_log.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -17,9 +17,15 @@ namespace {
 
 const QString defaultActionLabel = QStringLiteral("Open notification");
 
-QString jsonText(const QJsonObject &object) { return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)); }
+QString jsonText(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
 
-QString errorText() { return describeError(std::current_exception()); }
+QString errorText()
+{
+    return describeError(std::current_exception());
+}
 
 } // namespace
 
@@ -29,7 +35,10 @@ std::shared_ptr<LocalNotificationsService> LocalNotificationsService::shared()
     return service;
 }
 
-LocalNotificationsService &LocalNotificationsService::instance() { return *shared(); }
+LocalNotificationsService &LocalNotificationsService::instance()
+{
+    return *shared();
+}
 
 LocalNotificationsService::LocalNotificationsService(QDBusConnection bus, SecureStore store,
                                                      RepositoryManager *repositories, QString recordPath,
@@ -40,7 +49,8 @@ LocalNotificationsService::LocalNotificationsService(QDBusConnection bus, Secure
     , m_repositories(repositories)
     , m_recordPath(std::move(recordPath))
 {
-    connect(&m_client, &DesktopNotificationClient::activated, this, &LocalNotificationsService::notificationClicked);
+    connect(&m_client, &DesktopNotificationClient::activated, this,
+            &LocalNotificationsService::notificationClicked);
 }
 
 RepositoryManager &LocalNotificationsService::repositories()
@@ -71,7 +81,8 @@ QCoro::Task<> LocalNotificationsService::initialize()
     try {
         const QStringList capabilities = co_await m_client.capabilities();
         if (self)
-            m_logger.info(QStringLiteral("Notification Server Capabilities: [%1]").arg(capabilities.join(QStringLiteral(", "))));
+            m_logger.info(QStringLiteral("Notification Server Capabilities: [%1]")
+                              .arg(capabilities.join(QStringLiteral(", "))));
     } catch (...) {
         if (self)
             m_logger.error(QStringLiteral("Could not connect to D-Bus Notification Server: ") + errorText());
@@ -166,7 +177,8 @@ QCoro::Task<> LocalNotificationsService::logTitleDebug(ChatMessage message, QStr
         m_logger.debug(QStringLiteral("Message type is Match. Title: ") + match.title);
     } else {
         m_logger.debug(QStringLiteral("Message type is User. Calculating other user's name..."));
-        const std::optional<UserData> other = co_await registry.user.getUserByFriendship(message.conversation);
+        const std::optional<UserData> other =
+            co_await registry.user.getUserByFriendship(message.conversation);
         if (!self)
             co_return;
         m_logger.debug(QStringLiteral("Calculated Title (Other User's Name): ") +
@@ -289,7 +301,8 @@ QCoro::Task<> LocalNotificationsService::displayMatchReady(MatchReady ready)
         const GameData game = co_await registry.games.getGameById(match.game);
         if (!game.background)
             throw StateError(QStringLiteral("the game of match %1 has no background image").arg(match.id));
-        const auto image = co_await NotificationIcons::getLinuxIconData(QUrl(resizeRawgImage(*game.background)));
+        const auto image =
+            co_await NotificationIcons::getLinuxIconData(QUrl(resizeRawgImage(*game.background)));
         if (!self)
             co_return;
         NotificationContent content;
@@ -312,7 +325,8 @@ QCoro::Task<> LocalNotificationsService::displayInvitation(Invitation invitation
         co_await showInvitation(invitation);
     } catch (...) {
         if (self) {
-            m_logger.error(QStringLiteral("Error displaying invitation: ") + errorText(), std::current_exception());
+            m_logger.error(QStringLiteral("Error displaying invitation: ") + errorText(),
+                           std::current_exception());
         }
     }
 }
@@ -325,20 +339,22 @@ QCoro::Task<> LocalNotificationsService::showInvitation(Invitation invitation)
     const UserData inviting = co_await registry.user.getUserById(invitation.user);
     if (!self)
         co_return;
-    m_logger.info(QStringLiteral("invitation: ") + QString::fromUtf8(invitation.toOrderedJson().toJsonText()));
+    m_logger.info(QStringLiteral("invitation: ") +
+                  QString::fromUtf8(invitation.toOrderedJson().toJsonText()));
     m_logger.info(QStringLiteral("matchDb: ") + jsonText(match.toJson()));
     m_logger.info(QStringLiteral("userDb: ") + jsonText(inviting.toJson()));
 
     const PlatformId platform = match.platform;
     NotificationContent content;
-    content.title = t().NOTIFICATIONS().INVITED_TO() + QLatin1Char(' ') + invitation.name + QStringLiteral(" | ") +
-                    getPlatformInfo(PlatformCatalogue::rawgId(platform)).displayName;
+    content.title = t().NOTIFICATIONS().INVITED_TO() + QLatin1Char(' ') + invitation.name +
+                    QStringLiteral(" | ") + getPlatformInfo(PlatformCatalogue::rawgId(platform)).displayName;
     content.body = QLatin1Char('@') + inviting.username;
     content.actionLabel = content.title;
     content.payload = jsonText(match.toJson());
     if (invitation.img) {
         content.urgency = NotificationContent::Urgency::critical;
-        content.image = co_await NotificationIcons::getRoundedLinuxIconData(QUrl(resizeRawgImage(*invitation.img)));
+        content.image =
+            co_await NotificationIcons::getRoundedLinuxIconData(QUrl(resizeRawgImage(*invitation.img)));
         if (!self)
             co_return;
     }

@@ -33,7 +33,8 @@ public:
 
     // `repositories` none: this thread's registry, taken on first use.
     explicit LocalNotificationsService(QDBusConnection bus = QDBusConnection::sessionBus(),
-                                       SecureStore store = SecureStore(), RepositoryManager *repositories = nullptr,
+                                       SecureStore store = SecureStore(),
+                                       RepositoryManager *repositories = nullptr,
                                        QString recordPath = DesktopNotificationClient::defaultRecordPath(),
                                        QObject *parent = nullptr);
 

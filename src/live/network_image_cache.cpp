@@ -18,7 +18,8 @@ constexpr qint64 replyBufferBytes = 256 * 1024;
 // the client does not fetch pictures from.
 class PictureReading : public QObject {
 public:
-    explicit PictureReading(QNetworkReply *reply) : m_reply(reply)
+    explicit PictureReading(QNetworkReply *reply)
+        : m_reply(reply)
     {
         reply->setReadBufferSize(replyBufferBytes);
         connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
@@ -73,18 +74,23 @@ NetworkImageCache &NetworkImageCache::instance()
     return cache;
 }
 
-NetworkImageCache::NetworkImageCache() : m_images(cacheKilobytes) {}
+NetworkImageCache::NetworkImageCache()
+    : m_images(cacheKilobytes)
+{
+}
 
 QCoro::Task<QImage> NetworkImageCache::image(QUrl url)
 {
     if (!AddressPolicy::isPictureAddress(url))
-        throw Exception(QStringLiteral("picture %1 is not loaded: only https addresses (and http on loopback) are")
-                            .arg(url.toString()));
+        throw Exception(
+            QStringLiteral("picture %1 is not loaded: only https addresses (and http on loopback) are")
+                .arg(url.toString()));
     if (const QImage *cached = m_images.object(url))
         co_return *cached;
     QNetworkRequest request(url);
     request.setTransferTimeout(transferTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
     std::unique_ptr<QNetworkReply> reply(m_network.get(request));
     PictureReading reading(reply.get());
     if (!reply->isFinished())
@@ -95,7 +101,8 @@ QCoro::Task<QImage> NetworkImageCache::image(QUrl url)
                             .arg(maxPictureBytes));
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError)
-        throw Exception(QStringLiteral("picture %1 could not be fetched: %2").arg(url.toString(), reply->errorString()));
+        throw Exception(
+            QStringLiteral("picture %1 could not be fetched: %2").arg(url.toString(), reply->errorString()));
     if (status != 0 && (status < 200 || status > 299))
         throw Exception(QStringLiteral("picture %1 answered with status %2").arg(url.toString()).arg(status));
     QImage picture;

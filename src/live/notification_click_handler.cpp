@@ -15,7 +15,10 @@
 
 namespace {
 
-QJsonObject objectOf(const QString &payload) { return StrictJson::parseObject(payload.toUtf8()); }
+QJsonObject objectOf(const QString &payload)
+{
+    return StrictJson::parseObject(payload.toUtf8());
+}
 
 QVariant chatUserOf(const UserData &row)
 {
@@ -27,13 +30,16 @@ QVariant chatUserOf(const UserData &row)
     return QVariant::fromValue(user);
 }
 
-QString currentErrorText() { return describeError(std::current_exception()); }
+QString currentErrorText()
+{
+    return describeError(std::current_exception());
+}
 
 } // namespace
 
-NotificationClickHandler::NotificationClickHandler(LocalNotificationsService &notifications, LiveShellHooks &shell,
-                                                   SecureStore store, RepositoryManager *repositories,
-                                                   QObject *parent)
+NotificationClickHandler::NotificationClickHandler(LocalNotificationsService &notifications,
+                                                   LiveShellHooks &shell, SecureStore store,
+                                                   RepositoryManager *repositories, QObject *parent)
     : QObject(parent)
     , m_shell(&shell)
     , m_logger(notifications.logger())
@@ -41,7 +47,9 @@ NotificationClickHandler::NotificationClickHandler(LocalNotificationsService &no
     , m_repositories(repositories)
 {
     connect(&notifications, &LocalNotificationsService::notificationClicked, this,
-            [this](const QString &payload) { QCoro::connect(onDidReceiveNotificationResponse(payload), this, [] {}); });
+            [this](const QString &payload) {
+                QCoro::connect(onDidReceiveNotificationResponse(payload), this, [] {});
+            });
 }
 
 RepositoryManager &NotificationClickHandler::repositories()
@@ -120,7 +128,8 @@ QCoro::Task<> NotificationClickHandler::openChat(QString payload)
         UserData partner = co_await registry.user.getUserById(message.creator);
         const std::optional<QString> ownId = co_await m_store.read(QStringLiteral("userId"));
         if (ownId && partner.id == *ownId) {
-            if (const std::optional<UserData> other = co_await registry.user.getUserByFriendship(message.conversation))
+            if (const std::optional<UserData> other =
+                    co_await registry.user.getUserByFriendship(message.conversation))
                 partner = *other;
         }
         if (self)

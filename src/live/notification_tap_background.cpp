@@ -29,9 +29,9 @@ QCoro::Task<> storeReply(NotificationResponse response, BackgroundReplySetup set
     if (!userId)
         throw StateError(QStringLiteral("no signed-in user id"));
     RepositoryManager &registry = setup.repositories ? *setup.repositories : RepositoryManager::instance();
-    co_await registry.chatMessage.createOrUpdate(ChatMessageCompanion::insert(
-        id, ChatMessageStatus::sent, *response.input, answered.conversation, *userId, Moment::now(), answered.type,
-        {}, {}, true));
+    co_await registry.chatMessage.createOrUpdate(
+        ChatMessageCompanion::insert(id, ChatMessageStatus::sent, *response.input, answered.conversation,
+                                     *userId, Moment::now(), answered.type, {}, {}, true));
 }
 
 } // namespace

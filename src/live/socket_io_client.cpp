@@ -16,7 +16,10 @@ QString namespaceOf(const QUrl &url)
     return path.isEmpty() ? QStringLiteral("/") : path;
 }
 
-QString withTrailingSlash(const QString &path) { return path.endsWith(u'/') ? path : path + u'/'; }
+QString withTrailingSlash(const QString &path)
+{
+    return path.endsWith(u'/') ? path : path + u'/';
+}
 
 } // namespace
 
@@ -37,7 +40,10 @@ SocketIoClient::SocketIoClient(SocketIoClientOptions options, std::shared_ptr<Lo
         connectToServer();
 }
 
-SocketIoClient::~SocketIoClient() { dropEngine(); }
+SocketIoClient::~SocketIoClient()
+{
+    dropEngine();
+}
 
 void SocketIoClient::connectToServer()
 {
@@ -196,13 +202,25 @@ void SocketIoClient::onMessage(const QString &text)
         return;
     }
     switch (packet.type) {
-    case SocketIoPacket::Type::connect: onConnectPacket(packet); break;
-    case SocketIoPacket::Type::connectError: onConnectErrorPacket(packet); break;
-    case SocketIoPacket::Type::disconnect: onDisconnectPacket(); break;
-    case SocketIoPacket::Type::event: onEventPacket(packet); break;
-    case SocketIoPacket::Type::ack: onAckPacket(packet); break;
+    case SocketIoPacket::Type::connect:
+        onConnectPacket(packet);
+        break;
+    case SocketIoPacket::Type::connectError:
+        onConnectErrorPacket(packet);
+        break;
+    case SocketIoPacket::Type::disconnect:
+        onDisconnectPacket();
+        break;
+    case SocketIoPacket::Type::event:
+        onEventPacket(packet);
+        break;
+    case SocketIoPacket::Type::ack:
+        onAckPacket(packet);
+        break;
     case SocketIoPacket::Type::binaryEvent:
-    case SocketIoPacket::Type::binaryAck: dropFrame(QStringLiteral("binary packets are not supported")); break;
+    case SocketIoPacket::Type::binaryAck:
+        dropFrame(QStringLiteral("binary packets are not supported"));
+        break;
     }
 }
 

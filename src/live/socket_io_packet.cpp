@@ -10,7 +10,10 @@ namespace {
 
 constexpr int maxIdDigits = 15;
 
-[[noreturn]] void reject(const QString &reason) { throw InvalidDataError(reason); }
+[[noreturn]] void reject(const QString &reason)
+{
+    throw InvalidDataError(reason);
+}
 
 QString compact(const QJsonValue &value)
 {
@@ -48,13 +51,23 @@ void validatePayload(const SocketIoPacket &packet)
     const QJsonValue &data = packet.data;
     bool valid = false;
     switch (packet.type) {
-    case Type::connect: valid = data.isObject() || data.isUndefined(); break;
-    case Type::disconnect: valid = data.isUndefined(); break;
-    case Type::connectError: valid = data.isObject() || data.isString(); break;
+    case Type::connect:
+        valid = data.isObject() || data.isUndefined();
+        break;
+    case Type::disconnect:
+        valid = data.isUndefined();
+        break;
+    case Type::connectError:
+        valid = data.isObject() || data.isString();
+        break;
     case Type::event:
-    case Type::binaryEvent: valid = isValidEventPayload(data); break;
+    case Type::binaryEvent:
+        valid = isValidEventPayload(data);
+        break;
     case Type::ack:
-    case Type::binaryAck: valid = data.isArray(); break;
+    case Type::binaryAck:
+        valid = data.isArray();
+        break;
     }
     if (!valid)
         reject(QStringLiteral("invalid payload for packet type %1").arg(int(packet.type)));
@@ -162,7 +175,10 @@ SocketIoPacket SocketIoPacket::decode(const QString &text)
     return packet;
 }
 
-QString SocketIoPacket::eventName() const { return data.toArray().first().toString(); }
+QString SocketIoPacket::eventName() const
+{
+    return data.toArray().first().toString();
+}
 
 QJsonArray SocketIoPacket::eventArguments() const
 {

@@ -24,7 +24,10 @@ namespace {
 
 const QString lastSyncDateKey = QStringLiteral("lastSyncDate");
 
-QJsonValue jsonOf(const QVariant &data) { return QJsonValue::fromVariant(data); }
+QJsonValue jsonOf(const QVariant &data)
+{
+    return QJsonValue::fromVariant(data);
+}
 
 // A payload as the bus carries it: a map, another value, or none.
 QVariant variantOf(const QJsonValue &payload)
@@ -43,7 +46,8 @@ QCoro::Task<std::optional<Moment>> storedLastSyncDate(SecureStore store)
         co_return std::nullopt;
     const std::optional<Moment> moment = Moment::parse(*text);
     if (!moment) {
-        liveChannelLogger().warning(QStringLiteral("SocketsService: the stored lastSyncDate is no date; removed."));
+        liveChannelLogger().warning(
+            QStringLiteral("SocketsService: the stored lastSyncDate is no date; removed."));
         co_await store.remove(lastSyncDateKey);
         co_return std::nullopt;
     }
@@ -69,7 +73,10 @@ void logAndReport(const QString &message)
 
 } // namespace
 
-SocketsService::SocketsService() : SocketsService(Dependencies{}) {}
+SocketsService::SocketsService()
+    : SocketsService(Dependencies{})
+{
+}
 
 SocketsService::SocketsService(Dependencies dependencies, QObject *parent)
     : QObject(parent)
@@ -145,8 +152,8 @@ QCoro::Task<> SocketsService::run()
         m_isRunning = false;
         // A failed start leaves no connection behind.
         m_socket.reset();
-        logger.error(QStringLiteral("SocketsService: failed to start: ") + describeError(std::current_exception()) +
-                         QLatin1Char('\n'),
+        logger.error(QStringLiteral("SocketsService: failed to start: ") +
+                         describeError(std::current_exception()) + QLatin1Char('\n'),
                      std::current_exception());
     }
 }
@@ -180,19 +187,29 @@ void SocketsService::invoke(const QString &name, const QVariant &data)
     m_commandBuffer.append({name, data, session()});
 }
 
-quint64 SocketsService::session() const { return m_currentSession ? m_currentSession() : 0; }
+quint64 SocketsService::session() const
+{
+    return m_currentSession ? m_currentSession() : 0;
+}
 
 // Commands sent during a logout, or in a session that has ended since, belong
 // to no one who is signed in now.
 void SocketsService::dropCommandsOfOtherSessions()
 {
     const quint64 current = session();
-    m_commandBuffer.removeIf([current](const BufferedCommand &command) { return command.session != current; });
+    m_commandBuffer.removeIf(
+        [current](const BufferedCommand &command) { return command.session != current; });
 }
 
-std::unique_ptr<LiveEventSubscription> SocketsService::on(const QString &name) { return m_bus.on(name); }
+std::unique_ptr<LiveEventSubscription> SocketsService::on(const QString &name)
+{
+    return m_bus.on(name);
+}
 
-void SocketsService::publish(const QString &event, const QVariant &data) { m_bus.publish(event, data); }
+void SocketsService::publish(const QString &event, const QVariant &data)
+{
+    m_bus.publish(event, data);
+}
 
 void SocketsService::registerHandler(const QString &name, CommandHandler handler)
 {
@@ -203,7 +220,8 @@ void SocketsService::dispatch(const QString &name, const QVariant &data)
 {
     const auto handler = m_handlers.constFind(name);
     if (handler == m_handlers.cend()) {
-        liveChannelLogger().warning(QStringLiteral("SocketsService: no handler for command \"%1\".").arg(name));
+        liveChannelLogger().warning(
+            QStringLiteral("SocketsService: no handler for command \"%1\".").arg(name));
         return;
     }
     (*handler)(data);
@@ -235,7 +253,8 @@ void SocketsService::openSocket(const QString &address, const std::optional<QStr
     options.url = QUrl(address);
     options.reconnection = true;
     options.autoConnect = true;
-    options.auth = QJsonObject{{QStringLiteral("token"), token ? QJsonValue(*token) : QJsonValue(QJsonValue::Null)}};
+    options.auth =
+        QJsonObject{{QStringLiteral("token"), token ? QJsonValue(*token) : QJsonValue(QJsonValue::Null)}};
     options.extraHeaders = {{QByteArrayLiteral("fcm_token"), QByteArray()}};
     m_socket.reset();
     m_socket = std::make_unique<SocketIoClient>(options);
@@ -261,7 +280,10 @@ bool SocketsService::mentions(const QString &content, const QString &username)
     return mention.match(content).hasMatch();
 }
 
-bool SocketsService::isOwnUser(const QString &userId) const { return m_userId && *m_userId == userId; }
+bool SocketsService::isOwnUser(const QString &userId) const
+{
+    return m_userId && *m_userId == userId;
+}
 
 QCoro::Task<> SocketsService::handled(QString event, Failure failure, QCoro::Task<> work)
 {
@@ -280,7 +302,8 @@ QCoro::Task<> SocketsService::handled(QString event, Failure failure, QCoro::Tas
 void SocketsService::listen(const QString &event, Failure failure, Listener listener)
 {
     m_socket->on(event, [this, event, failure, listener](const QJsonArray &arguments) {
-        const QJsonValue payload = arguments.isEmpty() ? QJsonValue(QJsonValue::Undefined) : arguments.first();
+        const QJsonValue payload =
+            arguments.isEmpty() ? QJsonValue(QJsonValue::Undefined) : arguments.first();
         QCoro::connect(handled(event, failure, listener(payload)), this, [] {});
     });
 }
@@ -295,15 +318,16 @@ bool SocketsService::isMapOrNone(const QString &event, const QJsonValue &payload
 {
     if (payload.isObject() || payload.isNull() || payload.isUndefined())
         return true;
-    reportUncaught(std::make_exception_ptr(TypeError(
-        QStringLiteral("%1 carries a %2, not a map").arg(event, StrictJson::typeName(payload)))));
+    reportUncaught(std::make_exception_ptr(
+        TypeError(QStringLiteral("%1 carries a %2, not a map").arg(event, StrictJson::typeName(payload)))));
     return false;
 }
 
 void SocketsService::relay(const QString &event)
 {
     m_socket->on(event, [this, event](const QJsonArray &arguments) {
-        const QJsonValue payload = arguments.isEmpty() ? QJsonValue(QJsonValue::Undefined) : arguments.first();
+        const QJsonValue payload =
+            arguments.isEmpty() ? QJsonValue(QJsonValue::Undefined) : arguments.first();
         if (isMapOrNone(event, payload))
             publish(event, variantOf(payload));
     });
@@ -314,7 +338,8 @@ void SocketsService::setupSocketListeners()
     listenToConnection();
     listen(QStringLiteral("chat:message"), Failure::logged, &SocketsService::receiveMessage);
     listen(QStringLiteral("chat:sended_message"), Failure::logged, &SocketsService::confirmSentMessage);
-    listen(QStringLiteral("chat:message_recipient_update"), Failure::logged, &SocketsService::updateRecipientStatus);
+    listen(QStringLiteral("chat:message_recipient_update"), Failure::logged,
+           &SocketsService::updateRecipientStatus);
     listen(QStringLiteral("user:update_availability"), Failure::logged, &SocketsService::publishAvailability);
     listen(QStringLiteral("match:updated"), Failure::loggedAndReported, &SocketsService::storeUpdatedMatch);
     listen(QStringLiteral("match:player_left_match"), Failure::logged, &SocketsService::publishPlayerLeft);
@@ -322,18 +347,24 @@ void SocketsService::setupSocketListeners()
     listen(QStringLiteral("match:invitation"), Failure::logged, &SocketsService::notifyInvitation);
     listen(QStringLiteral("match:match_ready"), Failure::loggedAndReported, &SocketsService::startMatch);
     listen(QStringLiteral("match:cancelled"), Failure::reported, &SocketsService::cancelMatch);
-    listen(QStringLiteral("match:player_removed"), Failure::loggedAndReported, &SocketsService::removeFromMatch);
-    listen(QStringLiteral("user:new_request_connection"), Failure::logged, &SocketsService::receiveConnectionRequest);
-    listen(QStringLiteral("user:request_accepted"), Failure::logged, &SocketsService::receiveAcceptedConnection);
+    listen(QStringLiteral("match:player_removed"), Failure::loggedAndReported,
+           &SocketsService::removeFromMatch);
+    listen(QStringLiteral("user:new_request_connection"), Failure::logged,
+           &SocketsService::receiveConnectionRequest);
+    listen(QStringLiteral("user:request_accepted"), Failure::logged,
+           &SocketsService::receiveAcceptedConnection);
     listen(QStringLiteral("user:removed_partner"), Failure::logged, &SocketsService::publishRemovedPartner);
-    listen(QStringLiteral("user:connection_rejected"), Failure::logged, &SocketsService::receiveRejectedConnection);
+    listen(QStringLiteral("user:connection_rejected"), Failure::logged,
+           &SocketsService::receiveRejectedConnection);
     relay(QStringLiteral("user:connection_canceled"));
     listen(QStringLiteral("user:read_notification"), Failure::logged, &SocketsService::readNotifications);
     listen(QStringLiteral("notification:deleted"), Failure::logged, &SocketsService::deleteNotification);
-    listen(QStringLiteral("notification:standart_notification"), Failure::logged, &SocketsService::storeNotification);
-    for (const QString &event : {QStringLiteral("new_call"), QStringLiteral("call_answered"),
-                                 QStringLiteral("ice_candidate"), QStringLiteral("new_room_call"),
-                                 QStringLiteral("room_call_answered"), QStringLiteral("room_ice_candidate")}) {
+    listen(QStringLiteral("notification:standart_notification"), Failure::logged,
+           &SocketsService::storeNotification);
+    for (const QString &event :
+         {QStringLiteral("new_call"), QStringLiteral("call_answered"), QStringLiteral("ice_candidate"),
+          QStringLiteral("new_room_call"), QStringLiteral("room_call_answered"),
+          QStringLiteral("room_ice_candidate")}) {
         relay(event);
     }
 }
@@ -342,8 +373,8 @@ void SocketsService::listenToConnection()
 {
     SocketIoClient *socket = m_socket.get();
     connect(socket, &SocketIoClient::connected, this, [this] {
-        QCoro::connect(handled(QStringLiteral("connect"), Failure::reported, connectProcedure(m_generation)), this,
-                       [] {});
+        QCoro::connect(handled(QStringLiteral("connect"), Failure::reported, connectProcedure(m_generation)),
+                       this, [] {});
     });
     connect(socket, &SocketIoClient::disconnected, this, [this] { onConnectionLost(); });
 }
@@ -393,7 +424,8 @@ QCoro::Task<> SocketsService::resendPending(quint64 generation)
     const QList<ChatMessageData> pending = co_await repositories().chatMessage.getAllSentMessages();
     if (!self || m_generation != generation || !m_socket)
         co_return;
-    liveChannelLogger().debug(QStringLiteral("SocketsService: %1 pending message(s) to resend.").arg(pending.size()));
+    liveChannelLogger().debug(
+        QStringLiteral("SocketsService: %1 pending message(s) to resend.").arg(pending.size()));
     for (const ChatMessageData &row : pending) {
         // A message sent while offline has just left from the client's queue
         // and waits for its acknowledgement: sending it again would double it.
@@ -405,10 +437,11 @@ QCoro::Task<> SocketsService::resendPending(quint64 generation)
                                   {QStringLiteral("content"), row.content},
                                   {QStringLiteral("type"), int(row.type)}};
         const QString id = row.id;
-        m_socket->emitEvent(QStringLiteral("chat:message"), {message}, [self, generation, id](const QJsonArray &) {
-            if (self && self->m_generation == generation)
-                self->m_resendingIds.remove(id);
-        });
+        m_socket->emitEvent(QStringLiteral("chat:message"), {message},
+                            [self, generation, id](const QJsonArray &) {
+                                if (self && self->m_generation == generation)
+                                    self->m_resendingIds.remove(id);
+                            });
     }
 }
 
@@ -446,9 +479,10 @@ QCoro::Task<> SocketsService::confirmSentMessage(QJsonValue payload)
 {
     const QJsonObject answer = StrictJson::toObject(payload, QStringLiteral("chat:sended_message"));
     const QJsonObject stored = StrictJson::requireObject(answer, QStringLiteral("message"));
-    co_await repositories().chatMessage.messageSended(StrictJson::requireString(answer, QStringLiteral("uid")),
-                                                      StrictJson::requireString(stored, QStringLiteral("id")),
-                                                      StrictJson::requireDate(stored, QStringLiteral("date")));
+    co_await repositories().chatMessage.messageSended(
+        StrictJson::requireString(answer, QStringLiteral("uid")),
+        StrictJson::requireString(stored, QStringLiteral("id")),
+        StrictJson::requireDate(stored, QStringLiteral("date")));
 }
 
 QCoro::Task<> SocketsService::updateRecipientStatus(QJsonValue payload)
@@ -471,7 +505,8 @@ QCoro::Task<> SocketsService::storeUpdatedMatch(QJsonValue payload)
 
 QCoro::Task<> SocketsService::publishPlayerLeft(QJsonValue payload)
 {
-    publish(QStringLiteral("match:player_left_match"), QVariantMap{{QStringLiteral("resp"), variantOf(payload)}});
+    publish(QStringLiteral("match:player_left_match"),
+            QVariantMap{{QStringLiteral("resp"), variantOf(payload)}});
     co_return;
 }
 
@@ -563,7 +598,8 @@ QCoro::Task<> SocketsService::deleteNotification(QJsonValue payload)
 
 QCoro::Task<> SocketsService::storeNotification(QJsonValue payload)
 {
-    co_await repositories().notification.insertNotification(toCompanion(NotificationModel::fromJson(payload)));
+    co_await repositories().notification.insertNotification(
+        toCompanion(NotificationModel::fromJson(payload)));
 }
 
 void SocketsService::setupCommandHandlers()
@@ -634,8 +670,9 @@ QCoro::Task<> SocketsService::keepRecipientStatus(QVariant data)
         co_await repositories().chatMessage.updateMessageStatus(update.id, update.status);
     } catch (...) {
         if (self)
-            liveChannelLogger().warning(QStringLiteral("SocketsService: the receipt was sent but not kept: ") +
-                                        describeError(std::current_exception()));
+            liveChannelLogger().warning(
+                QStringLiteral("SocketsService: the receipt was sent but not kept: ") +
+                describeError(std::current_exception()));
     }
 }
 
@@ -650,9 +687,11 @@ void SocketsService::registerUserCommands()
     });
     registerHandler(QStringLiteral("user:logout"),
                     [this](const QVariant &) { emitData(QStringLiteral("user:logout"), {}); });
-    for (const QString &name : {QStringLiteral("user:request_connection"), QStringLiteral("user:accept_request"),
-                               QStringLiteral("user:reject_connection"), QStringLiteral("user:cancel_connection")}) {
-        registerHandler(name, [this, name](const QVariant &data) { emitValueOf(name, data, QStringLiteral("user")); });
+    for (const QString &name :
+         {QStringLiteral("user:request_connection"), QStringLiteral("user:accept_request"),
+          QStringLiteral("user:reject_connection"), QStringLiteral("user:cancel_connection")}) {
+        registerHandler(
+            name, [this, name](const QVariant &data) { emitValueOf(name, data, QStringLiteral("user")); });
     }
     registerHandler(QStringLiteral("user:read_all_notifications"),
                     [this](const QVariant &) { QCoro::connect(readAllNotifications(), this, [] {}); });
@@ -661,11 +700,13 @@ void SocketsService::registerUserCommands()
 void SocketsService::registerMatchCommands()
 {
     for (const QString &name : {QStringLiteral("match:join_to_match"), QStringLiteral("match:leave_match")}) {
-        registerHandler(name, [this, name](const QVariant &data) { emitValueOf(name, data, QStringLiteral("match")); });
+        registerHandler(
+            name, [this, name](const QVariant &data) { emitValueOf(name, data, QStringLiteral("match")); });
     }
     registerHandler(QStringLiteral("match:new_player_to_match"), [this](const QVariant &data) {
-        QCoro::connect(addPlayer(textOf(data, QStringLiteral("match")), textOf(data, QStringLiteral("player"))), this,
-                       [] {});
+        QCoro::connect(
+            addPlayer(textOf(data, QStringLiteral("match")), textOf(data, QStringLiteral("player"))), this,
+            [] {});
     });
 }
 
@@ -681,19 +722,20 @@ void SocketsService::registerNotificationCommands()
             return;
         }
         QPointer<SocketsService> self(this);
-        m_socket->emitEvent(QStringLiteral("notification:delete"), {notificationId},
-                            [self, notificationId](const QJsonArray &answer) {
-                                if (!self)
-                                    return;
-                                // The service answers a refusal with {"error": code}.
-                                const QString refusal = answer.first().toObject().value(QStringLiteral("error")).toString();
-                                if (!refusal.isEmpty()) {
-                                    emit self->notificationDeletionRefused(notificationId, refusal);
-                                    return;
-                                }
-                                QCoro::connect(self->repositories().notification.deleteNotification(notificationId),
-                                               self.data(), [](qint64) {});
-                            });
+        m_socket->emitEvent(
+            QStringLiteral("notification:delete"), {notificationId},
+            [self, notificationId](const QJsonArray &answer) {
+                if (!self)
+                    return;
+                // The service answers a refusal with {"error": code}.
+                const QString refusal = answer.first().toObject().value(QStringLiteral("error")).toString();
+                if (!refusal.isEmpty()) {
+                    emit self->notificationDeletionRefused(notificationId, refusal);
+                    return;
+                }
+                QCoro::connect(self->repositories().notification.deleteNotification(notificationId),
+                               self.data(), [](qint64) {});
+            });
     });
     registerHandler(QStringLiteral("notification:delete_chat_notifications"), [this](const QVariant &data) {
         const QVariant room = data.toMap().value(QStringLiteral("room"));
@@ -720,7 +762,8 @@ QCoro::Task<> SocketsService::sendChatMessage(QVariant data)
     try {
         message = CreateMessage::fromJson(jsonOf(data));
     } catch (...) {
-        logger.error(QStringLiteral("SocketsService: chat:new_message has bad data: ") + describeError(std::current_exception()),
+        logger.error(QStringLiteral("SocketsService: chat:new_message has bad data: ") +
+                         describeError(std::current_exception()),
                      std::current_exception());
         co_return;
     }
@@ -729,9 +772,9 @@ QCoro::Task<> SocketsService::sendChatMessage(QVariant data)
     try {
         if (!m_userId)
             throw StateError(QStringLiteral("no signed-in user id"));
-        ChatMessageCompanion pending = ChatMessageCompanion::insert(message.id, ChatMessageStatus::sent,
-                                                                    message.content, message.conversation, *m_userId,
-                                                                    Moment::now(), message.type, {}, {}, true);
+        ChatMessageCompanion pending = ChatMessageCompanion::insert(
+            message.id, ChatMessageStatus::sent, message.content, message.conversation, *m_userId,
+            Moment::now(), message.type, {}, {}, true);
         co_await repositories().chatMessage.createOrUpdate(std::move(pending));
     } catch (...) {
         if (self)
@@ -788,10 +831,10 @@ void SocketsService::registerChannelCommands()
 
 void SocketsService::registerRelayedCommands()
 {
-    for (const QString &name :
-         {QStringLiteral("make_call"), QStringLiteral("answer_call"), QStringLiteral("ice_candidate"),
-          QStringLiteral("join_call_room"), QStringLiteral("leave_call_room"), QStringLiteral("make_room_call"),
-          QStringLiteral("answer_room_call"), QStringLiteral("room_ice_candidate")}) {
+    for (const QString &name : {QStringLiteral("make_call"), QStringLiteral("answer_call"),
+                                QStringLiteral("ice_candidate"), QStringLiteral("join_call_room"),
+                                QStringLiteral("leave_call_room"), QStringLiteral("make_room_call"),
+                                QStringLiteral("answer_room_call"), QStringLiteral("room_ice_candidate")}) {
         registerHandler(name, [this, name](const QVariant &data) { emitData(name, data); });
     }
 }

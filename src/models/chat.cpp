@@ -34,9 +34,15 @@ OrderedJsonObject ChatMessage::toOrderedJson() const
         .add(u"updatedAt"_s, RecordJson::dateOrNull(updatedAt));
 }
 
-QJsonObject ChatMessage::toJson() const { return toOrderedJson().toObject(); }
+QJsonObject ChatMessage::toJson() const
+{
+    return toOrderedJson().toObject();
+}
 
-QByteArray chatMessageToJson(const ChatMessage &message) { return message.toOrderedJson().toJsonText(); }
+QByteArray chatMessageToJson(const ChatMessage &message)
+{
+    return message.toOrderedJson().toJsonText();
+}
 
 ChatMessage chatMessageFromJson(const QByteArray &text)
 {
@@ -71,7 +77,10 @@ OrderedJsonObject CreateMessage::toOrderedJson() const
         .add(u"type"_s, RecordJson::position(type));
 }
 
-QJsonObject CreateMessage::toJson() const { return toOrderedJson().toObject(); }
+QJsonObject CreateMessage::toJson() const
+{
+    return toOrderedJson().toObject();
+}
 
 UpdateRecipientModel UpdateRecipientModel::fromJson(const QJsonValue &value)
 {
@@ -87,7 +96,10 @@ OrderedJsonObject UpdateRecipientModel::toOrderedJson() const
     return OrderedJsonObject().add(u"id"_s, id).add(u"status"_s, RecordJson::position(status));
 }
 
-QJsonObject UpdateRecipientModel::toJson() const { return toOrderedJson().toObject(); }
+QJsonObject UpdateRecipientModel::toJson() const
+{
+    return toOrderedJson().toObject();
+}
 
 UserChatModel UserChatModel::fromJson(const QJsonValue &value)
 {
@@ -107,4 +119,7 @@ OrderedJsonObject UserChatModel::toOrderedJson() const
         .add(u"message"_s, message.toOrderedJson());
 }
 
-QJsonObject UserChatModel::toJson() const { return toOrderedJson().toObject(); }
+QJsonObject UserChatModel::toJson() const
+{
+    return toOrderedJson().toObject();
+}

@@ -57,7 +57,10 @@ OrderedJsonObject Friendship::toOrderedJson() const
         .add(u"status"_s, RecordJson::position(status));
 }
 
-QJsonObject Friendship::toJson() const { return toOrderedJson().toObject(); }
+QJsonObject Friendship::toJson() const
+{
+    return toOrderedJson().toObject();
+}
 
 ConnectionRequest ConnectionRequest::fromJson(const QJsonValue &value)
 {
@@ -83,7 +86,10 @@ OrderedJsonObject ConnectionRequest::toOrderedJson() const
         .add(u"_id"_s, id);
 }
 
-QJsonObject ConnectionRequest::toJson() const { return toOrderedJson().toObject(); }
+QJsonObject ConnectionRequest::toJson() const
+{
+    return toOrderedJson().toObject();
+}
 
 AcceptedConnection AcceptedConnection::fromJson(const QJsonValue &value)
 {
@@ -101,7 +107,10 @@ OrderedJsonObject AcceptedConnection::toOrderedJson() const
         .add(u"request"_s, request.toOrderedJson());
 }
 
-QJsonObject AcceptedConnection::toJson() const { return toOrderedJson().toObject(); }
+QJsonObject AcceptedConnection::toJson() const
+{
+    return toOrderedJson().toObject();
+}
 
 AcceptedConnection acceptedConnectionFromJson(const QByteArray &text)
 {

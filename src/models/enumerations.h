@@ -33,8 +33,23 @@ Q_ENUM_NS(NotificationConfigurationType)
 enum class NotificationType { system, request, matchInvitation };
 Q_ENUM_NS(NotificationType)
 enum class PlatformId {
-    pc, mobile, playstation2, playstation3, playstation4, playstation5, psVita, psp, ds, threeDs, wii, wiiU,
-    switch1, xboxOld, xbox360, xboxOne, xboxSeries
+    pc,
+    mobile,
+    playstation2,
+    playstation3,
+    playstation4,
+    playstation5,
+    psVita,
+    psp,
+    ds,
+    threeDs,
+    wii,
+    wiiU,
+    switch1,
+    xboxOld,
+    xbox360,
+    xboxOne,
+    xboxSeries
 };
 Q_ENUM_NS(PlatformId)
 enum class ReportType { spam, childAbuse };
@@ -60,8 +75,16 @@ Q_ENUM_NS(MatchesFilterType)
 enum class MatchesSortBy { date };
 Q_ENUM_NS(MatchesSortBy)
 enum class LanConnectionState {
-    disconnected, initializing, extractingBinary, startingDaemon, authenticating, waitingForNetwork, connecting,
-    connected, disconnecting, error
+    disconnected,
+    initializing,
+    extractingBinary,
+    startingDaemon,
+    authenticating,
+    waitingForNetwork,
+    connecting,
+    connected,
+    disconnecting,
+    error
 };
 Q_ENUM_NS(LanConnectionState)
 
@@ -94,9 +117,15 @@ using Enums::UserAvailability;
 // Position, name and lookup of any of the enumerations above.
 namespace EnumInfo {
 
-template <typename E> int count() { return QMetaEnum::fromType<E>().keyCount(); }
+template <typename E> int count()
+{
+    return QMetaEnum::fromType<E>().keyCount();
+}
 
-template <typename E> int position(E value) { return static_cast<int>(value); }
+template <typename E> int position(E value)
+{
+    return static_cast<int>(value);
+}
 
 template <typename E> std::optional<E> atPosition(qint64 position)
 {
@@ -106,7 +135,10 @@ template <typename E> std::optional<E> atPosition(qint64 position)
 }
 
 // The value at a position, or the first value for a position outside the order.
-template <typename E> E atPositionOrFirst(qint64 position) { return atPosition<E>(position).value_or(static_cast<E>(0)); }
+template <typename E> E atPositionOrFirst(qint64 position)
+{
+    return atPosition<E>(position).value_or(static_cast<E>(0));
+}
 
 template <typename E> QString name(E value)
 {

@@ -33,7 +33,10 @@ OrderedJsonObject Game::toOrderedJson() const
         .add(u"platforms"_s, RecordJson::platformList(platforms));
 }
 
-QJsonObject Game::toJson() const { return toOrderedJson().toObject(); }
+QJsonObject Game::toJson() const
+{
+    return toOrderedJson().toObject();
+}
 
 MinimalGame MinimalGame::fromJson(const QJsonValue &value)
 {
@@ -58,7 +61,10 @@ OrderedJsonObject MinimalGame::toOrderedJson() const
         .add(u"gameId"_s, gameId);
 }
 
-QJsonObject MinimalGame::toJson() const { return toOrderedJson().toObject(); }
+QJsonObject MinimalGame::toJson() const
+{
+    return toOrderedJson().toObject();
+}
 
 PlatformGame PlatformGame::fromJson(const QJsonValue &value)
 {
@@ -82,7 +88,10 @@ OrderedJsonObject PlatformGame::toOrderedJson() const
         .add(u"slug"_s, slug);
 }
 
-QJsonObject PlatformGame::toJson() const { return toOrderedJson().toObject(); }
+QJsonObject PlatformGame::toJson() const
+{
+    return toOrderedJson().toObject();
+}
 
 PlatformWithGameMatches PlatformWithGameMatches::fromJson(const QJsonValue &value)
 {
@@ -100,4 +109,7 @@ OrderedJsonObject PlatformWithGameMatches::toOrderedJson() const
         .add(u"games"_s, RecordJson::writeRecordList(games));
 }
 
-QJsonObject PlatformWithGameMatches::toJson() const { return toOrderedJson().toObject(); }
+QJsonObject PlatformWithGameMatches::toJson() const
+{
+    return toOrderedJson().toObject();
+}

@@ -40,7 +40,10 @@ OrderedJsonObject MatchReady::toOrderedJson() const
     return OrderedJsonObject().add(u"title"_s, title).add(u"match"_s, match);
 }
 
-QJsonObject MatchReady::toJson() const { return toOrderedJson().toObject(); }
+QJsonObject MatchReady::toJson() const
+{
+    return toOrderedJson().toObject();
+}
 
 Invitation Invitation::fromJson(const QJsonValue &value)
 {
@@ -59,4 +62,7 @@ OrderedJsonObject Invitation::toOrderedJson() const
         .add(u"user"_s, user);
 }
 
-QJsonObject Invitation::toJson() const { return toOrderedJson().toObject(); }
+QJsonObject Invitation::toJson() const
+{
+    return toOrderedJson().toObject();
+}

@@ -41,7 +41,10 @@ OrderedJsonObject CreateMatch::toOrderedJson() const
         .add(u"lanEnabled"_s, lanEnabled);
 }
 
-QJsonObject CreateMatch::toJson() const { return toOrderedJson().toObject(); }
+QJsonObject CreateMatch::toJson() const
+{
+    return toOrderedJson().toObject();
+}
 
 OrderedJsonObject EditMatchModel::toOrderedJson() const
 {
@@ -51,7 +54,10 @@ OrderedJsonObject EditMatchModel::toOrderedJson() const
         .add(u"date"_s, date.millisecondsSinceEpoch());
 }
 
-QJsonObject EditMatchModel::toJson() const { return toOrderedJson().toObject(); }
+QJsonObject EditMatchModel::toJson() const
+{
+    return toOrderedJson().toObject();
+}
 
 OrderedJsonObject MatchesFilter::toOrderedJson() const
 {
@@ -65,7 +71,10 @@ OrderedJsonObject MatchesFilter::toOrderedJson() const
     return object;
 }
 
-QJsonObject MatchesFilter::toJson() const { return toOrderedJson().toObject(); }
+QJsonObject MatchesFilter::toJson() const
+{
+    return toOrderedJson().toObject();
+}
 
 QUrlQuery MatchesFilter::toQuery() const
 {
@@ -84,11 +93,17 @@ OrderedJsonObject BlockMatchUserDto::toOrderedJson() const
     return OrderedJsonObject().add(u"matchId"_s, matchId).add(u"userId"_s, userId);
 }
 
-QJsonObject BlockMatchUserDto::toJson() const { return toOrderedJson().toObject(); }
+QJsonObject BlockMatchUserDto::toJson() const
+{
+    return toOrderedJson().toObject();
+}
 
 OrderedJsonObject JoinLiveMatchRoomDto::toOrderedJson() const
 {
     return OrderedJsonObject().add(u"match"_s, match).add(u"audio"_s, audio).add(u"video"_s, video);
 }
 
-QJsonObject JoinLiveMatchRoomDto::toJson() const { return toOrderedJson().toObject(); }
+QJsonObject JoinLiveMatchRoomDto::toJson() const
+{
+    return toOrderedJson().toObject();
+}

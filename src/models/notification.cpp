@@ -35,4 +35,7 @@ OrderedJsonObject NotificationModel::toOrderedJson() const
         .add(u"date"_s, RecordJson::date(date));
 }
 
-QJsonObject NotificationModel::toJson() const { return toOrderedJson().toObject(); }
+QJsonObject NotificationModel::toJson() const
+{
+    return toOrderedJson().toObject();
+}

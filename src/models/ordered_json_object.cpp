@@ -78,7 +78,10 @@ QByteArray valueText(const QJsonValue &value)
     return list.mid(1, list.size() - 2);
 }
 
-QByteArray keyText(const QString &key) { return valueText(QJsonValue(key)); }
+QByteArray keyText(const QString &key)
+{
+    return valueText(QJsonValue(key));
+}
 
 } // namespace
 

@@ -44,7 +44,10 @@ const PlatformEntry *entryForRawgId(qint64 rawgId)
 
 namespace PlatformCatalogue {
 
-int rawgId(PlatformId platform) { return catalogue.at(EnumInfo::position(platform)).rawgId; }
+int rawgId(PlatformId platform)
+{
+    return catalogue.at(EnumInfo::position(platform)).rawgId;
+}
 
 std::optional<PlatformId> fromRawgId(qint64 rawgId)
 {

@@ -23,7 +23,10 @@ OrderedJsonObject TinyRawgGame::toOrderedJson() const
         .add(u"background_image"_s, RecordJson::textOrNull(backgroundImage));
 }
 
-QJsonObject TinyRawgGame::toJson() const { return toOrderedJson().toObject(); }
+QJsonObject TinyRawgGame::toJson() const
+{
+    return toOrderedJson().toObject();
+}
 
 RawgGamesResponse RawgGamesResponse::fromJson(const QJsonValue &value)
 {
@@ -62,4 +65,7 @@ OrderedJsonObject RawgGamesResponse::toOrderedJson() const
         .add(u"nofollow_collections"_s, RecordJson::textList(nofollowCollections));
 }
 
-QJsonObject RawgGamesResponse::toJson() const { return toOrderedJson().toObject(); }
+QJsonObject RawgGamesResponse::toJson() const
+{
+    return toOrderedJson().toObject();
+}

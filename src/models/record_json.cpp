@@ -6,8 +6,14 @@ namespace RecordJson {
 
 namespace {
 
-QString keyLabel(const QString &key) { return QStringLiteral("key \"%1\"").arg(key); }
-QString itemLabel(const QString &key, qsizetype index) { return QStringLiteral("key \"%1\"[%2]").arg(key).arg(index); }
+QString keyLabel(const QString &key)
+{
+    return QStringLiteral("key \"%1\"").arg(key);
+}
+QString itemLabel(const QString &key, qsizetype index)
+{
+    return QStringLiteral("key \"%1\"[%2]").arg(key).arg(index);
+}
 
 // `what` builds the value's name, which only a failure needs; a value that is
 // no integer goes to the strict reader, which names it and throws.
@@ -16,7 +22,8 @@ template <typename What> PlatformId platformOf(const QJsonValue &value, const Wh
     const qint64 rawgId = StrictJson::isInteger(value) ? value.toInteger() : StrictJson::toInt(value, what());
     const auto platform = PlatformCatalogue::fromRawgId(rawgId);
     if (!platform)
-        throw RangeError(QStringLiteral("%1: no platform has the games-database id %2").arg(what()).arg(rawgId));
+        throw RangeError(
+            QStringLiteral("%1: no platform has the games-database id %2").arg(what()).arg(rawgId));
     return *platform;
 }
 
@@ -53,9 +60,15 @@ QList<qint64> requireIntList(const QJsonObject &object, const QString &key)
     return numbers;
 }
 
-QString itemName(const QString &key, qsizetype index) { return itemLabel(key, index); }
+QString itemName(const QString &key, qsizetype index)
+{
+    return itemLabel(key, index);
+}
 
-QJsonValue date(const Moment &moment) { return moment.toIsoString(); }
+QJsonValue date(const Moment &moment)
+{
+    return moment.toIsoString();
+}
 
 QJsonValue dateOrNull(const std::optional<Moment> &moment)
 {
@@ -67,7 +80,10 @@ QJsonValue textOrNull(const std::optional<QString> &text)
     return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
 }
 
-QJsonArray textList(const QStringList &texts) { return QJsonArray::fromStringList(texts); }
+QJsonArray textList(const QStringList &texts)
+{
+    return QJsonArray::fromStringList(texts);
+}
 
 QJsonArray intList(const QList<qint64> &numbers)
 {

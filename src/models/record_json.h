@@ -44,7 +44,10 @@ template <typename E> E requirePosition(const QJsonObject &object, const QString
     return *value;
 }
 
-template <typename E> QJsonValue position(E value) { return EnumInfo::position(value); }
+template <typename E> QJsonValue position(E value)
+{
+    return EnumInfo::position(value);
+}
 
 // The platform whose games-database id an integer gives; an id outside the
 // catalogue fails with a RangeError.

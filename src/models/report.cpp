@@ -46,7 +46,10 @@ OrderedJsonObject Report::toOrderedJson() const
         .add(u"_id"_s, id);
 }
 
-QJsonObject Report::toJson() const { return toOrderedJson().toObject(); }
+QJsonObject Report::toJson() const
+{
+    return toOrderedJson().toObject();
+}
 
 BugReportResponse BugReportResponse::fromJson(const QJsonValue &value)
 {
@@ -74,4 +77,7 @@ OrderedJsonObject BugReportResponse::toOrderedJson() const
         .add(u"_id"_s, id);
 }
 
-QJsonObject BugReportResponse::toJson() const { return toOrderedJson().toObject(); }
+QJsonObject BugReportResponse::toJson() const
+{
+    return toOrderedJson().toObject();
+}

@@ -37,11 +37,20 @@ OrderedJsonObject User::toOrderedJson() const
         .add(u"subscription_status"_s, RecordJson::position(subscriptionStatus));
 }
 
-QJsonObject User::toJson() const { return toOrderedJson().toObject(); }
+QJsonObject User::toJson() const
+{
+    return toOrderedJson().toObject();
+}
 
-User userFromJson(const QByteArray &text) { return RecordJson::fromJsonText<User>(text); }
+User userFromJson(const QByteArray &text)
+{
+    return RecordJson::fromJsonText<User>(text);
+}
 
-QByteArray userToJson(const User &user) { return user.toOrderedJson().toJsonText(); }
+QByteArray userToJson(const User &user)
+{
+    return user.toOrderedJson().toJsonText();
+}
 
 SimpleUser SimpleUser::fromJson(const QJsonValue &value)
 {
@@ -69,7 +78,10 @@ OrderedJsonObject SimpleUser::toOrderedJson() const
         .add(u"subscription_status"_s, RecordJson::position(subscriptionStatus));
 }
 
-QJsonObject SimpleUser::toJson() const { return toOrderedJson().toObject(); }
+QJsonObject SimpleUser::toJson() const
+{
+    return toOrderedJson().toObject();
+}
 
 ChatUser ChatUser::fromJson(const QJsonValue &value)
 {
@@ -92,7 +104,10 @@ OrderedJsonObject ChatUser::toOrderedJson() const
         .add(u"username"_s, username);
 }
 
-QJsonObject ChatUser::toJson() const { return toOrderedJson().toObject(); }
+QJsonObject ChatUser::toJson() const
+{
+    return toOrderedJson().toObject();
+}
 
 OrderedJsonObject UpdateUser::toOrderedJson() const
 {
@@ -103,7 +118,10 @@ OrderedJsonObject UpdateUser::toOrderedJson() const
         .add(u"availability"_s, RecordJson::position(availability));
 }
 
-QJsonObject UpdateUser::toJson() const { return toOrderedJson().toObject(); }
+QJsonObject UpdateUser::toJson() const
+{
+    return toOrderedJson().toObject();
+}
 
 UpdateProfilePictureResponse UpdateProfilePictureResponse::fromJson(const QJsonValue &value)
 {
@@ -116,7 +134,10 @@ OrderedJsonObject UpdateProfilePictureResponse::toOrderedJson() const
     return OrderedJsonObject().add(u"thumb"_s, thumb).add(u"image"_s, image);
 }
 
-QJsonObject UpdateProfilePictureResponse::toJson() const { return toOrderedJson().toObject(); }
+QJsonObject UpdateProfilePictureResponse::toJson() const
+{
+    return toOrderedJson().toObject();
+}
 
 OrderedJsonObject RegisterModel::toOrderedJson() const
 {
@@ -128,4 +149,7 @@ OrderedJsonObject RegisterModel::toOrderedJson() const
         .add(u"platforms"_s, RecordJson::intList(platforms));
 }
 
-QJsonObject RegisterModel::toJson() const { return toOrderedJson().toObject(); }
+QJsonObject RegisterModel::toJson() const
+{
+    return toOrderedJson().toObject();
+}

@@ -26,7 +26,8 @@ std::tuple<qint64, qint64, float> distance(const CameraFormatOffer &offer, QSize
 
 } // namespace
 
-std::optional<qsizetype> nearestCameraFormat(const QList<CameraFormatOffer> &offers, QSize wanted, float frameRate)
+std::optional<qsizetype> nearestCameraFormat(const QList<CameraFormatOffer> &offers, QSize wanted,
+                                             float frameRate)
 {
     std::optional<qsizetype> best;
     std::tuple<qint64, qint64, float> bestDistance;

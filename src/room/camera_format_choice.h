@@ -16,4 +16,5 @@ struct CameraFormatOffer {
 // smallest difference in pixel count first, then in width plus height, then
 // the frame-rate range nearest the wanted rate (zero when the range holds it);
 // ties keep the earlier offer. None for an empty list.
-std::optional<qsizetype> nearestCameraFormat(const QList<CameraFormatOffer> &offers, QSize wanted, float frameRate);
+std::optional<qsizetype> nearestCameraFormat(const QList<CameraFormatOffer> &offers, QSize wanted,
+                                             float frameRate);

@@ -40,7 +40,10 @@ LivekitBloc::LivekitBloc(QPointer<MediaSettingsBloc> mediaSettings, std::shared_
     connect(this, &StateHolderBase::stateChanged, this, [this] { followParticipants(room()); });
 }
 
-bool LivekitBloc::hasLocalParticipant() const { return room() && room()->localParticipant().has_value(); }
+bool LivekitBloc::hasLocalParticipant() const
+{
+    return room() && room()->localParticipant().has_value();
+}
 
 void LivekitBloc::followParticipants(RoomClient *room)
 {
@@ -91,8 +94,8 @@ std::shared_ptr<RoomEventListener> LivekitBloc::listenTo(RoomClient &room)
 }
 
 QCoro::Task<std::optional<QString>> LivekitBloc::createTrack(std::shared_ptr<RoomClient> room,
-                                                             RoomClient::LocalTrackKind kind, QJsonObject options,
-                                                             QString failureText)
+                                                             RoomClient::LocalTrackKind kind,
+                                                             QJsonObject options, QString failureText)
 {
     QPointer<LivekitBloc> self(this);
     try {
@@ -164,7 +167,8 @@ QCoro::Task<> LivekitBloc::join(JoinRoom event, Publisher publisher)
             co_await stopTracks(room, microphone, camera);
             co_return;
         }
-        co_await room->connectRoom(event.args.url, event.args.token, RoomOptions::fastConnect(microphone, camera));
+        co_await room->connectRoom(event.args.url, event.args.token,
+                                   RoomOptions::fastConnect(microphone, camera));
         published = true;
         if (overtaken()) {
             co_await stopTracks(room, microphone, camera);
@@ -199,8 +203,8 @@ QCoro::Task<> LivekitBloc::updateRoomState(RoomStateUpdate, Publisher publisher)
     const std::shared_ptr<RoomClient> room = publisher.state().room;
     if (!room)
         co_return;
-    QList<ParticipantTrack> tracks =
-        sortParticipants(room->remoteParticipants(), room->localParticipant(), QDateTime::currentMSecsSinceEpoch());
+    QList<ParticipantTrack> tracks = sortParticipants(room->remoteParticipants(), room->localParticipant(),
+                                                      QDateTime::currentMSecsSinceEpoch());
     LivekitState::Changes changes;
     changes.participantTracks = std::move(tracks);
     publisher.publish(publisher.state().copyWith(std::move(changes)));
@@ -213,8 +217,8 @@ QCoro::Task<> LivekitBloc::disconnect(DisconnectRoom, Publisher publisher)
     forgetMissingDevices();
     const LivekitState current = publisher.state();
     if (!current.room) {
-        publisher.publish(LivekitState::fresh(current.status == LiveKitStatus::initial ? LiveKitStatus::initial
-                                                                                       : LiveKitStatus::disconnected));
+        publisher.publish(LivekitState::fresh(
+            current.status == LiveKitStatus::initial ? LiveKitStatus::initial : LiveKitStatus::disconnected));
         co_return;
     }
     if (current.listener)

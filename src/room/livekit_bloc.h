@@ -67,8 +67,9 @@ private:
     QCoro::Task<> updateRoomState(RoomStateUpdate event, Publisher publisher);
     QCoro::Task<> disconnect(DisconnectRoom event, Publisher publisher);
 
-    QCoro::Task<std::optional<QString>> createTrack(std::shared_ptr<RoomClient> room, RoomClient::LocalTrackKind kind,
-                                                    QJsonObject options, QString failureText);
+    QCoro::Task<std::optional<QString>> createTrack(std::shared_ptr<RoomClient> room,
+                                                    RoomClient::LocalTrackKind kind, QJsonObject options,
+                                                    QString failureText);
     std::shared_ptr<RoomEventListener> listenTo(RoomClient &room);
     void followParticipants(RoomClient *room);
     void noteMissingDevice(RoomClient::LocalTrackKind kind);

@@ -2,7 +2,9 @@
 
 QVariantMap MediaDevice::toVariantMap() const
 {
-    return {{QStringLiteral("deviceId"), deviceId}, {QStringLiteral("label"), label}, {QStringLiteral("kind"), kind}};
+    return {{QStringLiteral("deviceId"), deviceId},
+            {QStringLiteral("label"), label},
+            {QStringLiteral("kind"), kind}};
 }
 
 QList<MediaDevice> devicesOfKind(const QList<MediaDevice> &devices, const QString &kind)

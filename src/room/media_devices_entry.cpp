@@ -2,4 +2,7 @@
 
 #include "room/qt_media_device_source.h"
 
-extern "C" Q_DECL_EXPORT MediaDeviceSource *quorvaneCreateMediaDeviceSource() { return new QtMediaDeviceSource; }
+extern "C" Q_DECL_EXPORT MediaDeviceSource *quorvaneCreateMediaDeviceSource()
+{
+    return new QtMediaDeviceSource;
+}

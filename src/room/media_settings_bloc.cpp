@@ -26,16 +26,23 @@ QVariantMap deviceMap(const std::optional<MediaDevice> &device)
 } // namespace
 
 MediaSettingsBloc::MediaSettingsBloc(std::shared_ptr<MediaDeviceSource> devices, QObject *parent)
-    : StateHolder(MediaSettingsState{}, parent), m_devices(std::move(devices))
+    : StateHolder(MediaSettingsState{}, parent)
+    , m_devices(std::move(devices))
 {
     on(&MediaSettingsBloc::loadSettings);
     on(&MediaSettingsBloc::updateSettings);
     add(LoadMediaSettings{});
 }
 
-QVariantMap MediaSettingsBloc::videoDevice() const { return deviceMap(state().videoDevice); }
+QVariantMap MediaSettingsBloc::videoDevice() const
+{
+    return deviceMap(state().videoDevice);
+}
 
-QVariantMap MediaSettingsBloc::audioDevice() const { return deviceMap(state().audioDevice); }
+QVariantMap MediaSettingsBloc::audioDevice() const
+{
+    return deviceMap(state().audioDevice);
+}
 
 QList<MediaDevice> MediaSettingsBloc::attachedDevices() const
 {
@@ -55,13 +62,15 @@ QCoro::Task<> MediaSettingsBloc::loadSettings(LoadMediaSettings, Publisher publi
     const QList<MediaDevice> microphones = devicesOfKind(devices, MediaDevice::audioInput);
     // The corrected flags stay in the state only: plugging the device in again
     // brings the stored choice back.
-    const bool video = m_preferences.boolValue(MediaSettingsKeys::enableVideo).value_or(false) && !cameras.isEmpty();
+    const bool video =
+        m_preferences.boolValue(MediaSettingsKeys::enableVideo).value_or(false) && !cameras.isEmpty();
     const bool audio =
         m_preferences.boolValue(MediaSettingsKeys::enableAudio).value_or(false) && !microphones.isEmpty();
     const QString dimensions = m_preferences.stringValue(MediaSettingsKeys::videoDimensions)
                                    .value_or(MediaSettingsState::defaultVideoDimensions);
     publisher.publish(publisher.state().copyWith(
-        video, audio, dimensions, deviceWithId(cameras, m_preferences.stringValue(MediaSettingsKeys::videoDeviceId)),
+        video, audio, dimensions,
+        deviceWithId(cameras, m_preferences.stringValue(MediaSettingsKeys::videoDeviceId)),
         deviceWithId(microphones, m_preferences.stringValue(MediaSettingsKeys::audioDeviceId))));
     co_return;
 }

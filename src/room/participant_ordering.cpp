@@ -30,7 +30,8 @@ QList<ParticipantTrack> rankedCameras(const QList<ParticipantSnapshot> &remotes,
     QList<std::pair<RankKey, ParticipantTrack>> keyed;
     keyed.reserve(remotes.size());
     for (const ParticipantSnapshot &participant : remotes)
-        keyed.append({rankKey(participant, nowMs), ParticipantTrack{participant, ParticipantTrackType::kUserMedia}});
+        keyed.append(
+            {rankKey(participant, nowMs), ParticipantTrack{participant, ParticipantTrackType::kUserMedia}});
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto &left, const auto &right) { return left.first < right.first; });
     QList<ParticipantTrack> entries;

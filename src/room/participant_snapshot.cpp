@@ -21,7 +21,8 @@ ConnectionQuality qualityNamed(const QString &name)
 
 } // namespace
 
-std::optional<TrackPublicationSnapshot> ParticipantSnapshot::publication(TrackKind kind, TrackSource source) const
+std::optional<TrackPublicationSnapshot> ParticipantSnapshot::publication(TrackKind kind,
+                                                                         TrackSource source) const
 {
     for (const TrackPublicationSnapshot &candidate : publications) {
         if (candidate.kind == kind && candidate.source == source)
@@ -32,8 +33,9 @@ std::optional<TrackPublicationSnapshot> ParticipantSnapshot::publication(TrackKi
 
 bool ParticipantSnapshot::hasVideoPublication() const
 {
-    return std::any_of(publications.cbegin(), publications.cend(),
-                       [](const TrackPublicationSnapshot &candidate) { return candidate.kind == TrackKind::video; });
+    return std::any_of(
+        publications.cbegin(), publications.cend(),
+        [](const TrackPublicationSnapshot &candidate) { return candidate.kind == TrackKind::video; });
 }
 
 bool ParticipantSnapshot::encrypted() const
@@ -53,10 +55,11 @@ ParticipantSnapshot ParticipantSnapshot::fromJson(const QJsonObject &object)
     participant.audioLevel = StrictJson::requireNumber(object, QStringLiteral("audioLevel"));
     participant.lastSpokeAt = StrictJson::optionalInt(object, QStringLiteral("lastSpokeAt"));
     participant.joinedAt = StrictJson::optionalInt(object, QStringLiteral("joinedAt"));
-    participant.connectionQuality =
-        qualityNamed(StrictJson::optionalString(object, QStringLiteral("connectionQuality")).value_or(QString()));
+    participant.connectionQuality = qualityNamed(
+        StrictJson::optionalString(object, QStringLiteral("connectionQuality")).value_or(QString()));
     const QJsonArray publications = StrictJson::requireArray(object, QStringLiteral("publications"));
     for (const QJsonValue &value : publications)
-        participant.publications << TrackPublicationSnapshot::fromJson(StrictJson::toObject(value, QStringLiteral("publication")));
+        participant.publications << TrackPublicationSnapshot::fromJson(
+            StrictJson::toObject(value, QStringLiteral("publication")));
     return participant;
 }

@@ -13,7 +13,8 @@ inline TrackSource lkVideoSourceType(ParticipantTrackType type)
 
 inline TrackSource lkAudioSourceType(ParticipantTrackType type)
 {
-    return type == ParticipantTrackType::kScreenShare ? TrackSource::screenShareAudio : TrackSource::microphone;
+    return type == ParticipantTrackType::kScreenShare ? TrackSource::screenShareAudio
+                                                      : TrackSource::microphone;
 }
 
 // One tile of the video room.

@@ -23,7 +23,8 @@ std::optional<QCameraFormat> nearestFormat(const QCameraDevice &camera, const Ca
     QList<CameraFormatOffer> offers;
     for (const QCameraFormat &format : formats)
         offers.append({format.resolution(), format.minFrameRate(), format.maxFrameRate()});
-    const auto index = nearestCameraFormat(offers, QSize(options.width, options.height), float(options.frameRate));
+    const auto index =
+        nearestCameraFormat(offers, QSize(options.width, options.height), float(options.frameRate));
     if (!index)
         return std::nullopt;
     return formats.at(*index);
@@ -32,13 +33,21 @@ std::optional<QCameraFormat> nearestFormat(const QCameraDevice &camera, const Ca
 } // namespace
 
 QtCameraTrack::QtCameraTrack(QString deviceId, CameraCaptureOptions options, QObject *parent)
-    : CameraTrack(parent), m_deviceId(std::move(deviceId)), m_options(options)
+    : CameraTrack(parent)
+    , m_deviceId(std::move(deviceId))
+    , m_options(options)
 {
 }
 
-QtCameraTrack::~QtCameraTrack() { stop(); }
+QtCameraTrack::~QtCameraTrack()
+{
+    stop();
+}
 
-bool QtCameraTrack::isActive() const { return m_camera && m_camera->isActive(); }
+bool QtCameraTrack::isActive() const
+{
+    return m_camera && m_camera->isActive();
+}
 
 void QtCameraTrack::start()
 {
@@ -54,7 +63,10 @@ void QtCameraTrack::stop()
         m_camera->stop();
 }
 
-void QtCameraTrack::setVideoSink(QObject *sink) { m_session.setVideoSink(qobject_cast<QVideoSink *>(sink)); }
+void QtCameraTrack::setVideoSink(QObject *sink)
+{
+    m_session.setVideoSink(qobject_cast<QVideoSink *>(sink));
+}
 
 void QtCameraTrack::open()
 {

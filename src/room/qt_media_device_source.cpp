@@ -15,7 +15,8 @@ MediaDevice audioDevice(const QAudioDevice &device, const QString &kind)
 
 } // namespace
 
-QtMediaDeviceSource::QtMediaDeviceSource(QObject *parent) : MediaDeviceSource(parent)
+QtMediaDeviceSource::QtMediaDeviceSource(QObject *parent)
+    : MediaDeviceSource(parent)
 {
     connect(&m_devices, &QMediaDevices::videoInputsChanged, this, &QtMediaDeviceSource::announce);
     connect(&m_devices, &QMediaDevices::audioInputsChanged, this, &QtMediaDeviceSource::announce);
@@ -67,7 +68,7 @@ QList<MediaDevice> QtMediaDeviceSource::devices() const
 }
 
 std::unique_ptr<CameraTrack> QtMediaDeviceSource::createCameraTrack(const QString &deviceId,
-                                                                   const CameraCaptureOptions &options)
+                                                                    const CameraCaptureOptions &options)
 {
     return std::make_unique<QtCameraTrack>(deviceId, options);
 }

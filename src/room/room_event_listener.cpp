@@ -8,7 +8,10 @@
 
 namespace {
 
-QString text(const QJsonObject &details, const char *key) { return details.value(QLatin1String(key)).toVariant().toString(); }
+QString text(const QJsonObject &details, const char *key)
+{
+    return details.value(QLatin1String(key)).toVariant().toString();
+}
 
 QString described(const QJsonObject &details)
 {
@@ -19,10 +22,14 @@ QString described(const QJsonObject &details)
 const QSet<QString> &participantEvents()
 {
     static const QSet<QString> names{
-        QStringLiteral("trackMuted"),           QStringLiteral("trackUnmuted"),
-        QStringLiteral("isSpeakingChanged"),    QStringLiteral("activeSpeakersChanged"),
-        QStringLiteral("connectionQualityChanged"), QStringLiteral("trackStreamStateChanged"),
-        QStringLiteral("trackSubscriptionPermissionChanged"), QStringLiteral("trackSubscriptionStatusChanged"),
+        QStringLiteral("trackMuted"),
+        QStringLiteral("trackUnmuted"),
+        QStringLiteral("isSpeakingChanged"),
+        QStringLiteral("activeSpeakersChanged"),
+        QStringLiteral("connectionQualityChanged"),
+        QStringLiteral("trackStreamStateChanged"),
+        QStringLiteral("trackSubscriptionPermissionChanged"),
+        QStringLiteral("trackSubscriptionStatusChanged"),
         QStringLiteral("participantAttributesChanged"),
     };
     return names;
@@ -32,9 +39,12 @@ const QSet<QString> &participantEvents()
 const QSet<QString> &updateEvents()
 {
     static const QSet<QString> names{
-        QStringLiteral("localTrackPublished"), QStringLiteral("localTrackUnpublished"),
-        QStringLiteral("trackPublished"),      QStringLiteral("trackUnpublished"),
-        QStringLiteral("trackSubscribed"),     QStringLiteral("trackUnsubscribed"),
+        QStringLiteral("localTrackPublished"),
+        QStringLiteral("localTrackUnpublished"),
+        QStringLiteral("trackPublished"),
+        QStringLiteral("trackUnpublished"),
+        QStringLiteral("trackSubscribed"),
+        QStringLiteral("trackUnsubscribed"),
         QStringLiteral("participantPermissionsChanged"),
     };
     return names;
@@ -46,13 +56,20 @@ RoomEventListener::RoomEventListener(RoomClient &room, Logger &logger, Reactions
     : m_logger(logger)
     , m_reactions(std::move(reactions))
 {
-    m_connection = QObject::connect(&room, &RoomClient::roomEvent, &room,
-                                    [this](const QString &name, const QJsonObject &details) { onEvent(name, details); });
+    m_connection =
+        QObject::connect(&room, &RoomClient::roomEvent, &room,
+                         [this](const QString &name, const QJsonObject &details) { onEvent(name, details); });
 }
 
-RoomEventListener::~RoomEventListener() { dispose(); }
+RoomEventListener::~RoomEventListener()
+{
+    dispose();
+}
 
-void RoomEventListener::dispose() { QObject::disconnect(m_connection); }
+void RoomEventListener::dispose()
+{
+    QObject::disconnect(m_connection);
+}
 
 void RoomEventListener::onEvent(const QString &name, const QJsonObject &details)
 {
@@ -71,8 +88,9 @@ void RoomEventListener::onEvent(const QString &name, const QJsonObject &details)
         m_logger.info(QStringLiteral("Room recording status changed: ") + described(details));
         m_reactions.update();
     } else if (name == QLatin1String("reconnecting")) {
-        m_logger.debug(QStringLiteral("Attempting to reconnect %1/%2, (%3ms delay until next attempt)")
-                           .arg(text(details, "attempt"), text(details, "maxAttempts"), text(details, "delayMs")));
+        m_logger.debug(
+            QStringLiteral("Attempting to reconnect %1/%2, (%3ms delay until next attempt)")
+                .arg(text(details, "attempt"), text(details, "maxAttempts"), text(details, "delayMs")));
     } else if (name == QLatin1String("localTrackSubscribed")) {
         m_logger.info(QStringLiteral("Local track subscribed: ") + text(details, "trackSid"));
     } else if (updateEvents().contains(name)) {
@@ -88,7 +106,8 @@ void RoomEventListener::onEvent(const QString &name, const QJsonObject &details)
                            .arg(text(details, "identity"), text(details, "metadata")));
     } else if (name == QLatin1String("roomMetadataChanged")) {
         m_logger.debug(QStringLiteral("Room metadata changed: ") + text(details, "metadata"));
-    } else if (name == QLatin1String("audioPlaybackChanged") && !details.value(QLatin1String("canPlayback")).toBool(true)) {
+    } else if (name == QLatin1String("audioPlaybackChanged") &&
+               !details.value(QLatin1String("canPlayback")).toBool(true)) {
         m_logger.debug(QStringLiteral("Audio playback failed for iOS Safari .........."));
     }
 }

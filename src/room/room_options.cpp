@@ -12,8 +12,10 @@ void addDevice(QJsonObject &options, const std::optional<MediaDevice> &device)
 
 QJsonObject microphoneDefaults()
 {
-    return {{QStringLiteral("noiseSuppression"), true}, {QStringLiteral("echoCancellation"), true},
-            {QStringLiteral("autoGainControl"), true},  {QStringLiteral("highPassFilter"), false},
+    return {{QStringLiteral("noiseSuppression"), true},
+            {QStringLiteral("echoCancellation"), true},
+            {QStringLiteral("autoGainControl"), true},
+            {QStringLiteral("highPassFilter"), false},
             {QStringLiteral("typingNoiseDetection"), true}};
 }
 
@@ -51,12 +53,13 @@ QJsonObject cameraCapture(const std::optional<MediaDevice> &device)
 QJsonObject room()
 {
     QJsonObject camera{{QStringLiteral("resolution"), QJsonObject{{QStringLiteral("width"), 1280},
-                                                                   {QStringLiteral("height"), 720},
-                                                                   {QStringLiteral("frameRate"), 30}}},
+                                                                  {QStringLiteral("height"), 720},
+                                                                  {QStringLiteral("frameRate"), 30}}},
                        {QStringLiteral("facingMode"), QStringLiteral("user")},
                        {QStringLiteral("focusMode"), QStringLiteral("auto")},
                        {QStringLiteral("exposureMode"), QStringLiteral("auto")}};
-    QJsonObject screen{{QStringLiteral("resolution"), resolution(1920, 1080)}, {QStringLiteral("audio"), false}};
+    QJsonObject screen{{QStringLiteral("resolution"), resolution(1920, 1080)},
+                       {QStringLiteral("audio"), false}};
     QJsonObject publishVideo{{QStringLiteral("videoCodec"), QStringLiteral("vp8")},
                              {QStringLiteral("videoEncoding"), encoding(30, 5000000)},
                              {QStringLiteral("screenShareEncoding"), encoding(15, 3000000)},
@@ -78,7 +81,8 @@ QJsonObject room()
             {QStringLiteral("dynacast"), true}};
 }
 
-QJsonObject fastConnect(const std::optional<QString> &microphoneTrack, const std::optional<QString> &cameraTrack)
+QJsonObject fastConnect(const std::optional<QString> &microphoneTrack,
+                        const std::optional<QString> &cameraTrack)
 {
     QJsonObject options{{QStringLiteral("screen"), false}};
     if (microphoneTrack)

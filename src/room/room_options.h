@@ -19,7 +19,8 @@ QJsonObject microphoneCapture(const std::optional<MediaDevice> &device);
 QJsonObject cameraCapture(const std::optional<MediaDevice> &device);
 QJsonObject room();
 // The tracks to publish on connect; screen sharing stays off.
-QJsonObject fastConnect(const std::optional<QString> &microphoneTrack, const std::optional<QString> &cameraTrack);
+QJsonObject fastConnect(const std::optional<QString> &microphoneTrack,
+                        const std::optional<QString> &cameraTrack);
 // A screen-share track of the chosen source: at most 15 frames per second,
 // 1920 x 1080 encoded at 15 frames per second and 2 500 000 bit/s, no audio.
 QJsonObject screenShareCapture(const QString &sourceId);

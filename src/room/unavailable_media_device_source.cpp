@@ -3,7 +3,8 @@
 #include "core/failures.h"
 
 UnavailableMediaDeviceSource::UnavailableMediaDeviceSource(QString reason, QObject *parent)
-    : MediaDeviceSource(parent), m_reason(std::move(reason))
+    : MediaDeviceSource(parent)
+    , m_reason(std::move(reason))
 {
 }
 

@@ -35,11 +35,15 @@ QJsonObject objectOf(const QString &text)
     return document.isObject() ? document.object() : QJsonObject();
 }
 
-QString jsonText(const QJsonObject &object) { return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)); }
+QString jsonText(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
 
 QString trackKindName(RoomClient::LocalTrackKind kind)
 {
-    return kind == RoomClient::LocalTrackKind::microphone ? QStringLiteral("microphone") : QStringLiteral("camera");
+    return kind == RoomClient::LocalTrackKind::microphone ? QStringLiteral("microphone")
+                                                          : QStringLiteral("camera");
 }
 
 } // namespace
@@ -56,8 +60,8 @@ WebEngineRoomClient::WebEngineRoomClient(QQuickItem *host, QObject *parent)
     m_channel = new QQmlWebChannel(this);
     m_channel->registerObject(QStringLiteral("bridge"), &m_bridge);
     QQmlComponent component(qmlEngine(host), QUrl(QStringLiteral("qrc:/quorvane/room/RoomWebSurface.qml")));
-    QObject *made = component.createWithInitialProperties({{QStringLiteral("client"), QVariant::fromValue<QObject *>(this)}},
-                                                          qmlContext(host));
+    QObject *made = component.createWithInitialProperties(
+        {{QStringLiteral("client"), QVariant::fromValue<QObject *>(this)}}, qmlContext(host));
     m_surface = qobject_cast<QQuickItem *>(made);
     if (!m_surface) {
         pageLogger().error(QStringLiteral("The room page could not be made: ") + component.errorString());
@@ -67,11 +71,20 @@ WebEngineRoomClient::WebEngineRoomClient(QQuickItem *host, QObject *parent)
     m_surface->setParentItem(host);
 }
 
-WebEngineRoomClient::~WebEngineRoomClient() { delete m_surface; }
+WebEngineRoomClient::~WebEngineRoomClient()
+{
+    delete m_surface;
+}
 
-QUrl WebEngineRoomClient::ourPageUrl() { return QUrl(QStringLiteral("qrc:/quorvane/room/room.html")); }
+QUrl WebEngineRoomClient::ourPageUrl()
+{
+    return QUrl(QStringLiteral("qrc:/quorvane/room/room.html"));
+}
 
-QObject *WebEngineRoomClient::channel() const { return m_channel; }
+QObject *WebEngineRoomClient::channel() const
+{
+    return m_channel;
+}
 
 QString WebEngineRoomClient::profilePath() const
 {
@@ -80,8 +93,9 @@ QString WebEngineRoomClient::profilePath() const
 
 bool WebEngineRoomClient::permits(const QUrl &securityOrigin, const QString &feature) const
 {
-    static const QSet<QString> capture{QStringLiteral("audio"), QStringLiteral("video"), QStringLiteral("audio-video"),
-                                       QStringLiteral("desktop"), QStringLiteral("desktop-audio")};
+    static const QSet<QString> capture{QStringLiteral("audio"), QStringLiteral("video"),
+                                       QStringLiteral("audio-video"), QStringLiteral("desktop"),
+                                       QStringLiteral("desktop-audio")};
     return securityOrigin.scheme() == ourPageUrl().scheme() && capture.contains(feature);
 }
 
@@ -90,7 +104,10 @@ bool WebEngineRoomClient::allowsNavigation(const QUrl &url) const
     return url.adjusted(QUrl::RemoveFragment) == ourPageUrl();
 }
 
-void WebEngineRoomClient::consoleLine(const QString &line) { pageLogger().debug(line); }
+void WebEngineRoomClient::consoleLine(const QString &line)
+{
+    pageLogger().debug(line);
+}
 
 void WebEngineRoomClient::onReadied(const QString &info)
 {
@@ -105,7 +122,8 @@ QCoro::Task<QJsonObject> WebEngineRoomClient::pageReady()
         throw Exception(QStringLiteral("the room page is not available"));
     if (!m_ready) {
         QPointer<WebEngineRoomClient> self(this);
-        co_await nextEmission(this, &WebEngineRoomClient::pageReadied, std::chrono::seconds(replyTimeoutSeconds));
+        co_await nextEmission(this, &WebEngineRoomClient::pageReadied,
+                              std::chrono::seconds(replyTimeoutSeconds));
         if (!self || !m_ready)
             throw Exception(QStringLiteral("the room page did not start"));
     }
@@ -176,7 +194,8 @@ void WebEngineRoomClient::readParticipants(const QJsonObject &payload)
     for (const QJsonValue &value : payload.value(QLatin1String("remotes")).toArray())
         remotes << ParticipantSnapshot::fromJson(value.toObject());
     const QJsonValue local = payload.value(QLatin1String("local"));
-    m_local = local.isObject() ? std::optional(ParticipantSnapshot::fromJson(local.toObject())) : std::nullopt;
+    m_local =
+        local.isObject() ? std::optional(ParticipantSnapshot::fromJson(local.toObject())) : std::nullopt;
     m_remotes = remotes;
     emit participantsChanged();
 }
@@ -222,7 +241,7 @@ void WebEngineRoomClient::readMissingDevice(const QJsonObject &payload)
 QCoro::Task<QString> WebEngineRoomClient::createLocalTrack(LocalTrackKind kind, QJsonObject captureOptions)
 {
     const QJsonObject arguments{{QStringLiteral("kind"), trackKindName(kind)},
-                                         {QStringLiteral("options"), captureOptions}};
+                                {QStringLiteral("options"), captureOptions}};
     const QJsonValue id = co_await call(QStringLiteral("createLocalTrack"), arguments);
     if (!id.isString())
         throw Exception(QStringLiteral("the room page made no track"));
@@ -250,8 +269,8 @@ QCoro::Task<> WebEngineRoomClient::prepareConnection(QString url, QString token)
 QCoro::Task<> WebEngineRoomClient::connectRoom(QString url, QString token, QJsonObject connectOptions)
 {
     const QJsonObject arguments{{QStringLiteral("url"), url},
-                                              {QStringLiteral("token"), token},
-                                              {QStringLiteral("options"), connectOptions}};
+                                {QStringLiteral("token"), token},
+                                {QStringLiteral("options"), connectOptions}};
     co_await call(QStringLiteral("connect"), arguments);
 }
 
@@ -308,19 +327,20 @@ QCoro::Task<> WebEngineRoomClient::selectDevice(QString kind, QString deviceId)
 
 void WebEngineRoomClient::setSubscribed(QString, QString publicationSid, bool subscribed)
 {
-    send(QStringLiteral("subscribe"), {{QStringLiteral("publicationSid"), publicationSid},
-                                       {QStringLiteral("subscribed"), subscribed}});
+    send(QStringLiteral("subscribe"),
+         {{QStringLiteral("publicationSid"), publicationSid}, {QStringLiteral("subscribed"), subscribed}});
 }
 
 void WebEngineRoomClient::setPreferredFps(QString, QString publicationSid, int fps)
 {
-    send(QStringLiteral("preferFps"), {{QStringLiteral("publicationSid"), publicationSid}, {QStringLiteral("fps"), fps}});
+    send(QStringLiteral("preferFps"),
+         {{QStringLiteral("publicationSid"), publicationSid}, {QStringLiteral("fps"), fps}});
 }
 
 void WebEngineRoomClient::setPreferredQuality(QString, QString publicationSid, QString quality)
 {
-    send(QStringLiteral("preferQuality"), {{QStringLiteral("publicationSid"), publicationSid},
-                                           {QStringLiteral("quality"), quality}});
+    send(QStringLiteral("preferQuality"),
+         {{QStringLiteral("publicationSid"), publicationSid}, {QStringLiteral("quality"), quality}});
 }
 
 namespace {
@@ -343,9 +363,15 @@ void WebEngineRoomClient::placeVideo(QString publicationSid, QRectF rect, QRectF
                                         {QStringLiteral("visible"), areaOf(shown)}});
 }
 
-void WebEngineRoomClientFactory::setHost(QQuickItem *host) { surfaceHost = host; }
+void WebEngineRoomClientFactory::setHost(QQuickItem *host)
+{
+    surfaceHost = host;
+}
 
-QQuickItem *WebEngineRoomClientFactory::host() { return surfaceHost; }
+QQuickItem *WebEngineRoomClientFactory::host()
+{
+    return surfaceHost;
+}
 
 std::shared_ptr<RoomClient> WebEngineRoomClientFactory::create()
 {

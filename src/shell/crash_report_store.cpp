@@ -18,7 +18,10 @@ bool isEventId(const QString &text)
 
 } // namespace
 
-CrashReportStore::CrashReportStore(QString directory) : m_directory(std::move(directory)) {}
+CrashReportStore::CrashReportStore(QString directory)
+    : m_directory(std::move(directory))
+{
+}
 
 bool CrashReportStore::ensureDirectory() const
 {
@@ -71,4 +74,7 @@ std::optional<QJsonObject> CrashReportStore::read(const QString &path)
     return document.object();
 }
 
-void CrashReportStore::remove(const QString &path) { QFile::remove(path); }
+void CrashReportStore::remove(const QString &path)
+{
+    QFile::remove(path);
+}

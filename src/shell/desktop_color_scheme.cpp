@@ -57,8 +57,8 @@ QCoro::Task<> DesktopColorScheme::refresh()
 {
     QPointer<DesktopColorScheme> self(this);
     const quint64 changesBefore = m_signalledChanges;
-    auto request = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
-                                                  QStringLiteral("Read"));
+    auto request =
+        QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
     request << appearanceGroup << colorSchemeKey;
     const QDBusMessage reply = co_await m_bus.asyncCall(request);
     if (!self || m_signalledChanges != changesBefore)

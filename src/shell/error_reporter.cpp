@@ -56,16 +56,23 @@ std::optional<HttpFailure> httpFailureOf(const std::exception_ptr &error)
 QString levelOf(QtMsgType type)
 {
     switch (type) {
-    case QtFatalMsg: return QStringLiteral("fatal");
-    case QtCriticalMsg: return QStringLiteral("error");
-    case QtWarningMsg: return QStringLiteral("warning");
-    default: return QStringLiteral("info");
+    case QtFatalMsg:
+        return QStringLiteral("fatal");
+    case QtCriticalMsg:
+        return QStringLiteral("error");
+    case QtWarningMsg:
+        return QStringLiteral("warning");
+    default:
+        return QStringLiteral("info");
     }
 }
 
 } // namespace
 
-ErrorReporter::ErrorReporter(QObject *parent) : QObject(parent) {}
+ErrorReporter::ErrorReporter(QObject *parent)
+    : QObject(parent)
+{
+}
 
 ErrorReporter::~ErrorReporter()
 {
@@ -99,7 +106,8 @@ void ErrorReporter::init(Options options)
                             : QStringLiteral("Error reporting is off: SENTRY_DSN is not a valid address."));
         return;
     }
-    const QString version = options.version.isEmpty() ? QCoreApplication::applicationVersion() : options.version;
+    const QString version =
+        options.version.isEmpty() ? QCoreApplication::applicationVersion() : options.version;
     const QString directory = options.crashReportDirectory.isEmpty()
                                   ? AppPaths::applicationSupportDirectory() + QStringLiteral("/crash-reports")
                                   : options.crashReportDirectory;
@@ -138,16 +146,24 @@ void ErrorReporter::addBreadcrumb(const QString &category, const QString &messag
                        MessageSanitizer::sanitize(message.left(longestBreadcrumbMessage)), level, data});
 }
 
-QList<Breadcrumb> ErrorReporter::breadcrumbs() const { return m_breadcrumbs.snapshot(); }
+QList<Breadcrumb> ErrorReporter::breadcrumbs() const
+{
+    return m_breadcrumbs.snapshot();
+}
 
 QString ErrorReporter::levelFor(LogLevel level)
 {
     switch (level) {
-    case LogLevel::error: return QStringLiteral("error");
-    case LogLevel::warning: return QStringLiteral("warning");
-    case LogLevel::critical: return QStringLiteral("fatal");
-    case LogLevel::debug: return QStringLiteral("debug");
-    default: return QStringLiteral("info");
+    case LogLevel::error:
+        return QStringLiteral("error");
+    case LogLevel::warning:
+        return QStringLiteral("warning");
+    case LogLevel::critical:
+        return QStringLiteral("fatal");
+    case LogLevel::debug:
+        return QStringLiteral("debug");
+    default:
+        return QStringLiteral("info");
     }
 }
 
@@ -178,7 +194,8 @@ QString ErrorReporter::captureLogEntry(const LogEntry &entry)
 
 QString ErrorReporter::captureFailedRequest(const FailedRequestReport &report)
 {
-    const QString message = QStringLiteral("%1 %2 failed with status %3").arg(report.method, report.url).arg(report.status);
+    const QString message =
+        QStringLiteral("%1 %2 failed with status %3").arg(report.method, report.url).arg(report.status);
     SentryEvent event;
     event.logger = QStringLiteral("http");
     event.mechanism = QStringLiteral("http");
@@ -221,7 +238,8 @@ QString ErrorReporter::writeFatalReport(SentryEvent event)
     const std::optional<Config> settings = config(endingLockTimeoutMs);
     if (!settings)
         return {};
-    const QJsonObject report = finished(std::move(event), *settings, m_breadcrumbs.snapshotWithin(endingLockTimeoutMs));
+    const QJsonObject report =
+        finished(std::move(event), *settings, m_breadcrumbs.snapshotWithin(endingLockTimeoutMs));
     return settings->store.write(report);
 }
 
@@ -239,10 +257,12 @@ QString ErrorReporter::capture(SentryEvent event)
         return {};
     const QString eventId = event.eventId;
     const QJsonObject report = finished(std::move(event), *settings, m_breadcrumbs.snapshot());
-    const QByteArray envelope = SentryEnvelope::forEvent(report, settings->dsn, QDateTime::currentDateTimeUtc());
+    const QByteArray envelope =
+        SentryEnvelope::forEvent(report, settings->dsn, QDateTime::currentDateTimeUtc());
     // Delivered later on this object's thread, never inside the caller's call
     // (which may be a logging call, or run on another thread).
-    QMetaObject::invokeMethod(this, [this, envelope] { startDelivery(envelope); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, envelope] { startDelivery(envelope); }, Qt::QueuedConnection);
     return eventId;
 }
 
@@ -278,7 +298,8 @@ QCoro::Task<> ErrorReporter::deliverPending(SentryTransport transport, SentryDsn
         if (self)
             emit self->delivered(outcome);
         // The rest waits for a later start rather than a retry now.
-        if (!self || outcome == SentryTransport::Outcome::rateLimited || outcome == SentryTransport::Outcome::failed)
+        if (!self || outcome == SentryTransport::Outcome::rateLimited ||
+            outcome == SentryTransport::Outcome::failed)
             co_return;
     }
 }
@@ -345,7 +366,8 @@ void ErrorReporter::onHttpExchange(const QByteArray &method, const QUrl &url, st
     ErrorReporter *reporter = hookedReporter.load();
     if (!reporter)
         return;
-    QVariantMap data{{QStringLiteral("method"), QString::fromLatin1(method)}, {QStringLiteral("url"), Redaction::url(url)}};
+    QVariantMap data{{QStringLiteral("method"), QString::fromLatin1(method)},
+                     {QStringLiteral("url"), Redaction::url(url)}};
     if (status)
         data.insert(QStringLiteral("status_code"), *status);
     const QString level = !status || *status >= 500 ? QStringLiteral("error")

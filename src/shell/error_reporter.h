@@ -56,8 +56,8 @@ public:
 
     // The categories "http" and "navigation" also give the breadcrumb's type.
     // Levels: "debug", "info", "warning", "error", "fatal".
-    void addBreadcrumb(const QString &category, const QString &message, const QString &level = QStringLiteral("info"),
-                       const QVariantMap &data = {});
+    void addBreadcrumb(const QString &category, const QString &message,
+                       const QString &level = QStringLiteral("info"), const QVariantMap &data = {});
     QList<Breadcrumb> breadcrumbs() const;
 
     // Each returns the report's event id, or the empty text when reporting is off.

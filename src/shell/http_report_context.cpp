@@ -10,13 +10,15 @@ QJsonObject keys(int status, const QJsonValue &body, const QString &url)
 {
     QJsonObject context{
         {QStringLiteral("response_statusCode"), status},
-        {QStringLiteral("response_data"), body.isNull() || body.isUndefined() ? QJsonValue() : Redaction::text(body)},
+        {QStringLiteral("response_data"),
+         body.isNull() || body.isUndefined() ? QJsonValue() : Redaction::text(body)},
         {QStringLiteral("request_url"), url},
     };
     if (body.isObject()) {
         const QJsonObject map = body.toObject();
         const QJsonValue message = map.value(QStringLiteral("message"));
-        const QJsonValue chosen = message.isUndefined() || message.isNull() ? map.value(QStringLiteral("error")) : message;
+        const QJsonValue chosen =
+            message.isUndefined() || message.isNull() ? map.value(QStringLiteral("error")) : message;
         if (!chosen.isUndefined())
             context.insert(QStringLiteral("backend_error_message"), chosen);
     }
@@ -29,8 +31,9 @@ std::optional<QJsonObject> fromFailure(const HttpFailure &failure)
 {
     if (!failure.hasReply())
         return std::nullopt;
-    const QJsonValue body =
-        failure.body().isValid() ? Redaction::withoutSecrets(QJsonValue::fromVariant(failure.body())) : QJsonValue();
+    const QJsonValue body = failure.body().isValid()
+                                ? Redaction::withoutSecrets(QJsonValue::fromVariant(failure.body()))
+                                : QJsonValue();
     return keys(*failure.status(), body, Redaction::url(failure.request().url));
 }
 

@@ -8,22 +8,22 @@
 #include "live/live_shell_hooks.h"
 #include "live/sockets_service.h"
 #include "room/livekit_bloc.h"
-#include "room/media_settings_bloc.h"
 #include "room/media_devices_library.h"
+#include "room/media_settings_bloc.h"
 #include "room/room_client_factory.h"
 #include "room/web_engine_room_client.h"
 #include "shell/service_locator.h"
 #include "shell/session_lifetime.h"
 #include "state/chats/chats_bloc.h"
+#include "state/chats/message_bloc.h"
 #include "state/friendships/friendships_bloc.h"
 #include "state/games/game_data_bloc.h"
+#include "state/games/platform_games_bloc.h"
 #include "state/matches/match_minutes_cubit.h"
 #include "state/matches/match_users_cubit.h"
 #include "state/matches/matches_bloc.h"
-#include "state/chats/message_bloc.h"
-#include "state/notifications/notifications_bloc.h"
 #include "state/matches/platform_game_matches_bloc.h"
-#include "state/games/platform_games_bloc.h"
+#include "state/notifications/notifications_bloc.h"
 #include "state/user/user_bloc.h"
 #include "updater/controller/desktop_updater_controller.h"
 
@@ -45,8 +45,7 @@ std::optional<QString> selectedMatchId()
     return matches->state().selectedMatch->match.id;
 }
 
-template <typename T>
-void registerLazy()
+template <typename T> void registerLazy()
 {
     ServiceLocator::instance().registerLazySingleton<T>([] { return std::make_shared<T>(); });
 }
@@ -64,15 +63,18 @@ void serviceLocatorInit()
     registerLazy<MatchesBloc>();
     registerLazy<PlatformGameMatchesBloc>();
     registerLazy<FriendshipsBloc>();
-    ServiceLocator::instance().registerLazySingleton<MediaSettingsBloc>(
-        [] { return std::make_shared<MediaSettingsBloc>(ServiceLocator::instance().shared<MediaDeviceSource>()); });
+    ServiceLocator::instance().registerLazySingleton<MediaSettingsBloc>([] {
+        return std::make_shared<MediaSettingsBloc>(ServiceLocator::instance().shared<MediaDeviceSource>());
+    });
     ServiceLocator::instance().registerLazySingleton<LivekitBloc>([] {
         auto &locator = ServiceLocator::instance();
-        auto rooms = locator.isRegistered<RoomClientFactory>() ? locator.shared<RoomClientFactory>() : nullptr;
+        auto rooms =
+            locator.isRegistered<RoomClientFactory>() ? locator.shared<RoomClientFactory>() : nullptr;
         return std::make_shared<LivekitBloc>(locator.find<MediaSettingsBloc>(), std::move(rooms));
     });
-    ServiceLocator::instance().registerLazySingleton<LanSessionBloc>(
-        [] { return std::make_shared<LanSessionBloc>(ServiceLocator::instance().shared<NetbirdCliService>()); });
+    ServiceLocator::instance().registerLazySingleton<LanSessionBloc>([] {
+        return std::make_shared<LanSessionBloc>(ServiceLocator::instance().shared<NetbirdCliService>());
+    });
 }
 
 void cubitServiceLocatorInit()
@@ -88,7 +90,8 @@ void servicesLocatorInit()
     if (!locator.isRegistered<MediaDeviceSource>())
         locator.registerLazySingleton<MediaDeviceSource>(&MediaDevicesLibrary::createSource);
     if (!locator.isRegistered<RoomClientFactory>())
-        locator.registerLazySingleton<RoomClientFactory>([] { return std::make_shared<WebEngineRoomClientFactory>(); });
+        locator.registerLazySingleton<RoomClientFactory>(
+            [] { return std::make_shared<WebEngineRoomClientFactory>(); });
     if (!locator.isRegistered<SocketsService>()) {
         liveChannelLogger().debug(QStringLiteral("Registering SocketsService singleton..."));
         SocketsService::Dependencies dependencies;
@@ -115,4 +118,7 @@ void updaterLocatorInit(std::shared_ptr<DesktopUpdaterController> controller)
         locator.registerSingleton(std::move(controller));
 }
 
-SocketsService &backgroundService() { return ServiceLocator::instance().get<SocketsService>(); }
+SocketsService &backgroundService()
+{
+    return ServiceLocator::instance().get<SocketsService>();
+}

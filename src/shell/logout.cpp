@@ -13,21 +13,20 @@
 #include "shell/session_lifetime.h"
 #include "shell/shell_log.h"
 #include "state/chats/chats_bloc.h"
+#include "state/chats/message_bloc.h"
 #include "state/friendships/friendships_bloc.h"
 #include "state/games/game_data_bloc.h"
+#include "state/games/platform_games_bloc.h"
 #include "state/matches/match_users_cubit.h"
 #include "state/matches/matches_bloc.h"
-#include "state/chats/message_bloc.h"
 #include "state/notifications/notifications_bloc.h"
-#include "state/games/platform_games_bloc.h"
 #include "state/user/user_bloc.h"
 
 #include <QPointer>
 
 namespace {
 
-template <typename Holder, typename Event>
-void send(Event event)
+template <typename Holder, typename Event> void send(Event event)
 {
     if (auto *holder = ServiceLocator::instance().find<Holder>())
         holder->add(std::move(event));
@@ -61,8 +60,7 @@ QCoro::Task<> resumeLiveChannel(Logger &logger)
         channel->start();
 }
 
-template <typename Holder>
-QCoro::Task<> stop()
+template <typename Holder> QCoro::Task<> stop()
 {
     if (QPointer<Holder> holder = ServiceLocator::instance().find<Holder>())
         co_await holder->stopRunning();

@@ -4,7 +4,10 @@
 
 namespace {
 
-QString nameOf(const RouteSnapshot &route) { return route.name.isEmpty() ? route.pattern : route.name; }
+QString nameOf(const RouteSnapshot &route)
+{
+    return route.name.isEmpty() ? route.pattern : route.name;
+}
 
 QVariantMap argumentsOf(const RouteSnapshot &route)
 {

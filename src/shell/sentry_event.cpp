@@ -35,7 +35,10 @@ QString typeName(const std::exception_ptr &error)
 
 } // namespace
 
-QString SentryEvent::newEventId() { return QUuid::createUuid().toString(QUuid::Id128); }
+QString SentryEvent::newEventId()
+{
+    return QUuid::createUuid().toString(QUuid::Id128);
+}
 
 void SentryEvent::setException(const std::exception_ptr &error)
 {

@@ -74,7 +74,10 @@ void SentryRateLimits::update(int status, const QByteArray &retryAfter, const QB
     limitUntil(retryMoment(retryAfter, now).value_or(now.addSecs(defaultWaitSeconds)));
 }
 
-bool SentryRateLimits::isLimited(const QDateTime &now) const { return m_until.isValid() && now < m_until; }
+bool SentryRateLimits::isLimited(const QDateTime &now) const
+{
+    return m_until.isValid() && now < m_until;
+}
 
 void SentryRateLimits::limitUntil(const QDateTime &moment)
 {

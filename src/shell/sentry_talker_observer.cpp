@@ -3,9 +3,15 @@
 #include "shell/error_reporter.h"
 #include "shell/message_sanitizer.h"
 
-SentryTalkerObserver::SentryTalkerObserver(ErrorReporter &reporter) : m_reporter(reporter) {}
+SentryTalkerObserver::SentryTalkerObserver(ErrorReporter &reporter)
+    : m_reporter(reporter)
+{
+}
 
-SentryTalkerObserver::SentryTalkerObserver() : SentryTalkerObserver(ErrorReporter::instance()) {}
+SentryTalkerObserver::SentryTalkerObserver()
+    : SentryTalkerObserver(ErrorReporter::instance())
+{
+}
 
 void SentryTalkerObserver::onLog(const LogEntry &entry)
 {
@@ -13,4 +19,7 @@ void SentryTalkerObserver::onLog(const LogEntry &entry)
                              ErrorReporter::levelFor(entry.level));
 }
 
-void SentryTalkerObserver::onError(const LogEntry &entry) { m_reporter.captureLogEntry(entry); }
+void SentryTalkerObserver::onError(const LogEntry &entry)
+{
+    m_reporter.captureLogEntry(entry);
+}

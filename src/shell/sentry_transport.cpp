@@ -35,16 +35,23 @@ struct SentryTransport::State {
     SentryRateLimits limits;
 };
 
-SentryTransport::SentryTransport(SentryDsn dsn, QString version) : m_state(std::make_shared<State>())
+SentryTransport::SentryTransport(SentryDsn dsn, QString version)
+    : m_state(std::make_shared<State>())
 {
     m_state->auth = "Sentry sentry_version=7, sentry_key=" + dsn.publicKey().toUtf8() +
                     ", sentry_client=quorvane-native/" + version.toUtf8();
     m_state->dsn = std::move(dsn);
 }
 
-QByteArray SentryTransport::authHeader() const { return m_state->auth; }
+QByteArray SentryTransport::authHeader() const
+{
+    return m_state->auth;
+}
 
-bool SentryTransport::isRateLimited() const { return m_state->limits.isLimited(QDateTime::currentDateTimeUtc()); }
+bool SentryTransport::isRateLimited() const
+{
+    return m_state->limits.isLimited(QDateTime::currentDateTimeUtc());
+}
 
 QCoro::Task<SentryTransport::Outcome> SentryTransport::send(QByteArray envelope) const
 {
@@ -63,7 +70,7 @@ QCoro::Task<SentryTransport::Outcome> SentryTransport::send(QByteArray envelope)
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         co_return Outcome::failed;
-    state->limits.update(status.toInt(), reply->rawHeader("Retry-After"), reply->rawHeader("X-Sentry-Rate-Limits"),
-                         QDateTime::currentDateTimeUtc());
+    state->limits.update(status.toInt(), reply->rawHeader("Retry-After"),
+                         reply->rawHeader("X-Sentry-Rate-Limits"), QDateTime::currentDateTimeUtc());
     co_return outcomeOf(status.toInt());
 }

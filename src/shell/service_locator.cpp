@@ -2,7 +2,10 @@
 
 namespace {
 
-QString typeName(const std::type_info &type) { return QString::fromLatin1(type.name()); }
+QString typeName(const std::type_info &type)
+{
+    return QString::fromLatin1(type.name());
+}
 
 } // namespace
 

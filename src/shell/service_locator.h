@@ -18,44 +18,30 @@ class ServiceLocator {
 public:
     static ServiceLocator &instance();
 
-    template <typename T>
-    void registerSingleton(std::shared_ptr<T> instance)
+    template <typename T> void registerSingleton(std::shared_ptr<T> instance)
     {
         add(typeid(T), Entry{std::move(instance), {}});
     }
 
-    template <typename T>
-    void registerLazySingleton(std::function<std::shared_ptr<T>()> factory)
+    template <typename T> void registerLazySingleton(std::function<std::shared_ptr<T>()> factory)
     {
-        add(typeid(T), Entry{{}, [factory = std::move(factory)] { return std::shared_ptr<void>(factory()); }});
+        add(typeid(T),
+            Entry{{}, [factory = std::move(factory)] { return std::shared_ptr<void>(factory()); }});
     }
 
-    template <typename T>
-    bool isRegistered() const
-    {
-        return m_entries.contains(std::type_index(typeid(T)));
-    }
+    template <typename T> bool isRegistered() const { return m_entries.contains(std::type_index(typeid(T))); }
 
     // The instance; throws StateError when the type is not registered.
-    template <typename T>
-    T &get()
-    {
-        return *shared<T>();
-    }
+    template <typename T> T &get() { return *shared<T>(); }
 
-    template <typename T>
-    std::shared_ptr<T> shared()
+    template <typename T> std::shared_ptr<T> shared()
     {
         return std::static_pointer_cast<T>(resolve(typeid(T)));
     }
 
     // The instance, or nullptr when the type is not registered (a holder of a
     // feature that is not part of this build).
-    template <typename T>
-    T *find()
-    {
-        return isRegistered<T>() ? &get<T>() : nullptr;
-    }
+    template <typename T> T *find() { return isRegistered<T>() ? &get<T>() : nullptr; }
 
     // Drops every registration and instance; the process does it once, before
     // the application object goes away, and tests between cases.

@@ -6,7 +6,10 @@ SessionLifetime &SessionLifetime::instance()
     return lifetime;
 }
 
-void SessionLifetime::endCurrent() { ++m_session; }
+void SessionLifetime::endCurrent()
+{
+    ++m_session;
+}
 
 void SessionLifetime::beginLogout()
 {

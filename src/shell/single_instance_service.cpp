@@ -31,8 +31,7 @@ constexpr qint64 unreadableLockAgeMs = 1000;
 bool isOld(const QString &path)
 {
     const QDateTime modified = QFileInfo(path).lastModified();
-    return modified.isValid() &&
-           qAbs(modified.msecsTo(QDateTime::currentDateTime())) > unreadableLockAgeMs;
+    return modified.isValid() && qAbs(modified.msecsTo(QDateTime::currentDateTime())) > unreadableLockAgeMs;
 }
 
 // A knock's message is the route in UTF-8 followed by a line break; a plain
@@ -56,8 +55,9 @@ QCoro::Task<> knock(QString serverPath, QString route)
 
 bool isRoute(const QString &route)
 {
-    return route.startsWith(u'/') &&
-           std::none_of(route.cbegin(), route.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    return route.startsWith(u'/') && std::none_of(route.cbegin(), route.cend(), [](QChar c) {
+               return c.category() == QChar::Other_Control;
+           });
 }
 
 } // namespace
@@ -111,7 +111,8 @@ QCoro::Task<bool> SingleInstanceService::decide(QString route)
             problem = QStringLiteral("cannot lock ") + lockFilePath();
     }
     if (outcome == LockOutcome::heldByAnother) {
-        m_logger->debug(QStringLiteral("SingleInstanceService: Another instance is already running. Exiting."));
+        m_logger->debug(
+            QStringLiteral("SingleInstanceService: Another instance is already running. Exiting."));
         co_await knock(serverPath(), route);
         co_return false;
     }
@@ -186,7 +187,8 @@ QCoro::Task<> SingleInstanceService::receiveKnock(QLocalSocket *connection)
         message += socket->readAll();
         if (socket->state() != QLocalSocket::ConnectedState)
             break;
-        if (!co_await qCoro(socket.data()).waitForReadyRead(std::chrono::milliseconds(deadline.remainingTime())))
+        if (!co_await qCoro(socket.data())
+                 .waitForReadyRead(std::chrono::milliseconds(deadline.remainingTime())))
             break;
     }
     if (socket) {
@@ -199,12 +201,14 @@ QCoro::Task<> SingleInstanceService::receiveKnock(QLocalSocket *connection)
     const qsizetype end = message.indexOf('\n');
     if (end < 0 || end > maxRouteBytes) {
         if (!message.isEmpty())
-            m_logger->warning(QStringLiteral("SingleInstanceService: A knock's route was cut off or too long; ignored."));
+            m_logger->warning(
+                QStringLiteral("SingleInstanceService: A knock's route was cut off or too long; ignored."));
         co_return;
     }
     const QString route = QString::fromUtf8(message.left(end));
     if (!isRoute(route)) {
-        m_logger->warning(QStringLiteral("SingleInstanceService: A knock carried something that is not a route; ignored."));
+        m_logger->warning(
+            QStringLiteral("SingleInstanceService: A knock carried something that is not a route; ignored."));
         co_return;
     }
     emit routeRequested(route);

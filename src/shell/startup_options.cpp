@@ -14,7 +14,8 @@ const QString linkScheme = QStringLiteral("quorvane");
 bool isLocation(const QString &location)
 {
     return location.startsWith(u'/') && !location.startsWith(QStringLiteral("//")) &&
-           std::none_of(location.cbegin(), location.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+           std::none_of(location.cbegin(), location.cend(),
+                        [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 } // namespace

@@ -77,7 +77,8 @@ void SystemTray::applyIcon()
     const QString path = AppPaths::assetPath(m_colorScheme.isDark() ? darkDesktopIcon : lightDesktopIcon);
     QImageReader reader(path);
     if (!reader.canRead())
-        throw Exception(QStringLiteral("cannot read the icon ") + path + QStringLiteral(": ") + reader.errorString());
+        throw Exception(QStringLiteral("cannot read the icon ") + path + QStringLiteral(": ") +
+                        reader.errorString());
     m_trayIcon->setIcon(QIcon(path));
     m_iconPath = path;
 }

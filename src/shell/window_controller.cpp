@@ -11,11 +11,17 @@ namespace {
 
 constexpr QSize minimumWindowSize(1100, 800);
 
-bool platformPlacesWindows() { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+bool platformPlacesWindows()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 
 } // namespace
 
-WindowController::WindowController(QObject *parent) : QObject(parent) {}
+WindowController::WindowController(QObject *parent)
+    : QObject(parent)
+{
+}
 
 void WindowController::attach(QQuickWindow *window)
 {

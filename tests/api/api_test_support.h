@@ -42,11 +42,16 @@ inline QString storeSessionOf(DevserverProcess &server, const QString &username,
     const QString token = reply.value(QStringLiteral("token")).toString();
     const SecureStore store;
     blockingWait(store.write(QStringLiteral("token"), token));
-    blockingWait(store.write(QStringLiteral("userId"), reply.value(QStringLiteral("user")).toObject().value(QStringLiteral("_id")).toString()));
+    blockingWait(
+        store.write(QStringLiteral("userId"),
+                    reply.value(QStringLiteral("user")).toObject().value(QStringLiteral("_id")).toString()));
     return token;
 }
 
-inline std::optional<QString> stored(const QString &key) { return blockingWait(SecureStore().read(key)); }
+inline std::optional<QString> stored(const QString &key)
+{
+    return blockingWait(SecureStore().read(key));
+}
 
 template <typename T> std::exception_ptr failureOf(QCoro::Task<T> task)
 {

@@ -36,28 +36,71 @@ QList<Operation> operations()
 {
     const auto segment = Place::pathSegment;
     const auto query = Place::queryValue;
-    MatchesFilter afterCursor{MatchesFilterType::created, SortType::desc, 10, MatchesSortBy::date, std::nullopt};
-    const EditMatchModel edit{QStringLiteral("t"), QStringLiteral("d"), *Moment::parse(QStringLiteral("2030-01-01T00:00:00Z"))};
+    MatchesFilter afterCursor{MatchesFilterType::created, SortType::desc, 10, MatchesSortBy::date,
+                              std::nullopt};
+    const EditMatchModel edit{QStringLiteral("t"), QStringLiteral("d"),
+                              *Moment::parse(QStringLiteral("2030-01-01T00:00:00Z"))};
     return {
-        {QStringLiteral("user by id"), [](QString t) { return failureOf(UserService().getUserInfoById(t)); }, "GET", "/user/info/@", segment},
-        {QStringLiteral("user search"), [](QString t) { return failureOf(UserService().searchUser(t)); }, "GET", "/user/search/@", segment},
-        {QStringLiteral("invite search"), [](QString t) { return failureOf(UserService().searchUserToInvite(t)); }, "GET", "/user/search-to-invite/@", segment},
-        {QStringLiteral("user exists by name"), [](QString t) { return mapOutcome(blockingWait(AuthService().verifyUser(t, QStringLiteral("ana@x.test")))); }, "GET", "/user/user-exists/@/ana%40x.test", segment, true},
-        {QStringLiteral("user exists by mail"), [](QString t) { return mapOutcome(blockingWait(AuthService().verifyUser(QStringLiteral("ana"), t))); }, "GET", "/user/user-exists/ana/@", segment, true},
-        {QStringLiteral("match"), [](QString t) { return failureOf(MatchService().getMatch(t)); }, "GET", "/match/info/@", segment},
-        {QStringLiteral("join"), [](QString t) { return failureOf(MatchService().join(t)); }, "PATCH", "/match/join/@", segment},
-        {QStringLiteral("matches of a game"), [](QString t) { return failureOf(MatchService().getMatchesByPlatformAndGame(t, PlatformId::playstation4, 0)); }, "GET", "/match/by-platform-and-game/18/@?skip=0", segment},
-        {QStringLiteral("update match"), [edit](QString t) { return failureOf(MatchService().updateMatch(t, edit)); }, "PATCH", "/match/update/@", segment},
-        {QStringLiteral("cancel match"), [](QString t) { return failureOf(MatchService().cancellMatch(t)); }, "DELETE", "/match/cancell/@", segment},
-        {QStringLiteral("setup key"), [](QString t) { return failureOf(MatchService().getNetbirdKey(t)); }, "GET", "/match/netbird-key/@", segment, true},
-        {QStringLiteral("game by id"), [](QString t) { return failureOf(GamesService().getGameInfoById(t)); }, "GET", "/games/id/@", segment, true},
-        {QStringLiteral("friendship by id"), [](QString t) { return failureOf(FriendshipService().getFriendshipById(t)); }, "GET", "/friendship/get?id=@", query},
-        {QStringLiteral("friendship with user"), [](QString t) { return failureOf(FriendshipService().getFriendwhipWithUser(t)); }, "GET", "/friendship/with?user=@", query},
-        {QStringLiteral("match messages"), [](QString t) { return failureOf(MessagesService().getMatchMessages(t, t)); }, "GET", "/messages/match?match=@&cursor=@", query},
-        {QStringLiteral("notifications after cursor"), [](QString t) { return failureOf(NotificationsService().getUserNotifications(t)); }, "GET", "/notifications?from=@", query},
-        {QStringLiteral("player matches after cursor"), [afterCursor](QString t) { MatchesFilter filter = afterCursor; filter.cursor = t; return failureOf(MatchService().getMatches(filter)); }, "GET", "/match/player-matches?type=created&sort=desc&limit=10&sortBy=date&cursor=@", query},
-        {QStringLiteral("game search"), [](QString t) { return failureOf(GamesService::searchGames(QStringLiteral("4"), t)); }, "GET", "/api/games?key=rawg-test-key-123&search=@&platforms=4&page_size=6", query},
-        {QStringLiteral("platform games"), [](QString t) { return failureOf(RawgService().getPlatformGames(t)); }, "GET", "/api/games?key=rawg-test-key-123&platforms=@&page_size=6&tags=online", query},
+        {QStringLiteral("user by id"), [](QString t) { return failureOf(UserService().getUserInfoById(t)); },
+         "GET", "/user/info/@", segment},
+        {QStringLiteral("user search"), [](QString t) { return failureOf(UserService().searchUser(t)); },
+         "GET", "/user/search/@", segment},
+        {QStringLiteral("invite search"),
+         [](QString t) { return failureOf(UserService().searchUserToInvite(t)); }, "GET",
+         "/user/search-to-invite/@", segment},
+        {QStringLiteral("user exists by name"),
+         [](QString t) {
+             return mapOutcome(blockingWait(AuthService().verifyUser(t, QStringLiteral("ana@x.test"))));
+         },
+         "GET", "/user/user-exists/@/ana%40x.test", segment, true},
+        {QStringLiteral("user exists by mail"),
+         [](QString t) {
+             return mapOutcome(blockingWait(AuthService().verifyUser(QStringLiteral("ana"), t)));
+         },
+         "GET", "/user/user-exists/ana/@", segment, true},
+        {QStringLiteral("match"), [](QString t) { return failureOf(MatchService().getMatch(t)); }, "GET",
+         "/match/info/@", segment},
+        {QStringLiteral("join"), [](QString t) { return failureOf(MatchService().join(t)); }, "PATCH",
+         "/match/join/@", segment},
+        {QStringLiteral("matches of a game"),
+         [](QString t) {
+             return failureOf(MatchService().getMatchesByPlatformAndGame(t, PlatformId::playstation4, 0));
+         },
+         "GET", "/match/by-platform-and-game/18/@?skip=0", segment},
+        {QStringLiteral("update match"),
+         [edit](QString t) { return failureOf(MatchService().updateMatch(t, edit)); }, "PATCH",
+         "/match/update/@", segment},
+        {QStringLiteral("cancel match"), [](QString t) { return failureOf(MatchService().cancellMatch(t)); },
+         "DELETE", "/match/cancell/@", segment},
+        {QStringLiteral("setup key"), [](QString t) { return failureOf(MatchService().getNetbirdKey(t)); },
+         "GET", "/match/netbird-key/@", segment, true},
+        {QStringLiteral("game by id"), [](QString t) { return failureOf(GamesService().getGameInfoById(t)); },
+         "GET", "/games/id/@", segment, true},
+        {QStringLiteral("friendship by id"),
+         [](QString t) { return failureOf(FriendshipService().getFriendshipById(t)); }, "GET",
+         "/friendship/get?id=@", query},
+        {QStringLiteral("friendship with user"),
+         [](QString t) { return failureOf(FriendshipService().getFriendwhipWithUser(t)); }, "GET",
+         "/friendship/with?user=@", query},
+        {QStringLiteral("match messages"),
+         [](QString t) { return failureOf(MessagesService().getMatchMessages(t, t)); }, "GET",
+         "/messages/match?match=@&cursor=@", query},
+        {QStringLiteral("notifications after cursor"),
+         [](QString t) { return failureOf(NotificationsService().getUserNotifications(t)); }, "GET",
+         "/notifications?from=@", query},
+        {QStringLiteral("player matches after cursor"),
+         [afterCursor](QString t) {
+             MatchesFilter filter = afterCursor;
+             filter.cursor = t;
+             return failureOf(MatchService().getMatches(filter));
+         },
+         "GET", "/match/player-matches?type=created&sort=desc&limit=10&sortBy=date&cursor=@", query},
+        {QStringLiteral("game search"),
+         [](QString t) { return failureOf(GamesService::searchGames(QStringLiteral("4"), t)); }, "GET",
+         "/api/games?key=rawg-test-key-123&search=@&platforms=4&page_size=6", query},
+        {QStringLiteral("platform games"),
+         [](QString t) { return failureOf(RawgService().getPlatformGames(t)); }, "GET",
+         "/api/games?key=rawg-test-key-123&platforms=@&page_size=6&tags=online", query},
     };
 }
 
@@ -109,8 +152,11 @@ private slots:
             for (const Text &text : texts()) {
                 const QByteArray form = all[o].place == Place::pathSegment ? text.inPath : text.inQuery;
                 const QByteArray line =
-                    form.isEmpty() ? QByteArray() : all[o].method + ' ' + QByteArray(all[o].target).replace('@', form) + " HTTP/1.1";
-                QTest::addRow("%s, \"%s\"", qPrintable(all[o].name), qPrintable(text.text)) << int(o) << text.text << line;
+                    form.isEmpty()
+                        ? QByteArray()
+                        : all[o].method + ' ' + QByteArray(all[o].target).replace('@', form) + " HTTP/1.1";
+                QTest::addRow("%s, \"%s\"", qPrintable(all[o].name), qPrintable(text.text))
+                    << int(o) << text.text << line;
             }
         }
     }
@@ -131,7 +177,8 @@ private slots:
                 QVERIFY(failure);
                 const auto refusal = as<ArgumentError>(failure);
                 QVERIFY2(refusal, qPrintable(describeError(failure)));
-                QVERIFY2(refusal->message().contains(QLatin1Char('"') + text + QLatin1Char('"')), qPrintable(refusal->message()));
+                QVERIFY2(refusal->message().contains(QLatin1Char('"') + text + QLatin1Char('"')),
+                         qPrintable(refusal->message()));
             }
             return;
         }

@@ -78,18 +78,21 @@ private slots:
 
     void signInStoresTheSessionAndStartsTheServices()
     {
-        const QVariantMap reply = blockingWait(AuthService().login(QStringLiteral("ana"), QStringLiteral("ana-demo-pass")));
+        const QVariantMap reply =
+            blockingWait(AuthService().login(QStringLiteral("ana"), QStringLiteral("ana-demo-pass")));
         const QJsonObject received = m_server.lastRequest();
         QCOMPARE(received.value(QStringLiteral("method")).toString(), QStringLiteral("POST"));
         QCOMPARE(received.value(QStringLiteral("path")).toString(), QStringLiteral("/auth/sign-in"));
-        QCOMPARE(bodyOf(received), (QJsonObject{{QStringLiteral("username"), QStringLiteral("ana")},
-                                                {QStringLiteral("password"), QStringLiteral("ana-demo-pass")}}));
+        QCOMPARE(bodyOf(received),
+                 (QJsonObject{{QStringLiteral("username"), QStringLiteral("ana")},
+                              {QStringLiteral("password"), QStringLiteral("ana-demo-pass")}}));
         QVERIFY(!hasHeader(received, QStringLiteral("Authorization")));
         const QString token = reply.value(QStringLiteral("token")).toString();
         QVERIFY(!token.isEmpty());
         QCOMPARE(stored(QStringLiteral("token")), std::optional<QString>(token));
         QCOMPARE(stored(QStringLiteral("userId")),
-                 std::optional<QString>(reply.value(QStringLiteral("user")).toMap().value(QStringLiteral("_id")).toString()));
+                 std::optional<QString>(
+                     reply.value(QStringLiteral("user")).toMap().value(QStringLiteral("_id")).toString()));
         QCOMPARE(m_notifications->initializations, 1);
         QCOMPARE(m_channel->starts, 1);
         QVERIFY(m_debug.contains(QStringLiteral("Iniciando servicio con token disponible")));
@@ -98,8 +101,10 @@ private slots:
 
     void refusedSignInGivesTheServiceCode()
     {
-        const QVariantMap reply = blockingWait(AuthService().login(QStringLiteral("ana"), QStringLiteral("wrong")));
-        QCOMPARE(reply, (QVariantMap{{QStringLiteral("error"), true}, {QStringLiteral("message"), QStringLiteral("INVALID_CREDENTIALS")}}));
+        const QVariantMap reply =
+            blockingWait(AuthService().login(QStringLiteral("ana"), QStringLiteral("wrong")));
+        QCOMPARE(reply, (QVariantMap{{QStringLiteral("error"), true},
+                                     {QStringLiteral("message"), QStringLiteral("INVALID_CREDENTIALS")}}));
         QCOMPARE(stored(QStringLiteral("token")), std::nullopt);
         QCOMPARE(m_channel->starts, 0);
     }
@@ -109,9 +114,12 @@ private slots:
         m_server.addFault({{QStringLiteral("path"), QStringLiteral("/auth/sign-in")},
                            {QStringLiteral("status"), 200},
                            {QStringLiteral("body"), QJsonObject{{QStringLiteral("error"), true},
-                                                                {QStringLiteral("message"), QStringLiteral("INVALID_CREDENTIALS")}}}});
-        const QVariantMap reply = blockingWait(AuthService().login(QStringLiteral("ana"), QStringLiteral("x")));
-        QCOMPARE(reply, (QVariantMap{{QStringLiteral("error"), true}, {QStringLiteral("message"), QStringLiteral("INVALID_CREDENTIALS")}}));
+                                                                {QStringLiteral("message"),
+                                                                 QStringLiteral("INVALID_CREDENTIALS")}}}});
+        const QVariantMap reply =
+            blockingWait(AuthService().login(QStringLiteral("ana"), QStringLiteral("x")));
+        QCOMPARE(reply, (QVariantMap{{QStringLiteral("error"), true},
+                                     {QStringLiteral("message"), QStringLiteral("INVALID_CREDENTIALS")}}));
         QCOMPARE(stored(QStringLiteral("token")), std::nullopt);
     }
 
@@ -119,24 +127,39 @@ private slots:
     {
         QTest::addColumn<QJsonObject>("reply");
         QTest::newRow("token without user") << QJsonObject{{QStringLiteral("token"), QStringLiteral("t-1")}};
-        QTest::newRow("user without id") << QJsonObject{{QStringLiteral("token"), QStringLiteral("t-1")}, {QStringLiteral("user"), QJsonObject()}};
-        QTest::newRow("token not text") << QJsonObject{{QStringLiteral("token"), 5}, {QStringLiteral("user"), QJsonObject{{QStringLiteral("_id"), QStringLiteral("u1")}}}};
-        QTest::newRow("id not text") << QJsonObject{{QStringLiteral("token"), QStringLiteral("t-1")}, {QStringLiteral("user"), QJsonObject{{QStringLiteral("_id"), 7}}}};
-        QTest::newRow("empty token") << QJsonObject{{QStringLiteral("token"), QString()}, {QStringLiteral("user"), QJsonObject{{QStringLiteral("_id"), QStringLiteral("u1")}}}};
+        QTest::newRow("user without id") << QJsonObject{{QStringLiteral("token"), QStringLiteral("t-1")},
+                                                        {QStringLiteral("user"), QJsonObject()}};
+        QTest::newRow("token not text") << QJsonObject{
+            {QStringLiteral("token"), 5},
+            {QStringLiteral("user"), QJsonObject{{QStringLiteral("_id"), QStringLiteral("u1")}}}};
+        QTest::newRow("id not text") << QJsonObject{
+            {QStringLiteral("token"), QStringLiteral("t-1")},
+            {QStringLiteral("user"), QJsonObject{{QStringLiteral("_id"), 7}}}};
+        QTest::newRow("empty token") << QJsonObject{
+            {QStringLiteral("token"), QString()},
+            {QStringLiteral("user"), QJsonObject{{QStringLiteral("_id"), QStringLiteral("u1")}}}};
     }
 
     void incompleteSessionIsNeverStored()
     {
         QFETCH(QJsonObject, reply);
         for (const QString &path : {QStringLiteral("/auth/sign-in"), QStringLiteral("/auth/sign-up")})
-            m_server.addFault({{QStringLiteral("path"), path}, {QStringLiteral("status"), 200}, {QStringLiteral("body"), reply}});
+            m_server.addFault({{QStringLiteral("path"), path},
+                               {QStringLiteral("status"), 200},
+                               {QStringLiteral("body"), reply}});
         QCOMPARE(blockingWait(AuthService().login(QStringLiteral("ana"), QStringLiteral("x"))),
-                 (QVariantMap{{QStringLiteral("error"), true}, {QStringLiteral("message"), QStringLiteral("NETWORK_ERROR")}}));
+                 (QVariantMap{{QStringLiteral("error"), true},
+                              {QStringLiteral("message"), QStringLiteral("NETWORK_ERROR")}}));
         const QVariantMap signUpExpected =
             reply.contains(QStringLiteral("user"))
-                ? QVariantMap{{QStringLiteral("Error"), true}, {QStringLiteral("message"), QStringLiteral("NETWORK_ERROR")}}
+                ? QVariantMap{{QStringLiteral("Error"), true},
+                              {QStringLiteral("message"), QStringLiteral("NETWORK_ERROR")}}
                 : reply.toVariantMap();
-        const RegisterModel model{QStringLiteral("N"), QStringLiteral("n"), QStringLiteral("n@x.test"), QStringLiteral("password1"), {4}};
+        const RegisterModel model{QStringLiteral("N"),
+                                  QStringLiteral("n"),
+                                  QStringLiteral("n@x.test"),
+                                  QStringLiteral("password1"),
+                                  {4}};
         QCOMPARE(blockingWait(AuthService().registerUser(model)), signUpExpected);
         QCOMPARE(stored(QStringLiteral("token")), std::nullopt);
         QCOMPARE(stored(QStringLiteral("userId")), std::nullopt);
@@ -145,42 +168,58 @@ private slots:
 
     void wrongShapeAndUnreachableGiveNetworkError()
     {
-        m_server.addFault({{QStringLiteral("path"), QStringLiteral("/auth/sign-in")}, {QStringLiteral("status"), 200},
+        m_server.addFault({{QStringLiteral("path"), QStringLiteral("/auth/sign-in")},
+                           {QStringLiteral("status"), 200},
                            {QStringLiteral("body"), QJsonArray{1}}});
-        const QVariantMap networkError{{QStringLiteral("error"), true}, {QStringLiteral("message"), QStringLiteral("NETWORK_ERROR")}};
+        const QVariantMap networkError{{QStringLiteral("error"), true},
+                                       {QStringLiteral("message"), QStringLiteral("NETWORK_ERROR")}};
         QCOMPARE(blockingWait(AuthService().login(QStringLiteral("ana"), QStringLiteral("x"))), networkError);
         configureFor(closedPortUrl());
         QCOMPARE(blockingWait(AuthService().login(QStringLiteral("ana"), QStringLiteral("x"))), networkError);
         QCOMPARE(blockingWait(AuthService().registerUser({})),
-                 (QVariantMap{{QStringLiteral("Error"), true}, {QStringLiteral("message"), QStringLiteral("NETWORK_ERROR")}}));
+                 (QVariantMap{{QStringLiteral("Error"), true},
+                              {QStringLiteral("message"), QStringLiteral("NETWORK_ERROR")}}));
         QCOMPARE(blockingWait(AuthService().verifyUser(QStringLiteral("a"), QStringLiteral("b"))),
-                 (QVariantMap{{QStringLiteral("Error"), true}, {QStringLiteral("message"), QStringLiteral("NETWORK_ERROR")}}));
+                 (QVariantMap{{QStringLiteral("Error"), true},
+                              {QStringLiteral("message"), QStringLiteral("NETWORK_ERROR")}}));
     }
 
     void signUpStoresTheSessionAndStartsTheServices()
     {
-        const RegisterModel model{QStringLiteral("Nora"), QStringLiteral("nora"), QStringLiteral("nora@quorvane.test"),
-                                  QStringLiteral("nora-pass-1"), {4, 187}};
+        const RegisterModel model{QStringLiteral("Nora"),
+                                  QStringLiteral("nora"),
+                                  QStringLiteral("nora@quorvane.test"),
+                                  QStringLiteral("nora-pass-1"),
+                                  {4, 187}};
         const QVariantMap reply = blockingWait(AuthService().registerUser(model));
         const QJsonObject received = m_server.lastRequest();
         QCOMPARE(received.value(QStringLiteral("path")).toString(), QStringLiteral("/auth/sign-up"));
         QCOMPARE(header(received, QStringLiteral("Content-Type")), QStringLiteral("application/json"));
         QCOMPARE(bodyOf(received).value(QStringLiteral("platforms")), QJsonValue(QJsonArray{4, 187}));
-        QCOMPARE(bodyOf(received).value(QStringLiteral("email")), QJsonValue(QStringLiteral("nora@quorvane.test")));
-        QCOMPARE(stored(QStringLiteral("token")), std::optional<QString>(reply.value(QStringLiteral("token")).toString()));
+        QCOMPARE(bodyOf(received).value(QStringLiteral("email")),
+                 QJsonValue(QStringLiteral("nora@quorvane.test")));
+        QCOMPARE(stored(QStringLiteral("token")),
+                 std::optional<QString>(reply.value(QStringLiteral("token")).toString()));
         QCOMPARE(m_channel->starts, 1);
     }
 
     void refusedSignUpGivesTheServiceCode()
     {
-        const RegisterModel taken{QStringLiteral("Ana"), QStringLiteral("ana"), QStringLiteral("other@quorvane.test"),
-                                  QStringLiteral("password1"), {}};
+        const RegisterModel taken{QStringLiteral("Ana"),
+                                  QStringLiteral("ana"),
+                                  QStringLiteral("other@quorvane.test"),
+                                  QStringLiteral("password1"),
+                                  {}};
         QCOMPARE(blockingWait(AuthService().registerUser(taken)),
-                 (QVariantMap{{QStringLiteral("error"), true}, {QStringLiteral("message"), QStringLiteral("USERNAME_IN_USE")}}));
+                 (QVariantMap{{QStringLiteral("error"), true},
+                              {QStringLiteral("message"), QStringLiteral("USERNAME_IN_USE")}}));
         QCOMPARE(stored(QStringLiteral("token")), std::nullopt);
-        m_server.addFault({{QStringLiteral("path"), QStringLiteral("/auth/sign-up")}, {QStringLiteral("status"), 201},
-                           {QStringLiteral("body"), QJsonObject{{QStringLiteral("token"), QStringLiteral("t")}}}});
-        QCOMPARE(blockingWait(AuthService().registerUser(taken)), (QVariantMap{{QStringLiteral("token"), QStringLiteral("t")}}));
+        m_server.addFault(
+            {{QStringLiteral("path"), QStringLiteral("/auth/sign-up")},
+             {QStringLiteral("status"), 201},
+             {QStringLiteral("body"), QJsonObject{{QStringLiteral("token"), QStringLiteral("t")}}}});
+        QCOMPARE(blockingWait(AuthService().registerUser(taken)),
+                 (QVariantMap{{QStringLiteral("token"), QStringLiteral("t")}}));
         QCOMPARE(stored(QStringLiteral("token")), std::nullopt);
     }
 
@@ -191,10 +230,12 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QVariantMap>("result");
         QTest::newRow("free") << QStringLiteral("new one") << QStringLiteral("a+b@x.test")
-                              << QStringLiteral("/user/user-exists/new%20one/a%2Bb%40x.test") << QVariantMap();
+                              << QStringLiteral("/user/user-exists/new%20one/a%2Bb%40x.test")
+                              << QVariantMap();
         QTest::newRow("taken") << QStringLiteral("ana") << QStringLiteral("x/y?z")
                                << QStringLiteral("/user/user-exists/ana/x%2Fy%3Fz")
-                               << QVariantMap{{QStringLiteral("error"), true}, {QStringLiteral("message"), QStringLiteral("USERNAME_IN_USE")}};
+                               << QVariantMap{{QStringLiteral("error"), true},
+                                              {QStringLiteral("message"), QStringLiteral("USERNAME_IN_USE")}};
     }
 
     void verifyUserEncodesBothSegments()
@@ -209,32 +250,40 @@ private slots:
 
     void refusedAvailabilityCheckGivesTheCode()
     {
-        m_server.addFault({{QStringLiteral("path"), QStringLiteral("/user/user-exists/a/b")}, {QStringLiteral("status"), 400},
-                           {QStringLiteral("body"), QJsonObject{{QStringLiteral("message"), QJsonArray{QStringLiteral("EMAIL_INVALID")}}}}});
+        m_server.addFault(
+            {{QStringLiteral("path"), QStringLiteral("/user/user-exists/a/b")},
+             {QStringLiteral("status"), 400},
+             {QStringLiteral("body"),
+              QJsonObject{{QStringLiteral("message"), QJsonArray{QStringLiteral("EMAIL_INVALID")}}}}});
         QCOMPARE(blockingWait(AuthService().verifyUser(QStringLiteral("a"), QStringLiteral("b"))),
-                 (QVariantMap{{QStringLiteral("Error"), true}, {QStringLiteral("message"), QVariantList{QStringLiteral("EMAIL_INVALID")}}}));
+                 (QVariantMap{{QStringLiteral("Error"), true},
+                              {QStringLiteral("message"), QVariantList{QStringLiteral("EMAIL_INVALID")}}}));
     }
 
     void passwordResetSendsTheResetToken()
     {
         blockingWait(MailService().restorePassword(QStringLiteral("ana@quorvane.test")));
         const QJsonObject mail = m_server.lastRequest();
-        QCOMPARE(mail.value(QStringLiteral("path")).toString(), QStringLiteral("/auth/recover-password-email"));
+        QCOMPARE(mail.value(QStringLiteral("path")).toString(),
+                 QStringLiteral("/auth/recover-password-email"));
         QCOMPARE(bodyOf(mail), (QJsonObject{{QStringLiteral("email"), QStringLiteral("ana@quorvane.test")}}));
         const QString resetToken = m_server.resetToken();
-        blockingWait(AuthService().updatePassword(QJsonObject{{QStringLiteral("password"), QStringLiteral("brand-new-pass")}}, resetToken));
+        blockingWait(AuthService().updatePassword(
+            QJsonObject{{QStringLiteral("password"), QStringLiteral("brand-new-pass")}}, resetToken));
         const QJsonObject received = m_server.lastRequest();
         QCOMPARE(received.value(QStringLiteral("method")).toString(), QStringLiteral("PATCH"));
         QCOMPARE(received.value(QStringLiteral("path")).toString(), QStringLiteral("/auth/update-password"));
         QCOMPARE(header(received, QStringLiteral("Authorization")), QStringLiteral("Bearer ") + resetToken);
         QCOMPARE(header(received, QStringLiteral("Content-Type")), QStringLiteral("application/json"));
-        QVERIFY(!blockingWait(AuthService().login(QStringLiteral("ana"), QStringLiteral("brand-new-pass"))).contains(QStringLiteral("error")));
+        QVERIFY(!blockingWait(AuthService().login(QStringLiteral("ana"), QStringLiteral("brand-new-pass")))
+                     .contains(QStringLiteral("error")));
     }
 
     void failedPasswordResetIsPassedOn()
     {
         const auto failure = as<HttpFailure>(failureOf(AuthService().updatePassword(
-            QJsonObject{{QStringLiteral("password"), QStringLiteral("brand-new-pass")}}, QStringLiteral("bogus"))));
+            QJsonObject{{QStringLiteral("password"), QStringLiteral("brand-new-pass")}},
+            QStringLiteral("bogus"))));
         QVERIFY(failure);
         QCOMPARE(failure->status(), std::optional<int>(401));
         QVERIFY(m_debug.contains(failure->toString()));
@@ -242,7 +291,8 @@ private slots:
 
     void failedRecoveryMailIsWrapped()
     {
-        const auto failure = as<Exception>(failureOf(MailService().restorePassword(QStringLiteral("nobody@x.test"))));
+        const auto failure =
+            as<Exception>(failureOf(MailService().restorePassword(QStringLiteral("nobody@x.test"))));
         QVERIFY(failure);
         QVERIFY(!as<HttpFailure>(failureOf(MailService().restorePassword(QStringLiteral("nobody@x.test")))));
         QVERIFY(failure->message().startsWith(QStringLiteral("HttpFailure [badResponse]")));
@@ -262,7 +312,8 @@ private slots:
         m_notifications->fail = true;
         blockingWait(AuthService().initializeAndStartService());
         QCOMPARE(m_channel->starts, 0);
-        QVERIFY(m_debug.contains(QStringLiteral("Error al inicializar servicio: Exception: no notification client")));
+        QVERIFY(m_debug.contains(
+            QStringLiteral("Error al inicializar servicio: Exception: no notification client")));
     }
 };
 

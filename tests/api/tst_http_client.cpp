@@ -9,8 +9,8 @@
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 using namespace std::chrono_literals;
 
@@ -75,22 +75,26 @@ private slots:
         const HttpFailure failure = failureOf(client, get(QStringLiteral("/user/info")));
         QCOMPARE(failure.kind(), HttpFailure::Kind::badResponse);
         QCOMPARE(failure.status(), std::optional<int>(401));
-        QCOMPARE(failure.body().toMap().value(QStringLiteral("message")).toString(), QStringLiteral("MISSING_TOKEN"));
+        QCOMPARE(failure.body().toMap().value(QStringLiteral("message")).toString(),
+                 QStringLiteral("MISSING_TOKEN"));
         QCOMPARE(failure.request().url, QUrl(m_server.baseUrl() + QStringLiteral("/user/info")));
         QVERIFY(!failure.message().contains(QStringLiteral("127.0.0.1")));
     }
 
     void segmentsAndQueryValuesArePercentEncoded()
     {
-        const QUrl url = ApiAddress::api(QStringLiteral("/user/search/") + ApiAddress::segment(QStringLiteral("a/b?c&d+e #")),
+        const QUrl url = ApiAddress::api(QStringLiteral("/user/search/") +
+                                             ApiAddress::segment(QStringLiteral("a/b?c&d+e #")),
                                          {{QStringLiteral("q"), QStringLiteral("1+1=2&x/y?")}});
         HttpClient client;
         HttpRequest request;
         request.url = url;
         failureOf(client, request);
         const QJsonObject received = m_server.lastRequest();
-        QCOMPARE(received.value(QStringLiteral("path")).toString(), QStringLiteral("/user/search/a%2Fb%3Fc%26d%2Be%20%23"));
-        QCOMPARE(received.value(QStringLiteral("query")).toString(), QStringLiteral("q=1%2B1%3D2%26x%2Fy%3F"));
+        QCOMPARE(received.value(QStringLiteral("path")).toString(),
+                 QStringLiteral("/user/search/a%2Fb%3Fc%26d%2Be%20%23"));
+        QCOMPARE(received.value(QStringLiteral("query")).toString(),
+                 QStringLiteral("q=1%2B1%3D2%26x%2Fy%3F"));
     }
 
     void jsonBodiesGoAsJsonText()
@@ -103,7 +107,10 @@ private slots:
         QCOMPARE(response.data, QJsonValue(QJsonArray()));
         const QJsonObject received = m_server.lastRequest();
         QCOMPARE(received.value(QStringLiteral("body")).toString(), QStringLiteral("{\"ids\":[]}"));
-        QCOMPARE(received.value(QStringLiteral("headers")).toObject().value(QStringLiteral("content-type")).toString(),
+        QCOMPARE(received.value(QStringLiteral("headers"))
+                     .toObject()
+                     .value(QStringLiteral("content-type"))
+                     .toString(),
                  QStringLiteral("application/json"));
     }
 
@@ -148,10 +155,12 @@ private slots:
         QTest::addColumn<qint64>("bodyBytes");
         const QByteArray status = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
         QTest::newRow("announced by its length")
-            << status + "Content-Length: 20971520\r\nConnection: close\r\n\r\n" << qint64(20 * 1024 * 1024);
+            << status + "Content-Length: 20971520\r\nConnection: close\r\n\r\n"
+            << qint64(20 * 1024 * 1024);
         // Without a length the bound is found while reading; the body is longer
         // than the bound and every buffer between the two ends together.
-        QTest::newRow("found while reading") << status + "Connection: close\r\n\r\n" << qint64(96 * 1024 * 1024);
+        QTest::newRow("found while reading") << status + "Connection: close\r\n\r\n"
+                                             << qint64(96 * 1024 * 1024);
     }
 
     void anOversizedReplyIsRefusedBeforeItIsAllRead()
@@ -166,7 +175,8 @@ private slots:
         request.url = QUrl(peer.baseUrl() + QStringLiteral("/huge"));
         const HttpFailure failure = failureOf(client, request);
         QCOMPARE(failure.kind(), HttpFailure::Kind::unknown);
-        QCOMPARE(failure.message(), QStringLiteral("The reply is larger than 16777216 bytes and it was refused."));
+        QCOMPARE(failure.message(),
+                 QStringLiteral("The reply is larger than 16777216 bytes and it was refused."));
         QTRY_VERIFY(peer.allClosed());
         QVERIFY2(peer.bytesWritten() < bodyBytes, qPrintable(QString::number(peer.bytesWritten())));
     }
@@ -194,8 +204,10 @@ private slots:
         QTest::newRow("plain") << QStringLiteral("shot.png") << QStringLiteral("shot.png");
         QTest::newRow("quote") << QStringLiteral("a\"b.png") << QStringLiteral("a\"b.png");
         QTest::newRow("backslash") << QStringLiteral("a\\b.png") << QStringLiteral("a\\b.png");
-        QTest::newRow("line breaks") << QStringLiteral("a\r\nContent-Type: x.png") << QStringLiteral("a%0D%0AContent-Type: x.png");
-        QTest::newRow("extra parameter") << QStringLiteral("x\"; name=\"evil.png") << QStringLiteral("x\"; name=\"evil.png");
+        QTest::newRow("line breaks") << QStringLiteral("a\r\nContent-Type: x.png")
+                                     << QStringLiteral("a%0D%0AContent-Type: x.png");
+        QTest::newRow("extra parameter")
+            << QStringLiteral("x\"; name=\"evil.png") << QStringLiteral("x\"; name=\"evil.png");
     }
 
     void multipartFileNamesAreEscaped()
@@ -213,8 +225,9 @@ private slots:
         HttpClient client;
         failureOf(client, request);
         const QJsonObject multipart = m_server.lastRequest().value(QStringLiteral("multipart")).toObject();
-        QCOMPARE(multipart.value(QStringLiteral("fields")).toObject().value(QStringLiteral("type")).toString(),
-                 QStringLiteral("1"));
+        QCOMPARE(
+            multipart.value(QStringLiteral("fields")).toObject().value(QStringLiteral("type")).toString(),
+            QStringLiteral("1"));
         const QJsonArray files = multipart.value(QStringLiteral("files")).toArray();
         QCOMPARE(files.size(), 1);
         QCOMPARE(files[0].toObject().value(QStringLiteral("field")).toString(), QStringLiteral("media"));
@@ -226,7 +239,8 @@ private slots:
     void unreadableUploadFailsBeforeAnyRequest()
     {
         MultipartForm form;
-        QVERIFY_THROWS_EXCEPTION(Exception, form.addFileFromPath(QStringLiteral("media"), QStringLiteral("/nonexistent/x.png")));
+        QVERIFY_THROWS_EXCEPTION(
+            Exception, form.addFileFromPath(QStringLiteral("media"), QStringLiteral("/nonexistent/x.png")));
     }
 };
 

@@ -1,11 +1,11 @@
 #include "api/auth_service.h"
 #include "api/failed_request_reporter.h"
 #include "api/http_request_logger.h"
-#include "api/redaction.h"
 #include "api/live_channel_logger.h"
 #include "api/mail_service.h"
 #include "api/match_service.h"
 #include "api/rawg_service.h"
+#include "api/redaction.h"
 #include "api/session_services.h"
 #include "api/user_service.h"
 #include "api_test_support.h"
@@ -31,7 +31,8 @@ struct IdleNotifications : DesktopNotifications {
 
 QString reportText(const FailedRequestReport &report)
 {
-    QStringList parts{report.method, report.url, Redaction::text(report.requestBody), Redaction::text(report.responseBody)};
+    QStringList parts{report.method, report.url, Redaction::text(report.requestBody),
+                      Redaction::text(report.responseBody)};
     for (const auto &[name, value] : report.requestHeaders)
         parts << QString::fromUtf8(name + ": " + value);
     return parts.join(QLatin1Char('\n'));
@@ -39,7 +40,10 @@ QString reportText(const FailedRequestReport &report)
 
 QJsonObject fault(const QString &path, int status, const QJsonValue &body)
 {
-    return {{QStringLiteral("path"), path}, {QStringLiteral("status"), status}, {QStringLiteral("body"), body}, {QStringLiteral("times"), 1}};
+    return {{QStringLiteral("path"), path},
+            {QStringLiteral("status"), status},
+            {QStringLiteral("body"), body},
+            {QStringLiteral("times"), 1}};
 }
 
 } // namespace
@@ -71,9 +75,9 @@ private slots:
         DebugOutput::setSink([&debug](const QString &line) { debug.append(line); });
         const auto sink = std::make_shared<RecordingSink>();
         FailedRequestReporter::setSink(sink);
-        QStringList secrets{QStringLiteral("ana-demo-pass"), QStringLiteral("nora-secret-pass-1"),
+        QStringList secrets{QStringLiteral("ana-demo-pass"),       QStringLiteral("nora-secret-pass-1"),
                             QStringLiteral("renewed-secret-pass"), QStringLiteral("deleted-secret-pass"),
-                            QStringLiteral("rawg-test-key-123"), QStringLiteral("leaky-token-xyz"),
+                            QStringLiteral("rawg-test-key-123"),   QStringLiteral("leaky-token-xyz"),
                             QStringLiteral("leaky-setup-key-xyz")};
 
         const AuthService auth;
@@ -82,23 +86,34 @@ private slots:
         const MatchService matches;
         const RawgService rawg;
 
-        const QVariantMap session = blockingWait(auth.login(QStringLiteral("ana"), QStringLiteral("ana-demo-pass")));
+        const QVariantMap session =
+            blockingWait(auth.login(QStringLiteral("ana"), QStringLiteral("ana-demo-pass")));
         secrets << session.value(QStringLiteral("token")).toString();
-        const RegisterModel nora{QStringLiteral("Nora"), QStringLiteral("nora"), QStringLiteral("nora@quorvane.test"),
-                                 QStringLiteral("nora-secret-pass-1"), {4}};
+        const RegisterModel nora{QStringLiteral("Nora"),
+                                 QStringLiteral("nora"),
+                                 QStringLiteral("nora@quorvane.test"),
+                                 QStringLiteral("nora-secret-pass-1"),
+                                 {4}};
         secrets << blockingWait(auth.registerUser(nora)).value(QStringLiteral("token")).toString();
         blockingWait(mail.restorePassword(QStringLiteral("ana@quorvane.test")));
         const QString resetToken = m_server.resetToken();
         secrets << resetToken;
         blockingWait(users.getUserInfoByExternalToken(resetToken));
-        const QVariantMap renewed = blockingWait(
-            auth.updatePassword(QJsonObject{{QStringLiteral("password"), QStringLiteral("renewed-secret-pass")}}, resetToken));
+        const QVariantMap renewed = blockingWait(auth.updatePassword(
+            QJsonObject{{QStringLiteral("password"), QStringLiteral("renewed-secret-pass")}}, resetToken));
         secrets << renewed.value(QStringLiteral("token")).toString();
-        const QVariantMap signedIn = blockingWait(auth.login(QStringLiteral("ana"), QStringLiteral("renewed-secret-pass")));
+        const QVariantMap signedIn =
+            blockingWait(auth.login(QStringLiteral("ana"), QStringLiteral("renewed-secret-pass")));
         secrets << signedIn.value(QStringLiteral("token")).toString();
         QVERIFY(secrets.last().size() > 10);
 
-        const QString match = m_server.data().value(QStringLiteral("matches")).toArray().at(0).toObject().value(QStringLiteral("_id")).toString();
+        const QString match = m_server.data()
+                                  .value(QStringLiteral("matches"))
+                                  .toArray()
+                                  .at(0)
+                                  .toObject()
+                                  .value(QStringLiteral("_id"))
+                                  .toString();
         secrets << blockingWait(matches.getTokenForLiveMatchRoom({match, true, true}));
         const std::optional<QString> setupKey = blockingWait(matches.getNetbirdKey(match));
         QVERIFY(setupKey);
@@ -106,20 +121,25 @@ private slots:
         blockingWait(rawg.searchGames(QStringLiteral("portal"), QStringLiteral("4")));
         blockingWait(users.getUserInfo());
 
-        m_server.addFault(fault(QStringLiteral("/api/games"), 500, QJsonObject{{QStringLiteral("error"), QStringLiteral("down")}}));
+        m_server.addFault(fault(QStringLiteral("/api/games"), 500,
+                                QJsonObject{{QStringLiteral("error"), QStringLiteral("down")}}));
         QVERIFY(failureOf(rawg.getPlatformGames(QStringLiteral("4"))));
         m_server.addFault(fault(QStringLiteral("/user/info"), 500,
-                                QJsonObject{{QStringLiteral("token"), QStringLiteral("leaky-token-xyz")}, {QStringLiteral("message"), QStringLiteral("BOOM")}}));
+                                QJsonObject{{QStringLiteral("token"), QStringLiteral("leaky-token-xyz")},
+                                            {QStringLiteral("message"), QStringLiteral("BOOM")}}));
         const auto rewritten = as<HttpFailure>(failureOf(users.getUserInfo()));
         QVERIFY(rewritten);
         QVERIFY(rewritten->message().startsWith(QStringLiteral("Backend Error [500]: ")));
-        m_server.addFault(fault(QStringLiteral("/super/user"), 503, QJsonObject{{QStringLiteral("message"), QStringLiteral("LATER")}}));
+        m_server.addFault(fault(QStringLiteral("/super/user"), 503,
+                                QJsonObject{{QStringLiteral("message"), QStringLiteral("LATER")}}));
         QVERIFY(failureOf(users.deleteUser(QStringLiteral("deleted-secret-pass"))));
-        m_server.addFault(fault(QStringLiteral("/match/netbird-key/") + match, 500,
-                                QJsonObject{{QStringLiteral("setupKey"), QStringLiteral("leaky-setup-key-xyz")}}));
+        m_server.addFault(
+            fault(QStringLiteral("/match/netbird-key/") + match, 500,
+                  QJsonObject{{QStringLiteral("setupKey"), QStringLiteral("leaky-setup-key-xyz")}}));
         QCOMPARE(blockingWait(matches.getNetbirdKey(match)), std::nullopt);
         m_server.addFault(fault(QStringLiteral("/auth/sign-in"), 500,
-                                QJsonObject{{QStringLiteral("message"), QStringLiteral("BOOM")}, {QStringLiteral("token"), QStringLiteral("leaky-token-xyz")}}));
+                                QJsonObject{{QStringLiteral("message"), QStringLiteral("BOOM")},
+                                            {QStringLiteral("token"), QStringLiteral("leaky-token-xyz")}}));
         blockingWait(auth.login(QStringLiteral("ana"), QStringLiteral("renewed-secret-pass")));
 
         DebugOutput::setSink({});
@@ -127,8 +147,8 @@ private slots:
         QCOMPARE(sink->reports.size(), 2);
 
         QStringList everything = debug;
-        for (const HttpClient *client : {&auth.httpClient(), &mail.httpClient(), &users.httpClient(), &matches.httpClient(),
-                                         &rawg.httpClient()}) {
+        for (const HttpClient *client : {&auth.httpClient(), &mail.httpClient(), &users.httpClient(),
+                                         &matches.httpClient(), &rawg.httpClient()}) {
             QVERIFY(client->requestLogger());
             for (const LogEntry &entry : client->requestLogger()->log().history())
                 everything << entry.formatted();
@@ -140,16 +160,21 @@ private slots:
         for (const FailedRequestReport &report : std::as_const(sink->reports))
             everything << reportText(report);
         QVERIFY(everything.size() > 20);
-        QVERIFY(std::any_of(everything.cbegin(), everything.cend(), [](const QString &line) { return line.contains(Redaction::mask); }));
+        QVERIFY(std::any_of(everything.cbegin(), everything.cend(),
+                            [](const QString &line) { return line.contains(Redaction::mask); }));
         for (const QString &secret : std::as_const(secrets)) {
             QVERIFY(!secret.isEmpty());
             for (const QString &line : std::as_const(everything))
-                QVERIFY2(!line.contains(secret), qPrintable(QStringLiteral("a secret reached a log sink: ") + line));
+                QVERIFY2(!line.contains(secret),
+                         qPrintable(QStringLiteral("a secret reached a log sink: ") + line));
         }
-        QVERIFY(std::none_of(sink->reports.cbegin(), sink->reports.cend(), [](const FailedRequestReport &report) {
-            return std::any_of(report.requestHeaders.cbegin(), report.requestHeaders.cend(),
-                               [](const HttpRequest::Header &h) { return h.first.compare("Authorization", Qt::CaseInsensitive) == 0; });
-        }));
+        QVERIFY(
+            std::none_of(sink->reports.cbegin(), sink->reports.cend(), [](const FailedRequestReport &report) {
+                return std::any_of(report.requestHeaders.cbegin(), report.requestHeaders.cend(),
+                                   [](const HttpRequest::Header &h) {
+                                       return h.first.compare("Authorization", Qt::CaseInsensitive) == 0;
+                                   });
+            }));
     }
 };
 

@@ -4,7 +4,8 @@
 
 // The creation statement of each of the nine tables, written out column by
 // column from the table descriptions, in schema order.
-inline QStringList expectedCreationStatements() {
+inline QStringList expectedCreationStatements()
+{
     const QString now = QStringLiteral("DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))");
     return {
         QStringLiteral(

@@ -5,15 +5,15 @@
 #include "cache/repository_clock.h"
 #include "core/debug_output.h"
 #include "core/moment.h"
-#include "peers/wait_until.h"
 #include "peers/devserver_process.h"
+#include "peers/wait_until.h"
 
+#include "cache/sql/live_list.h"
 #include <QEventLoop>
 #include <QJsonArray>
-#include <QTimer>
-#include "cache/sql/live_list.h"
 #include <QJsonObject>
 #include <QStringList>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <memory>
@@ -28,7 +28,10 @@ using namespace ApiTestSupport;
 // A clock that stands still until the test moves it.
 class TestClock {
 public:
-    TestClock() : m_now(std::make_shared<Moment>(Moment::now().wholeSeconds())) {}
+    TestClock()
+        : m_now(std::make_shared<Moment>(Moment::now().wholeSeconds()))
+    {
+    }
 
     RepositoryClock clock() const
     {
@@ -86,9 +89,9 @@ inline void emptyEveryTable(AppDatabase &database)
 // Ages a row: writes its `last_updated` stamp directly.
 inline void setStamp(AppDatabase &database, const QString &table, const QString &id, const Moment &stamp)
 {
-    const SqlStatement statement{QStringLiteral("UPDATE %1 SET \"last_updated\" = ? WHERE \"id\" = ?")
-                                     .arg(quoteIdentifier(table)),
-                                 {stamp.secondsSinceEpoch(), id}};
+    const SqlStatement statement{
+        QStringLiteral("UPDATE %1 SET \"last_updated\" = ? WHERE \"id\" = ?").arg(quoteIdentifier(table)),
+        {stamp.secondsSinceEpoch(), id}};
     blockingWait(database.connection()->write(statement, {}));
 }
 
@@ -113,12 +116,13 @@ inline QJsonArray requestsTo(DevserverProcess &server, const QString &method, co
 
 inline QString queryValue(const QJsonObject &request, const QString &key)
 {
-    return QUrlQuery(request.value(QStringLiteral("query")).toString()).queryItemValue(key, QUrl::FullyDecoded);
+    return QUrlQuery(request.value(QStringLiteral("query")).toString())
+        .queryItemValue(key, QUrl::FullyDecoded);
 }
 
 // The next `times` requests to the path answer `body` with status 200.
-inline void planReply(DevserverProcess &server, const QString &method, const QString &path, const QJsonValue &body,
-                      int times = 1)
+inline void planReply(DevserverProcess &server, const QString &method, const QString &path,
+                      const QJsonValue &body, int times = 1)
 {
     server.addFault({{QStringLiteral("method"), method},
                      {QStringLiteral("path"), path},
@@ -152,13 +156,12 @@ inline QJsonArray seeded(DevserverProcess &server, const QString &list)
     return server.data().value(list).toArray();
 }
 
-
 // Waits until the list has delivered `deliveries` lists; a failure ends the wait.
 inline bool waitForDelivery(LiveListBase *list, int deliveries)
 {
     QString failure;
-    const QMetaObject::Connection watch =
-        QObject::connect(list, &LiveListBase::failed, list, [&failure](const QString &text) { failure = text; });
+    const QMetaObject::Connection watch = QObject::connect(
+        list, &LiveListBase::failed, list, [&failure](const QString &text) { failure = text; });
     const bool delivered = waitUntil([&] { return list->deliveries() >= deliveries || !failure.isEmpty(); });
     QObject::disconnect(watch);
     if (!failure.isEmpty())

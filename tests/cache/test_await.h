@@ -19,7 +19,8 @@ struct VoidOutcome {
     std::exception_ptr error;
 };
 
-template <typename T> QCoro::Task<Outcome<T>> settle(QCoro::Task<T> task) {
+template <typename T> QCoro::Task<Outcome<T>> settle(QCoro::Task<T> task)
+{
     Outcome<T> outcome;
     try {
         outcome.value = co_await task;
@@ -29,7 +30,8 @@ template <typename T> QCoro::Task<Outcome<T>> settle(QCoro::Task<T> task) {
     co_return outcome;
 }
 
-inline QCoro::Task<VoidOutcome> settleVoid(QCoro::Task<> task) {
+inline QCoro::Task<VoidOutcome> settleVoid(QCoro::Task<> task)
+{
     VoidOutcome outcome;
     try {
         co_await task;
@@ -41,14 +43,16 @@ inline QCoro::Task<VoidOutcome> settleVoid(QCoro::Task<> task) {
 
 } // namespace TestAwait
 
-template <typename T> T await(QCoro::Task<T> task) {
+template <typename T> T await(QCoro::Task<T> task)
+{
     auto outcome = QCoro::waitFor(TestAwait::settle(std::move(task)));
     if (outcome.error)
         std::rethrow_exception(outcome.error);
     return std::move(*outcome.value);
 }
 
-inline void await(QCoro::Task<> task) {
+inline void await(QCoro::Task<> task)
+{
     const auto outcome = QCoro::waitFor(TestAwait::settleVoid(std::move(task)));
     if (outcome.error)
         std::rethrow_exception(outcome.error);

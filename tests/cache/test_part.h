@@ -11,7 +11,8 @@
 // or rethrows its exception, on the calling thread.
 class TestPart {
 public:
-    TestPart() {
+    TestPart()
+    {
         m_context = new QObject;
         m_context->moveToThread(&m_thread);
         QObject::connect(&m_thread, &QThread::finished, m_context, &QObject::deleteLater);
@@ -21,12 +22,14 @@ public:
     ~TestPart() { stop(); }
 
     // Ends the thread; its cache objects go with it.
-    void stop() {
+    void stop()
+    {
         m_thread.quit();
         m_thread.wait();
     }
 
-    template <typename F> auto run(F function) {
+    template <typename F> auto run(F function)
+    {
         using Result = std::invoke_result_t<F>;
         std::exception_ptr error;
         if constexpr (std::is_void_v<Result>) {

@@ -21,11 +21,13 @@
 
 namespace {
 
-QString databaseFile() {
+QString databaseFile()
+{
     return AppPaths::applicationSupportDirectory() + QStringLiteral("/quorvane.sqlite");
 }
 
-QByteArray fileBytes(const QString &path) {
+QByteArray fileBytes(const QString &path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -33,22 +35,26 @@ QByteArray fileBytes(const QString &path) {
 }
 
 // Runs SQL on a file with a connection of the test's own, outside the cache.
-void runDirectly(const QString &path, const char *sql) {
+void runDirectly(const QString &path, const char *sql)
+{
     sqlite3 *db = nullptr;
     QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
     QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
 }
 
-QueryResult rawSelect(const QString &sql) {
+QueryResult rawSelect(const QString &sql)
+{
     return await(AppDatabase::instance().connection()->select({sql, {}}));
 }
 
-void rawWrite(const QString &sql, const QString &table) {
+void rawWrite(const QString &sql, const QString &table)
+{
     await(AppDatabase::instance().connection()->write({sql, {}}, {{table, UpdateKind::insert}}));
 }
 
-template <typename F> QString errorOf(F &&action) {
+template <typename F> QString errorOf(F &&action)
+{
     try {
         action();
     } catch (const Exception &error) {
@@ -57,33 +63,39 @@ template <typename F> QString errorOf(F &&action) {
     return {};
 }
 
-UserCompanion user(const QString &id, const QString &name) {
+UserCompanion user(const QString &id, const QString &name)
+{
     return UserCompanion::insert(id, name, name.toLower(), QStringLiteral("thumb"), QStringLiteral("image"),
                                  SubscriptionStatus::active);
 }
 
-Moment local(const char *text) {
+Moment local(const char *text)
+{
     return *Moment::parse(QString::fromLatin1(text));
 }
 
 // The permission bits of a file or folder, 0 when it is missing.
-int modeOf(const QString &path) {
+int modeOf(const QString &path)
+{
     struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return 0;
     return int(status.st_mode & 07777);
 }
 
-QString applicationSupportPath() {
+QString applicationSupportPath()
+{
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-QStringList indexNames(const QString &table) {
+QStringList indexNames(const QString &table)
+{
     QStringList names;
     for (const SqlRow &row :
-         rawSelect(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = '%1' AND "
-                                  "sql IS NOT NULL ORDER BY name")
-                       .arg(table))
+         rawSelect(
+             QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = '%1' AND "
+                            "sql IS NOT NULL ORDER BY name")
+                 .arg(table))
              .rows())
         names << row.value(QStringLiteral("name")).toString();
     return names;
@@ -98,19 +110,22 @@ private:
     std::unique_ptr<QTemporaryDir> m_home;
 
 private slots:
-    void initTestCase() {
+    void initTestCase()
+    {
         QCoreApplication::setOrganizationName(QStringLiteral("QuorvaneTest"));
         QCoreApplication::setApplicationName(QStringLiteral("tst_cache_database"));
     }
 
-    void init() {
+    void init()
+    {
         // Each case opens a fresh file: the worker of the previous case must have ended.
         QTRY_VERIFY(!NameRegistry::lookup(DatabaseConnection::connectionName(QStringLiteral("quorvane"))));
         m_home = std::make_unique<QTemporaryDir>();
         qputenv("XDG_DATA_HOME", m_home->path().toUtf8());
     }
 
-    void firstOpenCreatesTheNineTablesAtVersionOne() {
+    void firstOpenCreatesTheNineTablesAtVersionOne()
+    {
         QStringList debugLines;
         const auto previous = DebugOutput::setSink([&](const QString &line) { debugLines << line; });
         TestPart part;
@@ -148,7 +163,8 @@ private slots:
         }
     }
 
-    void theCacheIsReadableByItsOwnerAlone_data() {
+    void theCacheIsReadableByItsOwnerAlone_data()
+    {
         QTest::addColumn<bool>("earlierFile");
         QTest::newRow("new file") << false;
         // A file and folder an earlier version left readable by everyone, in
@@ -156,7 +172,8 @@ private slots:
         QTest::newRow("earlier file 0644 in a 0755 folder") << true;
     }
 
-    void theCacheIsReadableByItsOwnerAlone() {
+    void theCacheIsReadableByItsOwnerAlone()
+    {
         QFETCH(bool, earlierFile);
         // Paths of their own: asking AppPaths for the folder would already narrow it.
         const QString folder = applicationSupportPath();
@@ -167,8 +184,8 @@ private slots:
             QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                       QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
                                                       QFile::ExeOther));
-            QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner |
-                                                              QFile::ReadGroup | QFile::ReadOther));
+            QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                    QFile::ReadOther));
             QCOMPARE(modeOf(folder), 0755);
             QCOMPARE(modeOf(file), 0644);
         }
@@ -187,7 +204,8 @@ private slots:
         }
     }
 
-    void theIndexesAreMadeAtEveryOpenWithoutChangingTheTables_data() {
+    void theIndexesAreMadeAtEveryOpenWithoutChangingTheTables_data()
+    {
         QTest::addColumn<QString>("earlierIndexes");
         QTest::newRow("made before the indexes existed") << QString();
         QTest::newRow("made with the conversation index over the id")
@@ -195,7 +213,8 @@ private slots:
                               "(\"conversation\", \"date\", \"id\");");
     }
 
-    void theIndexesAreMadeAtEveryOpenWithoutChangingTheTables() {
+    void theIndexesAreMadeAtEveryOpenWithoutChangingTheTables()
+    {
         QFETCH(QString, earlierIndexes);
         QVERIFY(QDir().mkpath(applicationSupportPath()));
         QString creation;
@@ -207,18 +226,19 @@ private slots:
         const auto [messages, notifications, matches, version] = part.run([] {
             await(AppDatabase::instance().connection()->ready());
             return std::make_tuple(indexNames(QStringLiteral("chat_message")),
-                                   indexNames(QStringLiteral("notification")), indexNames(QStringLiteral("match")),
+                                   indexNames(QStringLiteral("notification")),
+                                   indexNames(QStringLiteral("match")),
                                    rawSelect(QStringLiteral("PRAGMA user_version")).scalar().toInt());
         });
-        QCOMPARE(messages,
-                 (QStringList{QStringLiteral("chat_message_by_conversation_arrival"),
-                              QStringLiteral("chat_message_by_pending_date")}));
+        QCOMPARE(messages, (QStringList{QStringLiteral("chat_message_by_conversation_arrival"),
+                                        QStringLiteral("chat_message_by_pending_date")}));
         QCOMPARE(notifications, QStringList{QStringLiteral("notification_by_date")});
         QCOMPARE(matches, QStringList{QStringLiteral("match_by_date")});
         QCOMPARE(version, 1);
     }
 
-    void secondOpenMigratesNothing() {
+    void secondOpenMigratesNothing()
+    {
         {
             TestPart first;
             first.run([] {
@@ -241,7 +261,8 @@ private slots:
         QCOMPARE(fileBytes(databaseFile()), before);
     }
 
-    void unknownVersionFailsTheOpeningAndLeavesTheFileAlone() {
+    void unknownVersionFailsTheOpeningAndLeavesTheFileAlone()
+    {
         runDirectly(databaseFile(),
                     "CREATE TABLE kept (x INTEGER); INSERT INTO kept VALUES (7); PRAGMA user_version = 2;");
         const QByteArray before = fileBytes(databaseFile());
@@ -259,7 +280,8 @@ private slots:
         QCOMPARE(fileBytes(databaseFile()), before);
     }
 
-    void reenteringTheConstructionFails() {
+    void reenteringTheConstructionFails()
+    {
         TestPart part;
         const auto [inner, sameObject] = part.run([] {
             QString innerError;
@@ -273,7 +295,8 @@ private slots:
         QVERIFY(sameObject);
     }
 
-    void statementIssuedBeforeTheConnectionIsEstablishedCompletes() {
+    void statementIssuedBeforeTheConnectionIsEstablishedCompletes()
+    {
         TestPart part;
         const auto [pendingAtFirst, rows] = part.run([] {
             AppDatabase &database = AppDatabase::instance();
@@ -285,7 +308,8 @@ private slots:
         QCOMPARE(rows, 0);
     }
 
-    void upsertInsertsOrOverwritesOnlyThePresentColumns() {
+    void upsertInsertsOrOverwritesOnlyThePresentColumns()
+    {
         TestPart part;
         part.run([] {
             AppDatabase &db = AppDatabase::instance();
@@ -304,7 +328,8 @@ private slots:
         });
     }
 
-    void upsertStampsNewRowsAndKeepsAbsentStamps() {
+    void upsertStampsNewRowsAndKeepsAbsentStamps()
+    {
         TestPart part;
         part.run([] {
             AppDatabase &db = AppDatabase::instance();
@@ -326,7 +351,8 @@ private slots:
         });
     }
 
-    void refusedWritesLeaveTheTableUnchanged() {
+    void refusedWritesLeaveTheTableUnchanged()
+    {
         TestPart part;
         part.run([] {
             AppDatabase &db = AppDatabase::instance();
@@ -357,7 +383,8 @@ private slots:
         });
     }
 
-    void pendingAndCreationStampsSurviveLaterUpserts() {
+    void pendingAndCreationStampsSurviveLaterUpserts()
+    {
         TestPart part;
         part.run([] {
             AppDatabase &db = AppDatabase::instance();
@@ -405,7 +432,8 @@ private slots:
         });
     }
 
-    void updatesWriteThePresentColumnsOfTheSelectedRowsOnly() {
+    void updatesWriteThePresentColumnsOfTheSelectedRowsOnly()
+    {
         TestPart part;
         part.run([] {
             AppDatabase &db = AppDatabase::instance();
@@ -446,7 +474,8 @@ private slots:
         });
     }
 
-    void storedPositionsOutsideTheirOrderFailTheRead_data() {
+    void storedPositionsOutsideTheirOrderFailTheRead_data()
+    {
         QTest::addColumn<QString>("insert");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("error");
@@ -494,7 +523,8 @@ private slots:
             << "";
     }
 
-    void storedPositionsOutsideTheirOrderFailTheRead() {
+    void storedPositionsOutsideTheirOrderFailTheRead()
+    {
         QFETCH(QString, insert);
         QFETCH(QString, table);
         QFETCH(QString, error);
@@ -534,7 +564,8 @@ private slots:
             QVERIFY2(failure.startsWith(error), qPrintable(failure));
     }
 
-    void joinsReadEachTableUnderItsName() {
+    void joinsReadEachTableUnderItsName()
+    {
         TestPart part;
         part.run([] {
             AppDatabase &db = AppDatabase::instance();
@@ -577,7 +608,8 @@ private slots:
         });
     }
 
-    void managersEmptyTheirTablesAndTellTheLiveQueries() {
+    void managersEmptyTheirTablesAndTellTheLiveQueries()
+    {
         TestPart part;
         part.run([] {
             AppDatabase &db = AppDatabase::instance();

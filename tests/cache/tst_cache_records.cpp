@@ -15,15 +15,18 @@
 
 namespace {
 
-Moment local(const char *text) {
+Moment local(const char *text)
+{
     return *Moment::parse(QString::fromLatin1(text));
 }
 
-QJsonValue json(const char *text) {
+QJsonValue json(const char *text)
+{
     return QJsonDocument::fromJson(QByteArray("[") + text + "]").array().first();
 }
 
-MatchData sampleMatch() {
+MatchData sampleMatch()
+{
     return MatchData{
         .id = QStringLiteral("m1"),
         .game = QStringLiteral("g1"),
@@ -46,14 +49,16 @@ MatchData sampleMatch() {
     };
 }
 
-QStringList failedFields(const IntegrityReport &report) {
+QStringList failedFields(const IntegrityReport &report)
+{
     QStringList fields;
     for (const auto &failure : report.failures())
         fields << failure.field + QStringLiteral(": ") + failure.message;
     return fields;
 }
 
-template <typename F> QString errorOf(F &&read) {
+template <typename F> QString errorOf(F &&read)
+{
     try {
         read();
     } catch (const Exception &error) {
@@ -72,7 +77,8 @@ class TestCacheRecords : public QObject {
 private slots:
     void initTestCase() { ValueSerializer::setDefault(CustomValueSerializer::instance()); }
 
-    void creationStatementsFollowTheColumnDeclarations() {
+    void creationStatementsFollowTheColumnDeclarations()
+    {
         const QStringList actual = AppDatabase::creationStatements();
         const QStringList expected = expectedCreationStatements();
         QCOMPARE(actual.size(), 9);
@@ -80,7 +86,8 @@ private slots:
             QCOMPARE(actual.at(i), expected.at(i));
     }
 
-    void stringListReadsLeniently_data() {
+    void stringListReadsLeniently_data()
+    {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<bool>("reportsError");
@@ -93,7 +100,8 @@ private slots:
         QTest::newRow("not an array") << QStringLiteral(R"({"a":1})") << QStringList() << true;
     }
 
-    void stringListReadsLeniently() {
+    void stringListReadsLeniently()
+    {
         QFETCH(QString, stored);
         QFETCH(QStringList, expected);
         QFETCH(bool, reportsError);
@@ -107,7 +115,8 @@ private slots:
             QVERIFY(lines.first().startsWith(QLatin1String("Error parsing string list: ")));
     }
 
-    void listsAreStoredAsCompactJson() {
+    void listsAreStoredAsCompactJson()
+    {
         QCOMPARE(StringListConverter::toSql({}), QStringLiteral("[]"));
         QCOMPARE(StringListConverter::toSql({"a", "b \"c\""}), QStringLiteral("[\"a\",\"b \\\"c\\\"\"]"));
         QCOMPARE(PlatformListConverter::toSql({}), QStringLiteral("[]"));
@@ -115,7 +124,8 @@ private slots:
                  QStringLiteral("[4,187]"));
     }
 
-    void platformListReadsStrictly_data() {
+    void platformListReadsStrictly_data()
+    {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QList<PlatformId>>("expected");
         QTest::addColumn<bool>("fails");
@@ -128,7 +138,8 @@ private slots:
         QTest::newRow("not JSON") << QStringLiteral("x") << QList<PlatformId>() << true;
     }
 
-    void platformListReadsStrictly() {
+    void platformListReadsStrictly()
+    {
         QFETCH(QString, stored);
         QFETCH(QList<PlatformId>, expected);
         QFETCH(bool, fails);
@@ -139,7 +150,8 @@ private slots:
         QCOMPARE(PlatformListConverter::fromSql(stored), expected);
     }
 
-    void positionsOutsideTheOrderFailTheRead() {
+    void positionsOutsideTheOrderFailTheRead()
+    {
         QCOMPARE(PositionConverter<MatchStatus>::fromSql(3), MatchStatus::cancelled);
         QCOMPARE(PositionConverter<PlatformId>::fromSql(16), PlatformId::xboxSeries);
         QCOMPARE(PositionConverter<SubscriptionStatus>::fromSql(3), SubscriptionStatus::expired);
@@ -149,7 +161,8 @@ private slots:
         QCOMPARE(PositionConverter<ChatMessageType>::toSql(ChatMessageType::match), 2);
     }
 
-    void storageRulesRoundTrip() {
+    void storageRulesRoundTrip()
+    {
         const Moment fractional = local("2024-03-05T12:00:00.750");
         SqlRow row{{QStringLiteral("date"), StorageRules::stored(fractional)}};
         QCOMPARE(row.value(QStringLiteral("date")).toLongLong(), fractional.secondsSinceEpoch());
@@ -173,17 +186,19 @@ private slots:
 
     // A result row is read by each table's column names under its prefix,
     // in any order, and only the exact key of a column counts.
-    void resultRowsReadEachTableUnderItsPrefix() {
-        const QueryResult result(
-            {"user.id", "user.name", "user_friend.id", "name", "users.id", "user.idle"},
-            {{"u1", "Ann", "u2", "plain", "other", qint64(1)}, {"u3", QVariant(), QVariant(), "none", "x", qint64(0)}});
+    void resultRowsReadEachTableUnderItsPrefix()
+    {
+        const QueryResult result({"user.id", "user.name", "user_friend.id", "name", "users.id", "user.idle"},
+                                 {{"u1", "Ann", "u2", "plain", "other", qint64(1)},
+                                  {"u3", QVariant(), QVariant(), "none", "x", qint64(0)}});
         const ResultRow owner(result, 0, QStringLiteral("user"));
         QCOMPARE(owner.value("name").toString(), QStringLiteral("Ann"));
         QCOMPARE(owner.value("id").toString(), QStringLiteral("u1"));
         QCOMPARE(owner.value("idle").toLongLong(), 1);
         QCOMPARE(owner.value("id").toString(), QStringLiteral("u1"));
         QVERIFY(owner.value("thumb").isNull());
-        QCOMPARE(ResultRow(result, 0, QStringLiteral("user_friend")).value("id").toString(), QStringLiteral("u2"));
+        QCOMPARE(ResultRow(result, 0, QStringLiteral("user_friend")).value("id").toString(),
+                 QStringLiteral("u2"));
         QVERIFY(ResultRow(result, 0, QStringLiteral("user_friend")).value("name").isNull());
         QCOMPARE(ResultRow(result, 0, QString()).value("name").toString(), QStringLiteral("plain"));
         QVERIFY(ResultRow(result, 0, QString()).value("id").isNull());
@@ -201,7 +216,8 @@ private slots:
     }
 
     // The keyed row and the result row are two ways to one reading.
-    void keyedAndResultRowsReadTheSameRecord() {
+    void keyedAndResultRowsReadTheSameRecord()
+    {
         const QueryResult result({"message.id", "message.status", "message.content", "message.conversation",
                                   "message.creator", "message.date", "message.updated_at",
                                   "message.parent_message", "message.type", "message.pending"},
@@ -217,7 +233,8 @@ private slots:
         QCOMPARE(messages.map(ResultRow(result, 0, QStringLiteral("message"))), read);
     }
 
-    void serializerReadsTextLists_data() {
+    void serializerReadsTextLists_data()
+    {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("mixed array") << R"(["a", 1, true])" << QStringList{"a", "1", "true"};
@@ -227,14 +244,16 @@ private slots:
         QTest::newRow("object text") << R"("{}")" << QStringList();
     }
 
-    void serializerReadsTextLists() {
+    void serializerReadsTextLists()
+    {
         QFETCH(QString, input);
         QFETCH(QStringList, expected);
         const QJsonValue value = json(input.toUtf8().constData());
         QCOMPARE(ValueSerializer::defaultSerializer().fromJson<QStringList>(value), expected);
     }
 
-    void serializerRefusesWhatARequiredFieldCannotHold() {
+    void serializerRefusesWhatARequiredFieldCannotHold()
+    {
         const ValueSerializer &serializer = ValueSerializer::defaultSerializer();
         QVERIFY_THROWS_EXCEPTION(TypeError, serializer.fromJson<QStringList>(QJsonValue(QJsonValue::Null)));
         QVERIFY_THROWS_EXCEPTION(TypeError, serializer.fromJson<QString>(QJsonValue(5)));
@@ -248,7 +267,8 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(TypeError, serializer.fromJson<QByteArray>(json(R"("ab")")));
     }
 
-    void serializerReadsAndWritesDates() {
+    void serializerReadsAndWritesDates()
+    {
         const ValueSerializer &serializer = ValueSerializer::defaultSerializer();
         QCOMPARE(serializer.fromJson<Moment>(QJsonValue(0)), Moment::fromMillisecondsSinceEpoch(0, false));
         const Moment utc = serializer.fromJson<Moment>(QJsonValue(QStringLiteral("2024-01-02T03:04:05Z")));
@@ -262,7 +282,8 @@ private slots:
         QCOMPARE(serializer.toJson(QByteArray("\x01\xff", 2)), QJsonValue(QJsonArray{1, 255}));
     }
 
-    void integrityCheckCoversRequiredColumnsButNotEnumerationsOrLists_data() {
+    void integrityCheckCoversRequiredColumnsButNotEnumerationsOrLists_data()
+    {
         QTest::addColumn<QStringList>("failures");
         QTest::addColumn<QStringList>("expected");
         const Moment when = local("2024-01-01T00:00:00");
@@ -319,13 +340,15 @@ private slots:
             << QStringList();
     }
 
-    void integrityCheckCoversRequiredColumnsButNotEnumerationsOrLists() {
+    void integrityCheckCoversRequiredColumnsButNotEnumerationsOrLists()
+    {
         QFETCH(QStringList, failures);
         QFETCH(QStringList, expected);
         QCOMPARE(failures, expected);
     }
 
-    void refusedRecordNamesItselfAndEveryFailure() {
+    void refusedRecordNamesItselfAndEveryFailure()
+    {
         const UserCompanion record{.id = "u1", .thumb = "t"};
         const QString message =
             errorOf([&] { UserTable().validateIntegrity(record, true).throwIfInvalid(record.toString()); });
@@ -338,7 +361,8 @@ private slots:
                      .arg(required));
     }
 
-    void printedFormsNameEveryField() {
+    void printedFormsNameEveryField()
+    {
         const UserData user{.id = "u1",
                             .name = "Ann",
                             .username = "ann",
@@ -359,7 +383,8 @@ private slots:
             match.toString().endsWith(QLatin1String("lanEnabled: Value.absent(), rowid: Value.absent())")));
     }
 
-    void partialUpdatesCompareByTheColumnsTheyWrite() {
+    void partialUpdatesCompareByTheColumnsTheyWrite()
+    {
         const ChatMessageCompanion statusOnly{.status = ChatMessageStatus::delivered};
         QCOMPARE(statusOnly.toColumns(), (ColumnValues{{"status", qint64(1)}}));
         QCOMPARE(MatchCompanion{.status = MatchStatus::cancelled}.toColumns(),
@@ -379,7 +404,8 @@ private slots:
         QCOMPARE(inserted.subscriptionStatus.value(), SubscriptionStatus::trial);
     }
 
-    void rowsCompareFieldByField() {
+    void rowsCompareFieldByField()
+    {
         const ChatMessageData message{.id = "m",
                                       .status = ChatMessageStatus::sent,
                                       .content = "hi",
@@ -412,7 +438,8 @@ private slots:
         QCOMPARE(notification.toColumns().size(), 7);
     }
 
-    void matchJsonFormRoundTrips() {
+    void matchJsonFormRoundTrips()
+    {
         const MatchData match = sampleMatch();
         const QJsonObject form = match.toJson();
         QCOMPARE(form.size(), 18);
@@ -427,7 +454,8 @@ private slots:
         QCOMPARE(MatchData::fromJson(QJsonDocument::fromJson(text).object()), match);
     }
 
-    void matchJsonReaderRefusesWhatItCannotTrust_data() {
+    void matchJsonReaderRefusesWhatItCannotTrust_data()
+    {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QJsonValue>("value");
         QTest::addColumn<bool>("refused");
@@ -443,7 +471,8 @@ private slots:
         QTest::newRow("tournament missing") << "tournament" << QJsonValue(QJsonValue::Undefined) << false;
     }
 
-    void matchJsonReaderRefusesWhatItCannotTrust() {
+    void matchJsonReaderRefusesWhatItCannotTrust()
+    {
         QFETCH(QString, key);
         QFETCH(QJsonValue, value);
         QFETCH(bool, refused);
@@ -460,7 +489,8 @@ private slots:
         QCOMPARE(read.tournament, std::optional<QString>());
     }
 
-    void rowJsonFormsKeepEveryKey() {
+    void rowJsonFormsKeepEveryKey()
+    {
         const ConversationData conversation{.id = "c", .unreadCount = 0, .hasReachedEnd = true};
         QCOMPARE(conversation.toJson(),
                  (QJsonObject{{"id", "c"}, {"unreadCount", 0}, {"hasReachedEnd", true}}));
@@ -488,7 +518,8 @@ private slots:
                  QJsonValue(local("2024-01-01T10:00:00").millisecondsSinceEpoch()));
     }
 
-    void aliasesAreOtherTableObjects() {
+    void aliasesAreOtherTableObjects()
+    {
         const UserTable user;
         const UserTable sender = user.createAlias("notification__sender__user__id");
         QVERIFY(!(user == sender));
@@ -500,7 +531,8 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ArgumentError, user.column("id; DROP TABLE user"));
     }
 
-    void upsertOverwritesOnlyThePresentColumns() {
+    void upsertOverwritesOnlyThePresentColumns()
+    {
         const ConversationCompanion record{.id = "c1", .hasReachedEnd = true};
         const SqlStatement statement = TableStatements::upsert(ConversationTable(), record.toColumns());
         QCOMPARE(statement.sql,

@@ -14,7 +14,8 @@
 
 namespace {
 
-template <typename F> QString errorOf(F &&action) {
+template <typename F> QString errorOf(F &&action)
+{
     try {
         action();
     } catch (const Exception &error) {
@@ -27,13 +28,15 @@ template <typename F> QString errorOf(F &&action) {
 // receiver lives in a thread whose event loop does not run.
 class SilentWorker {
 public:
-    SilentWorker() {
+    SilentWorker()
+    {
         m_receiver = new QObject;
         m_receiver->moveToThread(&m_thread);
         port = std::make_shared<WorkerPort>(m_receiver);
     }
 
-    ~SilentWorker() {
+    ~SilentWorker()
+    {
         port->close();
         QObject::connect(&m_thread, &QThread::started, m_receiver, &QObject::deleteLater);
         QObject::connect(m_receiver, &QObject::destroyed, &m_thread, &QThread::quit, Qt::DirectConnection);
@@ -48,7 +51,8 @@ private:
     QObject *m_receiver;
 };
 
-SqlStatement conversationUpsert(const QString &id) {
+SqlStatement conversationUpsert(const QString &id)
+{
     const ConversationCompanion record{.id = id, .hasReachedEnd = true};
     return TableStatements::upsert(ConversationTable(), record.toColumns());
 }
@@ -63,18 +67,21 @@ class TestCacheWorker : public QObject {
 private:
     QTemporaryDir m_directory;
 
-    std::unique_ptr<DatabaseConnection> open(const QString &name) {
+    std::unique_ptr<DatabaseConnection> open(const QString &name)
+    {
         return std::make_unique<DatabaseConnection>(name, m_directory.path(), AppDatabase::schema());
     }
 
 private slots:
-    void initTestCase() {
+    void initTestCase()
+    {
         QCoreApplication::setOrganizationName(QStringLiteral("QuorvaneTest"));
         QCoreApplication::setApplicationName(QStringLiteral("tst_cache_worker"));
         qputenv("XDG_DATA_HOME", m_directory.path().toUtf8());
     }
 
-    void twoPartsOpeningAtOnceShareOneWorkerAndSeeEachOthersWrites() {
+    void twoPartsOpeningAtOnceShareOneWorkerAndSeeEachOthersWrites()
+    {
         TestPart writer;
         TestPart reader;
         writer.post([] { AppDatabase::instance(); });
@@ -125,7 +132,8 @@ private slots:
         reader.run([users] { delete users; });
     }
 
-    void workerThatLostTheNameEndsWithoutServing() {
+    void workerThatLostTheNameEndsWithoutServing()
+    {
         auto winner = open(QStringLiteral("race"));
         await(winner->ready());
         const quint64 serving = winner->workerSerial();
@@ -149,7 +157,8 @@ private slots:
         QCOMPARE(later->workerSerial(), serving);
     }
 
-    void closedRegistrationCountsAsAbsent() {
+    void closedRegistrationCountsAsAbsent()
+    {
         QObject gone;
         auto stale = std::make_shared<WorkerPort>(&gone);
         QVERIFY(
@@ -162,7 +171,8 @@ private slots:
         QVERIFY(NameRegistry::lookup(DatabaseConnection::connectionName(QStringLiteral("closed"))) != stale);
     }
 
-    void silentRegistrationWithSilentControlIsReplacedByAFreshWorker() {
+    void silentRegistrationWithSilentControlIsReplacedByAFreshWorker()
+    {
         SilentWorker silent;
         const QString name = QStringLiteral("silent-with-control");
         QVERIFY(NameRegistry::registerName(DatabaseConnection::connectionName(name), silent.port));
@@ -177,7 +187,8 @@ private slots:
         QCOMPARE(await(connection->write(conversationUpsert("c1"), conversationChanged)).changes, 1);
     }
 
-    void silentRegistrationWithoutControlFailsTheOpeningAfterBoundedRetries() {
+    void silentRegistrationWithoutControlFailsTheOpeningAfterBoundedRetries()
+    {
         SilentWorker silent;
         const QString name = QStringLiteral("silent-without-control");
         QVERIFY(NameRegistry::registerName(DatabaseConnection::connectionName(name), silent.port));
@@ -192,7 +203,8 @@ private slots:
         NameRegistry::remove(DatabaseConnection::connectionName(name));
     }
 
-    void workerEndsWhenTheLastPartDisconnects() {
+    void workerEndsWhenTheLastPartDisconnects()
+    {
         const QString name = QStringLiteral("lifetime");
         auto first = open(name);
         auto second = open(name);
@@ -208,7 +220,8 @@ private slots:
         QTRY_VERIFY(!NameRegistry::lookup(DatabaseConnection::controlName(name)));
     }
 
-    void liveQueryRunsOneAtATimeAndDeliversInRunOrder() {
+    void liveQueryRunsOneAtATimeAndDeliversInRunOrder()
+    {
         auto connection = open(QStringLiteral("live"));
         const SelectQuery conversations{ConversationTable()};
         LiveQuery query(connection.get(), conversations.statement(), conversations.readTables());
@@ -236,7 +249,8 @@ private slots:
     // Parts on their own threads write at once, round after round; every live
     // query of every part, the writers' own included, must deliver each
     // round's rows, whatever order the notices and the runs cross in.
-    void everyWriteReachesEveryLiveQueryOfEveryPart() {
+    void everyWriteReachesEveryLiveQueryOfEveryPart()
+    {
         const QString name = QStringLiteral("stress");
         constexpr int partCount = 4;
         constexpr int queriesPerPart = 3;
@@ -255,8 +269,8 @@ private slots:
             connections[p] = parts.back()->run([&, p] {
                 auto *connection = new DatabaseConnection(name, m_directory.path(), AppDatabase::schema());
                 for (int q = 0; q < queriesPerPart; ++q) {
-                    auto *query = new LiveQuery(connection, conversations.statement(), conversations.readTables(),
-                                                connection);
+                    auto *query = new LiveQuery(connection, conversations.statement(),
+                                                conversations.readTables(), connection);
                     const int slot = p * queriesPerPart + q;
                     QObject::connect(query, &LiveQuery::updated, query, [&, slot](const QueryResult &rows) {
                         QMutexLocker lock(&mutex);
@@ -272,7 +286,8 @@ private slots:
             for (int p = 0; p < partCount; ++p) {
                 DatabaseConnection *connection = connections[p];
                 const QString id = QStringLiteral("r%1-p%2").arg(round).arg(p);
-                parts[p]->post([connection, id] { connection->write(conversationUpsert(id), conversationChanged); });
+                parts[p]->post(
+                    [connection, id] { connection->write(conversationUpsert(id), conversationChanged); });
             }
             const QList<qsizetype> expected(partCount * queriesPerPart, round * partCount);
             QTRY_COMPARE_WITH_TIMEOUT(deliveredSoFar(), expected, 20000);
@@ -283,7 +298,8 @@ private slots:
         QTRY_VERIFY(!NameRegistry::lookup(DatabaseConnection::connectionName(name)));
     }
 
-    void droppedLiveQueryDeliversNothing() {
+    void droppedLiveQueryDeliversNothing()
+    {
         auto connection = open(QStringLiteral("dropped"));
         const SelectQuery conversations{ConversationTable()};
         int delivered = 0;

@@ -1,8 +1,8 @@
-#include "cache/chat_message_repository.h"
 #include "cache/cache_log.h"
-#include "cache/records/companion_converters.h"
+#include "cache/chat_message_repository.h"
 #include "cache/match_repository.h"
 #include "cache/notification_repository.h"
+#include "cache/records/companion_converters.h"
 #include "cache/repository_test_support.h"
 #include "models/enumerations.h"
 
@@ -22,7 +22,8 @@ class TestChatMessageRepository : public QObject {
     QString m_bruno;
     std::unique_ptr<ChatMessageRepository> m_repository;
 
-    ChatMessageCompanion pendingMessage(const QString &id, const QString &conversation, const Moment &localDate)
+    ChatMessageCompanion pendingMessage(const QString &id, const QString &conversation,
+                                        const Moment &localDate)
     {
         ChatMessageCompanion record;
         record.id = id;
@@ -74,7 +75,10 @@ class TestChatMessageRepository : public QObject {
         return rows.isEmpty() ? std::nullopt : std::optional<ChatMessageData>(rows.first());
     }
 
-    QString lastSyncDate() { return stored(QStringLiteral("lastSyncDate")).value_or(QStringLiteral("<none>")); }
+    QString lastSyncDate()
+    {
+        return stored(QStringLiteral("lastSyncDate")).value_or(QStringLiteral("<none>"));
+    }
 
 private slots:
     void initTestCase()
@@ -91,7 +95,8 @@ private slots:
     void init()
     {
         emptyEveryTable(*m_database);
-        blockingWait(SecureStore().write(QStringLiteral("lastSyncDate"), QStringLiteral("2024-05-01T10:00:00.000Z")));
+        blockingWait(
+            SecureStore().write(QStringLiteral("lastSyncDate"), QStringLiteral("2024-05-01T10:00:00.000Z")));
         m_server.clearRequests();
         m_server.clearFaults();
     }
@@ -123,7 +128,8 @@ private slots:
         cursor.date = cursorDate;
         row("notification page after a cursor", notifications.pageQuery(cursor), "notification_by_date");
         const MatchRepository matches(*m_database);
-        for (const MatchesFilterType type : {MatchesFilterType::all, MatchesFilterType::created, MatchesFilterType::joined})
+        for (const MatchesFilterType type :
+             {MatchesFilterType::all, MatchesFilterType::created, MatchesFilterType::joined})
             row(qPrintable(QStringLiteral("user's matches, ") + EnumInfo::text(type)),
                 matches.userMatchesQuery(m_ana, type, 20), "match_by_date");
     }
@@ -133,8 +139,8 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(QVariantList, arguments);
         QFETCH(QString, index);
-        const QueryResult plan =
-            blockingWait(m_database->connection()->select({QStringLiteral("EXPLAIN QUERY PLAN ") + sql, arguments}));
+        const QueryResult plan = blockingWait(
+            m_database->connection()->select({QStringLiteral("EXPLAIN QUERY PLAN ") + sql, arguments}));
         QStringList steps;
         for (const SqlRow &step : plan.rows())
             steps << step.value(QStringLiteral("detail")).toString();
@@ -153,7 +159,8 @@ private slots:
     void pageReadsFormatNoDebugLinesWhileTheLevelIsOff()
     {
         QFETCH(bool, enabled);
-        ChatMessageCompanion record = pendingMessage(QStringLiteral("m1"), QStringLiteral("c1"), m_clock.now());
+        ChatMessageCompanion record =
+            pendingMessage(QStringLiteral("m1"), QStringLiteral("c1"), m_clock.now());
         record.pending = false;
         blockingWait(m_repository->createOrUpdate(record));
         ConversationCompanion complete;
@@ -165,21 +172,23 @@ private slots:
         const auto previousSink = DebugOutput::setSink([&](const QString &line) { lines << line; });
         QLoggingCategory::setFilterRules(enabled ? QStringLiteral("quorvane.cache.debug=true")
                                                  : QStringLiteral("quorvane.cache.debug=false"));
-        const QList<ChatMessageData> page =
-            blockingWait(m_repository->getMessagesInRoom(QStringLiteral("c1"), QStringLiteral("m1"), ChatMessageType::user));
+        const QList<ChatMessageData> page = blockingWait(m_repository->getMessagesInRoom(
+            QStringLiteral("c1"), QStringLiteral("m1"), ChatMessageType::user));
         QLoggingCategory::setFilterRules(QString());
         DebugOutput::setSink(previousSink);
 
         QVERIFY(page.isEmpty());
         QCOMPARE(lines.isEmpty(), !enabled);
         if (enabled)
-            QVERIFY2(lines.first().contains(QStringLiteral("Getting messages in room c1")), qPrintable(lines.first()));
+            QVERIFY2(lines.first().contains(QStringLiteral("Getting messages in room c1")),
+                     qPrintable(lines.first()));
     }
 
     void pendingMessageIsConfirmedWithTheServerIdAndDate()
     {
         const QString temporary = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        blockingWait(m_repository->createOrUpdate(pendingMessage(temporary, QStringLiteral("c1"), m_clock.now())));
+        blockingWait(
+            m_repository->createOrUpdate(pendingMessage(temporary, QStringLiteral("c1"), m_clock.now())));
         QCOMPARE(blockingWait(m_repository->getAllSentMessages()).size(), 1);
 
         const Moment serverDate = Moment::fromSecondsSinceEpoch(1900000000, true);
@@ -198,11 +207,13 @@ private slots:
     void confirmationAfterTheServiceCopyLeavesOneRow()
     {
         const QString temporary = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        blockingWait(m_repository->createOrUpdate(pendingMessage(temporary, QStringLiteral("c1"), m_clock.now())));
+        blockingWait(
+            m_repository->createOrUpdate(pendingMessage(temporary, QStringLiteral("c1"), m_clock.now())));
         blockingWait(m_repository->createOrUpdate(
             toCompanion(serviceMessage(QStringLiteral("srv1"), QStringLiteral("c1"), m_ana, m_clock.now()))));
 
-        QCOMPARE(blockingWait(m_repository->messageSended(temporary, QStringLiteral("srv1"), m_clock.now())), 1);
+        QCOMPARE(blockingWait(m_repository->messageSended(temporary, QStringLiteral("srv1"), m_clock.now())),
+                 1);
 
         QCOMPARE(countRows(*m_database, QStringLiteral("chat_message")), 1);
         QVERIFY(row(QStringLiteral("srv1")));
@@ -211,13 +222,16 @@ private slots:
 
     void confirmationOfAnUnknownMessageChangesNothing()
     {
-        QCOMPARE(blockingWait(m_repository->messageSended(QStringLiteral("nope"), QStringLiteral("srv9"), m_clock.now())), 0);
+        QCOMPARE(blockingWait(m_repository->messageSended(QStringLiteral("nope"), QStringLiteral("srv9"),
+                                                          m_clock.now())),
+                 0);
         QCOMPARE(countRows(*m_database, QStringLiteral("chat_message")), 0);
     }
 
     void serviceCopyKeepsThePendingFlagOfARow()
     {
-        blockingWait(m_repository->createOrUpdate(pendingMessage(QStringLiteral("same"), QStringLiteral("c1"), m_clock.now())));
+        blockingWait(m_repository->createOrUpdate(
+            pendingMessage(QStringLiteral("same"), QStringLiteral("c1"), m_clock.now())));
         blockingWait(m_repository->createOrUpdate(
             toCompanion(serviceMessage(QStringLiteral("same"), QStringLiteral("c1"), m_ana, m_clock.now()))));
         QVERIFY(row(QStringLiteral("same"))->pending);
@@ -225,9 +239,10 @@ private slots:
 
     void messageOfAnUnreachableAuthorIsNotStored()
     {
-        planFailure(m_server, QStringLiteral("GET"), QStringLiteral("/user/info/") + m_bruno, 503, QJsonObject());
-        QVERIFY(failureOf(m_repository->createOrUpdate(
-            toCompanion(serviceMessage(QStringLiteral("m1"), QStringLiteral("c1"), m_bruno, m_clock.now())))));
+        planFailure(m_server, QStringLiteral("GET"), QStringLiteral("/user/info/") + m_bruno, 503,
+                    QJsonObject());
+        QVERIFY(failureOf(m_repository->createOrUpdate(toCompanion(
+            serviceMessage(QStringLiteral("m1"), QStringLiteral("c1"), m_bruno, m_clock.now())))));
         QCOMPARE(countRows(*m_database, QStringLiteral("chat_message")), 0);
     }
 
@@ -250,9 +265,11 @@ private slots:
 
         blockingWait(m_repository->syncFromDate());
 
-        const QJsonArray asked = requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/messages/sync-from"));
+        const QJsonArray asked =
+            requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/messages/sync-from"));
         QCOMPARE(asked.size(), 1);
-        QCOMPARE(queryValue(asked.first().toObject(), QStringLiteral("date")), confirmed.toUtc().toIsoString());
+        QCOMPARE(queryValue(asked.first().toObject(), QStringLiteral("date")),
+                 confirmed.toUtc().toIsoString());
         QCOMPARE(lastSyncDate(), QString());
     }
 
@@ -270,10 +287,12 @@ private slots:
         storeConfirmed({serviceMessage(QStringLiteral("m0"), QStringLiteral("c1"), m_bruno, start)});
         QList<ChatMessage> full;
         for (int i = 1; i <= 50; ++i)
-            full << serviceMessage(QStringLiteral("a%1").arg(i), QStringLiteral("c1"), m_bruno, start.addSeconds(i).toUtc());
+            full << serviceMessage(QStringLiteral("a%1").arg(i), QStringLiteral("c1"), m_bruno,
+                                   start.addSeconds(i).toUtc());
         QList<ChatMessage> rest;
         for (int i = 1; i <= secondAnswer; ++i)
-            rest << serviceMessage(QStringLiteral("b%1").arg(i), QStringLiteral("c1"), m_bruno, start.addSeconds(50 + i).toUtc());
+            rest << serviceMessage(QStringLiteral("b%1").arg(i), QStringLiteral("c1"), m_bruno,
+                                   start.addSeconds(50 + i).toUtc());
         planReply(m_server, QStringLiteral("GET"), QStringLiteral("/messages/sync-from"), messagesJson(full));
         planReply(m_server, QStringLiteral("GET"), QStringLiteral("/messages/sync-from"), messagesJson(rest));
         m_server.clearRequests();
@@ -281,10 +300,12 @@ private slots:
         blockingWait(m_repository->syncFromDate());
 
         QVERIFY(waitUntil([&] { return lastSyncDate().isEmpty(); }));
-        const QJsonArray asked = requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/messages/sync-from"));
+        const QJsonArray asked =
+            requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/messages/sync-from"));
         QCOMPARE(asked.size(), 2);
         QCOMPARE(queryValue(asked.at(0).toObject(), QStringLiteral("date")), start.toUtc().toIsoString());
-        QCOMPARE(queryValue(asked.at(1).toObject(), QStringLiteral("date")), start.addSeconds(50).toUtc().toIsoString());
+        QCOMPARE(queryValue(asked.at(1).toObject(), QStringLiteral("date")),
+                 start.addSeconds(50).toUtc().toIsoString());
         QCOMPARE(countRows(*m_database, QStringLiteral("chat_message")), 51 + secondAnswer);
     }
 
@@ -297,24 +318,28 @@ private slots:
         QList<ChatMessage> sameSecond;
         for (int i = 1; i <= 50; ++i)
             sameSecond << serviceMessage(QStringLiteral("s%1").arg(i), QStringLiteral("c1"), m_bruno, start);
-        planReply(m_server, QStringLiteral("GET"), QStringLiteral("/messages/sync-from"), messagesJson(sameSecond), 5);
+        planReply(m_server, QStringLiteral("GET"), QStringLiteral("/messages/sync-from"),
+                  messagesJson(sameSecond), 5);
         m_server.clearRequests();
 
         blockingWait(m_repository->syncFromDate());
 
         QCOMPARE(lastSyncDate(), QString());
         QTest::qWait(200);
-        QCOMPARE(requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/messages/sync-from")).size(), 1);
+        QCOMPARE(requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/messages/sync-from")).size(),
+                 1);
     }
 
     void failedCatchUpKeepsTheMarkAndNamesTheFailure_data()
     {
         QTest::addColumn<QJsonValue>("body");
         QTest::addColumn<QString>("expectedText");
-        QTest::newRow("service code") << QJsonValue(QJsonObject{{QStringLiteral("message"), QStringLiteral("MISSING_TOKEN")}})
-                                      << QStringLiteral("Exception: MISSING_TOKEN");
-        QTest::newRow("reply without a code") << QJsonValue(QJsonObject{{QStringLiteral("detail"), QStringLiteral("boom")}})
-                                              << QStringLiteral("boom");
+        QTest::newRow("service code")
+            << QJsonValue(QJsonObject{{QStringLiteral("message"), QStringLiteral("MISSING_TOKEN")}})
+            << QStringLiteral("Exception: MISSING_TOKEN");
+        QTest::newRow("reply without a code")
+            << QJsonValue(QJsonObject{{QStringLiteral("detail"), QStringLiteral("boom")}})
+            << QStringLiteral("boom");
     }
 
     void failedCatchUpKeepsTheMarkAndNamesTheFailure()
@@ -337,30 +362,33 @@ private slots:
         const Moment start = Moment::fromSecondsSinceEpoch(1800000000);
         QList<ChatMessage> cached;
         for (int i = 0; i < 60; ++i)
-            cached << serviceMessage(QStringLiteral("h%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("x1"), m_bruno,
-                                     start.addSeconds(i), ChatMessageType::match);
+            cached << serviceMessage(QStringLiteral("h%1").arg(i, 2, 10, QLatin1Char('0')),
+                                     QStringLiteral("x1"), m_bruno, start.addSeconds(i),
+                                     ChatMessageType::match);
         storeConfirmed(cached);
         m_server.clearRequests();
 
-        const QList<ChatMessageData> first =
-            blockingWait(m_repository->getMessagesInRoom(QStringLiteral("x1"), std::nullopt, ChatMessageType::match));
+        const QList<ChatMessageData> first = blockingWait(
+            m_repository->getMessagesInRoom(QStringLiteral("x1"), std::nullopt, ChatMessageType::match));
         QCOMPARE(first.size(), 50);
         QCOMPARE(first.first().id, QStringLiteral("h59"));
         QCOMPARE(first.last().id, QStringLiteral("h10"));
         QCOMPARE(m_server.requests().size(), 0);
 
         planReply(m_server, QStringLiteral("GET"), QStringLiteral("/messages/match"), QJsonArray());
-        const QList<ChatMessageData> second =
-            blockingWait(m_repository->getMessagesInRoom(QStringLiteral("x1"), first.last().id, ChatMessageType::match));
+        const QList<ChatMessageData> second = blockingWait(
+            m_repository->getMessagesInRoom(QStringLiteral("x1"), first.last().id, ChatMessageType::match));
         QCOMPARE(second.size(), 10);
         QCOMPARE(second.first().id, QStringLiteral("h09"));
-        const QJsonArray asked = requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/messages/match"));
+        const QJsonArray asked =
+            requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/messages/match"));
         QCOMPARE(asked.size(), 1);
         QCOMPARE(queryValue(asked.first().toObject(), QStringLiteral("cursor")), QStringLiteral("h10"));
         QVERIFY(blockingWait(ConversationRepository(*m_database).get(QStringLiteral("x1")))->hasReachedEnd);
 
         m_server.clearRequests();
-        QVERIFY(blockingWait(m_repository->getMessagesInRoom(QStringLiteral("x1"), second.last().id, ChatMessageType::match))
+        QVERIFY(blockingWait(m_repository->getMessagesInRoom(QStringLiteral("x1"), second.last().id,
+                                                             ChatMessageType::match))
                     .isEmpty());
         QCOMPARE(m_server.requests().size(), 0);
     }
@@ -368,12 +396,13 @@ private slots:
     void shortPageIsCompletedFromTheService()
     {
         const Moment start = Moment::fromSecondsSinceEpoch(1800000000);
-        storeConfirmed({serviceMessage(QStringLiteral("new"), QStringLiteral("x1"), m_bruno, start, ChatMessageType::match)});
+        storeConfirmed({serviceMessage(QStringLiteral("new"), QStringLiteral("x1"), m_bruno, start,
+                                       ChatMessageType::match)});
         planReply(m_server, QStringLiteral("GET"), QStringLiteral("/messages/match"),
-                  messagesJson({serviceMessage(QStringLiteral("old"), QStringLiteral("x1"), m_bruno, start.addSeconds(-60),
-                                               ChatMessageType::match)}));
-        const QList<ChatMessageData> page =
-            blockingWait(m_repository->getMessagesInRoom(QStringLiteral("x1"), std::nullopt, ChatMessageType::match));
+                  messagesJson({serviceMessage(QStringLiteral("old"), QStringLiteral("x1"), m_bruno,
+                                               start.addSeconds(-60), ChatMessageType::match)}));
+        const QList<ChatMessageData> page = blockingWait(
+            m_repository->getMessagesInRoom(QStringLiteral("x1"), std::nullopt, ChatMessageType::match));
         QCOMPARE(page.size(), 2);
         QCOMPARE(page.last().id, QStringLiteral("old"));
         QVERIFY(!blockingWait(ConversationRepository(*m_database).get(QStringLiteral("x1"))));
@@ -381,7 +410,8 @@ private slots:
 
     void shortGroupPageMarksTheConversationCompleteWithoutAsking()
     {
-        QVERIFY(blockingWait(m_repository->getMessagesInRoom(QStringLiteral("g1"), std::nullopt, ChatMessageType::group))
+        QVERIFY(blockingWait(m_repository->getMessagesInRoom(QStringLiteral("g1"), std::nullopt,
+                                                             ChatMessageType::group))
                     .isEmpty());
         QCOMPARE(m_server.requests().size(), 0);
         QVERIFY(blockingWait(ConversationRepository(*m_database).get(QStringLiteral("g1")))->hasReachedEnd);
@@ -394,18 +424,22 @@ private slots:
         QList<ChatMessage> newestFirst;
         QStringList sent;
         for (int i = 0; i < 30; ++i) {
-            ChatMessage message = serviceMessage(QUuid::createUuid().toString(QUuid::WithoutBraces), QStringLiteral("x1"),
-                                                 m_bruno, second.addMicroseconds(i * 1000), ChatMessageType::match);
+            ChatMessage message =
+                serviceMessage(QUuid::createUuid().toString(QUuid::WithoutBraces), QStringLiteral("x1"),
+                               m_bruno, second.addMicroseconds(i * 1000), ChatMessageType::match);
             message.content = QStringLiteral("Burst %1").arg(i, 2, 10, QLatin1Char('0'));
             newestFirst.prepend(message);
             sent << message.content;
         }
-        planReply(m_server, QStringLiteral("GET"), QStringLiteral("/messages/match"), messagesJson(newestFirst));
-        QCOMPARE(blockingWait(m_repository->getMessagesInRoom(QStringLiteral("x1"), std::nullopt, ChatMessageType::match))
+        planReply(m_server, QStringLiteral("GET"), QStringLiteral("/messages/match"),
+                  messagesJson(newestFirst));
+        QCOMPARE(blockingWait(m_repository->getMessagesInRoom(QStringLiteral("x1"), std::nullopt,
+                                                              ChatMessageType::match))
                      .size(),
                  30);
 
-        std::unique_ptr<LiveList<ChatMessageWithUser>> room(m_repository->watchMessagesInRoom(QStringLiteral("x1"), 50));
+        std::unique_ptr<LiveList<ChatMessageWithUser>> room(
+            m_repository->watchMessagesInRoom(QStringLiteral("x1"), 50));
         QVERIFY(waitUntil([&] { return room->items().size() == 30; }));
         QStringList shown;
         for (const ChatMessageWithUser &item : room->items())
@@ -415,7 +449,8 @@ private slots:
 
     void roomListFollowsAuthorsAndOrdersByDateThenArrival()
     {
-        std::unique_ptr<LiveList<ChatMessageWithUser>> room(m_repository->watchMessagesInRoom(QStringLiteral("c1"), 50));
+        std::unique_ptr<LiveList<ChatMessageWithUser>> room(
+            m_repository->watchMessagesInRoom(QStringLiteral("c1"), 50));
         QVERIFY(waitForDelivery(room.get(), 1));
         QVERIFY(room->items().isEmpty());
 
@@ -430,9 +465,9 @@ private slots:
         QVERIFY(room->items().isEmpty());
 
         UserRepository users(*m_database, m_clock.clock());
-        blockingWait(users.createOrUpdateUser(UserCompanion::insert(QStringLiteral("u9"), QStringLiteral("Nine"),
-                                                                    QStringLiteral("nine"), QString(), QString(),
-                                                                    SubscriptionStatus::free)));
+        blockingWait(users.createOrUpdateUser(
+            UserCompanion::insert(QStringLiteral("u9"), QStringLiteral("Nine"), QStringLiteral("nine"),
+                                  QString(), QString(), SubscriptionStatus::free)));
         QVERIFY(waitUntil([&] { return room->items().size() == 2; }));
         QCOMPARE(room->items().at(0).message.id, QStringLiteral("a"));
         QCOMPARE(room->items().at(1).message.id, QStringLiteral("b"));

@@ -66,7 +66,8 @@ private slots:
         QCOMPARE(record.date.value().secondsSinceEpoch(), serviceMatch(false).date.secondsSinceEpoch());
         QCOMPARE(record.platform.value(), PlatformId::playstation5);
         QCOMPARE(record.status.value(), MatchStatus::finished);
-        QCOMPARE(matchToCompanion(serviceMatch(true)).tournament.value(), std::optional<QString>(QStringLiteral("cup")));
+        QCOMPARE(matchToCompanion(serviceMatch(true)).tournament.value(),
+                 std::optional<QString>(QStringLiteral("cup")));
     }
 
     void chatMessageRecordKeepsThePendingFlagOfARow()
@@ -80,8 +81,8 @@ private slots:
         const ColumnValues columns = toCompanion(message).toColumns();
         QCOMPARE(columnNames(columns),
                  (QStringList{QStringLiteral("id"), QStringLiteral("status"), QStringLiteral("content"),
-                              QStringLiteral("conversation"), QStringLiteral("creator"), QStringLiteral("date"),
-                              QStringLiteral("updated_at"), QStringLiteral("type")}));
+                              QStringLiteral("conversation"), QStringLiteral("creator"),
+                              QStringLiteral("date"), QStringLiteral("updated_at"), QStringLiteral("type")}));
         QVERIFY(columnValue(columns, QStringLiteral("updated_at")).isNull());
     }
 

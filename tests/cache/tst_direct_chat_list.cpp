@@ -41,7 +41,8 @@ private slots:
         m_bruno = seededUserId(m_server, QStringLiteral("bruno"));
         for (const QJsonValue &entry : seeded(m_server, QStringLiteral("friendships"))) {
             const QJsonObject f = entry.toObject();
-            if (f.value(QStringLiteral("user1")).toString() == m_ana && f.value(QStringLiteral("user2")).toString() == m_bruno)
+            if (f.value(QStringLiteral("user1")).toString() == m_ana &&
+                f.value(QStringLiteral("user2")).toString() == m_bruno)
                 m_anaBruno = f.value(QStringLiteral("_id")).toString();
         }
         m_repository = std::make_unique<ChatMessageRepository>(*m_database, m_clock.clock());
@@ -68,8 +69,8 @@ private slots:
 
     void withoutRefreshTheChatListIsNotAsked()
     {
-        blockingWait(m_repository->createOrUpdate(message(QStringLiteral("m1"), m_anaBruno, ChatMessageType::user,
-                                                          m_clock.now())));
+        blockingWait(m_repository->createOrUpdate(
+            message(QStringLiteral("m1"), m_anaBruno, ChatMessageType::user, m_clock.now())));
         m_server.clearRequests();
         const QList<UserChat> chats = blockingWait(m_repository->getUsersChats(false, 0));
         QCOMPARE(chats.size(), 1);
@@ -94,9 +95,12 @@ private slots:
         QFETCH(QString, second);
         std::unique_ptr<LiveList<UserChat>> list(m_repository->watchUserChats());
         QVERIFY(waitForDelivery(list.get(), 1));
-        const auto newestId = [&] { return list->items().isEmpty() ? QString() : list->items().first().message.id; };
+        const auto newestId = [&] {
+            return list->items().isEmpty() ? QString() : list->items().first().message.id;
+        };
         const Moment sameSecond = m_clock.now().wholeSeconds();
-        blockingWait(m_repository->createOrUpdate(message(first, m_anaBruno, ChatMessageType::user, sameSecond)));
+        blockingWait(
+            m_repository->createOrUpdate(message(first, m_anaBruno, ChatMessageType::user, sameSecond)));
         QVERIFY(waitUntil([&] { return newestId() == first; }));
         blockingWait(m_repository->createOrUpdate(
             message(second, m_anaBruno, ChatMessageType::user, sameSecond.addMicroseconds(500000))));
@@ -110,16 +114,18 @@ private slots:
         QVERIFY(waitForDelivery(list.get(), 1));
         QVERIFY(list->items().isEmpty());
 
-        blockingWait(m_repository->createOrUpdate(message(QStringLiteral("m1"), m_anaBruno, ChatMessageType::user,
-                                                          m_clock.now())));
+        blockingWait(m_repository->createOrUpdate(
+            message(QStringLiteral("m1"), m_anaBruno, ChatMessageType::user, m_clock.now())));
         QVERIFY(waitUntil([&] { return list->items().size() == 1; }));
         QCOMPARE(list->items().first().message.id, QStringLiteral("m1"));
 
         const int seen = list->deliveries();
-        blockingWait(m_repository->createOrUpdate(message(QStringLiteral("x1"), QStringLiteral("match1"),
-                                                          ChatMessageType::match, m_clock.now().addSeconds(5))));
-        blockingWait(m_repository->createOrUpdate(message(QStringLiteral("y1"), QStringLiteral("nofriend"),
-                                                          ChatMessageType::user, m_clock.now().addSeconds(10))));
+        blockingWait(
+            m_repository->createOrUpdate(message(QStringLiteral("x1"), QStringLiteral("match1"),
+                                                 ChatMessageType::match, m_clock.now().addSeconds(5))));
+        blockingWait(
+            m_repository->createOrUpdate(message(QStringLiteral("y1"), QStringLiteral("nofriend"),
+                                                 ChatMessageType::user, m_clock.now().addSeconds(10))));
         QVERIFY(waitUntil([&] { return list->deliveries() >= seen + 2; }));
         QCOMPARE(list->items().size(), 1);
         QCOMPARE(list->items().first().message.id, QStringLiteral("m1"));

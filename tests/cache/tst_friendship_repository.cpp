@@ -17,13 +17,17 @@ class TestFriendshipRepository : public QObject {
     QString m_bruno;
     QString m_anaBruno;
 
-    FriendshipRepository repository() { return FriendshipRepository(*m_database, FriendshipService(), m_clock.clock()); }
+    FriendshipRepository repository()
+    {
+        return FriendshipRepository(*m_database, FriendshipService(), m_clock.clock());
+    }
 
     QString friendshipOf(const QString &a, const QString &b)
     {
         for (const QJsonValue &entry : seeded(m_server, QStringLiteral("friendships"))) {
             const QJsonObject f = entry.toObject();
-            const QStringList users{f.value(QStringLiteral("user1")).toString(), f.value(QStringLiteral("user2")).toString()};
+            const QStringList users{f.value(QStringLiteral("user1")).toString(),
+                                    f.value(QStringLiteral("user2")).toString()};
             if (users.contains(a) && users.contains(b))
                 return f.value(QStringLiteral("_id")).toString();
         }
@@ -58,8 +62,8 @@ private slots:
         QStringList expected;
         for (int i = 0; i < 23; ++i) {
             const QString id = QStringLiteral("f%1").arg(i, 2, 10, QLatin1Char('0'));
-            blockingWait(repository().createOrUpdateFriendship(
-                FriendshipCompanion::insert(id, QStringLiteral("someone"), FriendshipStatus::alive, sameSecond)));
+            blockingWait(repository().createOrUpdateFriendship(FriendshipCompanion::insert(
+                id, QStringLiteral("someone"), FriendshipStatus::alive, sameSecond)));
             expected << id;
         }
         std::sort(expected.begin(), expected.end(), std::greater<>());
@@ -95,7 +99,8 @@ private slots:
         QFETCH(QString, signedIn);
         QFETCH(QString, expectedOther);
         storeSessionOf(m_server, signedIn, signedIn + QStringLiteral("-demo-pass"));
-        const QList<FriendshipData> rows = blockingWait(repository().getFriendshipsByIds(QStringList{m_anaBruno}));
+        const QList<FriendshipData> rows =
+            blockingWait(repository().getFriendshipsByIds(QStringList{m_anaBruno}));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().user, seededUserId(m_server, expectedOther));
     }
@@ -120,7 +125,8 @@ private slots:
 
         const FriendshipData row = blockingWait(repository().getFriendshipById(m_anaBruno));
 
-        QCOMPARE(requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/friendship/get")).size(), fetches ? 1 : 0);
+        QCOMPARE(requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/friendship/get")).size(),
+                 fetches ? 1 : 0);
         QCOMPARE(row.lastUpdated.secondsSinceEpoch(), (fetches ? m_clock.now() : stamp).secondsSinceEpoch());
         m_clock.set(stamp);
     }
@@ -129,7 +135,8 @@ private slots:
     {
         const FriendshipData row = blockingWait(repository().getFriendshipByUserId(m_bruno));
         QCOMPARE(row.id, m_anaBruno);
-        const QJsonArray asked = requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/friendship/with"));
+        const QJsonArray asked =
+            requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/friendship/with"));
         QCOMPARE(asked.size(), 1);
         QCOMPARE(queryValue(asked.first().toObject(), QStringLiteral("user")), m_bruno);
     }

@@ -17,9 +17,10 @@ class TestGamesRepository : public QObject {
 
     void cacheGame(const QString &id, qint64 apiId, const Moment &stamp)
     {
-        blockingWait(repository().createOrUpdateGame(GameCompanion::insert(
-            id, QStringLiteral("Cached game"), QStringLiteral("cached"), apiId, QList<PlatformId>{PlatformId::pc},
-            QStringList(), QStringLiteral("cached"), std::optional<QString>(), stamp)));
+        blockingWait(repository().createOrUpdateGame(
+            GameCompanion::insert(id, QStringLiteral("Cached game"), QStringLiteral("cached"), apiId,
+                                  QList<PlatformId>{PlatformId::pc}, QStringList(), QStringLiteral("cached"),
+                                  std::optional<QString>(), stamp)));
     }
 
 private slots:
@@ -53,7 +54,9 @@ private slots:
     {
         const GameData game = blockingWait(repository().getGameById(m_games.first()));
         QCOMPARE(game.id, m_games.first());
-        QCOMPARE(requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/games/id/") + m_games.first()).size(), 1);
+        QCOMPARE(requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/games/id/") + m_games.first())
+                     .size(),
+                 1);
         QCOMPARE(countRows(*m_database, QStringLiteral("game")), 1);
     }
 
@@ -71,7 +74,8 @@ private slots:
 
         const QList<GameData> games = blockingWait(repository().getGamesByIds(five));
 
-        const QJsonArray asked = requestsTo(m_server, QStringLiteral("POST"), QStringLiteral("/games/get-by-ids"));
+        const QJsonArray asked =
+            requestsTo(m_server, QStringLiteral("POST"), QStringLiteral("/games/get-by-ids"));
         QCOMPARE(asked.size(), 1);
         QCOMPARE(bodyOf(asked.first().toObject()).value(QStringLiteral("ids")).toArray(),
                  (QJsonArray{five.at(0), five.at(2), five.at(4)}));

@@ -1,5 +1,5 @@
-#include "cache/records/match_converter.h"
 #include "cache/match_repository.h"
+#include "cache/records/match_converter.h"
 #include "cache/repository_test_support.h"
 
 #include <QSignalSpy>
@@ -17,8 +17,8 @@ class TestMatchRepository : public QObject {
     QString m_anaMatch;
     std::unique_ptr<MatchRepository> m_repository;
 
-    MatchCompanion localMatch(const QString &id, const QString &owner, const QString &game, QStringList joined,
-                              const Moment &date)
+    MatchCompanion localMatch(const QString &id, const QString &owner, const QString &game,
+                              QStringList joined, const Moment &date)
     {
         return MatchCompanion::insert(id, game, QStringLiteral("Title ") + id, PlatformId::pc, date, owner,
                                       QStringLiteral("description"), 60, false, MatchStatus::waiting, joined,
@@ -48,7 +48,11 @@ private slots:
         QVERIFY2(startSignedIn(m_server, "tst_match_repository"), qPrintable(m_server.errorText()));
         m_database = &openCache();
         m_ana = seededUserId(m_server, QStringLiteral("ana"));
-        m_anaMatch = seeded(m_server, QStringLiteral("matches")).first().toObject().value(QStringLiteral("_id")).toString();
+        m_anaMatch = seeded(m_server, QStringLiteral("matches"))
+                         .first()
+                         .toObject()
+                         .value(QStringLiteral("_id"))
+                         .toString();
         m_repository = std::make_unique<MatchRepository>(*m_database, m_clock.clock());
     }
 
@@ -84,9 +88,11 @@ private slots:
         const MatchData again = blockingWait(m_repository->getMatchById(m_anaMatch));
         m_clock.set(start);
 
-        QCOMPARE(requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/match/info/") + m_anaMatch).size(),
-                 fetches ? 1 : 0);
-        QCOMPARE(again.lastUpdated.secondsSinceEpoch(), start.addSeconds(fetches ? ageSeconds : 0).secondsSinceEpoch());
+        QCOMPARE(
+            requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/match/info/") + m_anaMatch).size(),
+            fetches ? 1 : 0);
+        QCOMPARE(again.lastUpdated.secondsSinceEpoch(),
+                 start.addSeconds(fetches ? ageSeconds : 0).secondsSinceEpoch());
     }
 
     void joiningAddsTheUserOnce()
@@ -107,7 +113,9 @@ private slots:
 
     void statusAndDeletionOfAMissingMatchChangeNothing()
     {
-        QCOMPARE(blockingWait(m_repository->updateMatchStatus(QStringLiteral("missing"), MatchStatus::running)), 0);
+        QCOMPARE(
+            blockingWait(m_repository->updateMatchStatus(QStringLiteral("missing"), MatchStatus::running)),
+            0);
         QCOMPARE(blockingWait(m_repository->deleteMatch(QStringLiteral("missing"))), 0);
     }
 
@@ -118,13 +126,17 @@ private slots:
         QTest::addColumn<QString>("userId");
         QTest::addColumn<QStringList>("joined");
         QTest::addColumn<bool>("listed");
-        QTest::newRow("the id itself") << QStringLiteral("u_1") << QStringList{QStringLiteral("x"), QStringLiteral("u_1")} << true;
-        QTest::newRow("underscore as a wildcard") << QStringLiteral("u_1") << QStringList{QStringLiteral("uX1")} << false;
+        QTest::newRow("the id itself")
+            << QStringLiteral("u_1") << QStringList{QStringLiteral("x"), QStringLiteral("u_1")} << true;
+        QTest::newRow("underscore as a wildcard")
+            << QStringLiteral("u_1") << QStringList{QStringLiteral("uX1")} << false;
         QTest::newRow("substring") << QStringLiteral("u_1") << QStringList{QStringLiteral("au_1b")} << false;
-        QTest::newRow("percent as a wildcard") << QStringLiteral("%") << QStringList{QStringLiteral("abc")} << false;
+        QTest::newRow("percent as a wildcard")
+            << QStringLiteral("%") << QStringList{QStringLiteral("abc")} << false;
         QTest::newRow("percent itself") << QStringLiteral("%") << QStringList{QStringLiteral("%")} << true;
         QTest::newRow("other case") << QStringLiteral("ab") << QStringList{QStringLiteral("AB")} << false;
-        QTest::newRow("quote in the id") << QStringLiteral("a\"b") << QStringList{QStringLiteral("a\"b")} << true;
+        QTest::newRow("quote in the id")
+            << QStringLiteral("a\"b") << QStringList{QStringLiteral("a\"b")} << true;
     }
 
     void joinedListMatchesTheWholeId()
@@ -134,8 +146,8 @@ private slots:
         QFETCH(bool, listed);
         blockingWait(SecureStore().write(QStringLiteral("userId"), userId));
         cacheGame(QStringLiteral("g1"), 1);
-        blockingWait(m_repository->createOrUpdateMatch(
-            localMatch(QStringLiteral("m1"), QStringLiteral("owner"), QStringLiteral("g1"), joined, m_clock.now())));
+        blockingWait(m_repository->createOrUpdateMatch(localMatch(
+            QStringLiteral("m1"), QStringLiteral("owner"), QStringLiteral("g1"), joined, m_clock.now())));
 
         std::unique_ptr<LiveList<MatchWithGame>> list(
             m_repository->watchMatchesWithGame(filterOf(MatchesFilterType::joined)));
@@ -146,10 +158,11 @@ private slots:
     void textThatIsNotAListHoldsNobody()
     {
         cacheGame(QStringLiteral("g1"), 1);
-        blockingWait(m_repository->createOrUpdateMatch(
-            localMatch(QStringLiteral("m1"), QStringLiteral("owner"), QStringLiteral("g1"), {}, m_clock.now())));
+        blockingWait(m_repository->createOrUpdateMatch(localMatch(
+            QStringLiteral("m1"), QStringLiteral("owner"), QStringLiteral("g1"), {}, m_clock.now())));
         blockingWait(m_database->connection()->write(
-            SqlStatement{QStringLiteral("UPDATE \"match\" SET \"joined\" = ?"), {QStringLiteral("not json ") + m_ana}},
+            SqlStatement{QStringLiteral("UPDATE \"match\" SET \"joined\" = ?"),
+                         {QStringLiteral("not json ") + m_ana}},
             {}));
         std::unique_ptr<LiveList<MatchWithGame>> list(
             m_repository->watchMatchesWithGame(filterOf(MatchesFilterType::joined)));
@@ -162,7 +175,8 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("all") << int(MatchesFilterType::all)
-                             << QStringList{QStringLiteral("joined"), QStringLiteral("both"), QStringLiteral("owned")};
+                             << QStringList{QStringLiteral("joined"), QStringLiteral("both"),
+                                            QStringLiteral("owned")};
         QTest::newRow("created") << int(MatchesFilterType::created)
                                  << QStringList{QStringLiteral("both"), QStringLiteral("owned")};
         QTest::newRow("joined") << int(MatchesFilterType::joined)
@@ -177,16 +191,16 @@ private slots:
         const Moment now = m_clock.now();
         blockingWait(m_repository->createOrUpdateMatch(
             localMatch(QStringLiteral("owned"), m_ana, QStringLiteral("g1"), {}, now.addSeconds(100))));
+        blockingWait(m_repository->createOrUpdateMatch(localMatch(
+            QStringLiteral("both"), m_ana, QStringLiteral("g1"), QStringList{m_ana}, now.addSeconds(200))));
         blockingWait(m_repository->createOrUpdateMatch(
-            localMatch(QStringLiteral("both"), m_ana, QStringLiteral("g1"), QStringList{m_ana}, now.addSeconds(200))));
-        blockingWait(m_repository->createOrUpdateMatch(
-            localMatch(QStringLiteral("joined"), QStringLiteral("other"), QStringLiteral("g1"), QStringList{m_ana},
-                       now.addSeconds(300))));
+            localMatch(QStringLiteral("joined"), QStringLiteral("other"), QStringLiteral("g1"),
+                       QStringList{m_ana}, now.addSeconds(300))));
         blockingWait(m_repository->createOrUpdateMatch(
             localMatch(QStringLiteral("foreign"), QStringLiteral("other"), QStringLiteral("g1"), {}, now)));
 
-        std::unique_ptr<LiveList<MatchWithGame>> list(m_repository->watchMatchesWithGame(
-            filterOf(static_cast<MatchesFilterType>(type))));
+        std::unique_ptr<LiveList<MatchWithGame>> list(
+            m_repository->watchMatchesWithGame(filterOf(static_cast<MatchesFilterType>(type))));
         QVERIFY(waitForDelivery(list.get(), 1));
         QStringList listed;
         for (const MatchWithGame &pair : list->items())
@@ -208,9 +222,9 @@ private slots:
         QCOMPARE(list->items().size(), 0);
 
         GamesRepository games(*m_database, GamesService(), m_clock.clock());
-        blockingWait(games.createOrUpdateGame(GameCompanion::insert(
-            QStringLiteral("g1"), QStringLiteral("Game"), QStringLiteral("game"), 7, QList<PlatformId>(), QStringList(),
-            QStringLiteral("d"))));
+        blockingWait(games.createOrUpdateGame(
+            GameCompanion::insert(QStringLiteral("g1"), QStringLiteral("Game"), QStringLiteral("game"), 7,
+                                  QList<PlatformId>(), QStringList(), QStringLiteral("d"))));
         QVERIFY(waitUntil([&] { return list->items().size() == 1; }));
         QCOMPARE(list->items().first().game.name, QStringLiteral("Game"));
     }
@@ -235,7 +249,8 @@ private slots:
         QSignalSpy failed(selected.get(), &LiveListBase::failed);
         QCOMPARE(blockingWait(m_repository->deleteMatch(m_anaMatch)), 1);
         QVERIFY(!failed.isEmpty() || failed.wait(5000));
-        QCOMPARE(failed.first().first().toString(), QStringLiteral("Bad state: Expected exactly one element, but got 0"));
+        QCOMPARE(failed.first().first().toString(),
+                 QStringLiteral("Bad state: Expected exactly one element, but got 0"));
 
         blockingWait(m_repository->createOrUpdateMatch(
             localMatch(m_anaMatch, m_ana, selected->items().first().game.id, {}, m_clock.now())));
@@ -246,12 +261,15 @@ private slots:
     void catchUpStoresChangedMatchesWithTheirOwnersAndGames()
     {
         blockingWait(m_repository->syncFromDate(Moment::fromSecondsSinceEpoch(0, true)));
-        const QJsonArray asked = requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/match/sync-from"));
+        const QJsonArray asked =
+            requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/match/sync-from"));
         QCOMPARE(asked.size(), 1);
-        QCOMPARE(queryValue(asked.first().toObject(), QStringLiteral("date")), QStringLiteral("1970-01-01T00:00:00.000Z"));
+        QCOMPARE(queryValue(asked.first().toObject(), QStringLiteral("date")),
+                 QStringLiteral("1970-01-01T00:00:00.000Z"));
         QVERIFY(countRows(*m_database, QStringLiteral("match")) > 1);
 
-        const QJsonArray owners = requestsTo(m_server, QStringLiteral("POST"), QStringLiteral("/user/info/multiple"));
+        const QJsonArray owners =
+            requestsTo(m_server, QStringLiteral("POST"), QStringLiteral("/user/info/multiple"));
         QCOMPARE(owners.size(), 1);
         const QJsonArray ownerIds = bodyOf(owners.first().toObject()).value(QStringLiteral("ids")).toArray();
         QStringList listedOwners;
@@ -268,15 +286,22 @@ private slots:
             localMatch(QStringLiteral("m1"), m_ana, QStringLiteral("g1"), {}, m_clock.now());
         withTournament.tournament = std::optional<QString>(QStringLiteral("cup"));
         blockingWait(m_repository->createOrUpdateMatch(withTournament));
-        const Match fromService = Match::fromJson(QJsonObject{
-            {QStringLiteral("_id"), QStringLiteral("m1")}, {QStringLiteral("game"), QStringLiteral("g1")},
-            {QStringLiteral("platform"), 4}, {QStringLiteral("date"), QStringLiteral("2030-01-01T10:00:00.000Z")},
-            {QStringLiteral("user"), m_ana}, {QStringLiteral("inviteds"), QJsonArray()},
-            {QStringLiteral("title"), QStringLiteral("t")}, {QStringLiteral("description"), QStringLiteral("d")},
-            {QStringLiteral("duration"), 30}, {QStringLiteral("joined"), QJsonArray()},
-            {QStringLiteral("private"), false}, {QStringLiteral("status"), 1},
-            {QStringLiteral("createdAt"), QStringLiteral("2029-01-01T10:00:00.000Z")},
-            {QStringLiteral("lanEnabled"), true}, {QStringLiteral("blockedUsers"), QJsonArray()}});
+        const Match fromService = Match::fromJson(
+            QJsonObject{{QStringLiteral("_id"), QStringLiteral("m1")},
+                        {QStringLiteral("game"), QStringLiteral("g1")},
+                        {QStringLiteral("platform"), 4},
+                        {QStringLiteral("date"), QStringLiteral("2030-01-01T10:00:00.000Z")},
+                        {QStringLiteral("user"), m_ana},
+                        {QStringLiteral("inviteds"), QJsonArray()},
+                        {QStringLiteral("title"), QStringLiteral("t")},
+                        {QStringLiteral("description"), QStringLiteral("d")},
+                        {QStringLiteral("duration"), 30},
+                        {QStringLiteral("joined"), QJsonArray()},
+                        {QStringLiteral("private"), false},
+                        {QStringLiteral("status"), 1},
+                        {QStringLiteral("createdAt"), QStringLiteral("2029-01-01T10:00:00.000Z")},
+                        {QStringLiteral("lanEnabled"), true},
+                        {QStringLiteral("blockedUsers"), QJsonArray()}});
         blockingWait(m_repository->createOrUpdateMatch(matchToCompanion(fromService)));
         const MatchWithGame stored = blockingWait(m_repository->getMatchWithGame(QStringLiteral("m1")));
         QVERIFY(!stored.match.tournament.has_value());

@@ -43,8 +43,8 @@ class TestNotificationRepository : public QObject {
         QList<NotificationCompanion> records;
         const Moment newest = Moment::fromSecondsSinceEpoch(1800000000);
         for (int i = 0; i < count; ++i)
-            records << notification(QStringLiteral("n%1").arg(i, 2, 10, QLatin1Char('0')), NotificationType::system,
-                                    newest.addSeconds(-i));
+            records << notification(QStringLiteral("n%1").arg(i, 2, 10, QLatin1Char('0')),
+                                    NotificationType::system, newest.addSeconds(-i));
         blockingWait(m_repository->insertOrUpdateMany(records));
     }
 
@@ -70,7 +70,8 @@ private slots:
     {
         cacheNotifications(45);
 
-        const QList<NotificationDetails> first = blockingWait(m_repository->getUserNotifications(std::nullopt, false));
+        const QList<NotificationDetails> first =
+            blockingWait(m_repository->getUserNotifications(std::nullopt, false));
         QCOMPARE(first.size(), 20);
         QCOMPARE(first.first().notification.id, QStringLiteral("n00"));
         QCOMPARE(m_server.requests().size(), 0);
@@ -83,30 +84,33 @@ private slots:
 
         QJsonArray older;
         for (int i = 0; i < 3; ++i)
-            older.append(QJsonObject{{QStringLiteral("_id"), QStringLiteral("o%1").arg(i)},
-                                     {QStringLiteral("user"), m_ana},
-                                     {QStringLiteral("type"), 0},
-                                     {QStringLiteral("title"), QStringLiteral("older")},
-                                     {QStringLiteral("path"), QStringLiteral("/p")},
-                                     {QStringLiteral("read"), true},
-                                     {QStringLiteral("date"), QStringLiteral("2020-01-01T00:00:0%1.000Z").arg(i)}});
+            older.append(
+                QJsonObject{{QStringLiteral("_id"), QStringLiteral("o%1").arg(i)},
+                            {QStringLiteral("user"), m_ana},
+                            {QStringLiteral("type"), 0},
+                            {QStringLiteral("title"), QStringLiteral("older")},
+                            {QStringLiteral("path"), QStringLiteral("/p")},
+                            {QStringLiteral("read"), true},
+                            {QStringLiteral("date"), QStringLiteral("2020-01-01T00:00:0%1.000Z").arg(i)}});
         planReply(m_server, QStringLiteral("GET"), QStringLiteral("/notifications"), older);
         const QList<NotificationDetails> third =
             blockingWait(m_repository->getUserNotifications(QStringLiteral("n39"), false));
-        const QJsonArray asked = requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/notifications"));
+        const QJsonArray asked =
+            requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/notifications"));
         QCOMPARE(asked.size(), 1);
         QCOMPARE(queryValue(asked.first().toObject(), QStringLiteral("from")), QStringLiteral("n39"));
         QCOMPARE(third.size(), 8);
-        QCOMPARE(ids(third).mid(5), (QStringList{QStringLiteral("o2"), QStringLiteral("o1"), QStringLiteral("o0")}));
+        QCOMPARE(ids(third).mid(5),
+                 (QStringList{QStringLiteral("o2"), QStringLiteral("o1"), QStringLiteral("o0")}));
     }
 
     void sameDateIsOrderedByIdAndTheCursorContinues()
     {
         const Moment date = Moment::fromSecondsSinceEpoch(1800000000);
-        blockingWait(m_repository->insertOrUpdateMany({notification(QStringLiteral("a"), NotificationType::system, date),
-                                                       notification(QStringLiteral("b"), NotificationType::system, date),
-                                                       notification(QStringLiteral("c"), NotificationType::system,
-                                                                    date.addSeconds(-1))}));
+        blockingWait(m_repository->insertOrUpdateMany(
+            {notification(QStringLiteral("a"), NotificationType::system, date),
+             notification(QStringLiteral("b"), NotificationType::system, date),
+             notification(QStringLiteral("c"), NotificationType::system, date.addSeconds(-1))}));
         QCOMPARE(ids(blockingWait(m_repository->getUserNotifications(std::nullopt, false))),
                  (QStringList{QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c")}));
         planReply(m_server, QStringLiteral("GET"), QStringLiteral("/notifications"), QJsonArray());
@@ -118,7 +122,8 @@ private slots:
     {
         cacheNotifications(25);
         planReply(m_server, QStringLiteral("GET"), QStringLiteral("/notifications"), QJsonArray());
-        const QList<NotificationDetails> page = blockingWait(m_repository->getUserNotifications(QStringLiteral("zz"), false));
+        const QList<NotificationDetails> page =
+            blockingWait(m_repository->getUserNotifications(QStringLiteral("zz"), false));
         QCOMPARE(page.size(), 20);
         QCOMPARE(page.first().notification.id, QStringLiteral("n00"));
     }
@@ -128,22 +133,24 @@ private slots:
         std::unique_ptr<LiveList<NotificationDetails>> list(m_repository->watchAllNotifications());
         QVERIFY(waitForDelivery(list.get(), 1));
         blockingWait(m_database->upsert(m_database->notification(),
-                                        notification(QStringLiteral("n1"), NotificationType::request, m_clock.now(),
-                                                     QStringLiteral("u9"))));
+                                        notification(QStringLiteral("n1"), NotificationType::request,
+                                                     m_clock.now(), QStringLiteral("u9"))));
         QVERIFY(waitUntil([&] { return list->items().size() == 1; }));
         QVERIFY(!list->items().first().sender);
 
         UserRepository users(*m_database, m_clock.clock());
-        blockingWait(users.createOrUpdateUser(UserCompanion::insert(QStringLiteral("u9"), QStringLiteral("Nine"),
-                                                                    QStringLiteral("nine"), QString(), QString(),
-                                                                    SubscriptionStatus::free)));
-        QVERIFY(waitUntil([&] { return !list->items().isEmpty() && list->items().first().sender.has_value(); }));
+        blockingWait(users.createOrUpdateUser(
+            UserCompanion::insert(QStringLiteral("u9"), QStringLiteral("Nine"), QStringLiteral("nine"),
+                                  QString(), QString(), SubscriptionStatus::free)));
+        QVERIFY(
+            waitUntil([&] { return !list->items().isEmpty() && list->items().first().sender.has_value(); }));
         QCOMPARE(list->items().first().sender->name, QStringLiteral("Nine"));
     }
 
     void notificationWithoutSenderAsksNoUser()
     {
-        blockingWait(m_repository->insertNotification(notification(QStringLiteral("n1"), NotificationType::system, m_clock.now())));
+        blockingWait(m_repository->insertNotification(
+            notification(QStringLiteral("n1"), NotificationType::system, m_clock.now())));
         QCOMPARE(m_server.requests().size(), 0);
         QCOMPARE(countRows(*m_database, QStringLiteral("notification")), 1);
     }

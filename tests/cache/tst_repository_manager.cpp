@@ -14,15 +14,20 @@ class TestRepositoryManager : public QObject {
     void fillEveryTable()
     {
         const std::pair<QString, QString> rows[] = {
-            {QStringLiteral("INSERT INTO \"user\" VALUES ('u1', 'n', 'u', 't', 'i', 0, 0)"), QStringLiteral("user")},
-            {QStringLiteral("INSERT INTO \"friendship\" VALUES ('f1', 'u1', 0, 0, 0)"), QStringLiteral("friendship")},
+            {QStringLiteral("INSERT INTO \"user\" VALUES ('u1', 'n', 'u', 't', 'i', 0, 0)"),
+             QStringLiteral("user")},
+            {QStringLiteral("INSERT INTO \"friendship\" VALUES ('f1', 'u1', 0, 0, 0)"),
+             QStringLiteral("friendship")},
             {QStringLiteral("INSERT INTO \"game\" VALUES ('g1', 'n', 's', 1, '[]', NULL, '[]', 'd', 0)"),
              QStringLiteral("game")},
-            {QStringLiteral("INSERT INTO \"match\" VALUES ('m1', 'g1', 't', 0, 0, 'u1', 'd', 1, 0, NULL, 0, '[]', "
-                            "'[]', '[]', 0, 0, NULL, 0)"),
+            {QStringLiteral(
+                 "INSERT INTO \"match\" VALUES ('m1', 'g1', 't', 0, 0, 'u1', 'd', 1, 0, NULL, 0, '[]', "
+                 "'[]', '[]', 0, 0, NULL, 0)"),
              QStringLiteral("match")},
-            {QStringLiteral("INSERT INTO \"conversation\" VALUES ('c1', 2, 1)"), QStringLiteral("conversation")},
-            {QStringLiteral("INSERT INTO \"chat_message\" VALUES ('x1', 0, 'c', 'c1', 'u1', 0, NULL, NULL, 0, 1)"),
+            {QStringLiteral("INSERT INTO \"conversation\" VALUES ('c1', 2, 1)"),
+             QStringLiteral("conversation")},
+            {QStringLiteral(
+                 "INSERT INTO \"chat_message\" VALUES ('x1', 0, 'c', 'c1', 'u1', 0, NULL, NULL, 0, 1)"),
              QStringLiteral("chat_message")},
             {QStringLiteral("INSERT INTO \"attachment\" VALUES ('a1', 'x1', NULL, 'f', 0, 0, NULL)"),
              QStringLiteral("attachment")},
@@ -56,20 +61,22 @@ private slots:
         emptyEveryTable(*m_database);
         fillEveryTable();
         QStringList emptied;
-        const QMetaObject::Connection watch = connect(m_database->connection(), &DatabaseConnection::tablesUpdated, this,
-                                                      [&emptied](const TableUpdates &updates) {
-                                                          for (const TableUpdate &update : updates) {
-                                                              if (update.kind == UpdateKind::deletion)
-                                                                  emptied << update.table;
-                                                          }
-                                                      });
+        const QMetaObject::Connection watch =
+            connect(m_database->connection(), &DatabaseConnection::tablesUpdated, this,
+                    [&emptied](const TableUpdates &updates) {
+                        for (const TableUpdate &update : updates) {
+                            if (update.kind == UpdateKind::deletion)
+                                emptied << update.table;
+                        }
+                    });
 
         blockingWait(RepositoryManager::instance().clearAllData());
         disconnect(watch);
 
-        QCOMPARE(emptied, (QStringList{QStringLiteral("chat_message"), QStringLiteral("conversation"),
-                                       QStringLiteral("friendship"), QStringLiteral("game"), QStringLiteral("match"),
-                                       QStringLiteral("user"), QStringLiteral("notification")}));
+        QCOMPARE(emptied,
+                 (QStringList{QStringLiteral("chat_message"), QStringLiteral("conversation"),
+                              QStringLiteral("friendship"), QStringLiteral("game"), QStringLiteral("match"),
+                              QStringLiteral("user"), QStringLiteral("notification")}));
         for (const QString &table : emptied)
             QCOMPARE(countRows(*m_database, table), 0);
         QCOMPARE(countRows(*m_database, QStringLiteral("attachment")), 1);

@@ -12,7 +12,8 @@
 
 namespace {
 
-template <typename F> QString errorOf(F &&action) {
+template <typename F> QString errorOf(F &&action)
+{
     try {
         action();
     } catch (const Exception &error) {
@@ -22,7 +23,8 @@ template <typename F> QString errorOf(F &&action) {
 }
 
 // How many descriptors of this process are open on the file.
-int descriptorsOn(const QString &path) {
+int descriptorsOn(const QString &path)
+{
     const QString file = QFileInfo(path).canonicalFilePath();
     int open = 0;
     const QDir descriptors(QStringLiteral("/proc/self/fd"));
@@ -46,7 +48,8 @@ class SqliteDatabaseTest : public QObject {
     std::unique_ptr<SqliteDatabase> m_database;
 
 private slots:
-    void init() {
+    void init()
+    {
         m_path = m_folder.filePath(QStringLiteral("%1.sqlite").arg(QTest::currentTestFunction()));
         m_database = std::make_unique<SqliteDatabase>(m_path);
         m_database->write({QStringLiteral("CREATE TABLE item (id TEXT PRIMARY KEY, name TEXT)"), {}});
@@ -56,7 +59,8 @@ private slots:
 
     void cleanup() { m_database.reset(); }
 
-    void aTextRunAgainAfterTheSchemaChangedReadsTheNewSchema() {
+    void aTextRunAgainAfterTheSchemaChangedReadsTheNewSchema()
+    {
         const SqlStatement everything{QStringLiteral("SELECT * FROM item"), {}};
         QCOMPARE(m_database->select(everything).columns(), QStringList({"id", "name"}));
 
@@ -73,44 +77,56 @@ private slots:
         QCOMPARE(remade.scalar().toLongLong(), 7);
     }
 
-    void aTextRunAgainAfterItsTableWasDroppedFailsWithSQLitesMessage() {
+    void aTextRunAgainAfterItsTableWasDroppedFailsWithSQLitesMessage()
+    {
         const SqlStatement names{QStringLiteral("SELECT name FROM item"), {}};
         QCOMPARE(m_database->select(names).size(), 1);
         m_database->write({QStringLiteral("DROP TABLE item"), {}});
         QVERIFY(errorOf([&] { m_database->select(names); }).contains(QStringLiteral("no such table: item")));
     }
 
-    void eachRunBindsItsOwnValues() {
+    void eachRunBindsItsOwnValues()
+    {
         const QString insert = QStringLiteral("INSERT INTO item (id, name) VALUES (?, ?)");
         m_database->write({insert, {QStringLiteral("b"), QVariant()}});
         const QString nameOf = QStringLiteral("SELECT name FROM item WHERE id = ?");
-        QCOMPARE(m_database->select({nameOf, {QStringLiteral("a")}}).scalar().toString(), QStringLiteral("Ann"));
+        QCOMPARE(m_database->select({nameOf, {QStringLiteral("a")}}).scalar().toString(),
+                 QStringLiteral("Ann"));
         QVERIFY(m_database->select({nameOf, {QStringLiteral("b")}}).scalar().isNull());
         QVERIFY(m_database->select({nameOf, {QStringLiteral("c")}}).isEmpty());
     }
 
-    void aFailedRunLeavesItsTextReadyForTheNext() {
+    void aFailedRunLeavesItsTextReadyForTheNext()
+    {
         const QString insert = QStringLiteral("INSERT INTO item (id, name) VALUES (?, ?)");
-        QVERIFY(errorOf([&] { m_database->write({insert, {QStringLiteral("a"), QStringLiteral("Again")}}); })
-                    .contains(QStringLiteral("UNIQUE constraint failed")));
-        QVERIFY(errorOf([&] { m_database->write({insert, {QStringLiteral("b")}}); })
-                    .contains(QStringLiteral("takes 2 values but 1 were given")));
+        QVERIFY(errorOf([&] {
+                    m_database->write({insert, {QStringLiteral("a"), QStringLiteral("Again")}});
+                }).contains(QStringLiteral("UNIQUE constraint failed")));
+        QVERIFY(errorOf([&] {
+                    m_database->write({insert, {QStringLiteral("b")}});
+                }).contains(QStringLiteral("takes 2 values but 1 were given")));
         QCOMPARE(m_database->write({insert, {QStringLiteral("b"), QStringLiteral("Bo")}}).changes, 1);
-        QCOMPARE(m_database->select({QStringLiteral("SELECT count(*) FROM item"), {}}).scalar().toLongLong(), 2);
+        QCOMPARE(m_database->select({QStringLiteral("SELECT count(*) FROM item"), {}}).scalar().toLongLong(),
+                 2);
     }
 
-    void aFailedBatchRollsBackAndTheSameBatchCanRunAgain() {
+    void aFailedBatchRollsBackAndTheSameBatchCanRunAgain()
+    {
         const QList<SqlStatement> steps{
-            {QStringLiteral("INSERT INTO item (id, name) VALUES (?, ?)"), {QStringLiteral("b"), QStringLiteral("Bo")}},
-            {QStringLiteral("INSERT INTO item (id, name) VALUES (?, ?)"), {QStringLiteral("a"), QStringLiteral("Al")}},
+            {QStringLiteral("INSERT INTO item (id, name) VALUES (?, ?)"),
+             {QStringLiteral("b"), QStringLiteral("Bo")}},
+            {QStringLiteral("INSERT INTO item (id, name) VALUES (?, ?)"),
+             {QStringLiteral("a"), QStringLiteral("Al")}},
         };
         QVERIFY(!errorOf([&] { m_database->batch(steps); }).isEmpty());
         m_database->write({QStringLiteral("DELETE FROM item WHERE id = ?"), {QStringLiteral("a")}});
         QCOMPARE(m_database->batch(steps).changes, 2);
-        QCOMPARE(m_database->select({QStringLiteral("SELECT count(*) FROM item"), {}}).scalar().toLongLong(), 2);
+        QCOMPARE(m_database->select({QStringLiteral("SELECT count(*) FROM item"), {}}).scalar().toLongLong(),
+                 2);
     }
 
-    void selectsRunTogetherAnswerEachInOrder() {
+    void selectsRunTogetherAnswerEachInOrder()
+    {
         const QList<QueryResult> results = m_database->selectEach({
             {QStringLiteral("SELECT name FROM item WHERE id = ?"), {QStringLiteral("a")}},
             {QStringLiteral("SELECT count(*) FROM item"), {}},
@@ -122,24 +138,28 @@ private slots:
 
     // A failed group of selects ends its transaction: the next write and the
     // next transaction of this connection run, and so do other connections' writes.
-    void aFailedGroupOfSelectsLeavesNoTransactionOpen() {
+    void aFailedGroupOfSelectsLeavesNoTransactionOpen()
+    {
         QVERIFY(errorOf([&] {
                     m_database->selectEach({{QStringLiteral("SELECT name FROM item"), {}},
                                             {QStringLiteral("SELECT name FROM missing"), {}}});
                 }).contains(QStringLiteral("no such table: missing")));
-        QCOMPARE(m_database->batch({{QStringLiteral("INSERT INTO item (id) VALUES (?)"), {QStringLiteral("b")}}})
-                     .changes,
-                 1);
+        QCOMPARE(
+            m_database->batch({{QStringLiteral("INSERT INTO item (id) VALUES (?)"), {QStringLiteral("b")}}})
+                .changes,
+            1);
         sqlite3 *other = nullptr;
         QCOMPARE(sqlite3_open(m_path.toUtf8().constData(), &other), SQLITE_OK);
         const int written =
             sqlite3_exec(other, "INSERT INTO item (id) VALUES ('c')", nullptr, nullptr, nullptr);
         sqlite3_close(other);
         QCOMPARE(written, SQLITE_OK);
-        QCOMPARE(m_database->select({QStringLiteral("SELECT count(*) FROM item"), {}}).scalar().toLongLong(), 3);
+        QCOMPARE(m_database->select({QStringLiteral("SELECT count(*) FROM item"), {}}).scalar().toLongLong(),
+                 3);
     }
 
-    void keptStatementsLeaveTheFileFreeForOtherConnections() {
+    void keptStatementsLeaveTheFileFreeForOtherConnections()
+    {
         QCOMPARE(m_database->select({QStringLiteral("SELECT name FROM item"), {}}).size(), 1);
         sqlite3 *other = nullptr;
         QCOMPARE(sqlite3_open(m_path.toUtf8().constData(), &other), SQLITE_OK);
@@ -149,7 +169,8 @@ private slots:
         QCOMPARE(written, SQLITE_OK);
     }
 
-    void aWriteWaitsForALockAnotherConnectionHoldsForAMoment() {
+    void aWriteWaitsForALockAnotherConnectionHoldsForAMoment()
+    {
         sqlite3 *other = nullptr;
         QCOMPARE(sqlite3_open(m_path.toUtf8().constData(), &other), SQLITE_OK);
         QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -163,10 +184,12 @@ private slots:
         holder.join();
         sqlite3_close(other);
         QCOMPARE(error, QString());
-        QCOMPARE(m_database->select({QStringLiteral("SELECT count(*) FROM item"), {}}).scalar().toLongLong(), 2);
+        QCOMPARE(m_database->select({QStringLiteral("SELECT count(*) FROM item"), {}}).scalar().toLongLong(),
+                 2);
     }
 
-    void closingTheDatabaseClosesTheFileDespiteKeptStatements() {
+    void closingTheDatabaseClosesTheFileDespiteKeptStatements()
+    {
         m_database->select({QStringLiteral("SELECT name FROM item"), {}});
         QVERIFY(descriptorsOn(m_path) > 0);
         m_database.reset();

@@ -19,9 +19,9 @@ class TestUserRepository : public QObject {
 
     void cacheUser(const QString &id, const QString &name, const Moment &stamp)
     {
-        blockingWait(repository().createOrUpdateUser(UserCompanion::insert(
-            id, name, QStringLiteral("handle"), QStringLiteral("t.png"), QStringLiteral("i.png"),
-            SubscriptionStatus::free, stamp)));
+        blockingWait(repository().createOrUpdateUser(
+            UserCompanion::insert(id, name, QStringLiteral("handle"), QStringLiteral("t.png"),
+                                  QStringLiteral("i.png"), SubscriptionStatus::free, stamp)));
     }
 
 private slots:
@@ -105,9 +105,11 @@ private slots:
     {
         cacheUser(m_bruno, QStringLiteral("Cached name"), m_clock.now().addSeconds(-5 * 86400));
 
-        const QList<UserData> users = blockingWait(repository().getUsersByIds(QStringList{m_bruno, m_carla, m_diego}));
+        const QList<UserData> users =
+            blockingWait(repository().getUsersByIds(QStringList{m_bruno, m_carla, m_diego}));
 
-        const QJsonArray batches = requestsTo(m_server, QStringLiteral("POST"), QStringLiteral("/user/info/multiple"));
+        const QJsonArray batches =
+            requestsTo(m_server, QStringLiteral("POST"), QStringLiteral("/user/info/multiple"));
         QCOMPARE(batches.size(), 1);
         QCOMPARE(bodyOf(batches.first().toObject()).value(QStringLiteral("ids")).toArray(),
                  (QJsonArray{m_carla, m_diego}));
@@ -152,16 +154,19 @@ private slots:
         QFETCH(bool, answered);
         const QString other = userKnown ? m_diego : QStringLiteral("0000000000000000deadbeef");
         if (friendshipCached)
-            blockingWait(m_database->upsert(m_database->friendship(),
-                                            FriendshipCompanion::insert(QStringLiteral("f1"), other,
-                                                                        FriendshipStatus::alive, m_clock.now())));
+            blockingWait(
+                m_database->upsert(m_database->friendship(),
+                                   FriendshipCompanion::insert(QStringLiteral("f1"), other,
+                                                               FriendshipStatus::alive, m_clock.now())));
         DebugCapture debug;
-        const std::optional<UserData> user = blockingWait(repository().getUserByFriendship(QStringLiteral("f1")));
+        const std::optional<UserData> user =
+            blockingWait(repository().getUserByFriendship(QStringLiteral("f1")));
         QCOMPARE(user.has_value(), answered);
         if (answered)
             QCOMPARE(user->id, m_diego);
         QCOMPARE(m_server.requests().size(), friendshipCached ? 1 : 0);
-        QCOMPARE(debug.anyStartsWith(QStringLiteral("Error in getUserByFriendship: ")), friendshipCached && !userKnown);
+        QCOMPARE(debug.anyStartsWith(QStringLiteral("Error in getUserByFriendship: ")),
+                 friendshipCached && !userKnown);
     }
 };
 

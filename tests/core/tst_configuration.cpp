@@ -12,18 +12,24 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::newRow("plain") << "API_URL" << "http://127.0.0.1:3917";
-        QTest::newRow("blanks around the equals sign") << "SOCKETS_URL" << "http://127.0.0.1:3917";
-        QTest::newRow("quoted") << "LIVEKIT_URL" << "ws://127.0.0.1:7880";
-        QTest::newRow("equals signs in the value") << "RAWG_API_KEY" << "key=with=equals";
-        QTest::newRow("empty value") << "SENTRY_DSN" << "";
+        QTest::newRow("plain") << "API_URL"
+                               << "http://127.0.0.1:3917";
+        QTest::newRow("blanks around the equals sign") << "SOCKETS_URL"
+                                                       << "http://127.0.0.1:3917";
+        QTest::newRow("quoted") << "LIVEKIT_URL"
+                                << "ws://127.0.0.1:7880";
+        QTest::newRow("equals signs in the value") << "RAWG_API_KEY"
+                                                   << "key=with=equals";
+        QTest::newRow("empty value") << "SENTRY_DSN"
+                                     << "";
     }
 
     void readsTheFixture()
     {
         QFETCH(QString, key);
         QFETCH(QString, value);
-        Configuration::instance().load(qEnvironmentVariable("QUORVANE_TEST_DATA") + QStringLiteral("/env.fixture"));
+        Configuration::instance().load(qEnvironmentVariable("QUORVANE_TEST_DATA") +
+                                       QStringLiteral("/env.fixture"));
         QCOMPARE(Configuration::instance().value(key), value);
     }
 
@@ -61,30 +67,54 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("https, any host") << "API_URL" << "https://api.example.com" << true;
-        QTest::newRow("http, 127.0.0.1") << "API_URL" << "http://127.0.0.1:3917" << true;
-        QTest::newRow("http, elsewhere in 127/8") << "API_URL" << "http://127.20.30.40:3917" << true;
-        QTest::newRow("http, localhost") << "API_URL" << "http://localhost:3917" << true;
-        QTest::newRow("http, [::1]") << "API_URL" << "http://[::1]:3917" << true;
-        QTest::newRow("http, example.com") << "API_URL" << "http://example.com" << false;
-        QTest::newRow("http in capitals") << "API_URL" << "HTTP://EXAMPLE.COM/" << false;
-        QTest::newRow("http, a name that starts like loopback") << "API_URL" << "http://127.0.0.1.example.com" << false;
-        QTest::newRow("http, a private network address") << "API_URL" << "http://192.168.1.20:3917" << false;
-        QTest::newRow("live channel, wss") << "SOCKETS_URL" << "wss://live.example.com" << true;
-        QTest::newRow("live channel, http elsewhere") << "SOCKETS_URL" << "http://live.example.com" << false;
-        QTest::newRow("live channel, ws elsewhere") << "SOCKETS_URL" << "ws://live.example.com" << false;
-        QTest::newRow("live channel, ws localhost") << "SOCKETS_URL" << "ws://localhost:3917" << true;
-        QTest::newRow("room, wss") << "LIVEKIT_URL" << "wss://room.example.com" << true;
-        QTest::newRow("room, ws elsewhere") << "LIVEKIT_URL" << "ws://room.example.com" << false;
-        QTest::newRow("room, ws 127.0.0.1") << "LIVEKIT_URL" << "ws://127.0.0.1:7880" << true;
-        QTest::newRow("room, ws [::1]") << "LIVEKIT_URL" << "ws://[::1]:7880" << true;
-        QTest::newRow("virtual LAN, http elsewhere") << "NETBIRD_URL" << "http://netbird.example.com" << false;
-        QTest::newRow("virtual LAN, https") << "NETBIRD_URL" << "https://netbird.example.com" << true;
-        QTest::newRow("games database, http elsewhere") << "RAWG_API_URL" << "http://api.rawg.io" << false;
-        QTest::newRow("error reporting, http elsewhere") << "SENTRY_DSN" << "http://key@sentry.example.com/1" << false;
-        QTest::newRow("error reporting, https") << "SENTRY_DSN" << "https://key@sentry.example.com/1" << true;
-        QTest::newRow("error reporting, off") << "SENTRY_DSN" << "" << true;
-        QTest::newRow("public web link, carries nothing") << "PUBLIC_WEB_URL" << "http://play.example.com" << true;
+        QTest::newRow("https, any host") << "API_URL"
+                                         << "https://api.example.com" << true;
+        QTest::newRow("http, 127.0.0.1") << "API_URL"
+                                         << "http://127.0.0.1:3917" << true;
+        QTest::newRow("http, elsewhere in 127/8") << "API_URL"
+                                                  << "http://127.20.30.40:3917" << true;
+        QTest::newRow("http, localhost") << "API_URL"
+                                         << "http://localhost:3917" << true;
+        QTest::newRow("http, [::1]") << "API_URL"
+                                     << "http://[::1]:3917" << true;
+        QTest::newRow("http, example.com") << "API_URL"
+                                           << "http://example.com" << false;
+        QTest::newRow("http in capitals") << "API_URL"
+                                          << "HTTP://EXAMPLE.COM/" << false;
+        QTest::newRow("http, a name that starts like loopback") << "API_URL"
+                                                                << "http://127.0.0.1.example.com" << false;
+        QTest::newRow("http, a private network address") << "API_URL"
+                                                         << "http://192.168.1.20:3917" << false;
+        QTest::newRow("live channel, wss") << "SOCKETS_URL"
+                                           << "wss://live.example.com" << true;
+        QTest::newRow("live channel, http elsewhere") << "SOCKETS_URL"
+                                                      << "http://live.example.com" << false;
+        QTest::newRow("live channel, ws elsewhere") << "SOCKETS_URL"
+                                                    << "ws://live.example.com" << false;
+        QTest::newRow("live channel, ws localhost") << "SOCKETS_URL"
+                                                    << "ws://localhost:3917" << true;
+        QTest::newRow("room, wss") << "LIVEKIT_URL"
+                                   << "wss://room.example.com" << true;
+        QTest::newRow("room, ws elsewhere") << "LIVEKIT_URL"
+                                            << "ws://room.example.com" << false;
+        QTest::newRow("room, ws 127.0.0.1") << "LIVEKIT_URL"
+                                            << "ws://127.0.0.1:7880" << true;
+        QTest::newRow("room, ws [::1]") << "LIVEKIT_URL"
+                                        << "ws://[::1]:7880" << true;
+        QTest::newRow("virtual LAN, http elsewhere") << "NETBIRD_URL"
+                                                     << "http://netbird.example.com" << false;
+        QTest::newRow("virtual LAN, https") << "NETBIRD_URL"
+                                            << "https://netbird.example.com" << true;
+        QTest::newRow("games database, http elsewhere") << "RAWG_API_URL"
+                                                        << "http://api.rawg.io" << false;
+        QTest::newRow("error reporting, http elsewhere") << "SENTRY_DSN"
+                                                         << "http://key@sentry.example.com/1" << false;
+        QTest::newRow("error reporting, https") << "SENTRY_DSN"
+                                                << "https://key@sentry.example.com/1" << true;
+        QTest::newRow("error reporting, off") << "SENTRY_DSN"
+                                              << "" << true;
+        QTest::newRow("public web link, carries nothing") << "PUBLIC_WEB_URL"
+                                                          << "http://play.example.com" << true;
     }
 
     void addressesThatCarrySecretsNeedTlsOffLoopback()
@@ -100,7 +130,8 @@ private slots:
             QCOMPARE(Configuration::instance().value(key), address);
         } catch (const Exception &error) {
             QVERIFY2(!accepted, qPrintable(error.message()));
-            QVERIFY2(error.message().startsWith(QStringLiteral("Configuration key \"%1\" must be an https").arg(key)),
+            QVERIFY2(error.message().startsWith(
+                         QStringLiteral("Configuration key \"%1\" must be an https").arg(key)),
                      qPrintable(error.message()));
             QVERIFY(Configuration::instance().contains(QStringLiteral("BEFORE")));
         }
@@ -108,7 +139,8 @@ private slots:
 
     void missingOrEmptyAssetFails()
     {
-        QVERIFY_THROWS_EXCEPTION(Exception, Configuration::instance().load(QStringLiteral("/nonexistent/.env.prod")));
+        QVERIFY_THROWS_EXCEPTION(Exception,
+                                 Configuration::instance().load(QStringLiteral("/nonexistent/.env.prod")));
         QTemporaryFile empty;
         QVERIFY(empty.open());
         QVERIFY_THROWS_EXCEPTION(Exception, Configuration::instance().load(empty.fileName()));

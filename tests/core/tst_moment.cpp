@@ -26,48 +26,54 @@ private slots:
         QTest::addColumn<bool>("utc");
         QTest::addColumn<QString>("written");
 
-        QTest::newRow("utc with millis") << "2024-05-01T10:20:30.123Z" << utcMicros(2024, 5, 1, 10, 20, 30, 123000)
-                                         << true << "2024-05-01T10:20:30.123Z";
-        QTest::newRow("utc with micros") << "2024-05-01T10:20:30.123456Z"
-                                         << utcMicros(2024, 5, 1, 10, 20, 30, 123456) << true
-                                         << "2024-05-01T10:20:30.123456Z";
-        QTest::newRow("positive offset") << "2024-05-01T10:20:30+05:45" << utcMicros(2024, 5, 1, 4, 35, 30) << true
-                                         << "2024-05-01T04:35:30.000Z";
-        QTest::newRow("negative offset no colon") << "2024-05-01T10:20:30.5-0300"
-                                                  << utcMicros(2024, 5, 1, 13, 20, 30, 500000) << true
-                                                  << "2024-05-01T13:20:30.500Z";
-        QTest::newRow("hour-only offset") << "2024-05-01T10:20:30+01" << utcMicros(2024, 5, 1, 9, 20, 30) << true
-                                          << "2024-05-01T09:20:30.000Z";
-        QTest::newRow("no zone is local") << "2024-05-01T10:20:30.250" << localMicros(2024, 5, 1, 10, 20, 30, 250000)
-                                          << false << "2024-05-01T10:20:30.250";
-        QTest::newRow("blank separator") << "2024-05-01 10:20:30Z" << utcMicros(2024, 5, 1, 10, 20, 30) << true
-                                         << "2024-05-01T10:20:30.000Z";
+        QTest::newRow("utc with millis")
+            << "2024-05-01T10:20:30.123Z" << utcMicros(2024, 5, 1, 10, 20, 30, 123000) << true
+            << "2024-05-01T10:20:30.123Z";
+        QTest::newRow("utc with micros")
+            << "2024-05-01T10:20:30.123456Z" << utcMicros(2024, 5, 1, 10, 20, 30, 123456) << true
+            << "2024-05-01T10:20:30.123456Z";
+        QTest::newRow("positive offset") << "2024-05-01T10:20:30+05:45" << utcMicros(2024, 5, 1, 4, 35, 30)
+                                         << true << "2024-05-01T04:35:30.000Z";
+        QTest::newRow("negative offset no colon")
+            << "2024-05-01T10:20:30.5-0300" << utcMicros(2024, 5, 1, 13, 20, 30, 500000) << true
+            << "2024-05-01T13:20:30.500Z";
+        QTest::newRow("hour-only offset") << "2024-05-01T10:20:30+01" << utcMicros(2024, 5, 1, 9, 20, 30)
+                                          << true << "2024-05-01T09:20:30.000Z";
+        QTest::newRow("no zone is local")
+            << "2024-05-01T10:20:30.250" << localMicros(2024, 5, 1, 10, 20, 30, 250000) << false
+            << "2024-05-01T10:20:30.250";
+        QTest::newRow("blank separator") << "2024-05-01 10:20:30Z" << utcMicros(2024, 5, 1, 10, 20, 30)
+                                         << true << "2024-05-01T10:20:30.000Z";
         QTest::newRow("date only") << "2024-02-29" << localMicros(2024, 2, 29, 0, 0, 0) << false
                                    << "2024-02-29T00:00:00.000";
-        QTest::newRow("minutes only") << "2024-02-29T08:15" << localMicros(2024, 2, 29, 8, 15, 0) << false
-                                      << "2024-02-29T08:15:00.000";
-        QTest::newRow("digits past micros are cut") << "2024-05-01T10:20:30.1234569Z"
-                                                    << utcMicros(2024, 5, 1, 10, 20, 30, 123456) << true
-                                                    << "2024-05-01T10:20:30.123456Z";
-        QTest::newRow("comma fraction") << "2024-05-01T10:20:30,007Z" << utcMicros(2024, 5, 1, 10, 20, 30, 7000)
-                                        << true << "2024-05-01T10:20:30.007Z";
-        QTest::newRow("before the epoch") << "1969-12-31T23:59:59.999999Z" << qint64(-1) << true
-                                          << "1969-12-31T23:59:59.999999Z";
+        QTest::newRow("minutes only")
+            << "2024-02-29T08:15" << localMicros(2024, 2, 29, 8, 15, 0) << false << "2024-02-29T08:15:00.000";
+        QTest::newRow("digits past micros are cut")
+            << "2024-05-01T10:20:30.1234569Z" << utcMicros(2024, 5, 1, 10, 20, 30, 123456) << true
+            << "2024-05-01T10:20:30.123456Z";
+        QTest::newRow("comma fraction")
+            << "2024-05-01T10:20:30,007Z" << utcMicros(2024, 5, 1, 10, 20, 30, 7000) << true
+            << "2024-05-01T10:20:30.007Z";
+        QTest::newRow("before the epoch")
+            << "1969-12-31T23:59:59.999999Z" << qint64(-1) << true << "1969-12-31T23:59:59.999999Z";
         QTest::newRow("year zero") << "0000-06-01T00:00:00Z" << utcMicros(-1, 6, 1, 0, 0, 0) << true
                                    << "0000-06-01T00:00:00.000Z";
-        QTest::newRow("year zero with a sign") << "+000000-06-01T00:00:00Z" << utcMicros(-1, 6, 1, 0, 0, 0) << true
-                                               << "0000-06-01T00:00:00.000Z";
-        QTest::newRow("before year one") << "-000043-03-15T12:00:00Z" << utcMicros(-44, 3, 15, 12, 0, 0) << true
-                                         << "-000043-03-15T12:00:00.000Z";
-        QTest::newRow("local before year one") << "-000043-03-15T12:00:00" << localMicros(-44, 3, 15, 12, 0, 0)
-                                               << false << "-000043-03-15T12:00:00.000";
-        QTest::newRow("latest moment") << "+294247-01-10T04:00:54.775807Z" << std::numeric_limits<qint64>::max()
-                                       << true << "+294247-01-10T04:00:54.775807Z";
-        QTest::newRow("earliest moment") << "-290308-12-21T19:59:05.224192Z" << std::numeric_limits<qint64>::min()
-                                         << true << "-290308-12-21T19:59:05.224192Z";
-        QTest::newRow("latest moment with an offset") << "+294247-01-10T05:00:54.775807+01:00"
-                                                      << std::numeric_limits<qint64>::max() << true
-                                                      << "+294247-01-10T04:00:54.775807Z";
+        QTest::newRow("year zero with a sign") << "+000000-06-01T00:00:00Z" << utcMicros(-1, 6, 1, 0, 0, 0)
+                                               << true << "0000-06-01T00:00:00.000Z";
+        QTest::newRow("before year one") << "-000043-03-15T12:00:00Z" << utcMicros(-44, 3, 15, 12, 0, 0)
+                                         << true << "-000043-03-15T12:00:00.000Z";
+        QTest::newRow("local before year one")
+            << "-000043-03-15T12:00:00" << localMicros(-44, 3, 15, 12, 0, 0) << false
+            << "-000043-03-15T12:00:00.000";
+        QTest::newRow("latest moment")
+            << "+294247-01-10T04:00:54.775807Z" << std::numeric_limits<qint64>::max() << true
+            << "+294247-01-10T04:00:54.775807Z";
+        QTest::newRow("earliest moment")
+            << "-290308-12-21T19:59:05.224192Z" << std::numeric_limits<qint64>::min() << true
+            << "-290308-12-21T19:59:05.224192Z";
+        QTest::newRow("latest moment with an offset")
+            << "+294247-01-10T05:00:54.775807+01:00" << std::numeric_limits<qint64>::max() << true
+            << "+294247-01-10T04:00:54.775807Z";
     }
 
     void readsValidTexts()
@@ -140,7 +146,8 @@ private slots:
         const Moment local = utc.toLocal();
         QVERIFY(utc.isAtSameMomentAs(local));
         QVERIFY(utc != local);
-        const QDateTime expected = QDateTime::fromMSecsSinceEpoch(utc.millisecondsSinceEpoch(), Qt::LocalTime);
+        const QDateTime expected =
+            QDateTime::fromMSecsSinceEpoch(utc.millisecondsSinceEpoch(), Qt::LocalTime);
         QCOMPARE(local.toIsoString(), expected.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
         QCOMPARE(local.hour(), expected.time().hour());
         QCOMPARE(local.minute(), expected.time().minute());
@@ -191,7 +198,8 @@ private slots:
         QFETCH(qint64, unit);
         QFETCH(bool, inRange);
         const auto read = [&] {
-            return unit == 1000 ? Moment::fromMillisecondsSinceEpoch(count, true) : Moment::fromSecondsSinceEpoch(count, true);
+            return unit == 1000 ? Moment::fromMillisecondsSinceEpoch(count, true)
+                                : Moment::fromSecondsSinceEpoch(count, true);
         };
         if (!inRange) {
             QVERIFY_THROWS_EXCEPTION(RangeError, read());

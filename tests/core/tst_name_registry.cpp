@@ -20,7 +20,8 @@ class TestNameRegistry : public QObject {
 private slots:
     void cleanup() { NameRegistry::remove(QStringLiteral("name")); }
 
-    void firstRegistrationWins() {
+    void firstRegistrationWins()
+    {
         auto first = std::make_shared<TestPort>();
         auto second = std::make_shared<TestPort>();
         QVERIFY(NameRegistry::registerName(QStringLiteral("name"), first));
@@ -28,12 +29,14 @@ private slots:
         QCOMPARE(NameRegistry::lookup(QStringLiteral("name")), std::shared_ptr<NameRegistry::Port>(first));
     }
 
-    void absentNameLooksUpAsNone() {
+    void absentNameLooksUpAsNone()
+    {
         QVERIFY(!NameRegistry::lookup(QStringLiteral("never-registered")));
         QVERIFY(!NameRegistry::remove(QStringLiteral("never-registered")));
     }
 
-    void droppedOrClosedPortCountsAsAbsent() {
+    void droppedOrClosedPortCountsAsAbsent()
+    {
         auto dropped = std::make_shared<TestPort>();
         QVERIFY(NameRegistry::registerName(QStringLiteral("name"), dropped));
         dropped.reset();
@@ -47,7 +50,8 @@ private slots:
         QVERIFY(NameRegistry::registerName(QStringLiteral("name"), next));
     }
 
-    void conditionalRemovalKeepsANewerRegistration() {
+    void conditionalRemovalKeepsANewerRegistration()
+    {
         auto stale = std::make_shared<TestPort>();
         auto fresh = std::make_shared<TestPort>();
         QVERIFY(NameRegistry::registerName(QStringLiteral("name"), fresh));
@@ -57,7 +61,8 @@ private slots:
         QVERIFY(!NameRegistry::lookup(QStringLiteral("name")));
     }
 
-    void concurrentRegistrationsHaveOneWinner() {
+    void concurrentRegistrationsHaveOneWinner()
+    {
         constexpr int threads = 8;
         std::atomic_int winners = 0;
         std::vector<std::shared_ptr<TestPort>> ports;

@@ -2,8 +2,8 @@
 #include "core/secure_store.h"
 #include "peers/task_wait.h"
 
-#include <QCoroTask>
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QProcess>
 #include <QTest>
 
@@ -40,9 +40,11 @@ private slots:
     void writesAndReadsBack()
     {
         QVERIFY_TASK(m_store.write(QStringLiteral("token"), QStringLiteral("secret-value")));
-        QCOMPARE(run(m_store.read(QStringLiteral("token"))), std::optional<QString>(QStringLiteral("secret-value")));
+        QCOMPARE(run(m_store.read(QStringLiteral("token"))),
+                 std::optional<QString>(QStringLiteral("secret-value")));
         QVERIFY_TASK(m_store.write(QStringLiteral("token"), QStringLiteral("replaced")));
-        QCOMPARE(run(m_store.read(QStringLiteral("token"))), std::optional<QString>(QStringLiteral("replaced")));
+        QCOMPARE(run(m_store.read(QStringLiteral("token"))),
+                 std::optional<QString>(QStringLiteral("replaced")));
     }
 
     void writesAndRemovalsReachTheKeyring()
@@ -72,8 +74,8 @@ private slots:
         QVERIFY_TASK(m_store.write(QStringLiteral("lastSyncDate"), QStringLiteral("2024-01-01")));
         QVERIFY_TASK(m_store.write(QStringLiteral("extra"), QStringLiteral("e")));
         QVERIFY_TASK(m_store.deleteAll());
-        for (const QString &key : {QStringLiteral("token"), QStringLiteral("userId"), QStringLiteral("lastSyncDate"),
-                                   QStringLiteral("extra")})
+        for (const QString &key : {QStringLiteral("token"), QStringLiteral("userId"),
+                                   QStringLiteral("lastSyncDate"), QStringLiteral("extra")})
             QCOMPARE(run(m_store.read(key)), std::optional<QString>());
     }
 };

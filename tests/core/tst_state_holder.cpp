@@ -85,8 +85,7 @@ public:
 
 private:
     // Load, Work, Restart and Drop differ only in their transformers.
-    template <typename E>
-    QCoro::Task<> waitThenPublish(E event, Publisher publisher)
+    template <typename E> QCoro::Task<> waitThenPublish(E event, Publisher publisher)
     {
         started << event.id;
         co_await qCoro(event.gate, &Gate::opened);
@@ -148,7 +147,10 @@ struct RecordingObserver : StateHolderObserver {
     QStringList events;
     QStringList changes;
     QStringList errors;
-    void onEvent(const QString &holder, const QString &event) override { events << holder + QLatin1Char(' ') + event; }
+    void onEvent(const QString &holder, const QString &event) override
+    {
+        events << holder + QLatin1Char(' ') + event;
+    }
     void onChange(const QString &holder) override { changes << holder; }
     void onError(const QString &holder, const QString &event, std::exception_ptr error) override
     {
@@ -216,7 +218,8 @@ private slots:
         QTest::addColumn<QList<int>>("started");
 
         QTest::newRow("three within 50 ms run one handler") << "0:add 20:add 50:add" << QList<int>{0};
-        QTest::newRow("at 120 ms after the first finished") << "0:add 20:add 50:add 60:finish 120:add" << QList<int>{0, 3};
+        QTest::newRow("at 120 ms after the first finished")
+            << "0:add 20:add 50:add 60:finish 120:add" << QList<int>{0, 3};
         QTest::newRow("at 120 ms while the first runs") << "0:add 20:add 50:add 120:add" << QList<int>{0};
         QTest::newRow("at 150 ms while the first waits, never delivered later")
             << "0:add 150:add 200:finish 300:finish" << QList<int>{0};
@@ -272,8 +275,10 @@ private slots:
 
         QTest::newRow("three while the first runs") << "0:add 20:add 50:add" << QList<int>{0};
         QTest::newRow("right after the first finished") << "0:add 10:finish 11:add" << QList<int>{0, 1};
-        QTest::newRow("dropped while busy, never delivered later") << "0:add 5:add 10:finish 20:finish" << QList<int>{0};
-        QTest::newRow("back to back once each finished") << "0:add 0:finish 0:add 0:finish 0:add" << QList<int>{0, 1, 2};
+        QTest::newRow("dropped while busy, never delivered later")
+            << "0:add 5:add 10:finish 20:finish" << QList<int>{0};
+        QTest::newRow("back to back once each finished")
+            << "0:add 0:finish 0:add 0:finish 0:add" << QList<int>{0, 1, 2};
     }
 
     void droppable()
@@ -423,7 +428,8 @@ private slots:
         QTest::addColumn<QList<int>>("published");
         QTest::addColumn<int>("reportedErrors");
 
-        QTest::newRow("error state, then the following goes on") << true << QList<int>{1, streamErrorValue, 4} << 0;
+        QTest::newRow("error state, then the following goes on")
+            << true << QList<int>{1, streamErrorValue, 4} << 0;
         QTest::newRow("without an error state the error escapes") << false << QList<int>{1} << 1;
     }
 
@@ -610,13 +616,11 @@ private slots:
         holder.add(Unhandled{});
         runEventLoop();
         QCOMPARE(scope.observer->errors.size(), 1);
-        QVERIFY(scope.observer->errors.first().contains(QLatin1String("no handler is registered for probe::Unhandled")));
+        QVERIFY(scope.observer->errors.first().contains(
+            QLatin1String("no handler is registered for probe::Unhandled")));
     }
 
-    void secondRegistrationIsRefused()
-    {
-        QVERIFY_THROWS_EXCEPTION(StateError, TwiceRegisteredHolder{});
-    }
+    void secondRegistrationIsRefused() { QVERIFY_THROWS_EXCEPTION(StateError, TwiceRegisteredHolder{}); }
 
     void observerSeesEventsAndChanges()
     {

@@ -75,7 +75,8 @@ private slots:
 
     void keepsLargeIntegersExact()
     {
-        QCOMPARE(StrictJson::requireInt(objectOf("9007199254740993"), QStringLiteral("v")), 9007199254740993LL);
+        QCOMPARE(StrictJson::requireInt(objectOf("9007199254740993"), QStringLiteral("v")),
+                 9007199254740993LL);
     }
 
     void missingRequiredKeyNamesIt()

@@ -57,8 +57,10 @@ private slots:
     {
         const auto outcome = TaskWait::finish(failSoon());
         QVERIFY(!outcome);
-        QVERIFY2(outcome.failure().startsWith(QLatin1String("the task failed: ")), qPrintable(outcome.failure()));
-        QVERIFY2(outcome.failure().contains(QLatin1String("the cache is closed")), qPrintable(outcome.failure()));
+        QVERIFY2(outcome.failure().startsWith(QLatin1String("the task failed: ")),
+                 qPrintable(outcome.failure()));
+        QVERIFY2(outcome.failure().contains(QLatin1String("the cache is closed")),
+                 qPrintable(outcome.failure()));
     }
 
     void aTaskThatDoesNotEndInTimeGivesTheTimeOut()

@@ -41,10 +41,12 @@ private slots:
 
     void aThrowingHandlerDoesNotPassItsFailureOn()
     {
-        setUncaughtErrorHandler([](std::exception_ptr) { throw ArgumentError(QStringLiteral("handler broke")); });
+        setUncaughtErrorHandler(
+            [](std::exception_ptr) { throw ArgumentError(QStringLiteral("handler broke")); });
         reportUncaught(std::make_exception_ptr(StateError(QStringLiteral("lost"))));
-        QCOMPARE(m_lines, (QStringList{QStringLiteral("Uncaught error: Bad state: lost"),
-                                       QStringLiteral("Uncaught error: Invalid argument(s): handler broke")}));
+        QCOMPARE(m_lines,
+                 (QStringList{QStringLiteral("Uncaught error: Bad state: lost"),
+                              QStringLiteral("Uncaught error: Invalid argument(s): handler broke")}));
     }
 
     void anEmptyHandlerRestoresTheDebugOutput()

@@ -6,7 +6,8 @@
 
 // Lets QCOMPARE print an AppLocale by its text form.
 namespace QTest {
-template <> inline char *toString(const AppLocale &locale) {
+template <> inline char *toString(const AppLocale &locale)
+{
     return qstrdup(appLocaleName(locale).toUtf8().constData());
 }
 } // namespace QTest

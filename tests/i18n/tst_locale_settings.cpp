@@ -18,7 +18,8 @@ const char *const localeVariables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LAN
 
 // Sets the desktop's locale variables (unset for an empty value) and tells the
 // application, as Qt does when the desktop's locale changes.
-void setDesktopLocale(const QStringList &values) {
+void setDesktopLocale(const QStringList &values)
+{
     for (int i = 0; i < 4; ++i) {
         const QString value = values.value(i);
         if (value.isEmpty())
@@ -30,7 +31,8 @@ void setDesktopLocale(const QStringList &values) {
     QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
 }
 
-AppLocale run(QCoro::Task<AppLocale> task) {
+AppLocale run(QCoro::Task<AppLocale> task)
+{
     return QTASK_VALUE(std::move(task));
 }
 
@@ -41,7 +43,8 @@ class TestLocaleSettings : public QObject {
 
 private slots:
     // Runs first: nothing in this process has loaded the Spanish tables yet.
-    void spanishTablesLoadOnlyWhenSpanishIsFirstBuilt() {
+    void spanishTablesLoadOnlyWhenSpanishIsFirstBuilt()
+    {
         QVERIFY(translationsLoaded(AppLocale::en));
         QVERIFY(!translationsLoaded(AppLocale::es));
         QVERIFY_THROWS_EXCEPTION(StateError, buildTranslationsSync(AppLocale::es));
@@ -53,7 +56,8 @@ private slots:
         QCOMPARE(buildTranslationsSync(AppLocale::es)->GENERAL().BACK(), QStringLiteral("Atrás"));
     }
 
-    void textFormsOfTheLanguages() {
+    void textFormsOfTheLanguages()
+    {
         QCOMPARE(appLocaleName(AppLocale::en), QStringLiteral("AppLocale.en"));
         QCOMPARE(appLocaleName(AppLocale::es), QStringLiteral("AppLocale.es"));
         const AppLocaleUtils &utils = AppLocaleUtils::instance();
@@ -64,7 +68,8 @@ private slots:
         QCOMPARE(utils.supportedLocales().at(1).language(), QLocale::Spanish);
     }
 
-    void tagsSplitIntoLanguageScriptAndCountry_data() {
+    void tagsSplitIntoLanguageScriptAndCountry_data()
+    {
         QTest::addColumn<QString>("tag");
         QTest::addColumn<bool>("parses");
         QTest::addColumn<QString>("language");
@@ -119,7 +124,8 @@ private slots:
                                << ""
                                << "";
     }
-    void tagsSplitIntoLanguageScriptAndCountry() {
+    void tagsSplitIntoLanguageScriptAndCountry()
+    {
         QFETCH(QString, tag);
         QFETCH(bool, parses);
         QFETCH(QString, language);
@@ -131,7 +137,8 @@ private slots:
             QCOMPARE(*parsed, (LocaleTag{language, script, country}));
     }
 
-    void preferredLocaleSelectsALanguage_data() {
+    void preferredLocaleSelectsALanguage_data()
+    {
         QTest::addColumn<QStringList>("preferred");
         QTest::addColumn<AppLocale>("expected");
         QTest::newRow("es-MX") << QStringList{"es-MX"} << AppLocale::es;
@@ -145,13 +152,15 @@ private slots:
         QTest::newRow("empty list") << QStringList() << AppLocale::en;
         QTest::newRow("unparsable tag") << QStringList{"!!"} << AppLocale::en;
     }
-    void preferredLocaleSelectsALanguage() {
+    void preferredLocaleSelectsALanguage()
+    {
         QFETCH(QStringList, preferred);
         QFETCH(AppLocale, expected);
         QCOMPARE(AppLocaleUtils::instance().findDeviceLocale(preferred), expected);
     }
 
-    void desktopLocaleComesFromTheEnvironment_data() {
+    void desktopLocaleComesFromTheEnvironment_data()
+    {
         QTest::addColumn<QStringList>("variables");
         QTest::addColumn<QStringList>("preferred");
         QTest::addColumn<AppLocale>("expected");
@@ -167,7 +176,8 @@ private slots:
             << QStringList{"", "C.UTF-8", "", "es_ES.UTF-8"} << QStringList() << AppLocale::en;
         QTest::newRow("nothing set") << QStringList{"", "", "", ""} << QStringList() << AppLocale::en;
     }
-    void desktopLocaleComesFromTheEnvironment() {
+    void desktopLocaleComesFromTheEnvironment()
+    {
         QFETCH(QStringList, variables);
         QFETCH(QStringList, preferred);
         QFETCH(AppLocale, expected);
@@ -180,14 +190,16 @@ private slots:
         QVERIFY(settings.followsDeviceLocale());
     }
 
-    void startsInEnglishWithoutFollowing() {
+    void startsInEnglishWithoutFollowing()
+    {
         LocaleSettings settings;
         QCOMPARE(settings.currentLocale(), AppLocale::en);
         QCOMPARE(settings.currentTranslations().locale(), AppLocale::en);
         QVERIFY(!settings.followsDeviceLocale());
     }
 
-    void localeStreamYieldsOnlyOnAChange() {
+    void localeStreamYieldsOnlyOnAChange()
+    {
         LocaleSettings settings;
         QSignalSpy stream(&settings, &LocaleSettings::localeChanged);
         QCOMPARE(run(settings.setLocale(AppLocale::en)), AppLocale::en);
@@ -202,7 +214,8 @@ private slots:
         QCOMPARE(stream.at(2).at(0).value<AppLocale>(), AppLocale::es);
     }
 
-    void spanishTreeIsBuiltOnceAndKept() {
+    void spanishTreeIsBuiltOnceAndKept()
+    {
         LocaleSettings settings;
         run(settings.setLocale(AppLocale::es));
         const Translations *spanish = &settings.currentTranslations();
@@ -215,7 +228,8 @@ private slots:
         QCOMPARE(&settings.currentTranslations(), spanish);
     }
 
-    void englishIsServedWhileSpanishLoads() {
+    void englishIsServedWhileSpanishLoads()
+    {
         LocaleSettings settings;
         QSignalSpy stream(&settings, &LocaleSettings::localeChanged);
         QSignalSpy trees(&settings, &LocaleSettings::translationsChanged);
@@ -231,7 +245,8 @@ private slots:
 
     // A second selection of a language that is still loading builds nothing and
     // makes it current at once; its texts arrive when the first build ends.
-    void secondSelectionWhileLoadingBuildsNothing() {
+    void secondSelectionWhileLoadingBuildsNothing()
+    {
         LocaleSettings settings;
         QSignalSpy stream(&settings, &LocaleSettings::localeChanged);
         QSignalSpy trees(&settings, &LocaleSettings::translationsChanged);
@@ -249,7 +264,8 @@ private slots:
 
     // Choosing English while Spanish is still loading keeps English: the late
     // load stores its tree but does not undo the newer choice.
-    void newerSelectionWinsOverALateLoad() {
+    void newerSelectionWinsOverALateLoad()
+    {
         setDesktopLocale({"", "", "", "es_MX.UTF-8"});
         LocaleSettings settings;
         QSignalSpy stream(&settings, &LocaleSettings::localeChanged);
@@ -265,7 +281,8 @@ private slots:
         QVERIFY(again.isReady());
     }
 
-    void followsTheDesktopWhileFollowingIsOn() {
+    void followsTheDesktopWhileFollowingIsOn()
+    {
         setDesktopLocale({"", "", "", "en_US.UTF-8"});
         LocaleSettings settings;
         QSignalSpy stream(&settings, &LocaleSettings::localeChanged);
@@ -286,7 +303,8 @@ private slots:
         QCOMPARE(stream.count(), 4);
     }
 
-    void localeEventWithoutAChangeSelectsNothing() {
+    void localeEventWithoutAChangeSelectsNothing()
+    {
         setDesktopLocale({"", "", "", "es_AR.UTF-8"});
         LocaleSettings settings;
         QCOMPARE(run(settings.useDeviceLocale()), AppLocale::es);
@@ -297,7 +315,8 @@ private slots:
         QCOMPARE(stream.count(), 0);
     }
 
-    void explicitChoiceStopsFollowingUntilTheNextDeviceSelection() {
+    void explicitChoiceStopsFollowingUntilTheNextDeviceSelection()
+    {
         setDesktopLocale({"", "", "", "en_GB.UTF-8"});
         LocaleSettings settings;
         run(settings.useDeviceLocale());
@@ -314,7 +333,8 @@ private slots:
         QTRY_COMPARE(settings.currentLocale(), AppLocale::es);
     }
 
-    void globalAccessorReadsTheProcessWideSettings() {
+    void globalAccessorReadsTheProcessWideSettings()
+    {
         LocaleSettings &settings = LocaleSettings::instance();
         QCOMPARE(&LocaleSettings::instance(), &settings);
         run(settings.setLocale(AppLocale::es));

@@ -8,7 +8,8 @@
 
 namespace {
 
-void selectLanguage(AppLocale locale) {
+void selectLanguage(AppLocale locale)
+{
     QVERIFY_TASK(LocaleSettings::instance().setLocale(locale));
 }
 
@@ -20,7 +21,8 @@ class TestServerErrorTexts : public QObject {
 private slots:
     void cleanup() { selectLanguage(AppLocale::en); }
 
-    void codesGiveTheirTextInTheCurrentLanguage_data() {
+    void codesGiveTheirTextInTheCurrentLanguage_data()
+    {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("english");
         QTest::addColumn<QString>("spanish");
@@ -98,7 +100,8 @@ private slots:
                                         << "Unknown error"
                                         << "Error desconocido";
     }
-    void codesGiveTheirTextInTheCurrentLanguage() {
+    void codesGiveTheirTextInTheCurrentLanguage()
+    {
         QFETCH(QString, code);
         QFETCH(QString, english);
         QFETCH(QString, spanish);
@@ -109,7 +112,8 @@ private slots:
         QCOMPARE(getServerErrorTranslation(code), english);
     }
 
-    void codeComesFromTheReplyMessage_data() {
+    void codeComesFromTheReplyMessage_data()
+    {
         QTest::addColumn<QVariant>("message");
         QTest::addColumn<QString>("code");
         QTest::newRow("text") << QVariant(QStringLiteral("EMAIL_IN_USE")) << "EMAIL_IN_USE";
@@ -125,13 +129,15 @@ private slots:
         QTest::newRow("truth value") << QVariant(true) << "NETWORK_ERROR";
         QTest::newRow("map") << QVariant(QVariantMap{{"code", "EMAIL_IN_USE"}}) << "NETWORK_ERROR";
     }
-    void codeComesFromTheReplyMessage() {
+    void codeComesFromTheReplyMessage()
+    {
         QFETCH(QVariant, message);
         QFETCH(QString, code);
         QCOMPARE(serverErrorCode(message), code);
     }
 
-    void replyMapsFromJson_data() {
+    void replyMapsFromJson_data()
+    {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("text");
         QTest::newRow("message text") << QByteArray(R"({"message": "EMAIL_IN_USE"})") << "Email in use";
@@ -142,14 +148,16 @@ private slots:
         QTest::newRow("null message") << QByteArray(R"({"message": null})") << "Network error";
         QTest::newRow("unknown code") << QByteArray(R"({"message": "NOPE"})") << "Unknown error";
     }
-    void replyMapsFromJson() {
+    void replyMapsFromJson()
+    {
         QFETCH(QByteArray, body);
         QFETCH(QString, text);
         const QVariantMap reply = QJsonDocument::fromJson(body).toVariant().toMap();
         QCOMPARE(getServerErrorTranslation(serverErrorCodeOf(reply)), text);
     }
 
-    void availabilityLabels_data() {
+    void availabilityLabels_data()
+    {
         QTest::addColumn<int>("position");
         QTest::addColumn<QString>("english");
         QTest::addColumn<QString>("spanish");
@@ -176,7 +184,8 @@ private slots:
                                          << "Whatever, i want to play"
                                          << "Lo que sea, quiero jugar";
     }
-    void availabilityLabels() {
+    void availabilityLabels()
+    {
         QFETCH(int, position);
         QFETCH(QString, english);
         QFETCH(QString, spanish);

@@ -10,11 +10,13 @@ Q_DECLARE_METATYPE(ReadText)
 
 // Every named value of an entry is required: leaving one out does not compile.
 template <typename Args>
-concept BuildsWithMinOnly = requires {
+concept BuildsWithMinOnly = requires
+{
     Args{.min = 3};
 };
 template <typename Args>
-concept BuildsWithMinAndMax = requires {
+concept BuildsWithMinAndMax = requires
+{
     Args{.min = 3, .max = 20};
 };
 static_assert(!BuildsWithMinOnly<TranslationsFormValidationsEn::MinMaxLengthArgs>);
@@ -31,7 +33,8 @@ private:
 private slots:
     // Typed access, the flat lookup by full name and the flat function with named
     // values all give the table's text in each language.
-    void typedAndFlatLookupsAgree_data() {
+    void typedAndFlatLookupsAgree_data()
+    {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QVariantMap>("values");
         QTest::addColumn<ReadText>("typed");
@@ -140,7 +143,8 @@ private slots:
             << "Assigned IP: {ip}"
             << "IP Asignada: {ip}";
     }
-    void typedAndFlatLookupsAgree() {
+    void typedAndFlatLookupsAgree()
+    {
         QFETCH(QString, key);
         QFETCH(QVariantMap, values);
         QFETCH(ReadText, typed);
@@ -161,12 +165,14 @@ private slots:
         }
     }
 
-    void groupOnlyTheFlatLookupReaches() {
+    void groupOnlyTheFlatLookupReaches()
+    {
         QCOMPARE(m_english["GAME.DATE"]->text(), QStringLiteral("Date"));
         QCOMPARE(m_spanish["GAME.DATE"]->text(), QStringLiteral("Fecha"));
     }
 
-    void namesThatAreNotKeysGiveNothing_data() {
+    void namesThatAreNotKeysGiveNothing_data()
+    {
         QTest::addColumn<QString>("name");
         QTest::newRow("unknown key") << "MATCH.NOT_A_KEY";
         QTest::newRow("group") << "MATCH";
@@ -175,13 +181,15 @@ private slots:
         QTest::newRow("trailing dot") << "MATCH.BLOCK_USER.";
         QTest::newRow("empty") << "";
     }
-    void namesThatAreNotKeysGiveNothing() {
+    void namesThatAreNotKeysGiveNothing()
+    {
         QFETCH(QString, name);
         QVERIFY(!m_english[name]);
         QVERIFY(!m_spanish[name]);
     }
 
-    void flatFunctionRefusesWrongValues_data() {
+    void flatFunctionRefusesWrongValues_data()
+    {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QVariantMap>("values");
         QTest::newRow("missing value") << "SHARE.TEXT" << QVariantMap{{"gameName", "Halo"}};
@@ -189,19 +197,22 @@ private slots:
         QTest::newRow("unknown value name") << "CREATE_MATCH.DURATION" << QVariantMap{{"minutes", 30}};
         QTest::newRow("value for a fixed text") << "GAME.DATE" << QVariantMap{{"name", "x"}};
     }
-    void flatFunctionRefusesWrongValues() {
+    void flatFunctionRefusesWrongValues()
+    {
         QFETCH(QString, key);
         QFETCH(QVariantMap, values);
         QVERIFY_THROWS_EXCEPTION(ArgumentError, (*m_english[key])(values));
     }
 
-    void functionEntryHasNoFixedText() {
+    void functionEntryHasNoFixedText()
+    {
         const std::optional<TranslationEntry> entry = m_english["SHARE.TEXT"];
         QCOMPARE(entry->parameters(), QStringList({"gameName", "match"}));
         QVERIFY_THROWS_EXCEPTION(StateError, entry->text());
     }
 
-    void spanishTreeStandsForTheEnglishOne() {
+    void spanishTreeStandsForTheEnglishOne()
+    {
         const Translations &tree = m_spanish;
         const TranslationsMatchEn &match = tree.MATCH();
         QCOMPARE(match.STATUS().CANCELLED(), QStringLiteral("Cancelada"));
@@ -209,7 +220,8 @@ private slots:
         QCOMPARE(m_english.MATCH().STATUS().CANCELLED(), QStringLiteral("Canceled"));
     }
 
-    void argumentsTakeTheirTextForm_data() {
+    void argumentsTakeTheirTextForm_data()
+    {
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("text");
         QTest::newRow("integer") << QVariant(42) << "42";
@@ -219,13 +231,15 @@ private slots:
         QTest::newRow("truth value") << QVariant(true) << "true";
         QTest::newRow("text") << QVariant(QStringLiteral("ñandú")) << "ñandú";
     }
-    void argumentsTakeTheirTextForm() {
+    void argumentsTakeTheirTextForm()
+    {
         QFETCH(QVariant, value);
         QFETCH(QString, text);
         QCOMPARE(m_english.CHAT().SAY_HI_TO({.name = value}), "Say hi to " + text);
     }
 
-    void typedArgumentsOfEveryKind() {
+    void typedArgumentsOfEveryKind()
+    {
         const TranslationsChatEn &chat = m_english.CHAT();
         QCOMPARE(chat.SAY_HI_TO({.name = 7u}), QStringLiteral("Say hi to 7"));
         QCOMPARE(chat.SAY_HI_TO({.name = false}), QStringLiteral("Say hi to false"));

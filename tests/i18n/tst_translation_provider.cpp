@@ -18,13 +18,15 @@ private:
     QStringList m_debugLines;
 
 private slots:
-    void init() {
+    void init()
+    {
         m_debugLines.clear();
         DebugOutput::setSink([this](const QString &line) { m_debugLines.append(line); });
     }
     void cleanup() { DebugOutput::setSink({}); }
 
-    void followsTheTreeOfTheCurrentLanguage() {
+    void followsTheTreeOfTheCurrentLanguage()
+    {
         LocaleSettings settings;
         TranslationProvider provider(settings);
         QSignalSpy changes(&provider, &TranslationProvider::translationsChanged);
@@ -48,7 +50,8 @@ private slots:
         QCOMPARE(provider.text("GAME.DATE"), QStringLiteral("Date"));
     }
 
-    void flatLookupWithNamedValues() {
+    void flatLookupWithNamedValues()
+    {
         LocaleSettings settings;
         TranslationProvider provider(settings);
         QCOMPARE(provider.text("FORM.VALIDATIONS.MIN_MAX_LENGTH", {{"min", 3}, {"max", 20}}),
@@ -56,7 +59,8 @@ private slots:
         QVERIFY(m_debugLines.isEmpty());
     }
 
-    void lookupFailuresGiveNoTextAndADebugLine_data() {
+    void lookupFailuresGiveNoTextAndADebugLine_data()
+    {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QVariantMap>("values");
         QTest::addColumn<QString>("line");
@@ -64,7 +68,8 @@ private slots:
         QTest::newRow("missing value") << "CHAT.SAY_HI_TO" << QVariantMap() << "missing value: name";
         QTest::newRow("unknown value") << "GAME.DATE" << QVariantMap{{"x", 1}} << "no value named x";
     }
-    void lookupFailuresGiveNoTextAndADebugLine() {
+    void lookupFailuresGiveNoTextAndADebugLine()
+    {
         QFETCH(QString, key);
         QFETCH(QVariantMap, values);
         QFETCH(QString, line);
@@ -75,7 +80,8 @@ private slots:
         QVERIFY2(m_debugLines.first().contains(line), qPrintable(m_debugLines.first()));
     }
 
-    void boundQmlTextsFollowTheLanguage() {
+    void boundQmlTextsFollowTheLanguage()
+    {
         LocaleSettings settings;
         TranslationProvider provider(settings);
         QQmlEngine engine;
@@ -103,7 +109,8 @@ private slots:
         QCOMPARE(view->property("language").toString(), QStringLiteral("es"));
     }
 
-    void qmlSingletonIsTheProcessWideProviderOwnedByCpp() {
+    void qmlSingletonIsTheProcessWideProviderOwnedByCpp()
+    {
         TranslationProvider *provider = TranslationProvider::create(nullptr, nullptr);
         QCOMPARE(provider, &TranslationProvider::instance());
         QCOMPARE(QJSEngine::objectOwnership(provider), QJSEngine::CppOwnership);

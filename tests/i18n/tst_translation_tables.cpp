@@ -74,11 +74,36 @@ const QMap<QString, int> expectedGroupCounts = {
 };
 
 const QStringList topLevelOrder = {
-    "GENERAL",          "DEV",             "PRESENTATION",    "HEADER",       "HOME",        "REGISTER",      "FORM",
-    "RECOVER_PASSWORD", "LOGIN",           "CREATE_MATCH", "MATCH",       "SEARCH",        "MATCHES",
-    "CONNECTIONS",      "RECOMMENDATIONS", "CHAT",         "GAME",        "NOTIFICATIONS", "PROFILE",
-    "FRIENDS",          "REPORTS",         "UTILS",        "ALERT",       "ERRORS",        "SHARE",
-    "UPDATE",           "LIVE_ROOM",       "LAN",          "NETBIRD_CLI", "UPDATER",
+    "GENERAL",
+    "DEV",
+    "PRESENTATION",
+    "HEADER",
+    "HOME",
+    "REGISTER",
+    "FORM",
+    "RECOVER_PASSWORD",
+    "LOGIN",
+    "CREATE_MATCH",
+    "MATCH",
+    "SEARCH",
+    "MATCHES",
+    "CONNECTIONS",
+    "RECOMMENDATIONS",
+    "CHAT",
+    "GAME",
+    "NOTIFICATIONS",
+    "PROFILE",
+    "FRIENDS",
+    "REPORTS",
+    "UTILS",
+    "ALERT",
+    "ERRORS",
+    "SHARE",
+    "UPDATE",
+    "LIVE_ROOM",
+    "LAN",
+    "NETBIRD_CLI",
+    "UPDATER",
 };
 
 // The entries that take values and their parameters, in joining order of the English text.
@@ -110,19 +135,21 @@ const QMap<QString, QStringList> expectedParameters = {
     {"NETBIRD_CLI.ERROR_DISCONNECT", {"error"}},
 };
 
-QString sourcePath(const QString &relative) {
+QString sourcePath(const QString &relative)
+{
     return qEnvironmentVariable("QUORVANE_SOURCE_DIR") + u'/' + relative;
 }
 
-QJsonObject readTable(const QString &language) {
+QJsonObject readTable(const QString &language)
+{
     QFile file(sourcePath(QStringLiteral("src/i18n/%1.json").arg(language)));
     if (!file.open(QIODevice::ReadOnly))
         qFatal("cannot read %s", qPrintable(file.fileName()));
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-void countTable(const QJsonObject &group, const QString &path, QMap<QString, int> &counts,
-                QStringList &keys) {
+void countTable(const QJsonObject &group, const QString &path, QMap<QString, int> &counts, QStringList &keys)
+{
     int direct = 0;
     for (auto it = group.begin(); it != group.end(); ++it) {
         const QString name = path.isEmpty() ? it.key() : path + u'.' + it.key();
@@ -137,7 +164,8 @@ void countTable(const QJsonObject &group, const QString &path, QMap<QString, int
         counts[path] = direct;
 }
 
-QMap<QString, int> countKeys(const QStringList &keys) {
+QMap<QString, int> countKeys(const QStringList &keys)
+{
     QMap<QString, int> counts;
     for (auto it = expectedGroupCounts.keyBegin(); it != expectedGroupCounts.keyEnd(); ++it)
         counts[*it] = 0;
@@ -151,13 +179,15 @@ struct GeneratorRun {
     QString errors;
 };
 
-void writeFile(const QString &path, const QByteArray &content) {
+void writeFile(const QString &path, const QByteArray &content)
+{
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
         qFatal("cannot write %s", qPrintable(path));
 }
 
-GeneratorRun runGenerator(const QByteArray &english, const QByteArray &spanish, const QString &folder) {
+GeneratorRun runGenerator(const QByteArray &english, const QByteArray &spanish, const QString &folder)
+{
     writeFile(folder + "/en.json", english);
     writeFile(folder + "/es.json", spanish);
     QProcess generator;
@@ -174,18 +204,21 @@ class TestTranslationTables : public QObject {
     Q_OBJECT
 
 private slots:
-    void treeHasEveryKeyOfTheTablesPerGroup() {
+    void treeHasEveryKeyOfTheTablesPerGroup()
+    {
         QCOMPARE(Translations::keys().size(), 470);
         QCOMPARE(QStringList(Translations::keys()).removeDuplicates(), 0);
         QCOMPARE(countKeys(Translations::keys()), expectedGroupCounts);
     }
 
-    void bothTablesHoldEveryGroupAndKey_data() {
+    void bothTablesHoldEveryGroupAndKey_data()
+    {
         QTest::addColumn<QString>("language");
         QTest::newRow("English") << "en";
         QTest::newRow("Spanish") << "es";
     }
-    void bothTablesHoldEveryGroupAndKey() {
+    void bothTablesHoldEveryGroupAndKey()
+    {
         QFETCH(QString, language);
         const QJsonObject table = readTable(language);
         QCOMPARE(table.keys().size(), 30);
@@ -200,7 +233,8 @@ private slots:
         QCOMPARE(keys, sortedTreeKeys);
     }
 
-    void topLevelGroupsKeepTheirOrder() {
+    void topLevelGroupsKeepTheirOrder()
+    {
         QStringList order;
         for (const QString &key : Translations::keys()) {
             const QString group = key.section(u'.', 0, 0);
@@ -212,12 +246,14 @@ private slots:
 
     // Every entry of the tree gives the table's text; an entry that takes values,
     // called with "{name}" for each value, gives back the table's text too.
-    void treeTextsEqualTheTables_data() {
+    void treeTextsEqualTheTables_data()
+    {
         QTest::addColumn<QString>("language");
         QTest::newRow("English") << "en";
         QTest::newRow("Spanish") << "es";
     }
-    void treeTextsEqualTheTables() {
+    void treeTextsEqualTheTables()
+    {
         QFETCH(QString, language);
         QMap<QString, int> counts;
         QStringList keys;
@@ -237,7 +273,8 @@ private slots:
         }
     }
 
-    void everyEnglishKeyHasASpanishTextOfTheSameKind() {
+    void everyEnglishKeyHasASpanishTextOfTheSameKind()
+    {
         const Translations english;
         const TranslationsEs spanish;
         for (const QString &key : Translations::keys()) {
@@ -252,7 +289,8 @@ private slots:
         }
     }
 
-    void spanishTreeOverridesEveryText() {
+    void spanishTreeOverridesEveryText()
+    {
         // Texts that are the same in both languages; every other Spanish text differs
         // from the English one, so no Spanish accessor falls back to English.
         const QStringList sameInBoth = {"HEADER.INVITATIONS", "REPORTS.SPAM",    "UTILS.ADMIN",
@@ -271,13 +309,15 @@ private slots:
         QCOMPARE(english.locale(), AppLocale::en);
     }
 
-    void placeholderFreeBracesStayPlainCharacters() {
+    void placeholderFreeBracesStayPlainCharacters()
+    {
         const Translations english;
         QCOMPARE(english.UPDATER().NEW_VERSION_AVAILABLE(), QStringLiteral("{} {} is available"));
         QVERIFY(!english["UPDATER.NEW_VERSION_LONG"]->takesValues());
     }
 
-    void generatorRejectsTablesThatDiffer_data() {
+    void generatorRejectsTablesThatDiffer_data()
+    {
         QTest::addColumn<QByteArray>("english");
         QTest::addColumn<QByteArray>("spanish");
         QTest::addColumn<QString>("complaint");
@@ -295,7 +335,8 @@ private slots:
                                     << "A.X";
         QTest::newRow("broken JSON") << QByteArray(R"({"A": )") << QByteArray(R"({"A": {"X": "x"}})") << "";
     }
-    void generatorRejectsTablesThatDiffer() {
+    void generatorRejectsTablesThatDiffer()
+    {
         QFETCH(QByteArray, english);
         QFETCH(QByteArray, spanish);
         QFETCH(QString, complaint);

@@ -31,7 +31,8 @@ QList<QQuickItem *> visibleItems(QQuickWindow *window)
         return items;
     QList<QQuickItem *> pending = window->findChildren<QQuickItem *>();
     // The root item holds the content item and the popups' overlay.
-    pending.prepend(window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem());
+    pending.prepend(window->contentItem()->parentItem() ? window->contentItem()->parentItem()
+                                                        : window->contentItem());
     QSet<QQuickItem *> seen;
     while (!pending.isEmpty()) {
         QQuickItem *item = pending.takeLast();
@@ -74,7 +75,10 @@ QSize requestedWindowSize()
 
 } // namespace
 
-Journey::Journey(QString name) : m_name(std::move(name)) {}
+Journey::Journey(QString name)
+    : m_name(std::move(name))
+{
+}
 
 Journey::~Journey()
 {
@@ -115,8 +119,8 @@ bool Journey::storeSession(const QString &username)
 
 bool Journey::writeConfiguration()
 {
-    m_error =
-        StandInClient::writeConfiguration(m_service, configurationPath(), QStringLiteral("journey"), m_liveRoomUrl);
+    m_error = StandInClient::writeConfiguration(m_service, configurationPath(), QStringLiteral("journey"),
+                                                m_liveRoomUrl);
     return m_error.isEmpty();
 }
 
@@ -135,7 +139,8 @@ bool Journey::launch(const QStringList &arguments, const QString &rootView)
     if (!writeConfiguration())
         return false;
     StartupOptions options = StartupOptions::fromArguments(
-        QStringList{QStringLiteral("quorvane"), QStringLiteral("--config=") + configurationPath()} + arguments);
+        QStringList{QStringLiteral("quorvane"), QStringLiteral("--config=") + configurationPath()} +
+        arguments);
     if (!rootView.isEmpty())
         options.rootView = rootView;
     m_app = std::make_unique<AppStartup>(options);
@@ -158,11 +163,20 @@ bool Journey::launch(const QStringList &arguments, const QString &rootView)
     return QTest::qWaitForWindowActive(window());
 }
 
-void Journey::stop() { m_app.reset(); }
+void Journey::stop()
+{
+    m_app.reset();
+}
 
-QString Journey::configurationPath() const { return m_runtime.filePath(QStringLiteral("journey.env")); }
+QString Journey::configurationPath() const
+{
+    return m_runtime.filePath(QStringLiteral("journey.env"));
+}
 
-QQuickWindow *Journey::window() const { return m_app ? m_app->window().window() : nullptr; }
+QQuickWindow *Journey::window() const
+{
+    return m_app ? m_app->window().window() : nullptr;
+}
 
 // Waits run the event loop itself: the keyring answers the client's token reads
 // only then, and every navigation and service call reads the token.
@@ -247,7 +261,10 @@ void Journey::typeText(const QString &text)
         QTest::keyClick(window(), character.toLatin1());
 }
 
-void Journey::press(Qt::Key key, Qt::KeyboardModifiers modifiers) { QTest::keyClick(window(), key, modifiers); }
+void Journey::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(window(), key, modifiers);
+}
 
 bool Journey::showsText(const QString &text) const
 {
@@ -273,8 +290,8 @@ QList<QQuickItem *> Journey::textItemsShowing(const QString &part) const
 {
     QList<QQuickItem *> found;
     for (QQuickItem *item : visibleItems(window())) {
-        const bool textItem =
-            item->inherits("QQuickText") || item->inherits("QQuickTextEdit") || item->inherits("QQuickTextInput");
+        const bool textItem = item->inherits("QQuickText") || item->inherits("QQuickTextEdit") ||
+                              item->inherits("QQuickTextInput");
         if (textItem && shownText(item).contains(part))
             found.append(item);
     }
@@ -303,4 +320,7 @@ void Journey::screenshot(const QString &step)
     window()->grabWindow().save(QDir(folder).filePath(file));
 }
 
-QJsonArray Journey::liveLog() { return m_service.call("GET", QStringLiteral("/__test/live/log")).toArray(); }
+QJsonArray Journey::liveLog()
+{
+    return m_service.call("GET", QStringLiteral("/__test/live/log")).toArray();
+}

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "peers/devserver_process.h"
 #include "app/app_startup.h"
+#include "peers/devserver_process.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>

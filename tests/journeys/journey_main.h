@@ -20,19 +20,19 @@ Q_IMPORT_QML_PLUGIN(Quorvane_RoomPlugin)
 // QUORVANE_QPA_PLATFORM names (xcb under Xvfb for screenshots; offscreen otherwise).
 // `setUp` runs first, where the client's own main sets up what must
 // precede the application object.
-#define QUORVANE_JOURNEY_MAIN_WITH_SETUP(TestClass, setUp)                                                             \
-    int main(int argc, char *argv[])                                                                                   \
-    {                                                                                                                  \
-        setUp;                                                                                                         \
-        if (qEnvironmentVariableIsSet("QUORVANE_QPA_PLATFORM"))                                                        \
-            qputenv("QT_QPA_PLATFORM", qgetenv("QUORVANE_QPA_PLATFORM"));                                              \
-        QApplication app(argc, argv);                                                                                  \
-        QApplication::setOrganizationName(QStringLiteral("Quorvane"));                                                 \
-        QApplication::setApplicationName(QStringLiteral("quorvane"));                                                  \
-        QApplication::setApplicationVersion(QStringLiteral("0.0.0-journey"));                                          \
-        QQuickStyle::setStyle(QStringLiteral("Material"));                                                             \
-        TestClass test;                                                                                                \
-        return QTest::qExec(&test, argc, argv);                                                                        \
+#define QUORVANE_JOURNEY_MAIN_WITH_SETUP(TestClass, setUp)                                                   \
+    int main(int argc, char *argv[])                                                                         \
+    {                                                                                                        \
+        setUp;                                                                                               \
+        if (qEnvironmentVariableIsSet("QUORVANE_QPA_PLATFORM"))                                              \
+            qputenv("QT_QPA_PLATFORM", qgetenv("QUORVANE_QPA_PLATFORM"));                                    \
+        QApplication app(argc, argv);                                                                        \
+        QApplication::setOrganizationName(QStringLiteral("Quorvane"));                                       \
+        QApplication::setApplicationName(QStringLiteral("quorvane"));                                        \
+        QApplication::setApplicationVersion(QStringLiteral("0.0.0-journey"));                                \
+        QQuickStyle::setStyle(QStringLiteral("Material"));                                                   \
+        TestClass test;                                                                                      \
+        return QTest::qExec(&test, argc, argv);                                                              \
     }
 
 #define QUORVANE_JOURNEY_MAIN(TestClass) QUORVANE_JOURNEY_MAIN_WITH_SETUP(TestClass, (void)0)

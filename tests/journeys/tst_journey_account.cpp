@@ -21,9 +21,15 @@ QString textOf(const char *key, const QVariantMap &params = {})
     return TranslationProvider::instance().text(QString::fromLatin1(key), params);
 }
 
-QString routerPath(Journey &journey) { return journey.app().router().path(); }
+QString routerPath(Journey &journey)
+{
+    return journey.app().router().path();
+}
 
-QString signedInLocation(Journey &journey) { return journey.app().router().location(); }
+QString signedInLocation(Journey &journey)
+{
+    return journey.app().router().location();
+}
 
 // The waits below run the event loop itself: every navigation reads the
 // session from the keyring, whose answers QTest's waits can hold back.
@@ -139,7 +145,10 @@ bool pickLanguage(Journey &journey, const QString &entry, const QString &title)
            journey.click(entry) && journey.waitForText(title);
 }
 
-std::optional<QString> stored(const char *key) { return QCoro::waitFor(SecureStore().read(QString::fromLatin1(key))); }
+std::optional<QString> stored(const char *key)
+{
+    return QCoro::waitFor(SecureStore().read(QString::fromLatin1(key)));
+}
 
 // Every line the client writes while this lives: the debug output and Qt's own
 // messages (which still reach the handler that was there before).
@@ -166,7 +175,8 @@ public:
 
     bool mention(const QString &secret) const
     {
-        return std::any_of(m_lines.cbegin(), m_lines.cend(), [&secret](const QString &line) { return line.contains(secret); });
+        return std::any_of(m_lines.cbegin(), m_lines.cend(),
+                           [&secret](const QString &line) { return line.contains(secret); });
     }
 
 private:
@@ -292,13 +302,16 @@ private slots:
         QVERIFY(journey.waitForText(textOf("ERRORS.SERVER.INVALID_CREDENTIALS")));
         journey.screenshot(QStringLiteral("refused"));
         QVERIFY(dismissAlert(journey));
-        QCOMPARE(bodyOf(requestsTo(journey, "POST", QStringLiteral("/auth/sign-in")).first()).value(u"username").toString(),
+        QCOMPARE(bodyOf(requestsTo(journey, "POST", QStringLiteral("/auth/sign-in")).first())
+                     .value(u"username")
+                     .toString(),
                  QStringLiteral("ana"));
         QCOMPARE(fieldText(journey, QStringLiteral("username")), QStringLiteral("ana"));
         QCOMPARE(fieldText(journey, QStringLiteral("password")), QStringLiteral("not-her-password"));
         QCOMPARE(routerPath(journey), QStringLiteral("/login"));
 
-        journey.service().addFault(QJsonObject{{"method", "POST"}, {"path", "/auth/sign-in"}, {"silent", true}, {"times", 1}});
+        journey.service().addFault(
+            QJsonObject{{"method", "POST"}, {"path", "/auth/sign-in"}, {"silent", true}, {"times", 1}});
         QVERIFY(journey.click(QStringLiteral("loginSubmit")));
         QVERIFY(waitUntil([&journey] { return !submitEnabled(journey, QStringLiteral("loginSubmit")); }));
         journey.screenshot(QStringLiteral("waiting"));
@@ -340,7 +353,8 @@ private slots:
         QCOMPARE(bodyOf(mails.first()).value(u"email").toString(), QStringLiteral("ana@quorvane.test"));
         QVERIFY(!journey.service().resetToken().isEmpty());
         // The toast closes by itself.
-        QVERIFY(waitUntil([&journey] { return !journey.showsText(textOf("RECOVER_PASSWORD.EMAIL_SENDED")); }, 15000));
+        QVERIFY(waitUntil([&journey] { return !journey.showsText(textOf("RECOVER_PASSWORD.EMAIL_SENDED")); },
+                          15000));
     }
 
     void anAcceptedResetLinkSignsInWithoutLoggingTheToken()
@@ -354,13 +368,16 @@ private slots:
 
         const WrittenLines lines;
         routingLogger().clearHistory();
-        QVERIFY2(journey.launch({QStringLiteral("--open"), QStringLiteral("/auth/recover-password-token/") + token}),
+        QVERIFY2(journey.launch(
+                     {QStringLiteral("--open"), QStringLiteral("/auth/recover-password-token/") + token}),
                  qPrintable(journey.errorText()));
-        QVERIFY(journey.waitForText(textOf("UTILS.RECOVERING_PASSWORD_FOR", {{QStringLiteral("name"), QStringLiteral("Ana Torres")}})));
+        QVERIFY(journey.waitForText(textOf("UTILS.RECOVERING_PASSWORD_FOR",
+                                           {{QStringLiteral("name"), QStringLiteral("Ana Torres")}})));
         QVERIFY(waitUntilShown(journey, QStringLiteral("updatePasswordSubmit")));
         journey.screenshot(QStringLiteral("form"));
         QVERIFY(typeInto(journey, QStringLiteral("password"), QStringLiteral("12345")));
-        QVERIFY(journey.waitForText(textOf("FORM.VALIDATIONS.MIN_LENGTH", {{QStringLiteral("count"), QStringLiteral("6")}})));
+        QVERIFY(journey.waitForText(
+            textOf("FORM.VALIDATIONS.MIN_LENGTH", {{QStringLiteral("count"), QStringLiteral("6")}})));
         QVERIFY(typeInto(journey, QStringLiteral("password"), QStringLiteral("fresh1")));
         QVERIFY(journey.click(QStringLiteral("updatePasswordSubmit")));
         QVERIFY(journey.waitForText(textOf("RECOVER_PASSWORD.PASSWORD_UPDATED")));
@@ -390,7 +407,8 @@ private slots:
     {
         Journey journey(QStringLiteral("account-reset-refused"));
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
-        QVERIFY2(journey.launch({QStringLiteral("--open"), QStringLiteral("/auth/recover-password-token/not-a-token")}),
+        QVERIFY2(journey.launch(
+                     {QStringLiteral("--open"), QStringLiteral("/auth/recover-password-token/not-a-token")}),
                  qPrintable(journey.errorText()));
         QVERIFY(journey.waitForText(textOf("RECOVER_PASSWORD.ERROR_GETTING_INFO")));
         QVERIFY(journey.showsText(textOf("RECOVER_PASSWORD.HOME_PAGE_REDIRECTING")));
@@ -423,9 +441,11 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("next");
-        QTest::newRow("English") << QStringLiteral("languageEn") << QStringLiteral("Schedule games. Find your squad.")
+        QTest::newRow("English") << QStringLiteral("languageEn")
+                                 << QStringLiteral("Schedule games. Find your squad.")
                                  << QStringLiteral("Next");
-        QTest::newRow("Spanish") << QStringLiteral("languageEs") << QStringLiteral("Arma partidas. Encuentra tu team.")
+        QTest::newRow("Spanish") << QStringLiteral("languageEs")
+                                 << QStringLiteral("Arma partidas. Encuentra tu team.")
                                  << QStringLiteral("Siguiente");
     }
 
@@ -436,7 +456,8 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QString, title);
         QFETCH(QString, next);
-        Journey journey(QStringLiteral("account-new-player-") + QString::fromLatin1(QTest::currentDataTag()).toLower());
+        Journey journey(QStringLiteral("account-new-player-") +
+                        QString::fromLatin1(QTest::currentDataTag()).toLower());
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
         QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
 

@@ -1,9 +1,9 @@
+#include "i18n/translation_provider.h"
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
 #include "peers/chat_peer_process.h"
 #include "peers/stand_in_data.h"
 #include "peers/wait_until.h"
-#include "i18n/translation_provider.h"
 #include "shell/router.h"
 #include "ui/chat/chat_date_texts.h"
 
@@ -117,7 +117,10 @@ bool textWithin(QQuickItem *within, const QString &text)
     return false;
 }
 
-QPoint centreOf(QQuickItem *item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+QPoint centreOf(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
 
 void click(QQuickWindow *window, QQuickItem *item, Qt::MouseButton button = Qt::LeftButton, QPoint at = {})
 {
@@ -128,7 +131,8 @@ void click(QQuickWindow *window, QQuickItem *item, Qt::MouseButton button = Qt::
 // older messages into view, and waits for the movement to end.
 // Drags the list's content down, bringing older messages into view; `look`
 // runs at every step and every frame of the flick until the list rests.
-void dragOlderIntoView(QQuickWindow *window, QQuickItem *over, const std::function<void()> &look = [] {})
+void dragOlderIntoView(
+    QQuickWindow *window, QQuickItem *over, const std::function<void()> &look = [] {})
 {
     const QPoint top = over->mapToScene(QPointF(over->width() / 2, over->height() / 4)).toPoint();
     QTest::mousePress(window, Qt::LeftButton, {}, top);
@@ -156,7 +160,10 @@ void dragNewerIntoView(QQuickWindow *window, QQuickItem *over)
     QTRY_VERIFY_WITH_TIMEOUT(!over->property("moving").toBool(), 5000);
 }
 
-void typeInto(Journey &journey, const QString &text) { journey.typeText(text); }
+void typeInto(Journey &journey, const QString &text)
+{
+    journey.typeText(text);
+}
 
 // A message row wholly inside the list's visible part, as the reader sees it.
 QQuickItem *rowInView(QQuickWindow *window, QQuickItem *list)
@@ -197,11 +204,12 @@ QList<QDateTime> storedDates(Journey &journey, const QString &conversation, cons
 {
     QList<QDateTime> dates;
     const QJsonArray page = journey.service()
-                                .call("POST", QStringLiteral("/messages/chat"), QJsonObject{{"conversation", conversation}},
-                                      token.toUtf8())
+                                .call("POST", QStringLiteral("/messages/chat"),
+                                      QJsonObject{{"conversation", conversation}}, token.toUtf8())
                                 .toArray();
     for (const QJsonValue &message : page)
-        dates << QDateTime::fromString(message.toObject().value("date").toString(), Qt::ISODateWithMs).toLocalTime();
+        dates << QDateTime::fromString(message.toObject().value("date").toString(), Qt::ISODateWithMs)
+                     .toLocalTime();
     return dates;
 }
 
@@ -218,8 +226,8 @@ QDate lastSeededDay(const QDateTime &oldestStored)
 // the stand-in's own messages of the conversation, so that these stay the newest
 // at any hour: 70 messages two days before the last day, 20 the day before it
 // and 20 on it, in runs of five per sender. Returns the three days, oldest first.
-QList<QDate> seedHistory(Journey &journey, const QString &conversation, const QString &ana, const QString &bruno,
-                         const QDateTime &oldestStored)
+QList<QDate> seedHistory(Journey &journey, const QString &conversation, const QString &ana,
+                         const QString &bruno, const QDateTime &oldestStored)
 {
     QJsonArray messages;
     auto add = [&](const QDateTime &at, int number) {
@@ -246,7 +254,8 @@ QList<QDate> seedHistory(Journey &journey, const QString &conversation, const QS
 int anaSockets(Journey &journey, const QString &ana)
 {
     int count = 0;
-    for (const QJsonValue &socket : journey.service().call("GET", QStringLiteral("/__test/live/sockets")).toArray())
+    for (const QJsonValue &socket :
+         journey.service().call("GET", QStringLiteral("/__test/live/sockets")).toArray())
         count += socket.toObject().value("user").toString() == ana ? 1 : 0;
     return count;
 }
@@ -284,9 +293,12 @@ bool leaveTheSideMenu(Journey &journey, const QString &rest, QQuickItem *clear)
     QQuickItem *menu = waitForItem(journey.window(), QStringLiteral("sideMenuBox"));
     if (!menu)
         return false;
-    return waitUntil([&] {
-        return !menu->mapRectToScene(menu->boundingRect()).intersects(clear->mapRectToScene(clear->boundingRect()));
-    }, 5000);
+    return waitUntil(
+        [&] {
+            return !menu->mapRectToScene(menu->boundingRect())
+                        .intersects(clear->mapRectToScene(clear->boundingRect()));
+        },
+        5000);
 }
 
 bool inside(QQuickItem *item, QQuickItem *frame)
@@ -377,7 +389,9 @@ private slots:
         journey.screenshot(QStringLiteral("conversation"));
 
         QTRY_COMPARE_WITH_TIMEOUT(liveEventsNamed(journey.liveLog(), "chat:update_recipient_status", ana,
-                                                  [](const QJsonValue &value) { return value.toObject().value("status").toInt() == 2; }),
+                                                  [](const QJsonValue &value) {
+                                                      return value.toObject().value("status").toInt() == 2;
+                                                  }),
                                   1, 10000);
         // Read here, so no longer unread in the list.
         QTRY_VERIFY_WITH_TIMEOUT(!itemNamed(window, QStringLiteral("unreadDot")), 10000);
@@ -414,14 +428,15 @@ private slots:
         journey.screenshot(QStringLiteral("older-page"));
         // On up to the conversation's first message, past every day's header.
         for (int step = 0; step < 60 && !(headersSeen.size() == seededDays.size() &&
-                                            itemNamed(window, QStringLiteral("message:History 1")));
+                                          itemNamed(window, QStringLiteral("message:History 1")));
              ++step)
             dragOlderIntoView(window, list, noteHeaders);
         QCOMPARE(headersSeen.size(), seededDays.size());
         QVERIFY(waitForItem(window, QStringLiteral("message:History 1")));
         QTest::qWait(500);
-        QCOMPARE(liveEventsNamed(journey.liveLog(), "chat:update_recipient_status", ana,
-                                 [](const QJsonValue &value) { return value.toObject().value("status").toInt() == 2; }),
+        QCOMPARE(liveEventsNamed(
+                     journey.liveLog(), "chat:update_recipient_status", ana,
+                     [](const QJsonValue &value) { return value.toObject().value("status").toInt() == 2; }),
                  1);
 
         // Sending: Shift+Return breaks the line, Return sends.
@@ -433,15 +448,16 @@ private slots:
         typeInto(journey, QStringLiteral("line two"));
         journey.press(Qt::Key_Return);
         const QString content = QStringLiteral("Line one\nline two");
-        QTRY_COMPARE_WITH_TIMEOUT(liveEventsNamed(journey.liveLog(), "chat:message", ana,
-                                                  [&](const QJsonValue &value) {
-                                                      const QJsonObject message = value.toObject();
-                                                      return message.value("content").toString() == content &&
-                                                             message.value("conversation").toString() == room &&
-                                                             message.value("type").toInt() == 0 &&
-                                                             QUuid(message.value("id").toString()).version() == QUuid::Random;
-                                                  }),
-                                  1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            liveEventsNamed(journey.liveLog(), "chat:message", ana,
+                            [&](const QJsonValue &value) {
+                                const QJsonObject message = value.toObject();
+                                return message.value("content").toString() == content &&
+                                       message.value("conversation").toString() == room &&
+                                       message.value("type").toInt() == 0 &&
+                                       QUuid(message.value("id").toString()).version() == QUuid::Random;
+                            }),
+            1, 10000);
         QCOMPARE(field->property("text").toString(), QString());
         // The reader was up in the older pages: sending brings the newest into view.
         QTRY_VERIFY_WITH_TIMEOUT(list->property("reversedOffset").toDouble() <= 1, 5000);
@@ -469,17 +485,25 @@ private slots:
         // Bruno writes: the message arrives live and is marked read once it shows.
         for (int drag = 0; drag < 40 && list->property("reversedOffset").toDouble() > 1; ++drag)
             dragNewerIntoView(window, list);
-        peer.emitEvent("chat:message", {QJsonObject{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                                                    {"conversation", room},
-                                                    {"content", "Live from Bruno"},
-                                                    {"type", 0}}});
+        peer.emitEvent("chat:message",
+                       {QJsonObject{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                    {"conversation", room},
+                                    {"content", "Live from Bruno"},
+                                    {"type", 0}}});
         QVERIFY(waitForItem(window, QStringLiteral("message:Live from Bruno")));
         QTRY_COMPARE_WITH_TIMEOUT(peer.acknowledgements("chat:message").size(), 1, 10000);
-        const QString liveId =
-            peer.acknowledgements("chat:message").first().at(0).toObject().value("message").toObject().value("id").toString();
+        const QString liveId = peer.acknowledgements("chat:message")
+                                   .first()
+                                   .at(0)
+                                   .toObject()
+                                   .value("message")
+                                   .toObject()
+                                   .value("id")
+                                   .toString();
         auto receiptsOfLive = [&] {
-            return liveEventsNamed(journey.liveLog(), "chat:update_recipient_status", ana,
-                                   [&](const QJsonValue &value) { return value.toObject().value("id").toString() == liveId; });
+            return liveEventsNamed(
+                journey.liveLog(), "chat:update_recipient_status", ana,
+                [&](const QJsonValue &value) { return value.toObject().value("id").toString() == liveId; });
         };
         QTRY_COMPARE_WITH_TIMEOUT(receiptsOfLive(), 1, 10000);
         window->resize(window->width() + 40, window->height());
@@ -496,7 +520,8 @@ private slots:
         click(window, field);
         typeInto(journey, QStringLiteral("Sent while offline"));
         journey.press(Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(tickOf(window, QStringLiteral("Sent while offline")), QStringLiteral("pending"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(tickOf(window, QStringLiteral("Sent while offline")),
+                                  QStringLiteral("pending"), 10000);
         journey.screenshot(QStringLiteral("offline-pending"));
         auto offlineSends = [&] {
             return liveEventsNamed(journey.liveLog(), "chat:message", ana, [](const QJsonValue &value) {
@@ -505,11 +530,14 @@ private slots:
         };
         QCOMPARE(offlineSends(), 0);
         journey.service().call("POST", QStringLiteral("/__test/live/hold"), QJsonObject{{"hold", false}});
-        QTRY_COMPARE_WITH_TIMEOUT(tickOf(window, QStringLiteral("Sent while offline")), QStringLiteral("sent"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(tickOf(window, QStringLiteral("Sent while offline")),
+                                  QStringLiteral("sent"), 30000);
         QTest::qWait(1000);
         int delivered = 0;
         for (const QJsonArray &args : peer.received("chat:message"))
-            delivered += args.at(0).toObject().value("content").toString() == QStringLiteral("Sent while offline") ? 1 : 0;
+            delivered +=
+                args.at(0).toObject().value("content").toString() == QStringLiteral("Sent while offline") ? 1
+                                                                                                          : 0;
         QCOMPARE(delivered, 1);
 
         // A right click near the bottom-right corner keeps the copy button inside.
@@ -517,7 +545,8 @@ private slots:
         QVERIFY(ownRow);
         QQuickItem *ownBubble = itemNamed(window, QStringLiteral("messageBubble"), ownRow);
         QVERIFY(ownBubble);
-        const QPoint corner = ownBubble->mapToScene(QPointF(ownBubble->width() - 3, ownBubble->height() - 3)).toPoint();
+        const QPoint corner =
+            ownBubble->mapToScene(QPointF(ownBubble->width() - 3, ownBubble->height() - 3)).toPoint();
         click(window, ownBubble, Qt::RightButton, corner);
         QQuickItem *copyButton = waitForItem(window, QStringLiteral("copyButton"));
         QVERIFY(copyButton);
@@ -533,10 +562,11 @@ private slots:
         QStringList twenty;
         for (int line = 1; line <= 20; ++line)
             twenty << QStringLiteral("Row %1").arg(line);
-        peer.emitEvent("chat:message", {QJsonObject{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                                                    {"conversation", room},
-                                                    {"content", twenty.join('\n')},
-                                                    {"type", 0}}});
+        peer.emitEvent("chat:message",
+                       {QJsonObject{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                    {"conversation", room},
+                                    {"content", twenty.join('\n')},
+                                    {"type", 0}}});
         QQuickItem *longRow = waitForItem(window, QStringLiteral("message:") + twenty.join('\n'));
         QVERIFY(longRow);
         QVERIFY(itemNamed(window, QStringLiteral("messageToggle"), longRow));

@@ -299,8 +299,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(liveEvents(journey, u"user:read_all_notifications"_s, ana).size(), 1,
                                   10000);
 
-        // A system notice opens nothing and, having no sender, shows no handle; the invitation opens its match.
-        const QString systemTitle = text(u"NOTIFICATIONS.INVITATION_TO_MATCH"_s).trimmed() + u" Welcome to Quorvane!"_s;
+        // A system notice opens nothing and, having no sender, shows no handle; the invitation opens its
+        // match.
+        const QString systemTitle =
+            text(u"NOTIFICATIONS.INVITATION_TO_MATCH"_s).trimmed() + u" Welcome to Quorvane!"_s;
         QVERIFY(itemShowing(journey, systemTitle));
         QVERIFY(!itemShowing(journey, u"@"_s));
         clickAt(journey, centreOf(itemShowing(journey, systemTitle)));
@@ -351,14 +353,16 @@ private slots:
                                                         {"sender", QJsonValue::Null},
                                                         {"path", matchId},
                                                         {"read", false},
-                                                        {"date", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)}}}}});
+                                                        {"date", QDateTime::currentDateTimeUtc().toString(
+                                                                     Qt::ISODateWithMs)}}}}});
         QQuickItem *forgotten = journey.find(u"invitationNotification:"_s + gone, 10000);
         QVERIFY(forgotten);
         drag(journey, forgotten->mapToScene(QPointF(20, forgotten->height() / 2)).toPoint(),
              QPoint(int(forgotten->width() * 0.7), 0));
         QVERIFY(journey.waitForText(text(u"NOTIFICATIONS.DELETE_FAILED"_s)));
         QCOMPARE(liveEvents(journey, u"notification:delete"_s, ana).size(), 2);
-        QTRY_VERIFY_WITH_TIMEOUT(forgotten->isVisible() && forgotten->x() == 0 && forgotten->height() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(forgotten->isVisible() && forgotten->x() == 0 && forgotten->height() > 0,
+                                 5000);
         journey.screenshot(u"refused-swipe"_s);
 
         // Pulling the list down past its top loads it again from the service.
@@ -376,12 +380,14 @@ private slots:
     {
         Journey journey(u"connections-notifications-refused"_s);
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
-        journey.service().addFault({{"method", "GET"},
-                                    {"path", "/notifications"},
-                                    {"status", 500},
-                                    {"body", QJsonObject{{"message", "INTERNAL_ERROR"}, {"statusCode", 500}}}});
+        journey.service().addFault(
+            {{"method", "GET"},
+             {"path", "/notifications"},
+             {"status", 500},
+             {"body", QJsonObject{{"message", "INTERNAL_ERROR"}, {"statusCode", 500}}}});
         QVERIFY2(journey.storeSession(u"ana"_s) && journey.launch(), qPrintable(journey.errorText()));
-        QVERIFY(waitUntil([&journey] { return journey.app().router().location() == u"/home-user"_s; }, 20000));
+        QVERIFY(
+            waitUntil([&journey] { return journey.app().router().location() == u"/home-user"_s; }, 20000));
 
         journey.app().router().push(u"/notifications"_s);
         QVERIFY(journey.waitForText(text(u"NOTIFICATIONS.ERROR_LOADING"_s), 30000));
@@ -395,8 +401,8 @@ private slots:
         QTRY_COMPARE(journey.app().router().path(), u"/search"_s);
         const qsizetype asked = requestsTo(journey, u"GET"_s, u"/notifications"_s).size();
         journey.app().router().push(u"/notifications"_s);
-        QVERIFY(waitUntil(
-            [&] { return requestsTo(journey, u"GET"_s, u"/notifications"_s).size() > asked; }, 10000));
+        QVERIFY(waitUntil([&] { return requestsTo(journey, u"GET"_s, u"/notifications"_s).size() > asked; },
+                          10000));
         QVERIFY(journey.waitForText(text(u"NOTIFICATIONS.ERROR_LOADING"_s)));
         QVERIFY(!journey.waitForText(text(u"NOTIFICATIONS.EMPTY"_s), 1500));
         journey.screenshot(u"notifications-refused-again"_s);
@@ -406,8 +412,8 @@ private slots:
         QQuickItem *list = journey.find(u"notificationList"_s);
         QVERIFY(list);
         drag(journey, list->mapToScene(QPointF(list->width() / 2, 60)).toPoint(), QPoint(0, 260));
-        QVERIFY(waitUntil(
-            [&] { return requestsTo(journey, u"GET"_s, u"/notifications"_s).size() > pulled; }, 10000));
+        QVERIFY(waitUntil([&] { return requestsTo(journey, u"GET"_s, u"/notifications"_s).size() > pulled; },
+                          10000));
         QVERIFY(journey.waitForText(text(u"NOTIFICATIONS.ERROR_LOADING"_s)));
         QVERIFY(!journey.showsText(text(u"NOTIFICATIONS.EMPTY"_s)));
     }

@@ -16,11 +16,15 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The texts in the language the journey runs in.
-QString text(const QString &key) { return TranslationProvider::instance().text(key); }
+QString text(const QString &key)
+{
+    return TranslationProvider::instance().text(key);
+}
 
 QString maxLength(int count)
 {
-    return TranslationProvider::instance().text(u"FORM.VALIDATIONS.MAX_LENGTH"_s, {{u"count"_s, QString::number(count)}});
+    return TranslationProvider::instance().text(u"FORM.VALIDATIONS.MAX_LENGTH"_s,
+                                                {{u"count"_s, QString::number(count)}});
 }
 
 // The requests to a path since the last clear, oldest first.
@@ -130,7 +134,8 @@ bool openMatchForm(Journey &journey, int platformId)
         return false;
     if (!typeInto(journey, u"search_inputInput"_s, u"Min"_s))
         return false;
-    return journey.click(u"gameHit_22509"_s) && waitUntilStill(journey, u"detailsStep"_s) && journey.find(u"titleInput"_s);
+    return journey.click(u"gameHit_22509"_s) && waitUntilStill(journey, u"detailsStep"_s) &&
+           journey.find(u"titleInput"_s);
 }
 
 // The stand-in's searches for partners, as texts, oldest first.
@@ -210,7 +215,8 @@ private slots:
         QVERIFY(journey.click(u"pickerAccept"_s));
         // The dialog fades out, and holds the clicks until it has gone.
         QTRY_VERIFY(!journey.find(u"pickerAccept"_s, 0));
-        QTRY_VERIFY(readProperty(journey.find(u"dateInput"_s), "text").startsWith(tomorrow.toString(Qt::ISODate)));
+        QTRY_VERIFY(
+            readProperty(journey.find(u"dateInput"_s), "text").startsWith(tomorrow.toString(Qt::ISODate)));
         const QString dateText = readProperty(journey.find(u"dateInput"_s), "text");
         QCOMPARE(dateText.size(), 16);
 
@@ -228,7 +234,8 @@ private slots:
         QTRY_COMPARE(journey.window()->height(), 680);
         QQuickItem *details = journey.find(u"detailsStep"_s);
         QVERIFY(details);
-        QTRY_VERIFY(details->mapRectToScene(QRectF(0, 0, details->width(), details->height())).bottom() <= 680);
+        QTRY_VERIFY(details->mapRectToScene(QRectF(0, 0, details->width(), details->height())).bottom() <=
+                    680);
         QVERIFY(shownWhole(journey.find(u"detailsStep"_s), journey.find(u"search_inputInput"_s)));
         QVERIFY(typeInto(journey, u"search_inputInput"_s, u"br"_s));
         QVERIFY(journey.find(u"userResult_bruno"_s));
@@ -240,7 +247,8 @@ private slots:
 
         // A slow reply to an older text does not replace the newer text's hits.
         journey.service().clearRequests();
-        journey.service().addFault(QJsonObject{{"method", "GET"}, {"path", "/user/search-to-invite/c"}, {"delayMs", 2500}, {"times", 1}});
+        journey.service().addFault(QJsonObject{
+            {"method", "GET"}, {"path", "/user/search-to-invite/c"}, {"delayMs", 2500}, {"times", 1}});
         QVERIFY(typeInto(journey, u"search_inputInput"_s, u"c"_s));
         QTRY_COMPARE(userSearches(journey), QStringList{u"c"_s});
         journey.press(Qt::Key_Backspace);
@@ -281,15 +289,20 @@ private slots:
         journey.service().clearRequests();
         QVERIFY(journey.click(u"createMatchButton"_s));
         QTRY_COMPARE_WITH_TIMEOUT(requestsTo(journey, u"POST"_s, u"/match/create"_s).size(), 1, 10000);
-        const QJsonObject body =
-            QJsonDocument::fromJson(requestsTo(journey, u"POST"_s, u"/match/create"_s).first().value("body"_L1).toString().toUtf8()).object();
+        const QJsonObject body = QJsonDocument::fromJson(requestsTo(journey, u"POST"_s, u"/match/create"_s)
+                                                             .first()
+                                                             .value("body"_L1)
+                                                             .toString()
+                                                             .toUtf8())
+                                     .object();
         const QDateTime chosen = QDateTime::fromString(dateText, u"yyyy-MM-dd HH:mm"_s);
         QVERIFY(chosen.isValid());
         const QJsonObject expected{
             {"title", "Friday night"},
             {"description", "Bring snacks"},
             {"date", chosen.toUTC().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s) + u"Z"_s},
-            {"inviteds", QJsonArray{StandInData::userId(journey.service().data(), u"bruno"_s), StandInData::userId(journey.service().data(), u"carla"_s)}},
+            {"inviteds", QJsonArray{StandInData::userId(journey.service().data(), u"bruno"_s),
+                                    StandInData::userId(journey.service().data(), u"carla"_s)}},
             {"game", 22509},
             {"platform", 4},
             {"duration", 45},
@@ -338,13 +351,18 @@ private slots:
         QTRY_VERIFY(!journey.showsText(maxLength(100)));
 
         // A refused request: the network alert, and the form keeps its values.
-        journey.service().addFault(QJsonObject{{"method", "POST"}, {"path", "/match/create"}, {"status", 500}});
+        journey.service().addFault(
+            QJsonObject{{"method", "POST"}, {"path", "/match/create"}, {"status", 500}});
         QVERIFY(journey.click(u"createMatchButton"_s));
         QVERIFY(journey.waitForText(text(u"ERRORS.SERVER.NETWORK_ERROR"_s)));
         journey.screenshot(u"network-alert"_s);
         QCOMPARE(requestsTo(journey, u"POST"_s, u"/match/create"_s).size(), 1);
-        const QJsonObject body = QJsonDocument::fromJson(
-            requestsTo(journey, u"POST"_s, u"/match/create"_s).first().value("body"_L1).toString().toUtf8()).object();
+        const QJsonObject body = QJsonDocument::fromJson(requestsTo(journey, u"POST"_s, u"/match/create"_s)
+                                                             .first()
+                                                             .value("body"_L1)
+                                                             .toString()
+                                                             .toUtf8())
+                                     .object();
         QCOMPARE(body.value("lanEnabled"_L1), QJsonValue(false));
         QCOMPARE(body.value("duration"_L1), QJsonValue(30));
         QCOMPARE(journey.app().router().location(), u"/new"_s);

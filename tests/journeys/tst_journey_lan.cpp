@@ -1,10 +1,10 @@
 #include "core/configuration.h"
 #include "i18n/translation_provider.h"
 #include "journeys/journey.h"
-#include "shell/router.h"
 #include "journeys/journey_main.h"
 #include "lan/netbird_cli_service.h"
 #include "peers/fake_daemon.h"
+#include "shell/router.h"
 #include "shell/service_locator.h"
 
 #include <QClipboard>
@@ -54,7 +54,8 @@ private slots:
 
         journey.app().router().push(QStringLiteral("/match/") + matchId);
         QVERIFY(journey.find(QStringLiteral("lanSessionPanel"), 15000));
-        QVERIFY(journey.waitForText(TranslationProvider::instance().text(QStringLiteral("LAN.STATUS.DISCONNECTED"))));
+        QVERIFY(journey.waitForText(
+            TranslationProvider::instance().text(QStringLiteral("LAN.STATUS.DISCONNECTED"))));
         journey.screenshot(QStringLiteral("panel-disconnected"));
 
         QVERIFY(journey.click(QStringLiteral("lanMainButton")));
@@ -93,7 +94,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), address, 5000);
 
         QVERIFY(journey.click(QStringLiteral("lanMainButton")));
-        QVERIFY(journey.waitForText(TranslationProvider::instance().text(QStringLiteral("LAN.STATUS.DISCONNECTED"))));
+        QVERIFY(journey.waitForText(
+            TranslationProvider::instance().text(QStringLiteral("LAN.STATUS.DISCONNECTED"))));
         QTRY_COMPARE(daemon.count(QStringLiteral("Disconnect")), 1);
         QVERIFY(!QFileInfo::exists(support.filePath(QStringLiteral("netbird/") + matchId)));
         QTRY_VERIFY_WITH_TIMEOUT(!journey.find(QStringLiteral("activeLanControls"), 0), 5000);
@@ -116,7 +118,8 @@ private:
     static bool askedForTheKey(Journey &journey, const QString &matchId)
     {
         for (const QJsonValue &request : journey.service().requests()) {
-            if (request.toObject().value(QStringLiteral("path")).toString() == QStringLiteral("/match/netbird-key/") + matchId)
+            if (request.toObject().value(QStringLiteral("path")).toString() ==
+                QStringLiteral("/match/netbird-key/") + matchId)
                 return true;
         }
         return false;

@@ -22,7 +22,10 @@
 
 namespace {
 
-QString textOf(const char *key) { return TranslationProvider::instance().text(QString::fromLatin1(key)); }
+QString textOf(const char *key)
+{
+    return TranslationProvider::instance().text(QString::fromLatin1(key));
+}
 
 QList<QQuickItem *> allItems(QQuickWindow *window)
 {
@@ -135,19 +138,22 @@ bool answerYes(QQuickWindow *window)
 // A new waiting match of ana's, two days ahead.
 QString createMatch(Journey &journey, const QByteArray &ownerToken, const QString &title)
 {
-    const int game = journey.service().data().value("games").toArray().at(0).toObject().value("gameId").toInt();
-    const QJsonObject match = journey.service()
-                                  .call("POST", QStringLiteral("/match/create"),
-                                        QJsonObject{{"title", title},
-                                                    {"description", "Bring your best"},
-                                                    {"date", QDateTime::currentDateTimeUtc().addDays(2).toString(Qt::ISODateWithMs)},
-                                                    {"inviteds", QJsonArray()},
-                                                    {"platform", 4},
-                                                    {"duration", 60},
-                                                    {"lanEnabled", false},
-                                                    {"game", game}},
-                                        ownerToken)
-                                  .toObject();
+    const int game =
+        journey.service().data().value("games").toArray().at(0).toObject().value("gameId").toInt();
+    const QJsonObject match =
+        journey.service()
+            .call(
+                "POST", QStringLiteral("/match/create"),
+                QJsonObject{{"title", title},
+                            {"description", "Bring your best"},
+                            {"date", QDateTime::currentDateTimeUtc().addDays(2).toString(Qt::ISODateWithMs)},
+                            {"inviteds", QJsonArray()},
+                            {"platform", 4},
+                            {"duration", 60},
+                            {"lanEnabled", false},
+                            {"game", game}},
+                ownerToken)
+            .toObject();
     return match.value("_id").toString();
 }
 
@@ -156,7 +162,8 @@ QJsonObject lastRequestTo(Journey &journey, const QByteArray &method, const QStr
     QJsonObject found;
     for (const QJsonValue &request : journey.service().requests()) {
         const QJsonObject entry = request.toObject();
-        if (entry.value("method").toString() == QLatin1String(method) && entry.value("path").toString() == path)
+        if (entry.value("method").toString() == QLatin1String(method) &&
+            entry.value("path").toString() == path)
             found = entry;
     }
     return found;
@@ -198,7 +205,8 @@ QStringList liveCommandsOf(Journey &journey, const QString &user)
     for (const QJsonValue &entry : journey.liveLog()) {
         const QJsonObject object = entry.toObject();
         if (object.value("kind").toString() == "event" && object.value("user").toString() == user &&
-            object.value("name").toString().startsWith("chat:") && object.value("name").toString() != "chat:message")
+            object.value("name").toString().startsWith("chat:") &&
+            object.value("name").toString() != "chat:message")
             names << object.value("name").toString();
     }
     return names;
@@ -224,7 +232,8 @@ private slots:
         const QString bruno = StandInData::userId(data, "bruno");
         const QString carla = StandInData::userId(data, "carla");
         const QByteArray brunoToken = journey.service().signIn("bruno");
-        const QString match = createMatch(journey, journey.service().signIn("ana"), QStringLiteral("Friday night"));
+        const QString match =
+            createMatch(journey, journey.service().signIn("ana"), QStringLiteral("Friday night"));
         QVERIFY(!match.isEmpty());
         // Bruno and carla have joined before ana opens the room.
         journey.service().call("PATCH", "/match/join/" + match, {}, brunoToken);
@@ -243,24 +252,28 @@ private slots:
 
         // Sharing puts the invitation on the clipboard.
         QVERIFY(clickNamed(window, "matchShareButton"));
-        QVERIFY(waitUntil([&] { return QGuiApplication::clipboard()->text().endsWith("/match/" + match); }, 5000));
+        QVERIFY(waitUntil([&] { return QGuiApplication::clipboard()->text().endsWith("/match/" + match); },
+                          5000));
         QVERIFY(QGuiApplication::clipboard()->text().contains('\n'));
         QVERIFY(waitForText(window, textOf("SHARE.COPIED")));
         QVERIFY(!showsText(window, textOf("UTILS.MESSAGE_COPIED")));
 
         // Bruno writes to ana: the mention shows, no desktop notice.
         ChatPeerProcess peer;
-        QVERIFY2(peer.start(journey.service().baseUrl(), QString::fromUtf8(brunoToken)), qPrintable(peer.errorText()));
+        QVERIFY2(peer.start(journey.service().baseUrl(), QString::fromUtf8(brunoToken)),
+                 qPrintable(peer.errorText()));
         notifications.clearCalls();
-        peer.emitEvent("chat:message", {QJsonObject{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                                                    {"conversation", match},
-                                                    {"content", "@ana hi"},
-                                                    {"type", 2}}});
+        peer.emitEvent("chat:message",
+                       {QJsonObject{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                    {"conversation", match},
+                                    {"content", "@ana hi"},
+                                    {"type", 2}}});
         QQuickItem *mention = waitForItem(window, "matchMessage:@ana hi");
         QVERIFY(mention);
         bool highlighted = false;
         for (QQuickItem *item : allItems(window)) {
-            if (item->objectName() == "messageText" && item->property("text").toString().contains("mention:ana"))
+            if (item->objectName() == "messageText" &&
+                item->property("text").toString().contains("mention:ana"))
                 highlighted = true;
         }
         QVERIFY(highlighted);
@@ -273,21 +286,24 @@ private slots:
         journey.press(Qt::Key_Return);
         QVERIFY(waitUntil([&] { return liveEvents(journey, "chat:message", ana) == 1; }, 10000));
         QVERIFY(waitUntil([&] { return !peer.received("chat:message").isEmpty(); }, 10000));
-        QCOMPARE(peer.received("chat:message").last().at(0).toObject().value("content").toString(), "Welcome bruno");
+        QCOMPARE(peer.received("chat:message").last().at(0).toObject().value("content").toString(),
+                 "Welcome bruno");
         QVERIFY(waitForItem(window, "matchMessage:Welcome bruno"));
         journey.screenshot("answered");
 
         // The connection drops and comes back by itself: the room stays, sends
         // nothing again and is still the channel's room (no desktop notice).
         const int connections = liveConnections(journey, ana);
-        journey.service().call("POST", "/__test/live/disconnect", QJsonObject{{"user", ana}, {"transport", true}});
+        journey.service().call("POST", "/__test/live/disconnect",
+                               QJsonObject{{"user", ana}, {"transport", true}});
         QVERIFY(waitUntil([&] { return liveConnections(journey, ana) > connections; }, 20000));
         QVERIFY(waitForText(window, "Friday night"));
         QVERIFY(waitForItem(window, "chatInputField"));
-        peer.emitEvent("chat:message", {QJsonObject{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                                                    {"conversation", match},
-                                                    {"content", "Still here?"},
-                                                    {"type", 2}}});
+        peer.emitEvent("chat:message",
+                       {QJsonObject{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                    {"conversation", match},
+                                    {"content", "Still here?"},
+                                    {"type", 2}}});
         QVERIFY(waitForItem(window, "matchMessage:Still here?"));
         QVERIFY(waitForItem(window, "matchMessage:Welcome bruno"));
         QVERIFY(!waitUntil([&] { return !notifications.callsOf("Notify").isEmpty(); }, 1000));
@@ -307,9 +323,12 @@ private slots:
         journey.screenshot("players");
 
         // A refused block puts carla back and shows an error, not a success.
-        journey.service().addFault(QJsonObject{{"method", "PATCH"}, {"path", "/match/block"}, {"status", 403},
-                                               {"body", QJsonObject{{"message", "NOT_MATCH_OWNER"}, {"statusCode", 403}}},
-                                               {"times", 1}});
+        journey.service().addFault(
+            QJsonObject{{"method", "PATCH"},
+                        {"path", "/match/block"},
+                        {"status", 403},
+                        {"body", QJsonObject{{"message", "NOT_MATCH_OWNER"}, {"statusCode", 403}}},
+                        {"times", 1}});
         QQuickItem *carlaRow = waitForItem(window, "joinedPlayer_carla");
         QVERIFY(carlaRow);
         QQuickItem *carlaBlock = nullptr;
@@ -319,8 +338,9 @@ private slots:
         }
         QVERIFY(carlaBlock);
         QVERIFY(Journey::waitForSettledPopups(window));
-        QTest::mouseClick(window, Qt::LeftButton, {},
-                          carlaBlock->mapToScene(QPointF(carlaBlock->width() / 2, carlaBlock->height() / 2)).toPoint());
+        QTest::mouseClick(
+            window, Qt::LeftButton, {},
+            carlaBlock->mapToScene(QPointF(carlaBlock->width() / 2, carlaBlock->height() / 2)).toPoint());
         QVERIFY(waitForText(window, textOf("MATCH.BLOCK_USER_QUESTION")));
         QVERIFY(answerYes(window));
         QVERIFY(waitUntil([&] { return !lastRequestTo(journey, "PATCH", "/match/block").isEmpty(); }, 10000));
@@ -339,8 +359,9 @@ private slots:
         }
         QVERIFY(brunoBlock);
         QVERIFY(Journey::waitForSettledPopups(window));
-        QTest::mouseClick(window, Qt::LeftButton, {},
-                          brunoBlock->mapToScene(QPointF(brunoBlock->width() / 2, brunoBlock->height() / 2)).toPoint());
+        QTest::mouseClick(
+            window, Qt::LeftButton, {},
+            brunoBlock->mapToScene(QPointF(brunoBlock->width() / 2, brunoBlock->height() / 2)).toPoint());
         QVERIFY(answerYes(window));
         QVERIFY(waitForItem(window, "blockedUser_bruno"));
         QVERIFY(waitForText(window, textOf("MATCH.BLOCK_USER_SUCCESS")));
@@ -354,8 +375,10 @@ private slots:
         QVERIFY(clickNamed(window, "matchDialogTab_edit"));
         QVERIFY(waitForItem(window, "editTitleField"));
         // Both fields are required, and their labels say so by leaving "(optional)" out.
-        QCOMPARE(waitForItem(window, "editTitleField")->property("label").toString(), textOf("MATCH.NAME_FIELD"));
-        QCOMPARE(waitForItem(window, "editDateField")->property("hint").toString(), textOf("MATCH.DATE_FIELD"));
+        QCOMPARE(waitForItem(window, "editTitleField")->property("label").toString(),
+                 textOf("MATCH.NAME_FIELD"));
+        QCOMPARE(waitForItem(window, "editDateField")->property("hint").toString(),
+                 textOf("MATCH.DATE_FIELD"));
         // A dismissed picker leaves the date empty, which the form refuses.
         QVERIFY(clickNamed(window, "editDateField"));
         QVERIFY(waitForItem(window, "pickerHeadline"));
@@ -371,27 +394,31 @@ private slots:
         QVERIFY(waitUntil([&] { return !present(window, "pickerHeadline"); }, 5000));
         QQuickItem *dateField = waitForItem(window, "editDateField");
         QVERIFY(dateField);
-        const QDateTime chosen = QDateTime::fromString(dateField->property("text").toString(), "yyyy-MM-dd HH:mm");
+        const QDateTime chosen =
+            QDateTime::fromString(dateField->property("text").toString(), "yyyy-MM-dd HH:mm");
         QVERIFY(chosen.isValid());
         QQuickItem *titleField = waitForItem(window, "editTitleField");
         QVERIFY(titleField);
         QQuickItem *titleInput = qvariant_cast<QQuickItem *>(titleField->property("input"));
         QVERIFY(titleInput);
-        QTest::mouseClick(window, Qt::LeftButton, {},
-                          titleInput->mapToScene(QPointF(titleInput->width() / 2, titleInput->height() / 2)).toPoint());
+        QTest::mouseClick(
+            window, Qt::LeftButton, {},
+            titleInput->mapToScene(QPointF(titleInput->width() / 2, titleInput->height() / 2)).toPoint());
         journey.press(Qt::Key_A, Qt::ControlModifier);
         journey.press(Qt::Key_Backspace);
         journey.typeText("Saturday night");
         journey.screenshot("edit-form");
         QVERIFY(clickNamed(window, "editUpdateButton"));
-        QVERIFY(waitUntil([&] { return !lastRequestTo(journey, "PATCH", "/match/update/" + match).isEmpty(); }, 10000));
+        QVERIFY(waitUntil(
+            [&] { return !lastRequestTo(journey, "PATCH", "/match/update/" + match).isEmpty(); }, 10000));
         const QJsonObject edit = bodyOf(lastRequestTo(journey, "PATCH", "/match/update/" + match));
         QCOMPARE(edit.value("title").toString(), "Saturday night");
         QCOMPARE(qint64(edit.value("date").toDouble()), chosen.toMSecsSinceEpoch());
         QVERIFY(waitForText(window, textOf("MATCH.MATCH_UPDATED")));
         QQuickItem *title = waitForItem(window, "matchRoomTitle");
         QVERIFY(title);
-        QVERIFY(waitUntil([&] { return title->property("text").toString() == QStringLiteral("Saturday night"); }, 10000));
+        QVERIFY(waitUntil(
+            [&] { return title->property("text").toString() == QStringLiteral("Saturday night"); }, 10000));
         journey.screenshot("edited");
 
         // Cancelling ends on the match list with the toast.
@@ -401,7 +428,8 @@ private slots:
         QVERIFY(waitForText(window, textOf("MATCH.CANCELL_MATCH_QUESTION")));
         journey.screenshot("cancel-question");
         QVERIFY(answerYes(window));
-        QVERIFY(waitUntil([&] { return journey.app().router().location() == QStringLiteral("/matches"); }, 10000));
+        QVERIFY(waitUntil([&] { return journey.app().router().location() == QStringLiteral("/matches"); },
+                          10000));
         QVERIFY(waitForText(window, textOf("MATCH.MATCH_CANCELLED")));
         QVERIFY(!lastRequestTo(journey, "DELETE", "/match/cancell/" + match).isEmpty());
         journey.screenshot("cancelled");
@@ -427,15 +455,19 @@ private slots:
         const QByteArray anaToken = journey.service().signIn("ana");
         const QString open = createMatch(journey, anaToken, QStringLiteral("Open doors"));
         const QString closed = createMatch(journey, anaToken, QStringLiteral("Closed doors"));
-        journey.service().call("PATCH", "/match/block", QJsonObject{{"matchId", closed}, {"userId", StandInData::userId(data, "diego")}},
-                               anaToken);
-        journey.service().call("POST", "/__test/messages",
-                               QJsonObject{{"messages", QJsonArray{QJsonObject{
-                                                            {"conversation", open},
-                                                            {"creator", StandInData::userId(data, "ana")},
-                                                            {"content", "Doors open at eight"},
-                                                            {"date", QDateTime::currentDateTimeUtc().addSecs(-60).toString(Qt::ISODateWithMs)},
-                                                            {"type", 2}}}}});
+        journey.service().call(
+            "PATCH", "/match/block",
+            QJsonObject{{"matchId", closed}, {"userId", StandInData::userId(data, "diego")}}, anaToken);
+        journey.service().call(
+            "POST", "/__test/messages",
+            QJsonObject{
+                {"messages",
+                 QJsonArray{QJsonObject{
+                     {"conversation", open},
+                     {"creator", StandInData::userId(data, "ana")},
+                     {"content", "Doors open at eight"},
+                     {"date", QDateTime::currentDateTimeUtc().addSecs(-60).toString(Qt::ISODateWithMs)},
+                     {"type", 2}}}}});
         QVERIFY2(journey.launchSignedInTo("diego", "/match/" + open), qPrintable(journey.errorText()));
         QQuickWindow *window = journey.window();
 
@@ -468,7 +500,8 @@ private slots:
         QQuickItem *field = waitForItem(window, "chatInputField");
         QVERIFY(field);
         QTRY_COMPARE(field->property("text").toString(), "hi @ana ");
-        QTRY_COMPARE(colouredRuns(field), (QList<QPair<QString, QColor>>{{"@ana", QColor(0xFF, 0xD7, 0x40)}}));
+        QTRY_COMPARE(colouredRuns(field),
+                     (QList<QPair<QString, QColor>>{{"@ana", QColor(0xFF, 0xD7, 0x40)}}));
         journey.screenshot("mention-typed");
 
         // Blocked from the other match: joining fails with its text.
@@ -484,7 +517,8 @@ private slots:
     {
         Journey journey(QStringLiteral("match_room_ended"));
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
-        const QString match = createMatch(journey, journey.service().signIn("ana"), QStringLiteral("Last week"));
+        const QString match =
+            createMatch(journey, journey.service().signIn("ana"), QStringLiteral("Last week"));
         journey.service().call("POST", "/__test/match-status", QJsonObject{{"match", match}, {"status", 2}});
         QVERIFY2(journey.launchSignedInTo("ana", "/match/" + match), qPrintable(journey.errorText()));
         QQuickWindow *window = journey.window();

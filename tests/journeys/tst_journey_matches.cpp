@@ -184,7 +184,9 @@ bool launchSignedIn(Journey &journey, const QString &user)
 
 QJsonObject fault(const QString &path, int status, bool silent = false)
 {
-    QJsonObject planned{{"method", "GET"}, {"path", path}, {"status", status},
+    QJsonObject planned{{"method", "GET"},
+                        {"path", path},
+                        {"status", status},
                         {"body", QJsonObject{{"message", "BOOM"}, {"statusCode", status}}}};
     if (silent)
         planned.insert("silent", true);
@@ -218,9 +220,12 @@ private slots:
         const QString minecraft = gameIdOf(journey, QStringLiteral("Minecraft"));
         const QString terraria = gameIdOf(journey, QStringLiteral("Terraria"));
         const QString portal = gameIdOf(journey, QStringLiteral("Portal"));
-        QCOMPARE(textOf(journey.find(QStringLiteral("carouselFooter-") + minecraft)), QStringLiteral("24 ") + translated("HOME.MATCHES"));
-        QTRY_COMPARE(textOf(journey.find(QStringLiteral("carouselFooter-") + terraria)), QStringLiteral("1 ") + translated("HOME.MATCH"));
-        QCOMPARE(textOf(journey.find(QStringLiteral("carouselFooter-") + portal)), translated("HOME.NO_MATCHES_FOR"));
+        QCOMPARE(textOf(journey.find(QStringLiteral("carouselFooter-") + minecraft)),
+                 QStringLiteral("24 ") + translated("HOME.MATCHES"));
+        QTRY_COMPARE(textOf(journey.find(QStringLiteral("carouselFooter-") + terraria)),
+                     QStringLiteral("1 ") + translated("HOME.MATCH"));
+        QCOMPARE(textOf(journey.find(QStringLiteral("carouselFooter-") + portal)),
+                 translated("HOME.NO_MATCHES_FOR"));
         journey.screenshot(QStringLiteral("home"));
 
         QQuickItem *carousel = journey.find(QStringLiteral("carousel1"));
@@ -239,7 +244,8 @@ private slots:
             QTest::qWait(450);
         }
         QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(journey, QStringLiteral("/match/platform")).isEmpty(), 10000);
-        const QUrlQuery asked(requestsTo(journey, QStringLiteral("/match/platform")).first().value("query").toString());
+        const QUrlQuery asked(
+            requestsTo(journey, QStringLiteral("/match/platform")).first().value("query").toString());
         QCOMPARE(asked.queryItemValue(QStringLiteral("platform")), QStringLiteral("1"));
         QCOMPARE(asked.queryItemValue(QStringLiteral("skip")), QStringLiteral("1"));
         QTRY_COMPARE(numberOf(carousel, "count"), 12.0);
@@ -263,7 +269,8 @@ private slots:
         QTRY_COMPARE(numberOf(journey.find(QStringLiteral("sideMenuBox")), "width"), 250.0);
         QVERIFY(journey.waitForText(QStringLiteral("Elena Vidal")));
         journey.screenshot(QStringLiteral("side-menu-open"));
-        QTest::mouseMove(journey.window(), QPoint(journey.window()->width() - 10, journey.window()->height() - 10));
+        QTest::mouseMove(journey.window(),
+                         QPoint(journey.window()->width() - 10, journey.window()->height() - 10));
         QTRY_COMPARE(numberOf(journey.find(QStringLiteral("sideMenuBox")), "width"), 80.0);
 
         // The bell's popup opens; Elena's notifications are all loaded and none is
@@ -344,7 +351,8 @@ private slots:
         QTRY_COMPARE(numberOf(journey.find(QStringLiteral("sideMenuBox")), "width"), 250.0);
         QVERIFY(journey.click(QStringLiteral("menuMatches")));
         QTRY_COMPARE(journey.app().router().location(), QStringLiteral("/matches"));
-        QTest::mouseMove(journey.window(), QPoint(journey.window()->width() - 20, journey.window()->height() / 2));
+        QTest::mouseMove(journey.window(),
+                         QPoint(journey.window()->width() - 20, journey.window()->height() / 2));
         journey.screenshot(QStringLiteral("opened"));
         QVERIFY(journey.waitForText(translated("MATCHES.PAGE_TITLE")));
         QVERIFY(journey.waitForText(QStringLiteral("Rocket League with Bruno")));
@@ -378,28 +386,36 @@ private slots:
         QTRY_VERIFY(lastCard(cards));
         const QString lastShown = lastCard(cards)->objectName();
         journey.service().clearRequests();
-        const auto pageAsked = [&journey] { return !requestsTo(journey, QStringLiteral("/match/player-matches")).isEmpty(); };
+        const auto pageAsked = [&journey] {
+            return !requestsTo(journey, QStringLiteral("/match/player-matches")).isEmpty();
+        };
         QVERIFY(scrollUntil(journey, QStringLiteral("matchesScroll"), 1, [&journey, &lastShown] {
             return inView(journey.find(lastShown, 0), journey.find(QStringLiteral("matchesScroll"), 0));
         }));
         journey.screenshot(QStringLiteral("list-end"));
         QVERIFY(scrollUntil(journey, QStringLiteral("matchesScroll"), 1, pageAsked));
-        const QUrlQuery asked(requestsTo(journey, QStringLiteral("/match/player-matches")).first().value("query").toString());
+        const QUrlQuery asked(
+            requestsTo(journey, QStringLiteral("/match/player-matches")).first().value("query").toString());
         QCOMPARE(asked.queryItemValue(QStringLiteral("type")), QStringLiteral("all"));
-        QCOMPARE(asked.queryItemValue(QStringLiteral("cursor")), lastShown.mid(QStringLiteral("matchCard-").size()));
+        QCOMPARE(asked.queryItemValue(QStringLiteral("cursor")),
+                 lastShown.mid(QStringLiteral("matchCard-").size()));
         // The next page's cards follow the ones shown.
         QVERIFY(journey.waitForText(QStringLiteral("Terraria on the go")));
         QTRY_VERIFY(lastCard(cards)->objectName() != lastShown);
         journey.screenshot(QStringLiteral("paged"));
 
         // Back at the top, the joined tab; a pull from there reloads the first page of "all".
-        QVERIFY(scrollUntil(journey, QStringLiteral("matchesScroll"), -1,
-                            [&journey] { return journey.find(QStringLiteral("matchesScroll"))->property("atYBeginning").toBool(); }));
+        QVERIFY(scrollUntil(journey, QStringLiteral("matchesScroll"), -1, [&journey] {
+            return journey.find(QStringLiteral("matchesScroll"))->property("atYBeginning").toBool();
+        }));
         journey.service().clearRequests();
         QVERIFY(journey.click(QStringLiteral("matchesFilter2")));
         QTRY_VERIFY(journey.find(QStringLiteral("matchesFilter2"))->property("selected").toBool());
         QTRY_VERIFY_WITH_TIMEOUT(pageAsked(), 10000);
-        QCOMPARE(QUrlQuery(requestsTo(journey, QStringLiteral("/match/player-matches")).first().value("query").toString())
+        QCOMPARE(QUrlQuery(requestsTo(journey, QStringLiteral("/match/player-matches"))
+                               .first()
+                               .value("query")
+                               .toString())
                      .queryItemValue(QStringLiteral("type")),
                  QStringLiteral("joined"));
         QVERIFY(journey.waitForText(QStringLiteral("Rocket League with Bruno")));
@@ -413,7 +429,6 @@ private slots:
         QVERIFY(reloaded.queryItemValue(QStringLiteral("cursor")).isEmpty());
         QTRY_VERIFY(journey.find(QStringLiteral("matchesFilter0"))->property("selected").toBool());
     }
-
 
     void aGamePageListsItsMatchesAndPagesUntilAShortPage()
     {
@@ -445,8 +460,10 @@ private slots:
 
         // Another game shows its spinner, not the previous game's matches.
         journey.service().addFault(
-            QJsonObject{{"method", "GET"}, {"path", QStringLiteral("/match/by-platform-and-game/1/") + apex},
-                        {"silent", true}, {"times", 1}});
+            QJsonObject{{"method", "GET"},
+                        {"path", QStringLiteral("/match/by-platform-and-game/1/") + apex},
+                        {"silent", true},
+                        {"times", 1}});
         QVERIFY(journey.click(QStringLiteral("topBarBack")));
         QVERIFY(homeSettled(journey));
         QQuickItem *carousel = journey.find(QStringLiteral("carousel1"));

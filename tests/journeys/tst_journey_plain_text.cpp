@@ -70,13 +70,15 @@ QString shownLiterally(const Journey &journey, const QString &words)
 bool messageShowsEscaped(const Journey &journey, const QString &content)
 {
     const QString beforeAddress = content.left(content.indexOf(QLatin1String("http://"))).toHtmlEscaped();
-    return waitUntil([&] {
-        for (const QQuickItem *item : journey.textItemsShowing(beforeAddress)) {
-            if (item->objectName() == QLatin1String("messageText"))
-                return true;
-        }
-        return false;
-    }, 15000);
+    return waitUntil(
+        [&] {
+            for (const QQuickItem *item : journey.textItemsShowing(beforeAddress)) {
+                if (item->objectName() == QLatin1String("messageText"))
+                    return true;
+            }
+            return false;
+        },
+        15000);
 }
 
 // No connection reached the listener, not even a moment later, when a screen shown just before
@@ -88,10 +90,10 @@ bool stayedUnasked(const PictureHost &host)
 
 } // namespace
 
-#define VERIFY_SHOWN_AS_TYPED(journey, words)                                                                          \
-    do {                                                                                                               \
-        const QString problem = shownLiterally(journey, words);                                                        \
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));                                                              \
+#define VERIFY_SHOWN_AS_TYPED(journey, words)                                                                \
+    do {                                                                                                     \
+        const QString problem = shownLiterally(journey, words);                                              \
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));                                                    \
     } while (false)
 
 // Names, match titles and descriptions and messages of other users that look
@@ -113,16 +115,19 @@ private slots:
         const QString brunoName = QStringLiteral("Bruno ") + markup(host.port());
         const QString diegoUsername = QStringLiteral("diego") + markup(host.port());
         const QString message = QStringLiteral("Look ") + markup(host.port());
-        journey.service().call("PUT", "/user/update", QJsonObject{{"name", brunoName}}, journey.service().signIn("bruno"));
+        journey.service().call("PUT", "/user/update", QJsonObject{{"name", brunoName}},
+                               journey.service().signIn("bruno"));
         journey.service().call("PUT", "/user/update", QJsonObject{{"username", diegoUsername}},
                                journey.service().signIn("diego"));
         journey.service().call(
             "POST", "/__test/messages",
-            QJsonObject{{"messages", QJsonArray{QJsonObject{
-                                         {"conversation", StandInData::friendshipId(data, ana, bruno)},
-                                         {"creator", bruno},
-                                         {"content", message},
-                                         {"date", QDateTime::currentDateTimeUtc().addSecs(-60).toString(Qt::ISODateWithMs)}}}}});
+            QJsonObject{
+                {"messages",
+                 QJsonArray{QJsonObject{
+                     {"conversation", StandInData::friendshipId(data, ana, bruno)},
+                     {"creator", bruno},
+                     {"content", message},
+                     {"date", QDateTime::currentDateTimeUtc().addSecs(-60).toString(Qt::ISODateWithMs)}}}}});
         QVERIFY2(journey.launchSignedInTo("ana", "/chat"), qPrintable(journey.errorText()));
 
         // The chats list and the direct chat.
@@ -183,14 +188,15 @@ private slots:
         const QString match =
             journey.service()
                 .call("POST", "/match/create",
-                      QJsonObject{{"title", title},
-                                  {"description", description},
-                                  {"date", QDateTime::currentDateTimeUtc().addDays(2).toString(Qt::ISODateWithMs)},
-                                  {"inviteds", QJsonArray()},
-                                  {"platform", 4},
-                                  {"duration", 60},
-                                  {"lanEnabled", false},
-                                  {"game", game.value("gameId").toInt()}},
+                      QJsonObject{
+                          {"title", title},
+                          {"description", description},
+                          {"date", QDateTime::currentDateTimeUtc().addDays(2).toString(Qt::ISODateWithMs)},
+                          {"inviteds", QJsonArray()},
+                          {"platform", 4},
+                          {"duration", 60},
+                          {"lanEnabled", false},
+                          {"game", game.value("gameId").toInt()}},
                       journey.service().signIn("ana"))
                 .toObject()
                 .value("_id")
@@ -228,11 +234,13 @@ private slots:
         };
         QVERIFY(waitUntil(joined, 10000));
         ChatPeerProcess peer;
-        QVERIFY2(peer.start(journey.service().baseUrl(), QString::fromUtf8(brunoToken)), qPrintable(peer.errorText()));
-        peer.emitEvent("chat:message", {QJsonObject{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                                                    {"conversation", match},
-                                                    {"content", message},
-                                                    {"type", 2}}});
+        QVERIFY2(peer.start(journey.service().baseUrl(), QString::fromUtf8(brunoToken)),
+                 qPrintable(peer.errorText()));
+        peer.emitEvent("chat:message",
+                       {QJsonObject{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                    {"conversation", match},
+                                    {"content", message},
+                                    {"type", 2}}});
         QVERIFY(journey.find("matchMessageAuthor"));
         VERIFY_SHOWN_AS_TYPED(journey, brunoName);
         QVERIFY(messageShowsEscaped(journey, message));

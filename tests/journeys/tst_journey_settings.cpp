@@ -45,7 +45,10 @@ QJsonObject bodyOf(const QJsonValue &request)
     return QJsonDocument::fromJson(request.toObject().value(u"body").toString().toUtf8()).object();
 }
 
-QString currentPath(Journey &journey) { return journey.app().router().path(); }
+QString currentPath(Journey &journey)
+{
+    return journey.app().router().path();
+}
 
 // Turns the wheel over `over` until the item's centre rests inside the window
 // (the wheel scrolls smoothly, so it waits for the view to stop).
@@ -69,14 +72,16 @@ bool scrollIntoView(Journey &journey, const QString &objectName, const QString &
 
 bool showShell(Journey &journey)
 {
-    return waitUntil([&journey] { return journey.app().router().location() == QStringLiteral("/home-user"); }, 15000) &&
+    return waitUntil([&journey] { return journey.app().router().location() == QStringLiteral("/home-user"); },
+                     15000) &&
            journey.find(QStringLiteral("menuSettings"), 20000) != nullptr;
 }
 
 bool openSettings(Journey &journey)
 {
     return journey.prepare() && journey.storeSession(ana) && journey.launch() && showShell(journey) &&
-           journey.click(QStringLiteral("menuSettings")) && journey.find(QStringLiteral("settingCard_profile")) != nullptr;
+           journey.click(QStringLiteral("menuSettings")) &&
+           journey.find(QStringLiteral("settingCard_profile")) != nullptr;
 }
 
 // The item and all its ancestors are fully opaque: the fields fade in, and a
@@ -191,10 +196,15 @@ QString alertShown(Journey &journey)
 qint64 rowsOf(const QString &table)
 {
     const SqlStatement statement{QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table), {}};
-    return QCoro::waitFor(RepositoryManager::instance().database().connection()->select(statement)).scalar().toLongLong();
+    return QCoro::waitFor(RepositoryManager::instance().database().connection()->select(statement))
+        .scalar()
+        .toLongLong();
 }
 
-std::optional<QString> stored(const char *key) { return QCoro::waitFor(SecureStore().read(QString::fromLatin1(key))); }
+std::optional<QString> stored(const char *key)
+{
+    return QCoro::waitFor(SecureStore().read(QString::fromLatin1(key)));
+}
 
 bool standInKnows(Journey &journey, const QString &username)
 {
@@ -205,7 +215,8 @@ bool standInKnows(Journey &journey, const QString &username)
     return false;
 }
 
-const MediaDevice journeyCamera{QStringLiteral("journey-cam"), QStringLiteral("Journey Camera"), MediaDevice::videoInput};
+const MediaDevice journeyCamera{QStringLiteral("journey-cam"), QStringLiteral("Journey Camera"),
+                                MediaDevice::videoInput};
 
 } // namespace
 
@@ -258,7 +269,8 @@ private slots:
         journey.screenshot(QStringLiteral("platforms-empty"));
         QCOMPARE(requestsTo(journey, "PUT", QStringLiteral("/user/update")).size(), 0);
 
-        QVERIFY(scrollIntoView(journey, QStringLiteral("platformToggle187"), QStringLiteral("platformsView")));
+        QVERIFY(
+            scrollIntoView(journey, QStringLiteral("platformToggle187"), QStringLiteral("platformsView")));
         QVERIFY(journey.click(QStringLiteral("platformToggle187")));
         QVERIFY(scrollIntoView(journey, QStringLiteral("savePlatforms"), QStringLiteral("platformsView")));
         QVERIFY(journey.click(QStringLiteral("savePlatforms")));
@@ -296,7 +308,8 @@ private slots:
         QSettings().setValue(MediaSettingsKeys::enableVideo, true);
         QSettings().setValue(MediaSettingsKeys::videoDeviceId, QStringLiteral("unplugged-cam"));
         auto source = std::make_shared<FakeMediaDeviceSource>();
-        const MediaDevice second{QStringLiteral("second-cam"), QStringLiteral("Second Camera"), MediaDevice::videoInput};
+        const MediaDevice second{QStringLiteral("second-cam"), QStringLiteral("Second Camera"),
+                                 MediaDevice::videoInput};
         source->cameras = {journeyCamera, second};
         Journey journey(QStringLiteral("settings-media-gone"));
         QVERIFY2(journey.prepare() && journey.storeSession(ana), qPrintable(journey.errorText()));
@@ -357,10 +370,11 @@ private slots:
         QCOMPARE(sent.value(u"email").toString(), QStringLiteral("ana@quorvane.test"));
 
         // The service refuses a new address: its code, translated, and the fields keep what was typed.
-        journey.service().addFault(QJsonObject{{"method", "PUT"},
-                                               {"path", "/user/update"},
-                                               {"status", 400},
-                                               {"body", QJsonObject{{"message", "EMAIL_DATE_LIMIT"}, {"statusCode", 400}}}});
+        journey.service().addFault(
+            QJsonObject{{"method", "PUT"},
+                        {"path", "/user/update"},
+                        {"status", 400},
+                        {"body", QJsonObject{{"message", "EMAIL_DATE_LIMIT"}, {"statusCode", 400}}}});
         QVERIFY(typeInto(journey, QStringLiteral("email"), QStringLiteral("ana.new@quorvane.test")));
         journey.press(Qt::Key_Return);
         QTRY_COMPARE(alertShown(journey), textOf("ERRORS.SERVER.EMAIL_DATE_LIMIT"));
@@ -374,7 +388,8 @@ private slots:
     void anUploadedPictureReachesTheServiceAndTheMenu()
     {
         QTemporaryDir pictures;
-        const QString portrait = writePicture(pictures, QStringLiteral("portrait.png"), QSize(120, 80), Qt::darkCyan);
+        const QString portrait =
+            writePicture(pictures, QStringLiteral("portrait.png"), QSize(120, 80), Qt::darkCyan);
         QVERIFY(!portrait.isEmpty());
         Journey journey(QStringLiteral("settings-picture"));
         QVERIFY2(openSettings(journey), qPrintable(journey.errorText()));
@@ -393,8 +408,10 @@ private slots:
         QTest::qWait(300);
         QVERIFY(journey.click(QStringLiteral("profilePictureCropAccept")));
 
-        QTRY_COMPARE_WITH_TIMEOUT(requestsTo(journey, "POST", QStringLiteral("/user/update-img")).size(), 1, 10000);
-        const QJsonObject upload = requestsTo(journey, "POST", QStringLiteral("/user/update-img")).first().toObject();
+        QTRY_COMPARE_WITH_TIMEOUT(requestsTo(journey, "POST", QStringLiteral("/user/update-img")).size(), 1,
+                                  10000);
+        const QJsonObject upload =
+            requestsTo(journey, "POST", QStringLiteral("/user/update-img")).first().toObject();
         const QJsonArray files = upload.value(u"multipart").toObject().value(u"files").toArray();
         QCOMPARE(files.size(), 1);
         QCOMPARE(files.first()[u"field"].toString(), QStringLiteral("image"));
@@ -406,7 +423,8 @@ private slots:
     void aProblemReportNeedsTenCharactersAndAScreenshot()
     {
         QTemporaryDir pictures;
-        const QString screenshot = writePicture(pictures, QStringLiteral("glitch.png"), QSize(64, 48), Qt::darkRed);
+        const QString screenshot =
+            writePicture(pictures, QStringLiteral("glitch.png"), QSize(64, 48), Qt::darkRed);
         QVERIFY(!screenshot.isEmpty());
         Journey journey(QStringLiteral("settings-report"));
         QVERIFY2(openSettings(journey), qPrintable(journey.errorText()));
@@ -447,7 +465,8 @@ private slots:
         QVERIFY2(openSettings(journey), qPrintable(journey.errorText()));
         QVERIFY(journey.click(QStringLiteral("settingCard_profile")));
         QVERIFY(waitUntilShown(journey, QStringLiteral("usernameInput")));
-        QVERIFY(scrollIntoView(journey, QStringLiteral("deleteAccountButton"), QStringLiteral("userEditPage")));
+        QVERIFY(
+            scrollIntoView(journey, QStringLiteral("deleteAccountButton"), QStringLiteral("userEditPage")));
         journey.service().clearRequests();
 
         // Cancel sends nothing, and the dialog opens again with an empty password.
@@ -489,9 +508,10 @@ private slots:
         QVERIFY(!standInKnows(journey, ana));
         QCOMPARE(stored("token"), std::nullopt);
         QCOMPARE(stored("userId"), std::nullopt);
-        for (const QString &table : {QStringLiteral("chat_message"), QStringLiteral("conversation"),
-                                     QStringLiteral("friendship"), QStringLiteral("game"), QStringLiteral("match"),
-                                     QStringLiteral("user"), QStringLiteral("notification")})
+        for (const QString &table :
+             {QStringLiteral("chat_message"), QStringLiteral("conversation"), QStringLiteral("friendship"),
+              QStringLiteral("game"), QStringLiteral("match"), QStringLiteral("user"),
+              QStringLiteral("notification")})
             QVERIFY2(rowsOf(table) == 0, qPrintable(table));
     }
 
@@ -499,7 +519,8 @@ private slots:
     {
         PrivatePulseAudio pulse;
         if (!pulse.start())
-            QSKIP(qPrintable(QStringLiteral("no private PulseAudio for the microphones: ") + pulse.errorText()));
+            QSKIP(qPrintable(QStringLiteral("no private PulseAudio for the microphones: ") +
+                             pulse.errorText()));
         // The client's audio devices come from this server alone.
         qputenv("PULSE_SERVER", pulse.serverAddress().toUtf8());
         Journey journey(QStringLiteral("settings-media-microphone"));
@@ -520,7 +541,8 @@ private slots:
         QTRY_COMPARE(microphones->property("displayText").toString(), QStringLiteral("Journey Microphone"));
         journey.screenshot(QStringLiteral("media-microphone"));
         QTRY_COMPARE(QSettings().value(MediaSettingsKeys::enableAudio).toBool(), true);
-        QCOMPARE(QSettings().value(MediaSettingsKeys::audioDeviceId).toString(), QStringLiteral("journey_mic"));
+        QCOMPARE(QSettings().value(MediaSettingsKeys::audioDeviceId).toString(),
+                 QStringLiteral("journey_mic"));
     }
 };
 

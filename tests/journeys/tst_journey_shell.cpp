@@ -14,12 +14,12 @@
 #include <QDBusInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QDateTime>
 #include <QSystemTrayIcon>
 
 namespace {
@@ -35,7 +35,9 @@ int connectionsOf(const QJsonArray &liveLog, const QString &kind)
 qint64 rowsOf(const QString &table)
 {
     const SqlStatement statement{QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table), {}};
-    return QCoro::waitFor(RepositoryManager::instance().database().connection()->select(statement)).scalar().toLongLong();
+    return QCoro::waitFor(RepositoryManager::instance().database().connection()->select(statement))
+        .scalar()
+        .toLongLong();
 }
 
 QStringList cacheTables()
@@ -50,7 +52,10 @@ int connectedSockets(Journey &journey)
     return journey.service().call("GET", QStringLiteral("/__test/live/sockets")).toArray().size();
 }
 
-QString textOf(const char *key) { return TranslationProvider::instance().text(QString::fromLatin1(key)); }
+QString textOf(const char *key)
+{
+    return TranslationProvider::instance().text(QString::fromLatin1(key));
+}
 
 // A player who has just signed up, on PC, with one match of their own (with an
 // empty chat) and nothing else: no chat, friend or notice. Answers the match's id.
@@ -65,19 +70,22 @@ QString signUpNewPlayer(Journey &journey)
                                                     {"platforms", QJsonArray{4}}})
                                   .toObject();
     const QByteArray token = reply.value(QStringLiteral("token")).toString().toUtf8();
-    const int game = journey.service().data().value("games").toArray().at(0).toObject().value("gameId").toInt();
-    const QJsonObject match = journey.service()
-                                  .call("POST", QStringLiteral("/match/create"),
-                                        QJsonObject{{"title", "Quiet night"},
-                                                    {"description", "Nobody yet"},
-                                                    {"date", QDateTime::currentDateTimeUtc().addDays(2).toString(Qt::ISODateWithMs)},
-                                                    {"inviteds", QJsonArray()},
-                                                    {"platform", 4},
-                                                    {"duration", 60},
-                                                    {"lanEnabled", false},
-                                                    {"game", game}},
-                                        token)
-                                  .toObject();
+    const int game =
+        journey.service().data().value("games").toArray().at(0).toObject().value("gameId").toInt();
+    const QJsonObject match =
+        journey.service()
+            .call(
+                "POST", QStringLiteral("/match/create"),
+                QJsonObject{{"title", "Quiet night"},
+                            {"description", "Nobody yet"},
+                            {"date", QDateTime::currentDateTimeUtc().addDays(2).toString(Qt::ISODateWithMs)},
+                            {"inviteds", QJsonArray()},
+                            {"platform", 4},
+                            {"duration", 60},
+                            {"lanEnabled", false},
+                            {"game", game}},
+                token)
+            .toObject();
     return match.value(QStringLiteral("_id")).toString();
 }
 
@@ -114,7 +122,8 @@ void visitEach(Journey &journey, const QList<ListState> &states, const QString &
 // id shows in the tray, as the tray host lists it ("name" or "name/path").
 QString trayItemOf(qint64 processId)
 {
-    QDBusInterface watcher(QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+    QDBusInterface watcher(QStringLiteral("org.kde.StatusNotifierWatcher"),
+                           QStringLiteral("/StatusNotifierWatcher"),
                            QStringLiteral("org.kde.StatusNotifierWatcher"));
     QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
     for (const QString &item : watcher.property("RegisteredStatusNotifierItems").toStringList()) {
@@ -146,8 +155,9 @@ void readMenuNode(const QDBusArgument &node, QList<QPair<int, QString>> &entries
 // The id of the tray menu's entry with that label, as a tray host reads the menu; -1 when none.
 int trayMenuEntry(const QString &item, const QString &label)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(item, QStringLiteral("/MenuBar"),
-                                                       QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("GetLayout"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(item, QStringLiteral("/MenuBar"),
+                                       QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("GetLayout"));
     call << 0 << -1 << QStringList();
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2)
@@ -164,8 +174,8 @@ int trayMenuEntry(const QString &item, const QString &label)
 // A click on a tray menu entry, as the tray host sends it.
 bool clickTrayMenuEntry(const QString &item, int id)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(item, QStringLiteral("/MenuBar"),
-                                                       QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("Event"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        item, QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("Event"));
     call << id << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(QString())) << 0u;
     return QDBusConnection::sessionBus().call(call).type() == QDBusMessage::ReplyMessage;
 }
@@ -220,15 +230,17 @@ private slots:
         QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
         QTRY_COMPARE_WITH_TIMEOUT(journey.app().router().location(), QStringLiteral("/home-user"), 10000);
         QVERIFY(journey.find(QStringLiteral("menuHome"), 20000));
-        const QList<QPair<QString, QString>> pages = {{QStringLiteral("/chat"), QStringLiteral("chatEntry_bruno")},
-                                                      {QStringLiteral("/notifications"), QStringLiteral("requestNotification:diego")},
-                                                      {QStringLiteral("/friendships"), QStringLiteral("friendCard_bruno")}};
+        const QList<QPair<QString, QString>> pages = {
+            {QStringLiteral("/chat"), QStringLiteral("chatEntry_bruno")},
+            {QStringLiteral("/notifications"), QStringLiteral("requestNotification:diego")},
+            {QStringLiteral("/friendships"), QStringLiteral("friendCard_bruno")}};
         for (const auto &[path, entryName] : pages) {
             journey.app().router().push(path);
             QTRY_COMPARE(journey.app().router().path(), path);
             QQuickItem *entry = journey.find(entryName, 20000);
             QVERIFY2(entry, qPrintable(entryName));
-            const QPoint centre = entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint();
+            const QPoint centre =
+                entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint();
             QTest::mouseMove(journey.window(), centre);
             QTest::mouseClick(journey.window(), Qt::BackButton, {}, centre);
             QTRY_COMPARE_WITH_TIMEOUT(journey.app().router().path(), QStringLiteral("/home-user"), 5000);
@@ -245,20 +257,24 @@ private slots:
         // The player's own match and the game's public ones are left out of their lists.
         for (const QString &path : {QStringLiteral("/match/player-matches"),
                                     QStringLiteral("/match/by-platform-and-game/4/") + firstGameId(journey)})
-            journey.service().addFault(QJsonObject{{"method", "GET"}, {"path", path}, {"status", 200}, {"body", QJsonArray()}});
+            journey.service().addFault(
+                QJsonObject{{"method", "GET"}, {"path", path}, {"status", 200}, {"body", QJsonArray()}});
         QVERIFY2(journey.storeSession(QStringLiteral("frida")), qPrintable(journey.errorText()));
         QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
         QTRY_COMPARE_WITH_TIMEOUT(journey.app().router().location(), QStringLiteral("/home-user"), 10000);
         QVERIFY(journey.find(QStringLiteral("menuHome"), 20000));
-        visitEach(journey,
-                  {{QStringLiteral("/chat"), QStringLiteral("chatListEmpty"), QStringLiteral("No messages")},
-                   {QStringLiteral("/friendships"), QStringLiteral("friendsEmpty"), textOf("FRIENDS.EMPTY")},
-                   {QStringLiteral("/notifications"), QStringLiteral("notificationsEmpty"), textOf("NOTIFICATIONS.EMPTY")},
-                   {QStringLiteral("/matches"), QStringLiteral("matchesMessage"), textOf("MATCHES.ERRORS.NO_MATCHES")},
-                   {gamePage, QStringLiteral("gameMatchesMessage"), textOf("MATCHES.ERRORS.NO_MATCHES")},
-                   {QStringLiteral("/match/") + match, QStringLiteral("matchChatSayHi"), textOf("CHAT.SAY_HI")},
-                   {QStringLiteral("/search"), QStringLiteral("userSearchEmpty"), textOf("SEARCH.NO_USERS_FOUND")}},
-                  QStringLiteral("empty"));
+        visitEach(
+            journey,
+            {{QStringLiteral("/chat"), QStringLiteral("chatListEmpty"), QStringLiteral("No messages")},
+             {QStringLiteral("/friendships"), QStringLiteral("friendsEmpty"), textOf("FRIENDS.EMPTY")},
+             {QStringLiteral("/notifications"), QStringLiteral("notificationsEmpty"),
+              textOf("NOTIFICATIONS.EMPTY")},
+             {QStringLiteral("/matches"), QStringLiteral("matchesMessage"),
+              textOf("MATCHES.ERRORS.NO_MATCHES")},
+             {gamePage, QStringLiteral("gameMatchesMessage"), textOf("MATCHES.ERRORS.NO_MATCHES")},
+             {QStringLiteral("/match/") + match, QStringLiteral("matchChatSayHi"), textOf("CHAT.SAY_HI")},
+             {QStringLiteral("/search"), QStringLiteral("userSearchEmpty"), textOf("SEARCH.NO_USERS_FOUND")}},
+            QStringLiteral("empty"));
     }
 
     void everyListShowsItsErrorWhenTheServiceRefusesIt()
@@ -272,21 +288,29 @@ private slots:
                                     QStringLiteral("/notifications"), QStringLiteral("/match/player-matches"),
                                     QStringLiteral("/match/by-platform-and-game/4/") + firstGameId(journey),
                                     QStringLiteral("/messages/match")}) {
-            journey.service().addFault(QJsonObject{{"method", "GET"}, {"path", path}, {"status", 500},
-                                                   {"body", QJsonObject{{"message", "NETWORK_ERROR"}, {"statusCode", 500}}}});
+            journey.service().addFault(
+                QJsonObject{{"method", "GET"},
+                            {"path", path},
+                            {"status", 500},
+                            {"body", QJsonObject{{"message", "NETWORK_ERROR"}, {"statusCode", 500}}}});
         }
         QVERIFY2(journey.storeSession(QStringLiteral("frida")), qPrintable(journey.errorText()));
         QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
         QTRY_COMPARE_WITH_TIMEOUT(journey.app().router().location(), QStringLiteral("/home-user"), 10000);
         QVERIFY(journey.find(QStringLiteral("menuHome"), 20000));
-        visitEach(journey,
-                  {{QStringLiteral("/chat"), QStringLiteral("chatListError"), textOf("CHAT.ERRORS.LOADING_CHAT")},
-                   {QStringLiteral("/friendships"), QStringLiteral("friendsError"), textOf("FRIENDS.ERROR_LOADING")},
-                   {QStringLiteral("/notifications"), QStringLiteral("notificationsEmpty"), textOf("NOTIFICATIONS.ERROR_LOADING")},
-                   {QStringLiteral("/matches"), QStringLiteral("matchesMessage"), textOf("MATCHES.ERRORS.LOADING_ERROR")},
-                   {gamePage, QStringLiteral("gameMatchesMessage"), textOf("MATCHES.ERRORS.LOADING_ERROR")},
-                   {QStringLiteral("/match/") + match, QStringLiteral("matchChatError"), textOf("CHAT.ERRORS.LOADING_CHAT")}},
-                  QStringLiteral("failed"));
+        visitEach(
+            journey,
+            {{QStringLiteral("/chat"), QStringLiteral("chatListError"), textOf("CHAT.ERRORS.LOADING_CHAT")},
+             {QStringLiteral("/friendships"), QStringLiteral("friendsError"),
+              textOf("FRIENDS.ERROR_LOADING")},
+             {QStringLiteral("/notifications"), QStringLiteral("notificationsEmpty"),
+              textOf("NOTIFICATIONS.ERROR_LOADING")},
+             {QStringLiteral("/matches"), QStringLiteral("matchesMessage"),
+              textOf("MATCHES.ERRORS.LOADING_ERROR")},
+             {gamePage, QStringLiteral("gameMatchesMessage"), textOf("MATCHES.ERRORS.LOADING_ERROR")},
+             {QStringLiteral("/match/") + match, QStringLiteral("matchChatError"),
+              textOf("CHAT.ERRORS.LOADING_CHAT")}},
+            QStringLiteral("failed"));
     }
 
     void closingTheWindowHidesItAndKeepsTheChannel()
@@ -366,7 +390,8 @@ private slots:
         environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
         environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
         client.setProcessEnvironment(environment);
-        client.start(qEnvironmentVariable("QUORVANE_CLIENT"), {QStringLiteral("--config=") + journey.configurationPath()});
+        client.start(qEnvironmentVariable("QUORVANE_CLIENT"),
+                     {QStringLiteral("--config=") + journey.configurationPath()});
         QVERIFY(client.waitForStarted());
         QString item;
         QTRY_VERIFY_WITH_TIMEOUT(!(item = trayItemOf(client.processId())).isEmpty(), 20000);

@@ -1,3 +1,4 @@
+#include "app/app_startup.h"
 #include "core/preference_store.h"
 #include "i18n/translation_provider.h"
 #include "journeys/journey.h"
@@ -7,7 +8,6 @@
 #include "peers/wait_until.h"
 #include "room/fake_media_device_source.h"
 #include "room/media_settings_keys.h"
-#include "app/app_startup.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"
 
@@ -26,23 +26,28 @@ constexpr int roomWaitMs = 30000;
 constexpr qreal foldedMenuWidth = 80;
 constexpr qreal expandedMenuWidth = 250;
 
-QString textOf(const char *key) { return TranslationProvider::instance().text(QString::fromLatin1(key)); }
+QString textOf(const char *key)
+{
+    return TranslationProvider::instance().text(QString::fromLatin1(key));
+}
 
 // A match of ana's that has started: its players may talk.
 QString runningMatch(Journey &journey, const QString &title)
 {
-    const int game = journey.service().data().value("games").toArray().at(0).toObject().value("gameId").toInt();
+    const int game =
+        journey.service().data().value("games").toArray().at(0).toObject().value("gameId").toInt();
     const QJsonObject match =
         journey.service()
             .call("POST", QStringLiteral("/match/create"),
-                  QJsonObject{{"title", title},
-                              {"description", "Voices on"},
-                              {"date", QDateTime::currentDateTimeUtc().addSecs(-600).toString(Qt::ISODateWithMs)},
-                              {"inviteds", QJsonArray()},
-                              {"platform", 4},
-                              {"duration", 120},
-                              {"lanEnabled", false},
-                              {"game", game}},
+                  QJsonObject{
+                      {"title", title},
+                      {"description", "Voices on"},
+                      {"date", QDateTime::currentDateTimeUtc().addSecs(-600).toString(Qt::ISODateWithMs)},
+                      {"inviteds", QJsonArray()},
+                      {"platform", 4},
+                      {"duration", 120},
+                      {"lanEnabled", false},
+                      {"game", game}},
                   journey.service().signIn("ana"))
             .toObject();
     const QString id = match.value("_id").toString();
@@ -55,7 +60,8 @@ QList<QJsonObject> requestsTo(Journey &journey, const QByteArray &method, const 
     QList<QJsonObject> found;
     for (const QJsonValue &request : journey.service().requests()) {
         const QJsonObject entry = request.toObject();
-        if (entry.value("method").toString() == QLatin1String(method) && entry.value("path").toString() == path)
+        if (entry.value("method").toString() == QLatin1String(method) &&
+            entry.value("path").toString() == path)
             found << entry;
     }
     return found;
@@ -78,7 +84,8 @@ QList<QJsonObject> peerReports(LivekitPeerProcess &peer, const QString &key, con
     return found;
 }
 
-QString publishedTrack(LivekitPeerProcess &peer, const QString &room, const QString &identity, const QString &source)
+QString publishedTrack(LivekitPeerProcess &peer, const QString &room, const QString &identity,
+                       const QString &source)
 {
     for (const QJsonObject &report : peerReports(peer, "published", room, identity)) {
         if (report.value("source").toString() == source)
@@ -109,7 +116,8 @@ bool showsPicture(QQuickWindow *window, QQuickItem *item)
     const QColor seen = window->grabWindow().pixelColor(probe * window->devicePixelRatio());
     const QColor background(0x0f, 0x0f, 0x1a);
     return std::abs(seen.red() - background.red()) + std::abs(seen.green() - background.green()) +
-               std::abs(seen.blue() - background.blue()) > 60;
+               std::abs(seen.blue() - background.blue()) >
+           60;
 }
 
 // The labels of the checked entries of the device menu shown.
@@ -124,7 +132,8 @@ QStringList checkedDevices(Journey &journey)
             continue;
         QQuickItem *row = item->property("contentItem").value<QQuickItem *>();
         const QList<QQuickItem *> parts = row ? row->childItems() : QList<QQuickItem *>();
-        if (parts.size() == 2 && parts.at(0)->property("name").toString() == QStringLiteral("radio_button_checked"))
+        if (parts.size() == 2 &&
+            parts.at(0)->property("name").toString() == QStringLiteral("radio_button_checked"))
             labels << parts.at(1)->property("text").toString();
     }
     return labels;
@@ -249,23 +258,28 @@ private slots:
 
         // Joining: one token request, then the room server admits her with it.
         QVERIFY(journey.click(QStringLiteral("joinRoomButton")));
-        QVERIFY(waitUntil([&] { return journey.app().router().location() == QStringLiteral("/room"); }, roomWaitMs));
-        const QList<QJsonObject> tokenRequests = requestsTo(journey, "POST", QStringLiteral("/match/join-live-room"));
+        QVERIFY(waitUntil([&] { return journey.app().router().location() == QStringLiteral("/room"); },
+                          roomWaitMs));
+        const QList<QJsonObject> tokenRequests =
+            requestsTo(journey, "POST", QStringLiteral("/match/join-live-room"));
         QCOMPARE(tokenRequests.size(), 1);
         QCOMPARE(bodyOf(tokenRequests.first()),
                  (QJsonObject{{"match", match}, {"audio", true}, {"video", true}}));
         QVERIFY(waitUntil([&] { return !peerReports(peer, "joined", match, ana).isEmpty(); }, roomWaitMs));
         QVERIFY(waitUntil([&] { return !publishedTrack(peer, match, ana, "CAMERA").isEmpty(); }, roomWaitMs));
-        QVERIFY(waitUntil([&] { return !publishedTrack(peer, match, ana, "MICROPHONE").isEmpty(); }, roomWaitMs));
+        QVERIFY(
+            waitUntil([&] { return !publishedTrack(peer, match, ana, "MICROPHONE").isEmpty(); }, roomWaitMs));
 
         // Alone in the room: her own camera in the preview column, the call in the side menu.
         QQuickItem *column = journey.find(QStringLiteral("previewColumn"), roomWaitMs);
         QVERIFY(column);
         QQuickItem *video = nullptr;
-        QVERIFY(waitUntil([&] {
-            video = childNamed(column, QStringLiteral("tileVideo"));
-            return video && video->isVisible();
-        }, roomWaitMs));
+        QVERIFY(waitUntil(
+            [&] {
+                video = childNamed(column, QStringLiteral("tileVideo"));
+                return video && video->isVisible();
+            },
+            roomWaitMs));
         QVERIFY(waitUntil([&] { return showsPicture(journey.window(), video); }, roomWaitMs));
         QVERIFY(journey.waitForText(textOf("LIVE_ROOM.WAITING_PARTICIPANTS")));
         QVERIFY(journey.find(QStringLiteral("controlsWidget")));
@@ -287,7 +301,8 @@ private slots:
 
         // On another page the side menu still holds the call, and mutes it.
         QVERIFY(journey.click(QStringLiteral("menuHome")));
-        QVERIFY(waitUntil([&] { return journey.app().router().location() == QStringLiteral("/home-user"); }, 15000));
+        QVERIFY(waitUntil([&] { return journey.app().router().location() == QStringLiteral("/home-user"); },
+                          15000));
         QVERIFY(!journey.find(QStringLiteral("liveRoomPage"), 0));
         QVERIFY(unfoldSideMenu(journey));
         QQuickItem *microphone = journey.find(QStringLiteral("callMicrophone"));
@@ -298,30 +313,35 @@ private slots:
         journey.screenshot(QStringLiteral("call-in-side-menu"));
         QVERIFY(journey.click(QStringLiteral("callMicrophone")));
         const QString microphoneTrack = publishedTrack(peer, match, ana, "MICROPHONE");
-        QVERIFY(waitUntil([&] {
-            const QList<QJsonObject> mutes = peerReports(peer, "muted", match, ana);
-            return !mutes.isEmpty() && mutes.last().value("trackSid").toString() == microphoneTrack &&
-                   mutes.last().value("muted").toBool();
-        }, roomWaitMs));
-        QVERIFY(waitUntil([&] { return icon->property("text").toString() == QStringLiteral("mic_off"); }, roomWaitMs));
+        QVERIFY(waitUntil(
+            [&] {
+                const QList<QJsonObject> mutes = peerReports(peer, "muted", match, ana);
+                return !mutes.isEmpty() && mutes.last().value("trackSid").toString() == microphoneTrack &&
+                       mutes.last().value("muted").toBool();
+            },
+            roomWaitMs));
+        QVERIFY(waitUntil([&] { return icon->property("text").toString() == QStringLiteral("mic_off"); },
+                          roomWaitMs));
         journey.screenshot(QStringLiteral("muted-from-side-menu"));
 
         // Back in the room, the control bar shows the mute; leaving asks first.
         QVERIFY(journey.click(QStringLiteral("callHeader")));
-        QVERIFY(waitUntil([&] { return journey.app().router().location().startsWith(QStringLiteral("/room")); },
-                          15000));
+        QVERIFY(waitUntil(
+            [&] { return journey.app().router().location().startsWith(QStringLiteral("/room")); }, 15000));
         QVERIFY(foldSideMenu(journey));
         QVERIFY(journey.find(QStringLiteral("controlsWidget")));
         QQuickItem *microphoneButton = journey.find(QStringLiteral("microphoneButton"));
         QVERIFY(microphoneButton);
         const QString unmute = textOf("LIVE_ROOM.CONTROLS.UNMUTE_MIC");
-        QVERIFY(waitUntil([&] {
-            for (QQuickItem *button : microphoneButton->childItems()) {
-                if (button->isVisible() && button->property("tooltip").toString() == unmute)
-                    return true;
-            }
-            return false;
-        }, roomWaitMs));
+        QVERIFY(waitUntil(
+            [&] {
+                for (QQuickItem *button : microphoneButton->childItems()) {
+                    if (button->isVisible() && button->property("tooltip").toString() == unmute)
+                        return true;
+                }
+                return false;
+            },
+            roomWaitMs));
         QVERIFY(journey.click(QStringLiteral("leaveButton")));
         QVERIFY(journey.find(QStringLiteral("disconnectConfirm")));
         QVERIFY(journey.waitForText(textOf("LIVE_ROOM.DIALOGS.DISCONNECT_CONTENT")));
@@ -330,8 +350,10 @@ private slots:
 
         // She is out of the room, back on the page before it, and may join again.
         QVERIFY(waitUntil([&] { return !peerReports(peer, "left", match, ana).isEmpty(); }, roomWaitMs));
-        QVERIFY(waitUntil([&] { return journey.app().router().location() == QStringLiteral("/home-user"); }, 15000));
-        QVERIFY(waitUntil([&] { return !journey.find(QStringLiteral("activeCallControls"), 0); }, roomWaitMs));
+        QVERIFY(waitUntil([&] { return journey.app().router().location() == QStringLiteral("/home-user"); },
+                          15000));
+        QVERIFY(
+            waitUntil([&] { return !journey.find(QStringLiteral("activeCallControls"), 0); }, roomWaitMs));
         journey.app().router().push("/match/" + match);
         QVERIFY(journey.find(QStringLiteral("voiceJoinPanel"), 15000));
         journey.screenshot(QStringLiteral("left"));
@@ -355,7 +377,8 @@ private slots:
 
         peer.refuse(ana);
         QVERIFY(journey.click(QStringLiteral("joinRoomButton")));
-        QVERIFY(waitUntil([&] { return journey.app().router().location() == QStringLiteral("/room"); }, roomWaitMs));
+        QVERIFY(waitUntil([&] { return journey.app().router().location() == QStringLiteral("/room"); },
+                          roomWaitMs));
         QQuickWindow *window = journey.window();
         QTest::mouseClick(window, Qt::BackButton, {}, QPoint(window->width() / 2, window->height() / 2));
         QVERIFY(waitUntil([&] { return journey.app().router().location() == "/match/" + match; }, 15000));
@@ -390,8 +413,8 @@ private slots:
         auto source = std::make_shared<FakeMediaDeviceSource>();
         const MediaDevice unpluggedCamera{QStringLiteral("usb-cam"), QStringLiteral("Unplugged Camera"),
                                           MediaDevice::videoInput};
-        const MediaDevice unpluggedMicrophone{QStringLiteral("usb-mic"), QStringLiteral("Unplugged Microphone"),
-                                              MediaDevice::audioInput};
+        const MediaDevice unpluggedMicrophone{
+            QStringLiteral("usb-mic"), QStringLiteral("Unplugged Microphone"), MediaDevice::audioInput};
         const ChosenDevices choices(*source, unpluggedCamera, unpluggedMicrophone);
         ServiceLocator::instance().registerSingleton<MediaDeviceSource>(source);
         QVERIFY2(journey.launchSignedInTo("ana", "/match/" + match), qPrintable(journey.errorText()));
@@ -409,7 +432,8 @@ private slots:
 
         // The room goes on with the default camera and microphone.
         QVERIFY(waitUntil([&] { return !publishedTrack(peer, match, ana, "CAMERA").isEmpty(); }, roomWaitMs));
-        QVERIFY(waitUntil([&] { return !publishedTrack(peer, match, ana, "MICROPHONE").isEmpty(); }, roomWaitMs));
+        QVERIFY(
+            waitUntil([&] { return !publishedTrack(peer, match, ana, "MICROPHONE").isEmpty(); }, roomWaitMs));
         QVERIFY(journey.find(QStringLiteral("controlsWidget"), roomWaitMs));
         journey.screenshot(QStringLiteral("room-with-default-devices"));
         QVERIFY(journey.textItemsShowing(camera).size() <= 1);
@@ -442,7 +466,8 @@ private slots:
         QVERIFY(journey.click(QStringLiteral("joinRoomButton")));
         // A missing device is said before its track is published.
         QVERIFY(waitUntil([&] { return !publishedTrack(peer, match, ana, "CAMERA").isEmpty(); }, roomWaitMs));
-        QVERIFY(waitUntil([&] { return !publishedTrack(peer, match, ana, "MICROPHONE").isEmpty(); }, roomWaitMs));
+        QVERIFY(
+            waitUntil([&] { return !publishedTrack(peer, match, ana, "MICROPHONE").isEmpty(); }, roomWaitMs));
         QVERIFY(journey.find(QStringLiteral("controlsWidget"), roomWaitMs));
         QVERIFY(!journey.find(QStringLiteral("toast"), 0));
         journey.screenshot(QStringLiteral("devices-found"));
@@ -478,14 +503,18 @@ private slots:
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
         const QString match = runningMatch(journey, QStringLiteral("Quiet voices"));
         const QJsonObject refusal{{"message", "ROOM_SERVER_DOWN"}, {"statusCode", 500}};
-        journey.service().addFault(QJsonObject{
-            {"method", "POST"}, {"path", "/match/join-live-room"}, {"status", 500}, {"body", refusal}, {"times", 1}});
+        journey.service().addFault(QJsonObject{{"method", "POST"},
+                                               {"path", "/match/join-live-room"},
+                                               {"status", 500},
+                                               {"body", refusal},
+                                               {"times", 1}});
         QVERIFY2(journey.launchSignedInTo("ana", "/match/" + match), qPrintable(journey.errorText()));
         QQuickItem *button = journey.find(QStringLiteral("joinRoomButton"), 15000);
         QVERIFY(button);
         QVERIFY(journey.click(QStringLiteral("joinRoomButton")));
         QVERIFY(waitUntil(
-            [&] { return !requestsTo(journey, "POST", QStringLiteral("/match/join-live-room")).isEmpty(); }, 15000));
+            [&] { return !requestsTo(journey, "POST", QStringLiteral("/match/join-live-room")).isEmpty(); },
+            15000));
         QVERIFY(waitUntil([&] { return button->isEnabled(); }, 15000));
         QCOMPARE(journey.app().router().location(), "/match/" + match);
         QVERIFY(journey.find(QStringLiteral("voiceJoinPanel"), 0));

@@ -22,7 +22,10 @@ QCoro::Task<std::optional<QString>> fixedKey(QString)
     co_return QStringLiteral("panel-key");
 }
 
-QString textOf(QQuickItem *item) { return item ? item->property("text").toString() : QString(); }
+QString textOf(QQuickItem *item)
+{
+    return item ? item->property("text").toString() : QString();
+}
 
 } // namespace
 
@@ -98,7 +101,10 @@ private slots:
     }
 
 private:
-    QQuickItem *named(const char *name) const { return m_window->findChild<QQuickItem *>(QLatin1String(name)); }
+    QQuickItem *named(const char *name) const
+    {
+        return m_window->findChild<QQuickItem *>(QLatin1String(name));
+    }
 
     QQuickItem *item(const char *owner, const char *name) const
     {

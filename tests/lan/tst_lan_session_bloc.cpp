@@ -14,7 +14,14 @@ const QString keyFailure = QStringLiteral("LAN.ERRORS.GET_KEY_FAILED");
 
 QString matchAt(ServiceSession &session, int index)
 {
-    return session.server().data().value(QStringLiteral("matches")).toArray().at(index).toObject().value("_id").toString();
+    return session.server()
+        .data()
+        .value(QStringLiteral("matches"))
+        .toArray()
+        .at(index)
+        .toObject()
+        .value("_id")
+        .toString();
 }
 
 // A key that arrives only after a while, for a disconnect to overtake it.
@@ -41,8 +48,9 @@ private slots:
     void init()
     {
         m_fixture = std::make_unique<LanFixture>();
-        Configuration::instance().loadFromText(QStringLiteral("API_URL=%1\nNETBIRD_URL=%2\n")
-                                                   .arg(m_session.server().baseUrl(), LanFixture::managementUrl));
+        Configuration::instance().loadFromText(
+            QStringLiteral("API_URL=%1\nNETBIRD_URL=%2\n")
+                .arg(m_session.server().baseUrl(), LanFixture::managementUrl));
         m_session.server().clearRequests();
         m_driver = std::make_shared<NetbirdCliService>(m_fixture->options(m_daemon.address()));
         m_countBefore = m_daemon.requests().size();
@@ -72,11 +80,12 @@ private slots:
     void anEmptyKeyIsFetchedForTheMatch()
     {
         const QString match = matchAt(m_session, 0);
-        const QString key = m_session.server()
-                                .call("GET", QStringLiteral("/match/netbird-key/") + match, {}, m_session.token())
-                                .toObject()
-                                .value(QStringLiteral("setupKey"))
-                                .toString();
+        const QString key =
+            m_session.server()
+                .call("GET", QStringLiteral("/match/netbird-key/") + match, {}, m_session.token())
+                .toObject()
+                .value(QStringLiteral("setupKey"))
+                .toString();
         QVERIFY(!key.isEmpty());
         LanSessionBloc holder(m_driver);
         holder.connectToMatch(match);

@@ -1,6 +1,6 @@
 #include "core/failures.h"
-#include "lan/binary_extractor.h"
 #include "i18n/translation_provider.h"
+#include "lan/binary_extractor.h"
 #include "lan/daemon_driver_library.h"
 #include "lan/quorvane_daemon_client.h"
 #include "lan_test_support.h"
@@ -57,7 +57,10 @@ bool logged(NetbirdCliService &driver, const QString &part)
     return false;
 }
 
-QByteArray sha256(const QByteArray &bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
+QByteArray sha256(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
 
 bool connectNow(NetbirdCliService &driver, LanSessionInfo info = matchOne)
 {
@@ -104,7 +107,8 @@ private slots:
                 ::kill(static_cast<pid_t>(daemonPid), SIGTERM);
         });
         QVERIFY(answered);
-        QCOMPARE(LanFixture::read(pkexecLog), fixture.support(QStringLiteral("bin/quorvane-daemon")).toUtf8() + '\n');
+        QCOMPARE(LanFixture::read(pkexecLog),
+                 fixture.support(QStringLiteral("bin/quorvane-daemon")).toUtf8() + '\n');
         QTRY_COMPARE_WITH_TIMEOUT(driver.currentState(), LanConnectionState::connected, 10000);
         QCOMPARE(driver.ip(), QStringLiteral("100.64.0.7"));
         QCOMPARE(driver.peers().size(), 2);
@@ -120,13 +124,15 @@ private slots:
             if (request.value(QStringLiteral("method")) == QStringLiteral("Connect"))
                 connect = request;
         }
-        QCOMPARE(connect.value(QStringLiteral("executablePath")).toString(), fixture.support(QStringLiteral("bin/netbird")));
+        QCOMPARE(connect.value(QStringLiteral("executablePath")).toString(),
+                 fixture.support(QStringLiteral("bin/netbird")));
         QCOMPARE(connect.value(QStringLiteral("configPath")).toString(),
                  fixture.support(QStringLiteral("netbird/match-1/config.json")));
         QCOMPARE(connect.value(QStringLiteral("setupKey")).toString(), matchOne.setupKey);
         QCOMPARE(connect.value(QStringLiteral("managementUrl")).toString(), LanFixture::managementUrl);
         QCOMPARE(driver.binaryPath(), fixture.support(QStringLiteral("bin/netbird")));
-        QCOMPARE(LanFixture::read(fixture.support(QStringLiteral("bin/netbird"))), LanFixture::vpnClientBytes);
+        QCOMPARE(LanFixture::read(fixture.support(QStringLiteral("bin/netbird"))),
+                 LanFixture::vpnClientBytes);
         QCOMPARE(modeOf(fixture.support(QStringLiteral("bin"))), mode_t(0700));
         QCOMPARE(modeOf(fixture.support(QStringLiteral("bin/quorvane-daemon"))), mode_t(0700));
         QCOMPARE(modeOf(fixture.support(QStringLiteral("netbird/match-1"))), mode_t(0700));
@@ -168,7 +174,8 @@ private slots:
         QTest::addColumn<QString>("daemonText");
         QTest::addColumn<QString>("logged");
         QTest::newRow("no text") << QString() << QStringLiteral("success=false, error=\"\"");
-        QTest::newRow("plain") << QStringLiteral("management refused") << QStringLiteral("management refused");
+        QTest::newRow("plain") << QStringLiteral("management refused")
+                               << QStringLiteral("management refused");
         QTest::newRow("naming the key") << QStringLiteral("key secret-key-1 is\nnot valid")
                                         << QStringLiteral("key [REDACTED] is not valid");
     }
@@ -212,17 +219,21 @@ private slots:
     {
         QTest::addColumn<QStringList>("reports");
         QTest::addColumn<LanConnectionState>("expected");
-        QTest::newRow("idle three times") << QStringList{"idle", "idle", "idle"} << LanConnectionState::disconnected;
+        QTest::newRow("idle three times")
+            << QStringList{"idle", "idle", "idle"} << LanConnectionState::disconnected;
         QTest::newRow("a fourth changes nothing")
             << QStringList{"idle", "idle", "idle", "idle"} << LanConnectionState::disconnected;
         QTest::newRow("connected again after the strikes")
-            << QStringList{"idle", "Disconnected", "needs_login", "Connected"} << LanConnectionState::connected;
+            << QStringList{"idle", "Disconnected", "needs_login", "Connected"}
+            << LanConnectionState::connected;
         QTest::newRow("connecting resets the count")
             << QStringList{"idle", "connecting", "idle", "idle"} << LanConnectionState::connecting;
-        QTest::newRow("two strikes keep the session") << QStringList{"idle", "idle"} << LanConnectionState::connected;
-        QTest::newRow("disconnecting reads as connecting") << QStringList{"Disconnecting"} << LanConnectionState::connecting;
-        QTest::newRow("NeedsLogin is no down report") << QStringList{"NeedsLogin", "NeedsLogin", "NeedsLogin"}
-                                                      << LanConnectionState::connected;
+        QTest::newRow("two strikes keep the session")
+            << QStringList{"idle", "idle"} << LanConnectionState::connected;
+        QTest::newRow("disconnecting reads as connecting")
+            << QStringList{"Disconnecting"} << LanConnectionState::connecting;
+        QTest::newRow("NeedsLogin is no down report")
+            << QStringList{"NeedsLogin", "NeedsLogin", "NeedsLogin"} << LanConnectionState::connected;
     }
 
     void theStrikeRuleCountsDownReportsInARow()
@@ -255,7 +266,9 @@ private slots:
         QVERIFY(reachConnected(driver, daemon));
 
         daemon.endStreams();
-        QVERIFY(waitUntil([&] { return daemon.count(QStringLiteral("SubscribeStatus")) == 2 && daemon.openStreams() == 1; }));
+        QVERIFY(waitUntil([&] {
+            return daemon.count(QStringLiteral("SubscribeStatus")) == 2 && daemon.openStreams() == 1;
+        }));
         QCOMPARE(driver.currentState(), LanConnectionState::connected);
         QCOMPARE(daemon.count(QStringLiteral("Connect")), 1);
         daemon.sendStatus(QStringLiteral("Connected"), QStringLiteral("100.64.0.10"));
@@ -309,7 +322,8 @@ private slots:
         first.setScript({.pingStatus = QStringLiteral("starting")});
         TcpForwarder forwarder(static_cast<quint16>(first.port()));
         QVERIFY(forwarder.listen());
-        NetbirdCliService::Options options = fixture.options(QStringLiteral("127.0.0.1:%1").arg(forwarder.port()));
+        NetbirdCliService::Options options =
+            fixture.options(QStringLiteral("127.0.0.1:%1").arg(forwarder.port()));
         options.readinessPolls = 100;
         NetbirdCliService driver(options);
 
@@ -338,19 +352,25 @@ private slots:
         const QString key = QStringLiteral("A2C8E62B-38F5-4553-B31E-DD66C696CEBB");
         const QString badMatch = QStringLiteral("LAN.ERRORS.INVALID_MATCH_ID");
         const QString badKey = QStringLiteral("LAN.ERRORS.INVALID_SETUP_KEY");
-        const QString matchText = QStringLiteral("This match's identifier is not valid; nothing was sent to the LAN service.");
-        const QString keyText = QStringLiteral("The server sent a LAN key that is not valid; nothing was sent to the LAN service.");
+        const QString matchText =
+            QStringLiteral("This match's identifier is not valid; nothing was sent to the LAN service.");
+        const QString keyText = QStringLiteral(
+            "The server sent a LAN key that is not valid; nothing was sent to the LAN service.");
         QTest::newRow("parent folder") << QStringLiteral("../x") << key << badMatch << matchText;
         QTest::newRow("nested") << QStringLiteral("a/b") << key << badMatch << matchText;
         QTest::newRow("empty id") << QString() << key << badMatch << matchText;
         QTest::newRow("blank") << QStringLiteral("m 1") << key << badMatch << matchText;
         QTest::newRow("too long") << QString(65, u'a') << key << badMatch << matchText;
-        QTest::newRow("trailing line break in the id") << QStringLiteral("m1\n") << key << badMatch << matchText;
-        QTest::newRow("key as an option") << QStringLiteral("m1") << QStringLiteral("-x") << badKey << keyText;
+        QTest::newRow("trailing line break in the id")
+            << QStringLiteral("m1\n") << key << badMatch << matchText;
+        QTest::newRow("key as an option")
+            << QStringLiteral("m1") << QStringLiteral("-x") << badKey << keyText;
         QTest::newRow("key as an option with a value")
             << QStringLiteral("m1") << QStringLiteral("--config=/x") << badKey << keyText;
-        QTest::newRow("key with a blank") << QStringLiteral("m1") << QStringLiteral("a b") << badKey << keyText;
-        QTest::newRow("trailing line break in the key") << QStringLiteral("m1") << QStringLiteral("k\n") << badKey << keyText;
+        QTest::newRow("key with a blank")
+            << QStringLiteral("m1") << QStringLiteral("a b") << badKey << keyText;
+        QTest::newRow("trailing line break in the key")
+            << QStringLiteral("m1") << QStringLiteral("k\n") << badKey << keyText;
         QTest::newRow("empty key") << QStringLiteral("m1") << QString() << badKey << keyText;
         QTest::newRow("key too long") << QStringLiteral("m1") << QString(129, u'k') << badKey << keyText;
     }
@@ -421,10 +441,11 @@ private slots:
         LanFixture fixture;
         FakeDaemon daemon;
         QVERIFY(daemon.start());
-        const QFile::Permissions everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                            QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
-                                            QFile::WriteOther | QFile::ExeOther;
-        const QFile::Permissions shared = everyone & ~(QFile::WriteOther | QFile::ReadOther | QFile::ExeOther);
+        const QFile::Permissions everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                            QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                            QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        const QFile::Permissions shared =
+            everyone & ~(QFile::WriteOther | QFile::ReadOther | QFile::ExeOther);
         QFile::setPermissions(fixture.support(), everyone);
         QFile::setPermissions(fixture.asset(QStringLiteral("bin/linux")), shared);
         NetbirdCliService driver(fixture.options(daemon.address()));
@@ -568,7 +589,8 @@ private slots:
         QVERIFY(daemon.start());
         NetbirdCliService driver(fixture.options(daemon.address()));
         QVERIFY(connectNow(driver));
-        LanFixture::write(fixture.support(QStringLiteral("netbird/match-1/config.json")), "{\"SetupKey\": \"x\"}");
+        LanFixture::write(fixture.support(QStringLiteral("netbird/match-1/config.json")),
+                          "{\"SetupKey\": \"x\"}");
 
         driver.removeStoredConfigurations();
         QVERIFY(!QFileInfo::exists(fixture.support(QStringLiteral("netbird"))));

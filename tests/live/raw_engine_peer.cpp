@@ -19,9 +19,15 @@ RawEnginePeer::RawEnginePeer(QObject *parent)
     });
 }
 
-bool RawEnginePeer::listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
+bool RawEnginePeer::listen()
+{
+    return m_server.listen(QHostAddress::LocalHost, 0);
+}
 
-QUrl RawEnginePeer::url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
+QUrl RawEnginePeer::url() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()));
+}
 
 QWebSocket *RawEnginePeer::waitForConnection(int index, int timeoutMs)
 {
@@ -54,7 +60,8 @@ QString RawEnginePeer::waitForFrame(int index, const QString &prefix, int timeou
 
 QString RawEnginePeer::openPacket(int pingIntervalMs, int pingTimeoutMs, int maxPayload)
 {
-    return QStringLiteral(R"(0{"sid":"engine-sid","upgrades":[],"pingInterval":%1,"pingTimeout":%2,"maxPayload":%3})")
+    return QStringLiteral(
+               R"(0{"sid":"engine-sid","upgrades":[],"pingInterval":%1,"pingTimeout":%2,"maxPayload":%3})")
         .arg(pingIntervalMs)
         .arg(pingTimeoutMs)
         .arg(maxPayload);

@@ -27,7 +27,8 @@ public:
     // Waits until connection `index` has received a frame that starts with the prefix.
     QString waitForFrame(int index, const QString &prefix, int timeoutMs = 5000);
 
-    static QString openPacket(int pingIntervalMs = 10000, int pingTimeoutMs = 10000, int maxPayload = 1000000);
+    static QString openPacket(int pingIntervalMs = 10000, int pingTimeoutMs = 10000,
+                              int maxPayload = 1000000);
     // Opens connection `index` and accepts the namespace: the open packet, the
     // client's CONNECT, then CONNECT with a session id.
     bool acceptClient(int index, const QString &open = openPacket());

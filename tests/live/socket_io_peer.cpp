@@ -15,7 +15,10 @@ SocketIoPeer::SocketIoPeer(QStringList arguments, QObject *parent)
     connect(&m_process, &QProcess::readyReadStandardOutput, this, &SocketIoPeer::readReports);
 }
 
-SocketIoPeer::~SocketIoPeer() { endPeerProcess(m_process); }
+SocketIoPeer::~SocketIoPeer()
+{
+    endPeerProcess(m_process);
+}
 
 bool SocketIoPeer::start()
 {
@@ -33,7 +36,10 @@ bool SocketIoPeer::start()
     return m_up;
 }
 
-QUrl SocketIoPeer::url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
+QUrl SocketIoPeer::url() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
+}
 
 void SocketIoPeer::command(const QJsonObject &command)
 {
@@ -62,7 +68,8 @@ QList<QJsonObject> SocketIoPeer::seen(const QString &event) const
     return reports;
 }
 
-void SocketIoPeer::emitTo(const QString &sid, const QString &name, const QJsonArray &args, const QString &ackTag)
+void SocketIoPeer::emitTo(const QString &sid, const QString &name, const QJsonArray &args,
+                          const QString &ackTag)
 {
     command({{QStringLiteral("cmd"), QStringLiteral("emit")},
              {QStringLiteral("sid"), sid},

@@ -5,8 +5,8 @@
 #include <QCoroTask>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
-#include <QDir>
 #include <QDBusMetaType>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QSignalSpy>
@@ -61,7 +61,8 @@ private slots:
         QCOMPARE(args.value(2).toString(), QString());
         QCOMPARE(args.value(3).toString(), QStringLiteral("Ana"));
         QCOMPARE(args.value(4).toString(), QStringLiteral("hello"));
-        QCOMPARE(args.value(5).toStringList(), (QStringList{QStringLiteral("default"), QStringLiteral("Open notification")}));
+        QCOMPARE(args.value(5).toStringList(),
+                 (QStringList{QStringLiteral("default"), QStringLiteral("Open notification")}));
         QCOMPARE(args.value(7).toInt(), -1);
         const QVariantMap hints = hintsOf(notify.first());
         QCOMPARE(hints.value(QStringLiteral("category")).toString(), QStringLiteral("im.received"));
@@ -126,7 +127,8 @@ private slots:
             serviceId = *client.serviceIdOf(5);
         }
         const QFileInfo record(recordPath());
-        QCOMPARE(record.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        QCOMPARE(record.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
         DesktopNotificationClient restarted;
         restarted.initialize(QStringLiteral("Open notification"), recordPath());
         QCOMPARE(restarted.serviceIdOf(5), std::optional<uint>(serviceId));
@@ -150,7 +152,8 @@ private slots:
         QCOMPARE(notify.size(), 1);
         QCOMPARE(notify.first().arguments.value(3).toString(), QStringLiteral("Eve <b>"));
         QCOMPARE(notify.first().arguments.value(4).toString(),
-                 QStringLiteral("&lt;a href=&quot;https://evil.example&quot;&gt;bank.example&lt;/a&gt; &amp; &lt;b&gt;x&lt;/b&gt;"));
+                 QStringLiteral("&lt;a href=&quot;https://evil.example&quot;&gt;bank.example&lt;/a&gt; &amp; "
+                                "&lt;b&gt;x&lt;/b&gt;"));
     }
 
     void aPlainServerGetsTheBodyAsWritten()
@@ -194,9 +197,9 @@ private slots:
         DesktopNotificationClient second;
         second.initialize(QStringLiteral("Open notification"), loose + QStringLiteral("/shown.json"));
         QVERIFY_TASK(second.show(4, NotificationContent{}));
-        QCOMPARE(QFileInfo(loose).permissions(),
-                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser |
-                     QFileDevice::WriteUser | QFileDevice::ExeUser);
+        QCOMPARE(QFileInfo(loose).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                     QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                                                     QFileDevice::WriteUser | QFileDevice::ExeUser);
         QVERIFY(QFileInfo::exists(loose + QStringLiteral("/shown.json")));
     }
 

@@ -11,10 +11,10 @@
 #include "live/socket_io_client.h"
 #include "live/sockets_service.h"
 #include "models/match.h"
-#include "peers/task_wait.h"
-#include "peers/wait_until.h"
 #include "peers/notification_server.h"
 #include "peers/stand_in_data.h"
+#include "peers/task_wait.h"
+#include "peers/wait_until.h"
 #include "recording_shell.h"
 #include "state/service_session.h"
 
@@ -32,23 +32,34 @@ using namespace std::chrono_literals;
 
 namespace {
 
-
-QString isoNow(qint64 offsetSeconds = 0) { return Moment::now().toUtc().addSeconds(offsetSeconds).toIsoString(); }
+QString isoNow(qint64 offsetSeconds = 0)
+{
+    return Moment::now().toUtc().addSeconds(offsetSeconds).toIsoString();
+}
 
 QJsonObject chatMessage(const QString &id, const QString &conversation, const QString &creator,
                         const QString &content, int type)
 {
-    return {{"id", id},           {"status", 0},          {"content", content},    {"type", type},
-            {"conversation", conversation}, {"creator", creator}, {"date", isoNow()}, {"updatedAt", QJsonValue::Null}};
+    return {{"id", id},
+            {"status", 0},
+            {"content", content},
+            {"type", type},
+            {"conversation", conversation},
+            {"creator", creator},
+            {"date", isoNow()},
+            {"updatedAt", QJsonValue::Null}};
 }
 
 QJsonObject connectionRequest(const QString &sender, const QString &receiver)
 {
-    return {{"_id", "r-1"}, {"sender", sender}, {"receiver", receiver}, {"status", 0},
-            {"createdAt", isoNow()}, {"updatedAt", isoNow()}};
+    return {{"_id", "r-1"}, {"sender", sender},      {"receiver", receiver},
+            {"status", 0},  {"createdAt", isoNow()}, {"updatedAt", isoNow()}};
 }
 
-QVariant mapOf(const QJsonObject &object) { return object.toVariantMap(); }
+QVariant mapOf(const QJsonObject &object)
+{
+    return object.toVariantMap();
+}
 
 QString queryValue(const QJsonObject &request, const QString &key)
 {
@@ -100,7 +111,9 @@ private:
     {
         m_channel = std::make_unique<SocketsService>(dependencies());
         connect(&m_channel->bus(), &LiveEventBus::published, this,
-                [this](const QString &event, const QVariant &data) { m_published.append({event, data}); });
+                [this](const QString &event, const QVariant &data) {
+                    m_published.append({event, data});
+                });
         QTASK_VALUE(m_channel->run());
         if (!m_channel->socket() || !waitUntil([this] { return m_channel->socket()->isConnected(); }))
             return false;
@@ -187,7 +200,9 @@ private:
             const QList<ChatMessageData> rows = messagesWhere(QStringLiteral("id"), name.mid(8));
             if (rows.isEmpty())
                 return QStringLiteral("absent");
-            return QStringLiteral("%1/%2").arg(int(rows.first().status)).arg(rows.first().pending ? "pending" : "confirmed");
+            return QStringLiteral("%1/%2")
+                .arg(int(rows.first().status))
+                .arg(rows.first().pending ? "pending" : "confirmed");
         }
         if (name.startsWith(QLatin1String("notification:")))
             return notificationCached(name.mid(13)) ? QStringLiteral("present") : QStringLiteral("absent");
@@ -216,8 +231,9 @@ private:
     bool desktopShowedBody(const QString &body)
     {
         const auto calls = m_desktop->callsOf(QStringLiteral("Notify"));
-        return std::any_of(calls.cbegin(), calls.cend(),
-                           [&](const NotificationServer::Call &call) { return call.arguments.value(4).toString() == body; });
+        return std::any_of(calls.cbegin(), calls.cend(), [&](const NotificationServer::Call &call) {
+            return call.arguments.value(4).toString() == body;
+        });
     }
 
     QList<QVariant> publishedData(const QString &event) const
@@ -239,34 +255,36 @@ private:
 
     void storePending(const QString &id, const QString &content)
     {
-        QVERIFY_TASK(registry().chatMessage.createOrUpdate(ChatMessageCompanion::insert(
-            id, ChatMessageStatus::sent, content, m_anaBruno, m_ana, Moment::now(), ChatMessageType::user, {}, {}, true)));
+        QVERIFY_TASK(registry().chatMessage.createOrUpdate(
+            ChatMessageCompanion::insert(id, ChatMessageStatus::sent, content, m_anaBruno, m_ana,
+                                         Moment::now(), ChatMessageType::user, {}, {}, true)));
     }
 
     void seedCache()
     {
         QVERIFY_TASK(registry().clearAllData());
         // Without pictures: the notification server is slow with large image hints.
-        for (const auto &[id, name] : {std::pair{m_ana, QStringLiteral("ana")}, std::pair{m_bruno, QStringLiteral("bruno")},
-                                       std::pair{m_carla, QStringLiteral("carla")}, std::pair{m_diego, QStringLiteral("diego")}}) {
-            QVERIFY_TASK(registry().user.createOrUpdateUser(
-                UserCompanion::insert(id, name.toUpper(), name, QString(), QString(), SubscriptionStatus::free, Moment::now())));
+        for (const auto &[id, name] :
+             {std::pair{m_ana, QStringLiteral("ana")}, std::pair{m_bruno, QStringLiteral("bruno")},
+              std::pair{m_carla, QStringLiteral("carla")}, std::pair{m_diego, QStringLiteral("diego")}}) {
+            QVERIFY_TASK(registry().user.createOrUpdateUser(UserCompanion::insert(
+                id, name.toUpper(), name, QString(), QString(), SubscriptionStatus::free, Moment::now())));
         }
         const Match match = Match::fromJson(m_matchJson);
-        QVERIFY_TASK(registry().games.createOrUpdateGame(GameCompanion::insert(
-            match.game, QStringLiteral("GTA"), QStringLiteral("gta"), 1, {}, {}, QString(), std::optional<QString>(),
-            Moment::now())));
+        QVERIFY_TASK(registry().games.createOrUpdateGame(
+            GameCompanion::insert(match.game, QStringLiteral("GTA"), QStringLiteral("gta"), 1, {}, {},
+                                  QString(), std::optional<QString>(), Moment::now())));
         QVERIFY_TASK(registry().match.createOrUpdateMatch(matchToCompanion(match)));
         QVERIFY_TASK(registry().chatMessage.createOrUpdate(ChatMessageCompanion::insert(
             QStringLiteral("s-0"), ChatMessageStatus::sent, QStringLiteral("older"), m_anaBruno, m_bruno,
             Moment::now().addSeconds(-3600), ChatMessageType::user, {}, {}, false)));
         storePending(QStringLiteral("c-1"), QStringLiteral("written offline"));
         QVERIFY_TASK(registry().notification.insertNotification(NotificationCompanion::insert(
-            QStringLiteral("n-req"), NotificationType::request, QStringLiteral("Diego wants to connect"), m_diego,
-            false, Moment::now(), std::optional<QString>(), std::optional<QString>(m_diego))));
+            QStringLiteral("n-req"), NotificationType::request, QStringLiteral("Diego wants to connect"),
+            m_diego, false, Moment::now(), std::optional<QString>(), std::optional<QString>(m_diego))));
         QVERIFY_TASK(registry().notification.insertNotification(NotificationCompanion::insert(
-            QStringLiteral("n-x"), NotificationType::system, QStringLiteral("Welcome"), QStringLiteral("/home-user"),
-            false, Moment::now())));
+            QStringLiteral("n-x"), NotificationType::system, QStringLiteral("Welcome"),
+            QStringLiteral("/home-user"), false, Moment::now())));
     }
 
 private slots:
@@ -288,13 +306,15 @@ private slots:
         m_anaBruno = StandInData::friendshipId(data, m_ana, m_bruno);
         m_anaCarla = StandInData::friendshipId(data, m_ana, m_carla);
         m_match = data.value("matches").toArray().first().toObject().value("_id").toString();
-        m_matchJson = server().call("GET", QStringLiteral("/match/info/") + m_match, {}, m_session.token()).toObject();
+        m_matchJson =
+            server().call("GET", QStringLiteral("/match/info/") + m_match, {}, m_session.token()).toObject();
         QVERIFY(!m_matchJson.isEmpty());
 
         m_desktop = std::make_unique<NotificationServer>();
         QVERIFY(m_desktop->start());
-        m_notifications = std::make_unique<LocalNotificationsService>(QDBusConnection::sessionBus(), SecureStore(), nullptr,
-                                                                      m_dir.filePath(QStringLiteral("shown.json")));
+        m_notifications =
+            std::make_unique<LocalNotificationsService>(QDBusConnection::sessionBus(), SecureStore(), nullptr,
+                                                        m_dir.filePath(QStringLiteral("shown.json")));
         QVERIFY_TASK(m_notifications->initialize());
     }
 
@@ -345,79 +365,114 @@ private slots:
         QTest::addColumn<QString>("expected");
 
         const QJsonObject direct = chatMessage("srv-a", m_anaBruno, m_bruno, "hello ana", 0);
-        QTest::newRow("chat:message") << "chat:message" << QJsonArray{direct} << "message" << mapOf(direct)
-                                      << "message:srv-a" << "0/confirmed";
+        QTest::newRow("chat:message")
+            << "chat:message" << QJsonArray{direct} << "message" << mapOf(direct) << "message:srv-a"
+            << "0/confirmed";
         QTest::newRow("chat:sended_message")
             << "chat:sended_message"
-            << QJsonArray{QJsonObject{{"uid", "c-late"}, {"message", QJsonObject{{"id", "srv-c1"}, {"date", isoNow()}}}}}
-            << "" << QVariant() << "message:srv-c1" << "0/confirmed";
+            << QJsonArray{QJsonObject{{"uid", "c-late"},
+                                      {"message", QJsonObject{{"id", "srv-c1"}, {"date", isoNow()}}}}}
+            << "" << QVariant() << "message:srv-c1"
+            << "0/confirmed";
         QTest::newRow("chat:message_recipient_update")
             << "chat:message_recipient_update" << QJsonArray{QJsonObject{{"id", "s-0"}, {"status", 2}}} << ""
-            << QVariant() << "message:s-0" << "2/confirmed";
+            << QVariant() << "message:s-0"
+            << "2/confirmed";
         QTest::newRow("user:update_availability")
             << "user:update_availability" << QJsonArray{2} << "user:update_availability"
-            << QVariant(QVariantMap{{"availability", 2}}) << "" << "";
+            << QVariant(QVariantMap{{"availability", 2}}) << ""
+            << "";
         QJsonObject renamed = m_matchJson;
         renamed["title"] = "Renamed night";
-        QTest::newRow("match:updated") << "match:updated" << QJsonArray{renamed} << "" << QVariant() << "match-title"
-                                       << "Renamed night";
+        QTest::newRow("match:updated")
+            << "match:updated" << QJsonArray{renamed} << "" << QVariant() << "match-title"
+            << "Renamed night";
         const QJsonObject left{{"user", m_diego}};
         QTest::newRow("match:player_left_match")
             << "match:player_left_match" << QJsonArray{left} << "match:player_left_match"
-            << QVariant(QVariantMap{{"resp", mapOf(left)}}) << "" << "";
+            << QVariant(QVariantMap{{"resp", mapOf(left)}}) << ""
+            << "";
         QTest::newRow("match:new_player_to_match")
-            << "match:new_player_to_match" << QJsonArray{QJsonObject{{"match", m_match}, {"user", m_diego}}} << ""
-            << QVariant() << "match-joined" << QStringList{m_ana, m_bruno, m_diego}.join(',');
-        const QJsonObject invitation{{"name", "GTA night"}, {"url", "https://quorvane.test/match"}, {"match", m_match},
+            << "match:new_player_to_match" << QJsonArray{QJsonObject{{"match", m_match}, {"user", m_diego}}}
+            << "" << QVariant() << "match-joined" << QStringList{m_ana, m_bruno, m_diego}.join(',');
+        const QJsonObject invitation{{"name", "GTA night"},
+                                     {"url", "https://quorvane.test/match"},
+                                     {"match", m_match},
                                      {"user", m_carla}};
-        QTest::newRow("match:invitation") << "match:invitation" << QJsonArray{invitation} << "match:invitation"
-                                          << mapOf(invitation) << "desktop" << "You are invited to GTA night | ";
-        QTest::newRow("match:match_ready") << "match:match_ready"
-                                           << QJsonArray{QJsonObject{{"title", "GTA night"}, {"match", m_match}}} << ""
-                                           << QVariant() << "match-status" << "1";
-        QTest::newRow("match:cancelled") << "match:cancelled" << QJsonArray{m_match} << "" << QVariant()
-                                         << "match-status" << "3";
-        QTest::newRow("match:player_removed") << "match:player_removed" << QJsonArray{m_match} << "" << QVariant()
-                                              << "match-exists" << "no";
+        QTest::newRow("match:invitation") << "match:invitation" << QJsonArray{invitation}
+                                          << "match:invitation" << mapOf(invitation) << "desktop"
+                                          << "You are invited to GTA night | ";
+        QTest::newRow("match:match_ready")
+            << "match:match_ready" << QJsonArray{QJsonObject{{"title", "GTA night"}, {"match", m_match}}}
+            << "" << QVariant() << "match-status"
+            << "1";
+        QTest::newRow("match:cancelled")
+            << "match:cancelled" << QJsonArray{m_match} << "" << QVariant() << "match-status"
+            << "3";
+        QTest::newRow("match:player_removed")
+            << "match:player_removed" << QJsonArray{m_match} << "" << QVariant() << "match-exists"
+            << "no";
         const QJsonObject received = connectionRequest(m_diego, m_ana);
         QTest::newRow("user:new_request_connection")
             << "user:new_request_connection" << QJsonArray{received} << "user:new_request_connection"
-            << mapOf(received) << "desktop" << "New Ally!";
-        const QJsonObject acceptedByMe{{"friendship", QJsonObject{{"_id", "f-new"}, {"user1", m_diego}, {"user2", m_ana},
-                                                                  {"status", 0}, {"createdAt", isoNow()}}},
+            << mapOf(received) << "desktop"
+            << "New Ally!";
+        const QJsonObject acceptedByMe{{"friendship", QJsonObject{{"_id", "f-new"},
+                                                                  {"user1", m_diego},
+                                                                  {"user2", m_ana},
+                                                                  {"status", 0},
+                                                                  {"createdAt", isoNow()}}},
                                        {"request", received}};
         QTest::newRow("user:request_accepted by the own user")
-            << "user:request_accepted" << QJsonArray{acceptedByMe} << "user:request_accepted" << mapOf(acceptedByMe)
-            << "notification:n-req" << "absent";
-        const QJsonObject acceptedByBruno{{"friendship", QJsonObject{{"_id", "f-new"}, {"user1", m_ana},
-                                                                     {"user2", m_bruno}, {"status", 0},
+            << "user:request_accepted" << QJsonArray{acceptedByMe} << "user:request_accepted"
+            << mapOf(acceptedByMe) << "notification:n-req"
+            << "absent";
+        const QJsonObject acceptedByBruno{{"friendship", QJsonObject{{"_id", "f-new"},
+                                                                     {"user1", m_ana},
+                                                                     {"user2", m_bruno},
+                                                                     {"status", 0},
                                                                      {"createdAt", isoNow()}}},
                                           {"request", connectionRequest(m_ana, m_bruno)}};
         QTest::newRow("user:request_accepted of the own request")
             << "user:request_accepted" << QJsonArray{acceptedByBruno} << "user:request_accepted"
-            << mapOf(acceptedByBruno) << "desktop" << "Alliance Formed!";
+            << mapOf(acceptedByBruno) << "desktop"
+            << "Alliance Formed!";
         QTest::newRow("user:removed_partner") << "user:removed_partner" << QJsonArray{QJsonObject{{"x", 1}}}
-                                              << "user:removed_partner" << QVariant() << "" << "";
+                                              << "user:removed_partner" << QVariant() << ""
+                                              << "";
         QTest::newRow("user:connection_rejected")
-            << "user:connection_rejected" << QJsonArray{received} << "user:connection_rejected" << mapOf(received)
-            << "notification:n-req" << "absent";
+            << "user:connection_rejected" << QJsonArray{received} << "user:connection_rejected"
+            << mapOf(received) << "notification:n-req"
+            << "absent";
         const QJsonObject canceled{{"user", m_diego}};
         QTest::newRow("user:connection_canceled") << "user:connection_canceled" << QJsonArray{canceled}
-                                                  << "user:connection_canceled" << mapOf(canceled) << "" << "";
-        QTest::newRow("user:read_notification") << "user:read_notification" << QJsonArray{QJsonObject{{"read", 2}}}
-                                                << "" << QVariant() << "unread" << "0";
-        QTest::newRow("notification:deleted") << "notification:deleted" << QJsonArray{"n-x"} << "" << QVariant()
-                                              << "notification:n-x" << "absent";
-        const QJsonObject standard{{"_id", "n-new"}, {"user", m_ana}, {"type", 2}, {"title", "Carla invited you"},
-                                   {"thumb", QJsonValue::Null}, {"sender", m_carla}, {"path", m_match},
-                                   {"read", false}, {"date", isoNow()}};
+                                                  << "user:connection_canceled" << mapOf(canceled) << ""
+                                                  << "";
+        QTest::newRow("user:read_notification")
+            << "user:read_notification" << QJsonArray{QJsonObject{{"read", 2}}} << "" << QVariant()
+            << "unread"
+            << "0";
+        QTest::newRow("notification:deleted")
+            << "notification:deleted" << QJsonArray{"n-x"} << "" << QVariant() << "notification:n-x"
+            << "absent";
+        const QJsonObject standard{{"_id", "n-new"},
+                                   {"user", m_ana},
+                                   {"type", 2},
+                                   {"title", "Carla invited you"},
+                                   {"thumb", QJsonValue::Null},
+                                   {"sender", m_carla},
+                                   {"path", m_match},
+                                   {"read", false},
+                                   {"date", isoNow()}};
         QTest::newRow("notification:standart_notification")
             << "notification:standart_notification" << QJsonArray{standard} << "" << QVariant()
-            << "notification:n-new" << "present";
+            << "notification:n-new"
+            << "present";
         const QJsonObject signal{{"from", m_bruno}, {"sdp", "v=0"}};
-        for (const char *call : {"new_call", "call_answered", "ice_candidate", "new_room_call", "room_call_answered",
-                                 "room_ice_candidate"}) {
-            QTest::newRow(call) << call << QJsonArray{signal} << call << mapOf(signal) << "" << "";
+        for (const char *call : {"new_call", "call_answered", "ice_candidate", "new_room_call",
+                                 "room_call_answered", "room_ice_candidate"}) {
+            QTest::newRow(call) << call << QJsonArray{signal} << call << mapOf(signal) << ""
+                                << "";
         }
     }
 
@@ -434,8 +489,10 @@ private slots:
         storePending(QStringLiteral("c-late"), QStringLiteral("typed just now"));
         serverEmits(event, arguments);
         if (!probe.isEmpty()) {
-            const auto reached = [&] { return probe == "desktop" ? this->probe(probe).contains(expected)
-                                                                 : this->probe(probe) == expected; };
+            const auto reached = [&] {
+                return probe == "desktop" ? this->probe(probe).contains(expected)
+                                          : this->probe(probe) == expected;
+            };
             QVERIFY2(waitUntil(reached), qPrintable(probe + QStringLiteral(" is ") + this->probe(probe)));
         }
         QVERIFY(drain());
@@ -454,26 +511,31 @@ private slots:
         QTest::addColumn<bool>("reported");
 
         QTest::newRow("chat:message no map") << "chat:message" << QJsonArray{42} << true << true << false;
-        QTest::newRow("chat:sended_message no uid") << "chat:sended_message" << QJsonArray{QJsonObject{}} << false
-                                                    << true << false;
+        QTest::newRow("chat:sended_message no uid")
+            << "chat:sended_message" << QJsonArray{QJsonObject{}} << false << true << false;
         QTest::newRow("recipient update bad status")
-            << "chat:message_recipient_update" << QJsonArray{QJsonObject{{"id", "s-0"}, {"status", 9}}} << false << true
-            << false;
-        QTest::newRow("match:updated no match") << "match:updated" << QJsonArray{QJsonObject{}} << false << true << true;
-        QTest::newRow("match:match_ready no map") << "match:match_ready" << QJsonArray{1} << false << true << true;
-        QTest::newRow("match:cancelled no id") << "match:cancelled" << QJsonArray{42} << false << false << true;
-        QTest::newRow("match:player_removed no id") << "match:player_removed" << QJsonArray{} << false << true << true;
+            << "chat:message_recipient_update" << QJsonArray{QJsonObject{{"id", "s-0"}, {"status", 9}}}
+            << false << true << false;
+        QTest::newRow("match:updated no match")
+            << "match:updated" << QJsonArray{QJsonObject{}} << false << true << true;
+        QTest::newRow("match:match_ready no map")
+            << "match:match_ready" << QJsonArray{1} << false << true << true;
+        QTest::newRow("match:cancelled no id")
+            << "match:cancelled" << QJsonArray{42} << false << false << true;
+        QTest::newRow("match:player_removed no id")
+            << "match:player_removed" << QJsonArray{} << false << true << true;
         QTest::newRow("match:invitation no invitation")
             << "match:invitation" << QJsonArray{QJsonObject{{"name", "x"}}} << true << true << false;
-        QTest::newRow("new request as text") << "user:new_request_connection" << QJsonArray{"text"} << false << false
-                                             << true;
+        QTest::newRow("new request as text")
+            << "user:new_request_connection" << QJsonArray{"text"} << false << false << true;
         QTest::newRow("new request without keys")
             << "user:new_request_connection" << QJsonArray{QJsonObject{}} << true << true << false;
-        QTest::newRow("canceled as number") << "user:connection_canceled" << QJsonArray{7} << false << false << true;
+        QTest::newRow("canceled as number")
+            << "user:connection_canceled" << QJsonArray{7} << false << false << true;
         QTest::newRow("call as text") << "new_call" << QJsonArray{"offer"} << false << false << true;
         QTest::newRow("standard notification of no type")
-            << "notification:standart_notification" << QJsonArray{QJsonObject{{"_id", "n-bad"}, {"type", 9}}} << false
-            << true << false;
+            << "notification:standart_notification" << QJsonArray{QJsonObject{{"_id", "n-bad"}, {"type", 9}}}
+            << false << true << false;
     }
 
     void listenerFailuresGoWhereTheyBelong()
@@ -486,7 +548,8 @@ private slots:
         QVERIFY(startChannel());
         serverEmits(event, arguments);
         const QString logPrefix = QStringLiteral("SocketsService: %1 failed: ").arg(event);
-        QVERIFY(waitUntil([&] { return (logged && loggedError(logPrefix)) || (reported && !m_uncaught.isEmpty()); }));
+        QVERIFY(waitUntil(
+            [&] { return (logged && loggedError(logPrefix)) || (reported && !m_uncaught.isEmpty()); }));
         QVERIFY(drain());
         QCOMPARE(loggedError(logPrefix), logged);
         QCOMPARE(m_uncaught.size(), reported ? 1 : 0);
@@ -505,17 +568,36 @@ private slots:
         QTest::addColumn<QString>("storedName");
         QTest::addColumn<bool>("notified");
 
-        QTest::newRow("direct message") << 0 << false << false << "hi ana" << "" << "" << true;
-        QTest::newRow("direct message on screen") << 0 << false << true << "hi ana" << "" << "" << false;
-        QTest::newRow("mention by the profile name") << 2 << false << false << "@ana bring snacks" << "ana" << "bruno"
-                                                     << true;
-        QTest::newRow("mention by the stored name") << 2 << false << false << "snacks? @ana" << "" << "ana" << true;
-        QTest::newRow("profile name wins") << 2 << false << false << "@ana snacks" << "bruno" << "ana" << false;
-        QTest::newRow("match message without mention") << 2 << false << false << "snacks?" << "ana" << "" << false;
-        QTest::newRow("mention on screen") << 2 << false << true << "@ana snacks" << "ana" << "" << false;
-        QTest::newRow("no user name known") << 2 << false << false << "@ snacks" << "" << "" << false;
-        QTest::newRow("group message") << 1 << false << false << "@ana group" << "ana" << "" << false;
-        QTest::newRow("own echo") << 0 << true << false << "my own words" << "" << "" << false;
+        QTest::newRow("direct message") << 0 << false << false << "hi ana"
+                                        << ""
+                                        << "" << true;
+        QTest::newRow("direct message on screen") << 0 << false << true << "hi ana"
+                                                  << ""
+                                                  << "" << false;
+        QTest::newRow("mention by the profile name") << 2 << false << false << "@ana bring snacks"
+                                                     << "ana"
+                                                     << "bruno" << true;
+        QTest::newRow("mention by the stored name") << 2 << false << false << "snacks? @ana"
+                                                    << ""
+                                                    << "ana" << true;
+        QTest::newRow("profile name wins") << 2 << false << false << "@ana snacks"
+                                           << "bruno"
+                                           << "ana" << false;
+        QTest::newRow("match message without mention") << 2 << false << false << "snacks?"
+                                                       << "ana"
+                                                       << "" << false;
+        QTest::newRow("mention on screen") << 2 << false << true << "@ana snacks"
+                                           << "ana"
+                                           << "" << false;
+        QTest::newRow("no user name known") << 2 << false << false << "@ snacks"
+                                            << ""
+                                            << "" << false;
+        QTest::newRow("group message") << 1 << false << false << "@ana group"
+                                       << "ana"
+                                       << "" << false;
+        QTest::newRow("own echo") << 0 << true << false << "my own words"
+                                  << ""
+                                  << "" << false;
     }
 
     void incomingMessagesNotifyAsTheirKindSays()
@@ -541,12 +623,14 @@ private slots:
         // A direct message of another conversation, always notified, comes after it.
         const QString control = QStringLiteral("control ") + id;
         serverEmits(QStringLiteral("chat:message"),
-                    {chatMessage(QUuid::createUuid().toString(QUuid::WithoutBraces), m_anaCarla, m_carla, control, 0)});
+                    {chatMessage(QUuid::createUuid().toString(QUuid::WithoutBraces), m_anaCarla, m_carla,
+                                 control, 0)});
         QVERIFY(waitUntil([&] { return desktopShowedBody(control); }));
         QCOMPARE(desktopShowedBody(content), notified);
         QCOMPARE(messagesWhere(QStringLiteral("id"), id).size(), 1);
         // Opening a room closes its notifications too.
-        QCOMPARE(m_debugLines.contains(QStringLiteral("Delete messages of room ") + conversation), ownMessage || onScreen);
+        QCOMPARE(m_debugLines.contains(QStringLiteral("Delete messages of room ") + conversation),
+                 ownMessage || onScreen);
     }
 
     void ownEchoBeforeItsConfirmationEndsAsOneRow()
@@ -554,12 +638,16 @@ private slots:
         QVERIFY(startChannel());
         storePending(QStringLiteral("c-echo"), QStringLiteral("echo me"));
         const QString serverDate = isoNow();
-        serverEmits(QStringLiteral("chat:message"), {chatMessage("srv-echo", m_anaBruno, m_ana, "echo me", 0)});
+        serverEmits(QStringLiteral("chat:message"),
+                    {chatMessage("srv-echo", m_anaBruno, m_ana, "echo me", 0)});
         serverEmits(QStringLiteral("chat:sended_message"),
-                    {QJsonObject{{"uid", "c-echo"}, {"message", QJsonObject{{"id", "srv-echo"}, {"date", serverDate}}}}});
+                    {QJsonObject{{"uid", "c-echo"},
+                                 {"message", QJsonObject{{"id", "srv-echo"}, {"date", serverDate}}}}});
         const auto settled = [&] {
-            const QList<ChatMessageData> rows = messagesWhere(QStringLiteral("content"), QStringLiteral("echo me"));
-            return rows.size() == 1 && rows.first().id == QLatin1String("srv-echo") && !rows.first().pending &&
+            const QList<ChatMessageData> rows =
+                messagesWhere(QStringLiteral("content"), QStringLiteral("echo me"));
+            return rows.size() == 1 && rows.first().id == QLatin1String("srv-echo") &&
+                   !rows.first().pending &&
                    m_debugLines.contains(QStringLiteral("Delete messages of room ") + m_anaBruno);
         };
         QVERIFY(waitUntil(settled));
@@ -580,11 +668,13 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, kept);
         QVERIFY(startChannel());
-        m_channel->invoke(QStringLiteral("chat:update_recipient_status"),
-                          QVariantMap{{QStringLiteral("id"), QStringLiteral("s-0")}, {QStringLiteral("status"), status}});
+        m_channel->invoke(
+            QStringLiteral("chat:update_recipient_status"),
+            QVariantMap{{QStringLiteral("id"), QStringLiteral("s-0")}, {QStringLiteral("status"), status}});
         const auto sent = [&] {
             for (const QJsonValue &entry : liveLog())
-                if (entry.toObject().value("name").toString() == QLatin1String("chat:update_recipient_status"))
+                if (entry.toObject().value("name").toString() ==
+                    QLatin1String("chat:update_recipient_status"))
                     return true;
             return false;
         };
@@ -598,9 +688,10 @@ private slots:
     {
         QTest::addColumn<QString>("selected");
         QTest::addColumn<QStringList>("shellCalls");
-        QTest::newRow("the selected match") << m_match
-                                            << QStringList{QStringLiteral("toast MATCH.REMOVED_FROM_MATCH 3000"),
-                                                           QStringLiteral("go /matches")};
+        QTest::newRow("the selected match")
+            << m_match
+            << QStringList{QStringLiteral("toast MATCH.REMOVED_FROM_MATCH 3000"),
+                           QStringLiteral("go /matches")};
         QTest::newRow("another match") << QStringLiteral("m-other") << QStringList();
         QTest::newRow("no match selected") << QString() << QStringList();
     }
@@ -682,17 +773,20 @@ private slots:
         QCOMPARE(chats.size(), 1);
         QCOMPARE(matches.size(), 1);
         QCOMPARE(queryValue(matches.first(), QStringLiteral("date")), since);
-        QVERIFY(matches.first().value("order").toInt() < sentMessages(QStringLiteral("c-1")).first().value("order").toInt());
+        QVERIFY(matches.first().value("order").toInt() <
+                sentMessages(QStringLiteral("c-1")).first().value("order").toInt());
         // A short answer ends the chat catch-up and empties the key.
         QVERIFY(waitUntil([] {
-            const std::optional<QString> stored = QTASK_VALUE(SecureStore().read(QStringLiteral("lastSyncDate")));
+            const std::optional<QString> stored =
+                QTASK_VALUE(SecureStore().read(QStringLiteral("lastSyncDate")));
             return !stored || stored->isEmpty();
         }));
     }
 
     void anUnreadableDateIsRemovedAndTheResendStillRuns()
     {
-        QVERIFY_TASK(SecureStore().write(QStringLiteral("lastSyncDate"), QStringLiteral("yesterday at noon")));
+        QVERIFY_TASK(
+            SecureStore().write(QStringLiteral("lastSyncDate"), QStringLiteral("yesterday at noon")));
         QVERIFY(startChannel());
         QVERIFY(waitUntil([&] { return sentMessages(QStringLiteral("c-1")).size() == 1; }));
         QCOMPARE(QTASK_VALUE(SecureStore().read(QStringLiteral("lastSyncDate"))), std::nullopt);
@@ -727,13 +821,16 @@ private slots:
         m_channel->invoke(QStringLiteral("user:logout"));
         QVERIFY(waitUntil([&] {
             const QJsonArray log = liveLog();
-            return std::any_of(log.begin(), log.end(),
-                               [](const QJsonValue &entry) { return entry.toObject().value("name") == "user:logout"; });
+            return std::any_of(log.begin(), log.end(), [](const QJsonValue &entry) {
+                return entry.toObject().value("name") == "user:logout";
+            });
         }));
         QCOMPARE(sentMessages(QStringLiteral("c-1")).size(), 1);
         QVERIFY(sentMessages(QStringLiteral("c-1")).first().value("ack").toBool());
-        QCOMPARE(sentMessages(QStringLiteral("c-1")).first().value("args").toArray().first().toObject(),
-                 (QJsonObject{{"id", "c-1"}, {"conversation", m_anaBruno}, {"content", "written offline"}, {"type", 0}}));
+        QCOMPARE(
+            sentMessages(QStringLiteral("c-1")).first().value("args").toArray().first().toObject(),
+            (QJsonObject{
+                {"id", "c-1"}, {"conversation", m_anaBruno}, {"content", "written offline"}, {"type", 0}}));
         QVERIFY(confirmed());
     }
 
@@ -747,8 +844,9 @@ private slots:
         QCOMPARE(QTASK_VALUE(SecureStore().read(QStringLiteral("lastSyncDate"))), std::nullopt);
         QVERIFY(waitUntil([&] {
             const QJsonArray log = liveLog();
-            return std::any_of(log.begin(), log.end(),
-                               [](const QJsonValue &entry) { return entry.toObject().value("kind") == "disconnect"; });
+            return std::any_of(log.begin(), log.end(), [](const QJsonValue &entry) {
+                return entry.toObject().value("kind") == "disconnect";
+            });
         }));
     }
 };

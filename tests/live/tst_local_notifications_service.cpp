@@ -26,10 +26,22 @@ ChatMessage messageIn(const QString &conversation, const QString &author, const 
     return message;
 }
 
-QString titleOf(const NotificationServer::Call &call) { return call.arguments.value(3).toString(); }
-QString bodyOf(const NotificationServer::Call &call) { return call.arguments.value(4).toString(); }
-uint replacedOf(const NotificationServer::Call &call) { return call.arguments.value(1).toUInt(); }
-QVariantMap hintsOf(const NotificationServer::Call &call) { return qdbus_cast<QVariantMap>(call.arguments.value(6)); }
+QString titleOf(const NotificationServer::Call &call)
+{
+    return call.arguments.value(3).toString();
+}
+QString bodyOf(const NotificationServer::Call &call)
+{
+    return call.arguments.value(4).toString();
+}
+uint replacedOf(const NotificationServer::Call &call)
+{
+    return call.arguments.value(1).toUInt();
+}
+QVariantMap hintsOf(const NotificationServer::Call &call)
+{
+    return qdbus_cast<QVariantMap>(call.arguments.value(6));
+}
 
 } // namespace
 
@@ -69,8 +81,9 @@ private slots:
     void init()
     {
         QVERIFY_TASK(SecureStore().write(QStringLiteral("userId"), QStringLiteral("u-me")));
-        m_service = std::make_unique<LocalNotificationsService>(QDBusConnection::sessionBus(), SecureStore(), nullptr,
-                                                                m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) + QStringLiteral(".json")));
+        m_service = std::make_unique<LocalNotificationsService>(
+            QDBusConnection::sessionBus(), SecureStore(), nullptr,
+            m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) + QStringLiteral(".json")));
         QVERIFY_TASK(m_service->initialize());
         m_server->clearCalls();
     }
@@ -79,8 +92,8 @@ private slots:
     {
         show(messageIn(QStringLiteral("A"), QStringLiteral("u-ana"), QStringLiteral("first")));
         QCOMPARE(notifies().size(), 1);
-        const uint firstId = *m_service->client().serviceIdOf(LocalNotificationsService::conversationNotificationId(
-            QStringLiteral("A")));
+        const uint firstId = *m_service->client().serviceIdOf(
+            LocalNotificationsService::conversationNotificationId(QStringLiteral("A")));
         QCOMPARE(titleOf(notifies().at(0)), QStringLiteral("Ana"));
         QCOMPARE(hintsOf(notifies().at(0)).value(QStringLiteral("urgency")).value<uchar>(), uchar(2));
         QCOMPARE(notifies().at(0).arguments.value(5).toStringList().value(1), QStringLiteral("Reply"));

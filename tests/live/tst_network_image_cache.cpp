@@ -34,11 +34,15 @@ QCoro::Task<std::variant<QImage, QString>> awaitPicture(QUrl url)
 }
 
 // The picture at the address, or the failure's message.
-std::variant<QImage, QString> fetch(const QUrl &url) { return QTASK_VALUE(awaitPicture(url)); }
+std::variant<QImage, QString> fetch(const QUrl &url)
+{
+    return QTASK_VALUE(awaitPicture(url));
+}
 
 QString failureText(const std::variant<QImage, QString> &outcome)
 {
-    return std::holds_alternative<QString>(outcome) ? std::get<QString>(outcome) : QStringLiteral("the picture was loaded");
+    return std::holds_alternative<QString>(outcome) ? std::get<QString>(outcome)
+                                                    : QStringLiteral("the picture was loaded");
 }
 
 } // namespace
@@ -101,7 +105,8 @@ private slots:
                    QStringLiteral("/a.png")
             << true;
         QTest::newRow("file") << QUrl::fromLocalFile(picture).toString() << false;
-        QTest::newRow("data") << QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png().toBase64())
+        QTest::newRow("data") << QStringLiteral("data:image/png;base64,") +
+                                     QString::fromLatin1(png().toBase64())
                               << false;
     }
 
@@ -125,10 +130,12 @@ private slots:
         QTest::addColumn<qint64>("bodyBytes");
         const QByteArray status = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n";
         QTest::newRow("announced by its length")
-            << status + "Content-Length: 20971520\r\nConnection: close\r\n\r\n" << qint64(20 * 1024 * 1024);
+            << status + "Content-Length: 20971520\r\nConnection: close\r\n\r\n"
+            << qint64(20 * 1024 * 1024);
         // Without a length the bound is found while reading; the body is longer
         // than the bound and every buffer between the two ends together.
-        QTest::newRow("found while reading") << status + "Connection: close\r\n\r\n" << qint64(96 * 1024 * 1024);
+        QTest::newRow("found while reading") << status + "Connection: close\r\n\r\n"
+                                             << qint64(96 * 1024 * 1024);
     }
 
     void anOversizedPictureIsRefusedBeforeItIsAllRead()
@@ -139,8 +146,9 @@ private slots:
         QVERIFY(server.listen());
         server.setStreamedReply(head, bodyBytes);
         const auto outcome = fetch(QUrl(server.baseUrl() + QStringLiteral("/huge.png")));
-        QVERIFY2(failureText(outcome).endsWith(QStringLiteral("is larger than 10485760 bytes and was refused")),
-                 qPrintable(failureText(outcome)));
+        QVERIFY2(
+            failureText(outcome).endsWith(QStringLiteral("is larger than 10485760 bytes and was refused")),
+            qPrintable(failureText(outcome)));
         QTRY_VERIFY(server.allClosed());
         QVERIFY2(server.bytesWritten() < bodyBytes, qPrintable(QString::number(server.bytesWritten())));
     }
@@ -153,7 +161,9 @@ private slots:
         RawHttpServer redirecting;
         QVERIFY(redirecting.listen());
         // 0.0.0.0 reaches this machine but is no loopback name.
-        const QByteArray elsewhere = QString(target.baseUrl()).replace(QStringLiteral("127.0.0.1"), QStringLiteral("0.0.0.0")).toLatin1();
+        const QByteArray elsewhere = QString(target.baseUrl())
+                                         .replace(QStringLiteral("127.0.0.1"), QStringLiteral("0.0.0.0"))
+                                         .toLatin1();
         redirecting.setReply(302, "text/plain", {}, "Location: " + elsewhere + "/a.png\r\n");
         const auto outcome = fetch(QUrl(redirecting.baseUrl() + QStringLiteral("/moved.png")));
         QVERIFY2(std::holds_alternative<QString>(outcome), qPrintable(failureText(outcome)));

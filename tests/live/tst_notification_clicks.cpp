@@ -27,9 +27,15 @@ const QString ownId = QStringLiteral("u-me");
 const QString partnerId = QStringLiteral("u-bo");
 const QString friendshipId = QStringLiteral("f-me-bo");
 
-QString backgroundConfiguration() { return qEnvironmentVariable("QUORVANE_TEST_DATA") + QStringLiteral("/background.env"); }
+QString backgroundConfiguration()
+{
+    return qEnvironmentVariable("QUORVANE_TEST_DATA") + QStringLiteral("/background.env");
+}
 
-QString text(const QByteArray &json) { return QString::fromUtf8(json); }
+QString text(const QByteArray &json)
+{
+    return QString::fromUtf8(json);
+}
 
 QString matchPayload()
 {
@@ -83,8 +89,9 @@ QString chatPayload(const QString &author, ChatMessageType type, const QString &
 bool logged(Logger &logger, LogLevel level, const QString &message)
 {
     const auto &history = logger.history();
-    return std::any_of(history.cbegin(), history.cend(),
-                       [&](const LogEntry &entry) { return entry.level == level && entry.message == message; });
+    return std::any_of(history.cbegin(), history.cend(), [&](const LogEntry &entry) {
+        return entry.level == level && entry.message == message;
+    });
 }
 
 } // namespace
@@ -108,7 +115,8 @@ private:
     QList<ChatMessageData> repliesIn(const QString &conversation)
     {
         QList<ChatMessageData> rows;
-        for (const ChatMessageData &row : QTASK_VALUE(RepositoryManager::instance().chatMessage.getAllSentMessages()))
+        for (const ChatMessageData &row :
+             QTASK_VALUE(RepositoryManager::instance().chatMessage.getAllSentMessages()))
             if (row.conversation == conversation)
                 rows << row;
         return rows;
@@ -125,14 +133,16 @@ private slots:
         m_server = std::make_unique<NotificationServer>();
         QVERIFY(m_server->start());
         RepositoryManager &registry = RepositoryManager::instance();
-        for (const auto &[id, name] : {std::pair{ownId, QStringLiteral("Me")}, std::pair{partnerId, QStringLiteral("Bo")}}) {
+        for (const auto &[id, name] :
+             {std::pair{ownId, QStringLiteral("Me")}, std::pair{partnerId, QStringLiteral("Bo")}}) {
             QVERIFY_TASK(registry.user.createOrUpdateUser(UserCompanion::insert(
                 id, name, name.toLower(), QString(), QString(), SubscriptionStatus::free, Moment::now())));
         }
-        QVERIFY_TASK(registry.friendship.createOrUpdateFriendship(
-            FriendshipCompanion::insert(friendshipId, partnerId, FriendshipStatus::alive, Moment::now(), Moment::now())));
-        m_notifications = std::make_unique<LocalNotificationsService>(QDBusConnection::sessionBus(), SecureStore(), nullptr,
-                                                                      m_dir.filePath(QStringLiteral("shown.json")));
+        QVERIFY_TASK(registry.friendship.createOrUpdateFriendship(FriendshipCompanion::insert(
+            friendshipId, partnerId, FriendshipStatus::alive, Moment::now(), Moment::now())));
+        m_notifications =
+            std::make_unique<LocalNotificationsService>(QDBusConnection::sessionBus(), SecureStore(), nullptr,
+                                                        m_dir.filePath(QStringLiteral("shown.json")));
         QVERIFY_TASK(m_notifications->initialize());
         m_handler = std::make_unique<NotificationClickHandler>(*m_notifications, m_shell);
     }
@@ -158,19 +168,20 @@ private slots:
         QTest::addColumn<QStringList>("navigation");
 
         QTest::newRow("match row") << matchPayload() << QStringList{QStringLiteral("push /match/m-7")};
-        QTest::newRow("connection request")
-            << text(connectionRequestToJson(requestFrom(partnerId, ownId)))
-            << QStringList{QStringLiteral("pushNamed notifications")};
-        QTest::newRow("accepted connection") << acceptedPayload()
-                                             << QStringList{QStringLiteral("goNamed chat u-bo")};
+        QTest::newRow("connection request") << text(connectionRequestToJson(requestFrom(partnerId, ownId)))
+                                            << QStringList{QStringLiteral("pushNamed notifications")};
+        QTest::newRow("accepted connection")
+            << acceptedPayload() << QStringList{QStringLiteral("goNamed chat u-bo")};
         QTest::newRow("direct message") << chatPayload(partnerId, ChatMessageType::user, friendshipId)
                                         << QStringList{QStringLiteral("goNamed chat u-bo")};
         QTest::newRow("own direct message") << chatPayload(ownId, ChatMessageType::user, friendshipId)
                                             << QStringList{QStringLiteral("goNamed chat u-bo")};
-        QTest::newRow("match message") << chatPayload(partnerId, ChatMessageType::match, QStringLiteral("m-9"))
-                                       << QStringList{QStringLiteral("push /match/m-9")};
-        QTest::newRow("group message") << chatPayload(partnerId, ChatMessageType::group, QStringLiteral("g-2"))
-                                       << QStringList{QStringLiteral("push /match/g-2")};
+        QTest::newRow("match message")
+            << chatPayload(partnerId, ChatMessageType::match, QStringLiteral("m-9"))
+            << QStringList{QStringLiteral("push /match/m-9")};
+        QTest::newRow("group message")
+            << chatPayload(partnerId, ChatMessageType::group, QStringLiteral("g-2"))
+            << QStringList{QStringLiteral("push /match/g-2")};
     }
 
     void aClickOpensTheScreenOfItsPayload()
@@ -201,7 +212,8 @@ private slots:
     {
         click(QString());
         QCOMPARE(m_shell.calls, QStringList{QStringLiteral("reveal")});
-        QVERIFY(logged(m_notifications->logger(), LogLevel::info, QStringLiteral("Notification payload is empty.")));
+        QVERIFY(logged(m_notifications->logger(), LogLevel::info,
+                       QStringLiteral("Notification payload is empty.")));
     }
 
     void garbageIsReportedAndOpensNothing_data()
@@ -222,8 +234,9 @@ private slots:
         QCOMPARE(m_shell.calls, QStringList{QStringLiteral("reveal")});
         QCOMPARE(m_uncaught.size(), 1);
         const auto &history = m_notifications->logger().history();
-        QVERIFY(std::any_of(history.cbegin(), history.cend(),
-                            [](const LogEntry &entry) { return entry.level == LogLevel::error && entry.error; }));
+        QVERIFY(std::any_of(history.cbegin(), history.cend(), [](const LogEntry &entry) {
+            return entry.level == LogLevel::error && entry.error;
+        }));
     }
 
     void aChatMessageWhoseAuthorCannotBeReadOpensNothing()
@@ -237,7 +250,8 @@ private slots:
 
     void aClickOnTheDesktopReachesTheHandler()
     {
-        QVERIFY_TASK(m_notifications->displayRoomMessage(chatMessage(partnerId, ChatMessageType::user, friendshipId)));
+        QVERIFY_TASK(
+            m_notifications->displayRoomMessage(chatMessage(partnerId, ChatMessageType::user, friendshipId)));
         const std::optional<uint> shown = m_notifications->client().serviceIdOf(
             LocalNotificationsService::conversationNotificationId(friendshipId));
         QVERIFY(shown);
@@ -263,7 +277,8 @@ private slots:
         QCOMPARE(reply.type, ChatMessageType::match);
         QCOMPARE(reply.status, ChatMessageStatus::sent);
         QVERIFY(reply.pending);
-        QCOMPARE(Configuration::instance().value(QStringLiteral("API_URL")), QStringLiteral("http://127.0.0.1:1"));
+        QCOMPARE(Configuration::instance().value(QStringLiteral("API_URL")),
+                 QStringLiteral("http://127.0.0.1:1"));
         QVERIFY(m_debugLines.contains(QStringLiteral("User ID: ") + ownId));
     }
 
@@ -283,8 +298,8 @@ private slots:
         QTest::addColumn<bool>("signedIn");
         QTest::newRow("no payload") << QString() << true;
         QTest::newRow("no chat message") << matchPayload() << true;
-        QTest::newRow("no signed-in user") << chatPayload(partnerId, ChatMessageType::match, QStringLiteral("m-x"))
-                                           << false;
+        QTest::newRow("no signed-in user")
+            << chatPayload(partnerId, ChatMessageType::match, QStringLiteral("m-x")) << false;
     }
 
     void aReplyThatCannotBeStoredIsOnlyPrinted()
@@ -293,7 +308,8 @@ private slots:
         QFETCH(bool, signedIn);
         if (!signedIn)
             QVERIFY_TASK(SecureStore().remove(QStringLiteral("userId")));
-        const qsizetype before = QTASK_VALUE(RepositoryManager::instance().chatMessage.getAllSentMessages()).size();
+        const qsizetype before =
+            QTASK_VALUE(RepositoryManager::instance().chatMessage.getAllSentMessages()).size();
         QVERIFY_TASK(notificationTapBackground({payload, QStringLiteral("hi")}, {backgroundConfiguration()}));
         QCOMPARE(QTASK_VALUE(RepositoryManager::instance().chatMessage.getAllSentMessages()).size(), before);
         QVERIFY(std::any_of(m_debugLines.cbegin(), m_debugLines.cend(), [](const QString &line) {

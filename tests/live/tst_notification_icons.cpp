@@ -14,7 +14,8 @@ namespace {
 // Answers every request on 127.0.0.1 with one fixed reply.
 class PictureServer : public QObject {
 public:
-    explicit PictureServer(QByteArray reply) : m_reply(std::move(reply))
+    explicit PictureServer(QByteArray reply)
+        : m_reply(std::move(reply))
     {
         m_server.listen(QHostAddress::LocalHost);
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
@@ -58,7 +59,8 @@ private slots:
         QImage picture(64, 64, QImage::Format_RGBA8888);
         picture.fill(QColor(10, 20, 30, 255));
         PictureServer server(pngReply(picture));
-        const auto record = QTASK_VALUE(NotificationIcons::getLinuxIconData(server.url(QStringLiteral("/a.png"))));
+        const auto record =
+            QTASK_VALUE(NotificationIcons::getLinuxIconData(server.url(QStringLiteral("/a.png"))));
         QVERIFY(record.has_value());
         QCOMPARE(record->width, 64);
         QCOMPARE(record->height, 64);
@@ -88,7 +90,8 @@ private slots:
         PictureServer server("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         QStringList lines;
         const auto previous = DebugOutput::setSink([&](const QString &line) { lines << line; });
-        const auto record = QTASK_VALUE(NotificationIcons::getLinuxIconData(server.url(QStringLiteral("/c.png"))));
+        const auto record =
+            QTASK_VALUE(NotificationIcons::getLinuxIconData(server.url(QStringLiteral("/c.png"))));
         DebugOutput::setSink(previous);
         QVERIFY(!record.has_value());
         QCOMPARE(lines.size(), 1);

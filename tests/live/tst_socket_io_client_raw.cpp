@@ -60,8 +60,8 @@ private slots:
 
         QTest::newRow("with auth") << std::optional<QJsonObject>(QJsonObject{{"token", "secret"}})
                                    << R"(40{"token":"secret"})";
-        QTest::newRow("with null token") << std::optional<QJsonObject>(QJsonObject{{"token", QJsonValue()}})
-                                         << R"(40{"token":null})";
+        QTest::newRow("with null token")
+            << std::optional<QJsonObject>(QJsonObject{{"token", QJsonValue()}}) << R"(40{"token":null})";
         QTest::newRow("without auth") << std::optional<QJsonObject>() << "40";
     }
 
@@ -285,7 +285,8 @@ private slots:
 
         bool acknowledged = false;
         // The frame 42["big","<53 x>"] takes 65 bytes, 42["fits","<51 y>"] exactly 64.
-        client.emitEvent(QStringLiteral("big"), {QString(53, u'x')}, [&](const QJsonArray &) { acknowledged = true; });
+        client.emitEvent(QStringLiteral("big"), {QString(53, u'x')},
+                         [&](const QJsonArray &) { acknowledged = true; });
         QCOMPARE(failures.size(), 1);
         QCOMPARE(failures.first().at(0).toString(), QStringLiteral("big"));
         QCOMPARE(failures.first().at(1).toString(), QStringLiteral("payload too large"));
@@ -318,7 +319,8 @@ private slots:
         QVERIFY(peer.acceptClient(0));
         QTRY_VERIFY(client.isConnected());
         QWebSocket *socket = peer.waitForConnection(0);
-        const QString big = QStringLiteral(R"(42["big","%1"])").arg(QString(EngineIoConnection::maxIncomingMessageBytes, u'x'));
+        const QString big = QStringLiteral(R"(42["big","%1"])")
+                                .arg(QString(EngineIoConnection::maxIncomingMessageBytes, u'x'));
         if (oneFrame)
             socket->setOutgoingFrameSize(quint64(big.size()) + 16);
         socket->sendTextMessage(big);
@@ -346,7 +348,8 @@ private slots:
         QVERIFY(peer.acceptClient(1));
         QTRY_VERIFY(client.isConnected());
         peer.waitForConnection(1)->sendTextMessage(QStringLiteral(R"(430["stale"])"));
-        client.emitEvent(QStringLiteral("later"), {}, [&](const QJsonArray &values) { calls += 10 * values.size(); });
+        client.emitEvent(QStringLiteral("later"), {},
+                         [&](const QJsonArray &values) { calls += 10 * values.size(); });
         QCOMPARE(peer.waitForFrame(1, QStringLiteral("42")), QStringLiteral(R"(421["later"])"));
         peer.waitForConnection(1)->sendTextMessage(QStringLiteral(R"(431["fresh"])"));
         QTRY_COMPARE(calls, 10);
@@ -373,11 +376,12 @@ private slots:
         QVERIFY(peer.listen());
         SocketIoClient client(optionsFor(peer.url()), m_logger);
         SocketIoClient::Reply kept;
-        client.onWithReply(QStringLiteral("ask"), [&](const QJsonArray &arguments, const SocketIoClient::Reply &reply) {
-            reply(arguments);
-            reply({QStringLiteral("second")});
-            kept = reply;
-        });
+        client.onWithReply(QStringLiteral("ask"),
+                           [&](const QJsonArray &arguments, const SocketIoClient::Reply &reply) {
+                               reply(arguments);
+                               reply({QStringLiteral("second")});
+                               kept = reply;
+                           });
         client.onWithReply(QStringLiteral("ask later"),
                            [&](const QJsonArray &, const SocketIoClient::Reply &reply) { kept = reply; });
         QVERIFY(peer.acceptClient(0));

@@ -16,7 +16,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QJsonArray jsonArray(const char *text) { return QJsonDocument::fromJson(text).array(); }
+QJsonArray jsonArray(const char *text)
+{
+    return QJsonDocument::fromJson(text).array();
+}
 
 const SocketIoPeer::Match bySid(const QString &sid)
 {
@@ -62,7 +65,8 @@ private slots:
     {
         m_previousSink = DebugOutput::setSink([](const QString &) {});
         m_peer = std::make_unique<SocketIoPeer>();
-        QVERIFY2(m_peer->start(), "the socket.io peer did not start (is tests/peers/node_modules installed?)");
+        QVERIFY2(m_peer->start(),
+                 "the socket.io peer did not start (is tests/peers/node_modules installed?)");
         m_tightPeer = std::make_unique<SocketIoPeer>(
             QStringList{"--ping-interval", "200", "--ping-timeout", "400", "--max-payload", "1000"});
         QVERIFY(m_tightPeer->start());
@@ -119,8 +123,9 @@ private slots:
         QVERIFY(!headers.contains("bad name"));
         QCOMPARE(headers.value("x-client").toString(), QStringLiteral("desktop"));
         QVERIFY(headers.contains("fcm_token"));
-        const auto errors = std::count_if(m_logger->history().cbegin(), m_logger->history().cend(),
-                                          [](const LogEntry &entry) { return entry.level == LogLevel::error; });
+        const auto errors =
+            std::count_if(m_logger->history().cbegin(), m_logger->history().cend(),
+                          [](const LogEntry &entry) { return entry.level == LogLevel::error; });
         QCOMPARE(errors, 2);
     }
 
@@ -139,8 +144,10 @@ private slots:
 
         QTest::newRow("none") << QJsonArray();
         QTest::newRow("one text") << jsonArray(R"(["room-1"])");
-        QTest::newRow("one map") << jsonArray(R"([{"id":"m1","content":"héllo ✓","type":0,"nested":{"a":[1,2]}}])");
-        QTest::newRow("several of every kind") << jsonArray(R"([1,-2.5,"two",true,false,null,[3,[4]],{"five":5}])");
+        QTest::newRow("one map") << jsonArray(
+            R"([{"id":"m1","content":"héllo ✓","type":0,"nested":{"a":[1,2]}}])");
+        QTest::newRow("several of every kind")
+            << jsonArray(R"([1,-2.5,"two",true,false,null,[3,[4]],{"five":5}])");
         QTest::newRow("large integer") << jsonArray("[9007199254740991]");
     }
 
@@ -217,8 +224,9 @@ private slots:
         QVERIFY(!connectClient(client, *m_peer).isEmpty());
         QSignalSpy disconnected(&client, &SocketIoClient::disconnected);
         QList<std::pair<int, int>> delays;
-        connect(&client, &SocketIoClient::reconnectScheduled, this,
-                [&](int attempt, int delayMs) { delays.append({attempt, delayMs}); });
+        connect(&client, &SocketIoClient::reconnectScheduled, this, [&](int attempt, int delayMs) {
+            delays.append({attempt, delayMs});
+        });
 
         QVERIFY(m_peer->goDown());
         QTRY_COMPARE(disconnected.size(), 1);
@@ -241,9 +249,11 @@ private slots:
         for (int i = 0; i < 4; ++i) {
             const QJsonObject event = m_peer->take("client_event", bySid(client.id()));
             const QJsonDocument args(event.value("args").toArray());
-            received << event.value("name").toString() + QString::fromUtf8(args.toJson(QJsonDocument::Compact));
+            received << event.value("name").toString() +
+                            QString::fromUtf8(args.toJson(QJsonDocument::Compact));
         }
-        QCOMPARE(received, (QStringList{"queued[1]", "queued[2]", "queued[3]", "from the connect listener[]"}));
+        QCOMPARE(received,
+                 (QStringList{"queued[1]", "queued[2]", "queued[3]", "from the connect listener[]"}));
         QTRY_COMPARE(acknowledged, 1);
 
         // Attempt n waits 50 ms * 2^(n-1), moved by up to half of that, at most 200 ms.

@@ -27,20 +27,22 @@ private slots:
 
         QTest::newRow("connect without auth") << SocketIoPacket::connectTo("/", std::nullopt).encode() << "0";
         QTest::newRow("connect with auth")
-            << SocketIoPacket::connectTo("/", QJsonObject{{"token", "abc"}}).encode() << R"(0{"token":"abc"})";
-        QTest::newRow("connect with empty auth") << SocketIoPacket::connectTo("/", QJsonObject{}).encode() << "0{}";
+            << SocketIoPacket::connectTo("/", QJsonObject{{"token", "abc"}}).encode()
+            << R"(0{"token":"abc"})";
+        QTest::newRow("connect with empty auth")
+            << SocketIoPacket::connectTo("/", QJsonObject{}).encode() << "0{}";
         QTest::newRow("connect to a namespace")
             << SocketIoPacket::connectTo("/admin", QJsonObject{{"token", "abc"}}).encode()
             << R"(0/admin,{"token":"abc"})";
         QTest::newRow("disconnect") << SocketIoPacket::disconnectFrom("/").encode() << "1";
-        QTest::newRow("event without arguments") << SocketIoPacket::eventOf("/", "ping", {}).encode()
-                                                 << R"(2["ping"])";
+        QTest::newRow("event without arguments")
+            << SocketIoPacket::eventOf("/", "ping", {}).encode() << R"(2["ping"])";
         QTest::newRow("event with arguments")
             << SocketIoPacket::eventOf("/", "chat:message", {QJsonObject{{"id", "m1"}}, 2, "x", QJsonValue()})
                    .encode()
             << R"(2["chat:message",{"id":"m1"},2,"x",null])";
-        QTest::newRow("event with ack id") << SocketIoPacket::eventOf("/", "e", {true}, 12).encode()
-                                           << R"(212["e",true])";
+        QTest::newRow("event with ack id")
+            << SocketIoPacket::eventOf("/", "e", {true}, 12).encode() << R"(212["e",true])";
         QTest::newRow("event in a namespace with ack id")
             << SocketIoPacket::eventOf("/admin", "e", {}, 3).encode() << R"(2/admin,3["e"])";
         QTest::newRow("ack") << SocketIoPacket::ackOf("/", 7, {"ok", 1}).encode() << R"(37["ok",1])";
@@ -65,24 +67,25 @@ private slots:
         const auto type = [](SocketIoPacket::Type value) { return int(value); };
         QTest::newRow("connect") << R"(0{"sid":"s1"})" << type(SocketIoPacket::Type::connect) << "/" << -1LL
                                  << json(R"({"sid":"s1"})");
-        QTest::newRow("connect in a namespace") << R"(0/admin,{"sid":"s1"})"
-                                                << type(SocketIoPacket::Type::connect) << "/admin" << -1LL
-                                                << json(R"({"sid":"s1"})");
+        QTest::newRow("connect in a namespace")
+            << R"(0/admin,{"sid":"s1"})" << type(SocketIoPacket::Type::connect) << "/admin" << -1LL
+            << json(R"({"sid":"s1"})");
         QTest::newRow("disconnect") << "1" << type(SocketIoPacket::Type::disconnect) << "/" << -1LL
                                     << QJsonValue(QJsonValue::Undefined);
         QTest::newRow("event") << R"(2["hello",1,{"a":[true]}])" << type(SocketIoPacket::Type::event) << "/"
                                << -1LL << json(R"(["hello",1,{"a":[true]}])");
-        QTest::newRow("event asking for ack") << R"(2345["q"])" << type(SocketIoPacket::Type::event) << "/"
-                                              << 345LL << json(R"(["q"])");
-        QTest::newRow("ack") << R"(31["ok"])" << type(SocketIoPacket::Type::ack) << "/" << 1LL << json(R"(["ok"])");
+        QTest::newRow("event asking for ack")
+            << R"(2345["q"])" << type(SocketIoPacket::Type::event) << "/" << 345LL << json(R"(["q"])");
+        QTest::newRow("ack") << R"(31["ok"])" << type(SocketIoPacket::Type::ack) << "/" << 1LL
+                             << json(R"(["ok"])");
         QTest::newRow("connect error object")
-            << R"(4{"message":"no","data":{"code":1}})" << type(SocketIoPacket::Type::connectError) << "/" << -1LL
-            << json(R"({"message":"no","data":{"code":1}})");
-        QTest::newRow("connect error text") << R"(4"no")" << type(SocketIoPacket::Type::connectError) << "/"
-                                            << -1LL << json(R"("no")");
-        QTest::newRow("binary event") << R"(51-["up",{"_placeholder":true,"num":0}])"
-                                      << type(SocketIoPacket::Type::binaryEvent) << "/" << -1LL
-                                      << json(R"(["up",{"_placeholder":true,"num":0}])");
+            << R"(4{"message":"no","data":{"code":1}})" << type(SocketIoPacket::Type::connectError) << "/"
+            << -1LL << json(R"({"message":"no","data":{"code":1}})");
+        QTest::newRow("connect error text")
+            << R"(4"no")" << type(SocketIoPacket::Type::connectError) << "/" << -1LL << json(R"("no")");
+        QTest::newRow("binary event")
+            << R"(51-["up",{"_placeholder":true,"num":0}])" << type(SocketIoPacket::Type::binaryEvent) << "/"
+            << -1LL << json(R"(["up",{"_placeholder":true,"num":0}])");
     }
 
     void decodesPackets()
@@ -159,7 +162,8 @@ private slots:
         QTest::newRow("interval as text") << R"({"sid":"a","pingInterval":"1","pingTimeout":1})";
         QTest::newRow("fractional timeout") << R"({"sid":"a","pingInterval":1,"pingTimeout":1.5})";
         QTest::newRow("zero interval") << R"({"sid":"a","pingInterval":0,"pingTimeout":1})";
-        QTest::newRow("negative maxPayload") << R"({"sid":"a","pingInterval":1,"pingTimeout":1,"maxPayload":-1})";
+        QTest::newRow("negative maxPayload")
+            << R"({"sid":"a","pingInterval":1,"pingTimeout":1,"maxPayload":-1})";
     }
 
     void rejectsUnreadableOpenPackets()
@@ -175,10 +179,12 @@ private slots:
 
         QTest::newRow("http") << QUrl("http://127.0.0.1:3000")
                               << "ws://127.0.0.1:3000/socket.io/?EIO=4&transport=websocket";
-        QTest::newRow("https with namespace path") << QUrl("https://live.example/admin")
-                                                   << "wss://live.example/socket.io/?EIO=4&transport=websocket";
+        QTest::newRow("https with namespace path")
+            << QUrl("https://live.example/admin")
+            << "wss://live.example/socket.io/?EIO=4&transport=websocket";
         QTest::newRow("own query kept, protocol query replaced")
-            << QUrl("ws://h:1?client=desktop&EIO=3") << "ws://h:1/socket.io/?client=desktop&EIO=4&transport=websocket";
+            << QUrl("ws://h:1?client=desktop&EIO=3")
+            << "ws://h:1/socket.io/?client=desktop&EIO=4&transport=websocket";
     }
 
     void buildsTheEndpoint()

@@ -1,7 +1,7 @@
 #include "api/live_channel_logger.h"
+#include "cache/repository_manager.h"
 #include "core/configuration.h"
 #include "core/debug_output.h"
-#include "cache/repository_manager.h"
 #include "core/secure_store.h"
 #include "live/local_notifications_service.h"
 #include "live/socket_io_client.h"
@@ -20,14 +20,21 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QJsonArray jsonArray(const char *text) { return QJsonDocument::fromJson(text).array(); }
+QJsonArray jsonArray(const char *text)
+{
+    return QJsonDocument::fromJson(text).array();
+}
 
-QVariantMap mapOf(const char *json) { return QJsonDocument::fromJson(json).object().toVariantMap(); }
+QVariantMap mapOf(const char *json)
+{
+    return QJsonDocument::fromJson(json).object().toVariantMap();
+}
 
 bool loggedLine(const QString &text)
 {
     const auto &history = liveChannelLogger().history();
-    return std::any_of(history.cbegin(), history.cend(), [&](const LogEntry &entry) { return entry.message == text; });
+    return std::any_of(history.cbegin(), history.cend(),
+                       [&](const LogEntry &entry) { return entry.message == text; });
 }
 
 } // namespace
@@ -72,7 +79,12 @@ private:
         const auto events = m_peer->seen(QStringLiteral("client_event"));
         return int(std::count_if(events.cbegin(), events.cend(), [&](const QJsonObject &event) {
             return event.value(QStringLiteral("name")).toString() == QLatin1String("chat:message") &&
-                   event.value(QStringLiteral("args")).toArray().first().toObject().value(QStringLiteral("id")).toString() == id;
+                   event.value(QStringLiteral("args"))
+                           .toArray()
+                           .first()
+                           .toObject()
+                           .value(QStringLiteral("id"))
+                           .toString() == id;
         }));
     }
 
@@ -88,7 +100,8 @@ private:
     static int loggedErrorsAbout(const QString &id)
     {
         const auto &history = liveChannelLogger().history();
-        const QString start = QStringLiteral("SocketsService: the pending message %1 could not be stored").arg(id);
+        const QString start =
+            QStringLiteral("SocketsService: the pending message %1 could not be stored").arg(id);
         return int(std::count_if(history.cbegin(), history.cend(),
                                  [&](const LogEntry &entry) { return entry.message.startsWith(start); }));
     }
@@ -99,7 +112,12 @@ private:
     {
         const auto withId = [id](const QJsonObject &event) {
             return event.value(QStringLiteral("name")).toString() == QLatin1String("chat:message") &&
-                   event.value(QStringLiteral("args")).toArray().first().toObject().value(QStringLiteral("id")).toString() == id;
+                   event.value(QStringLiteral("args"))
+                           .toArray()
+                           .first()
+                           .toObject()
+                           .value(QStringLiteral("id"))
+                           .toString() == id;
         };
         while (!m_peer->take(QStringLiteral("client_event"), withId, 0).isEmpty()) {
         }
@@ -117,7 +135,8 @@ private:
     static bool acknowledgementsArrived(SocketsService &channel)
     {
         const auto answered = std::make_shared<bool>(false);
-        channel.socket()->emitEvent(QStringLiteral("probe"), {}, [answered](const QJsonArray &) { *answered = true; });
+        channel.socket()->emitEvent(QStringLiteral("probe"), {},
+                                    [answered](const QJsonArray &) { *answered = true; });
         return QTest::qWaitFor([answered] { return *answered; }, 10000);
     }
 
@@ -138,16 +157,16 @@ private:
 
     static void storeOwnUser()
     {
-        QVERIFY_TASK(RepositoryManager::instance().user.createOrUpdateUser(UserCompanion::insert(
-            QStringLiteral("user-1"), QStringLiteral("Ana"), QStringLiteral("ana"), QString(), QString(),
-            SubscriptionStatus::free, Moment::now())));
+        QVERIFY_TASK(RepositoryManager::instance().user.createOrUpdateUser(
+            UserCompanion::insert(QStringLiteral("user-1"), QStringLiteral("Ana"), QStringLiteral("ana"),
+                                  QString(), QString(), SubscriptionStatus::free, Moment::now())));
     }
 
     static void storePending(const QString &id)
     {
-        QVERIFY_TASK(RepositoryManager::instance().chatMessage.createOrUpdate(
-            ChatMessageCompanion::insert(id, ChatMessageStatus::sent, QStringLiteral("waiting"), QStringLiteral("f-1"),
-                                         QStringLiteral("user-1"), Moment::now(), ChatMessageType::user, {}, {}, true)));
+        QVERIFY_TASK(RepositoryManager::instance().chatMessage.createOrUpdate(ChatMessageCompanion::insert(
+            id, ChatMessageStatus::sent, QStringLiteral("waiting"), QStringLiteral("f-1"),
+            QStringLiteral("user-1"), Moment::now(), ChatMessageType::user, {}, {}, true)));
     }
 
 private slots:
@@ -183,18 +202,23 @@ private slots:
         QCOMPARE(channel.userId(), std::optional<QString>(QStringLiteral("user-1")));
         QVERIFY(loggedLine(QStringLiteral("SocketsService: connecting to ") + m_peer->url().toString()));
         QVERIFY(std::none_of(liveChannelLogger().history().cbegin(), liveChannelLogger().history().cend(),
-                             [](const LogEntry &entry) { return entry.formatted().contains(QLatin1String("session-token")); }));
+                             [](const LogEntry &entry) {
+                                 return entry.formatted().contains(QLatin1String("session-token"));
+                             }));
     }
 
     void commandsBeforeTheFirstStartReachTheServiceOnceInOrder()
     {
         SocketsService channel(quickReconnection());
-        channel.invoke(QStringLiteral("chat:init_chat"), QVariantMap{{QStringLiteral("room"), QStringLiteral("early-a")}});
-        channel.invoke(QStringLiteral("chat:init_chat"), QVariantMap{{QStringLiteral("room"), QStringLiteral("early-b")}});
+        channel.invoke(QStringLiteral("chat:init_chat"),
+                       QVariantMap{{QStringLiteral("room"), QStringLiteral("early-a")}});
+        channel.invoke(QStringLiteral("chat:init_chat"),
+                       QVariantMap{{QStringLiteral("room"), QStringLiteral("early-b")}});
         QVERIFY(loggedLine(QStringLiteral("SocketsService: invoke(chat:init_chat) buffered.")));
         QVERIFY(!startConnected(channel).isEmpty());
         QVERIFY(drain(channel));
-        QCOMPARE(takeInitChatRooms(QStringLiteral("early-")), (QStringList{QStringLiteral("early-a"), QStringLiteral("early-b")}));
+        QCOMPARE(takeInitChatRooms(QStringLiteral("early-")),
+                 (QStringList{QStringLiteral("early-a"), QStringLiteral("early-b")}));
         QCOMPARE(channel.currentRoom(), QStringLiteral("early-b"));
     }
 
@@ -230,14 +254,17 @@ private slots:
         QStringList busOrder;
         auto started = channel.on(QStringLiteral("service_started"));
         auto status = channel.on(QStringLiteral("socket_status"));
-        connect(started.get(), &LiveEventSubscription::received, this, [&] { busOrder << QStringLiteral("started"); });
-        connect(status.get(), &LiveEventSubscription::received, this, [&] { busOrder << QStringLiteral("status"); });
+        connect(started.get(), &LiveEventSubscription::received, this,
+                [&] { busOrder << QStringLiteral("started"); });
+        connect(status.get(), &LiveEventSubscription::received, this,
+                [&] { busOrder << QStringLiteral("status"); });
 
         auto run = channel.run();
         QVERIFY(channel.isRunning());
         QVERIFY(!channel.isReady());
         channel.invoke(QStringLiteral("is_socket_connected"));
-        channel.invoke(QStringLiteral("chat:init_chat"), QVariantMap{{QStringLiteral("room"), QStringLiteral("r1")}});
+        channel.invoke(QStringLiteral("chat:init_chat"),
+                       QVariantMap{{QStringLiteral("room"), QStringLiteral("r1")}});
         QVERIFY_TASK(std::move(run));
         QVERIFY(channel.isReady());
         QVERIFY(loggedLine(QStringLiteral("SocketsService: flushing 2 buffered command(s).")));
@@ -252,13 +279,15 @@ private slots:
         SocketsService channel(quickReconnection());
         auto run = channel.run();
         channel.invoke(QStringLiteral("notification:delete"));
-        channel.invoke(QStringLiteral("chat:init_chat"), QVariantMap{{QStringLiteral("room"), QStringLiteral("r2")}});
+        channel.invoke(QStringLiteral("chat:init_chat"),
+                       QVariantMap{{QStringLiteral("room"), QStringLiteral("r2")}});
         QVERIFY_TASK(std::move(run));
         QVERIFY(channel.isRunning());
         QCOMPARE(channel.currentRoom(), QStringLiteral("r2"));
         const auto &history = liveChannelLogger().history();
         QVERIFY(std::any_of(history.cbegin(), history.cend(), [](const LogEntry &entry) {
-            return entry.level == LogLevel::error && entry.message.contains(QLatin1String("notification:delete"));
+            return entry.level == LogLevel::error &&
+                   entry.message.contains(QLatin1String("notification:delete"));
         }));
     }
 
@@ -295,7 +324,10 @@ private slots:
         QVERIFY(!channel.isReady());
         QVERIFY(!channel.socket());
         QVERIFY(!std::any_of(liveChannelLogger().history().cbegin(), liveChannelLogger().history().cend(),
-                             [](const LogEntry &entry) { return entry.message.startsWith(QLatin1String("SocketsService: connecting to ")); }));
+                             [](const LogEntry &entry) {
+                                 return entry.message.startsWith(
+                                     QLatin1String("SocketsService: connecting to "));
+                             }));
 
         // The next start is a start of its own.
         QVERIFY(!startConnected(channel).isEmpty());
@@ -313,7 +345,10 @@ private slots:
         QVERIFY(channel.socket());
         QTRY_VERIFY_WITH_TIMEOUT(channel.socket()->isConnected(), 10000);
         QCOMPARE(std::count_if(liveChannelLogger().history().cbegin(), liveChannelLogger().history().cend(),
-                               [](const LogEntry &entry) { return entry.message.startsWith(QLatin1String("SocketsService: connecting to ")); }),
+                               [](const LogEntry &entry) {
+                                   return entry.message.startsWith(
+                                       QLatin1String("SocketsService: connecting to "));
+                               }),
                  1);
     }
 
@@ -347,9 +382,11 @@ private slots:
         QVERIFY(m_peer->withholdAcks(true));
         QVERIFY(m_peer->goDown());
         QTRY_VERIFY(!channel.socket()->isConnected());
-        channel.invoke(QStringLiteral("chat:new_message"),
-                       mapOf(R"({"id":"c-offline","conversation":"f-1","content":"typed offline","type":0})"));
-        QTRY_COMPARE(QTASK_VALUE(RepositoryManager::instance().chatMessage.getAllSentMessages()).size(), qsizetype(1));
+        channel.invoke(
+            QStringLiteral("chat:new_message"),
+            mapOf(R"({"id":"c-offline","conversation":"f-1","content":"typed offline","type":0})"));
+        QTRY_COMPARE(QTASK_VALUE(RepositoryManager::instance().chatMessage.getAllSentMessages()).size(),
+                     qsizetype(1));
 
         QVERIFY(m_peer->comeBack());
         QTRY_COMPARE_WITH_TIMEOUT(resendPasses(), 2, 10000);
@@ -360,8 +397,10 @@ private slots:
         forgetChatMessages(QStringLiteral("c-offline"));
 
         // The service's confirmation turns the pending row into its own.
-        m_peer->emitTo(sid, QStringLiteral("chat:sended_message"),
-                       jsonArray(R"([{"uid":"c-offline","message":{"id":"s-offline","date":"2030-01-02T03:04:05.000Z"}}])"));
+        m_peer->emitTo(
+            sid, QStringLiteral("chat:sended_message"),
+            jsonArray(
+                R"([{"uid":"c-offline","message":{"id":"s-offline","date":"2030-01-02T03:04:05.000Z"}}])"));
         QTRY_VERIFY(QTASK_VALUE(RepositoryManager::instance().chatMessage.getAllSentMessages()).isEmpty());
     }
 
@@ -371,20 +410,34 @@ private slots:
         QTest::addColumn<QString>("username");
         QTest::addColumn<bool>("mentioned");
 
-        QTest::newRow("at the start") << "@ana see you" << "ana" << true;
-        QTest::newRow("the whole content") << "@ana" << "ana" << true;
-        QTest::newRow("after a space") << "see you @ana" << "ana" << true;
-        QTest::newRow("after a line break") << "see you\n@ana\nbye" << "ana" << true;
-        QTest::newRow("after a tab, before a tab") << "x\t@ana\ty" << "ana" << true;
-        QTest::newRow("comma after the name") << "@ana, see you" << "ana" << false;
-        QTest::newRow("other letter case") << "@Ana see you" << "ana" << false;
-        QTest::newRow("right after a letter") << "mail@ana see you" << "ana" << false;
-        QTest::newRow("a longer name") << "@anabel see you" << "ana" << false;
-        QTest::newRow("no at sign") << "ana see you" << "ana" << false;
-        QTest::newRow("pattern characters are plain") << "@a.b hi" << "a.b" << true;
-        QTest::newRow("a dot is no wildcard") << "@axb hi" << "a.b" << false;
-        QTest::newRow("no user name, lone at sign") << "@ hi" << "" << false;
-        QTest::newRow("no user name, at sign at the end") << "mail me @" << "" << false;
+        QTest::newRow("at the start") << "@ana see you"
+                                      << "ana" << true;
+        QTest::newRow("the whole content") << "@ana"
+                                           << "ana" << true;
+        QTest::newRow("after a space") << "see you @ana"
+                                       << "ana" << true;
+        QTest::newRow("after a line break") << "see you\n@ana\nbye"
+                                            << "ana" << true;
+        QTest::newRow("after a tab, before a tab") << "x\t@ana\ty"
+                                                   << "ana" << true;
+        QTest::newRow("comma after the name") << "@ana, see you"
+                                              << "ana" << false;
+        QTest::newRow("other letter case") << "@Ana see you"
+                                           << "ana" << false;
+        QTest::newRow("right after a letter") << "mail@ana see you"
+                                              << "ana" << false;
+        QTest::newRow("a longer name") << "@anabel see you"
+                                       << "ana" << false;
+        QTest::newRow("no at sign") << "ana see you"
+                                    << "ana" << false;
+        QTest::newRow("pattern characters are plain") << "@a.b hi"
+                                                      << "a.b" << true;
+        QTest::newRow("a dot is no wildcard") << "@axb hi"
+                                              << "a.b" << false;
+        QTest::newRow("no user name, lone at sign") << "@ hi"
+                                                    << "" << false;
+        QTest::newRow("no user name, at sign at the end") << "mail me @"
+                                                          << "" << false;
     }
 
     void mentionsNeedTheExactNameAfterAnAtSign()
@@ -438,16 +491,16 @@ private slots:
                                            << "user:reject_connection" << jsonArray(R"(["u2"])");
         QTest::newRow("cancel connection") << "user:cancel_connection" << mapOf(R"({"user":"u2"})")
                                            << "user:cancel_connection" << jsonArray(R"(["u2"])");
-        QTest::newRow("join match") << "match:join_to_match" << mapOf(R"({"match":"m9"})") << "match:join_to_match"
-                                    << jsonArray(R"(["m9"])");
-        QTest::newRow("leave match") << "match:leave_match" << mapOf(R"({"match":"m9"})") << "match:leave_match"
-                                     << jsonArray(R"(["m9"])");
-        QTest::newRow("init chat without room") << "chat:init_chat" << QVariantMap() << "chat:init_chat"
-                                                << jsonArray(R"([""])");
+        QTest::newRow("join match") << "match:join_to_match" << mapOf(R"({"match":"m9"})")
+                                    << "match:join_to_match" << jsonArray(R"(["m9"])");
+        QTest::newRow("leave match") << "match:leave_match" << mapOf(R"({"match":"m9"})")
+                                     << "match:leave_match" << jsonArray(R"(["m9"])");
+        QTest::newRow("init chat without room")
+            << "chat:init_chat" << QVariantMap() << "chat:init_chat" << jsonArray(R"([""])");
         QTest::newRow("relayed call") << "make_call" << mapOf(R"({"to":"u2","offer":"sdp"})") << "make_call"
                                       << jsonArray(R"([{"offer":"sdp","to":"u2"}])");
-        QTest::newRow("relayed without data") << "leave_call_room" << QVariantMap() << "leave_call_room"
-                                              << QJsonArray();
+        QTest::newRow("relayed without data")
+            << "leave_call_room" << QVariantMap() << "leave_call_room" << QJsonArray();
     }
 
     void commandsReachTheServiceAsTheProtocolSays()
@@ -469,7 +522,8 @@ private slots:
     {
         SocketsService channel(quickReconnection());
         startConnected(channel);
-        channel.invoke(QStringLiteral("chat:join_room"), QVariantMap{{QStringLiteral("room"), QStringLiteral("f1")}});
+        channel.invoke(QStringLiteral("chat:join_room"),
+                       QVariantMap{{QStringLiteral("room"), QStringLiteral("f1")}});
         QCOMPARE(channel.currentRoom(), QStringLiteral("f1"));
         channel.invoke(QStringLiteral("chat:leave_room"));
         QCOMPARE(channel.currentRoom(), QString());
@@ -484,9 +538,9 @@ private slots:
     {
         RepositoryManager &registry = RepositoryManager::instance();
         QVERIFY_TASK(registry.clearAllData());
-        QVERIFY_TASK(registry.user.createOrUpdateUser(UserCompanion::insert(
-            QStringLiteral("user-1"), QStringLiteral("Ana"), QStringLiteral("ana"), QString(), QString(),
-            SubscriptionStatus::free, Moment::now())));
+        QVERIFY_TASK(registry.user.createOrUpdateUser(
+            UserCompanion::insert(QStringLiteral("user-1"), QStringLiteral("Ana"), QStringLiteral("ana"),
+                                  QString(), QString(), SubscriptionStatus::free, Moment::now())));
         SocketsService channel(quickReconnection());
         startConnected(channel);
         // The resend of the connection has run; it reads the rows pending by then.
@@ -524,19 +578,21 @@ private slots:
         auto users = std::make_unique<RawHttpServer>();
         users->setSilent(true);
         QVERIFY(users->listen());
-        Configuration::instance().loadFromText(QStringLiteral("SOCKETS_URL=%1\nAPI_URL=%2")
-                                                   .arg(m_peer->url().toString(), users->baseUrl()));
+        Configuration::instance().loadFromText(
+            QStringLiteral("SOCKETS_URL=%1\nAPI_URL=%2").arg(m_peer->url().toString(), users->baseUrl()));
         SocketsService channel(quickReconnection());
         startConnected(channel);
         QTRY_COMPARE_WITH_TIMEOUT(resendPasses(), 1, 10000);
         QVERIFY(m_peer->withholdAcks(true));
-        const QVariantMap message = mapOf(R"({"id":"c-late","conversation":"f-1","content":"once","type":0})");
+        const QVariantMap message =
+            mapOf(R"({"id":"c-late","conversation":"f-1","content":"once","type":0})");
         channel.invoke(QStringLiteral("chat:new_message"), message);
         QVERIFY(!nextClientEvent(QStringLiteral("chat:message")).isEmpty());
 
         QVERIFY_TASK(registry.user.createOrUpdateUser(UserCompanion::insert(
             QStringLiteral("user-1"), QStringLiteral("Ana"), QStringLiteral("ana"), QString(), QString(),
-            SubscriptionStatus::free, Moment::fromMillisecondsSinceEpoch(QDateTime::currentMSecsSinceEpoch() - 7200000))));
+            SubscriptionStatus::free,
+            Moment::fromMillisecondsSinceEpoch(QDateTime::currentMSecsSinceEpoch() - 7200000))));
         channel.invoke(QStringLiteral("chat:new_message"), message);
         QVERIFY(users->waitForRequest());
         QVERIFY(m_peer->releaseAcks());
@@ -566,14 +622,15 @@ private slots:
         RepositoryManager &registry = RepositoryManager::instance();
         QVERIFY_TASK(registry.clearAllData());
         QVERIFY_TASK(registry.notification.insertNotification(NotificationCompanion::insert(
-            QStringLiteral("n-1"), NotificationType::matchInvitation, QStringLiteral("Invited"), QStringLiteral("/match/m"),
-            false, Moment::now())));
+            QStringLiteral("n-1"), NotificationType::matchInvitation, QStringLiteral("Invited"),
+            QStringLiteral("/match/m"), false, Moment::now())));
         SocketsService channel(quickReconnection());
         startConnected(channel);
         channel.invoke(QStringLiteral("user:read_all_notifications"));
         QVERIFY(!nextClientEvent(QStringLiteral("user:read_all_notifications")).isEmpty());
 
-        channel.invoke(QStringLiteral("notification:delete"), QVariantMap{{QStringLiteral("id"), QStringLiteral("n-1")}});
+        channel.invoke(QStringLiteral("notification:delete"),
+                       QVariantMap{{QStringLiteral("id"), QStringLiteral("n-1")}});
         const QJsonObject sent = nextClientEvent(QStringLiteral("notification:delete"));
         QCOMPARE(sent.value(QStringLiteral("args")).toArray(), jsonArray(R"(["n-1"])"));
         QVERIFY(sent.value(QStringLiteral("ack")).toBool());

@@ -30,7 +30,8 @@ using Registry = QHash<QString, Entry>;
 
 template <typename R> Entry entry(const char *fixture)
 {
-    return {QString::fromLatin1(fixture), [](const QJsonObject &o) { return R::fromJson(o).toOrderedJson(); }};
+    return {QString::fromLatin1(fixture),
+            [](const QJsonObject &o) { return R::fromJson(o).toOrderedJson(); }};
 }
 
 inline QJsonObject fixture(const QString &name)
@@ -83,16 +84,24 @@ inline QList<std::pair<const char *, QJsonValue>> wrongValues(Kind kind)
     const QJsonValue boolean(true);
     const QJsonValue object(QJsonObject{});
     switch (kind) {
-    case Kind::text: return {{"integer", integer}, {"boolean", boolean}, {"object", object}};
-    case Kind::integer: return {{"text", text}, {"fraction", fraction}, {"boolean", boolean}};
-    case Kind::boolean: return {{"integer", integer}, {"text", QJsonValue(QStringLiteral("true"))}};
-    case Kind::textList: return {{"text", text}, {"list with an integer", QJsonArray{QStringLiteral("a"), 1}}};
-    case Kind::intList: return {{"text", text}, {"list with a text", QJsonArray{4, QStringLiteral("18")}}};
+    case Kind::text:
+        return {{"integer", integer}, {"boolean", boolean}, {"object", object}};
+    case Kind::integer:
+        return {{"text", text}, {"fraction", fraction}, {"boolean", boolean}};
+    case Kind::boolean:
+        return {{"integer", integer}, {"text", QJsonValue(QStringLiteral("true"))}};
+    case Kind::textList:
+        return {{"text", text}, {"list with an integer", QJsonArray{QStringLiteral("a"), 1}}};
+    case Kind::intList:
+        return {{"text", text}, {"list with a text", QJsonArray{4, QStringLiteral("18")}}};
     case Kind::date:
-        return {{"integer", QJsonValue(qint64(1714588200000))}, {"not a date", QJsonValue(QStringLiteral("soon"))},
+        return {{"integer", QJsonValue(qint64(1714588200000))},
+                {"not a date", QJsonValue(QStringLiteral("soon"))},
                 {"month 13", QJsonValue(QStringLiteral("2024-13-01T00:00:00Z"))}};
-    case Kind::object: return {{"list", QJsonArray{}}, {"text", text}};
-    case Kind::objectList: return {{"object", object}, {"list with a text", QJsonArray{text}}};
+    case Kind::object:
+        return {{"list", QJsonArray{}}, {"text", text}};
+    case Kind::objectList:
+        return {{"object", object}, {"list with a text", QJsonArray{text}}};
     }
     return {};
 }
@@ -113,7 +122,8 @@ inline void addColumns()
 inline void addRow(const char *record, const char *key, const QString &label, const QJsonValue &value,
                    const QString &failure, const QJsonValue &written = QJsonValue::Undefined)
 {
-    QTest::newRow(qPrintable(QStringLiteral("%1.%2 %3").arg(QLatin1String(record), QLatin1String(key), label)))
+    QTest::newRow(
+        qPrintable(QStringLiteral("%1.%2 %3").arg(QLatin1String(record), QLatin1String(key), label)))
         << QString::fromLatin1(record) << QString::fromLatin1(key) << value << failure << written;
 }
 
@@ -140,7 +150,8 @@ inline void addRequiredKeyRows(const char *record, const QList<std::pair<const c
 inline void addDateRows(const char *record, const char *key)
 {
     const auto same = [&](const char *label, const char *text) {
-        addReadRow(record, key, QString::fromLatin1(label), QString::fromLatin1(text), QString::fromLatin1(text));
+        addReadRow(record, key, QString::fromLatin1(label), QString::fromLatin1(text),
+                   QString::fromLatin1(text));
     };
     same("utc", "2024-05-01T18:30:00.000Z");
     same("utc with microseconds", "2024-05-01T18:30:00.123456Z");

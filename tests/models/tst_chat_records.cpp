@@ -47,7 +47,9 @@ private slots:
         addRequiredKeyRows("UserChatModel",
                            {{"_id", Kind::text}, {"unreadCount", Kind::integer}, {"message", Kind::object}});
         addRow("UserChatModel", "message", u"without content"_s,
-               QJsonObject{{u"id"_s, u"c1"_s}, {u"conversation"_s, u"f1"_s}, {u"creator"_s, u"u2"_s},
+               QJsonObject{{u"id"_s, u"c1"_s},
+                           {u"conversation"_s, u"f1"_s},
+                           {u"creator"_s, u"u2"_s},
                            {u"date"_s, u"2024-05-01T00:00:00Z"_s}},
                u"TypeError"_s);
     }
@@ -143,7 +145,8 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::newRow("list") << QByteArray("[]");
         QTest::newRow("null") << QByteArray("null");
-        QTest::newRow("truncated") << chatMessageToJson(ChatMessage::fromJson(fixture(u"chat_message.json"_s))).chopped(1);
+        QTest::newRow("truncated")
+            << chatMessageToJson(ChatMessage::fromJson(fixture(u"chat_message.json"_s))).chopped(1);
     }
     void messageTextMustHoldAnObject()
     {
@@ -153,7 +156,8 @@ private slots:
 
     void createMessageOfMatchType()
     {
-        const CreateMessage message{u"0f8fad5b-d9cb-469f-a165-70867728950e"_s, u"m1"_s, u"hi"_s, ChatMessageType::match};
+        const CreateMessage message{u"0f8fad5b-d9cb-469f-a165-70867728950e"_s, u"m1"_s, u"hi"_s,
+                                    ChatMessageType::match};
         QCOMPARE(message.toOrderedJson().toJsonText(),
                  QByteArray("{\"id\":\"0f8fad5b-d9cb-469f-a165-70867728950e\",\"conversation\":\"m1\","
                             "\"content\":\"hi\",\"type\":2}"));

@@ -35,8 +35,9 @@ private slots:
     void requiredKeys_data()
     {
         addColumns();
-        addRequiredKeyRows("Friendship",
-                           {{"createdAt", Kind::date}, {"_id", Kind::text}, {"user1", Kind::text}, {"user2", Kind::text}});
+        addRequiredKeyRows(
+            "Friendship",
+            {{"createdAt", Kind::date}, {"_id", Kind::text}, {"user1", Kind::text}, {"user2", Kind::text}});
         addRequiredKeyRows("ConnectionRequest", {{"sender", Kind::text},
                                                  {"receiver", Kind::text},
                                                  {"createdAt", Kind::date},
@@ -51,11 +52,15 @@ private slots:
                                                  {"read", Kind::boolean},
                                                  {"date", Kind::date}});
         addRow("AcceptedConnection", "request", u"without sender"_s,
-               QJsonObject{{u"receiver"_s, u"u1"_s}, {u"createdAt"_s, u"2024-01-01"_s},
-                           {u"updatedAt"_s, u"2024-01-01"_s}, {u"_id"_s, u"r1"_s}},
+               QJsonObject{{u"receiver"_s, u"u1"_s},
+                           {u"createdAt"_s, u"2024-01-01"_s},
+                           {u"updatedAt"_s, u"2024-01-01"_s},
+                           {u"_id"_s, u"r1"_s}},
                u"TypeError"_s);
         addRow("AcceptedConnection", "friendship", u"with a bad date"_s,
-               QJsonObject{{u"createdAt"_s, u"yesterday"_s}, {u"_id"_s, u"f1"_s}, {u"user1"_s, u"u1"_s},
+               QJsonObject{{u"createdAt"_s, u"yesterday"_s},
+                           {u"_id"_s, u"f1"_s},
+                           {u"user1"_s, u"u1"_s},
                            {u"user2"_s, u"u2"_s}},
                u"TypeError"_s);
     }
@@ -66,9 +71,14 @@ private slots:
         addColumns();
         // Only the number 0 is alive.
         addReadRow("Friendship", "status", u"0"_s, 0, 0);
-        for (const auto &[label, value] : QList<std::pair<QString, QJsonValue>>{
-                 {u"1"_s, 1}, {u"2"_s, 2}, {u"-1"_s, -1}, {u"text 0"_s, u"0"_s}, {u"false"_s, false},
-                 {u"null"_s, QJsonValue::Null}, {u"missing"_s, QJsonValue::Undefined}}) {
+        for (const auto &[label, value] :
+             QList<std::pair<QString, QJsonValue>>{{u"1"_s, 1},
+                                                   {u"2"_s, 2},
+                                                   {u"-1"_s, -1},
+                                                   {u"text 0"_s, u"0"_s},
+                                                   {u"false"_s, false},
+                                                   {u"null"_s, QJsonValue::Null},
+                                                   {u"missing"_s, QJsonValue::Undefined}}) {
             addReadRow("Friendship", "status", label, value, 1);
         }
 
@@ -78,9 +88,14 @@ private slots:
             addReadRow("ConnectionRequest", "status", u"text "_s + QString::number(position),
                        QString::number(position), position);
         }
-        for (const auto &[label, value] : QList<std::pair<QString, QJsonValue>>{
-                 {u"missing"_s, QJsonValue::Undefined}, {u"null"_s, QJsonValue::Null}, {u"word"_s, u"accepted"_s},
-                 {u"empty text"_s, u""_s}, {u"fraction"_s, 1.5}, {u"boolean"_s, true}, {u"list"_s, QJsonArray{1}}}) {
+        for (const auto &[label, value] :
+             QList<std::pair<QString, QJsonValue>>{{u"missing"_s, QJsonValue::Undefined},
+                                                   {u"null"_s, QJsonValue::Null},
+                                                   {u"word"_s, u"accepted"_s},
+                                                   {u"empty text"_s, u""_s},
+                                                   {u"fraction"_s, 1.5},
+                                                   {u"boolean"_s, true},
+                                                   {u"list"_s, QJsonArray{1}}}) {
             addReadRow("ConnectionRequest", "status", label, value, 0);
         }
         addRow("ConnectionRequest", "status", u"3"_s, 3, u"RangeError"_s);
@@ -134,7 +149,8 @@ private slots:
         const AcceptedConnection connection = AcceptedConnection::fromJson(reply);
 
         const QByteArray text = acceptedConnectionToJson(connection);
-        QVERIFY(text.startsWith("{\"friendship\":{\"createdAt\":\"2024-03-01T12:00:00.000Z\",\"_id\":\"f1\","));
+        QVERIFY(
+            text.startsWith("{\"friendship\":{\"createdAt\":\"2024-03-01T12:00:00.000Z\",\"_id\":\"f1\","));
         QVERIFY(acceptedConnectionFromJson(text) == connection);
         QVERIFY(connectionRequestFromJson(connectionRequestToJson(connection.request)) == connection.request);
     }

@@ -24,7 +24,8 @@ private slots:
         row("AttachmentType", names(AttachmentType{}), "video image audio document poll");
         row("ChatMessageStatus", names(ChatMessageStatus{}), "sent delivered read deleted");
         row("ChatMessageType", names(ChatMessageType{}), "user group match");
-        row("ConnectionStatus", names(ConnectionStatus{}), "none requestSent requestReceived partner blocked");
+        row("ConnectionStatus", names(ConnectionStatus{}),
+            "none requestSent requestReceived partner blocked");
         row("FriendshipStatus", names(FriendshipStatus{}), "alive broke");
         row("MatchStatus", names(MatchStatus{}), "waiting running finished cancelled");
         row("NotificationType", names(NotificationType{}), "system request matchInvitation");
@@ -33,7 +34,8 @@ private slots:
         row("ReportStatus", names(ReportStatus{}), "open unredReview rejected closed");
         row("MatchesFilterType", names(MatchesFilterType{}), "all created joined");
         row("PlatformId", names(PlatformId{}),
-            "pc mobile playstation2 playstation3 playstation4 playstation5 psVita psp ds threeDs wii wiiU switch1 "
+            "pc mobile playstation2 playstation3 playstation4 playstation5 psVita psp ds threeDs wii wiiU "
+            "switch1 "
             "xboxOld xbox360 xboxOne xboxSeries");
     }
 
@@ -116,13 +118,19 @@ private slots:
         QCOMPARE(PlatformCatalogue::fromRawgId(999), std::nullopt);
         const PlatformInfo info = getPlatformInfo(999);
         QVERIFY(!info.displayName.isEmpty());
-        QVERIFY(QFile::exists(qEnvironmentVariable("QUORVANE_SOURCE_DIR") + QLatin1Char('/') + info.iconAsset));
+        QVERIFY(
+            QFile::exists(qEnvironmentVariable("QUORVANE_SOURCE_DIR") + QLatin1Char('/') + info.iconAsset));
     }
 
     void copyWithKeepsEverythingButSelected()
     {
-        const PlatformIconModel model{187, QStringLiteral("assets/platforms/playstation_5.svg"), false, 20, 8.5,
-                                      QStringLiteral("PS5"), QColor(Qt::blue)};
+        const PlatformIconModel model{187,
+                                      QStringLiteral("assets/platforms/playstation_5.svg"),
+                                      false,
+                                      20,
+                                      8.5,
+                                      QStringLiteral("PS5"),
+                                      QColor(Qt::blue)};
         const PlatformIconModel copy = model.copyWith();
         QVERIFY(copy.selected);
         QCOMPARE(copy.copyWith(false), model);

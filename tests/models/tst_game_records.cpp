@@ -32,8 +32,9 @@ private slots:
         addRoundTripRow("PlatformGame", "_id count name background slug");
         addRoundTripRow("PlatformWithGameMatches", "platform games");
         addRoundTripRow("TinyRawgGame", "name id background_image");
-        addRoundTripRow("RawgGamesResponse", "count next previous results seo_title seo_description seo_keywords "
-                                             "seo_h1 noindex nofollow description nofollow_collections");
+        addRoundTripRow("RawgGamesResponse",
+                        "count next previous results seo_title seo_description seo_keywords "
+                        "seo_h1 noindex nofollow description nofollow_collections");
     }
     void roundTrip() { checkRoundTrip(registry()); }
 
@@ -47,10 +48,13 @@ private slots:
                                     {"screenshots", Kind::textList},
                                     {"description", Kind::text},
                                     {"platforms", Kind::intList}});
-        addRequiredKeyRows("MinimalGame", {{"name", Kind::text}, {"slug", Kind::text}, {"gameId", Kind::integer}});
-        addRequiredKeyRows("PlatformGame",
-                           {{"_id", Kind::text}, {"count", Kind::integer}, {"name", Kind::text}, {"slug", Kind::text}});
-        addRequiredKeyRows("PlatformWithGameMatches", {{"platform", Kind::integer}, {"games", Kind::objectList}});
+        addRequiredKeyRows("MinimalGame",
+                           {{"name", Kind::text}, {"slug", Kind::text}, {"gameId", Kind::integer}});
+        addRequiredKeyRows(
+            "PlatformGame",
+            {{"_id", Kind::text}, {"count", Kind::integer}, {"name", Kind::text}, {"slug", Kind::text}});
+        addRequiredKeyRows("PlatformWithGameMatches",
+                           {{"platform", Kind::integer}, {"games", Kind::objectList}});
         addRequiredKeyRows("TinyRawgGame", {{"name", Kind::text}, {"id", Kind::integer}});
         addRequiredKeyRows("RawgGamesResponse", {{"count", Kind::integer},
                                                  {"results", Kind::objectList},
@@ -63,7 +67,8 @@ private slots:
                                                  {"description", Kind::text},
                                                  {"nofollow_collections", Kind::textList}});
         addRow("PlatformWithGameMatches", "games", u"with a game missing its slug"_s,
-               QJsonArray{QJsonObject{{u"_id"_s, u"g"_s}, {u"count"_s, 1}, {u"name"_s, u"n"_s}}}, u"TypeError"_s);
+               QJsonArray{QJsonObject{{u"_id"_s, u"g"_s}, {u"count"_s, 1}, {u"name"_s, u"n"_s}}},
+               u"TypeError"_s);
         addRow("RawgGamesResponse", "results", u"with a hit missing its id"_s,
                QJsonArray{QJsonObject{{u"name"_s, u"n"_s}}}, u"TypeError"_s);
         addReadRow("RawgGamesResponse", "results", u"empty"_s, QJsonArray{}, QJsonArray{});

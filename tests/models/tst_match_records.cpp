@@ -35,8 +35,14 @@ static const Registry &registry()
     return records;
 }
 
-static Moment moment(const char *text) { return *Moment::parse(QString::fromLatin1(text)); }
-static QString localText(const char *utcText) { return moment(utcText).toLocal().toIsoString(); }
+static Moment moment(const char *text)
+{
+    return *Moment::parse(QString::fromLatin1(text));
+}
+static QString localText(const char *utcText)
+{
+    return moment(utcText).toLocal().toIsoString();
+}
 
 static void compareText(const QByteArray &written, const char *expected)
 {
@@ -96,8 +102,9 @@ private slots:
                                      {"lanEnabled", Kind::boolean},
                                      {"blockedUsers", Kind::textList}});
         addRequiredKeyRows("MatchReady", {{"title", Kind::text}, {"match", Kind::text}});
-        addRequiredKeyRows("Invitation",
-                           {{"name", Kind::text}, {"url", Kind::text}, {"match", Kind::text}, {"user", Kind::text}});
+        addRequiredKeyRows(
+            "Invitation",
+            {{"name", Kind::text}, {"url", Kind::text}, {"match", Kind::text}, {"user", Kind::text}});
         addReadRow("Match", "inviteds", u"empty"_s, QJsonArray{}, QJsonArray{});
     }
     void requiredKeys() { checkChangedKey(registry()); }
@@ -122,9 +129,13 @@ private slots:
         addColumns();
         for (int position = 0; position < 4; ++position)
             addReadRow("Match", "status", QString::number(position), position, position);
-        for (const auto &[label, value] : QList<std::pair<QString, QJsonValue>>{
-                 {u"4"_s, 4}, {u"7"_s, 7}, {u"-1"_s, -1}, {u"text"_s, u"1"_s}, {u"null"_s, QJsonValue::Null},
-                 {u"missing"_s, QJsonValue::Undefined}}) {
+        for (const auto &[label, value] :
+             QList<std::pair<QString, QJsonValue>>{{u"4"_s, 4},
+                                                   {u"7"_s, 7},
+                                                   {u"-1"_s, -1},
+                                                   {u"text"_s, u"1"_s},
+                                                   {u"null"_s, QJsonValue::Null},
+                                                   {u"missing"_s, QJsonValue::Undefined}}) {
             addReadRow("Match", "status", label, value, 0);
         }
         for (const PlatformId platform : PlatformCatalogue::allPlatforms()) {
@@ -140,15 +151,22 @@ private slots:
     void dates_data()
     {
         addColumns();
-        addReadRow("Match", "date", u"utc"_s, u"2024-05-01T18:30:00.000Z"_s, localText("2024-05-01T18:30:00.000Z"));
+        addReadRow("Match", "date", u"utc"_s, u"2024-05-01T18:30:00.000Z"_s,
+                   localText("2024-05-01T18:30:00.000Z"));
         addReadRow("Match", "date", u"offset"_s, u"2024-05-01T18:30:00+05:45"_s,
                    localText("2024-05-01T12:45:00.000Z"));
-        addReadRow("Match", "date", u"no zone"_s, u"2024-05-01T18:30:00.123456"_s, u"2024-05-01T18:30:00.123456"_s);
-        addReadRow("Match", "createdAt", u"utc"_s, u"2024-05-01T18:30:00.000Z"_s, u"2024-05-01T18:30:00.000Z"_s);
-        addReadRow("Match", "createdAt", u"offset"_s, u"2024-05-01T18:30:00-03:00"_s, u"2024-05-01T21:30:00.000Z"_s);
-        addReadRow("Match", "createdAt", u"no zone"_s, u"2024-05-01 18:30:00"_s, u"2024-05-01T18:30:00.000"_s);
-        addReadRow("Match", "updatedAt", u"utc"_s, u"2024-05-01T18:30:00.5Z"_s, u"2024-05-01T18:30:00.500Z"_s);
-        addReadRow("Match", "updatedAt", u"no zone"_s, u"2024-05-01T18:30:00"_s, u"2024-05-01T18:30:00.000"_s);
+        addReadRow("Match", "date", u"no zone"_s, u"2024-05-01T18:30:00.123456"_s,
+                   u"2024-05-01T18:30:00.123456"_s);
+        addReadRow("Match", "createdAt", u"utc"_s, u"2024-05-01T18:30:00.000Z"_s,
+                   u"2024-05-01T18:30:00.000Z"_s);
+        addReadRow("Match", "createdAt", u"offset"_s, u"2024-05-01T18:30:00-03:00"_s,
+                   u"2024-05-01T21:30:00.000Z"_s);
+        addReadRow("Match", "createdAt", u"no zone"_s, u"2024-05-01 18:30:00"_s,
+                   u"2024-05-01T18:30:00.000"_s);
+        addReadRow("Match", "updatedAt", u"utc"_s, u"2024-05-01T18:30:00.5Z"_s,
+                   u"2024-05-01T18:30:00.500Z"_s);
+        addReadRow("Match", "updatedAt", u"no zone"_s, u"2024-05-01T18:30:00"_s,
+                   u"2024-05-01T18:30:00.000"_s);
     }
     void dates() { checkChangedKey(registry()); }
 
@@ -157,24 +175,31 @@ private slots:
         QTest::addColumn<QByteArray>("written");
         QTest::addColumn<QByteArray>("expected");
 
-        CreateMatch create{u"Raid"_s, u"Bring snacks"_s, moment("2024-05-01T18:30:00.123456Z"), {u"u2"_s}, 4200, 187,
-                           90, true};
-        QTest::newRow("CreateMatch") << create.toOrderedJson().toJsonText()
-                                     << QByteArray("{\"title\":\"Raid\",\"description\":\"Bring snacks\","
-                                                   "\"date\":\"2024-05-01T18:30:00.123456Z\",\"inviteds\":[\"u2\"],"
-                                                   "\"game\":4200,\"platform\":187,\"duration\":90,\"lanEnabled\":true}");
+        CreateMatch create{
+            u"Raid"_s, u"Bring snacks"_s, moment("2024-05-01T18:30:00.123456Z"), {u"u2"_s}, 4200, 187, 90,
+            true};
+        QTest::newRow("CreateMatch")
+            << create.toOrderedJson().toJsonText()
+            << QByteArray("{\"title\":\"Raid\",\"description\":\"Bring snacks\","
+                          "\"date\":\"2024-05-01T18:30:00.123456Z\",\"inviteds\":[\"u2\"],"
+                          "\"game\":4200,\"platform\":187,\"duration\":90,\"lanEnabled\":true}");
         create.date = moment("2024-05-01T18:30:00.000Z").toLocal();
         create.inviteds.clear();
         QTest::newRow("CreateMatch with a local moment")
             << create.toOrderedJson().toJsonText()
-            << QByteArray("{\"title\":\"Raid\",\"description\":\"Bring snacks\",\"date\":\"2024-05-01T18:30:00.000Z\","
-                          "\"inviteds\":[],\"game\":4200,\"platform\":187,\"duration\":90,\"lanEnabled\":true}");
+            << QByteArray(
+                   "{\"title\":\"Raid\",\"description\":\"Bring "
+                   "snacks\",\"date\":\"2024-05-01T18:30:00.000Z\","
+                   "\"inviteds\":[],\"game\":4200,\"platform\":187,\"duration\":90,\"lanEnabled\":true}");
 
         const auto edit = [](qint64 micros) {
-            return EditMatchModel{u"T"_s, u"D"_s, Moment::fromMicrosecondsSinceEpoch(micros)}.toOrderedJson().toJsonText();
+            return EditMatchModel{u"T"_s, u"D"_s, Moment::fromMicrosecondsSinceEpoch(micros)}
+                .toOrderedJson()
+                .toJsonText();
         };
-        QTest::newRow("EditMatchModel") << edit(1714588200123999)
-                                        << QByteArray("{\"title\":\"T\",\"description\":\"D\",\"date\":1714588200123}");
+        QTest::newRow("EditMatchModel")
+            << edit(1714588200123999)
+            << QByteArray("{\"title\":\"T\",\"description\":\"D\",\"date\":1714588200123}");
         QTest::newRow("EditMatchModel half a millisecond after the epoch")
             << edit(500) << QByteArray("{\"title\":\"T\",\"description\":\"D\",\"date\":0}");
         QTest::newRow("EditMatchModel half a millisecond before the epoch")
@@ -189,15 +214,20 @@ private slots:
         filter.cursor = u"m9"_s;
         QTest::newRow("MatchesFilter with cursor")
             << filter.toOrderedJson().toJsonText()
-            << QByteArray("{\"type\":\"joined\",\"sort\":\"desc\",\"limit\":10,\"sortBy\":\"date\",\"cursor\":\"m9\"}");
+            << QByteArray("{\"type\":\"joined\",\"sort\":\"desc\",\"limit\":10,\"sortBy\":\"date\","
+                          "\"cursor\":\"m9\"}");
 
         QTest::newRow("BlockMatchUserDto") << BlockMatchUserDto{u"m1"_s, u"u2"_s}.toOrderedJson().toJsonText()
                                            << QByteArray("{\"matchId\":\"m1\",\"userId\":\"u2\"}");
-        QTest::newRow("JoinLiveMatchRoomDto") << JoinLiveMatchRoomDto{u"m1"_s, true, false}.toOrderedJson().toJsonText()
-                                              << QByteArray("{\"match\":\"m1\",\"audio\":true,\"video\":false}");
+        QTest::newRow("JoinLiveMatchRoomDto")
+            << JoinLiveMatchRoomDto{u"m1"_s, true, false}.toOrderedJson().toJsonText()
+            << QByteArray("{\"match\":\"m1\",\"audio\":true,\"video\":false}");
         QTest::newRow("Invitation without image")
-            << Invitation{u"Raid"_s, u"https://x/m1"_s, u"m1"_s, u"u1"_s, std::nullopt}.toOrderedJson().toJsonText()
-            << QByteArray("{\"name\":\"Raid\",\"url\":\"https://x/m1\",\"match\":\"m1\",\"img\":null,\"user\":\"u1\"}");
+            << Invitation{u"Raid"_s, u"https://x/m1"_s, u"m1"_s, u"u1"_s, std::nullopt}
+                   .toOrderedJson()
+                   .toJsonText()
+            << QByteArray("{\"name\":\"Raid\",\"url\":\"https://x/"
+                          "m1\",\"match\":\"m1\",\"img\":null,\"user\":\"u1\"}");
     }
     void requestBodies()
     {
@@ -213,7 +243,8 @@ private slots:
         QTest::newRow("no cursor") << QString() << QByteArray("type=all&sort=desc&limit=10&sortBy=date");
         QTest::newRow("cursor") << u"m9"_s << QByteArray("type=all&sort=desc&limit=10&sortBy=date&cursor=m9");
         QTest::newRow("cursor with delimiters")
-            << u"a&b=c+d #e"_s << QByteArray("type=all&sort=desc&limit=10&sortBy=date&cursor=a%26b%3Dc%2Bd%20%23e");
+            << u"a&b=c+d #e"_s
+            << QByteArray("type=all&sort=desc&limit=10&sortBy=date&cursor=a%26b%3Dc%2Bd%20%23e");
         QTest::newRow("cursor with a percent sign")
             << u"100%41"_s << QByteArray("type=all&sort=desc&limit=10&sortBy=date&cursor=100%2541");
     }
@@ -236,7 +267,8 @@ private slots:
         QTest::addColumn<QString>("written");
         QTest::newRow("offset") << u"2024-05-01T10:00:00+02:00"_s << u"2024-05-01T08:00:00.000Z"_s;
         QTest::newRow("utc") << u"2024-05-01T10:00:00.123456Z"_s << u"2024-05-01T10:00:00.123456Z"_s;
-        QTest::newRow("local") << u"2024-05-01 10:00:00"_s << moment("2024-05-01T10:00:00").toUtc().toIsoString();
+        QTest::newRow("local") << u"2024-05-01 10:00:00"_s
+                               << moment("2024-05-01T10:00:00").toUtc().toIsoString();
     }
     void createMatchDateField()
     {

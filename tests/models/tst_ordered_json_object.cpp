@@ -23,9 +23,10 @@ private slots:
             .add(u"items"_s, QList<OrderedJsonObject>{item, item})
             .add(u"none"_s, QList<OrderedJsonObject>{});
         QCOMPARE(outer.keys(), (QStringList{u"zeta"_s, u"alpha"_s, u"inner"_s, u"items"_s, u"none"_s}));
-        QCOMPARE(outer.toJsonText(), QByteArray("{\"zeta\":\"last first\",\"alpha\":[1,\"two\"],"
-                                                "\"inner\":{\"z\":1,\"a\":null},\"items\":[{\"y\":true},{\"y\":true}],"
-                                                "\"none\":[]}"));
+        QCOMPARE(outer.toJsonText(),
+                 QByteArray("{\"zeta\":\"last first\",\"alpha\":[1,\"two\"],"
+                            "\"inner\":{\"z\":1,\"a\":null},\"items\":[{\"y\":true},{\"y\":true}],"
+                            "\"none\":[]}"));
         QCOMPARE(QJsonDocument::fromJson(outer.toJsonText()).object(), outer.toObject());
     }
 

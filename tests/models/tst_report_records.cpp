@@ -52,9 +52,13 @@ private slots:
     {
         addColumns();
         addReadRow("Report", "type", u"1"_s, 1, 1);
-        for (const auto &[label, value] : QList<std::pair<QString, QJsonValue>>{
-                 {u"0"_s, 0}, {u"5"_s, 5}, {u"-1"_s, -1}, {u"text 1"_s, u"1"_s}, {u"null"_s, QJsonValue::Null},
-                 {u"missing"_s, QJsonValue::Undefined}}) {
+        for (const auto &[label, value] :
+             QList<std::pair<QString, QJsonValue>>{{u"0"_s, 0},
+                                                   {u"5"_s, 5},
+                                                   {u"-1"_s, -1},
+                                                   {u"text 1"_s, u"1"_s},
+                                                   {u"null"_s, QJsonValue::Null},
+                                                   {u"missing"_s, QJsonValue::Undefined}}) {
             addReadRow("Report", "type", label, value, 0);
         }
         for (int position = 0; position < 2; ++position)
@@ -85,8 +89,11 @@ private slots:
             << FormTextFields{{u"type"_s, u"1"_s}, {u"to"_s, u"u2"_s}, {u"description"_s, u"abusive"_s}};
         const UploadReportBody spam{ReportType::spam, u"u3"_s, u"ads"_s, u"/tmp/e.png"_s};
         QTest::newRow("spam report") << spam.formTextFields()
-                                     << FormTextFields{{u"type"_s, u"0"_s}, {u"to"_s, u"u3"_s}, {u"description"_s, u"ads"_s}};
-        const CreateBugReportDto bug{BugReportType::other, u"crash"_s, {u"shot.png"_s, QByteArray("\x89PNG")}};
+                                     << FormTextFields{{u"type"_s, u"0"_s},
+                                                       {u"to"_s, u"u3"_s},
+                                                       {u"description"_s, u"ads"_s}};
+        const CreateBugReportDto bug{
+            BugReportType::other, u"crash"_s, {u"shot.png"_s, QByteArray("\x89PNG")}};
         QTest::newRow("problem report of type other")
             << bug.formTextFields() << FormTextFields{{u"type"_s, u"1"_s}, {u"description"_s, u"crash"_s}};
     }

@@ -49,8 +49,9 @@ private slots:
                                           {"username", Kind::text},
                                           {"thumb", Kind::text},
                                           {"image", Kind::text}});
-        addRequiredKeyRows("ChatUser",
-                           {{"_id", Kind::text}, {"name", Kind::text}, {"thumb", Kind::text}, {"username", Kind::text}});
+        addRequiredKeyRows(
+            "ChatUser",
+            {{"_id", Kind::text}, {"name", Kind::text}, {"thumb", Kind::text}, {"username", Kind::text}});
         addRequiredKeyRows("UpdateProfilePictureResponse", {{"thumb", Kind::text}, {"image", Kind::text}});
         addReadRow("User", "platforms", u"empty"_s, QJsonArray{}, QJsonArray{});
     }
@@ -120,9 +121,9 @@ private slots:
         const SimpleUser user = SimpleUser::fromJson(fixture(u"simple_user.json"_s));
         const ChatUser card = ChatUser::fromSimpleUser(user);
         QCOMPARE(card.toJson(), (QJsonObject{{u"_id"_s, u"u2"_s},
-                                            {u"name"_s, u"Bo Lind"_s},
-                                            {u"thumb"_s, user.thumb},
-                                            {u"username"_s, u"bo"_s}}));
+                                             {u"name"_s, u"Bo Lind"_s},
+                                             {u"thumb"_s, user.thumb},
+                                             {u"username"_s, u"bo"_s}}));
     }
 
     void requestBodies_data()
@@ -130,18 +131,20 @@ private slots:
         QTest::addColumn<QByteArray>("written");
         QTest::addColumn<QByteArray>("expected");
         const UpdateUser update{u"Ana"_s, u"ana"_s, u"ana@example.org"_s, UserAvailability::partners};
-        QTest::newRow("UpdateUser") << update.toOrderedJson().toJsonText()
-                                    << QByteArray("{\"name\":\"Ana\",\"username\":\"ana\",\"email\":\"ana@example.org\","
-                                                  "\"availability\":1}");
+        QTest::newRow("UpdateUser")
+            << update.toOrderedJson().toJsonText()
+            << QByteArray("{\"name\":\"Ana\",\"username\":\"ana\",\"email\":\"ana@example.org\","
+                          "\"availability\":1}");
         const RegisterModel registration{u"Ana"_s, u"ana"_s, u"ana@example.org"_s, u"s3cr\"t"_s, {4, 187}};
-        QTest::newRow("RegisterModel")
-            << registration.toOrderedJson().toJsonText()
-            << QByteArray("{\"name\":\"Ana\",\"username\":\"ana\",\"email\":\"ana@example.org\",\"password\":\"s3cr\\\"t\","
-                          "\"platforms\":[4,187]}");
+        QTest::newRow("RegisterModel") << registration.toOrderedJson().toJsonText()
+                                       << QByteArray("{\"name\":\"Ana\",\"username\":\"ana\",\"email\":\"ana@"
+                                                     "example.org\",\"password\":\"s3cr\\\"t\","
+                                                     "\"platforms\":[4,187]}");
         const RegisterModel noPlatforms{u"Bo"_s, u"bo"_s, u"bo@example.org"_s, u"pw"_s, {}};
         QTest::newRow("RegisterModel without platforms")
             << noPlatforms.toOrderedJson().toJsonText()
-            << QByteArray("{\"name\":\"Bo\",\"username\":\"bo\",\"email\":\"bo@example.org\",\"password\":\"pw\",\"platforms\":[]}");
+            << QByteArray("{\"name\":\"Bo\",\"username\":\"bo\",\"email\":\"bo@example.org\",\"password\":"
+                          "\"pw\",\"platforms\":[]}");
     }
     void requestBodies()
     {

@@ -8,11 +8,17 @@
 
 namespace {
 
-QString peerScript() { return qEnvironmentVariable("QUORVANE_SOURCE_DIR") + QStringLiteral("/tests/peers/chat_peer.js"); }
+QString peerScript()
+{
+    return qEnvironmentVariable("QUORVANE_SOURCE_DIR") + QStringLiteral("/tests/peers/chat_peer.js");
+}
 
 } // namespace
 
-ChatPeerProcess::~ChatPeerProcess() { endPeerProcess(m_process); }
+ChatPeerProcess::~ChatPeerProcess()
+{
+    endPeerProcess(m_process);
+}
 
 bool ChatPeerProcess::start(const QString &baseUrl, const QString &token)
 {

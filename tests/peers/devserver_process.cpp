@@ -9,7 +9,10 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-DevserverProcess::DevserverProcess() { m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel); }
+DevserverProcess::DevserverProcess()
+{
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+}
 
 DevserverProcess::~DevserverProcess()
 {
@@ -47,7 +50,10 @@ bool DevserverProcess::start()
     return false;
 }
 
-QString DevserverProcess::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+QString DevserverProcess::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
 
 QJsonValue DevserverProcess::call(const QByteArray &method, const QString &path, const QJsonValue &body,
                                   const QByteArray &token)
@@ -57,7 +63,8 @@ QJsonValue DevserverProcess::call(const QByteArray &method, const QString &path,
     QByteArray data;
     if (!body.isUndefined()) {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        data = body.isArray() ? QJsonDocument(body.toArray()).toJson() : QJsonDocument(body.toObject()).toJson();
+        data =
+            body.isArray() ? QJsonDocument(body.toArray()).toJson() : QJsonDocument(body.toObject()).toJson();
     }
     if (!token.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + token);
@@ -73,7 +80,10 @@ QJsonValue DevserverProcess::call(const QByteArray &method, const QString &path,
     return document.object();
 }
 
-QJsonArray DevserverProcess::requests() { return call("GET", QStringLiteral("/__test/requests")).toArray(); }
+QJsonArray DevserverProcess::requests()
+{
+    return call("GET", QStringLiteral("/__test/requests")).toArray();
+}
 
 QJsonObject DevserverProcess::lastRequest()
 {
@@ -81,26 +91,45 @@ QJsonObject DevserverProcess::lastRequest()
     return all.isEmpty() ? QJsonObject() : all.last().toObject();
 }
 
-void DevserverProcess::clearRequests() { call("DELETE", QStringLiteral("/__test/requests")); }
+void DevserverProcess::clearRequests()
+{
+    call("DELETE", QStringLiteral("/__test/requests"));
+}
 
-void DevserverProcess::addFault(const QJsonObject &fault) { call("POST", QStringLiteral("/__test/faults"), fault); }
+void DevserverProcess::addFault(const QJsonObject &fault)
+{
+    call("POST", QStringLiteral("/__test/faults"), fault);
+}
 
-void DevserverProcess::clearFaults() { call("DELETE", QStringLiteral("/__test/faults")); }
+void DevserverProcess::clearFaults()
+{
+    call("DELETE", QStringLiteral("/__test/faults"));
+}
 
-void DevserverProcess::reset() { call("POST", QStringLiteral("/__test/reset")); }
+void DevserverProcess::reset()
+{
+    call("POST", QStringLiteral("/__test/reset"));
+}
 
-QJsonObject DevserverProcess::data() { return call("GET", QStringLiteral("/__test/data")).toObject(); }
+QJsonObject DevserverProcess::data()
+{
+    return call("GET", QStringLiteral("/__test/data")).toObject();
+}
 
 QString DevserverProcess::resetToken()
 {
-    return call("GET", QStringLiteral("/__test/reset-token")).toObject().value(QStringLiteral("token")).toString();
+    return call("GET", QStringLiteral("/__test/reset-token"))
+        .toObject()
+        .value(QStringLiteral("token"))
+        .toString();
 }
 
 QByteArray DevserverProcess::signIn(const QString &username)
 {
-    const QJsonObject reply = call("POST", QStringLiteral("/auth/sign-in"),
-                                   QJsonObject{{QStringLiteral("username"), username},
-                                               {QStringLiteral("password"), username + QStringLiteral("-demo-pass")}})
-                                  .toObject();
+    const QJsonObject reply =
+        call("POST", QStringLiteral("/auth/sign-in"),
+             QJsonObject{{QStringLiteral("username"), username},
+                         {QStringLiteral("password"), username + QStringLiteral("-demo-pass")}})
+            .toObject();
     return reply.value(QStringLiteral("token")).toString().toUtf8();
 }

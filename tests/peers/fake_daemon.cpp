@@ -19,7 +19,8 @@ public:
         return grpc::Status::OK;
     }
 
-    grpc::Status Connect(grpc::ServerContext *context, const ConnectRequest *request, ConnectResponse *reply) override
+    grpc::Status Connect(grpc::ServerContext *context, const ConnectRequest *request,
+                         ConnectResponse *reply) override
     {
         const Script script = record(QStringLiteral("Connect"), *request);
         if (!sleepUnlessCancelled(context, script.connectDelayMs))
@@ -29,7 +30,8 @@ public:
         return grpc::Status::OK;
     }
 
-    grpc::Status Disconnect(grpc::ServerContext *, const DisconnectRequest *, DisconnectResponse *reply) override
+    grpc::Status Disconnect(grpc::ServerContext *, const DisconnectRequest *,
+                            DisconnectResponse *reply) override
     {
         record(QStringLiteral("Disconnect"));
         reply->set_success(true);
@@ -90,7 +92,10 @@ FakeDaemon::FakeDaemon()
 {
 }
 
-FakeDaemon::~FakeDaemon() { stop(); }
+FakeDaemon::~FakeDaemon()
+{
+    stop();
+}
 
 bool FakeDaemon::start(int port)
 {
@@ -99,8 +104,8 @@ bool FakeDaemon::start(int port)
         m_service->stopping = false;
     }
     grpc::ServerBuilder builder;
-    builder.AddListeningPort(QStringLiteral("127.0.0.1:%1").arg(port).toStdString(), grpc::InsecureServerCredentials(),
-                             &m_port);
+    builder.AddListeningPort(QStringLiteral("127.0.0.1:%1").arg(port).toStdString(),
+                             grpc::InsecureServerCredentials(), &m_port);
     builder.RegisterService(m_service.get());
     m_server = builder.BuildAndStart();
     return m_server && m_port > 0;
@@ -132,7 +137,10 @@ QList<FakeDaemon::Request> FakeDaemon::requests() const
     return m_service->received;
 }
 
-int FakeDaemon::count(const QString &method) const { return methods().count(method); }
+int FakeDaemon::count(const QString &method) const
+{
+    return methods().count(method);
+}
 
 QStringList FakeDaemon::methods() const
 {

@@ -39,7 +39,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("port"), QStringLiteral("port to listen on"), QStringLiteral("port")});
-    parser.addOption({QStringLiteral("record"), QStringLiteral("file of received requests"), QStringLiteral("file")});
+    parser.addOption(
+        {QStringLiteral("record"), QStringLiteral("file of received requests"), QStringLiteral("file")});
     parser.process(app);
 
     FakeDaemon daemon;

@@ -11,9 +11,11 @@
 // table that this run left behind.
 inline bool removeCacheFile()
 {
-    const QString path = DatabaseConnection::filePath(AppPaths::applicationSupportDirectory(), QStringLiteral("quorvane"));
+    const QString path =
+        DatabaseConnection::filePath(AppPaths::applicationSupportDirectory(), QStringLiteral("quorvane"));
     bool removed = true;
-    for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
+    for (const QString &suffix :
+         {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
         removed = (!QFile::exists(path + suffix) || QFile::remove(path + suffix)) && removed;
     return removed;
 }

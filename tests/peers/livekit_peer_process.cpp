@@ -12,22 +12,29 @@ namespace {
 
 QString peerScript()
 {
-    return qEnvironmentVariable("QUORVANE_SOURCE_DIR") + QStringLiteral("/tests/peers/livekit/livekit_peer.js");
+    return qEnvironmentVariable("QUORVANE_SOURCE_DIR") +
+           QStringLiteral("/tests/peers/livekit/livekit_peer.js");
 }
 
 QByteArray base64Url(const QJsonObject &object)
 {
-    return QJsonDocument(object).toJson(QJsonDocument::Compact).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    return QJsonDocument(object)
+        .toJson(QJsonDocument::Compact)
+        .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
 }
 
 } // namespace
 
-LivekitPeerProcess::~LivekitPeerProcess() { endPeerProcess(m_process); }
+LivekitPeerProcess::~LivekitPeerProcess()
+{
+    endPeerProcess(m_process);
+}
 
 bool LivekitPeerProcess::start()
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(QStringLiteral("node"), {peerScript(), QString::fromLatin1(apiKey), QString::fromLatin1(apiSecret)});
+    m_process.start(QStringLiteral("node"),
+                    {peerScript(), QString::fromLatin1(apiKey), QString::fromLatin1(apiSecret)});
     if (!m_process.waitForStarted(10000)) {
         m_error = QStringLiteral("node did not start: ") + m_process.errorString();
         return false;
@@ -58,13 +65,19 @@ QString LivekitPeerProcess::token(const QString &identity, const QString &name, 
                             {QStringLiteral("roomJoin"), true},
                             {QStringLiteral("canPublish"), true},
                             {QStringLiteral("canSubscribe"), true}};
-    const QJsonObject claims{{QStringLiteral("iss"), QString::fromLatin1(apiKey)}, {QStringLiteral("sub"), identity},
-                             {QStringLiteral("name"), name},  {QStringLiteral("nbf"), now},
-                             {QStringLiteral("exp"), now + 3600}, {QStringLiteral("video"), grant}};
-    const QByteArray content = base64Url({{QStringLiteral("alg"), QStringLiteral("HS256")}, {QStringLiteral("typ"), QStringLiteral("JWT")}})
-        + '.' + base64Url(claims);
-    const QByteArray signature = QMessageAuthenticationCode::hash(content, apiSecret, QCryptographicHash::Sha256);
-    return QString::fromLatin1(content + '.' + signature.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    const QJsonObject claims{{QStringLiteral("iss"), QString::fromLatin1(apiKey)},
+                             {QStringLiteral("sub"), identity},
+                             {QStringLiteral("name"), name},
+                             {QStringLiteral("nbf"), now},
+                             {QStringLiteral("exp"), now + 3600},
+                             {QStringLiteral("video"), grant}};
+    const QByteArray content = base64Url({{QStringLiteral("alg"), QStringLiteral("HS256")},
+                                          {QStringLiteral("typ"), QStringLiteral("JWT")}}) +
+                               '.' + base64Url(claims);
+    const QByteArray signature =
+        QMessageAuthenticationCode::hash(content, apiSecret, QCryptographicHash::Sha256);
+    return QString::fromLatin1(
+        content + '.' + signature.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 void LivekitPeerProcess::endRoom(const QString &room)
@@ -84,13 +97,15 @@ void LivekitPeerProcess::admit(const QString &identity)
 
 void LivekitPeerProcess::addParticipant(const QString &room, const QString &identity, const QString &name)
 {
-    command({{QStringLiteral("addParticipant"),
-              QJsonObject{{QStringLiteral("room"), room}, {QStringLiteral("identity"), identity}, {QStringLiteral("name"), name}}}});
+    command({{QStringLiteral("addParticipant"), QJsonObject{{QStringLiteral("room"), room},
+                                                            {QStringLiteral("identity"), identity},
+                                                            {QStringLiteral("name"), name}}}});
 }
 
 void LivekitPeerProcess::removeParticipant(const QString &room, const QString &identity)
 {
-    command({{QStringLiteral("removeParticipant"), QJsonObject{{QStringLiteral("room"), room}, {QStringLiteral("identity"), identity}}}});
+    command({{QStringLiteral("removeParticipant"),
+              QJsonObject{{QStringLiteral("room"), room}, {QStringLiteral("identity"), identity}}}});
 }
 
 QList<QJsonValue> LivekitPeerProcess::reports(const QString &key)

@@ -48,7 +48,8 @@ bool NotificationServer::start(const QStringList &capabilities)
 
 QList<NotificationServer::Call> NotificationServer::calls() const
 {
-    const auto request = QDBusMessage::createMethodCall(service, path, mockInterface, QStringLiteral("GetCalls"));
+    const auto request =
+        QDBusMessage::createMethodCall(service, path, mockInterface, QStringLiteral("GetCalls"));
     const QDBusMessage reply = QDBusConnection::sessionBus().call(request);
     QList<Call> calls;
     if (reply.type() != QDBusMessage::ReplyMessage)
@@ -90,7 +91,8 @@ void NotificationServer::clearCalls() const
         QDBusMessage::createMethodCall(service, path, mockInterface, QStringLiteral("ClearCalls")));
 }
 
-void NotificationServer::emitSignal(const QString &name, const QString &signature, const QVariantList &arguments) const
+void NotificationServer::emitSignal(const QString &name, const QString &signature,
+                                    const QVariantList &arguments) const
 {
     auto request = QDBusMessage::createMethodCall(service, path, mockInterface, QStringLiteral("EmitSignal"));
     request << service << name << signature << QVariant(arguments);

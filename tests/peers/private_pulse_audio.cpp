@@ -13,7 +13,10 @@ constexpr int pactlTimeoutMs = 10000;
 
 } // namespace
 
-PrivatePulseAudio::PrivatePulseAudio() { m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel); }
+PrivatePulseAudio::PrivatePulseAudio()
+{
+    m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+}
 
 PrivatePulseAudio::~PrivatePulseAudio()
 {
@@ -52,12 +55,12 @@ bool PrivatePulseAudio::start()
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder.filePath(QStringLiteral("config")));
     environment.remove(QStringLiteral("PULSE_SERVER"));
     m_server.setProcessEnvironment(environment);
-    m_server.start(pulseaudio,
-                   {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                    QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-target=stderr"),
-                    QStringLiteral("--log-level=error"), QStringLiteral("-L"),
-                    QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") +
-                        m_folder.filePath(QStringLiteral("native"))});
+    m_server.start(pulseaudio, {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+                                QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
+                                QStringLiteral("--log-target=stderr"), QStringLiteral("--log-level=error"),
+                                QStringLiteral("-L"),
+                                QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") +
+                                    m_folder.filePath(QStringLiteral("native"))});
     if (!m_server.waitForStarted()) {
         m_error = QStringLiteral("pulseaudio did not start: ") + m_server.errorString();
         return false;
@@ -97,6 +100,7 @@ bool PrivatePulseAudio::pactl(const QStringList &arguments)
     }
     if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
         return true;
-    m_error = QStringLiteral("pactl %1: %2").arg(arguments.join(u' '), QString::fromLocal8Bit(process.readAll()));
+    m_error =
+        QStringLiteral("pactl %1: %2").arg(arguments.join(u' '), QString::fromLocal8Bit(process.readAll()));
     return false;
 }

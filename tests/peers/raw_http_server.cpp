@@ -9,9 +9,15 @@ RawHttpServer::RawHttpServer()
     connect(&m_server, &QTcpServer::newConnection, this, &RawHttpServer::onConnection);
 }
 
-bool RawHttpServer::listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
+bool RawHttpServer::listen()
+{
+    return m_server.listen(QHostAddress::LocalHost, 0);
+}
 
-QString RawHttpServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+QString RawHttpServer::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
+}
 
 void RawHttpServer::setReply(int status, const QByteArray &contentType, const QByteArray &body,
                              const QByteArray &extraHeaders)
@@ -29,8 +35,9 @@ void RawHttpServer::setStreamedReply(const QByteArray &head, qint64 bodyBytes)
 
 bool RawHttpServer::allClosed() const
 {
-    return std::all_of(m_sockets.cbegin(), m_sockets.cend(),
-                       [](const QTcpSocket *socket) { return socket->state() == QAbstractSocket::UnconnectedState; });
+    return std::all_of(m_sockets.cbegin(), m_sockets.cend(), [](const QTcpSocket *socket) {
+        return socket->state() == QAbstractSocket::UnconnectedState;
+    });
 }
 
 void RawHttpServer::answer(QTcpSocket *socket)
@@ -52,7 +59,8 @@ void RawHttpServer::feed(QTcpSocket *socket)
 {
     constexpr qint64 chunk = 64 * 1024;
     qint64 &left = m_bodyLeft[socket];
-    while (left > 0 && socket->bytesToWrite() < 4 * chunk && socket->state() == QAbstractSocket::ConnectedState) {
+    while (left > 0 && socket->bytesToWrite() < 4 * chunk &&
+           socket->state() == QAbstractSocket::ConnectedState) {
         const qint64 size = std::min(left, chunk);
         socket->write(QByteArray(size, ' '));
         left -= size;
@@ -75,7 +83,11 @@ void RawHttpServer::onConnection()
             const qsizetype headerEnd = m_received[index].indexOf("\r\n\r\n") + 4;
             const QByteArray head = m_received[index].left(headerEnd).toLower();
             const qsizetype lengthAt = head.indexOf("content-length:");
-            const qsizetype length = lengthAt < 0 ? 0 : head.mid(lengthAt + 15, head.indexOf("\r\n", lengthAt) - lengthAt - 15).trimmed().toLongLong();
+            const qsizetype length =
+                lengthAt < 0 ? 0
+                             : head.mid(lengthAt + 15, head.indexOf("\r\n", lengthAt) - lengthAt - 15)
+                                   .trimmed()
+                                   .toLongLong();
             if (m_received[index].size() - headerEnd < length)
                 return;
             answer(socket);

@@ -15,10 +15,11 @@ QString writeConfiguration(const DevserverProcess &service, const QString &path,
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
-    file.write(QStringLiteral("API_URL=%1\nSOCKETS_URL=%1\nRAWG_API_URL=%1\nRAWG_IMAGE_URL=%1\nRAWG_API_KEY=%2\n"
-                              "SENTRY_DSN=\nLIVEKIT_URL=%3\n")
-                   .arg(service.baseUrl(), rawgApiKey, liveRoomUrl)
-                   .toUtf8());
+    file.write(
+        QStringLiteral("API_URL=%1\nSOCKETS_URL=%1\nRAWG_API_URL=%1\nRAWG_IMAGE_URL=%1\nRAWG_API_KEY=%2\n"
+                       "SENTRY_DSN=\nLIVEKIT_URL=%3\n")
+            .arg(service.baseUrl(), rawgApiKey, liveRoomUrl)
+            .toUtf8());
     return {};
 }
 

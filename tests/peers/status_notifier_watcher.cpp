@@ -6,13 +6,14 @@ StatusNotifierWatcher::StatusNotifierWatcher(QDBusConnection bus, QObject *paren
     : QObject(parent)
     , m_bus(std::move(bus))
 {
-    connect(m_bus.interface(), &QDBusConnectionInterface::serviceUnregistered, this, [this](const QString &service) {
-        const auto gone = [&service](const QString &item) {
-            return item == service || item.startsWith(service + u'/');
-        };
-        if (m_items.removeIf(gone) > 0)
-            emit StatusNotifierItemUnregistered(service);
-    });
+    connect(m_bus.interface(), &QDBusConnectionInterface::serviceUnregistered, this,
+            [this](const QString &service) {
+                const auto gone = [&service](const QString &item) {
+                    return item == service || item.startsWith(service + u'/');
+                };
+                if (m_items.removeIf(gone) > 0)
+                    emit StatusNotifierItemUnregistered(service);
+            });
 }
 
 bool StatusNotifierWatcher::publish()
@@ -32,4 +33,7 @@ void StatusNotifierWatcher::RegisterStatusNotifierItem(const QString &serviceOrP
     emit StatusNotifierItemRegistered(item);
 }
 
-void StatusNotifierWatcher::RegisterStatusNotifierHost(const QString &) { emit StatusNotifierHostRegistered(); }
+void StatusNotifierWatcher::RegisterStatusNotifierHost(const QString &)
+{
+    emit StatusNotifierHostRegistered();
+}

@@ -45,7 +45,8 @@ public:
 // The settling coroutine and the waiting caller share the outcome: a task that
 // outlives its wait writes into it after the caller has gone.
 template <typename T>
-QCoro::Task<> settle(QCoro::Task<T> task, std::shared_ptr<Outcome<Stored<T>>> outcome, QPointer<QEventLoop> loop)
+QCoro::Task<> settle(QCoro::Task<T> task, std::shared_ptr<Outcome<Stored<T>>> outcome,
+                     QPointer<QEventLoop> loop)
 {
     try {
         if constexpr (std::is_void_v<T>) {
@@ -94,10 +95,10 @@ template <typename T> Stored<T> valueOrFail(QCoro::Task<T> task, const char *fil
 
 // Runs the task to its end within the bound; its error or the time-out fails
 // the test with that reason.
-#define QVERIFY_TASK(task)                                                                                             \
-    do {                                                                                                               \
-        const auto taskOutcome_ = TaskWait::finish(task);                                                              \
-        QVERIFY2(bool(taskOutcome_), qPrintable(taskOutcome_.failure()));                                              \
+#define QVERIFY_TASK(task)                                                                                   \
+    do {                                                                                                     \
+        const auto taskOutcome_ = TaskWait::finish(task);                                                    \
+        QVERIFY2(bool(taskOutcome_), qPrintable(taskOutcome_.failure()));                                    \
     } while (false)
 
 #define QTASK_VALUE(task) TaskWait::valueOrFail(task, __FILE__, __LINE__)

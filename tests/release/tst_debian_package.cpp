@@ -36,8 +36,9 @@ private:
         QString linkTarget;
     };
 
-    static std::optional<QString> run(const QString &program, const QStringList &arguments,
-                       const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+    static std::optional<QString>
+    run(const QString &program, const QStringList &arguments,
+        const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
     QString unpacked(const QString &path) const { return m_root.path() + path; }
 
     QTemporaryDir m_work;
@@ -47,40 +48,48 @@ private:
 };
 
 std::optional<QString> TestDebianPackage::run(const QString &program, const QStringList &arguments,
-                               const QProcessEnvironment &environment) {
+                                              const QProcessEnvironment &environment)
+{
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
-    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        qWarning().noquote() << program << arguments.join(QLatin1Char(' ')) << "failed:"
-                             << QString::fromLocal8Bit(process.readAllStandardError());
+    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        qWarning().noquote() << program << arguments.join(QLatin1Char(' '))
+                             << "failed:" << QString::fromLocal8Bit(process.readAllStandardError());
         return std::nullopt;
     }
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-void TestDebianPackage::initTestCase() {
+void TestDebianPackage::initTestCase()
+{
     const QString bin = m_work.filePath(QStringLiteral("bin"));
     QVERIFY(QDir().mkpath(bin));
     QVERIFY(QFile::link(QStringLiteral(QUORVANE_CLIENT), bin + QStringLiteral("/quorvane")));
-    QVERIFY(QFile::link(QStringLiteral(QUORVANE_UPDATE_HELPER), bin + QStringLiteral("/quorvane-update-helper")));
+    QVERIFY(
+        QFile::link(QStringLiteral(QUORVANE_UPDATE_HELPER), bin + QStringLiteral("/quorvane-update-helper")));
     QVERIFY(QFile::link(QStringLiteral(QUORVANE_MODULES), bin + QStringLiteral("/lib")));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QUORVANE_DEB_COMPRESSION"), QStringLiteral("none"));
-    const QString script = qEnvironmentVariable("QUORVANE_SOURCE_DIR") + QStringLiteral("/scripts/package-release.sh");
+    const QString script =
+        qEnvironmentVariable("QUORVANE_SOURCE_DIR") + QStringLiteral("/scripts/package-release.sh");
     QVERIFY(run(script,
-                 {QStringLiteral("--version"), QStringLiteral("1.2.0-rc.1"), QStringLiteral("--build"),
-                  QStringLiteral("7"), QStringLiteral("--deb"), m_work.filePath(QStringLiteral("out")),
-                  QStringLiteral("--executables"), bin},
+                {QStringLiteral("--version"), QStringLiteral("1.2.0-rc.1"), QStringLiteral("--build"),
+                 QStringLiteral("7"), QStringLiteral("--deb"), m_work.filePath(QStringLiteral("out")),
+                 QStringLiteral("--executables"), bin},
                 environment));
-    m_package = m_work.filePath(QStringLiteral("out/quorvane_1.2.0~rc.1-7_") +
-                                run(QStringLiteral("dpkg"), {QStringLiteral("--print-architecture")}).value_or(QString()).trimmed() +
-                                QStringLiteral(".deb"));
+    m_package = m_work.filePath(
+        QStringLiteral("out/quorvane_1.2.0~rc.1-7_") +
+        run(QStringLiteral("dpkg"), {QStringLiteral("--print-architecture")}).value_or(QString()).trimmed() +
+        QStringLiteral(".deb"));
     QVERIFY2(QFile::exists(m_package), qPrintable(m_package));
 
     // "-rwxr-xr-x root/root 1234 2026-01-01 10:00 ./opt/quorvane/quorvane"
-    static const QRegularExpression line(QStringLiteral("^(\\S+) (\\S+)\\s+\\d+ \\S+ \\S+ \\.(\\S.*?)(?: -> (.*))?$"));
-    const QString listing = run(QStringLiteral("dpkg-deb"), {QStringLiteral("--contents"), m_package}).value_or(QString());
+    static const QRegularExpression line(
+        QStringLiteral("^(\\S+) (\\S+)\\s+\\d+ \\S+ \\S+ \\.(\\S.*?)(?: -> (.*))?$"));
+    const QString listing =
+        run(QStringLiteral("dpkg-deb"), {QStringLiteral("--contents"), m_package}).value_or(QString());
     for (const QString &text : listing.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QRegularExpressionMatch match = line.match(text);
         QVERIFY2(match.hasMatch(), qPrintable(text));
@@ -92,27 +101,57 @@ void TestDebianPackage::initTestCase() {
     QVERIFY(run(QStringLiteral("dpkg-deb"), {QStringLiteral("--extract"), m_package, m_root.path()}));
 }
 
-void TestDebianPackage::installsEachPathOwnedByRoot_data() {
+void TestDebianPackage::installsEachPathOwnedByRoot_data()
+{
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("linkTarget");
-    QTest::newRow("application folder") << "/opt/quorvane" << "drwxr-xr-x" << "";
-    QTest::newRow("executable") << "/opt/quorvane/quorvane" << "-rwxr-xr-x" << "";
-    QTest::newRow("version file") << "/opt/quorvane/data/assets/version.json" << "-rw-r--r--" << "";
-    QTest::newRow("packaged marker") << "/opt/quorvane/data/assets/packaged" << "-rw-r--r--" << "";
-    QTest::newRow("configuration") << "/opt/quorvane/assets/.env.prod" << "-rw-r--r--" << "";
-    QTest::newRow("VPN client program") << "/opt/quorvane/assets/bin/linux/netbird" << "-rwxr-xr-x" << "";
-    QTest::newRow("helper daemon") << "/opt/quorvane/assets/bin/linux/quorvane-daemon" << "-rwxr-xr-x" << "";
-    QTest::newRow("room devices module") << "/opt/quorvane/lib/libquorvane_media_devices.so" << "-rw-r--r--" << "";
-    QTest::newRow("LAN driver module") << "/opt/quorvane/lib/libquorvane_daemon_driver.so" << "-rw-r--r--" << "";
-    QTest::newRow("LAN protocol library") << "/opt/quorvane/lib/libquorvane_lan_protocol.so" << "-rw-r--r--" << "";
-    QTest::newRow("command") << "/usr/bin/quorvane" << "lrwxrwxrwx" << "/opt/quorvane/quorvane";
-    QTest::newRow("desktop entry") << "/usr/share/applications/quorvane.desktop" << "-rw-r--r--" << "";
-    QTest::newRow("icon") << "/usr/share/icons/hicolor/scalable/apps/quorvane.svg" << "-rw-r--r--" << "";
-    QTest::newRow("changelog") << "/usr/share/doc/quorvane/changelog.Debian.gz" << "-rw-r--r--" << "";
+    QTest::newRow("application folder") << "/opt/quorvane"
+                                        << "drwxr-xr-x"
+                                        << "";
+    QTest::newRow("executable") << "/opt/quorvane/quorvane"
+                                << "-rwxr-xr-x"
+                                << "";
+    QTest::newRow("version file") << "/opt/quorvane/data/assets/version.json"
+                                  << "-rw-r--r--"
+                                  << "";
+    QTest::newRow("packaged marker") << "/opt/quorvane/data/assets/packaged"
+                                     << "-rw-r--r--"
+                                     << "";
+    QTest::newRow("configuration") << "/opt/quorvane/assets/.env.prod"
+                                   << "-rw-r--r--"
+                                   << "";
+    QTest::newRow("VPN client program") << "/opt/quorvane/assets/bin/linux/netbird"
+                                        << "-rwxr-xr-x"
+                                        << "";
+    QTest::newRow("helper daemon") << "/opt/quorvane/assets/bin/linux/quorvane-daemon"
+                                   << "-rwxr-xr-x"
+                                   << "";
+    QTest::newRow("room devices module") << "/opt/quorvane/lib/libquorvane_media_devices.so"
+                                         << "-rw-r--r--"
+                                         << "";
+    QTest::newRow("LAN driver module") << "/opt/quorvane/lib/libquorvane_daemon_driver.so"
+                                       << "-rw-r--r--"
+                                       << "";
+    QTest::newRow("LAN protocol library") << "/opt/quorvane/lib/libquorvane_lan_protocol.so"
+                                          << "-rw-r--r--"
+                                          << "";
+    QTest::newRow("command") << "/usr/bin/quorvane"
+                             << "lrwxrwxrwx"
+                             << "/opt/quorvane/quorvane";
+    QTest::newRow("desktop entry") << "/usr/share/applications/quorvane.desktop"
+                                   << "-rw-r--r--"
+                                   << "";
+    QTest::newRow("icon") << "/usr/share/icons/hicolor/scalable/apps/quorvane.svg"
+                          << "-rw-r--r--"
+                          << "";
+    QTest::newRow("changelog") << "/usr/share/doc/quorvane/changelog.Debian.gz"
+                               << "-rw-r--r--"
+                               << "";
 }
 
-void TestDebianPackage::installsEachPathOwnedByRoot() {
+void TestDebianPackage::installsEachPathOwnedByRoot()
+{
     QFETCH(QString, path);
     QFETCH(QString, mode);
     QFETCH(QString, linkTarget);
@@ -123,12 +162,14 @@ void TestDebianPackage::installsEachPathOwnedByRoot() {
     QCOMPARE(entry.linkTarget, linkTarget);
 }
 
-void TestDebianPackage::leavesTheUpdateHelperOut() {
+void TestDebianPackage::leavesTheUpdateHelperOut()
+{
     QVERIFY(!m_entries.isEmpty());
     QVERIFY(!m_entries.contains(QStringLiteral("/opt/quorvane/quorvane-update-helper")));
 }
 
-void TestDebianPackage::nothingIsWritableByOthers() {
+void TestDebianPackage::nothingIsWritableByOthers()
+{
     QVERIFY(!m_entries.isEmpty());
     for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
         QCOMPARE(it->owner, QStringLiteral("root/root"));
@@ -139,14 +180,16 @@ void TestDebianPackage::nothingIsWritableByOthers() {
     }
 }
 
-void TestDebianPackage::declaresTheLinkedAndLoadedPackages() {
-    const QString fields = run(QStringLiteral("dpkg-deb"),
-                               {QStringLiteral("--field"), m_package, QStringLiteral("Package"), QStringLiteral("Version"),
-                                QStringLiteral("Depends")})
-                               .value_or(QString());
+void TestDebianPackage::declaresTheLinkedAndLoadedPackages()
+{
+    const QString fields =
+        run(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), m_package, QStringLiteral("Package"),
+                                         QStringLiteral("Version"), QStringLiteral("Depends")})
+            .value_or(QString());
     QVERIFY(fields.contains(QStringLiteral("Package: quorvane\n")));
     QVERIFY(fields.contains(QStringLiteral("Version: 1.2.0~rc.1-7\n")));
-    static const QRegularExpression depends(QStringLiteral("^Depends: (.*)$"), QRegularExpression::MultilineOption);
+    static const QRegularExpression depends(QStringLiteral("^Depends: (.*)$"),
+                                            QRegularExpression::MultilineOption);
     const QStringList packages = depends.match(fields).captured(1).split(QStringLiteral(", "));
     const auto declares = [&packages](const QString &name) {
         return std::any_of(packages.cbegin(), packages.cend(), [&name](const QString &entry) {
@@ -161,7 +204,8 @@ void TestDebianPackage::declaresTheLinkedAndLoadedPackages() {
         QVERIFY2(declares(QLatin1String(loaded)), loaded);
 }
 
-void TestDebianPackage::registersTheSchemeHandler() {
+void TestDebianPackage::registersTheSchemeHandler()
+{
     QFile entry(unpacked(QStringLiteral("/usr/share/applications/quorvane.desktop")));
     QVERIFY(entry.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n'));
@@ -170,25 +214,29 @@ void TestDebianPackage::registersTheSchemeHandler() {
     QVERIFY(lines.contains(QStringLiteral("Icon=quorvane")));
 }
 
-void TestDebianPackage::carriesTheReleaseVersionAndExecutable() {
+void TestDebianPackage::carriesTheReleaseVersionAndExecutable()
+{
     QFile version(unpacked(QStringLiteral("/opt/quorvane/data/assets/version.json")));
     QVERIFY(version.open(QIODevice::ReadOnly));
     QCOMPARE(version.readAll().trimmed(), QByteArray(R"({"version":"1.2.0-rc.1","build_number":7})"));
     // The client, stripped.
     QFile executable(unpacked(QStringLiteral("/opt/quorvane/quorvane")));
     QVERIFY(executable.open(QIODevice::ReadOnly));
-    QCOMPARE(executable.read(4), QByteArray("\x7f" "ELF"));
+    QCOMPARE(executable.read(4), QByteArray("\x7f"
+                                            "ELF"));
     QVERIFY(executable.size() < QFileInfo(QStringLiteral(QUORVANE_CLIENT)).size());
 }
 
 // The updater of the installed copy offers no download: its dialog sends the
 // person to the package manager.
-void TestDebianPackage::leavesUpdatesToThePackageManager() {
+void TestDebianPackage::leavesUpdatesToThePackageManager()
+{
     LinuxNativeInstaller::Paths paths;
     paths.applicationDirectory = unpacked(QStringLiteral("/opt/quorvane"));
     paths.executable = paths.applicationDirectory + QStringLiteral("/quorvane");
     paths.homeDirectory = m_work.filePath(QStringLiteral("home"));
-    paths.supportDirectory = paths.homeDirectory + QStringLiteral("/.local/share/Quorvane/quorvane/desktop_updater");
+    paths.supportDirectory =
+        paths.homeDirectory + QStringLiteral("/.local/share/Quorvane/quorvane/desktop_updater");
     LinuxNativeInstaller installer(paths);
     const QVariantMap answer =
         runTask(installer.invokeMethod(QStringLiteral("getInstallCapability"), QVariant())).toMap();
@@ -196,13 +244,15 @@ void TestDebianPackage::leavesUpdatesToThePackageManager() {
     QCOMPARE(answer.value(QStringLiteral("reason")).toString(), QStringLiteral("Packaged"));
 }
 
-void TestDebianPackage::theLanTrustsItsHelperProgramsWhenRootOwnsThem_data() {
+void TestDebianPackage::theLanTrustsItsHelperProgramsWhenRootOwnsThem_data()
+{
     QTest::addColumn<QString>("program");
     QTest::newRow("VPN client program") << "netbird";
     QTest::newRow("helper daemon") << "quorvane-daemon";
 }
 
-void TestDebianPackage::theLanTrustsItsHelperProgramsWhenRootOwnsThem() {
+void TestDebianPackage::theLanTrustsItsHelperProgramsWhenRootOwnsThem()
+{
     if (::getuid() != 0)
         QSKIP("needs root: only root's dpkg-deb --extract keeps the package's root owners");
     QFETCH(QString, program);

@@ -22,7 +22,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_root;
 };
 
-void TestRunScript::write(const QString &relative, const QByteArray &text, bool executable) {
+void TestRunScript::write(const QString &relative, const QByteArray &text, bool executable)
+{
     const QString path = m_root->filePath(relative);
     QVERIFY(QDir().mkpath(QFileInfo(path).path()));
     QFile file(path);
@@ -33,7 +34,8 @@ void TestRunScript::write(const QString &relative, const QByteArray &text, bool 
         QVERIFY(file.setPermissions(file.permissions() | QFile::ExeOwner));
 }
 
-void TestRunScript::init() {
+void TestRunScript::init()
+{
     m_root = std::make_unique<QTemporaryDir>();
     QFile script(qEnvironmentVariable("QUORVANE_SOURCE_DIR") + QStringLiteral("/scripts/run.sh"));
     QVERIFY(script.open(QIODevice::ReadOnly));
@@ -46,12 +48,14 @@ void TestRunScript::init() {
     write(QStringLiteral("app/quorvane"), "#!/bin/sh\ntouch \"$(dirname \"$0\")/ended\"\n", true);
 }
 
-qint64 TestRunScript::standInProcessId() const {
+qint64 TestRunScript::standInProcessId() const
+{
     QFile file(m_root->filePath(QStringLiteral("devserver/pid")));
     return file.open(QIODevice::ReadOnly) ? file.readAll().toLongLong() : 0;
 }
 
-void TestRunScript::keepsTheStandInAfterTheClientEndsUntilItIsEnded() {
+void TestRunScript::keepsTheStandInAfterTheClientEndsUntilItIsEnded()
+{
     QProcess run;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QUORVANE_APP_DIR"), m_root->filePath(QStringLiteral("app")));
@@ -60,8 +64,8 @@ void TestRunScript::keepsTheStandInAfterTheClientEndsUntilItIsEnded() {
     QVERIFY(run.waitForStarted());
     QString said;
     // run.sh says so once the client has ended.
-    QTRY_VERIFY_WITH_TIMEOUT((said += QString::fromUtf8(run.readAllStandardError())).contains(QStringLiteral("Ctrl+C")),
-                             30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (said += QString::fromUtf8(run.readAllStandardError())).contains(QStringLiteral("Ctrl+C")), 30000);
     QVERIFY(QFile::exists(m_root->filePath(QStringLiteral("app/ended"))));
     QTRY_VERIFY(standInProcessId() > 0);
     const auto standInRuns = [this] { return ::kill(pid_t(standInProcessId()), 0) == 0; };

@@ -36,7 +36,8 @@ private:
     DevserverProcess m_standIn;
 };
 
-void TestUpdateRoad::initTestCase() {
+void TestUpdateRoad::initTestCase()
+{
     m_app = path(QStringLiteral(".local/opt/quorvane"));
     m_feed = path(QStringLiteral("feed"));
     QVERIFY(QDir().mkpath(m_feed));
@@ -58,13 +59,15 @@ void TestUpdateRoad::initTestCase() {
 }
 
 void TestUpdateRoad::package(const QString &bin, const QString &version, const QString &build,
-                             const QStringList &where) {
+                             const QStringList &where)
+{
     QProcess script;
     script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     script.start(qEnvironmentVariable("QUORVANE_SOURCE_DIR") + QStringLiteral("/scripts/package-release.sh"),
                  QStringList{QStringLiteral("--executables"), bin, QStringLiteral("--key"),
                              QStringLiteral(UPDATE_ROAD_KEY), QStringLiteral("--version"), version,
-                             QStringLiteral("--build"), build, QStringLiteral("--base-url"), m_standIn.baseUrl()} +
+                             QStringLiteral("--build"), build, QStringLiteral("--base-url"),
+                             m_standIn.baseUrl()} +
                      where);
     QVERIFY(script.waitForFinished(120000));
     QCOMPARE(script.exitCode(), 0);
@@ -72,7 +75,8 @@ void TestUpdateRoad::package(const QString &bin, const QString &version, const Q
 
 // Starts the installed client and waits until it, the helper and whatever
 // the helper started have ended.
-void TestUpdateRoad::startClient(const QString &install) {
+void TestUpdateRoad::startClient(const QString &install)
+{
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), m_home.path());
     environment.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral(".local/share")));
@@ -95,7 +99,8 @@ void TestUpdateRoad::startClient(const QString &install) {
 
 // A process whose program lies in the installed folder, or in the folders
 // the helper keeps beside it.
-bool TestUpdateRoad::clientOrHelperRuns() const {
+bool TestUpdateRoad::clientOrHelperRuns() const
+{
     const QByteArray prefix = QFile::encodeName(m_app);
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile commandLine(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
@@ -105,31 +110,36 @@ bool TestUpdateRoad::clientOrHelperRuns() const {
     return false;
 }
 
-QStringList TestUpdateRoad::report() const {
+QStringList TestUpdateRoad::report() const
+{
     QFile file(path(QStringLiteral("report.txt")));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-QString TestUpdateRoad::installedVersionFile() const {
+QString TestUpdateRoad::installedVersionFile() const
+{
     QFile file(m_app + QStringLiteral("/data/assets/version.json"));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
 }
 
-void TestUpdateRoad::installsTheOfferedReleaseAndStartsIt() {
+void TestUpdateRoad::installsTheOfferedReleaseAndStartsIt()
+{
     package(QStringLiteral(UPDATE_ROAD_BIN), QStringLiteral("0.2.0"), QStringLiteral("2"),
             {QStringLiteral("--feed"), m_feed});
     startClient(QStringLiteral("0.2.0"));
-    QCOMPARE(report(), (QStringList{QStringLiteral("0.1.0+1 UpdateAvailable 0.2.0"), QStringLiteral("installing 0.2.0"),
-                                    QStringLiteral("0.2.0+2 UpdateIdle")}));
+    QCOMPARE(report(),
+             (QStringList{QStringLiteral("0.1.0+1 UpdateAvailable 0.2.0"), QStringLiteral("installing 0.2.0"),
+                          QStringLiteral("0.2.0+2 UpdateIdle")}));
     QCOMPARE(installedVersionFile(), QStringLiteral(R"({"version":"0.2.0","build_number":2})"));
     QVERIFY(QFileInfo(m_app + QStringLiteral("/quorvane-update-helper")).isExecutable());
     QCOMPARE(QDir(path(QStringLiteral(".local/opt"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("quorvane")});
 }
 
-void TestUpdateRoad::putsBackTheVersionThatRanWhenTheNextDoesNotStart() {
+void TestUpdateRoad::putsBackTheVersionThatRanWhenTheNextDoesNotStart()
+{
     // 0.3.0 was built wrong: its executable ends at once.
     const QString broken = path(QStringLiteral("broken-bin"));
     QVERIFY(QDir().mkpath(broken));
@@ -138,7 +148,8 @@ void TestUpdateRoad::putsBackTheVersionThatRanWhenTheNextDoesNotStart() {
     client.write("#!/bin/sh\nexit 1\n");
     client.close();
     QVERIFY(client.setPermissions(client.permissions() | QFile::ExeOwner));
-    for (const QString &tool : {QStringLiteral("quorvane-update-helper"), QStringLiteral("quorvane-release-tool")})
+    for (const QString &tool :
+         {QStringLiteral("quorvane-update-helper"), QStringLiteral("quorvane-release-tool")})
         QVERIFY(QFile::link(QStringLiteral(UPDATE_ROAD_BIN "/") + tool, broken + QLatin1Char('/') + tool));
     package(broken, QStringLiteral("0.3.0"), QStringLiteral("3"), {QStringLiteral("--feed"), m_feed});
 
@@ -156,7 +167,8 @@ void TestUpdateRoad::putsBackTheVersionThatRanWhenTheNextDoesNotStart() {
              QStringList{QStringLiteral("quorvane")});
 }
 
-void TestUpdateRoad::theNextStartOffersANewerRelease() {
+void TestUpdateRoad::theNextStartOffersANewerRelease()
+{
     package(QStringLiteral(UPDATE_ROAD_BIN), QStringLiteral("0.4.0"), QStringLiteral("4"),
             {QStringLiteral("--feed"), m_feed});
     const qsizetype before = report().size();

@@ -29,7 +29,8 @@ class UpdateRoadPerson : public QObject {
 public:
     explicit UpdateRoadPerson(QString reportPath)
         : QObject(QCoreApplication::instance())
-        , m_reportPath(std::move(reportPath)) {
+        , m_reportPath(std::move(reportPath))
+    {
         connect(&m_look, &QTimer::timeout, this, &UpdateRoadPerson::look);
         m_look.start(100);
     }
@@ -49,7 +50,8 @@ private:
     int m_pause = 0;
 };
 
-QString described(const DesktopUpdaterController &controller) {
+QString described(const DesktopUpdaterController &controller)
+{
     const UpdateState &state = controller.state();
     QString detail;
     if (state.kind == Kind::available && controller.activeDescriptor())
@@ -64,14 +66,16 @@ QString described(const DesktopUpdaterController &controller) {
         .trimmed();
 }
 
-void UpdateRoadPerson::look() {
+void UpdateRoadPerson::look()
+{
     const DesktopUpdaterController *controller = UpdaterSlot::controller();
     if (!controller || !controller->startFinished())
         return;
     if (!m_reported) {
         m_reported = true;
         if (const auto &notice = controller->rollbackNotice())
-            report(QStringLiteral("told: %1 could not start").arg(notice->updateVersion().value_or(QStringLiteral("?"))));
+            report(QStringLiteral("told: %1 could not start")
+                       .arg(notice->updateVersion().value_or(QStringLiteral("?"))));
         report(described(*controller));
         if (!wantsToInstall(*controller)) {
             QCoreApplication::quit();
@@ -89,7 +93,8 @@ void UpdateRoadPerson::look() {
 }
 
 // Download, then Restart and its confirmation; the client then ends by itself.
-void UpdateRoadPerson::install(const DesktopUpdaterController &controller) {
+void UpdateRoadPerson::install(const DesktopUpdaterController &controller)
+{
     if (m_pause > 0) {
         --m_pause;
         return;
@@ -108,7 +113,8 @@ void UpdateRoadPerson::install(const DesktopUpdaterController &controller) {
 
 // Searched by the item tree: popups and the delegates of their repeaters
 // are not QObject children of the window.
-QQuickItem *findShown(QQuickItem *item, const QString &objectName) {
+QQuickItem *findShown(QQuickItem *item, const QString &objectName)
+{
     if (!item->isVisible() || item->opacity() < 1.0)
         return nullptr;
     if (item->objectName() == objectName && item->isEnabled())
@@ -120,7 +126,8 @@ QQuickItem *findShown(QQuickItem *item, const QString &objectName) {
     return nullptr;
 }
 
-QQuickItem *UpdateRoadPerson::shown(const QString &objectName) const {
+QQuickItem *UpdateRoadPerson::shown(const QString &objectName) const
+{
     for (QWindow *window : QGuiApplication::topLevelWindows()) {
         auto *quick = qobject_cast<QQuickWindow *>(window);
         if (quick && quick->isVisible()) {
@@ -131,30 +138,35 @@ QQuickItem *UpdateRoadPerson::shown(const QString &objectName) const {
     return nullptr;
 }
 
-void UpdateRoadPerson::click(QQuickItem *item) {
+void UpdateRoadPerson::click(QQuickItem *item)
+{
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(item->window(), Qt::LeftButton, {}, centre.toPoint());
     m_pause = 5;
 }
 
-bool UpdateRoadPerson::wantsToInstall(const DesktopUpdaterController &controller) const {
+bool UpdateRoadPerson::wantsToInstall(const DesktopUpdaterController &controller) const
+{
     if (controller.state().kind != Kind::available || !controller.activeDescriptor())
         return false;
     const QString version = controller.activeDescriptor()->version;
     QFile file(m_reportPath);
     const bool installedBefore =
-        file.open(QIODevice::ReadOnly) &&
-        QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')).contains(QStringLiteral("installing ") + version);
+        file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll())
+                                              .split(QLatin1Char('\n'))
+                                              .contains(QStringLiteral("installing ") + version);
     return version == qEnvironmentVariable("QUORVANE_ROAD_INSTALL") && !installedBefore;
 }
 
-void UpdateRoadPerson::report(const QString &line) const {
+void UpdateRoadPerson::report(const QString &line) const
+{
     QFile file(m_reportPath);
     if (file.open(QIODevice::Append))
         file.write(line.toUtf8() + '\n');
 }
 
-void startUpdateRoadPerson() {
+void startUpdateRoadPerson()
+{
     const QString reportPath = qEnvironmentVariable("QUORVANE_ROAD_REPORT");
     if (!reportPath.isEmpty())
         new UpdateRoadPerson(reportPath);

@@ -41,7 +41,8 @@ public:
         return all;
     }
 
-    std::unique_ptr<CameraTrack> createCameraTrack(const QString &deviceId, const CameraCaptureOptions &) override
+    std::unique_ptr<CameraTrack> createCameraTrack(const QString &deviceId,
+                                                   const CameraCaptureOptions &) override
     {
         ++counters->created;
         return std::make_unique<Track>(deviceId, counters);
@@ -59,7 +60,8 @@ private:
     class Track : public CameraTrack {
     public:
         Track(QString deviceId, std::shared_ptr<Counters> counters)
-            : m_deviceId(std::move(deviceId)), m_counters(std::move(counters))
+            : m_deviceId(std::move(deviceId))
+            , m_counters(std::move(counters))
         {
         }
         ~Track() override { stop(); }

@@ -61,7 +61,8 @@ public:
 
     QCoro::Task<QString> createLocalTrack(LocalTrackKind kind, QJsonObject options) override
     {
-        const QString kindName = kind == LocalTrackKind::microphone ? QStringLiteral("microphone") : QStringLiteral("camera");
+        const QString kindName =
+            kind == LocalTrackKind::microphone ? QStringLiteral("microphone") : QStringLiteral("camera");
         co_await step(QStringLiteral("createLocalTrack:") + kindName);
         for (const LocalTrackKind missing : missingDevices) {
             if (missing == kind)
@@ -132,7 +133,8 @@ public:
     }
     void setSubscribed(QString, QString publicationSid, bool subscribed) override
     {
-        calls << (subscribed ? QStringLiteral("subscribe:") : QStringLiteral("unsubscribe:")) + publicationSid;
+        calls << (subscribed ? QStringLiteral("subscribe:") : QStringLiteral("unsubscribe:")) +
+                     publicationSid;
     }
     void setPreferredFps(QString, QString publicationSid, int fps) override
     {

@@ -60,7 +60,8 @@ QStringList entryNames(const QList<ParticipantTrack> &entries)
 {
     QStringList names;
     for (const ParticipantTrack &entry : entries)
-        names << entry.participant.identity + (entry.type == ParticipantTrackType::kScreenShare ? u":screen"_s : u""_s);
+        names << entry.participant.identity +
+                     (entry.type == ParticipantTrackType::kScreenShare ? u":screen"_s : u""_s);
     return names;
 }
 
@@ -186,7 +187,8 @@ private slots:
 
         QTest::newRow("microphone") << u"createLocalTrack:microphone"_s << false << true
                                     << u"Failed to create audio track: "_s;
-        QTest::newRow("camera") << u"createLocalTrack:camera"_s << true << false << u"Failed to create video track: "_s;
+        QTest::newRow("camera") << u"createLocalTrack:camera"_s << true << false
+                                << u"Failed to create video track: "_s;
     }
 
     void failedTrackIsLeftOut()
@@ -374,7 +376,8 @@ private slots:
         QSettings().setValue(MediaSettingsKeys::enableVideo, true);
         makeHolder();
         m_factory->prepare = [](FakeRoomClient &room) {
-            room.missingDevices << RoomClient::LocalTrackKind::camera << RoomClient::LocalTrackKind::microphone;
+            room.missingDevices << RoomClient::LocalTrackKind::camera
+                                << RoomClient::LocalTrackKind::microphone;
         };
         QSignalSpy found(m_holder.get(), &LivekitBloc::missingDevicesFound);
 
@@ -402,7 +405,9 @@ private slots:
     {
         QSettings().setValue(MediaSettingsKeys::enableVideo, true);
         makeHolder();
-        m_factory->prepare = [](FakeRoomClient &room) { room.missingDevices << RoomClient::LocalTrackKind::camera; };
+        m_factory->prepare = [](FakeRoomClient &room) {
+            room.missingDevices << RoomClient::LocalTrackKind::camera;
+        };
         joined();
 
         m_holder->add(DisconnectRoom{});
@@ -451,18 +456,19 @@ private slots:
         QTest::addColumn<QStringList>("remotes");
         QTest::addColumn<QStringList>("expected");
 
-        QTest::newRow("both speaking: louder first") << QStringList{u"a:1:0.3:100:0:1"_s, u"b:1:0.8:100:0:2"_s}
-                                                     << QStringList{u"b"_s, u"a"_s, u"me"_s};
-        QTest::newRow("neither speaking: later speech first") << QStringList{u"a:0:0:100:0:1"_s, u"b:0:0:200:0:2"_s}
-                                                              << QStringList{u"b"_s, u"a"_s, u"me"_s};
-        QTest::newRow("never spoke: video first") << QStringList{u"a:0:0::0:1"_s, u"b:0:0::1:2"_s}
-                                                  << QStringList{u"b"_s, u"a"_s, u"me"_s};
-        QTest::newRow("same video: earlier join first") << QStringList{u"a:0:0::1:9"_s, u"b:0:0::1:2"_s}
-                                                        << QStringList{u"b"_s, u"a"_s, u"me"_s};
-        QTest::newRow("missing join time counts as now") << QStringList{u"a:0:0::0:"_s, u"b:0:0::0:1"_s}
-                                                         << QStringList{u"b"_s, u"a"_s, u"me"_s};
-        QTest::newRow("no publications still get a tile") << QStringList{u"a:0:0::0:1"_s}
-                                                           << QStringList{u"a"_s, u"me"_s};
+        QTest::newRow("both speaking: louder first")
+            << QStringList{u"a:1:0.3:100:0:1"_s, u"b:1:0.8:100:0:2"_s}
+            << QStringList{u"b"_s, u"a"_s, u"me"_s};
+        QTest::newRow("neither speaking: later speech first")
+            << QStringList{u"a:0:0:100:0:1"_s, u"b:0:0:200:0:2"_s} << QStringList{u"b"_s, u"a"_s, u"me"_s};
+        QTest::newRow("never spoke: video first")
+            << QStringList{u"a:0:0::0:1"_s, u"b:0:0::1:2"_s} << QStringList{u"b"_s, u"a"_s, u"me"_s};
+        QTest::newRow("same video: earlier join first")
+            << QStringList{u"a:0:0::1:9"_s, u"b:0:0::1:2"_s} << QStringList{u"b"_s, u"a"_s, u"me"_s};
+        QTest::newRow("missing join time counts as now")
+            << QStringList{u"a:0:0::0:"_s, u"b:0:0::0:1"_s} << QStringList{u"b"_s, u"a"_s, u"me"_s};
+        QTest::newRow("no publications still get a tile")
+            << QStringList{u"a:0:0::0:1"_s} << QStringList{u"a"_s, u"me"_s};
         QTest::newRow("screen shares first, two of one participant")
             << QStringList{u"a:0:0::0:1"_s, u"b:0:0::0:2+screen+screen"_s}
             << QStringList{u"b:screen"_s, u"b:screen"_s, u"me:screen"_s, u"b"_s, u"a"_s, u"me"_s};
@@ -556,14 +562,18 @@ private slots:
         QTest::newRow("complete") << QByteArray(R"({"sid":"PA_1","identity":"u1","name":"Ana","local":false,
             "speaking":true,"audioLevel":0.4,"lastSpokeAt":17,"joinedAt":12,"connectionQuality":"good",
             "publications":[{"sid":"TR_1","kind":"video","source":"camera","muted":false,"hasTrack":true,
-            "allowed":true,"encrypted":false}]})") << true;
+            "allowed":true,"encrypted":false}]})")
+                                  << true;
         QTest::newRow("identity missing") << QByteArray(R"({"sid":"PA_1","local":false,"speaking":false,
-            "audioLevel":0,"publications":[]})") << false;
+            "audioLevel":0,"publications":[]})")
+                                          << false;
         QTest::newRow("speaking as a number") << QByteArray(R"({"sid":"PA_1","identity":"u1","local":false,
-            "speaking":1,"audioLevel":0,"publications":[]})") << false;
+            "speaking":1,"audioLevel":0,"publications":[]})")
+                                              << false;
         QTest::newRow("unknown track kind") << QByteArray(R"({"sid":"PA_1","identity":"u1","local":false,
             "speaking":false,"audioLevel":0,"publications":[{"sid":"T","kind":"data","source":"camera",
-            "muted":false,"hasTrack":true,"allowed":true,"encrypted":false}]})") << false;
+            "muted":false,"hasTrack":true,"allowed":true,"encrypted":false}]})")
+                                            << false;
     }
 
     void snapshotsReadStrictly()

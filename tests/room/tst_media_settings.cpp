@@ -10,13 +10,19 @@
 
 namespace {
 
-const MediaDevice frontCamera{QStringLiteral("cam-front"), QStringLiteral("Front camera"), MediaDevice::videoInput};
-const MediaDevice deskCamera{QStringLiteral("cam-desk"), QStringLiteral("Desk camera"), MediaDevice::videoInput};
+const MediaDevice frontCamera{QStringLiteral("cam-front"), QStringLiteral("Front camera"),
+                              MediaDevice::videoInput};
+const MediaDevice deskCamera{QStringLiteral("cam-desk"), QStringLiteral("Desk camera"),
+                             MediaDevice::videoInput};
 const MediaDevice headset{QStringLiteral("mic-headset"), QStringLiteral("Headset"), MediaDevice::audioInput};
-const MediaDevice builtIn{QStringLiteral("mic-built-in"), QStringLiteral("Built-in"), MediaDevice::audioInput};
+const MediaDevice builtIn{QStringLiteral("mic-built-in"), QStringLiteral("Built-in"),
+                          MediaDevice::audioInput};
 const MediaDevice speakers{QStringLiteral("out"), QStringLiteral("Speakers"), MediaDevice::audioOutput};
 
-QVariant stored(const QString &key) { return QSettings().value(key); }
+QVariant stored(const QString &key)
+{
+    return QSettings().value(key);
+}
 
 // Lets queued events reach their handlers.
 void settle()
@@ -281,12 +287,16 @@ private slots:
         QTest::addColumn<QList<CameraFormatOffer>>("offers");
         QTest::addColumn<int>("chosen");
         QTest::newRow("none") << QList<CameraFormatOffer>{} << -1;
-        QTest::newRow("exact size") << QList<CameraFormatOffer>{{{640, 480}, 5, 30}, {{1280, 720}, 5, 30}, {{1920, 1080}, 5, 30}}
+        QTest::newRow("exact size") << QList<CameraFormatOffer>{{{640, 480}, 5, 30},
+                                                                {{1280, 720}, 5, 30},
+                                                                {{1920, 1080}, 5, 30}}
                                     << 1;
         QTest::newRow("same size, the rate that holds 30")
             << QList<CameraFormatOffer>{{{1280, 720}, 5, 10}, {{1280, 720}, 15, 30}} << 1;
-        QTest::newRow("nearest pixel count") << QList<CameraFormatOffer>{{{320, 240}, 30, 30}, {{1024, 768}, 30, 30}} << 1;
-        QTest::newRow("a tie keeps the first") << QList<CameraFormatOffer>{{{1280, 720}, 30, 30}, {{1280, 720}, 30, 30}} << 0;
+        QTest::newRow("nearest pixel count")
+            << QList<CameraFormatOffer>{{{320, 240}, 30, 30}, {{1024, 768}, 30, 30}} << 1;
+        QTest::newRow("a tie keeps the first")
+            << QList<CameraFormatOffer>{{{1280, 720}, 30, 30}, {{1280, 720}, 30, 30}} << 0;
     }
 
     void theNearestCameraFormatWins()

@@ -139,7 +139,8 @@ private slots:
             camera ? RoomClient::LocalTrackKind::camera : RoomClient::LocalTrackKind::microphone;
         std::optional<MediaDevice> chosen;
         if (!label.isEmpty())
-            chosen = MediaDevice{u"qt-device"_s, label, camera ? MediaDevice::videoInput : MediaDevice::audioInput};
+            chosen = MediaDevice{u"qt-device"_s, label,
+                                 camera ? MediaDevice::videoInput : MediaDevice::audioInput};
         const QJsonObject options =
             camera ? RoomOptions::cameraCapture(chosen) : RoomOptions::microphoneCapture(chosen);
         WebEngineRoomClient client(m_host);
@@ -162,7 +163,8 @@ private slots:
         QTest::newRow("our page, camera") << WebEngineRoomClient::ourPageUrl() << u"video"_s << true << true;
         QTest::newRow("our page, geolocation") << WebEngineRoomClient::ourPageUrl() << u""_s << false << true;
         QTest::newRow("another site") << QUrl(u"https://example.org/"_s) << u"audio"_s << false << false;
-        QTest::newRow("another resource of ours") << QUrl(u"qrc:/quorvane/room/room.js"_s) << u"audio"_s << true << false;
+        QTest::newRow("another resource of ours")
+            << QUrl(u"qrc:/quorvane/room/room.js"_s) << u"audio"_s << true << false;
     }
 
     void onlyOurPageGetsCaptureAndLoads()

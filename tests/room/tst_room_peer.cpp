@@ -29,7 +29,10 @@ namespace {
 // Joining runs a browser page, ICE and DTLS on a loaded machine.
 constexpr int joinWaitMs = 60000;
 
-QString roomOfThisTest() { return u"match-"_s + QString::fromLatin1(QTest::currentTestFunction()); }
+QString roomOfThisTest()
+{
+    return u"match-"_s + QString::fromLatin1(QTest::currentTestFunction());
+}
 
 bool hasEntryOf(const LivekitBloc &holder, const QString &identity)
 {
@@ -82,9 +85,14 @@ private:
     std::unique_ptr<LivekitBloc> joined(const QString &identity, const QString &name)
     {
         auto holder = std::make_unique<LivekitBloc>(nullptr, std::make_shared<WebEngineRoomClientFactory>());
-        holder->add(JoinRoom{{}, JoinRoomArgs{m_peer.url(), LivekitPeerProcess::token(identity, name, roomOfThisTest())}});
-        waitUntil([&] { return holder->status() == LiveKitStatus::connected || holder->status() == LiveKitStatus::error; },
-                  joinWaitMs);
+        holder->add(JoinRoom{
+            {}, JoinRoomArgs{m_peer.url(), LivekitPeerProcess::token(identity, name, roomOfThisTest())}});
+        waitUntil(
+            [&] {
+                return holder->status() == LiveKitStatus::connected ||
+                       holder->status() == LiveKitStatus::error;
+            },
+            joinWaitMs);
         return holder;
     }
 
@@ -92,7 +100,8 @@ private:
     QJsonObject peerReport(const QString &key, const QString &identity)
     {
         for (const QJsonValue &report : m_peer.reports(key)) {
-            if (report[u"identity"_s].toString() == identity && report[u"room"_s].toString() == roomOfThisTest())
+            if (report[u"identity"_s].toString() == identity &&
+                report[u"room"_s].toString() == roomOfThisTest())
                 return report.toObject();
         }
         return {};
@@ -135,7 +144,8 @@ private slots:
     void cleanupTestCase()
     {
         QList<QJsonValue> unexpected = m_peer.reports(u"error"_s);
-        unexpected.removeIf([](const QJsonValue &error) { return error.toString().startsWith(u"refused token"_s); });
+        unexpected.removeIf(
+            [](const QJsonValue &error) { return error.toString().startsWith(u"refused token"_s); });
         QCOMPARE(unexpected, QList<QJsonValue>());
     }
 
@@ -186,25 +196,35 @@ private slots:
         auto guest = joined(u"guest"_s, u"Guest"_s);
         QCOMPARE(guest->status(), LiveKitStatus::connected);
 
-        QVERIFY(waitUntil([&] { return hasEntryOf(*owner, u"guest"_s) && hasEntryOf(*guest, u"owner"_s); }, joinWaitMs));
+        QVERIFY(waitUntil([&] { return hasEntryOf(*owner, u"guest"_s) && hasEntryOf(*guest, u"owner"_s); },
+                          joinWaitMs));
         QVERIFY(peerReported(u"forwarding"_s, u"owner"_s));
-        QVERIFY(waitUntil([&] {
-            const std::optional<ParticipantSnapshot> remote = remoteOf(*guest, u"owner"_s);
-            const auto microphone = remote ? remote->publication(TrackKind::audio, TrackSource::microphone) : std::nullopt;
-            return microphone && microphone->hasTrack;
-        }, joinWaitMs));
+        QVERIFY(waitUntil(
+            [&] {
+                const std::optional<ParticipantSnapshot> remote = remoteOf(*guest, u"owner"_s);
+                const auto microphone =
+                    remote ? remote->publication(TrackKind::audio, TrackSource::microphone) : std::nullopt;
+                return microphone && microphone->hasTrack;
+            },
+            joinWaitMs));
 
-        const QString sid = remoteOf(*guest, u"owner"_s)->publication(TrackKind::audio, TrackSource::microphone)->sid;
+        const QString sid =
+            remoteOf(*guest, u"owner"_s)->publication(TrackKind::audio, TrackSource::microphone)->sid;
         double loudest = 0;
-        connect(guest->room(), &RoomClient::audioBands, this, [&](const QString &publication, const QList<double> &levels) {
-            if (publication == sid)
-                loudest = std::max(loudest, *std::max_element(levels.begin(), levels.end()));
-        });
-        QVERIFY2(waitUntil([&] { return loudest > 0; }, joinWaitMs), "the guest's page hears nothing of the owner's tone");
-        QVERIFY(waitUntil([&] {
-            const auto camera = remoteOf(*guest, u"owner"_s)->publication(TrackKind::video, TrackSource::camera);
-            return camera && camera->hasTrack;
-        }, joinWaitMs));
+        connect(guest->room(), &RoomClient::audioBands, this,
+                [&](const QString &publication, const QList<double> &levels) {
+                    if (publication == sid)
+                        loudest = std::max(loudest, *std::max_element(levels.begin(), levels.end()));
+                });
+        QVERIFY2(waitUntil([&] { return loudest > 0; }, joinWaitMs),
+                 "the guest's page hears nothing of the owner's tone");
+        QVERIFY(waitUntil(
+            [&] {
+                const auto camera =
+                    remoteOf(*guest, u"owner"_s)->publication(TrackKind::video, TrackSource::camera);
+                return camera && camera->hasTrack;
+            },
+            joinWaitMs));
         QVERIFY(owner->room()->localParticipant()->publication(TrackKind::video, TrackSource::camera));
         QVERIFY(!remoteOf(*owner, u"guest"_s)->publication(TrackKind::audio, TrackSource::microphone));
 
@@ -220,7 +240,8 @@ private slots:
         QSettings().setValue(MediaSettingsKeys::enableAudio, false);
         auto guest = joined(u"guest"_s, u"Guest"_s);
         QCOMPARE(guest->status(), LiveKitStatus::connected);
-        QVERIFY(waitUntil([&] { return microphoneOf(remoteOf(*guest, u"owner"_s)).has_value(); }, joinWaitMs));
+        QVERIFY(
+            waitUntil([&] { return microphoneOf(remoteOf(*guest, u"owner"_s)).has_value(); }, joinWaitMs));
         QCOMPARE(microphoneOf(remoteOf(*guest, u"owner"_s))->muted, false);
 
         std::optional<bool> switched;
@@ -242,7 +263,8 @@ private slots:
         QCOMPARE(holder->status(), LiveKitStatus::connected);
 
         holder->disconnectRoom();
-        QVERIFY(waitUntil([&] { return holder->state() == LivekitState::fresh(LiveKitStatus::disconnected); }, joinWaitMs));
+        QVERIFY(waitUntil([&] { return holder->state() == LivekitState::fresh(LiveKitStatus::disconnected); },
+                          joinWaitMs));
         QVERIFY(peerReported(u"left"_s, u"owner"_s));
         QCOMPARE(peerReport(u"left"_s, u"owner"_s)[u"reason"_s].toString(), u"CLIENT_INITIATED"_s);
     }
@@ -253,7 +275,8 @@ private slots:
         QCOMPARE(holder->status(), LiveKitStatus::connected);
 
         m_peer.endRoom(roomOfThisTest());
-        QVERIFY(waitUntil([&] { return holder->state() == LivekitState::fresh(LiveKitStatus::disconnected); }, joinWaitMs));
+        QVERIFY(waitUntil([&] { return holder->state() == LivekitState::fresh(LiveKitStatus::disconnected); },
+                          joinWaitMs));
     }
 
     void aTokenWithABadSignatureIsRefused()

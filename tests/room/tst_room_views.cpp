@@ -7,11 +7,11 @@
 #include "room/media_settings_keys.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"
+#include "ui/components/toasts.h"
 #include "ui/room/active_call_view.h"
 #include "ui/room/control_bar_view.h"
 #include "ui/room/participant_tile_look.h"
 #include "ui/room/participant_tile_model.h"
-#include "ui/components/toasts.h"
 #include "ui/room/sound_waveform.h"
 #include "ui/toast_texts.h"
 
@@ -37,7 +37,10 @@ namespace {
 
 const JoinRoomArgs args{u"ws://127.0.0.1:7880"_s, u"token"_s};
 
-QCoro::Task<std::optional<QString>> signedIn() { co_return u"session-token"_s; }
+QCoro::Task<std::optional<QString>> signedIn()
+{
+    co_return u"session-token"_s;
+}
 
 TrackPublicationSnapshot publication(QString sid, TrackKind kind, TrackSource source, bool muted = false)
 {
@@ -59,7 +62,10 @@ ParticipantSnapshot participant(QString identity, bool local = false)
     return value;
 }
 
-QString textOf(QQuickItem *item) { return item ? item->property("text").toString() : QString(); }
+QString textOf(QQuickItem *item)
+{
+    return item ? item->property("text").toString() : QString();
+}
 
 // Visible items of that name under `parent` in the visual tree (list
 // delegates have no QObject parent), in tree order.
@@ -149,9 +155,10 @@ private slots:
         QTest::addColumn<bool>("spanish");
         QTest::addColumn<QString>("text");
 
-        QTest::newRow("en") << false << u"The chosen camera is not available; the room uses the default camera."_s;
-        QTest::newRow("es") << true
-                            << u"La cámara elegida no está disponible; la sala usa la cámara predeterminada."_s;
+        QTest::newRow("en") << false
+                            << u"The chosen camera is not available; the room uses the default camera."_s;
+        QTest::newRow("es")
+            << true << u"La cámara elegida no está disponible; la sala usa la cámara predeterminada."_s;
     }
 
     void aChosenCameraTheRoomLacksShowsOneToast()
@@ -245,7 +252,8 @@ private slots:
         const QPoint probe = (area.topLeft() + QPointF(8, 8)).toPoint();
         const QColor expected = videoStandInColour(8.0 / area.height());
         const QColor seen = frame.pixelColor(probe);
-        QVERIFY2(std::abs(seen.red() - expected.red()) <= 4 && std::abs(seen.green() - expected.green()) <= 4 &&
+        QVERIFY2(std::abs(seen.red() - expected.red()) <= 4 &&
+                     std::abs(seen.green() - expected.green()) <= 4 &&
                      std::abs(seen.blue() - expected.blue()) <= 4,
                  qPrintable(seen.name() + u" where the video shows "_s + expected.name()));
 
@@ -303,7 +311,8 @@ private slots:
         QList<ParticipantSnapshot> crowd = before;
         for (const QString &name : {u"carl"_s, u"dana"_s, u"erik"_s}) {
             ParticipantSnapshot someone = participant(name);
-            someone.publications << publication(u"TR_"_s + name + u"cam"_s, TrackKind::video, TrackSource::camera);
+            someone.publications << publication(u"TR_"_s + name + u"cam"_s, TrackKind::video,
+                                                TrackSource::camera);
             crowd << someone;
         }
         room()->setRemotes(crowd);
@@ -317,7 +326,8 @@ private slots:
         // Videos show only inside the column, and the tile half out of it shows its inner part.
         const QRectF inside = column->mapRectToScene(QRectF(0, 0, column->width(), column->height()));
         bool cut = false;
-        for (auto visible = room()->visibleRects.cbegin(); visible != room()->visibleRects.cend(); ++visible) {
+        for (auto visible = room()->visibleRects.cbegin(); visible != room()->visibleRects.cend();
+             ++visible) {
             if (visible.key() == u"TR_anascreen"_s)
                 continue;
             QVERIFY2(inside.contains(visible.value()), qPrintable(visible.key()));
@@ -378,7 +388,8 @@ private slots:
         QTRY_VERIFY(!call->logger().history().isEmpty());
         QVERIFY(room()->calls.contains(u"camera:on"_s));
         QCOMPARE(call->logger().history().last().level, LogLevel::error);
-        QCOMPARE(call->logger().history().last().message, u"Error enabling video: Exception: camera:on failed"_s);
+        QCOMPARE(call->logger().history().last().message,
+                 u"Error enabling video: Exception: camera:on failed"_s);
         room()->failing.removeAll(u"camera:on"_s);
     }
 
@@ -553,10 +564,14 @@ private:
     {
         QVariantList areas;
         if (room() && m_holder->hasRoom()) {
-            for (auto visible = room()->visibleRects.cbegin(); visible != room()->visibleRects.cend(); ++visible) {
+            for (auto visible = room()->visibleRects.cbegin(); visible != room()->visibleRects.cend();
+                 ++visible) {
                 const QRectF &area = visible.value();
-                areas << QVariantMap{{u"sid"_s, visible.key()}, {u"x"_s, area.x()}, {u"y"_s, area.y()},
-                                     {u"width"_s, area.width()}, {u"height"_s, area.height()}};
+                areas << QVariantMap{{u"sid"_s, visible.key()},
+                                     {u"x"_s, area.x()},
+                                     {u"y"_s, area.y()},
+                                     {u"width"_s, area.width()},
+                                     {u"height"_s, area.height()}};
             }
         }
         m_window->setProperty("videoAreas", areas);
@@ -577,7 +592,8 @@ private:
         const QColor top(0x3a, 0x4a, 0x6b);
         const QColor bottom(0x1d, 0x25, 0x38);
         const auto mix = [at](int from, int to) { return int(std::lround(from + (to - from) * at)); };
-        return QColor(mix(top.red(), bottom.red()), mix(top.green(), bottom.green()), mix(top.blue(), bottom.blue()));
+        return QColor(mix(top.red(), bottom.red()), mix(top.green(), bottom.green()),
+                      mix(top.blue(), bottom.blue()));
     }
 
     // Where the window's popups, dialogs and tooltips show: a child of the
@@ -596,12 +612,16 @@ private:
     {
         QQuickItem *popupLayer = overlay();
         const QList<QQuickItem *> popups = popupLayer ? popupLayer->childItems() : QList<QQuickItem *>();
-        return std::any_of(popups.begin(), popups.end(), [](QQuickItem *popup) { return popup->isVisible(); });
+        return std::any_of(popups.begin(), popups.end(),
+                           [](QQuickItem *popup) { return popup->isVisible(); });
     }
 
     QObject *dialog() const { return m_window->findChild<QObject *>(u"disconnectDialog"_s); }
 
-    QQuickItem *named(const char *name) const { return m_window->findChild<QQuickItem *>(QLatin1String(name)); }
+    QQuickItem *named(const char *name) const
+    {
+        return m_window->findChild<QQuickItem *>(QLatin1String(name));
+    }
 
     QQuickItem *tileOf(const QString &identity) const
     {
@@ -619,7 +639,8 @@ private:
     void click(QQuickItem *target)
     {
         QVERIFY(target && target->isVisible());
-        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        const QPoint centre =
+            target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
         QTest::mouseClick(m_window, Qt::LeftButton, {}, centre);
     }
 
@@ -634,7 +655,8 @@ int main(int argc, char *argv[])
 {
     // Two screens, the first one primary, unless the pictures are taken on a real display.
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + qgetenv("QUORVANE_TEST_DATA") + "/two_screens.json");
+        qputenv("QT_QPA_PLATFORM",
+                "offscreen:configfile=" + qgetenv("QUORVANE_TEST_DATA") + "/two_screens.json");
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(u"Material"_s);
     TestRoomViews test;

@@ -33,7 +33,8 @@ PortalSettingsPeer::~PortalSettingsPeer()
 bool PortalSettingsPeer::publish()
 {
     return m_bus.isConnected() &&
-           m_bus.registerObject(portalPath, this, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) &&
+           m_bus.registerObject(portalPath, this,
+                                QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) &&
            m_bus.registerService(portalService);
 }
 

@@ -35,7 +35,8 @@ int main(int argc, char *argv[])
         // The decision can come before the event loop runs, which an exit
         // requested now would not end.
         if (!first)
-            QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     });
     return QCoreApplication::exec();
 }

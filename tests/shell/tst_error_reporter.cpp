@@ -42,11 +42,19 @@ struct Delivery {
     }
     QJsonObject exception() const
     {
-        return event.value(QStringLiteral("exception")).toObject().value(QStringLiteral("values")).toArray().at(0).toObject();
+        return event.value(QStringLiteral("exception"))
+            .toObject()
+            .value(QStringLiteral("values"))
+            .toArray()
+            .at(0)
+            .toObject();
     }
     QJsonArray breadcrumbs() const
     {
-        return event.value(QStringLiteral("breadcrumbs")).toObject().value(QStringLiteral("values")).toArray();
+        return event.value(QStringLiteral("breadcrumbs"))
+            .toObject()
+            .value(QStringLiteral("values"))
+            .toArray();
     }
 };
 
@@ -105,7 +113,8 @@ private:
     }
 
     // Waits for the reporter's next delivery and gives what the endpoint received.
-    Delivery nextDelivery(QSignalSpy &delivered, const RawHttpServer &server, Outcome expected = Outcome::accepted)
+    Delivery nextDelivery(QSignalSpy &delivered, const RawHttpServer &server,
+                          Outcome expected = Outcome::accepted)
     {
         const qsizetype before = delivered.size();
         if (!QTest::qWaitFor([&] { return delivered.size() > before; }, 20000)) {
@@ -151,12 +160,15 @@ private slots:
         const Delivery delivery = nextDelivery(delivered, server);
 
         QCOMPARE(delivery.requestLine, QByteArray("POST /api/42/envelope/ HTTP/1.1"));
-        QCOMPARE(server.rawHeader("X-Sentry-Auth"),
-                 QByteArray("Sentry sentry_version=7, sentry_key=publickey, sentry_client=quorvane-native/1.2.3"));
+        QCOMPARE(
+            server.rawHeader("X-Sentry-Auth"),
+            QByteArray("Sentry sentry_version=7, sentry_key=publickey, sentry_client=quorvane-native/1.2.3"));
         QCOMPARE(server.rawHeader("Content-Type"), QByteArray("application/x-sentry-envelope"));
         QCOMPARE(delivery.header.value(QStringLiteral("dsn")).toString(), dsnOf(server));
-        QCOMPARE(delivery.header.value(QStringLiteral("event_id")), delivery.event.value(QStringLiteral("event_id")));
-        QVERIFY(QDateTime::fromString(delivery.header.value(QStringLiteral("sent_at")).toString(), Qt::ISODateWithMs)
+        QCOMPARE(delivery.header.value(QStringLiteral("event_id")),
+                 delivery.event.value(QStringLiteral("event_id")));
+        QVERIFY(QDateTime::fromString(delivery.header.value(QStringLiteral("sent_at")).toString(),
+                                      Qt::ISODateWithMs)
                     .isValid());
         QCOMPARE(delivery.item.value(QStringLiteral("type")).toString(), QStringLiteral("event"));
         QCOMPARE(delivery.item.value(QStringLiteral("length")).toInteger(), delivery.payloadBytes);
@@ -170,17 +182,21 @@ private slots:
         QCOMPARE(event.value(QStringLiteral("logger")).toString(), QStringLiteral("talker"));
         QCOMPARE(event.value(QStringLiteral("release")).toString(), QStringLiteral("quorvane@1.2.3"));
         QCOMPARE(delivery.exception().value(QStringLiteral("type")).toString(), QStringLiteral("StateError"));
-        QCOMPARE(delivery.exception().value(QStringLiteral("value")).toString(), QStringLiteral("Bad state: broken"));
+        QCOMPARE(delivery.exception().value(QStringLiteral("value")).toString(),
+                 QStringLiteral("Bad state: broken"));
         QCOMPARE(event.value(QStringLiteral("tags")).toObject().value(QStringLiteral("talker")).toString(),
                  QStringLiteral("true"));
-        const QString message = delivery.context(QStringLiteral("talker")).value(QStringLiteral("message")).toString();
-        QVERIFY2(message.startsWith(QLatin1String("[error] | ")) && message.endsWith(QLatin1String("Bad state: broken")),
+        const QString message =
+            delivery.context(QStringLiteral("talker")).value(QStringLiteral("message")).toString();
+        QVERIFY2(message.startsWith(QLatin1String("[error] | ")) &&
+                     message.endsWith(QLatin1String("Bad state: broken")),
                  qPrintable(message));
         QCOMPARE(delivery.breadcrumbs().size(), 1);
         const QJsonObject crumb = delivery.breadcrumbs().at(0).toObject();
         QCOMPARE(crumb.value(QStringLiteral("category")).toString(), QStringLiteral("talker"));
         QCOMPARE(crumb.value(QStringLiteral("level")).toString(), QStringLiteral("debug"));
-        QVERIFY(crumb.value(QStringLiteral("message")).toString().endsWith(QLatin1String("Current locale: en")));
+        QVERIFY(
+            crumb.value(QStringLiteral("message")).toString().endsWith(QLatin1String("Current locale: en")));
     }
 
     void mapsLogLevels_data()
@@ -215,20 +231,26 @@ private slots:
         QSignalSpy delivered(&reporter, &ErrorReporter::delivered);
         Logger logger;
         logger.addObserver(std::make_shared<SentryTalkerObserver>(reporter));
-        logger.critical(QStringLiteral("The cache is gone"), std::make_exception_ptr(DatabaseError(QStringLiteral("disk"))));
+        logger.critical(QStringLiteral("The cache is gone"),
+                        std::make_exception_ptr(DatabaseError(QStringLiteral("disk"))));
         const Delivery delivery = nextDelivery(delivered, server);
         QCOMPARE(delivery.event.value(QStringLiteral("level")).toString(), QStringLiteral("fatal"));
-        QCOMPARE(delivery.exception().value(QStringLiteral("type")).toString(), QStringLiteral("DatabaseError"));
+        QCOMPARE(delivery.exception().value(QStringLiteral("type")).toString(),
+                 QStringLiteral("DatabaseError"));
     }
 
     void removesBearerTokensFromEverythingSent_data()
     {
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<QString>("token");
-        QTest::newRow("usual") << "Bearer" << "eyJhbGciOi.J9-abc_~+/x";
-        QTest::newRow("lower case") << "bearer" << "lowerCaseToken123";
-        QTest::newRow("upper case") << "BEARER" << "UPPERCASETOKEN456";
-        QTest::newRow("padding") << "Bearer" << "dG9rZW4tcGFkZGVk==";
+        QTest::newRow("usual") << "Bearer"
+                               << "eyJhbGciOi.J9-abc_~+/x";
+        QTest::newRow("lower case") << "bearer"
+                                    << "lowerCaseToken123";
+        QTest::newRow("upper case") << "BEARER"
+                                    << "UPPERCASETOKEN456";
+        QTest::newRow("padding") << "Bearer"
+                                 << "dG9rZW4tcGFkZGVk==";
     }
 
     void removesBearerTokensFromEverythingSent()
@@ -244,7 +266,8 @@ private slots:
         logger.addObserver(std::make_shared<SentryTalkerObserver>(reporter));
 
         logger.info(QStringLiteral("Authorization: %1 %2 sent").arg(prefix, token));
-        QVERIFY(reporter.breadcrumbs().at(0).message.endsWith(QLatin1String("Authorization: Bearer [REDACTED] sent")));
+        QVERIFY(reporter.breadcrumbs().at(0).message.endsWith(
+            QLatin1String("Authorization: Bearer [REDACTED] sent")));
         logger.handle(std::make_exception_ptr(Exception(QStringLiteral("refused %1 %2").arg(prefix, token))));
         const Delivery delivery = nextDelivery(delivered, server);
 
@@ -266,23 +289,28 @@ private slots:
 
         const QVariantMap both{{QStringLiteral("message"), QStringLiteral("EMAIL_TAKEN")},
                                {QStringLiteral("error"), QStringLiteral("Bad Request")}};
-        QTest::newRow("message wins") << QVariant(both) << QJsonValue(QStringLiteral("EMAIL_TAKEN"))
-                                      << QJsonValue(QStringLiteral(R"({"error":"Bad Request","message":"EMAIL_TAKEN"})"));
+        QTest::newRow("message wins")
+            << QVariant(both) << QJsonValue(QStringLiteral("EMAIL_TAKEN"))
+            << QJsonValue(QStringLiteral(R"({"error":"Bad Request","message":"EMAIL_TAKEN"})"));
         const QVariantMap errorOnly{{QStringLiteral("error"), QStringLiteral("Unauthorized")},
                                     {QStringLiteral("statusCode"), 401}};
         QTest::newRow("error when message is absent")
             << QVariant(errorOnly) << QJsonValue(QStringLiteral("Unauthorized"))
             << QJsonValue(QStringLiteral(R"({"error":"Unauthorized","statusCode":401})"));
-        const QVariantMap list{{QStringLiteral("message"), QStringList{QStringLiteral("A"), QStringLiteral("B")}}};
-        QTest::newRow("message list") << QVariant(list) << QJsonValue(QJsonArray{QStringLiteral("A"), QStringLiteral("B")})
-                                      << QJsonValue(QStringLiteral(R"({"message":["A","B"]})"));
+        const QVariantMap list{
+            {QStringLiteral("message"), QStringList{QStringLiteral("A"), QStringLiteral("B")}}};
+        QTest::newRow("message list")
+            << QVariant(list) << QJsonValue(QJsonArray{QStringLiteral("A"), QStringLiteral("B")})
+            << QJsonValue(QStringLiteral(R"({"message":["A","B"]})"));
         const QVariantMap secret{{QStringLiteral("error"), QStringLiteral("Gone")},
                                  {QStringLiteral("token"), QStringLiteral("session-secret")}};
         QTest::newRow("secret keys removed") << QVariant(secret) << QJsonValue(QStringLiteral("Gone"))
                                              << QJsonValue(QStringLiteral(R"({"error":"Gone"})"));
-        QTest::newRow("text body") << QVariant(QStringLiteral("Bad gateway")) << QJsonValue(QJsonValue::Undefined)
+        QTest::newRow("text body") << QVariant(QStringLiteral("Bad gateway"))
+                                   << QJsonValue(QJsonValue::Undefined)
                                    << QJsonValue(QStringLiteral("Bad gateway"));
-        QTest::newRow("no body") << QVariant() << QJsonValue(QJsonValue::Undefined) << QJsonValue(QJsonValue::Null);
+        QTest::newRow("no body") << QVariant() << QJsonValue(QJsonValue::Undefined)
+                                 << QJsonValue(QJsonValue::Null);
     }
 
     void carriesTheKeysOfAFailedReply()
@@ -295,9 +323,10 @@ private slots:
         QSignalSpy delivered(&reporter, &ErrorReporter::delivered);
         Logger logger;
         logger.addObserver(std::make_shared<SentryTalkerObserver>(reporter));
-        const HttpFailure failure(HttpFailure::Kind::badResponse,
-                                  {QStringLiteral("GET"), QUrl(QStringLiteral("http://127.0.0.1:1/games?key=RAWGSECRET&page=2"))},
-                                  QStringLiteral("Http status error [400]"), 400, body);
+        const HttpFailure failure(
+            HttpFailure::Kind::badResponse,
+            {QStringLiteral("GET"), QUrl(QStringLiteral("http://127.0.0.1:1/games?key=RAWGSECRET&page=2"))},
+            QStringLiteral("Http status error [400]"), 400, body);
         logger.handle(std::make_exception_ptr(failure));
         const QJsonObject context = nextDelivery(delivered, server).context(QStringLiteral("talker"));
 
@@ -319,9 +348,9 @@ private slots:
         QSignalSpy delivered(&reporter, &ErrorReporter::delivered);
         Logger logger;
         logger.addObserver(std::make_shared<SentryTalkerObserver>(reporter));
-        logger.handle(std::make_exception_ptr(HttpFailure(HttpFailure::Kind::connectionError,
-                                                          {QStringLiteral("GET"), QUrl(QStringLiteral("http://x/"))},
-                                                          QStringLiteral("The connection failed"))));
+        logger.handle(std::make_exception_ptr(HttpFailure(
+            HttpFailure::Kind::connectionError, {QStringLiteral("GET"), QUrl(QStringLiteral("http://x/"))},
+            QStringLiteral("The connection failed"))));
         const QJsonObject context = nextDelivery(delivered, server).context(QStringLiteral("talker"));
         QCOMPARE(context.keys(), QStringList{QStringLiteral("message")});
     }
@@ -347,9 +376,12 @@ private slots:
 
         const QJsonObject context = delivery.context(QStringLiteral("http"));
         QCOMPARE(context.value(QStringLiteral("response_statusCode")).toInt(), 503);
-        QCOMPARE(context.value(QStringLiteral("backend_error_message")).toString(), QStringLiteral("DB_DOWN"));
-        QCOMPARE(context.value(QStringLiteral("request_url")).toString(), QStringLiteral("http://127.0.0.1:1/users/me"));
-        QCOMPARE(delivery.exception().value(QStringLiteral("type")).toString(), QStringLiteral("HttpFailure"));
+        QCOMPARE(context.value(QStringLiteral("backend_error_message")).toString(),
+                 QStringLiteral("DB_DOWN"));
+        QCOMPARE(context.value(QStringLiteral("request_url")).toString(),
+                 QStringLiteral("http://127.0.0.1:1/users/me"));
+        QCOMPARE(delivery.exception().value(QStringLiteral("type")).toString(),
+                 QStringLiteral("HttpFailure"));
         QVERIFY(!server.received().last().contains("session-secret"));
         QVERIFY(!server.received().last().contains("hunter2"));
     }
@@ -406,7 +438,8 @@ private slots:
         reporter.init(options(dsnOf(server)));
         QSignalSpy delivered(&reporter, &ErrorReporter::delivered);
 
-        QVERIFY(!reporter.reportUncaught(std::make_exception_ptr(StateError(QStringLiteral("one")))).isEmpty());
+        QVERIFY(
+            !reporter.reportUncaught(std::make_exception_ptr(StateError(QStringLiteral("one")))).isEmpty());
         nextDelivery(delivered, server, status == 429 ? Outcome::rateLimited : Outcome::accepted);
         reporter.reportUncaught(std::make_exception_ptr(StateError(QStringLiteral("two"))));
         nextDelivery(delivered, server, secondSent ? Outcome::accepted : Outcome::rateLimited);
@@ -417,7 +450,8 @@ private slots:
     {
         QTest::addColumn<QString>("dsn");
         QTest::addColumn<QString>("line");
-        QTest::newRow("empty") << "" << "Error reporting is off: no SENTRY_DSN is configured.";
+        QTest::newRow("empty") << ""
+                               << "Error reporting is off: no SENTRY_DSN is configured.";
         QTest::newRow("malformed") << "https://example.com/42"
                                    << "Error reporting is off: SENTRY_DSN is not a valid address.";
     }
@@ -436,7 +470,9 @@ private slots:
         logger.addObserver(std::make_shared<SentryTalkerObserver>(inert));
         logger.info(QStringLiteral("a line"));
         QVERIFY(inert.breadcrumbs().isEmpty());
-        QVERIFY(inert.captureLogEntry({LogLevel::error, QStringLiteral("x"), QDateTime::currentDateTime(), {}}).isEmpty());
+        QVERIFY(
+            inert.captureLogEntry({LogLevel::error, QStringLiteral("x"), QDateTime::currentDateTime(), {}})
+                .isEmpty());
         QVERIFY(inert.reportUncaught(std::make_exception_ptr(StateError(QStringLiteral("x")))).isEmpty());
         QVERIFY(inert.writeCrashReport(std::make_exception_ptr(StateError(QStringLiteral("x")))).isEmpty());
         QVERIFY(!QDir(m_dir->filePath(QStringLiteral("crash-reports"))).exists());
@@ -445,7 +481,8 @@ private slots:
         ErrorReporter working;
         working.init(options(dsnOf(server)));
         QSignalSpy delivered(&working, &ErrorReporter::delivered);
-        const QString eventId = working.reportUncaught(std::make_exception_ptr(StateError(QStringLiteral("y"))));
+        const QString eventId =
+            working.reportUncaught(std::make_exception_ptr(StateError(QStringLiteral("y"))));
         const Delivery delivery = nextDelivery(delivered, server);
         QCOMPARE(server.received().size(), 1);
         QCOMPARE(delivery.event.value(QStringLiteral("event_id")).toString(), eventId);
@@ -479,8 +516,10 @@ private slots:
         reporter.reportUncaught(std::make_exception_ptr(StateError(QStringLiteral("z"))));
         const QJsonArray sent = nextDelivery(delivered, server).breadcrumbs();
         QCOMPARE(sent.size(), 100);
-        QCOMPARE(sent.first().toObject().value(QStringLiteral("message")).toString(), QStringLiteral("crumb 50"));
-        QCOMPARE(sent.first().toObject().value(QStringLiteral("type")).toString(), QStringLiteral("navigation"));
+        QCOMPARE(sent.first().toObject().value(QStringLiteral("message")).toString(),
+                 QStringLiteral("crumb 50"));
+        QCOMPARE(sent.first().toObject().value(QStringLiteral("type")).toString(),
+                 QStringLiteral("navigation"));
     }
 
     void qtMessagesBecomeBreadcrumbs_data()
@@ -488,9 +527,12 @@ private slots:
         QTest::addColumn<QtMsgType>("type");
         QTest::addColumn<QString>("level");
         QTest::addColumn<QString>("category");
-        QTest::newRow("warning") << QtWarningMsg << "warning" << "";
-        QTest::newRow("critical") << QtCriticalMsg << "error" << "";
-        QTest::newRow("qml warning") << QtWarningMsg << "warning" << "qml";
+        QTest::newRow("warning") << QtWarningMsg << "warning"
+                                 << "";
+        QTest::newRow("critical") << QtCriticalMsg << "error"
+                                  << "";
+        QTest::newRow("qml warning") << QtWarningMsg << "warning"
+                                     << "qml";
     }
 
     void qtMessagesBecomeBreadcrumbs()
@@ -548,7 +590,10 @@ private slots:
         reporter.reportUncaught(std::make_exception_ptr(RangeError(QStringLiteral("index 5"))));
         const Delivery delivery = nextDelivery(delivered, server);
         QCOMPARE(delivery.exception().value(QStringLiteral("type")).toString(), QStringLiteral("RangeError"));
-        QCOMPARE(delivery.exception().value(QStringLiteral("mechanism")).toObject().value(QStringLiteral("handled")),
+        QCOMPARE(delivery.exception()
+                     .value(QStringLiteral("mechanism"))
+                     .toObject()
+                     .value(QStringLiteral("handled")),
                  QJsonValue(false));
         QCOMPARE(delivery.event.value(QStringLiteral("logger")).toString(), QStringLiteral("uncaught"));
     }
@@ -572,7 +617,8 @@ private slots:
         ErrorReporter crashing;
         crashing.init(options(unusedDsn));
         crashing.addBreadcrumb(QStringLiteral("navigation"), QStringLiteral("to /chat"));
-        const QString path = crashing.writeCrashReport(std::make_exception_ptr(StateError(QStringLiteral("fatal thing"))));
+        const QString path =
+            crashing.writeCrashReport(std::make_exception_ptr(StateError(QStringLiteral("fatal thing"))));
         QVERIFY(QFile::exists(path));
         QCOMPARE(modeOf(path), 0600);
         QCOMPARE(modeOf(QFileInfo(path).path()), 0700);
@@ -581,7 +627,8 @@ private slots:
         const QJsonObject written = QJsonDocument::fromJson(file.readAll()).object();
         file.close();
         QCOMPARE(written.value(QStringLiteral("level")).toString(), QStringLiteral("fatal"));
-        QCOMPARE(QFileInfo(path).fileName(), written.value(QStringLiteral("event_id")).toString() + QStringLiteral(".json"));
+        QCOMPARE(QFileInfo(path).fileName(),
+                 written.value(QStringLiteral("event_id")).toString() + QStringLiteral(".json"));
 
         RawHttpServer server;
         QVERIFY(server.listen());
@@ -590,7 +637,8 @@ private slots:
         QSignalSpy delivered(&nextStart, &ErrorReporter::delivered);
         nextStart.init(options(dsnOf(server)));
         const Delivery delivery = nextDelivery(delivered, server, outcome);
-        QCOMPARE(delivery.header.value(QStringLiteral("event_id")), written.value(QStringLiteral("event_id")));
+        QCOMPARE(delivery.header.value(QStringLiteral("event_id")),
+                 written.value(QStringLiteral("event_id")));
         QCOMPARE(delivery.exception().value(QStringLiteral("type")).toString(), QStringLiteral("StateError"));
         QCOMPARE(delivery.breadcrumbs().at(0).toObject().value(QStringLiteral("message")).toString(),
                  QStringLiteral("to /chat"));
@@ -643,10 +691,12 @@ private slots:
         QSignalSpy delivered(&nextStart, &ErrorReporter::delivered);
         nextStart.init(options(dsnOf(server)));
         const Delivery delivery = nextDelivery(delivered, server);
-        QCOMPARE(delivery.exception().value(QStringLiteral("type")).toString(), QStringLiteral("std::terminate"));
+        QCOMPARE(delivery.exception().value(QStringLiteral("type")).toString(),
+                 QStringLiteral("std::terminate"));
         QVERIFY(!QFile::exists(bad));
         QVERIFY(!QFile::exists(good));
-        QVERIFY(m_debugLines.contains(QStringLiteral("Error reporting dropped an unreadable crash report: 0000.json")));
+        QVERIFY(m_debugLines.contains(
+            QStringLiteral("Error reporting dropped an unreadable crash report: 0000.json")));
     }
 
     void anErrorThatEndsTheProcessIsSentAtTheNextStart_data()
@@ -655,9 +705,14 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("previousHandlerOutput");
-        QTest::newRow("exception out of main") << "throw" << "StateError" << "Bad state: helper gave up"
-                                               << "terminate called after throwing an instance of 'StateError'";
-        QTest::newRow("qFatal") << "fatal" << "qFatal" << "helper hit a fatal error with Bearer [REDACTED]"
+        QTest::newRow("exception out of main")
+            << "throw"
+            << "StateError"
+            << "Bad state: helper gave up"
+            << "terminate called after throwing an instance of 'StateError'";
+        QTest::newRow("qFatal") << "fatal"
+                                << "qFatal"
+                                << "helper hit a fatal error with Bearer [REDACTED]"
                                 << "helper hit a fatal error";
     }
 
@@ -670,7 +725,8 @@ private slots:
         helper.start(QStringLiteral(CRASH_REPORT_HELPER), {mode, directory});
         QVERIFY(helper.waitForFinished(60000));
         QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
-        QVERIFY2(helper.readAllStandardError().contains(previousHandlerOutput.toUtf8()), "the previous handler did not run");
+        QVERIFY2(helper.readAllStandardError().contains(previousHandlerOutput.toUtf8()),
+                 "the previous handler did not run");
 
         const QStringList reports = QDir(directory).entryList({QStringLiteral("*.json")}, QDir::Files);
         QCOMPARE(reports.size(), 1);
@@ -690,7 +746,8 @@ private slots:
         QTEST(delivery.exception().value(QStringLiteral("type")).toString(), "type");
         QTEST(delivery.exception().value(QStringLiteral("value")).toString(), "value");
         QCOMPARE(delivery.event.value(QStringLiteral("level")).toString(), QStringLiteral("fatal"));
-        QCOMPARE(delivery.event.value(QStringLiteral("release")).toString(), QStringLiteral("quorvane@9.9.9"));
+        QCOMPARE(delivery.event.value(QStringLiteral("release")).toString(),
+                 QStringLiteral("quorvane@9.9.9"));
         QCOMPARE(delivery.breadcrumbs().at(0).toObject().value(QStringLiteral("message")).toString(),
                  QStringLiteral("before the end"));
         QVERIFY(!QFile::exists(path));

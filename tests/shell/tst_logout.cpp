@@ -15,17 +15,17 @@
 #include "shell/service_locator.h"
 #include "state/chats/chats_bloc.h"
 #include "state/friendships/friendships_bloc.h"
+#include "state/games/platform_games_bloc.h"
 #include "state/matches/matches_bloc.h"
 #include "state/notifications/notifications_bloc.h"
-#include "state/games/platform_games_bloc.h"
 #include "state/service_session.h"
 #include "state/user/user_bloc.h"
 #include "ui/components/alerts.h"
 #include "ui/components/toasts.h"
 #include "ui/matches/home/home_bootstrap.h"
 #include "ui/matches/list/matches_page_controller.h"
-#include "ui/toast_texts.h"
 #include "ui/services/session_face.h"
+#include "ui/toast_texts.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -41,7 +41,8 @@ namespace {
 int rowCount(const QString &table)
 {
     AppDatabase &database = RepositoryManager::instance().database();
-    return QTASK_VALUE(database.connection()->select(SqlStatement{u"SELECT COUNT(*) AS n FROM \"%1\""_s.arg(table), {}}))
+    return QTASK_VALUE(database.connection()->select(
+                           SqlStatement{u"SELECT COUNT(*) AS n FROM \"%1\""_s.arg(table), {}}))
         .rows()
         .first()
         .value(u"n"_s)
@@ -54,11 +55,14 @@ QCoro::Task<std::optional<QString>> storedToken()
 }
 
 // Runs the loop for a while so that anything already on its way can land.
-void settle() { waitUntil([] { return false; }, 500); }
+void settle()
+{
+    waitUntil([] { return false; }, 500);
+}
 
 QStringList cacheTables()
 {
-    return {u"chat_message"_s, u"conversation"_s, u"friendship"_s, u"game"_s,
+    return {u"chat_message"_s, u"conversation"_s, u"friendship"_s,  u"game"_s,
             u"match"_s,        u"user"_s,         u"notification"_s};
 }
 
@@ -100,7 +104,8 @@ class TestLogout : public QObject {
             u"INSERT OR REPLACE INTO \"notification\" VALUES ('n1', 0, 't', NULL, NULL, 'p', 0, 0, 0)"_s,
         };
         for (const QString &sql : rows)
-            QVERIFY_TASK(RepositoryManager::instance().database().connection()->write(SqlStatement{sql, {}}, {}));
+            QVERIFY_TASK(
+                RepositoryManager::instance().database().connection()->write(SqlStatement{sql, {}}, {}));
     }
 
     QJsonObject chatMessage(const QString &id) const
@@ -166,7 +171,7 @@ private slots:
             if (friendship.value("user1").toString() == ana || friendship.value("user2").toString() == ana) {
                 m_conversation = friendship.value("_id").toString();
                 m_friend = friendship.value("user1").toString() == ana ? friendship.value("user2").toString()
-                                                                        : friendship.value("user1").toString();
+                                                                       : friendship.value("user1").toString();
             }
         }
         QVERIFY(!m_conversation.isEmpty());
@@ -190,7 +195,9 @@ private slots:
 
         QCoro::Task<> logout = logoutApp();
         server().call("POST", u"/__test/live/emit"_s,
-                      QJsonObject{{"event", "chat:message"}, {"args", QJsonArray{chatMessage(id)}}, {"socket", socket}});
+                      QJsonObject{{"event", "chat:message"},
+                                  {"args", QJsonArray{chatMessage(id)}},
+                                  {"socket", socket}});
         QVERIFY_TASK(std::move(logout));
         settle();
 
@@ -209,7 +216,8 @@ private slots:
         m_chats->watch();
         m_chats->fetch();
         m_friendships->load(true);
-        QVERIFY(waitUntil([this] { return m_chats->hasRunningHandlers() && m_friendships->hasRunningHandlers(); }));
+        QVERIFY(waitUntil(
+            [this] { return m_chats->hasRunningHandlers() && m_friendships->hasRunningHandlers(); }));
 
         QVERIFY_TASK(logoutApp());
         settle();
@@ -312,10 +320,12 @@ private slots:
         const QString told = TranslationProvider::instance().text(u"HEADER.LOGOUT_FAILED"_s);
         QVERIFY(told != u"HEADER.LOGOUT_FAILED"_s);
         QCOMPARE(errorToastTexts(), QStringList{told});
-        QCOMPARE(QTASK_VALUE(SecureStore().read(u"token"_s)), std::optional(QString::fromLatin1(m_session.token())));
+        QCOMPARE(QTASK_VALUE(SecureStore().read(u"token"_s)),
+                 std::optional(QString::fromLatin1(m_session.token())));
         QCOMPARE(rowCount(u"user"_s), 1);
 
-        QVERIFY(waitUntil([this] { return m_channel->socket() && m_channel->socket()->isConnected(); }, 10000));
+        QVERIFY(
+            waitUntil([this] { return m_channel->socket() && m_channel->socket()->isConnected(); }, 10000));
         QCOMPARE(connectsInLiveLog(), 2);
         Router &router = ServiceLocator::instance().get<Router>();
         QVERIFY(waitUntil([&router] { return router.location() == u"/home-user"_s; }));

@@ -25,16 +25,20 @@ private slots:
         QTest::addColumn<QString>("printed");
 
         QTest::newRow("plain") << "https://abc123@o1.ingest.example.com/42"
-                               << "https://o1.ingest.example.com/api/42/envelope/" << "abc123"
+                               << "https://o1.ingest.example.com/api/42/envelope/"
+                               << "abc123"
                                << "https://abc123@o1.ingest.example.com/42";
         QTest::newRow("port and path") << "http://key@127.0.0.1:9000/sentry/base/7"
-                                       << "http://127.0.0.1:9000/sentry/base/api/7/envelope/" << "key"
+                                       << "http://127.0.0.1:9000/sentry/base/api/7/envelope/"
+                                       << "key"
                                        << "http://key@127.0.0.1:9000/sentry/base/7";
         QTest::newRow("old secret is dropped") << "https://public:secret@example.com/3"
-                                               << "https://example.com/api/3/envelope/" << "public"
+                                               << "https://example.com/api/3/envelope/"
+                                               << "public"
                                                << "https://public@example.com/3";
         QTest::newRow("spaces around") << "  https://k@example.com/5 \n"
-                                       << "https://example.com/api/5/envelope/" << "k"
+                                       << "https://example.com/api/5/envelope/"
+                                       << "k"
                                        << "https://k@example.com/5";
     }
 
@@ -77,19 +81,24 @@ private slots:
         event.release = QStringLiteral("quorvane@1.2.3");
         // Multi-byte text makes the byte length differ from the character count.
         event.setException(std::make_exception_ptr(StateError(QStringLiteral("Fehler ünd Ärger €"))));
-        event.breadcrumbs.append({QDateTime::currentDateTime(), QStringLiteral("navigation"), QStringLiteral("to /home"),
-                                  QStringLiteral("info"), {{QStringLiteral("from"), QStringLiteral("/")}}});
+        event.breadcrumbs.append({QDateTime::currentDateTime(),
+                                  QStringLiteral("navigation"),
+                                  QStringLiteral("to /home"),
+                                  QStringLiteral("info"),
+                                  {{QStringLiteral("from"), QStringLiteral("/")}}});
         event.tags.insert(QStringLiteral("talker"), QStringLiteral("true"));
-        const QDateTime sentAt = QDateTime::fromString(QStringLiteral("2026-03-04T05:06:07.089Z"), Qt::ISODateWithMs);
-        const QByteArray envelope =
-            SentryEnvelope::forEvent(event.toJson(), *SentryDsn::parse(QStringLiteral("https://k@example.com/9")), sentAt);
+        const QDateTime sentAt =
+            QDateTime::fromString(QStringLiteral("2026-03-04T05:06:07.089Z"), Qt::ISODateWithMs);
+        const QByteArray envelope = SentryEnvelope::forEvent(
+            event.toJson(), *SentryDsn::parse(QStringLiteral("https://k@example.com/9")), sentAt);
 
         QVERIFY(envelope.endsWith('\n'));
         const QList<QByteArray> lines = envelope.chopped(1).split('\n');
         QCOMPARE(lines.size(), 3);
         const QJsonObject header = QJsonDocument::fromJson(lines.at(0)).object();
         QCOMPARE(header.value(QStringLiteral("event_id")).toString(), event.eventId);
-        QCOMPARE(header.value(QStringLiteral("sent_at")).toString(), QStringLiteral("2026-03-04T05:06:07.089Z"));
+        QCOMPARE(header.value(QStringLiteral("sent_at")).toString(),
+                 QStringLiteral("2026-03-04T05:06:07.089Z"));
         QCOMPARE(header.value(QStringLiteral("dsn")).toString(), QStringLiteral("https://k@example.com/9"));
         const QJsonObject item = QJsonDocument::fromJson(lines.at(1)).object();
         QCOMPARE(item.value(QStringLiteral("type")).toString(), QStringLiteral("event"));
@@ -101,20 +110,32 @@ private slots:
         QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$"))
                     .match(payload.value(QStringLiteral("event_id")).toString())
                     .hasMatch());
-        QVERIFY(QDateTime::fromString(payload.value(QStringLiteral("timestamp")).toString(), Qt::ISODateWithMs).isValid());
+        QVERIFY(
+            QDateTime::fromString(payload.value(QStringLiteral("timestamp")).toString(), Qt::ISODateWithMs)
+                .isValid());
         QCOMPARE(payload.value(QStringLiteral("platform")).toString(), QStringLiteral("native"));
         QCOMPARE(payload.value(QStringLiteral("level")).toString(), QStringLiteral("fatal"));
         QCOMPARE(payload.value(QStringLiteral("logger")).toString(), QStringLiteral("talker"));
         QCOMPARE(payload.value(QStringLiteral("release")).toString(), QStringLiteral("quorvane@1.2.3"));
-        const QJsonObject exception =
-            payload.value(QStringLiteral("exception")).toObject().value(QStringLiteral("values")).toArray().at(0).toObject();
+        const QJsonObject exception = payload.value(QStringLiteral("exception"))
+                                          .toObject()
+                                          .value(QStringLiteral("values"))
+                                          .toArray()
+                                          .at(0)
+                                          .toObject();
         QCOMPARE(exception.value(QStringLiteral("type")).toString(), QStringLiteral("StateError"));
-        QCOMPARE(exception.value(QStringLiteral("value")).toString(), QStringLiteral("Bad state: Fehler ünd Ärger €"));
-        const QJsonObject crumb =
-            payload.value(QStringLiteral("breadcrumbs")).toObject().value(QStringLiteral("values")).toArray().at(0).toObject();
+        QCOMPARE(exception.value(QStringLiteral("value")).toString(),
+                 QStringLiteral("Bad state: Fehler ünd Ärger €"));
+        const QJsonObject crumb = payload.value(QStringLiteral("breadcrumbs"))
+                                      .toObject()
+                                      .value(QStringLiteral("values"))
+                                      .toArray()
+                                      .at(0)
+                                      .toObject();
         QCOMPARE(crumb.value(QStringLiteral("type")).toString(), QStringLiteral("navigation"));
         QCOMPARE(crumb.value(QStringLiteral("message")).toString(), QStringLiteral("to /home"));
-        QCOMPARE(crumb.value(QStringLiteral("data")).toObject().value(QStringLiteral("from")).toString(), QStringLiteral("/"));
+        QCOMPARE(crumb.value(QStringLiteral("data")).toObject().value(QStringLiteral("from")).toString(),
+                 QStringLiteral("/"));
         QVERIFY(crumb.value(QStringLiteral("timestamp")).toString().endsWith(QLatin1Char('Z')));
         QCOMPARE(payload.value(QStringLiteral("tags")).toObject().value(QStringLiteral("talker")).toString(),
                  QStringLiteral("true"));
@@ -126,10 +147,13 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("value");
         QTest::newRow("own failure") << std::make_exception_ptr(TypeError(QStringLiteral("bad key")))
-                                     << "TypeError" << "TypeError: bad key";
+                                     << "TypeError"
+                                     << "TypeError: bad key";
         QTest::newRow("standard") << std::make_exception_ptr(std::runtime_error("went wrong"))
-                                  << "std::runtime_error" << "went wrong";
-        QTest::newRow("not an exception") << std::make_exception_ptr(42) << "int" << "unknown error";
+                                  << "std::runtime_error"
+                                  << "went wrong";
+        QTest::newRow("not an exception") << std::make_exception_ptr(42) << "int"
+                                          << "unknown error";
     }
 
     void namesTheTypeOfEveryHeldError()
@@ -145,17 +169,23 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("sanitised");
-        QTest::newRow("all token characters")
-            << "GET /users Authorization: Bearer aZ09-._~+/xyz done"
-            << "GET /users Authorization: Bearer [REDACTED] done";
-        QTest::newRow("padding") << "Bearer dG9rZW4=== next" << "Bearer [REDACTED] next";
-        QTest::newRow("lower case") << "bearer abc.def" << "Bearer [REDACTED]";
-        QTest::newRow("upper case") << "BEARER abc.def" << "Bearer [REDACTED]";
-        QTest::newRow("two tokens") << "Bearer one, then Bearer\ttwo" << "Bearer [REDACTED], then Bearer [REDACTED]";
-        QTest::newRow("already clean") << "Bearer [REDACTED]" << "Bearer [REDACTED]";
+        QTest::newRow("all token characters") << "GET /users Authorization: Bearer aZ09-._~+/xyz done"
+                                              << "GET /users Authorization: Bearer [REDACTED] done";
+        QTest::newRow("padding") << "Bearer dG9rZW4=== next"
+                                 << "Bearer [REDACTED] next";
+        QTest::newRow("lower case") << "bearer abc.def"
+                                    << "Bearer [REDACTED]";
+        QTest::newRow("upper case") << "BEARER abc.def"
+                                    << "Bearer [REDACTED]";
+        QTest::newRow("two tokens") << "Bearer one, then Bearer\ttwo"
+                                    << "Bearer [REDACTED], then Bearer [REDACTED]";
+        QTest::newRow("already clean") << "Bearer [REDACTED]"
+                                       << "Bearer [REDACTED]";
         // The pattern cannot tell a token from a word; it errs on the safe side.
-        QTest::newRow("ordinary word") << "a bearer of news" << "a Bearer [REDACTED] news";
-        QTest::newRow("word alone") << "Bearer" << "Bearer";
+        QTest::newRow("ordinary word") << "a bearer of news"
+                                       << "a Bearer [REDACTED] news";
+        QTest::newRow("word alone") << "Bearer"
+                                    << "Bearer";
     }
 
     void removesBearerTokens()
@@ -166,10 +196,12 @@ private slots:
 
     void removesBearerTokensAtAnyDepth()
     {
-        const QJsonObject value{{QStringLiteral("list"), QJsonArray{QStringLiteral("Bearer abc"), 3}},
-                                {QStringLiteral("inner"), QJsonObject{{QStringLiteral("t"), QStringLiteral("x bearer q=")}}}};
+        const QJsonObject value{
+            {QStringLiteral("list"), QJsonArray{QStringLiteral("Bearer abc"), 3}},
+            {QStringLiteral("inner"), QJsonObject{{QStringLiteral("t"), QStringLiteral("x bearer q=")}}}};
         const QJsonObject sanitised = MessageSanitizer::sanitize(QJsonValue(value)).toObject();
-        QCOMPARE(sanitised.value(QStringLiteral("list")).toArray().at(0).toString(), QStringLiteral("Bearer [REDACTED]"));
+        QCOMPARE(sanitised.value(QStringLiteral("list")).toArray().at(0).toString(),
+                 QStringLiteral("Bearer [REDACTED]"));
         QCOMPARE(sanitised.value(QStringLiteral("list")).toArray().at(1).toInt(), 3);
         QCOMPARE(sanitised.value(QStringLiteral("inner")).toObject().value(QStringLiteral("t")).toString(),
                  QStringLiteral("x Bearer [REDACTED]"));
@@ -184,15 +216,18 @@ private slots:
         QTest::addColumn<int>("wait");
 
         QTest::newRow("429 with seconds") << 429 << QByteArray("120") << QByteArray() << 120;
-        QTest::newRow("429 with a date") << 429 << QByteArray("Wed, 04 Mar 2026 05:16:07 GMT") << QByteArray() << 600;
+        QTest::newRow("429 with a date")
+            << 429 << QByteArray("Wed, 04 Mar 2026 05:16:07 GMT") << QByteArray() << 600;
         QTest::newRow("429 without header") << 429 << QByteArray() << QByteArray() << 60;
         QTest::newRow("429 with junk") << 429 << QByteArray("soon") << QByteArray() << 60;
         QTest::newRow("200 with Retry-After only") << 200 << QByteArray("120") << QByteArray() << -1;
         QTest::newRow("quota for errors") << 200 << QByteArray() << QByteArray("30:error:organization") << 30;
-        QTest::newRow("quota for every category") << 200 << QByteArray() << QByteArray("45::organization:quota") << 45;
+        QTest::newRow("quota for every category")
+            << 200 << QByteArray() << QByteArray("45::organization:quota") << 45;
         QTest::newRow("quota list, longest wins")
             << 429 << QByteArray("5") << QByteArray("10:error;default:key, 90:error:project") << 90;
-        QTest::newRow("quota for others only") << 429 << QByteArray("5") << QByteArray("60:transaction;session:key") << -1;
+        QTest::newRow("quota for others only")
+            << 429 << QByteArray("5") << QByteArray("60:transaction;session:key") << -1;
         QTest::newRow("negative quota ignored") << 200 << QByteArray() << QByteArray("-5:error:key") << -1;
         QTest::newRow("huge wait is bounded") << 429 << QByteArray("1e30") << QByteArray() << 7 * 24 * 3600;
     }

@@ -56,8 +56,8 @@ private slots:
         auto &locator = ServiceLocator::instance();
         locator.registerSingleton(std::make_shared<Counted>());
         QVERIFY_THROWS_EXCEPTION(StateError, locator.registerSingleton(std::make_shared<Counted>()));
-        QVERIFY_THROWS_EXCEPTION(StateError,
-                                 locator.registerLazySingleton<Counted>([] { return std::make_shared<Counted>(); }));
+        QVERIFY_THROWS_EXCEPTION(
+            StateError, locator.registerLazySingleton<Counted>([] { return std::make_shared<Counted>(); }));
     }
 
     void anUnregisteredTypeFailsOrIsNotFound()
@@ -95,13 +95,15 @@ private slots:
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);
-        component.setData("import QtQml\nimport Quorvane.Services\nQtObject { property QtObject user: UserBloc; "
-                          "property QtObject minutes: MatchMinutesCubit }",
-                          QUrl());
+        component.setData(
+            "import QtQml\nimport Quorvane.Services\nQtObject { property QtObject user: UserBloc; "
+            "property QtObject minutes: MatchMinutesCubit }",
+            QUrl());
         std::unique_ptr<QObject> object(component.create());
         QVERIFY2(object, qPrintable(component.errorString()));
         QCOMPARE(object->property("user").value<QObject *>(), fromCpp);
-        QCOMPARE(object->property("minutes").value<QObject *>(), &ServiceLocator::instance().get<MatchMinutesCubit>());
+        QCOMPARE(object->property("minutes").value<QObject *>(),
+                 &ServiceLocator::instance().get<MatchMinutesCubit>());
         QCOMPARE(QQmlEngine::objectOwnership(fromCpp), QQmlEngine::CppOwnership);
     }
 };

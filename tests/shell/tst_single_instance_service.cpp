@@ -40,7 +40,10 @@ public:
         }
     }
 
-    void start(const QStringList &arguments = {}) { m_process.start(QStringLiteral(SINGLE_INSTANCE_HELPER), arguments); }
+    void start(const QStringList &arguments = {})
+    {
+        m_process.start(QStringLiteral(SINGLE_INSTANCE_HELPER), arguments);
+    }
     QStringList lines() const { return m_output.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
     // "first" or "later" once the guard has decided, else empty.
     QString decision() const
@@ -128,7 +131,8 @@ private slots:
         GuardProcess second(m_runtime->path());
         expectLater(second);
         QTRY_COMPARE(first.lines(), QStringList({"first", "knocked"}));
-        QVERIFY(first.errors().contains(QStringLiteral("SingleInstanceService: Primary instance registered.")));
+        QVERIFY(
+            first.errors().contains(QStringLiteral("SingleInstanceService: Primary instance registered.")));
         QVERIFY(first.errors().contains(QStringLiteral(
             "SingleInstanceService: Another instance tried to start. Maximizing the current instance.")));
     }
@@ -166,7 +170,8 @@ private slots:
         QTest::newRow("no leading slash") << QByteArray("home-user\n");
         QTest::newRow("control character") << QByteArray("/home\tuser\n");
         QTest::newRow("no line end") << QByteArray("/home-user");
-        QTest::newRow("too long") << QByteArray("/") + QByteArray(SingleInstanceService::maxRouteBytes + 10, 'a') + "\n";
+        QTest::newRow("too long") << QByteArray("/") +
+                                         QByteArray(SingleInstanceService::maxRouteBytes + 10, 'a') + "\n";
     }
 
     void aKnockWithoutARouteOpensNothing()
@@ -194,7 +199,8 @@ private slots:
         startFirst(first);
         QFile lock(guardDirectory() + QStringLiteral("/instance.lock"));
         QVERIFY(lock.open(QIODevice::Append));
-        QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
+        QVERIFY(
+            lock.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
         lock.close();
         GuardProcess second(m_runtime->path());
         expectLater(second);
@@ -295,8 +301,10 @@ private slots:
                  QStringList({"SingleInstanceService: Another instance is already running. Exiting."}));
 
         QTRY_COMPARE(knocks.count(), 1);
-        QCOMPARE(messagesAt(firstLog, LogLevel::debug).last(),
-                 QStringLiteral("SingleInstanceService: Another instance tried to start. Maximizing the current instance."));
+        QCOMPARE(
+            messagesAt(firstLog, LogLevel::debug).last(),
+            QStringLiteral(
+                "SingleInstanceService: Another instance tried to start. Maximizing the current instance."));
         QVERIFY(messagesAt(firstLog, LogLevel::error).isEmpty());
     }
 
@@ -309,9 +317,10 @@ private slots:
         QVERIFY(QTASK_VALUE(first.ensureSingleInstance(firstLog)));
         const QStringList errors = messagesAt(firstLog, LogLevel::error);
         QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors.first().startsWith(QStringLiteral("SingleInstanceService: Error binding IPC socket: ")) &&
-                     errors.first().size() > 50,
-                 qPrintable(errors.first()));
+        QVERIFY2(
+            errors.first().startsWith(QStringLiteral("SingleInstanceService: Error binding IPC socket: ")) &&
+                errors.first().size() > 50,
+            qPrintable(errors.first()));
 
         // The lock still makes a later instance give way; its knock finds no one.
         Logger laterLog;
@@ -328,7 +337,8 @@ private slots:
         QVERIFY(QTASK_VALUE(guard.ensureSingleInstance(log)));
         const QStringList errors = messagesAt(log, LogLevel::error);
         QCOMPARE(errors.size(), 1);
-        QVERIFY(errors.first().startsWith(QStringLiteral("SingleInstanceService: Error binding IPC socket: ")));
+        QVERIFY(
+            errors.first().startsWith(QStringLiteral("SingleInstanceService: Error binding IPC socket: ")));
         QVERIFY(QDir(elsewhere.path()).isEmpty());
     }
 };

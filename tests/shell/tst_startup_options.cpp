@@ -14,18 +14,20 @@ private slots:
         QTest::newRow("none") << QStringList{} << QString();
         QTest::newRow("open and a route") << QStringList{"--open", reset} << reset;
         QTest::newRow("open equals") << QStringList{"--open=" + reset} << reset;
-        QTest::newRow("link with host") << QStringList{"quorvane://auth/recover-password-token/abc.DEF-123"} << reset;
-        QTest::newRow("link without host") << QStringList{"quorvane:///auth/recover-password-token/abc.DEF-123"}
-                                           << reset;
+        QTest::newRow("link with host")
+            << QStringList{"quorvane://auth/recover-password-token/abc.DEF-123"} << reset;
+        QTest::newRow("link without host")
+            << QStringList{"quorvane:///auth/recover-password-token/abc.DEF-123"} << reset;
         QTest::newRow("link with query") << QStringList{"quorvane://chat?x=1"} << QStringLiteral("/chat?x=1");
-        QTest::newRow("open takes a link") << QStringList{"--open", "quorvane://login"} << QStringLiteral("/login");
+        QTest::newRow("open takes a link")
+            << QStringList{"--open", "quorvane://login"} << QStringLiteral("/login");
         QTest::newRow("other scheme") << QStringList{"--open", "https://example.com/login"} << QString();
         QTest::newRow("relative") << QStringList{"--open", "login"} << QString();
         QTest::newRow("network path") << QStringList{"--open", "//example.com/login"} << QString();
         QTest::newRow("control character") << QStringList{"--open", "/login\n/chat"} << QString();
         QTest::newRow("open without value") << QStringList{"--open"} << QString();
-        QTest::newRow("beside config") << QStringList{"--config=/tmp/x.env", "--open", "/login"}
-                                       << QStringLiteral("/login");
+        QTest::newRow("beside config")
+            << QStringList{"--config=/tmp/x.env", "--open", "/login"} << QStringLiteral("/login");
     }
 
     void openRoute()

@@ -66,7 +66,8 @@ private slots:
         QTest::addColumn<AppLocale>("locale");
         QTest::addColumn<QString>("show");
         QTest::addColumn<QString>("exit");
-        QTest::newRow("en") << AppLocale::en << "Show App" << "Exit";
+        QTest::newRow("en") << AppLocale::en << "Show App"
+                            << "Exit";
         QTest::newRow("es") << AppLocale::es << QString::fromUtf8("Mostrar aplicación") << "Salir";
     }
     void theMenuInEachLanguage()

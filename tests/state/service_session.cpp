@@ -60,14 +60,15 @@ void ServiceSession::stallOnce(const QString &method, const QString &path)
 bool ServiceSession::createMatches(int count)
 {
     for (int i = 0; i < count; ++i) {
-        const QJsonObject body{{"title", QStringLiteral("Extra %1").arg(i)},
-                               {"description", ""},
-                               {"date", QStringLiteral("2031-01-01T10:%1:00.000Z").arg(i, 2, 10, QLatin1Char('0'))},
-                               {"inviteds", QJsonArray{}},
-                               {"game", 3498},
-                               {"platform", 4},
-                               {"duration", 30},
-                               {"lanEnabled", false}};
+        const QJsonObject body{
+            {"title", QStringLiteral("Extra %1").arg(i)},
+            {"description", ""},
+            {"date", QStringLiteral("2031-01-01T10:%1:00.000Z").arg(i, 2, 10, QLatin1Char('0'))},
+            {"inviteds", QJsonArray{}},
+            {"game", 3498},
+            {"platform", 4},
+            {"duration", 30},
+            {"lanEnabled", false}};
         if (!m_server.call("POST", "/match/create", body, m_token).toObject().contains("_id"))
             return false;
     }

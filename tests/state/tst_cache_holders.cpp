@@ -2,10 +2,10 @@
 #include "cache/repository_manager.h"
 #include "core/manual_clock.h"
 #include "state/chats/chats_bloc.h"
+#include "state/chats/message_bloc.h"
 #include "state/debug_capture.h"
 #include "state/escaped_errors.h"
 #include "state/friendships/friendships_bloc.h"
-#include "state/chats/message_bloc.h"
 #include "state/notifications/notifications_bloc.h"
 #include "state/service_session.h"
 #include "state/wait_until.h"
@@ -447,8 +447,9 @@ private slots:
             clock->advance(200);
             bloc.fetch(room, type);
             QVERIFY(waitUntil([&] { return bloc.hasReachedMax() || bloc.limit() > limit; }));
-            QVERIFY(waitUntil(
-                [&] { return bloc.roomMessages()->rowCount() == std::min<qsizetype>(bloc.limit(), sent.size()); }));
+            QVERIFY(waitUntil([&] {
+                return bloc.roomMessages()->rowCount() == std::min<qsizetype>(bloc.limit(), sent.size());
+            }));
         }
         QStringList shown;
         for (int row = bloc.roomMessages()->rowCount() - 1; row >= 0; --row)
@@ -459,7 +460,14 @@ private slots:
 private:
     QString firstMatchId()
     {
-        return m_session.server().data().value("matches").toArray().first().toObject().value("_id").toString();
+        return m_session.server()
+            .data()
+            .value("matches")
+            .toArray()
+            .first()
+            .toObject()
+            .value("_id")
+            .toString();
     }
 
     static QString newestContent(const ChatsBloc &bloc)
@@ -524,9 +532,9 @@ private:
     void addMessage(const QString &room, const QString &creator, const QString &content,
                     const Moment &date = Moment::now(), ChatMessageType type = ChatMessageType::user)
     {
-        blockingWait(cache().chatMessage.createOrUpdate(ChatMessageCompanion::insert(
-            QUuid::createUuid().toString(QUuid::WithoutBraces), ChatMessageStatus::sent, content, room,
-            creator, date, type)));
+        blockingWait(cache().chatMessage.createOrUpdate(
+            ChatMessageCompanion::insert(QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                         ChatMessageStatus::sent, content, room, creator, date, type)));
     }
 
     ServiceSession m_session;

@@ -11,7 +11,8 @@ namespace {
 
 ChatUser user(const QString &id)
 {
-    return ChatUser{id, QStringLiteral("Name ") + id, QStringLiteral("https://cdn.test/") + id + QStringLiteral(".png"),
+    return ChatUser{id, QStringLiteral("Name ") + id,
+                    QStringLiteral("https://cdn.test/") + id + QStringLiteral(".png"),
                     QStringLiteral("user_") + id};
 }
 
@@ -27,7 +28,8 @@ QStringList listedIds(const MatchUsersCubit &cubit)
 // Every minutes value the cubit publishes, in order.
 void recordMinutes(MatchMinutesCubit &cubit, QList<int> &values)
 {
-    QObject::connect(&cubit, &StateHolderBase::stateChanged, &cubit, [&cubit, &values] { values << cubit.minutes(); });
+    QObject::connect(&cubit, &StateHolderBase::stateChanged, &cubit,
+                     [&cubit, &values] { values << cubit.minutes(); });
 }
 
 } // namespace
@@ -49,10 +51,12 @@ private slots:
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QList<int>>("published");
 
-        QTest::newRow("the first publication goes out even when equal") << QStringList{"30"} << QList<int>{30};
+        QTest::newRow("the first publication goes out even when equal")
+            << QStringList{"30"} << QList<int>{30};
         QTest::newRow("the current value publishes nothing new") << QStringList{"45", "45"} << QList<int>{45};
         QTest::newRow("restore brings back 30") << QStringList{"45", "restore"} << QList<int>{45, 30};
-        QTest::newRow("restore at 30 publishes nothing new") << QStringList{"30", "restore"} << QList<int>{30};
+        QTest::newRow("restore at 30 publishes nothing new")
+            << QStringList{"30", "restore"} << QList<int>{30};
         QTest::newRow("any integer is accepted") << QStringList{"7", "1000"} << QList<int>{7, 1000};
     }
 
@@ -78,7 +82,8 @@ private slots:
     void minutesPropertyFollowsTheState()
     {
         MatchMinutesCubit cubit;
-        const QMetaProperty minutes = cubit.metaObject()->property(cubit.metaObject()->indexOfProperty("minutes"));
+        const QMetaProperty minutes =
+            cubit.metaObject()->property(cubit.metaObject()->indexOfProperty("minutes"));
         QVERIFY(minutes.hasNotifySignal());
         QSignalSpy notified(&cubit, minutes.notifySignal());
         QVERIFY(QMetaObject::invokeMethod(&cubit, "updateMinutes", Q_ARG(int, 15)));
@@ -103,12 +108,14 @@ private slots:
     void listViewsReadTheUsersAsRows()
     {
         MatchUsersCubit cubit;
-        QAbstractItemModelTester tester(cubit.userList(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(cubit.userList(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         cubit.addUser(user(QStringLiteral("A")));
         cubit.addUser(user(QStringLiteral("B")));
         QCOMPARE(cubit.userList()->rowCount(), 2);
         QCOMPARE(cubit.userList()->index(0).data(ChatUserListModel::IdRole).toString(), QStringLiteral("B"));
-        QCOMPARE(cubit.userList()->index(1).data(ChatUserListModel::UsernameRole).toString(), QStringLiteral("user_A"));
+        QCOMPARE(cubit.userList()->index(1).data(ChatUserListModel::UsernameRole).toString(),
+                 QStringLiteral("user_A"));
         cubit.deleteUser(0);
         QCOMPARE(cubit.userList()->rowCount(), 1);
         cubit.restore();

@@ -1,12 +1,12 @@
 #include "state/chats/chat_message_list_model.h"
+#include "state/chats/user_chat_list_model.h"
+#include "state/friendships/user_list_model.h"
+#include "state/games/platform_games_list_model.h"
 #include "state/matches/chat_user_list_model.h"
 #include "state/matches/match_list_model.h"
 #include "state/matches/match_with_game_list_model.h"
 #include "state/notifications/notification_list_model.h"
-#include "state/games/platform_games_list_model.h"
 #include "state/record_list_model.h"
-#include "state/chats/user_chat_list_model.h"
-#include "state/friendships/user_list_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QPersistentModelIndex>
@@ -39,7 +39,7 @@ QString shown(const RecordListModel &model)
 }
 
 // Runs one list model's setter with lists of 0, 3, 5 and 2 records under a tester.
-template<typename Model, typename Record, typename Setter, typename Keyed>
+template <typename Model, typename Record, typename Setter, typename Keyed>
 void exercise(Setter set, Keyed keyed)
 {
     Model model;
@@ -70,17 +70,28 @@ private slots:
     {
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
-        QTest::newRow("first page") << "" << "a,b,c";
-        QTest::newRow("next page") << "a,b,c" << "a,b,c,d,e";
-        QTest::newRow("newest on top") << "a,b,c" << "z,a,b,c";
-        QTest::newRow("removed in the middle") << "a,b,c,d" << "a,d";
-        QTest::newRow("moved to the top") << "a,b,c" << "c,a,b";
-        QTest::newRow("reversed") << "a,b,c,d" << "d,c,b,a";
-        QTest::newRow("changed value") << "a,b,c" << "a,b=edited,c";
-        QTest::newRow("emptied") << "a,b" << "";
-        QTest::newRow("replaced") << "a,b" << "x,y,z";
-        QTest::newRow("repeated keys") << "a,a,b" << "a,b,a,a";
-        QTest::newRow("mixed") << "a,b,c,d,e" << "e,x,b=2,d,y";
+        QTest::newRow("first page") << ""
+                                    << "a,b,c";
+        QTest::newRow("next page") << "a,b,c"
+                                   << "a,b,c,d,e";
+        QTest::newRow("newest on top") << "a,b,c"
+                                       << "z,a,b,c";
+        QTest::newRow("removed in the middle") << "a,b,c,d"
+                                               << "a,d";
+        QTest::newRow("moved to the top") << "a,b,c"
+                                          << "c,a,b";
+        QTest::newRow("reversed") << "a,b,c,d"
+                                  << "d,c,b,a";
+        QTest::newRow("changed value") << "a,b,c"
+                                       << "a,b=edited,c";
+        QTest::newRow("emptied") << "a,b"
+                                 << "";
+        QTest::newRow("replaced") << "a,b"
+                                  << "x,y,z";
+        QTest::newRow("repeated keys") << "a,a,b"
+                                       << "a,b,a,a";
+        QTest::newRow("mixed") << "a,b,c,d,e"
+                               << "e,x,b=2,d,y";
     }
 
     void changesByRows()
@@ -200,11 +211,12 @@ private slots:
             item.match.id = id(n);
             return item;
         });
-        exercise<NotificationListModel, NotificationDetails>(&NotificationListModel::setNotifications, [&](int n) {
-            NotificationDetails item;
-            item.notification.id = id(n);
-            return item;
-        });
+        exercise<NotificationListModel, NotificationDetails>(&NotificationListModel::setNotifications,
+                                                             [&](int n) {
+                                                                 NotificationDetails item;
+                                                                 item.notification.id = id(n);
+                                                                 return item;
+                                                             });
         exercise<PlatformGamesListModel, PlatformGamesModel>(&PlatformGamesListModel::setModels, [](int n) {
             PlatformGamesModel model;
             model.platform = n;

@@ -1,10 +1,10 @@
 #include "api/blocking_wait.h"
 #include "core/failures.h"
 #include "state/debug_capture.h"
-#include "state/user/edit_user_bloc.h"
 #include "state/escaped_errors.h"
 #include "state/games/game_data_bloc.h"
 #include "state/service_session.h"
+#include "state/user/edit_user_bloc.h"
 #include "state/user/user_bloc.h"
 #include "state/wait_until.h"
 

@@ -20,4 +20,7 @@ inline QStringList toastTexts(std::optional<Toasts::Kind> kind = std::nullopt)
     return texts;
 }
 
-inline QStringList errorToastTexts() { return toastTexts(Toasts::Error); }
+inline QStringList errorToastTexts()
+{
+    return toastTexts(Toasts::Error);
+}

@@ -25,18 +25,33 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-ServiceLocator &locator() { return ServiceLocator::instance(); }
+ServiceLocator &locator()
+{
+    return ServiceLocator::instance();
+}
 
-Router &router() { return locator().get<Router>(); }
+Router &router()
+{
+    return locator().get<Router>();
+}
 
-QString serverText(const QString &code) { return TranslationProvider::instance().text(u"ERRORS.SERVER."_s + code); }
+QString serverText(const QString &code)
+{
+    return TranslationProvider::instance().text(u"ERRORS.SERVER."_s + code);
+}
 
-std::optional<QString> stored(const QString &key) { return QTASK_VALUE(SecureStore().read(key)); }
+std::optional<QString> stored(const QString &key)
+{
+    return QTASK_VALUE(SecureStore().read(key));
+}
 
 // Where step one asks about the values verifyFreeValues() sends.
 const QString freeValuesPath = u"/user/user-exists/nuevo/nuevo%40quorvane.test"_s;
 
-QString repeated(char character, int times) { return QString(times, QChar::fromLatin1(character)); }
+QString repeated(char character, int times)
+{
+    return QString(times, QChar::fromLatin1(character));
+}
 
 // The texts of every alert opened while this lives, in order.
 class OpenedAlerts {
@@ -118,7 +133,8 @@ private slots:
 
     void aSecondSignInWhileTheFirstRunsSendsNothing()
     {
-        m_session.server().addFault({{"method", "POST"}, {"path", "/auth/sign-in"}, {"delayMs", 300}, {"times", 1}});
+        m_session.server().addFault(
+            {{"method", "POST"}, {"path", "/auth/sign-in"}, {"delayMs", 300}, {"times", 1}});
         const OpenedAlerts alerts;
         LoginController login;
         QVERIFY(login.submit(u"ana"_s, u"not-her-password"_s));
@@ -131,8 +147,11 @@ private slots:
 
     void aSignInReplyWithoutSessionStillAsksForTheProfileAndGoesHome()
     {
-        m_session.server().addFault(
-            {{"method", "POST"}, {"path", "/auth/sign-in"}, {"status", 200}, {"body", QJsonObject{}}, {"times", 1}});
+        m_session.server().addFault({{"method", "POST"},
+                                     {"path", "/auth/sign-in"},
+                                     {"status", 200},
+                                     {"body", QJsonObject{}},
+                                     {"times", 1}});
         router().go(u"/login"_s);
         QVERIFY(waitUntil([] { return router().path() == u"/login"_s; }));
         LoginController login;
@@ -148,7 +167,8 @@ private slots:
     // controller is still there to hear its answer.
     void aControllerGoneBeforeItsReplyShowsNothing()
     {
-        m_session.server().addFault({{"method", "POST"}, {"path", "/auth/sign-in"}, {"delayMs", 200}, {"times", 1}});
+        m_session.server().addFault(
+            {{"method", "POST"}, {"path", "/auth/sign-in"}, {"delayMs", 200}, {"times", 1}});
         m_session.server().addFault({{"method", "POST"},
                                      {"path", "/auth/sign-in"},
                                      {"delayMs", 600},
@@ -173,14 +193,19 @@ private slots:
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("password");
         QTest::newRow("empty name") << QString() << u"nuevo"_s << u"nuevo@quorvane.test"_s << u"secret"_s;
-        QTest::newRow("21-letter name") << repeated('n', 21) << u"nuevo"_s << u"nuevo@quorvane.test"_s << u"secret"_s;
-        QTest::newRow("2-letter user name") << u"Nuevo"_s << u"nu"_s << u"nuevo@quorvane.test"_s << u"secret"_s;
-        QTest::newRow("21-letter user name") << u"Nuevo"_s << repeated('u', 21) << u"nuevo@quorvane.test"_s << u"secret"_s;
+        QTest::newRow("21-letter name")
+            << repeated('n', 21) << u"nuevo"_s << u"nuevo@quorvane.test"_s << u"secret"_s;
+        QTest::newRow("2-letter user name")
+            << u"Nuevo"_s << u"nu"_s << u"nuevo@quorvane.test"_s << u"secret"_s;
+        QTest::newRow("21-letter user name")
+            << u"Nuevo"_s << repeated('u', 21) << u"nuevo@quorvane.test"_s << u"secret"_s;
         QTest::newRow("underscore") << u"Nuevo"_s << u"nu_evo"_s << u"nuevo@quorvane.test"_s << u"secret"_s;
         QTest::newRow("no address") << u"Nuevo"_s << u"nuevo"_s << QString() << u"secret"_s;
         QTest::newRow("bad address") << u"Nuevo"_s << u"nuevo"_s << u"nuevo@quorvane"_s << u"secret"_s;
-        QTest::newRow("5-character password") << u"Nuevo"_s << u"nuevo"_s << u"nuevo@quorvane.test"_s << u"secre"_s;
-        QTest::newRow("41-character password") << u"Nuevo"_s << u"nuevo"_s << u"nuevo@quorvane.test"_s << repeated('p', 41);
+        QTest::newRow("5-character password")
+            << u"Nuevo"_s << u"nuevo"_s << u"nuevo@quorvane.test"_s << u"secre"_s;
+        QTest::newRow("41-character password")
+            << u"Nuevo"_s << u"nuevo"_s << u"nuevo@quorvane.test"_s << repeated('p', 41);
     }
 
     // A breach also clears an earlier verification: step two is closed again.
@@ -275,7 +300,8 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QJsonObject>("body");
         QTest::addColumn<QString>("code");
-        QTest::newRow("refusal") << 409 << QJsonObject{{"message", "USERNAME_IN_USE"}} << u"USERNAME_IN_USE"_s;
+        QTest::newRow("refusal") << 409 << QJsonObject{{"message", "USERNAME_IN_USE"}}
+                                 << u"USERNAME_IN_USE"_s;
         QTest::newRow("no code") << 500 << QJsonObject{} << u"NETWORK_ERROR"_s;
     }
 
@@ -286,7 +312,8 @@ private slots:
         QFETCH(QString, code);
         router().go(u"/register"_s);
         QVERIFY(waitUntil([] { return router().path() == u"/register"_s; }));
-        m_session.server().addFault({{"method", "POST"}, {"path", "/auth/sign-up"}, {"status", status}, {"body", body}});
+        m_session.server().addFault(
+            {{"method", "POST"}, {"path", "/auth/sign-up"}, {"status", status}, {"body", body}});
         RegisterController registration;
         registration.platforms()->toggle(4);
         QVERIFY(verifyFreeValues(registration));
@@ -322,10 +349,13 @@ private slots:
         QTest::addColumn<QJsonObject>("fault");
         QTest::addColumn<QStringList>("alerts");
         QTest::addColumn<QList<Toasts::Kind>>("toasts");
-        QTest::newRow("refusal answer") << QJsonObject{{"status", 200}, {"body", QJsonObject{{"error", true}, {"message", "NO_MESSAGE"}}}}
-                                        << QStringList{serverText(u"NO_MESSAGE"_s)} << QList<Toasts::Kind>{};
-        QTest::newRow("server failure") << QJsonObject{{"status", 500}} << QStringList{} << QList<Toasts::Kind>{Toasts::Error};
-        QTest::newRow("unknown address") << QJsonObject{} << QStringList{} << QList<Toasts::Kind>{Toasts::Error};
+        QTest::newRow("refusal answer")
+            << QJsonObject{{"status", 200}, {"body", QJsonObject{{"error", true}, {"message", "NO_MESSAGE"}}}}
+            << QStringList{serverText(u"NO_MESSAGE"_s)} << QList<Toasts::Kind>{};
+        QTest::newRow("server failure")
+            << QJsonObject{{"status", 500}} << QStringList{} << QList<Toasts::Kind>{Toasts::Error};
+        QTest::newRow("unknown address")
+            << QJsonObject{} << QStringList{} << QList<Toasts::Kind>{Toasts::Error};
     }
 
     void aRefusedOrFailedRecoveryKeepsTheForm()
@@ -417,7 +447,8 @@ private slots:
     {
         QTest::addColumn<QJsonObject>("reply");
         QTest::newRow("no user") << QJsonObject{{"token", "t-1"}};
-        QTest::newRow("user without id") << QJsonObject{{"token", "t-1"}, {"user", QJsonObject{{"name", "Ana"}}}};
+        QTest::newRow("user without id")
+            << QJsonObject{{"token", "t-1"}, {"user", QJsonObject{{"name", "Ana"}}}};
         QTest::newRow("empty token") << QJsonObject{{"token", ""}, {"user", QJsonObject{{"_id", "u-1"}}}};
         QTest::newRow("id not text") << QJsonObject{{"token", "t-1"}, {"user", QJsonObject{{"_id", 7}}}};
     }
@@ -430,8 +461,11 @@ private slots:
         RecoverPasswordTokenController reset;
         reset.setToken(resetToken());
         QVERIFY(waitUntil([&] { return reset.state() == RecoverPasswordTokenController::Ready; }));
-        m_session.server().addFault(
-            {{"method", "PATCH"}, {"path", "/auth/update-password"}, {"status", 200}, {"body", reply}, {"times", 1}});
+        m_session.server().addFault({{"method", "PATCH"},
+                                     {"path", "/auth/update-password"},
+                                     {"status", 200},
+                                     {"body", reply},
+                                     {"times", 1}});
         const OpenedAlerts alerts;
         QVERIFY(reset.submit(u"fresh1"_s));
         QVERIFY(waitUntil([&] { return !alerts.texts().isEmpty(); }));
@@ -459,13 +493,15 @@ private slots:
         reset.setToken(token);
         QVERIFY(waitUntil([&] { return reset.state() == RecoverPasswordTokenController::Ready; }));
         if (tokenUsedMeanwhile) {
-            m_session.server().call("PATCH", u"/auth/update-password"_s, QJsonObject{{"password", "other1"}}, token.toUtf8());
+            m_session.server().call("PATCH", u"/auth/update-password"_s, QJsonObject{{"password", "other1"}},
+                                    token.toUtf8());
         } else {
-            m_session.server().addFault({{"method", "PATCH"},
-                                         {"path", "/auth/update-password"},
-                                         {"status", 200},
-                                         {"body", QJsonObject{{"error", true}, {"message", "WRONG_PASSWORD"}}},
-                                         {"times", 1}});
+            m_session.server().addFault(
+                {{"method", "PATCH"},
+                 {"path", "/auth/update-password"},
+                 {"status", 200},
+                 {"body", QJsonObject{{"error", true}, {"message", "WRONG_PASSWORD"}}},
+                 {"times", 1}});
         }
         const OpenedAlerts alerts;
         QVERIFY(reset.submit(u"fresh1"_s));
@@ -490,7 +526,8 @@ private:
     // A fresh reset token of ana's, as a recovery mail carries it.
     QString resetToken()
     {
-        m_session.server().call("POST", u"/auth/recover-password-email"_s, QJsonObject{{"email", "ana@quorvane.test"}});
+        m_session.server().call("POST", u"/auth/recover-password-email"_s,
+                                QJsonObject{{"email", "ana@quorvane.test"}});
         const QString token = m_session.server().resetToken();
         m_session.server().clearRequests();
         return token;

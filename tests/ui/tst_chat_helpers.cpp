@@ -73,26 +73,34 @@ class TestChatHelpers : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("QML_DISABLE_DISK_CACHE", "1");
-    }
+    void initTestCase() { qputenv("QML_DISABLE_DISK_CACHE", "1"); }
 
     void safeLinkAddresses_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("opened");
-        QTest::newRow("https") << "https://quorvane.test/a" << "https://quorvane.test/a";
-        QTest::newRow("http") << "http://quorvane.test" << "http://quorvane.test";
-        QTest::newRow("ftp") << "ftp://files.quorvane.test/x.zip" << "ftp://files.quorvane.test/x.zip";
-        QTest::newRow("upper-case scheme") << "HTTPS://quorvane.test" << "https://quorvane.test";
-        QTest::newRow("no scheme gets https") << "quorvane.test/match/1" << "https://quorvane.test/match/1";
-        QTest::newRow("host with port") << "quorvane.test:8080/x" << "https://quorvane.test:8080/x";
-        QTest::newRow("javascript refused") << "javascript:alert(1)" << "";
-        QTest::newRow("file refused") << "file:///etc/passwd" << "";
-        QTest::newRow("mailto refused") << "mailto:ana@quorvane.test" << "";
-        QTest::newRow("custom handler refused") << "steam://run/10" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("https") << "https://quorvane.test/a"
+                               << "https://quorvane.test/a";
+        QTest::newRow("http") << "http://quorvane.test"
+                              << "http://quorvane.test";
+        QTest::newRow("ftp") << "ftp://files.quorvane.test/x.zip"
+                             << "ftp://files.quorvane.test/x.zip";
+        QTest::newRow("upper-case scheme") << "HTTPS://quorvane.test"
+                                           << "https://quorvane.test";
+        QTest::newRow("no scheme gets https") << "quorvane.test/match/1"
+                                              << "https://quorvane.test/match/1";
+        QTest::newRow("host with port") << "quorvane.test:8080/x"
+                                        << "https://quorvane.test:8080/x";
+        QTest::newRow("javascript refused") << "javascript:alert(1)"
+                                            << "";
+        QTest::newRow("file refused") << "file:///etc/passwd"
+                                      << "";
+        QTest::newRow("mailto refused") << "mailto:ana@quorvane.test"
+                                        << "";
+        QTest::newRow("custom handler refused") << "steam://run/10"
+                                                << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void safeLinkAddresses()
@@ -110,21 +118,23 @@ private slots:
         QTest::addColumn<QStringList>("absent");
         QTest::newRow("address") << "see quorvane.test/x now" << false
                                  << QStringList{"<a href=\"quorvane.test/x\"", "#A991FF"} << QStringList{};
-        QTest::newRow("markup escaped") << "<b>bold</b> & co" << false
-                                        << QStringList{"&lt;b&gt;bold&lt;/b&gt; &amp; co"} << QStringList{"<b>"};
-        QTest::newRow("line breaks kept") << "one\ntwo" << false << QStringList{"one<br>two"} << QStringList{};
-        QTest::newRow("mention after a space") << "hi @ana!" << true
-                                               << QStringList{"href=\"mention:ana\"", "#69F0AE"} << QStringList{};
-        QTest::newRow("mention at the start") << "@bruno go" << true << QStringList{"href=\"mention:bruno\""}
-                                              << QStringList{};
-        QTest::newRow("letters before @ start none") << "mail@ana here" << true << QStringList{}
-                                                     << QStringList{"mention:"};
-        QTest::newRow("direct chats draw no mentions") << "hi @ana" << false << QStringList{}
-                                                       << QStringList{"mention:"};
+        QTest::newRow("markup escaped")
+            << "<b>bold</b> & co" << false << QStringList{"&lt;b&gt;bold&lt;/b&gt; &amp; co"}
+            << QStringList{"<b>"};
+        QTest::newRow("line breaks kept")
+            << "one\ntwo" << false << QStringList{"one<br>two"} << QStringList{};
+        QTest::newRow("mention after a space")
+            << "hi @ana!" << true << QStringList{"href=\"mention:ana\"", "#69F0AE"} << QStringList{};
+        QTest::newRow("mention at the start")
+            << "@bruno go" << true << QStringList{"href=\"mention:bruno\""} << QStringList{};
+        QTest::newRow("letters before @ start none")
+            << "mail@ana here" << true << QStringList{} << QStringList{"mention:"};
+        QTest::newRow("direct chats draw no mentions")
+            << "hi @ana" << false << QStringList{} << QStringList{"mention:"};
         QTest::newRow("hashtags stay plain") << "#tag" << true << QStringList{"#tag"} << QStringList{"<a "};
-        QTest::newRow("quote in an address is escaped") << "x.com/\"onclick" << false
-                                                        << QStringList{"href=\"x.com/&quot;onclick\""}
-                                                        << QStringList{"href=\"x.com/\"onclick"};
+        QTest::newRow("quote in an address is escaped")
+            << "x.com/\"onclick" << false << QStringList{"href=\"x.com/&quot;onclick\""}
+            << QStringList{"href=\"x.com/\"onclick"};
     }
 
     void messageRichText()
@@ -164,7 +174,8 @@ private slots:
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);
-        component.setData("import Quorvane.Chat\nAtomChatMessageText { maximumWidth: 400 }", QUrl("memory:/text.qml"));
+        component.setData("import Quorvane.Chat\nAtomChatMessageText { maximumWidth: 400 }",
+                          QUrl("memory:/text.qml"));
         QTRY_VERIFY(!component.isLoading());
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         std::unique_ptr<QObject> view(
@@ -178,7 +189,8 @@ private slots:
             return;
         QCOMPARE(link->property("text").toString(), toggle);
         view->setProperty("expanded", true);
-        QCOMPARE(link->property("text").toString(), arrows ? QStringLiteral("↑ Show less") : QStringLiteral("Show less"));
+        QCOMPARE(link->property("text").toString(),
+                 arrows ? QStringLiteral("↑ Show less") : QStringLiteral("Show less"));
     }
 
     void dayHeaders_data()
@@ -187,14 +199,14 @@ private slots:
         QTest::addColumn<QDate>("today");
         QTest::addColumn<QString>("key");
         // Europe's clocks go forward on 29 March 2026: that day has 23 hours.
-        QTest::newRow("yesterday 23:59 across the change") << local(2026, 3, 29, 23, 59) << QDate(2026, 3, 30)
-                                                           << "CHAT.YESTERDAY";
-        QTest::newRow("today 00:00 after the change") << local(2026, 3, 30, 0, 0) << QDate(2026, 3, 30)
-                                                      << "CHAT.TODAY";
-        QTest::newRow("yesterday 00:00 on the short day") << local(2026, 3, 29, 0, 0) << QDate(2026, 3, 30)
-                                                          << "CHAT.YESTERDAY";
-        QTest::newRow("yesterday 23:59 when clocks go back") << local(2026, 10, 25, 23, 59) << QDate(2026, 10, 26)
-                                                             << "CHAT.YESTERDAY";
+        QTest::newRow("yesterday 23:59 across the change")
+            << local(2026, 3, 29, 23, 59) << QDate(2026, 3, 30) << "CHAT.YESTERDAY";
+        QTest::newRow("today 00:00 after the change")
+            << local(2026, 3, 30, 0, 0) << QDate(2026, 3, 30) << "CHAT.TODAY";
+        QTest::newRow("yesterday 00:00 on the short day")
+            << local(2026, 3, 29, 0, 0) << QDate(2026, 3, 30) << "CHAT.YESTERDAY";
+        QTest::newRow("yesterday 23:59 when clocks go back")
+            << local(2026, 10, 25, 23, 59) << QDate(2026, 10, 26) << "CHAT.YESTERDAY";
         QTest::newRow("two days ago") << local(2026, 3, 28, 23, 59) << QDate(2026, 3, 30) << "";
     }
 
@@ -212,8 +224,10 @@ private slots:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("text");
-        QTest::newRow("en") << "en" << "December 14, 2026";
-        QTest::newRow("es") << "es" << "14 de diciembre de 2026";
+        QTest::newRow("en") << "en"
+                            << "December 14, 2026";
+        QTest::newRow("es") << "es"
+                            << "14 de diciembre de 2026";
     }
 
     void longDates()
@@ -230,15 +244,33 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("bubble");
-        QTest::newRow("afternoon en") << local(2026, 12, 14, 17, 8) << "en" << "5:08 PM" << "17:08";
-        QTest::newRow("afternoon es") << local(2026, 12, 14, 17, 8) << "es" << "17:08" << "17:08";
-        QTest::newRow("after midnight en") << local(2026, 12, 14, 0, 5) << "en" << "12:05 AM" << "00:05";
-        QTest::newRow("after midnight es") << local(2026, 12, 14, 0, 5) << "es" << "0:05" << "00:05";
-        QTest::newRow("morning es") << local(2026, 12, 14, 9, 30) << "es" << "9:30" << "09:30";
-        QTest::newRow("noon en") << local(2026, 12, 14, 12, 0) << "en" << "12:00 PM" << "12:00";
-        QTest::newRow("yesterday en") << local(2026, 12, 13, 17, 8) << "en" << "13/12" << "17:08";
-        QTest::newRow("yesterday es") << local(2026, 12, 13, 23, 59) << "es" << "13/12" << "23:59";
-        QTest::newRow("a year ago") << local(2025, 12, 14, 17, 8) << "es" << "14/12" << "17:08";
+        QTest::newRow("afternoon en") << local(2026, 12, 14, 17, 8) << "en"
+                                      << "5:08 PM"
+                                      << "17:08";
+        QTest::newRow("afternoon es") << local(2026, 12, 14, 17, 8) << "es"
+                                      << "17:08"
+                                      << "17:08";
+        QTest::newRow("after midnight en") << local(2026, 12, 14, 0, 5) << "en"
+                                           << "12:05 AM"
+                                           << "00:05";
+        QTest::newRow("after midnight es") << local(2026, 12, 14, 0, 5) << "es"
+                                           << "0:05"
+                                           << "00:05";
+        QTest::newRow("morning es") << local(2026, 12, 14, 9, 30) << "es"
+                                    << "9:30"
+                                    << "09:30";
+        QTest::newRow("noon en") << local(2026, 12, 14, 12, 0) << "en"
+                                 << "12:00 PM"
+                                 << "12:00";
+        QTest::newRow("yesterday en") << local(2026, 12, 13, 17, 8) << "en"
+                                      << "13/12"
+                                      << "17:08";
+        QTest::newRow("yesterday es") << local(2026, 12, 13, 23, 59) << "es"
+                                      << "13/12"
+                                      << "23:59";
+        QTest::newRow("a year ago") << local(2025, 12, 14, 17, 8) << "es"
+                                    << "14/12"
+                                    << "17:08";
     }
 
     void listAndBubbleTimes()
@@ -247,7 +279,8 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QString, list);
         QFETCH(QString, bubble);
-        QCOMPARE(ChatDateTexts::listTime(moment, QDate(2026, 12, 14), language).replace(QChar(0x202F), ' '), list);
+        QCOMPARE(ChatDateTexts::listTime(moment, QDate(2026, 12, 14), language).replace(QChar(0x202F), ' '),
+                 list);
         QCOMPARE(ChatDateTexts::bubbleTime(moment), bubble);
     }
 
@@ -267,8 +300,9 @@ private slots:
         QCOMPARE(QTASK_VALUE(LocaleSettings::instance().setLocale(AppLocale(language))), AppLocale(language));
         const QDateTime moment(QDate::currentDate(), QTime(17, 8));
         QCOMPARE(ChatDateTexts::listTimeOf(moment.toMSecsSinceEpoch()).replace(QChar(0x202F), ' '), list);
-        QCOMPARE(ChatDateTexts::listTimeOf(moment.toUTC().toString(Qt::ISODateWithMs)).replace(QChar(0x202F), ' '),
-                 list);
+        QCOMPARE(
+            ChatDateTexts::listTimeOf(moment.toUTC().toString(Qt::ISODateWithMs)).replace(QChar(0x202F), ' '),
+            list);
         QCOMPARE(ChatDateTexts::bubbleTimeOf(moment), QStringLiteral("17:08"));
         QCOMPARE(ChatDateTexts::listTimeOf(QStringLiteral("not a date")), QString());
     }
@@ -311,8 +345,11 @@ private slots:
         QFETCH(int, type);
         QFETCH(bool, sent);
         QList<Sent> commands;
-        ChatInputController input([&](const QString &name, const QVariant &data) { commands << Sent{name, data.toMap()}; },
-                                  nullptr);
+        ChatInputController input(
+            [&](const QString &name, const QVariant &data) {
+                commands << Sent{name, data.toMap()};
+            },
+            nullptr);
         input.setConversation(QStringLiteral("friendship-1"));
         input.setMessageType(type);
         const QString id = input.send(text);
@@ -332,7 +369,8 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("listed");
-        QTest::newRow("@an lists matching names in any case") << "hi @an" << QStringList{"ana", "andres", "Anabel"};
+        QTest::newRow("@an lists matching names in any case")
+            << "hi @an" << QStringList{"ana", "andres", "Anabel"};
         QTest::newRow("@ alone lists all") << "@" << QStringList{"ana", "andres", "Anabel", "bruno"};
         QTest::newRow("an exact name is left out") << "@ana" << QStringList{"Anabel"};
         QTest::newRow("no @ lists none") << "an" << QStringList{};
@@ -343,8 +381,8 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QStringList, listed);
-        const QList<MentionCandidates::Candidate> candidates{candidate("ana"), candidate("andres"), candidate("Anabel"),
-                                                            candidate("bruno")};
+        const QList<MentionCandidates::Candidate> candidates{candidate("ana"), candidate("andres"),
+                                                             candidate("Anabel"), candidate("bruno")};
         const QString word = MentionCandidates::wordAt(text, int(text.size()));
         QCOMPARE(usernamesOf(MentionCandidates::matching(candidates, word)), listed);
     }
@@ -403,10 +441,12 @@ private slots:
 
     void mentionCandidatesThatFailShowTheFailure()
     {
-        MentionCandidates candidates([](QStringList) -> QCoro::Task<QList<UserData>> {
-            throw std::runtime_error("offline");
-            co_return {};
-        }, nullptr);
+        MentionCandidates candidates(
+            [](QStringList) -> QCoro::Task<QList<UserData>> {
+                throw std::runtime_error("offline");
+                co_return {};
+            },
+            nullptr);
         candidates.setCandidateIds({"ana"});
         QTRY_COMPARE(candidates.status(), MentionCandidates::Failed);
     }
@@ -414,7 +454,9 @@ private slots:
     void readReceiptGoesOncePerMessage()
     {
         QList<Sent> commands;
-        ReadReceiptSender sender([&](const QString &name, const QVariant &data) { commands << Sent{name, data.toMap()}; });
+        ReadReceiptSender sender([&](const QString &name, const QVariant &data) {
+            commands << Sent{name, data.toMap()};
+        });
         QVERIFY(sender.messageShown(QStringLiteral("m1"), 0));
         QVERIFY(!sender.messageShown(QStringLiteral("m1"), 0));
         QVERIFY(!sender.messageShown(QStringLiteral("m2"), 1));
@@ -432,15 +474,16 @@ private slots:
         QTest::addColumn<double>("tapY");
         QTest::addColumn<QPointF>("place");
         const QSizeF window(1100, 800);
-        QTest::newRow("own direct near the corner") << int(CopyOverlayPlacement::OwnDirect) << 1000.0 << 795.0
-                                                    << QPointF(872, 695);
-        QTest::newRow("other direct near the right edge") << int(CopyOverlayPlacement::OtherDirect) << 1200.0
-                                                          << 790.0 << QPointF(1100 - 110 - 8, 690);
-        QTest::newRow("own match near the bottom") << int(CopyOverlayPlacement::OwnMatch) << 1090.0 << 795.0
-                                                   << QPointF(960, 740);
-        QTest::newRow("other match beside the bubble") << int(CopyOverlayPlacement::OtherMatch) << 100.0 << 300.0
-                                                       << QPointF(100 + 300 + 8, 280);
-        QTest::newRow("top left corner") << int(CopyOverlayPlacement::OwnDirect) << 0.0 << 0.0 << QPointF(8, 8);
+        QTest::newRow("own direct near the corner")
+            << int(CopyOverlayPlacement::OwnDirect) << 1000.0 << 795.0 << QPointF(872, 695);
+        QTest::newRow("other direct near the right edge")
+            << int(CopyOverlayPlacement::OtherDirect) << 1200.0 << 790.0 << QPointF(1100 - 110 - 8, 690);
+        QTest::newRow("own match near the bottom")
+            << int(CopyOverlayPlacement::OwnMatch) << 1090.0 << 795.0 << QPointF(960, 740);
+        QTest::newRow("other match beside the bubble")
+            << int(CopyOverlayPlacement::OtherMatch) << 100.0 << 300.0 << QPointF(100 + 300 + 8, 280);
+        QTest::newRow("top left corner")
+            << int(CopyOverlayPlacement::OwnDirect) << 0.0 << 0.0 << QPointF(8, 8);
     }
 
     void copyButtonStaysInside()

@@ -54,12 +54,18 @@ private slots:
     {
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("active");
-        QTest::newRow("new match") << "/new/match" << "/new";
-        QTest::newRow("edit profile") << "/settings/edit-profile" << "/settings";
-        QTest::newRow("match page") << "/match/:id" << "";
-        QTest::newRow("user chat") << "/user-chat" << "";
-        QTest::newRow("home") << "/home-user" << "/home-user";
-        QTest::newRow("matches") << "/matches" << "/matches";
+        QTest::newRow("new match") << "/new/match"
+                                   << "/new";
+        QTest::newRow("edit profile") << "/settings/edit-profile"
+                                      << "/settings";
+        QTest::newRow("match page") << "/match/:id"
+                                    << "";
+        QTest::newRow("user chat") << "/user-chat"
+                                   << "";
+        QTest::newRow("home") << "/home-user"
+                              << "/home-user";
+        QTest::newRow("matches") << "/matches"
+                                 << "/matches";
     }
 
     void activeEntry()
@@ -120,12 +126,13 @@ private slots:
         QTest::addColumn<QVariant>("error");
         QTest::addColumn<QString>("code");
         QTest::newRow("text message") << QVariant(QVariantMap{{"message", "EMAIL_IN_USE"}}) << "EMAIL_IN_USE";
-        QTest::newRow("list message") << QVariant(QVariantMap{{"message", QVariantList{"EMAIL_IN_USE", "OTHER"}}})
-                                      << "EMAIL_IN_USE";
+        QTest::newRow("list message")
+            << QVariant(QVariantMap{{"message", QVariantList{"EMAIL_IN_USE", "OTHER"}}}) << "EMAIL_IN_USE";
         QTest::newRow("empty list") << QVariant(QVariantMap{{"message", QVariantList{}}}) << "NETWORK_ERROR";
         QTest::newRow("no message") << QVariant(QVariantMap{{"error", "x"}}) << "NETWORK_ERROR";
         QTest::newRow("number message") << QVariant(QVariantMap{{"message", 3}}) << "NETWORK_ERROR";
-        QTest::newRow("code text") << QVariant(QStringLiteral("INVALID_CREDENTIALS")) << "INVALID_CREDENTIALS";
+        QTest::newRow("code text") << QVariant(QStringLiteral("INVALID_CREDENTIALS"))
+                                   << "INVALID_CREDENTIALS";
         QTest::newRow("number") << QVariant(5) << "NETWORK_ERROR";
         QTest::newRow("nothing") << QVariant() << "NETWORK_ERROR";
     }
@@ -139,7 +146,8 @@ private slots:
 
     void failureCodes()
     {
-        const HttpFailure::Request request{QStringLiteral("POST"), QUrl(QStringLiteral("http://127.0.0.1/x"))};
+        const HttpFailure::Request request{QStringLiteral("POST"),
+                                           QUrl(QStringLiteral("http://127.0.0.1/x"))};
         const HttpFailure refused(HttpFailure::Kind::connectionError, request, QStringLiteral("refused"));
         QCOMPARE(apiErrorCode(std::make_exception_ptr(refused)), QStringLiteral("NETWORK_ERROR"));
         const HttpFailure answered(HttpFailure::Kind::badResponse, request, QStringLiteral("bad"), 409,
@@ -244,7 +252,8 @@ private slots:
         QVERIFY(validators.sameAs(QStringLiteral("x"), QStringLiteral("x")).isEmpty());
         QVERIFY(!validators.sameAs(QStringLiteral("x"), QStringLiteral("y")).isEmpty());
         QCOMPARE(validators.text(QString(), 3, 5), validators.required(QString()));
-        QCOMPARE(validators.text(QStringLiteral("abcdef"), 3, 5), validators.maxLength(QStringLiteral("abcdef"), 5));
+        QCOMPARE(validators.text(QStringLiteral("abcdef"), 3, 5),
+                 validators.maxLength(QStringLiteral("abcdef"), 5));
         QVERIFY(validators.text(QStringLiteral("abcd"), 3, 5).isEmpty());
     }
 
@@ -265,7 +274,8 @@ private slots:
             QVERIFY(info.fileName().startsWith(QStringLiteral("cropped_")));
             QVERIFY(info.fileName().endsWith(QStringLiteral(".jpg")));
             QVERIFY(path != second->fileName());
-            QCOMPARE(info.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+            QCOMPARE(info.permissions() &
+                         (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
                      QFile::Permissions());
             const QImage written(path, "JPG");
             QCOMPARE(written.size(), QSize(200, 200));
@@ -299,7 +309,8 @@ private slots:
         QCOMPARE(images.resizeRawgImage(QString()), QString());
         QCOMPARE(images.resizeRawgImage(QStringLiteral("a/b")), QStringLiteral("a/b"));
         QCOMPARE(images.netRound(QString()), QString());
-        QCOMPARE(images.netRound(QStringLiteral("https://h/a b")), QStringLiteral("image://netround/https%3A%2F%2Fh%2Fa%20b"));
+        QCOMPARE(images.netRound(QStringLiteral("https://h/a b")),
+                 QStringLiteral("image://netround/https%3A%2F%2Fh%2Fa%20b"));
     }
 
     void aRoundPictureIsTheCentredSquareCutToADisc_data()
@@ -325,9 +336,11 @@ private slots:
         const QImage disc = RoundPicture::cut(picture);
         QCOMPARE(disc.size(), QSize(side, side));
         QVERIFY(disc.hasAlphaChannel());
-        for (const QPoint corner : {QPoint(0, 0), QPoint(side - 1, 0), QPoint(0, side - 1), QPoint(side - 1, side - 1)})
+        for (const QPoint corner :
+             {QPoint(0, 0), QPoint(side - 1, 0), QPoint(0, side - 1), QPoint(side - 1, side - 1)})
             QCOMPARE(disc.pixelColor(corner).alpha(), 0);
-        for (const QPoint inside : {QPoint(side / 2, side / 2), QPoint(2, side / 2), QPoint(side / 2, side - 3)})
+        for (const QPoint inside :
+             {QPoint(side / 2, side / 2), QPoint(2, side / 2), QPoint(side / 2, side - 3)})
             QCOMPARE(disc.pixelColor(inside), QColor(Qt::red));
         for (int y = 0; y < side; ++y) {
             for (int x = 0; x < side; ++x)

@@ -10,10 +10,10 @@
 #include "state/wait_until.h"
 #include "ui/components/alerts.h"
 #include "ui/matches/create/create_match_wizard.h"
-#include "ui/matches/search/game_search.h"
 #include "ui/matches/create/match_form_route.h"
 #include "ui/matches/create/match_form_submit.h"
 #include "ui/matches/create/partner_search.h"
+#include "ui/matches/search/game_search.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,7 +25,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-ServiceLocator &locator() { return ServiceLocator::instance(); }
+ServiceLocator &locator()
+{
+    return ServiceLocator::instance();
+}
 
 QStringList resultNames(const QVariantList &results, const QString &key)
 {
@@ -46,8 +49,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(m_session.start(), qPrintable(m_session.errorText()));
-        Configuration::instance().loadFromText(u"API_URL="_s + m_session.server().baseUrl() + u"\nRAWG_API_URL="_s +
-                                               m_session.server().baseUrl() + u"\nRAWG_API_KEY=test-key"_s);
+        Configuration::instance().loadFromText(u"API_URL="_s + m_session.server().baseUrl() +
+                                               u"\nRAWG_API_URL="_s + m_session.server().baseUrl() +
+                                               u"\nRAWG_API_KEY=test-key"_s);
         serviceLocatorInit();
         cubitServiceLocatorInit();
         locator().registerSingleton(std::make_shared<Router>(&getToken));
@@ -73,14 +77,16 @@ private slots:
 
         // What the rebuilds show, with the edits still pending at each.
         QList<QPair<int, GameSearch::Area>> shown;
-        connect(&search, &GameSearch::areaChanged, &search, [&] { shown << qMakePair(search.pendingEdits(), search.area()); });
+        connect(&search, &GameSearch::areaChanged, &search,
+                [&] { shown << qMakePair(search.pendingEdits(), search.area()); });
         search.edit(u"M"_s);
         search.edit(u"Mi"_s);
         search.edit(u"Min"_s);
         QCOMPARE(search.pendingEdits(), 3);
         QVERIFY(waitUntil([&] { return search.resultsOutcome() == GameSearch::Listed; }));
         // The earlier timers only count down and hide the area; the last one searches.
-        const QList<QPair<int, GameSearch::Area>> expected{{2, GameSearch::Nothing}, {0, GameSearch::Results}};
+        const QList<QPair<int, GameSearch::Area>> expected{{2, GameSearch::Nothing},
+                                                           {0, GameSearch::Results}};
         QCOMPARE(shown, expected);
         QCOMPARE(search.area(), GameSearch::Results);
         QCOMPARE(m_session.requestCount("GET", "/api/games"), 1);
@@ -144,7 +150,8 @@ private slots:
 
     void aSlowReplyToAnOlderTextIsDropped()
     {
-        m_session.server().addFault(QJsonObject{{"method", "GET"}, {"path", "/user/search-to-invite/car"}, {"delayMs", 1500}, {"times", 1}});
+        m_session.server().addFault(QJsonObject{
+            {"method", "GET"}, {"path", "/user/search-to-invite/car"}, {"delayMs", 1500}, {"times", 1}});
         PartnerSearch search;
         search.changeText(u"car"_s);
         QVERIFY(search.searching());
@@ -160,7 +167,8 @@ private slots:
 
     void aTextEmptiedWithinThePauseSendsNothing()
     {
-        locator().get<MatchUsersCubit>().addUser(ChatUser{u"x"_s, u"Xena"_s, u"https://cdn.test/x.png"_s, u"xena"_s});
+        locator().get<MatchUsersCubit>().addUser(
+            ChatUser{u"x"_s, u"Xena"_s, u"https://cdn.test/x.png"_s, u"xena"_s});
         PartnerSearch search;
         search.changeText(u"b"_s);
         search.changeText(u"br"_s);
@@ -184,7 +192,9 @@ private slots:
         QVERIFY(waitUntil([&] { return !search.searching(); }));
         DebugOutput::setSink(previous);
         QCOMPARE(resultNames(search.results(), u"username"_s), QStringList{u"bruno"_s});
-        QVERIFY(std::any_of(written.begin(), written.end(), [](const QString &line) { return line.startsWith(u"Error searching user: "_s); }));
+        QVERIFY(std::any_of(written.begin(), written.end(), [](const QString &line) {
+            return line.startsWith(u"Error searching user: "_s);
+        }));
     }
 
     void aPlayerIsInvitedOnceAndTheListEmptiesWhenTheSearchGoes()
@@ -258,13 +268,16 @@ private slots:
         QVERIFY(waitUntil([&] { return created.size() == 1; }));
         QVERIFY(waitUntil([&] { return locator().get<Router>().location() == u"/matches"_s; }));
         QCOMPARE(m_session.requestCount("POST", "/match/create"), 1);
-        const QJsonObject body = QJsonDocument::fromJson(m_session.server().lastRequest().value("body"_L1).toString().toUtf8()).object();
+        const QJsonObject body =
+            QJsonDocument::fromJson(m_session.server().lastRequest().value("body"_L1).toString().toUtf8())
+                .object();
         // No LAN on playstation4, whatever the switch said.
         QCOMPARE(body.value("lanEnabled"_L1), QJsonValue(false));
         QCOMPARE(body.value("duration"_L1), QJsonValue(45));
         QCOMPARE(body.value("inviteds"_L1), QJsonValue(QJsonArray{brunoId}));
         QCOMPARE(body.value("date"_L1).toString(),
-                 QDateTime(QDate(2025, 3, 1), QTime(18, 30)).toUTC().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s) + u"Z"_s);
+                 QDateTime(QDate(2025, 3, 1), QTime(18, 30)).toUTC().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s) +
+                     u"Z"_s);
         QCOMPARE(minutes.minutes(), 30);
         QVERIFY(invited.state().users.isEmpty());
     }
@@ -337,14 +350,24 @@ private slots:
     {
         QTest::addColumn<QVariant>("extra");
         QTest::addColumn<bool>("valid");
-        const QVariantMap game{{u"name"_s, u"Minecraft"_s}, {u"id"_s, 22509}, {u"background_image"_s, QVariant()}};
-        QTest::newRow("game and platform") << QVariant(QVariantMap{{u"game"_s, game}, {u"platformId"_s, 4}}) << true;
-        QTest::newRow("numbers from QML") << QVariant(QVariantMap{{u"game"_s, QVariantMap{{u"name"_s, u"Minecraft"_s}, {u"id"_s, 22509.0}}}, {u"platformId"_s, 4.0}}) << true;
+        const QVariantMap game{
+            {u"name"_s, u"Minecraft"_s}, {u"id"_s, 22509}, {u"background_image"_s, QVariant()}};
+        QTest::newRow("game and platform")
+            << QVariant(QVariantMap{{u"game"_s, game}, {u"platformId"_s, 4}}) << true;
+        QTest::newRow("numbers from QML")
+            << QVariant(QVariantMap{{u"game"_s, QVariantMap{{u"name"_s, u"Minecraft"_s}, {u"id"_s, 22509.0}}},
+                                    {u"platformId"_s, 4.0}})
+            << true;
         QTest::newRow("no extra") << QVariant() << false;
         QTest::newRow("a platform alone") << QVariant(4) << false;
-        QTest::newRow("a fractional platform") << QVariant(QVariantMap{{u"game"_s, game}, {u"platformId"_s, 4.5}}) << false;
-        QTest::newRow("a game without a name") << QVariant(QVariantMap{{u"game"_s, QVariantMap{{u"id"_s, 1}}}, {u"platformId"_s, 4}}) << false;
-        QTest::newRow("a game id as text") << QVariant(QVariantMap{{u"game"_s, QVariantMap{{u"name"_s, u"X"_s}, {u"id"_s, u"1"_s}}}, {u"platformId"_s, 4}}) << false;
+        QTest::newRow("a fractional platform")
+            << QVariant(QVariantMap{{u"game"_s, game}, {u"platformId"_s, 4.5}}) << false;
+        QTest::newRow("a game without a name")
+            << QVariant(QVariantMap{{u"game"_s, QVariantMap{{u"id"_s, 1}}}, {u"platformId"_s, 4}}) << false;
+        QTest::newRow("a game id as text")
+            << QVariant(QVariantMap{{u"game"_s, QVariantMap{{u"name"_s, u"X"_s}, {u"id"_s, u"1"_s}}},
+                                    {u"platformId"_s, 4}})
+            << false;
     }
 
     void theFormRouteReadsItsExtra()

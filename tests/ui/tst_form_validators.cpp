@@ -36,7 +36,8 @@ private slots:
         const QString invalid = QStringLiteral("FORM.VALIDATIONS.USERNAME_INVALID");
         const QString tooLong = QStringLiteral("FORM.VALIDATIONS.MAX_LENGTH");
         QTest::newRow("empty") << QString() << 20 << QStringLiteral("FORM.VALIDATIONS.REQUIRED") << 0;
-        QTest::newRow("blanks") << QStringLiteral("   ") << 20 << QStringLiteral("FORM.VALIDATIONS.REQUIRED") << 0;
+        QTest::newRow("blanks") << QStringLiteral("   ") << 20 << QStringLiteral("FORM.VALIDATIONS.REQUIRED")
+                                << 0;
         QTest::newRow("2 characters") << QStringLiteral("ab") << 20 << invalid << 0;
         QTest::newRow("3 characters") << QStringLiteral("abc") << 20 << QString() << 0;
         QTest::newRow("20 characters") << repeated('a', 20) << 20 << QString() << 0;
@@ -106,7 +107,8 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::newRow("empty") << QString() << QStringLiteral("FORM.VALIDATIONS.REQUIRED");
         QTest::newRow("blanks") << QStringLiteral("  ") << QStringLiteral("FORM.VALIDATIONS.REQUIRED");
-        QTest::newRow("invalid") << QStringLiteral("ana@") << QStringLiteral("FORM.VALIDATIONS.INVALID_EMAIL");
+        QTest::newRow("invalid") << QStringLiteral("ana@")
+                                 << QStringLiteral("FORM.VALIDATIONS.INVALID_EMAIL");
         QTest::newRow("valid") << QStringLiteral("ana@example.com") << QString();
     }
 
@@ -125,8 +127,10 @@ private slots:
         QTest::addColumn<int>("count");
         const QString tooLong = QStringLiteral("FORM.VALIDATIONS.INVALID_LENGTH");
         QTest::newRow("empty") << QString() << 6 << QStringLiteral("FORM.VALIDATIONS.REQUIRED") << 0;
-        QTest::newRow("blanks") << QStringLiteral("      ") << 6 << QStringLiteral("FORM.VALIDATIONS.REQUIRED") << 0;
-        QTest::newRow("5 characters") << repeated('p', 5) << 6 << QStringLiteral("FORM.VALIDATIONS.MIN_LENGTH") << 6;
+        QTest::newRow("blanks") << QStringLiteral("      ") << 6
+                                << QStringLiteral("FORM.VALIDATIONS.REQUIRED") << 0;
+        QTest::newRow("5 characters")
+            << repeated('p', 5) << 6 << QStringLiteral("FORM.VALIDATIONS.MIN_LENGTH") << 6;
         QTest::newRow("6 characters") << repeated('p', 6) << 6 << QString() << 0;
         QTest::newRow("40 characters") << repeated('p', 40) << 6 << QString() << 0;
         QTest::newRow("41 characters") << repeated('p', 41) << 6 << tooLong << 0;

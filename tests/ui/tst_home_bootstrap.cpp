@@ -1,8 +1,8 @@
 #include "shell/locator_registration.h"
 #include "shell/service_locator.h"
 #include "state/chats/chats_bloc.h"
-#include "state/notifications/notifications_bloc.h"
 #include "state/games/platform_games_bloc.h"
+#include "state/notifications/notifications_bloc.h"
 #include "state/service_session.h"
 #include "state/user/user_bloc.h"
 #include "state/wait_until.h"
@@ -70,8 +70,9 @@ private slots:
         // The emptied state may last less than one turn of the event loop on a
         // fast reply, so it is caught as it is published.
         bool emptied = false;
-        const QMetaObject::Connection watch = connect(&platformGames(), &StateHolderBase::stateChanged, this,
-            [&] { emptied = emptied || platformGames().state().platformsGames.isEmpty(); });
+        const QMetaObject::Connection watch =
+            connect(&platformGames(), &StateHolderBase::stateChanged, this,
+                    [&] { emptied = emptied || platformGames().state().platformsGames.isEmpty(); });
         bootstrap.refresh();
         QVERIFY(waitUntil([&] { return emptied && platformGames().state().platformsGames.size() == 3; }));
         disconnect(watch);

@@ -8,8 +8,8 @@
 #include "peers/task_wait.h"
 #include "peers/wait_until.h"
 #include "state/chats/chat_message_list_model.h"
-#include "state/matches/matches_bloc.h"
 #include "state/chats/message_bloc.h"
+#include "state/matches/matches_bloc.h"
 #include "state/user/user_bloc.h"
 #include "ui/chat/chat_history_rows.h"
 #include "ui/chat/chat_message_text.h"
@@ -111,7 +111,8 @@ QCoro::Task<QList<SimpleUser>> usersNamed(QStringList ids)
 
 HttpFailure refusal()
 {
-    return HttpFailure(HttpFailure::Kind::badResponse, {QStringLiteral("PATCH"), QUrl()}, QStringLiteral("refused"), 403,
+    return HttpFailure(HttpFailure::Kind::badResponse, {QStringLiteral("PATCH"), QUrl()},
+                       QStringLiteral("refused"), 403,
                        QVariantMap{{QStringLiteral("message"), QStringLiteral("NOT_MATCH_OWNER")}});
 }
 
@@ -149,7 +150,10 @@ QCoro::Task<> recordCancel(QStringList *cancelled, QString id)
     co_return;
 }
 
-QCoro::Task<> joinNowhere(QString, QString) { co_return; }
+QCoro::Task<> joinNowhere(QString, QString)
+{
+    co_return;
+}
 
 // A waiting match "m1" with its game, both cached, so that selecting it asks no service.
 QCoro::Task<> cacheOneMatch()
@@ -157,8 +161,8 @@ QCoro::Task<> cacheOneMatch()
     RepositoryManager &cache = RepositoryManager::instance();
     co_await cache.database().connection()->ready();
     co_await cache.clearAllData();
-    co_await cache.games.createOrUpdateGame(GameCompanion::insert(QStringLiteral("g1"), QStringLiteral("Game"),
-                                                                  QStringLiteral("game"), 7, {}, {}, QString()));
+    co_await cache.games.createOrUpdateGame(GameCompanion::insert(
+        QStringLiteral("g1"), QStringLiteral("Game"), QStringLiteral("game"), 7, {}, {}, QString()));
     const MatchCompanion match = MatchCompanion::insert(
         QStringLiteral("m1"), QStringLiteral("g1"), QStringLiteral("Friday"), PlatformId::pc, Moment::now(),
         QStringLiteral("owner"), QString(), 60, false, MatchStatus::waiting, {}, {}, {}, Moment::now());
@@ -180,12 +184,14 @@ private slots:
         QTest::addColumn<QList<bool>>("firstOfRun");
         QTest::addColumn<QList<bool>>("lastOfRun");
         QTest::newRow("A, A, A, B") << QStringList{"ana", "ana", "ana", "bruno"}
-                                    << QList<bool>{true, false, false, true} << QList<bool>{false, false, true, true};
+                                    << QList<bool>{true, false, false, true}
+                                    << QList<bool>{false, false, true, true};
         QTest::newRow("A, B, A") << QStringList{"ana", "bruno", "ana"} << QList<bool>{true, true, true}
                                  << QList<bool>{true, true, true};
         QTest::newRow("one message") << QStringList{"ana"} << QList<bool>{true} << QList<bool>{true};
         QTest::newRow("B, B, A, A") << QStringList{"bruno", "bruno", "ana", "ana"}
-                                    << QList<bool>{true, false, true, false} << QList<bool>{false, true, false, true};
+                                    << QList<bool>{true, false, true, false}
+                                    << QList<bool>{false, true, false, true};
     }
 
     void runFlags()
@@ -213,13 +219,16 @@ private slots:
         QTest::addColumn<QList<bool>>("separators");
         QTest::newRow("one day") << QList<QDateTime>{local(2026, 12, 14, 9, 0), local(2026, 12, 14, 23, 59)}
                                  << QList<bool>{true, false};
-        QTest::newRow("over midnight") << QList<QDateTime>{local(2026, 12, 13, 23, 59), local(2026, 12, 14, 0, 0),
-                                                           local(2026, 12, 14, 0, 1)}
-                                       << QList<bool>{true, true, false};
+        QTest::newRow("over midnight")
+            << QList<QDateTime>{local(2026, 12, 13, 23, 59), local(2026, 12, 14, 0, 0),
+                                local(2026, 12, 14, 0, 1)}
+            << QList<bool>{true, true, false};
         QTest::newRow("same day of another month")
-            << QList<QDateTime>{local(2026, 11, 14, 10, 0), local(2026, 12, 14, 10, 0)} << QList<bool>{true, true};
+            << QList<QDateTime>{local(2026, 11, 14, 10, 0), local(2026, 12, 14, 10, 0)}
+            << QList<bool>{true, true};
         QTest::newRow("same day and month of another year")
-            << QList<QDateTime>{local(2025, 12, 14, 10, 0), local(2026, 12, 14, 10, 0)} << QList<bool>{true, true};
+            << QList<QDateTime>{local(2025, 12, 14, 10, 0), local(2026, 12, 14, 10, 0)}
+            << QList<bool>{true, true};
     }
 
     void daySeparators()
@@ -264,16 +273,26 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("opened");
-        QTest::newRow("no scheme") << "quorvane.app/match/m1" << "https://quorvane.app/match/m1";
-        QTest::newRow("http") << "http://x.io" << "http://x.io";
-        QTest::newRow("https") << "https://x.io/a" << "https://x.io/a";
-        QTest::newRow("ftp") << "ftp://files.x.io" << "ftp://files.x.io";
-        QTest::newRow("upper-case scheme") << "HTTPS://x.io" << "https://x.io";
-        QTest::newRow("smb") << "smb:host" << "";
-        QTest::newRow("javascript") << "javascript:x.io" << "";
-        QTest::newRow("file") << "file:///etc/passwd" << "";
-        QTest::newRow("mailto") << "mailto:ana@x.io" << "";
-        QTest::newRow("host with port") << "x.io:8080/a" << "https://x.io:8080/a";
+        QTest::newRow("no scheme") << "quorvane.app/match/m1"
+                                   << "https://quorvane.app/match/m1";
+        QTest::newRow("http") << "http://x.io"
+                              << "http://x.io";
+        QTest::newRow("https") << "https://x.io/a"
+                               << "https://x.io/a";
+        QTest::newRow("ftp") << "ftp://files.x.io"
+                             << "ftp://files.x.io";
+        QTest::newRow("upper-case scheme") << "HTTPS://x.io"
+                                           << "https://x.io";
+        QTest::newRow("smb") << "smb:host"
+                             << "";
+        QTest::newRow("javascript") << "javascript:x.io"
+                                    << "";
+        QTest::newRow("file") << "file:///etc/passwd"
+                              << "";
+        QTest::newRow("mailto") << "mailto:ana@x.io"
+                                << "";
+        QTest::newRow("host with port") << "x.io:8080/a"
+                                        << "https://x.io:8080/a";
     }
 
     void linkSchemes()
@@ -331,9 +350,11 @@ private slots:
     void shareLinkUsesTheConfiguredAddress()
     {
         Configuration::instance().loadFromText(QString());
-        QCOMPARE(MatchRoomController::matchLink(QStringLiteral("m1")), QStringLiteral("https://quorvane.app/match/m1"));
+        QCOMPARE(MatchRoomController::matchLink(QStringLiteral("m1")),
+                 QStringLiteral("https://quorvane.app/match/m1"));
         Configuration::instance().loadFromText(QStringLiteral("PUBLIC_WEB_URL=http://play.test/\n"));
-        QCOMPARE(MatchRoomController::matchLink(QStringLiteral("m1")), QStringLiteral("http://play.test/match/m1"));
+        QCOMPARE(MatchRoomController::matchLink(QStringLiteral("m1")),
+                 QStringLiteral("http://play.test/match/m1"));
         Configuration::instance().loadFromText(QString());
     }
 
@@ -357,8 +378,8 @@ private slots:
                 return usersNamed(ids);
             },
             [&gate, refused](bool, BlockMatchUserDto) { return answerAtGate(&gate, refused); },
-            [&successes](const QString &key) { successes << key; }, [&errors](const std::exception_ptr &) { ++errors; },
-            nullptr);
+            [&successes](const QString &key) { successes << key; },
+            [&errors](const std::exception_ptr &) { ++errors; }, nullptr);
         manager.setMatchId(QStringLiteral("m1"));
         manager.setOwnUserId(QStringLiteral("owner"));
         manager.setJoinedIds({QStringLiteral("owner"), QStringLiteral("guest")});
@@ -390,8 +411,7 @@ private slots:
     {
         int changes = 0;
         MatchPlayersManager manager(
-            usersNamed,
-            [&changes](bool, BlockMatchUserDto) { return countCall(&changes); },
+            usersNamed, [&changes](bool, BlockMatchUserDto) { return countCall(&changes); },
             [](const QString &) {}, [](const std::exception_ptr &) {}, nullptr);
         manager.setOwnUserId(QStringLiteral("owner"));
         manager.setJoinedIds({QStringLiteral("owner")});
@@ -473,9 +493,12 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("description");
         QTest::addColumn<bool>("sent");
-        QTest::newRow("fine") << "Friday run" << "" << true;
-        QTest::newRow("empty title") << "" << "" << false;
-        QTest::newRow("blank title") << "   " << "" << false;
+        QTest::newRow("fine") << "Friday run"
+                              << "" << true;
+        QTest::newRow("empty title") << ""
+                                     << "" << false;
+        QTest::newRow("blank title") << "   "
+                                     << "" << false;
         QTest::newRow("title of 20") << QString(20, 'a') << "" << true;
         QTest::newRow("title of 21") << QString(21, 'a') << "" << false;
         QTest::newRow("description of 100") << "t" << QString(100, 'd') << true;
@@ -488,9 +511,8 @@ private slots:
         QFETCH(QString, description);
         QFETCH(bool, sent);
         int requests = 0;
-        MatchEditForm form(
-            [&requests](QString, EditMatchModel) { return countCall(&requests); },
-            [] {}, [](const std::exception_ptr &) {}, nullptr);
+        MatchEditForm form([&requests](QString, EditMatchModel) { return countCall(&requests); }, [] {},
+                           [](const std::exception_ptr &) {}, nullptr);
         QCOMPARE(form.submit(title, description, QStringLiteral("2026-12-20 18:30")), sent);
         QTRY_COMPARE(requests, sent ? 1 : 0);
     }
@@ -519,10 +541,9 @@ private slots:
     void refusedEditAndCancelShowTheError()
     {
         int editErrors = 0;
-        MatchEditForm form(
-            [](QString, EditMatchModel) { return refuseSoon(); },
-            [] { QFAIL("an edit that failed has no success"); }, [&editErrors](const std::exception_ptr &) { ++editErrors; },
-            nullptr);
+        MatchEditForm form([](QString, EditMatchModel) { return refuseSoon(); },
+                           [] { QFAIL("an edit that failed has no success"); },
+                           [&editErrors](const std::exception_ptr &) { ++editErrors; }, nullptr);
         QSignalSpy editFailed(&form, &MatchEditForm::failed);
         QVERIFY(form.submit(QStringLiteral("Night"), QString(), QStringLiteral("2026-12-20 18:30")));
         QTRY_COMPARE(editFailed.size(), 1);
@@ -530,10 +551,9 @@ private slots:
         QVERIFY(!form.loading());
 
         int cancelErrors = 0;
-        MatchCancelAction action(
-            [](QString) { return refuseSoon(); },
-            [] { QFAIL("a refused cancellation has no success"); },
-            [&cancelErrors](const std::exception_ptr &) { ++cancelErrors; }, nullptr);
+        MatchCancelAction action([](QString) { return refuseSoon(); },
+                                 [] { QFAIL("a refused cancellation has no success"); },
+                                 [&cancelErrors](const std::exception_ptr &) { ++cancelErrors; }, nullptr);
         QSignalSpy cancelFailed(&action, &MatchCancelAction::failed);
         action.setMatchId(QStringLiteral("m1"));
         action.cancel();
@@ -546,9 +566,8 @@ private slots:
     {
         QStringList cancelled;
         int successes = 0;
-        MatchCancelAction action(
-            [&cancelled](QString id) { return recordCancel(&cancelled, id); },
-            [&successes] { ++successes; }, [](const std::exception_ptr &) {}, nullptr);
+        MatchCancelAction action([&cancelled](QString id) { return recordCancel(&cancelled, id); },
+                                 [&successes] { ++successes; }, [](const std::exception_ptr &) {}, nullptr);
         QSignalSpy done(&action, &MatchCancelAction::cancelled);
         action.setMatchId(QStringLiteral("m1"));
         action.cancel();

@@ -5,8 +5,8 @@
 #include "core/manual_clock.h"
 #include "live/live_event_bus.h"
 #include "peers/stand_in_data.h"
-#include "state/matches/matches_bloc.h"
 #include "state/chats/message_bloc.h"
+#include "state/matches/matches_bloc.h"
 #include "state/service_session.h"
 #include "state/user/user_bloc.h"
 #include "state/wait_until.h"
@@ -23,7 +23,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-RepositoryManager &cache() { return RepositoryManager::instance(); }
+RepositoryManager &cache()
+{
+    return RepositoryManager::instance();
+}
 
 QCoro::Task<> joinOnService(QString matchId, QString userId)
 {
@@ -55,8 +58,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(m_session.start(), qPrintable(m_session.errorText()));
-        Configuration::instance().loadFromText(u"API_URL="_s + m_session.server().baseUrl() + u"\nRAWG_API_URL="_s +
-                                               m_session.server().baseUrl() + u"\nRAWG_API_KEY=test-key"_s);
+        Configuration::instance().loadFromText(u"API_URL="_s + m_session.server().baseUrl() +
+                                               u"\nRAWG_API_URL="_s + m_session.server().baseUrl() +
+                                               u"\nRAWG_API_KEY=test-key"_s);
     }
 
     void init()
@@ -88,12 +92,13 @@ private slots:
         QCoro::waitFor(cache().match.getMatchById(match));
         QCoro::waitFor(cache().user.getUserById(StandInData::userId(data, u"bruno"_s)));
         if (slowRefusal) {
-            m_session.server().addFault({{"method", "GET"},
-                                         {"path", "/messages/match"},
-                                         {"status", 403},
-                                         {"body", QJsonObject{{"message", "NOT_A_PLAYER"}, {"statusCode", 403}}},
-                                         {"delayMs", 3000},
-                                         {"times", 1}});
+            m_session.server().addFault(
+                {{"method", "GET"},
+                 {"path", "/messages/match"},
+                 {"status", 403},
+                 {"body", QJsonObject{{"message", "NOT_A_PLAYER"}, {"statusCode", 403}}},
+                 {"delayMs", 3000},
+                 {"times", 1}});
         }
 
         MatchesBloc matches;

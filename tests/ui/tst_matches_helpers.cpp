@@ -1,10 +1,10 @@
 #include "ui/components/description_cut.h"
 #include "ui/components/tinted_icon_provider.h"
 #include "ui/matches/game/game_page_controller.h"
-#include "ui/matches/match_dates.h"
-#include "ui/matches/room/match_room_controller.h"
 #include "ui/matches/list/matches_page_controller.h"
+#include "ui/matches/match_dates.h"
 #include "ui/matches/neon_platform_color.h"
+#include "ui/matches/room/match_room_controller.h"
 #include "ui/matches/tile_rules.h"
 #include "ui/matches/user_platforms.h"
 
@@ -24,12 +24,15 @@ private slots:
         QTest::addColumn<BlocStatus>("status");
         QTest::addColumn<bool>("empty");
         QTest::addColumn<MatchesPageController::Body>("body");
-        QTest::newRow("loading, nothing yet") << BlocStatus::initial << true << MatchesPageController::Spinner;
+        QTest::newRow("loading, nothing yet")
+            << BlocStatus::initial << true << MatchesPageController::Spinner;
         QTest::newRow("loading over cards") << BlocStatus::initial << false << MatchesPageController::Spinner;
         QTest::newRow("loaded, no match") << BlocStatus::success << true << MatchesPageController::NoMatches;
         QTest::newRow("loaded cards") << BlocStatus::success << false << MatchesPageController::Cards;
-        QTest::newRow("failed, no match") << BlocStatus::failure << true << MatchesPageController::LoadingError;
-        QTest::newRow("failed over cards") << BlocStatus::failure << false << MatchesPageController::CardsWithError;
+        QTest::newRow("failed, no match")
+            << BlocStatus::failure << true << MatchesPageController::LoadingError;
+        QTest::newRow("failed over cards")
+            << BlocStatus::failure << false << MatchesPageController::CardsWithError;
     }
 
     void theMatchListShowsItsState()
@@ -48,12 +51,17 @@ private slots:
         QTest::addColumn<GamePageController::Matches>("shown");
         QTest::newRow("another game's matches, not reset yet")
             << true << BlocStatus::success << false << GamePageController::Loading;
-        QTest::newRow("loading, nothing yet") << false << BlocStatus::initial << true << GamePageController::Loading;
-        QTest::newRow("loading over matches") << false << BlocStatus::initial << false << GamePageController::Loading;
-        QTest::newRow("loaded, no match") << false << BlocStatus::success << true << GamePageController::NoMatches;
+        QTest::newRow("loading, nothing yet")
+            << false << BlocStatus::initial << true << GamePageController::Loading;
+        QTest::newRow("loading over matches")
+            << false << BlocStatus::initial << false << GamePageController::Loading;
+        QTest::newRow("loaded, no match")
+            << false << BlocStatus::success << true << GamePageController::NoMatches;
         QTest::newRow("loaded matches") << false << BlocStatus::success << false << GamePageController::List;
-        QTest::newRow("failed, no match") << false << BlocStatus::failure << true << GamePageController::LoadingError;
-        QTest::newRow("failed over matches") << false << BlocStatus::failure << false << GamePageController::List;
+        QTest::newRow("failed, no match")
+            << false << BlocStatus::failure << true << GamePageController::LoadingError;
+        QTest::newRow("failed over matches")
+            << false << BlocStatus::failure << false << GamePageController::List;
     }
 
     void aGamePageShowsItsMatchesState()
@@ -72,15 +80,22 @@ private slots:
         QTest::addColumn<bool>("empty");
         QTest::addColumn<bool>("complete");
         QTest::addColumn<MatchRoomController::Chat>("chat");
-        QTest::newRow("the room not open yet") << false << BlocStatus::success << false << true << MatchRoomController::Loading;
-        QTest::newRow("loading, nothing yet") << true << BlocStatus::initial << true << false << MatchRoomController::Loading;
-        QTest::newRow("loading over messages") << true << BlocStatus::initial << false << false << MatchRoomController::List;
-        QTest::newRow("a complete empty history") << true << BlocStatus::success << true << true << MatchRoomController::Empty;
+        QTest::newRow("the room not open yet")
+            << false << BlocStatus::success << false << true << MatchRoomController::Loading;
+        QTest::newRow("loading, nothing yet")
+            << true << BlocStatus::initial << true << false << MatchRoomController::Loading;
+        QTest::newRow("loading over messages")
+            << true << BlocStatus::initial << false << false << MatchRoomController::List;
+        QTest::newRow("a complete empty history")
+            << true << BlocStatus::success << true << true << MatchRoomController::Empty;
         QTest::newRow("the first page is empty, more may come")
             << true << BlocStatus::success << true << false << MatchRoomController::List;
-        QTest::newRow("loaded messages") << true << BlocStatus::success << false << true << MatchRoomController::List;
-        QTest::newRow("failed, no message") << true << BlocStatus::failure << true << true << MatchRoomController::Failed;
-        QTest::newRow("failed over messages") << true << BlocStatus::failure << false << false << MatchRoomController::List;
+        QTest::newRow("loaded messages")
+            << true << BlocStatus::success << false << true << MatchRoomController::List;
+        QTest::newRow("failed, no message")
+            << true << BlocStatus::failure << true << true << MatchRoomController::Failed;
+        QTest::newRow("failed over messages")
+            << true << BlocStatus::failure << false << false << MatchRoomController::List;
     }
 
     void theMatchChatShowsItsState()
@@ -254,11 +269,14 @@ private slots:
         // Local dates: the patterns print the wall-clock time of the local zone.
         const QDateTime afternoon(QDate(2025, 1, 5), QTime(14, 7));
         const QDateTime morning(QDate(2025, 3, 3), QTime(0, 30));
-        QCOMPARE(MatchDates::cardDateIn(afternoon, AppLocale::en), QStringLiteral("Sunday, 5 January 2025 - 02:07 PM"));
+        QCOMPARE(MatchDates::cardDateIn(afternoon, AppLocale::en),
+                 QStringLiteral("Sunday, 5 January 2025 - 02:07 PM"));
         QCOMPARE(MatchDates::cardDateIn(afternoon, AppLocale::es),
                  QStringLiteral("domingo, 5 enero 2025 - 02:07 p. m."));
-        QCOMPARE(MatchDates::cardDateIn(morning, AppLocale::en), QStringLiteral("Monday, 3 March 2025 - 12:30 AM"));
-        QCOMPARE(MatchDates::cardDateIn(morning, AppLocale::es), QStringLiteral("lunes, 3 marzo 2025 - 12:30 a. m."));
+        QCOMPARE(MatchDates::cardDateIn(morning, AppLocale::en),
+                 QStringLiteral("Monday, 3 March 2025 - 12:30 AM"));
+        QCOMPARE(MatchDates::cardDateIn(morning, AppLocale::es),
+                 QStringLiteral("lunes, 3 marzo 2025 - 12:30 a. m."));
         QCOMPARE(MatchDates::upcomingDateIn(afternoon, AppLocale::en), QStringLiteral("Sun, 5 Jan · 14:07"));
         QCOMPARE(MatchDates::upcomingDateIn(afternoon, AppLocale::es), QStringLiteral("dom, 5 ene · 14:07"));
         // A UTC moment prints in local time.
@@ -328,7 +346,8 @@ private slots:
     void iconsAreDrawnInOneColour()
     {
         TintedIconProvider provider;
-        const QString source = TintedIconProvider::source(QStringLiteral("assets/platforms/xbox_one.svg"), QColor(Qt::red));
+        const QString source =
+            TintedIconProvider::source(QStringLiteral("assets/platforms/xbox_one.svg"), QColor(Qt::red));
         const QString prefix = QStringLiteral("image://tinted/");
         QVERIFY(source.startsWith(prefix));
         QSize size;

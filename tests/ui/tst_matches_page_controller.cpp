@@ -72,7 +72,8 @@ private slots:
         m_clock->advance(whileAPageLoads ? 200 : 0);
         page.paging()->track(1000, 1000);
 
-        QVERIFY(waitWhileTheClockRuns([this, asks] { return m_session.requestCount("GET", "/match/player-matches") == asks; }));
+        QVERIFY(waitWhileTheClockRuns(
+            [this, asks] { return m_session.requestCount("GET", "/match/player-matches") == asks; }));
         QVERIFY(waitWhileTheClockRuns([&bloc, asks] { return listed(bloc) > 10 * asks; }));
         QCOMPARE(lastCursorAsked(), listedAt(bloc, 10 * asks - 1));
     }

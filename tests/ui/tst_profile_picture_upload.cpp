@@ -1,5 +1,5 @@
-#include "core/uncaught_error.h"
 #include "core/logger.h"
+#include "core/uncaught_error.h"
 #include "state/user/edit_user_bloc.h"
 #include "ui/components/profile_picture_upload.h"
 #include "ui/components/toasts.h"
@@ -39,7 +39,8 @@ private slots:
         QCOMPARE(failures.count(), 1);
         QVERIFY(!upload.running());
         QCOMPARE(Toasts::instance().rowCount(), 1);
-        QCOMPARE(m_reported, QStringList{u"Exception: Profile picture upload failed: Request failed (FILE_TOO_LARGE)"_s});
+        QCOMPARE(m_reported,
+                 QStringList{u"Exception: Profile picture upload failed: Request failed (FILE_TOO_LARGE)"_s});
     }
 
     void anUnreadablePictureIsReported()

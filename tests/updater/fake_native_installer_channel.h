@@ -16,7 +16,8 @@ public:
     const QStringList &calls() const { return m_calls; }
     const QList<QVariant> &arguments() const { return m_arguments; }
 
-    QCoro::Task<QVariant> invokeMethod(QString method, QVariant arguments) override {
+    QCoro::Task<QVariant> invokeMethod(QString method, QVariant arguments) override
+    {
         m_calls << method;
         m_arguments << arguments;
         const auto handler = m_handlers.constFind(method);

@@ -5,11 +5,13 @@
 // A valid Linux ZIP descriptor and index, as JSON the tests then change.
 namespace ReleaseFixtures {
 
-inline const char *zipDigest() {
+inline const char *zipDigest()
+{
     return "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 }
 
-inline UpdateJsonValue descriptorJson() {
+inline UpdateJsonValue descriptorJson()
+{
     UpdateJsonValue artifact = UpdateJsonValue::object();
     artifact.insert("kind", "zip");
     artifact.insert("url", "https://cdn.example/quorvane-2.0.0.zip");
@@ -33,7 +35,8 @@ inline UpdateJsonValue descriptorJson() {
 
 // `json` with the member at a dotted path set to `value` (null removes nothing:
 // it stores null, which reads as absent).
-inline UpdateJsonValue with(UpdateJsonValue json, const QString &path, const UpdateJsonValue &value) {
+inline UpdateJsonValue with(UpdateJsonValue json, const QString &path, const UpdateJsonValue &value)
+{
     const qsizetype dot = path.indexOf(QLatin1Char('.'));
     if (dot < 0) {
         json.insert(path, value);
@@ -46,7 +49,8 @@ inline UpdateJsonValue with(UpdateJsonValue json, const QString &path, const Upd
 }
 
 // `json` without the top-level member `key`.
-inline UpdateJsonValue without(const UpdateJsonValue &json, const QString &key) {
+inline UpdateJsonValue without(const UpdateJsonValue &json, const QString &key)
+{
     UpdateJsonValue result = UpdateJsonValue::object();
     for (size_t i = 0; i < json.keys().size(); ++i) {
         if (json.keys()[i] != key)

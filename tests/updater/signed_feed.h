@@ -24,7 +24,8 @@ public:
         bool signDescriptor = true;
     };
 
-    SignedFeed() {
+    SignedFeed()
+    {
         ZipBuilder zip;
         zip.add("quorvane", QByteArray(50000, 'q')).unixMode = 0100755;
         zip.add("data/");
@@ -39,19 +40,21 @@ public:
     void setArchive(QByteArray archive) { m_archive = std::move(archive); }
     QUrl indexUrl() const { return m_server.url(QStringLiteral("/app-release")); }
 
-    void publish(const Release &release) {
+    void publish(const Release &release)
+    {
         using namespace ReleaseFixtures;
         m_server.serve(QStringLiteral("/artifact.zip"), m_archive);
         UpdateJsonValue descriptor = descriptorJson();
         descriptor = with(descriptor, "version", release.version);
         descriptor = with(descriptor, "buildNumber",
                           release.buildNumber ? UpdateJsonValue(*release.buildNumber) : UpdateJsonValue());
-        descriptor = with(descriptor, "artifact.url", m_server.url(QStringLiteral("/artifact.zip")).toString());
+        descriptor =
+            with(descriptor, "artifact.url", m_server.url(QStringLiteral("/artifact.zip")).toString());
         descriptor = with(descriptor, "artifact.sha256", QString::fromLatin1(sha256Hex(m_archive)));
         descriptor = with(descriptor, "artifact.length", qint64(m_archive.size()));
-        m_server.serve(QStringLiteral("/release.json"),
-                       release.signDescriptor ? signedBytes<ReleaseDescriptor>(descriptor)
-                                              : CanonicalJson::encode(descriptor).toUtf8());
+        m_server.serve(QStringLiteral("/release.json"), release.signDescriptor
+                                                            ? signedBytes<ReleaseDescriptor>(descriptor)
+                                                            : CanonicalJson::encode(descriptor).toUtf8());
         UpdateJsonValue item = UpdateJsonValue::object();
         item.insert("version", release.version);
         if (release.buildNumber)
@@ -80,20 +83,23 @@ public:
     }
 
     // A transport that retries at once.
-    static std::unique_ptr<BoundedUpdateTransport> transport() {
+    static std::unique_ptr<BoundedUpdateTransport> transport()
+    {
         auto instant = [](std::chrono::milliseconds) -> QCoro::Task<> {
             return []() -> QCoro::Task<> { co_return; }();
         };
-        return std::make_unique<CompositeUpdateTransport>(
-            std::make_unique<HttpUpdateTransport>(UpdateRetryPolicy(), HttpUpdateTransport::Timeouts(), instant));
+        return std::make_unique<CompositeUpdateTransport>(std::make_unique<HttpUpdateTransport>(
+            UpdateRetryPolicy(), HttpUpdateTransport::Timeouts(), instant));
     }
 
-    static QByteArray sha256Hex(const QByteArray &bytes) {
+    static QByteArray sha256Hex(const QByteArray &bytes)
+    {
         return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
     }
 
 private:
-    UpdateJsonValue signatureJson(const QString &value) const {
+    UpdateJsonValue signatureJson(const QString &value) const
+    {
         UpdateJsonValue signature = UpdateJsonValue::object();
         signature.insert("algorithm", "ed25519");
         signature.insert("publicKeyId", m_key.keyId());
@@ -101,10 +107,12 @@ private:
         return signature;
     }
 
-    template <typename Document> QByteArray signedBytes(UpdateJsonValue json) const {
+    template <typename Document> QByteArray signedBytes(UpdateJsonValue json) const
+    {
         json = ReleaseFixtures::with(json, "signature", signatureJson(QString()));
         const QByteArray bytes = Document::fromJson(json).canonicalSignatureBytes();
-        return CanonicalJson::encode(ReleaseFixtures::with(json, "signature", signatureJson(m_key.sign(bytes))))
+        return CanonicalJson::encode(
+                   ReleaseFixtures::with(json, "signature", signatureJson(m_key.sign(bytes))))
             .toUtf8();
     }
 

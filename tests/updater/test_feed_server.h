@@ -31,7 +31,8 @@ public:
         bool declareLength = true;
     };
 
-    TestFeedServer() {
+    TestFeedServer()
+    {
         m_server.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = m_server.nextPendingConnection())
@@ -39,7 +40,8 @@ public:
         });
     }
 
-    QUrl url(const QString &path) const {
+    QUrl url(const QString &path) const
+    {
         return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
     }
 
@@ -51,7 +53,8 @@ public:
     QByteArray lastRangeHeader() const { return m_lastRange; }
 
 private:
-    void accept(QTcpSocket *socket) {
+    void accept(QTcpSocket *socket)
+    {
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
             m_buffers[socket] += socket->readAll();
@@ -65,7 +68,8 @@ private:
         });
     }
 
-    void answer(QTcpSocket *socket, const QByteArray &head) {
+    void answer(QTcpSocket *socket, const QByteArray &head)
+    {
         const QList<QByteArray> lines = head.split('\n');
         const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
         const QString path = QString::fromLatin1(requestLine.value(1));
@@ -103,7 +107,8 @@ private:
         socket->disconnectFromHost();
     }
 
-    void streamForever(QTcpSocket *socket) {
+    void streamForever(QTcpSocket *socket)
+    {
         auto *timer = new QTimer(socket);
         auto sent = std::make_shared<qint64>(0);
         QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, sent] {

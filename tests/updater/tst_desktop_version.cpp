@@ -1,7 +1,7 @@
 #include "fake_native_installer_channel.h"
 #include "update_test_support.h"
-#include "updater/core/release/desktop_version_info.h"
 #include "updater/core/errors/update_format_error.h"
+#include "updater/core/release/desktop_version_info.h"
 #include "updater/io/current_version_reader.h"
 #include "updater/io/unregistered_native_installer_channel.h"
 
@@ -11,11 +11,13 @@
 
 namespace {
 
-DesktopVersionInfo version(const QString &text, std::optional<QString> build = std::nullopt) {
+DesktopVersionInfo version(const QString &text, std::optional<QString> build = std::nullopt)
+{
     return DesktopVersionInfo::fromParts(text, build);
 }
 
-int sign(int value) {
+int sign(int value)
+{
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
 }
 
@@ -25,7 +27,8 @@ class TestDesktopVersion : public QObject {
     Q_OBJECT
 
 private slots:
-    void readsVersionTexts_data() {
+    void readsVersionTexts_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("buildText");
         QTest::addColumn<QString>("name");
@@ -51,7 +54,8 @@ private slots:
                                                     << "1.4.0" << qint64(0);
     }
 
-    void readsVersionTexts() {
+    void readsVersionTexts()
+    {
         QFETCH(QString, text);
         QFETCH(QString, buildText);
         QFETCH(QString, name);
@@ -65,7 +69,8 @@ private slots:
         QCOMPARE(info.buildNumber().value_or(-1), buildNumber);
     }
 
-    void refusesTextsOutsideTheGrammar_data() {
+    void refusesTextsOutsideTheGrammar_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::newRow("two parts") << "1.2";
         QTest::newRow("leading letter") << "v1.2.3";
@@ -76,13 +81,15 @@ private slots:
         QTest::newRow("too large") << "99999999999999999999.0.0";
     }
 
-    void refusesTextsOutsideTheGrammar() {
+    void refusesTextsOutsideTheGrammar()
+    {
         QFETCH(QString, text);
         expectFailure<UpdateFormatError>([&] { version(text); },
                                          QStringLiteral("Could not parse \"%1\".").arg(text));
     }
 
-    void emptyTextHasNoSemanticVersion() {
+    void emptyTextHasNoSemanticVersion()
+    {
         const DesktopVersionInfo empty = DesktopVersionInfo::fromParts(QStringLiteral("  "));
         QCOMPARE(empty.raw(), QString());
         QVERIFY(!empty.semanticVersion());
@@ -91,7 +98,8 @@ private slots:
         QVERIFY(!DesktopVersionInfo::fromParts(std::nullopt).raw());
     }
 
-    void orders_data() {
+    void orders_data()
+    {
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("aBuild");
         QTest::addColumn<QString>("b");
@@ -130,7 +138,8 @@ private slots:
         QTest::newRow("leading zeros equal") << "1.0.0-rc.01" << QString() << "1.0.0-rc.1" << QString() << 0;
     }
 
-    void orders() {
+    void orders()
+    {
         QFETCH(QString, a);
         QFETCH(QString, aBuild);
         QFETCH(QString, b);
@@ -145,7 +154,8 @@ private slots:
         QCOMPARE(sign(compareDesktopVersions(right, left)), -expected);
     }
 
-    void displaysVersions() {
+    void displaysVersions()
+    {
         QCOMPARE(version("2.0.0", "14").displayText(), QStringLiteral("2.0.0+14"));
         QCOMPARE(version("2.0.0-rc.01").displayText(), QStringLiteral("2.0.0-rc.01"));
         QCOMPARE(DesktopVersionInfo::fromParts(std::nullopt, QStringLiteral("12")).displayText(),
@@ -153,7 +163,8 @@ private slots:
         QVERIFY(!DesktopVersionInfo::fromParts(std::nullopt).displayText());
     }
 
-    void asksTheNativeInstallerFirst() {
+    void asksTheNativeInstallerFirst()
+    {
         FakeNativeInstallerChannel channel;
         channel.handle(QStringLiteral("getCurrentVersionInfo"), [](const QVariant &) {
             return QVariantMap{{QStringLiteral("version"), QVariant()},
@@ -167,13 +178,15 @@ private slots:
         QCOMPARE(channel.calls(), QStringList{QStringLiteral("getCurrentVersionInfo")});
     }
 
-    void fallsBackToTheVersionFile_data() {
+    void fallsBackToTheVersionFile_data()
+    {
         QTest::addColumn<bool>("hostAnswersNull");
         QTest::newRow("no handler on the host") << false;
         QTest::newRow("host answers none") << true;
     }
 
-    void fallsBackToTheVersionFile() {
+    void fallsBackToTheVersionFile()
+    {
         QFETCH(bool, hostAnswersNull);
         QTemporaryDir bundle;
         QVERIFY(QDir(bundle.path()).mkpath(QStringLiteral("data/assets")));
@@ -199,7 +212,8 @@ private slots:
         QCOMPARE(info.buildNumber(), qint64(42));
     }
 
-    void failsOnABadVersionFile() {
+    void failsOnABadVersionFile()
+    {
         QTemporaryDir bundle;
         QVERIFY(QDir(bundle.path()).mkpath(QStringLiteral("data/assets")));
         QFile file(bundle.filePath(QStringLiteral("data/assets/version.json")));
@@ -214,7 +228,8 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(UpdateError, runTask(missing.currentVersionInfo()));
     }
 
-    void passesOnOtherNativeFailures() {
+    void passesOnOtherNativeFailures()
+    {
         FakeNativeInstallerChannel channel;
         channel.handle(QStringLiteral("getCurrentVersionInfo"),
                        [](const QVariant &) -> QVariant { throw StateError(QStringLiteral("host broke")); });
@@ -223,7 +238,8 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(StateError, runTask(reader.currentVersionInfo()));
     }
 
-    void channelCallsCarryTheirArguments() {
+    void channelCallsCarryTheirArguments()
+    {
         FakeNativeInstallerChannel channel;
         channel.handle(QStringLiteral("queryInstallTransaction"), [](const QVariant &arguments) {
             return QVariantMap{

@@ -17,25 +17,30 @@ private slots:
     void tellsWhetherThisCopyCanInstall();
 };
 
-void TestLinuxNativeInstaller::tellsWhetherThisCopyCanInstall_data() {
+void TestLinuxNativeInstaller::tellsWhetherThisCopyCanInstall_data()
+{
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<bool>("readOnly");
     QTest::addColumn<QString>("reason");
     const QString helper = LinuxNativeInstaller::helperName();
-    QTest::newRow("own copy with its helper") << "home/.local/opt/quorvane" << QStringList{helper} << false << QString();
-    QTest::newRow("helper missing") << "home/.local/opt/quorvane" << QStringList() << false << "HelperUnavailable";
+    QTest::newRow("own copy with its helper")
+        << "home/.local/opt/quorvane" << QStringList{helper} << false << QString();
+    QTest::newRow("helper missing") << "home/.local/opt/quorvane" << QStringList() << false
+                                    << "HelperUnavailable";
     QTest::newRow("packaged") << "home/.local/opt/quorvane"
-                              << QStringList{helper, LinuxNativeInstaller::packagedMarker()} << false << "Packaged";
-    QTest::newRow("outside the home") << "opt/quorvane" << QStringList{helper} << false
-                                      << "ApplicationFolderNotWritable";
-    QTest::newRow("build tree") << "home/src/quorvane/build/src/app" << QStringList{helper, "../../CMakeCache.txt"}
-                                << false << "BuildTree";
-    QTest::newRow("read-only folder") << "home/.local/opt/quorvane" << QStringList{helper} << true
-                                      << "ApplicationFolderNotWritable";
+                              << QStringList{helper, LinuxNativeInstaller::packagedMarker()} << false
+                              << "Packaged";
+    QTest::newRow("outside the home")
+        << "opt/quorvane" << QStringList{helper} << false << "ApplicationFolderNotWritable";
+    QTest::newRow("build tree") << "home/src/quorvane/build/src/app"
+                                << QStringList{helper, "../../CMakeCache.txt"} << false << "BuildTree";
+    QTest::newRow("read-only folder")
+        << "home/.local/opt/quorvane" << QStringList{helper} << true << "ApplicationFolderNotWritable";
 }
 
-void TestLinuxNativeInstaller::tellsWhetherThisCopyCanInstall() {
+void TestLinuxNativeInstaller::tellsWhetherThisCopyCanInstall()
+{
     QFETCH(QString, folder);
     QFETCH(QStringList, files);
     QFETCH(bool, readOnly);

@@ -9,15 +9,18 @@
 
 namespace {
 
-const char *transactionId() {
+const char *transactionId()
+{
     return "0f8fad5b-d9cb-469f-a165-70867728950e";
 }
-const char *digest() {
+const char *digest()
+{
     return "ab01ab01ab01ab01ab01ab01ab01ab01ab01ab01ab01ab01ab01ab01ab01ab01";
 }
 
 UpdateInstallRecoveryMarker marker(const QString &version = QStringLiteral("2.0.0"),
-                                   std::optional<qint64> build = qint64(20)) {
+                                   std::optional<qint64> build = qint64(20))
+{
     return UpdateInstallRecoveryMarker::pendingV3(
         QStringLiteral("1.0.0+3"), *Moment::parse(QStringLiteral("2030-05-06T07:08:09.123456+01:00")),
         QStringLiteral("Update Problem Report\nline"), QStringLiteral(" com.quorvane.app "),
@@ -25,13 +28,15 @@ UpdateInstallRecoveryMarker marker(const QString &version = QStringLiteral("2.0.
         QString::fromLatin1(transactionId()), build, version);
 }
 
-void writeFile(const QString &path, const QByteArray &content) {
+void writeFile(const QString &path, const QByteArray &content)
+{
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(content);
 }
 
-QByteArray readFile(const QString &path) {
+QByteArray readFile(const QString &path)
+{
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -61,12 +66,14 @@ private:
     QString m_path;
 };
 
-void TestRecoveryMarker::init() {
+void TestRecoveryMarker::init()
+{
     m_dir = std::make_unique<QTemporaryDir>();
     m_path = m_dir->filePath(QStringLiteral("desktop_updater/pending-install-stable.json"));
 }
 
-void TestRecoveryMarker::checksNewMarkers_data() {
+void TestRecoveryMarker::checksNewMarkers_data()
+{
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("problem");
@@ -93,7 +100,8 @@ void TestRecoveryMarker::checksNewMarkers_data() {
                                        << "must be lowercase 64-hex SHA-256";
 }
 
-void TestRecoveryMarker::checksNewMarkers() {
+void TestRecoveryMarker::checksNewMarkers()
+{
     QFETCH(QString, field);
     QFETCH(QString, value);
     QFETCH(QString, problem);
@@ -114,7 +122,8 @@ void TestRecoveryMarker::checksNewMarkers() {
     }
 }
 
-void TestRecoveryMarker::writesTheFileForm() {
+void TestRecoveryMarker::writesTheFileForm()
+{
     JsonFileUpdateRecoveryStore store(m_path);
     runTask(store.writePendingInstall(marker()));
     const QByteArray expected =
@@ -128,7 +137,8 @@ void TestRecoveryMarker::writesTheFileForm() {
     QCOMPARE(readFile(m_path), expected);
 }
 
-void TestRecoveryMarker::roundTrips() {
+void TestRecoveryMarker::roundTrips()
+{
     JsonFileUpdateRecoveryStore store(m_path);
     runTask(store.writePendingInstall(marker()));
     const auto read = runTask(store.readPendingInstall(QStringLiteral("stable")));
@@ -137,14 +147,16 @@ void TestRecoveryMarker::roundTrips() {
     QCOMPARE(read->createdAt.microsecondsSinceEpoch() % 1000000, 123456);
 }
 
-void TestRecoveryMarker::roundTripsWithoutBuildNumber() {
+void TestRecoveryMarker::roundTripsWithoutBuildNumber()
+{
     JsonFileUpdateRecoveryStore store(m_path);
     runTask(store.writePendingInstall(marker(QStringLiteral("2.0.0"), std::nullopt)));
     QVERIFY(readFile(m_path).contains("\"updateBuildNumber\":null"));
     QVERIFY(!runTask(store.readPendingInstall(QStringLiteral("stable")))->updateBuildNumber);
 }
 
-void TestRecoveryMarker::replacesAnOlderMarkerLeavingNoSiblings() {
+void TestRecoveryMarker::replacesAnOlderMarkerLeavingNoSiblings()
+{
     JsonFileUpdateRecoveryStore store(m_path);
     runTask(store.writePendingInstall(marker(QStringLiteral("2.0.0"))));
     runTask(store.writePendingInstall(marker(QStringLiteral("3.0.0"))));
@@ -154,7 +166,8 @@ void TestRecoveryMarker::replacesAnOlderMarkerLeavingNoSiblings() {
              QStringList{QStringLiteral("pending-install-stable.json")});
 }
 
-void TestRecoveryMarker::refusesDamagedFiles_data() {
+void TestRecoveryMarker::refusesDamagedFiles_data()
+{
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("message");
     const QByteArray valid =
@@ -170,7 +183,8 @@ void TestRecoveryMarker::refusesDamagedFiles_data() {
                               << "Recovery marker createdAt is not an ISO-8601 date: soon";
 }
 
-void TestRecoveryMarker::refusesDamagedFiles() {
+void TestRecoveryMarker::refusesDamagedFiles()
+{
     QFETCH(QByteArray, content);
     QFETCH(QString, message);
     QVERIFY(QDir().mkpath(QFileInfo(m_path).absolutePath()));
@@ -182,14 +196,16 @@ void TestRecoveryMarker::refusesDamagedFiles() {
     QVERIFY(QFileInfo::exists(m_path));
 }
 
-void TestRecoveryMarker::readsOtherChannelsAsNone() {
+void TestRecoveryMarker::readsOtherChannelsAsNone()
+{
     JsonFileUpdateRecoveryStore store(m_path);
     QVERIFY(!runTask(store.readPendingInstall(QStringLiteral("stable"))));
     runTask(store.writePendingInstall(marker()));
     QVERIFY(!runTask(store.readPendingInstall(QStringLiteral("beta"))));
 }
 
-void TestRecoveryMarker::clearsOnlyItsChannel() {
+void TestRecoveryMarker::clearsOnlyItsChannel()
+{
     QVERIFY(QDir().mkpath(QFileInfo(m_path).absolutePath()));
     writeFile(
         m_path,
@@ -201,7 +217,8 @@ void TestRecoveryMarker::clearsOnlyItsChannel() {
     QVERIFY(!QFileInfo::exists(m_path));
 }
 
-void TestRecoveryMarker::survivesACrashBeforeTheRename() {
+void TestRecoveryMarker::survivesACrashBeforeTheRename()
+{
     JsonFileUpdateRecoveryStore store(m_path);
     runTask(store.writePendingInstall(marker(QStringLiteral("2.0.0"))));
     // A writer that died after writing half of its pending file.
@@ -214,7 +231,8 @@ void TestRecoveryMarker::survivesACrashBeforeTheRename() {
     QCOMPARE(QDir(QFileInfo(m_path).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
-void TestRecoveryMarker::survivesACrashBetweenTheRenames() {
+void TestRecoveryMarker::survivesACrashBetweenTheRenames()
+{
     JsonFileUpdateRecoveryStore store(m_path);
     runTask(store.writePendingInstall(marker(QStringLiteral("2.0.0"))));
     // A writer that died after moving the marker aside, before renaming its pending file.

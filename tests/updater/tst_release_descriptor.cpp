@@ -1,30 +1,34 @@
 #include "release_fixtures.h"
-#include "updater/core/json/canonical_json.h"
-#include "updater/core/release/release_descriptor.h"
 #include "updater/core/errors/update_format_error.h"
 #include "updater/core/errors/update_unsupported_error.h"
+#include "updater/core/json/canonical_json.h"
+#include "updater/core/release/release_descriptor.h"
 
 using namespace ReleaseFixtures;
 
 namespace {
 
-UpdateJsonValue list(std::initializer_list<UpdateJsonValue> elements) {
+UpdateJsonValue list(std::initializer_list<UpdateJsonValue> elements)
+{
     return UpdateJsonValue::array(elements);
 }
 
-UpdateJsonValue innoBlock() {
+UpdateJsonValue innoBlock()
+{
     return jsonOf(
         R"({"silentArgs":["/VERYSILENT"],"authenticode":{"required":true,"sha256Thumbprints":["ABCDEF0123456789abcdef0123456789ABCDEF0123456789abcdef0123456789"]}})");
 }
 
-UpdateJsonValue windowsInno(UpdateJsonValue inno) {
+UpdateJsonValue windowsInno(UpdateJsonValue inno)
+{
     UpdateJsonValue json = with(descriptorJson(), "platform", "windows");
     json = with(json, "artifact.kind", "innoInstaller");
     json = with(json, "install.strategy", "innoInstaller");
     return with(json, "install.inno", inno);
 }
 
-UpdateJsonValue macosPkg(UpdateJsonValue pkg) {
+UpdateJsonValue macosPkg(UpdateJsonValue pkg)
+{
     UpdateJsonValue json = with(descriptorJson(), "platform", "macos");
     json = with(json, "artifact.kind", "pkgInstaller");
     json = with(json, "install.strategy", "pkgInstaller");
@@ -51,7 +55,8 @@ private slots:
     void checksArtifactAddresses();
 };
 
-void TestReleaseDescriptor::readsAValidDescriptor() {
+void TestReleaseDescriptor::readsAValidDescriptor()
+{
     UpdateJsonValue json = with(descriptorJson(), "packageId", "  com.quorvane.app ");
     json = with(json, "minimumOS", jsonOf(R"({" linux ":22,"windows":"10"})"));
     const ReleaseDescriptor descriptor = ReleaseDescriptor::fromJson(json);
@@ -62,7 +67,8 @@ void TestReleaseDescriptor::readsAValidDescriptor() {
     QCOMPARE(descriptor.channel, QStringLiteral("stable"));
 }
 
-void TestReleaseDescriptor::writesItsJsonForm() {
+void TestReleaseDescriptor::writesItsJsonForm()
+{
     UpdateJsonValue json = without(descriptorJson(), "generatedAt");
     json = with(json, "install.macosPkg", jsonOf(R"({"expectedPackageIds":["a"]})"));
     json = with(json, "install.inno", jsonOf("{}"));
@@ -88,7 +94,8 @@ void TestReleaseDescriptor::writesItsJsonForm() {
     QVERIFY(!canonical.contains("unknownKey"));
 }
 
-void TestReleaseDescriptor::refusesBrokenDescriptors_data() {
+void TestReleaseDescriptor::refusesBrokenDescriptors_data()
+{
     QTest::addColumn<UpdateJsonValue>("json");
     QTest::addColumn<QString>("message");
     const UpdateJsonValue base = descriptorJson();
@@ -215,13 +222,15 @@ void TestReleaseDescriptor::refusesBrokenDescriptors_data() {
                                      << "Invalid date format for release.json generatedAt: yesterday";
 }
 
-void TestReleaseDescriptor::refusesBrokenDescriptors() {
+void TestReleaseDescriptor::refusesBrokenDescriptors()
+{
     QFETCH(UpdateJsonValue, json);
     QFETCH(QString, message);
     expectFailure<UpdateFormatError>([&] { ReleaseDescriptor::fromJson(json); }, message);
 }
 
-void TestReleaseDescriptor::acceptsEdgeValues_data() {
+void TestReleaseDescriptor::acceptsEdgeValues_data()
+{
     QTest::addColumn<UpdateJsonValue>("json");
     const UpdateJsonValue base = descriptorJson();
     QTest::newRow("length zero") << with(base, "artifact.length", 0);
@@ -235,14 +244,16 @@ void TestReleaseDescriptor::acceptsEdgeValues_data() {
     QTest::newRow("file url") << with(base, "artifact.url", "file:///srv/a.zip");
 }
 
-void TestReleaseDescriptor::acceptsEdgeValues() {
+void TestReleaseDescriptor::acceptsEdgeValues()
+{
     QFETCH(UpdateJsonValue, json);
     const ReleaseDescriptor descriptor = ReleaseDescriptor::fromJson(json);
     QCOMPARE(CanonicalJson::bytes(ReleaseDescriptor::fromJson(descriptor.toJson()).toJson()),
              CanonicalJson::bytes(descriptor.toJson()));
 }
 
-void TestReleaseDescriptor::refusesWrongTypes_data() {
+void TestReleaseDescriptor::refusesWrongTypes_data()
+{
     QTest::addColumn<UpdateJsonValue>("json");
     const UpdateJsonValue base = descriptorJson();
     QTest::newRow("schema as fraction") << with(base, "schemaVersion", jsonOf("3.0"));
@@ -254,12 +265,14 @@ void TestReleaseDescriptor::refusesWrongTypes_data() {
     QTest::newRow("signature as text") << with(base, "signature", "abc");
 }
 
-void TestReleaseDescriptor::refusesWrongTypes() {
+void TestReleaseDescriptor::refusesWrongTypes()
+{
     QFETCH(UpdateJsonValue, json);
     QVERIFY_THROWS_EXCEPTION(TypeError, ReleaseDescriptor::fromJson(json));
 }
 
-void TestReleaseDescriptor::checksArtifactAddresses_data() {
+void TestReleaseDescriptor::checksArtifactAddresses_data()
+{
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("error");
     QTest::newRow("https") << "https://cdn.example/a.zip" << QString();
@@ -271,7 +284,8 @@ void TestReleaseDescriptor::checksArtifactAddresses_data() {
                          << "unsupported:Unsupported update URL scheme: ftp";
 }
 
-void TestReleaseDescriptor::checksArtifactAddresses() {
+void TestReleaseDescriptor::checksArtifactAddresses()
+{
     QFETCH(QString, url);
     QFETCH(QString, error);
     const QUrl parsed(url);

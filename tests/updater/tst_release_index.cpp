@@ -1,34 +1,39 @@
 #include "update_test_support.h"
+#include "updater/core/errors/update_format_error.h"
 #include "updater/core/json/canonical_json.h"
 #include "updater/core/release/release_index.h"
-#include "updater/core/errors/update_format_error.h"
 
 #include <QSet>
 #include <numeric>
 
 namespace {
 
-ReleaseIndex indexOf(const QByteArray &items, const QByteArray &extra = {}) {
+ReleaseIndex indexOf(const QByteArray &items, const QByteArray &extra = {})
+{
     return ReleaseIndex::fromJson(jsonOf("{\"schemaVersion\":3" + extra + ",\"items\":[" + items + "]}"));
 }
 
-QByteArray item(const char *version, const char *more = "") {
+QByteArray item(const char *version, const char *more = "")
+{
     return QByteArray("{\"version\":\"") + version +
            "\",\"platform\":\"linux\",\"release\":\"https://r.example/" + version + ".json\"" + more + "}";
 }
 
-DesktopVersionInfo current(const char *version, std::optional<QString> build = std::nullopt) {
+DesktopVersionInfo current(const char *version, std::optional<QString> build = std::nullopt)
+{
     return DesktopVersionInfo::fromParts(QString::fromLatin1(version), build);
 }
 
-QByteArray ranked(const char *version, const char *release, const char *more = "") {
-    return QByteArray("{\"version\":\"") + version + "\",\"platform\":\"linux\",\"release\":\"" + release + "\"" +
-           more + "}";
+QByteArray ranked(const char *version, const char *release, const char *more = "")
+{
+    return QByteArray("{\"version\":\"") + version + "\",\"platform\":\"linux\",\"release\":\"" + release +
+           "\"" + more + "}";
 }
 
 // The choice as a stable insertion sort by compareDesktopVersions makes it:
 // what the sorted list holds last.
-QString insertionSortChoice(const DesktopVersionInfo &now, const ReleaseIndex &index) {
+QString insertionSortChoice(const DesktopVersionInfo &now, const ReleaseIndex &index)
+{
     std::vector<ReleaseIndexItem> kept;
     for (const ReleaseIndexItem &item : index.items) {
         if (compareDesktopVersions(item.versionInfo(), now) > 0)
@@ -67,7 +72,8 @@ private slots:
     void supportPolicyAppliesAndIsEnforcedFromItsInstant();
 };
 
-void TestReleaseIndex::readsItemsWithDefaults() {
+void TestReleaseIndex::readsItemsWithDefaults()
+{
     const ReleaseIndex index =
         indexOf(item("1.2.0", R"(,"shortVersion":17,"unknown":1,"channel":" stable ")"),
                 QByteArray(R"(,"appName":" Quorvane ")"));
@@ -83,7 +89,8 @@ void TestReleaseIndex::readsItemsWithDefaults() {
     QCOMPARE(CanonicalJson::encode(first.toJson()), expected);
 }
 
-void TestReleaseIndex::readsPolicyRolloutAndFreshInstall() {
+void TestReleaseIndex::readsPolicyRolloutAndFreshInstall()
+{
     const ReleaseIndex index = indexOf(
         item(
             "2.0.0",
@@ -99,7 +106,8 @@ void TestReleaseIndex::readsPolicyRolloutAndFreshInstall() {
     QCOMPARE(CanonicalJson::bytes(readBack.toJson()), CanonicalJson::bytes(index.toJson()));
 }
 
-void TestReleaseIndex::refusesBrokenIndexes_data() {
+void TestReleaseIndex::refusesBrokenIndexes_data()
+{
     QTest::addColumn<QByteArray>("document");
     QTest::addColumn<QString>("message");
     QTest::newRow("no schema") << QByteArray(R"({"items":[]})")
@@ -160,13 +168,15 @@ void TestReleaseIndex::refusesBrokenIndexes_data() {
         << "Release rollout salt must be a non-empty string.";
 }
 
-void TestReleaseIndex::refusesBrokenIndexes() {
+void TestReleaseIndex::refusesBrokenIndexes()
+{
     QFETCH(QByteArray, document);
     QFETCH(QString, message);
     expectFailure<UpdateFormatError>([&] { ReleaseIndex::fromJson(jsonOf(document)); }, message);
 }
 
-void TestReleaseIndex::refusesWrongTypes_data() {
+void TestReleaseIndex::refusesWrongTypes_data()
+{
     QTest::addColumn<QByteArray>("document");
     QTest::newRow("schema as fraction") << QByteArray(R"({"schemaVersion":3.0})");
     QTest::newRow("schema as text") << QByteArray(R"({"schemaVersion":"3"})");
@@ -178,18 +188,21 @@ void TestReleaseIndex::refusesWrongTypes_data() {
     QTest::newRow("top level list") << QByteArray("[]");
 }
 
-void TestReleaseIndex::refusesWrongTypes() {
+void TestReleaseIndex::refusesWrongTypes()
+{
     QFETCH(QByteArray, document);
     QVERIFY_THROWS_EXCEPTION(TypeError, ReleaseIndex::fromJson(jsonOf(document)));
 }
 
-void TestReleaseIndex::acceptsANumberAsReleaseAddress() {
+void TestReleaseIndex::acceptsANumberAsReleaseAddress()
+{
     const ReleaseIndex index = ReleaseIndex::fromJson(
         jsonOf(R"({"schemaVersion":3,"items":[{"version":"1.0.0","platform":"linux","release":42}]})"));
     QCOMPARE(index.items.front().release.toString(), QStringLiteral("42"));
 }
 
-void TestReleaseIndex::selectsTheNewestEligibleItem_data() {
+void TestReleaseIndex::selectsTheNewestEligibleItem_data()
+{
     QTest::addColumn<QByteArray>("items");
     QTest::addColumn<QString>("currentVersion");
     QTest::addColumn<QString>("currentBuild");
@@ -225,7 +238,8 @@ void TestReleaseIndex::selectsTheNewestEligibleItem_data() {
         << QString() << "https://r.example/1.1.0.json";
 }
 
-void TestReleaseIndex::selectsTheNewestEligibleItem() {
+void TestReleaseIndex::selectsTheNewestEligibleItem()
+{
     QFETCH(QByteArray, items);
     QFETCH(QString, currentVersion);
     QFETCH(QString, currentBuild);
@@ -237,12 +251,14 @@ void TestReleaseIndex::selectsTheNewestEligibleItem() {
     QCOMPARE(choice ? choice->release.toString() : QString(), chosen);
 }
 
-void TestReleaseIndex::selectionFailsOnABadEligibleVersion() {
+void TestReleaseIndex::selectionFailsOnABadEligibleVersion()
+{
     expectFailure<UpdateFormatError>([] { selectReleaseIndexItem(current("1.0.0"), indexOf(item("1.x"))); },
                                      QStringLiteral("Could not parse \"1.x\"."));
 }
 
-void TestReleaseIndex::selectionKeepsTheInsertionSortChoiceInEveryOrder_data() {
+void TestReleaseIndex::selectionKeepsTheInsertionSortChoiceInEveryOrder_data()
+{
     QTest::addColumn<QList<QByteArray>>("items");
     QTest::addColumn<QString>("currentBuild");
     // Build numbers decide between items that both have one, versions
@@ -261,7 +277,8 @@ void TestReleaseIndex::selectionKeepsTheInsertionSortChoiceInEveryOrder_data() {
         << QString();
 }
 
-void TestReleaseIndex::selectionKeepsTheInsertionSortChoiceInEveryOrder() {
+void TestReleaseIndex::selectionKeepsTheInsertionSortChoiceInEveryOrder()
+{
     QFETCH(QList<QByteArray>, items);
     QFETCH(QString, currentBuild);
     const DesktopVersionInfo now =
@@ -283,7 +300,8 @@ void TestReleaseIndex::selectionKeepsTheInsertionSortChoiceInEveryOrder() {
     QVERIFY(choices.size() > 1);
 }
 
-void TestReleaseIndex::supportPolicyAppliesAndIsEnforcedFromItsInstant() {
+void TestReleaseIndex::supportPolicyAppliesAndIsEnforcedFromItsInstant()
+{
     const ReleaseIndex index = indexOf(
         {}, R"(,"supportPolicy":{"minimumSupportedVersion":"1.5.0","enforcedAfter":"2030-01-01T00:00:00Z"})");
     const ReleaseSupportPolicy &policy = *index.supportPolicy;

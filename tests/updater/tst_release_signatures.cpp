@@ -1,10 +1,10 @@
 #include "release_fixtures.h"
-#include "updater/core/signature/artifact_verifier.h"
-#include "updater/core/signature/ed25519_release_index_signature_verifier.h"
-#include "updater/core/signature/ed25519_release_signature_verifier.h"
 #include "updater/core/errors/update_format_error.h"
 #include "updater/core/errors/update_state_error.h"
 #include "updater/core/errors/update_unsupported_error.h"
+#include "updater/core/signature/artifact_verifier.h"
+#include "updater/core/signature/ed25519_release_index_signature_verifier.h"
+#include "updater/core/signature/ed25519_release_signature_verifier.h"
 
 #include <QFile>
 #include <QProcess>
@@ -14,7 +14,8 @@ using namespace ReleaseFixtures;
 
 namespace {
 
-UpdateJsonValue signatureJson(const QString &algorithm, const QString &keyId, const QString &value) {
+UpdateJsonValue signatureJson(const QString &algorithm, const QString &keyId, const QString &value)
+{
     UpdateJsonValue signature = UpdateJsonValue::object();
     signature.insert("algorithm", algorithm);
     signature.insert("publicKeyId", keyId);
@@ -23,30 +24,34 @@ UpdateJsonValue signatureJson(const QString &algorithm, const QString &keyId, co
 }
 
 // The descriptor document with a signature by `key` over its canonical bytes.
-UpdateJsonValue signedDescriptor(const TestSigningKey &key, UpdateJsonValue json, const QString &keyId) {
+UpdateJsonValue signedDescriptor(const TestSigningKey &key, UpdateJsonValue json, const QString &keyId)
+{
     json = with(json, "signature", signatureJson("ed25519", keyId, QString()));
     const QByteArray bytes = ReleaseDescriptor::fromJson(json).canonicalSignatureBytes();
     return with(json, "signature", signatureJson("ed25519", keyId, key.sign(bytes)));
 }
 
-UpdateJsonValue indexJson() {
+UpdateJsonValue indexJson()
+{
     return jsonOf(
         R"({"schemaVersion":3,"appName":"Quorvane","items":[{"version":"2.0.0","platform":"linux","release":"https://r.example/2.0.0.json"}]})");
 }
 
-UpdateJsonValue signedIndex(const TestSigningKey &key, UpdateJsonValue json, const QString &keyId) {
+UpdateJsonValue signedIndex(const TestSigningKey &key, UpdateJsonValue json, const QString &keyId)
+{
     json = with(json, "signature", signatureJson("ed25519", keyId, QString()));
     const QByteArray bytes = ReleaseIndex::fromJson(json).canonicalSignatureBytes();
     return with(json, "signature", signatureJson("ed25519", keyId, key.sign(bytes)));
 }
 
-bool verifyIndex(const TestSigningKey &key, const UpdateJsonValue &json) {
+bool verifyIndex(const TestSigningKey &key, const UpdateJsonValue &json)
+{
     return runTask(Ed25519ReleaseIndexSignatureVerifier(key.keys()).verify(ReleaseIndex::fromJson(json)));
 }
 
 // Verification by PyNaCl, an implementation independent of this code base.
-QString verifyWithPyNaCl(const QByteArray &publicKey, const QByteArray &message,
-                         const QByteArray &signature) {
+QString verifyWithPyNaCl(const QByteArray &publicKey, const QByteArray &message, const QByteArray &signature)
+{
     QTemporaryDir dir;
     const auto save = [&dir](const char *name, const QByteArray &data) {
         QFile file(dir.filePath(QString::fromLatin1(name)));
@@ -98,7 +103,8 @@ private:
     TestSigningKey m_key;
 };
 
-void TestReleaseSignatures::normalizesKeys_data() {
+void TestReleaseSignatures::normalizesKeys_data()
+{
     QTest::addColumn<QStringList>("ids");
     QTest::addColumn<QStringList>("keys");
     QTest::addColumn<QString>("message");
@@ -121,7 +127,8 @@ void TestReleaseSignatures::normalizesKeys_data() {
                               << "Release public key a must decode to 32 bytes.";
 }
 
-void TestReleaseSignatures::normalizesKeys() {
+void TestReleaseSignatures::normalizesKeys()
+{
     QFETCH(QStringList, ids);
     QFETCH(QStringList, keys);
     QFETCH(QString, message);
@@ -134,12 +141,14 @@ void TestReleaseSignatures::normalizesKeys() {
         expectFailure<UpdateFormatError>([&] { normalizeReleasePublicKeys(entries); }, message);
 }
 
-void TestReleaseSignatures::keepsTrimmedIds() {
+void TestReleaseSignatures::keepsTrimmedIds()
+{
     const ReleasePublicKeys keys = normalizeReleasePublicKeys({{" release-x ", m_key.publicKeyBase64()}});
     QCOMPARE(keys.keys().keys(), QStringList{"release-x"});
 }
 
-void TestReleaseSignatures::builtInKeyIsValid() {
+void TestReleaseSignatures::builtInKeyIsValid()
+{
     const ReleasePublicKeys keys = ReleasePublicKeys::builtIn();
     QCOMPARE(keys.keys().size(), 1);
     const QString id = keys.keys().firstKey();
@@ -147,7 +156,8 @@ void TestReleaseSignatures::builtInKeyIsValid() {
     QCOMPARE(keys.keyText(id).size(), 44);
 }
 
-void TestReleaseSignatures::indexSignatureAnswers_data() {
+void TestReleaseSignatures::indexSignatureAnswers_data()
+{
     QTest::addColumn<UpdateJsonValue>("json");
     QTest::addColumn<bool>("valid");
     const UpdateJsonValue good = signedIndex(m_key, indexJson(), m_key.keyId());
@@ -181,13 +191,15 @@ void TestReleaseSignatures::indexSignatureAnswers_data() {
     QTest::newRow("signed by another key") << signedIndex(other, indexJson(), m_key.keyId()) << false;
 }
 
-void TestReleaseSignatures::indexSignatureAnswers() {
+void TestReleaseSignatures::indexSignatureAnswers()
+{
     QFETCH(UpdateJsonValue, json);
     QFETCH(bool, valid);
     QCOMPARE(verifyIndex(m_key, json), valid);
 }
 
-void TestReleaseSignatures::pyNaClAgreesWithTheSignedBytes() {
+void TestReleaseSignatures::pyNaClAgreesWithTheSignedBytes()
+{
     const UpdateJsonValue good = signedDescriptor(m_key, descriptorJson(), m_key.keyId());
     const ReleaseDescriptor descriptor = ReleaseDescriptor::fromJson(good);
     const QByteArray signature = QByteArray::fromBase64(descriptor.signature->value.toLatin1());
@@ -202,12 +214,14 @@ void TestReleaseSignatures::pyNaClAgreesWithTheSignedBytes() {
     QVERIFY(!runTask(verifier.verify(descriptor, tampered)));
 }
 
-void TestReleaseSignatures::descriptorVerifierFindsTrimmedKeyIds() {
+void TestReleaseSignatures::descriptorVerifierFindsTrimmedKeyIds()
+{
     const UpdateJsonValue json = signedDescriptor(m_key, descriptorJson(), "  " + m_key.keyId() + " ");
     QVERIFY(runTask(Ed25519ReleaseSignatureVerifier(m_key.keys()).verify(ReleaseDescriptor::fromJson(json))));
 }
 
-void TestReleaseSignatures::descriptorCheckFails_data() {
+void TestReleaseSignatures::descriptorCheckFails_data()
+{
     QTest::addColumn<UpdateJsonValue>("json");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
@@ -232,7 +246,8 @@ void TestReleaseSignatures::descriptorCheckFails_data() {
                                   << "Unsupported update URL scheme: ftp";
 }
 
-void TestReleaseSignatures::descriptorCheckFails() {
+void TestReleaseSignatures::descriptorCheckFails()
+{
     QFETCH(UpdateJsonValue, json);
     QFETCH(QString, kind);
     QFETCH(QString, message);
@@ -245,7 +260,8 @@ void TestReleaseSignatures::descriptorCheckFails() {
                                               message);
 }
 
-void TestReleaseSignatures::descriptorCheckPassesASignedDescriptor() {
+void TestReleaseSignatures::descriptorCheckPassesASignedDescriptor()
+{
     const ArtifactVerifier verifier(ArtifactVerificationPolicy::requireEd25519Signature(m_key.entries()));
     ReleaseDescriptor descriptor =
         ReleaseDescriptor::fromJson(signedDescriptor(m_key, descriptorJson(), m_key.keyId()));

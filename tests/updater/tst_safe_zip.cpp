@@ -1,7 +1,7 @@
 #include "update_test_support.h"
-#include "updater/core/install/archive_path.h"
 #include "updater/core/errors/update_format_error.h"
 #include "updater/core/errors/update_unsupported_error.h"
+#include "updater/core/install/archive_path.h"
 #include "updater/io/safe_zip_extractor.h"
 #include "updater/io/zip_preflight.h"
 #include "zip_builder.h"
@@ -14,13 +14,15 @@
 
 namespace {
 
-QByteArray single(const QByteArray &name, const QByteArray &content = "x") {
+QByteArray single(const QByteArray &name, const QByteArray &content = "x")
+{
     ZipBuilder zip;
     zip.add(name, content);
     return zip.build();
 }
 
-QStringList treeOf(const QString &root) {
+QStringList treeOf(const QString &root)
+{
     QStringList paths;
     QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
@@ -30,13 +32,15 @@ QStringList treeOf(const QString &root) {
     return paths;
 }
 
-mode_t modeOf(const QString &path) {
+mode_t modeOf(const QString &path)
+{
     struct stat status {};
     ::lstat(QFile::encodeName(path).constData(), &status);
     return status.st_mode & 07777;
 }
 
-QByteArray readFile(const QString &path) {
+QByteArray readFile(const QString &path)
+{
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     return file.readAll();
@@ -79,13 +83,15 @@ private:
     const QString m_empty;
 };
 
-void TestSafeZip::init() {
+void TestSafeZip::init()
+{
     m_dir = std::make_unique<QTemporaryDir>();
     m_stage = m_dir->filePath(QStringLiteral("stage"));
     QVERIFY(QDir().mkpath(m_stage));
 }
 
-QString TestSafeZip::writeArchive(const QByteArray &bytes) {
+QString TestSafeZip::writeArchive(const QByteArray &bytes)
+{
     const QString path = m_dir->filePath(QStringLiteral("archive.zip"));
     QFile file(path);
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -93,7 +99,8 @@ QString TestSafeZip::writeArchive(const QByteArray &bytes) {
     return path;
 }
 
-void TestSafeZip::normalizesArchivePaths_data() {
+void TestSafeZip::normalizesArchivePaths_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("path");
     QTest::newRow("separators and dots") << "a\\b/./c/"
@@ -109,7 +116,8 @@ void TestSafeZip::normalizesArchivePaths_data() {
     QTest::newRow("backslash dot dot") << "a\\..\\..\\x" << QString();
 }
 
-void TestSafeZip::normalizesArchivePaths() {
+void TestSafeZip::normalizesArchivePaths()
+{
     QFETCH(QString, name);
     QFETCH(QString, path);
     if (path.isNull())
@@ -119,7 +127,8 @@ void TestSafeZip::normalizesArchivePaths() {
         QCOMPARE(normalizeArchivePath(name), path);
 }
 
-void TestSafeZip::refusesHostileArchives_data() {
+void TestSafeZip::refusesHostileArchives_data()
+{
     QTest::addColumn<QByteArray>("archive");
     QTest::addColumn<QString>("message");
 
@@ -190,11 +199,12 @@ void TestSafeZip::refusesHostileArchives_data() {
         zip.add("a/b", "2");
         QTest::newRow("file used as a directory") << zip.build() << "ZIP entry path is duplicated: a/b";
     }
-    for (const char *name : {".desktop_updater_stage_provenance.json", ".DESKTOP_UPDATER_ARTIFACT.ZIP",
-                             "./.desktop_updater_release_manifest.json", ".desktop_updater_artifact.zip/payload",
-                             ".desktop_updater_artifact.zip\\payload",
-                             "./.Desktop_Updater_Artifact.Zip/sub/payload", ".desktop_updater_artifact.zip./payload",
-                             ".desktop_updater_artifact.zip /payload", ".desktop_updater_release_manifest.json/x"})
+    for (const char *name :
+         {".desktop_updater_stage_provenance.json", ".DESKTOP_UPDATER_ARTIFACT.ZIP",
+          "./.desktop_updater_release_manifest.json", ".desktop_updater_artifact.zip/payload",
+          ".desktop_updater_artifact.zip\\payload", "./.Desktop_Updater_Artifact.Zip/sub/payload",
+          ".desktop_updater_artifact.zip./payload", ".desktop_updater_artifact.zip /payload",
+          ".desktop_updater_release_manifest.json/x"})
         QTest::addRow("reserved %s", name)
             << single(name)
             << QStringLiteral("ZIP entry uses a reserved updater control-plane file: ") +
@@ -268,7 +278,8 @@ void TestSafeZip::refusesHostileArchives_data() {
     }() << "ZIP entry name is not valid UTF-8.";
 }
 
-void TestSafeZip::refusesHostileArchives() {
+void TestSafeZip::refusesHostileArchives()
+{
     QFETCH(QByteArray, archive);
     QFETCH(QString, message);
     const QString path = writeArchive(archive);
@@ -278,7 +289,8 @@ void TestSafeZip::refusesHostileArchives() {
     QCOMPARE(treeOf(m_dir->path()), (QStringList{QStringLiteral("archive.zip"), QStringLiteral("stage")}));
 }
 
-void TestSafeZip::acceptsEdgeArchives_data() {
+void TestSafeZip::acceptsEdgeArchives_data()
+{
     QTest::addColumn<QByteArray>("archive");
     QTest::addColumn<QStringList>("tree");
     QTest::newRow("empty archive") << ZipBuilder().build() << QStringList();
@@ -305,7 +317,8 @@ void TestSafeZip::acceptsEdgeArchives_data() {
     }
 }
 
-void TestSafeZip::acceptsEdgeArchives() {
+void TestSafeZip::acceptsEdgeArchives()
+{
     QFETCH(QByteArray, archive);
     QFETCH(QStringList, tree);
     const QString path = writeArchive(archive);
@@ -340,7 +353,8 @@ void TestSafeZip::preflightChecksDeepPathsOnce()
                                          QString::fromLatin1(deep + "7/below"));
 }
 
-void TestSafeZip::extractsATree() {
+void TestSafeZip::extractsATree()
+{
     ZipBuilder zip;
     zip.add("./app/");
     zip.add("app/bin/quorvane", QByteArray(300000, 'q')).unixMode = 0100755;
@@ -354,7 +368,8 @@ void TestSafeZip::extractsATree() {
     QCOMPARE(modeOf(m_stage + QStringLiteral("/app/bin/quorvane")), mode_t(0755));
 }
 
-void TestSafeZip::extractsAnArchiveMadeByPython() {
+void TestSafeZip::extractsAnArchiveMadeByPython()
+{
     const QString path = m_dir->filePath(QStringLiteral("archive.zip"));
     const char *script =
         "import sys, zipfile\n"
@@ -371,7 +386,8 @@ void TestSafeZip::extractsAnArchiveMadeByPython() {
     QCOMPARE(readFile(m_stage + QStringLiteral("/pkg/readme.txt")), QByteArray("hello ").repeated(1000));
 }
 
-void TestSafeZip::appliesModesWithoutWriteBitsForOthers() {
+void TestSafeZip::appliesModesWithoutWriteBitsForOthers()
+{
     ZipBuilder zip;
     zip.add("private/").unixMode = 040700;
     zip.add("plain/").unixMode = 040644;
@@ -387,7 +403,8 @@ void TestSafeZip::appliesModesWithoutWriteBitsForOthers() {
     QCOMPARE(modeOf(m_stage + QStringLiteral("/no-mode")), mode_t(0644) & ~::umask(::umask(0)));
 }
 
-void TestSafeZip::mergesIntoAnExistingStage() {
+void TestSafeZip::mergesIntoAnExistingStage()
+{
     QVERIFY(QDir().mkpath(m_stage + QStringLiteral("/app")));
     QFile old(m_stage + QStringLiteral("/app/file"));
     QVERIFY(old.open(QIODevice::WriteOnly));
@@ -404,7 +421,8 @@ void TestSafeZip::mergesIntoAnExistingStage() {
     QCOMPARE(treeOf(m_stage), (QStringList{".desktop_updater_artifact.zip", "app", "app/file"}));
 }
 
-void TestSafeZip::anEntryBelowTheArtifactNameLeavesTheArtifact() {
+void TestSafeZip::anEntryBelowTheArtifactNameLeavesTheArtifact()
+{
     const QString artifact = m_stage + QStringLiteral("/.desktop_updater_artifact.zip");
     QFile file(artifact);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -416,21 +434,25 @@ void TestSafeZip::anEntryBelowTheArtifactNameLeavesTheArtifact() {
     const QString path = writeArchive(zip.build());
     expectFailure<UpdateFormatError>(
         [&] { runTask(SafeZipExtractor().extract(path, m_stage, m_linux)); },
-        QStringLiteral("ZIP entry uses a reserved updater control-plane file: .desktop_updater_artifact.zip/payload"));
+        QStringLiteral(
+            "ZIP entry uses a reserved updater control-plane file: .desktop_updater_artifact.zip/payload"));
     QCOMPARE(treeOf(m_stage), QStringList{".desktop_updater_artifact.zip"});
     QCOMPARE(readFile(artifact), QByteArray("the verified artifact"));
 }
 
-void TestSafeZip::mergeNeverReplacesAnotherKind_data() {
+void TestSafeZip::mergeNeverReplacesAnotherKind_data()
+{
     QTest::addColumn<QString>("staged");
     QTest::addColumn<QByteArray>("entry");
     QTest::addColumn<QStringList>("tree");
     QTest::newRow("directory over a file") << "file" << QByteArray("app/run") << QStringList{"app"};
-    QTest::newRow("file over a directory") << "directory" << QByteArray("app") << QStringList{"app", "app/kept"};
+    QTest::newRow("file over a directory")
+        << "directory" << QByteArray("app") << QStringList{"app", "app/kept"};
     QTest::newRow("file over a link") << "link" << QByteArray("app") << QStringList{"app"};
 }
 
-void TestSafeZip::mergeNeverReplacesAnotherKind() {
+void TestSafeZip::mergeNeverReplacesAnotherKind()
+{
     QFETCH(QString, staged);
     QFETCH(QByteArray, entry);
     QFETCH(QStringList, tree);
@@ -457,7 +479,8 @@ void TestSafeZip::mergeNeverReplacesAnotherKind() {
         QCOMPARE(QFile::symLinkTarget(item), m_stage + QStringLiteral("/elsewhere"));
 }
 
-void TestSafeZip::refusesMacOSArchives() {
+void TestSafeZip::refusesMacOSArchives()
+{
     m_macArchive = writeArchive(single("a"));
     QVERIFY_THROWS_EXCEPTION(UpdateUnsupportedError,
                              runTask(SafeZipExtractor().extract(m_macArchive, m_stage, m_macos)));

@@ -15,17 +15,20 @@ namespace {
 const QString digestA = QString(64, QLatin1Char('a'));
 const QString digestB = QString(64, QLatin1Char('b'));
 
-void writeFile(const QString &path, const QByteArray &content) {
+void writeFile(const QString &path, const QByteArray &content)
+{
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(content);
 }
 
-QString nonceOf(const QString &stage) {
+QString nonceOf(const QString &stage)
+{
     return QFileInfo(stage).fileName().mid(StagingDirectories::prefix().size());
 }
 
-void setAge(const QString &path, qint64 seconds) {
+void setAge(const QString &path, qint64 seconds)
+{
     const time_t when = time_t(Moment::now().secondsSinceEpoch() - seconds);
     struct utimbuf times {
         when, when
@@ -62,12 +65,14 @@ private:
     QString m_parent;
 };
 
-void TestStagingDirectories::init() {
+void TestStagingDirectories::init()
+{
     m_dir = std::make_unique<QTemporaryDir>();
     m_parent = QDir(m_dir->path()).canonicalPath();
 }
 
-QString TestStagingDirectories::sealedStage(const QByteArray &fileContent) {
+QString TestStagingDirectories::sealedStage(const QByteArray &fileContent)
+{
     const QString stage = StagingDirectories::createOwnedStagingDirectory(m_parent);
     QDir().mkpath(stage + QStringLiteral("/app"));
     writeFile(stage + QStringLiteral("/app/file"), fileContent);
@@ -76,7 +81,8 @@ QString TestStagingDirectories::sealedStage(const QByteArray &fileContent) {
     return stage;
 }
 
-void TestStagingDirectories::createsExclusiveStages() {
+void TestStagingDirectories::createsExclusiveStages()
+{
     const QString stage = StagingDirectories::createOwnedStagingDirectory(m_parent);
     QVERIFY(StagedUpdateProvenance::isNonce(nonceOf(stage)));
     QCOMPARE(QFileInfo(stage).absolutePath(), m_parent);
@@ -88,7 +94,8 @@ void TestStagingDirectories::createsExclusiveStages() {
                              StagingDirectories::createOwnedStagingDirectory(QStringLiteral("/")));
 }
 
-void TestStagingDirectories::provenanceTextsEndWhereTheyEnd_data() {
+void TestStagingDirectories::provenanceTextsEndWhereTheyEnd_data()
+{
     QTest::addColumn<QString>("nonce");
     QTest::addColumn<QString>("digest");
     QTest::addColumn<bool>("valid");
@@ -98,14 +105,16 @@ void TestStagingDirectories::provenanceTextsEndWhereTheyEnd_data() {
     QTest::newRow("leading line break") << QLatin1Char('\n') + nonce << QLatin1Char('\n') + digestA << false;
 }
 
-void TestStagingDirectories::provenanceTextsEndWhereTheyEnd() {
+void TestStagingDirectories::provenanceTextsEndWhereTheyEnd()
+{
     QFETCH(QString, nonce);
     QFETCH(QString, digest);
     QTEST(StagedUpdateProvenance::isNonce(nonce), "valid");
     QTEST(StagedUpdateProvenance::isDigest(digest), "valid");
 }
 
-void TestStagingDirectories::sealsAndVerifiesAStage() {
+void TestStagingDirectories::sealsAndVerifiesAStage()
+{
     const QString stage = StagingDirectories::createOwnedStagingDirectory(m_parent);
     const StagedUpdateProvenanceState empty = StagingDirectories::writeStagedUpdateProvenance(
         digestA, digestB, nonceOf(stage), QStringLiteral("pkg"), stage);
@@ -130,7 +139,8 @@ void TestStagingDirectories::sealsAndVerifiesAStage() {
             .arg(stage, StagingDirectories::markerName()));
 }
 
-void TestStagingDirectories::ordersPathsByUtf8Bytes() {
+void TestStagingDirectories::ordersPathsByUtf8Bytes()
+{
     const QString stage = StagingDirectories::createOwnedStagingDirectory(m_parent);
     QDir().mkpath(stage + QStringLiteral("/a"));
     writeFile(stage + QStringLiteral("/a-b"), "1");
@@ -146,7 +156,8 @@ void TestStagingDirectories::ordersPathsByUtf8Bytes() {
     QCOMPARE(entries[1].length, 1);
 }
 
-void TestStagingDirectories::refusesNonCanonicalMarkers_data() {
+void TestStagingDirectories::refusesNonCanonicalMarkers_data()
+{
     QTest::addColumn<QByteArray>("from");
     QTest::addColumn<QByteArray>("to");
     QTest::addColumn<QString>("message");
@@ -165,7 +176,8 @@ void TestStagingDirectories::refusesNonCanonicalMarkers_data() {
                                 << "Stage provenance SHA-256 is invalid.";
 }
 
-void TestStagingDirectories::refusesNonCanonicalMarkers() {
+void TestStagingDirectories::refusesNonCanonicalMarkers()
+{
     QFETCH(QByteArray, from);
     QFETCH(QByteArray, to);
     QFETCH(QString, message);
@@ -180,7 +192,8 @@ void TestStagingDirectories::refusesNonCanonicalMarkers() {
     expectFailure<UpdateFormatError>([&] { StagingDirectories::readStagedUpdateProvenance(stage); }, message);
 }
 
-void TestStagingDirectories::detectsChangesAfterSealing() {
+void TestStagingDirectories::detectsChangesAfterSealing()
+{
     const QString stage = sealedStage();
     const QString digest = StagingDirectories::readStagedUpdateProvenance(stage).markerSha256;
     writeFile(stage + QStringLiteral("/app/file"), "contenT");
@@ -199,7 +212,8 @@ void TestStagingDirectories::detectsChangesAfterSealing() {
         QStringLiteral("Expected provenance SHA-256 is invalid."));
 }
 
-void TestStagingDirectories::refusesARenamedStage() {
+void TestStagingDirectories::refusesARenamedStage()
+{
     const QString stage = sealedStage();
     const QString renamed =
         m_parent + QStringLiteral("/desktop_updater_stage_00000000-0000-4000-8000-000000000000");
@@ -208,7 +222,8 @@ void TestStagingDirectories::refusesARenamedStage() {
                                      QStringLiteral("Stage root is not bound to its marker nonce."));
 }
 
-void TestStagingDirectories::refusesAStageThatIsALink() {
+void TestStagingDirectories::refusesAStageThatIsALink()
+{
     const QString stage = sealedStage();
     const QString link = m_parent + QStringLiteral("/link-to-stage");
     QVERIFY(QFile::link(stage, link));
@@ -217,14 +232,16 @@ void TestStagingDirectories::refusesAStageThatIsALink() {
         QStringLiteral("stage root must be a real directory., path = '%1'").arg(link));
 }
 
-void TestStagingDirectories::refusesEscapingSymlinks_data() {
+void TestStagingDirectories::refusesEscapingSymlinks_data()
+{
     QTest::addColumn<QString>("target");
     QTest::newRow("climbing") << "../app/file";
     QTest::newRow("absolute") << "/etc/passwd";
     QTest::newRow("dot segment") << "./file";
 }
 
-void TestStagingDirectories::refusesEscapingSymlinks() {
+void TestStagingDirectories::refusesEscapingSymlinks()
+{
     QFETCH(QString, target);
     const QString stage = StagingDirectories::createOwnedStagingDirectory(m_parent);
     QDir().mkpath(stage + QStringLiteral("/app"));
@@ -234,7 +251,8 @@ void TestStagingDirectories::refusesEscapingSymlinks() {
                                      QStringLiteral("Invalid symlink target: ") + target);
 }
 
-void TestStagingDirectories::deletesOnlyVerifiedStages() {
+void TestStagingDirectories::deletesOnlyVerifiedStages()
+{
     const QString stage = sealedStage();
     const QString nonce = nonceOf(stage);
     expectFailure<UpdateFormatError>(
@@ -249,7 +267,8 @@ void TestStagingDirectories::deletesOnlyVerifiedStages() {
     QVERIFY(!QFileInfo::exists(stage));
 }
 
-void TestStagingDirectories::cleansUpOnlyStaleVerifiedStages() {
+void TestStagingDirectories::cleansUpOnlyStaleVerifiedStages()
+{
     const qint64 week = StaleStagingCleanup::ageLimitSeconds;
     const QString stale = sealedStage();
     setAge(stale, week + 60);

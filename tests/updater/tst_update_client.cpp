@@ -1,11 +1,11 @@
 #include "release_fixtures.h"
 #include "test_feed_server.h"
-#include "updater/core/json/canonical_json.h"
 #include "updater/core/errors/update_argument_error.h"
 #include "updater/core/errors/update_file_system_error.h"
 #include "updater/core/errors/update_format_error.h"
 #include "updater/core/errors/update_state_error.h"
 #include "updater/core/errors/update_unsupported_error.h"
+#include "updater/core/json/canonical_json.h"
 #include "updater/io/composite_update_transport.h"
 #include "updater/io/staging_directories.h"
 #include "updater/io/update_client.h"
@@ -22,7 +22,8 @@ using namespace ReleaseFixtures;
 
 namespace {
 
-UpdateJsonValue signatureJson(const QString &keyId, const QString &value) {
+UpdateJsonValue signatureJson(const QString &keyId, const QString &value)
+{
     UpdateJsonValue signature = UpdateJsonValue::object();
     signature.insert("algorithm", "ed25519");
     signature.insert("publicKeyId", keyId);
@@ -30,25 +31,29 @@ UpdateJsonValue signatureJson(const QString &keyId, const QString &value) {
     return signature;
 }
 
-QByteArray signedDescriptorBytes(const TestSigningKey &key, UpdateJsonValue json) {
+QByteArray signedDescriptorBytes(const TestSigningKey &key, UpdateJsonValue json)
+{
     json = with(json, "signature", signatureJson(key.keyId(), QString()));
     const QByteArray bytes = ReleaseDescriptor::fromJson(json).canonicalSignatureBytes();
     return CanonicalJson::encode(with(json, "signature", signatureJson(key.keyId(), key.sign(bytes))))
         .toUtf8();
 }
 
-QByteArray signedIndexBytes(const TestSigningKey &key, UpdateJsonValue json) {
+QByteArray signedIndexBytes(const TestSigningKey &key, UpdateJsonValue json)
+{
     json = with(json, "signature", signatureJson(key.keyId(), QString()));
     const QByteArray bytes = ReleaseIndex::fromJson(json).canonicalSignatureBytes();
     return CanonicalJson::encode(with(json, "signature", signatureJson(key.keyId(), key.sign(bytes))))
         .toUtf8();
 }
 
-QByteArray sha256Hex(const QByteArray &bytes) {
+QByteArray sha256Hex(const QByteArray &bytes)
+{
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
 }
 
-QStringList childrenOf(const QString &directory) {
+QStringList childrenOf(const QString &directory)
+{
     return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
@@ -88,7 +93,8 @@ private:
     QByteArray m_archive;
 };
 
-void TestUpdateClient::init() {
+void TestUpdateClient::init()
+{
     m_server = std::make_unique<TestFeedServer>();
     m_temp = std::make_unique<QTemporaryDir>();
     m_tempPath = QDir(m_temp->path()).canonicalPath();
@@ -101,7 +107,8 @@ void TestUpdateClient::init() {
 
 void TestUpdateClient::publish(const QByteArray &archive,
                                const std::function<UpdateJsonValue(UpdateJsonValue)> &change,
-                               bool signDescriptor, bool signIndex, qint64 itemBuild) {
+                               bool signDescriptor, bool signIndex, qint64 itemBuild)
+{
     m_server->serve(QStringLiteral("/artifact.zip"), archive);
     UpdateJsonValue descriptor = descriptorJson();
     descriptor = with(descriptor, "artifact.url", m_server->url(QStringLiteral("/artifact.zip")).toString());
@@ -125,7 +132,8 @@ void TestUpdateClient::publish(const QByteArray &archive,
                     signIndex ? signedIndexBytes(m_key, index) : CanonicalJson::encode(index).toUtf8());
 }
 
-std::unique_ptr<UpdateClient> TestUpdateClient::makeClient() {
+std::unique_ptr<UpdateClient> TestUpdateClient::makeClient()
+{
     auto instant = [](std::chrono::milliseconds) -> QCoro::Task<> {
         return []() -> QCoro::Task<> { co_return; }();
     };
@@ -138,16 +146,19 @@ std::unique_ptr<UpdateClient> TestUpdateClient::makeClient() {
         std::make_unique<CompositeUpdateTransport>(std::move(http)), m_tempPath);
 }
 
-std::shared_ptr<UpdateCheckResult> TestUpdateClient::check(UpdateClient &client) {
+std::shared_ptr<UpdateCheckResult> TestUpdateClient::check(UpdateClient &client)
+{
     return runTask(client.checkForUpdate());
 }
 
-UpdateStageResult TestUpdateClient::stage(UpdateClient &client, std::shared_ptr<UpdateCheckResult> result) {
+UpdateStageResult TestUpdateClient::stage(UpdateClient &client, std::shared_ptr<UpdateCheckResult> result)
+{
     DownloadProgress progress;
     return runTask(client.downloadVerifyAndStage(result, progress));
 }
 
-void TestUpdateClient::stagesASignedRelease() {
+void TestUpdateClient::stagesASignedRelease()
+{
     publish(m_archive);
     auto client = makeClient();
     const auto result = check(*client);
@@ -183,7 +194,8 @@ void TestUpdateClient::stagesASignedRelease() {
     QCOMPARE(retained->checkId, 1);
 }
 
-void TestUpdateClient::answersNoneWithoutAnEligibleRelease() {
+void TestUpdateClient::answersNoneWithoutAnEligibleRelease()
+{
     publish(m_archive, {}, true, true, 5);
     auto client = makeClient();
     QVERIFY(!check(*client));
@@ -191,7 +203,8 @@ void TestUpdateClient::answersNoneWithoutAnEligibleRelease() {
     QCOMPARE(m_server->requestCount(QStringLiteral("/release.json")), 0);
 }
 
-void TestUpdateClient::refusesBadFeeds_data() {
+void TestUpdateClient::refusesBadFeeds_data()
+{
     QTest::addColumn<int>("feed");
     QTest::addColumn<QString>("message");
     QTest::newRow("unsigned index") << 0 << "app-archive.json signature verification failed.";
@@ -207,7 +220,8 @@ void TestUpdateClient::refusesBadFeeds_data() {
     QTest::newRow("updater version not a version") << 5 << "Could not parse \"abc\".";
 }
 
-void TestUpdateClient::refusesBadFeeds() {
+void TestUpdateClient::refusesBadFeeds()
+{
     QFETCH(int, feed);
     QFETCH(QString, message);
     const QHash<int, std::function<UpdateJsonValue(UpdateJsonValue)>> changes{
@@ -227,7 +241,8 @@ void TestUpdateClient::refusesBadFeeds() {
     QCOMPARE(childrenOf(m_tempPath), QStringList());
 }
 
-void TestUpdateClient::answersNoneForOtherPlatformsOrNewerUpdaters_data() {
+void TestUpdateClient::answersNoneForOtherPlatformsOrNewerUpdaters_data()
+{
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("offered");
@@ -243,7 +258,8 @@ void TestUpdateClient::answersNoneForOtherPlatformsOrNewerUpdaters_data() {
                                                  << "3.2.0-beta" << false;
 }
 
-void TestUpdateClient::answersNoneForOtherPlatformsOrNewerUpdaters() {
+void TestUpdateClient::answersNoneForOtherPlatformsOrNewerUpdaters()
+{
     QFETCH(QString, key);
     QFETCH(QString, value);
     QFETCH(bool, offered);
@@ -260,7 +276,8 @@ void TestUpdateClient::refusesAnOversizedIndex()
     QCOMPARE(childrenOf(m_tempPath), QStringList());
 }
 
-void TestUpdateClient::refusesABlankPackageId() {
+void TestUpdateClient::refusesABlankPackageId()
+{
     try {
         UpdateClient client(QUrl(QStringLiteral("https://feed.example/app-release")), DesktopVersionInfo(),
                             QStringLiteral("  "), m_key.entries());
@@ -272,7 +289,8 @@ void TestUpdateClient::refusesABlankPackageId() {
                              UpdateClient(QUrl(), DesktopVersionInfo(), QStringLiteral("p"), {}));
 }
 
-void TestUpdateClient::claimsACheckResultOnce() {
+void TestUpdateClient::claimsACheckResultOnce()
+{
     publish(m_archive);
     auto client = makeClient();
     const auto first = check(*client);
@@ -292,7 +310,8 @@ void TestUpdateClient::claimsACheckResultOnce() {
     QCOMPARE(childrenOf(m_tempPath).size(), 1);
 }
 
-void TestUpdateClient::refusesBadArtifacts_data() {
+void TestUpdateClient::refusesBadArtifacts_data()
+{
     QTest::addColumn<int>("lengthChange");
     QTest::addColumn<bool>("corruptDigest");
     QTest::addColumn<QByteArray>("archive");
@@ -311,7 +330,8 @@ void TestUpdateClient::refusesBadArtifacts_data() {
         << "ZIP entry uses a reserved updater control-plane file: .desktop_updater_release_manifest.json";
 }
 
-void TestUpdateClient::refusesBadArtifacts() {
+void TestUpdateClient::refusesBadArtifacts()
+{
     QFETCH(int, lengthChange);
     QFETCH(bool, corruptDigest);
     QFETCH(QByteArray, archive);
@@ -335,7 +355,8 @@ void TestUpdateClient::refusesBadArtifacts() {
     QCOMPARE(childrenOf(m_tempPath), QStringList());
 }
 
-void TestUpdateClient::detectsAStageChangedAfterSealing() {
+void TestUpdateClient::detectsAStageChangedAfterSealing()
+{
     publish(m_archive);
     auto client = makeClient();
     const UpdateStageResult staged = stage(*client, check(*client));

@@ -22,8 +22,10 @@ public:
     using JsonFileUpdateRecoveryStore::JsonFileUpdateRecoveryStore;
     bool tamperNextRead = false;
 
-    QCoro::Task<std::optional<UpdateInstallRecoveryMarker>> readPendingInstall(QString channel) override {
-        std::optional<UpdateInstallRecoveryMarker> marker = co_await JsonFileUpdateRecoveryStore::readPendingInstall(channel);
+    QCoro::Task<std::optional<UpdateInstallRecoveryMarker>> readPendingInstall(QString channel) override
+    {
+        std::optional<UpdateInstallRecoveryMarker> marker =
+            co_await JsonFileUpdateRecoveryStore::readPendingInstall(channel);
         if (tamperNextRead && marker) {
             tamperNextRead = false;
             marker->stagingPath += QStringLiteral("/elsewhere");
@@ -37,7 +39,8 @@ class HoldingChannel : public QObject, public FakeNativeInstallerChannel {
     Q_OBJECT
 
 public:
-    QCoro::Task<QVariant> invokeMethod(QString method, QVariant arguments) override {
+    QCoro::Task<QVariant> invokeMethod(QString method, QVariant arguments) override
+    {
         if (method == QLatin1String("installUpdate") && holdInstall) {
             ++heldCalls;
             co_await qCoro(this, &HoldingChannel::released);
@@ -51,11 +54,13 @@ signals:
     void released();
 };
 
-QString uuidPattern() {
+QString uuidPattern()
+{
     return QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
 }
 
-QString failureText(const UpdateState &state) {
+QString failureText(const UpdateState &state)
+{
     return updateFailureText(state.error);
 }
 
@@ -111,32 +116,36 @@ private:
     Moment m_now;
 };
 
-void TestUpdateController::init() {
+void TestUpdateController::init()
+{
     m_feed = std::make_unique<SignedFeed>();
     m_temp = std::make_unique<QTemporaryDir>();
     m_tempPath = QDir(m_temp->path()).canonicalPath();
     QDir(m_tempPath).mkpath(QStringLiteral("tmp"));
     m_channel = std::make_shared<HoldingChannel>();
-    m_store = std::make_shared<TamperingStore>(m_tempPath +
-                                               QStringLiteral("/support/desktop_updater/pending-install-stable.json"));
+    m_store = std::make_shared<TamperingStore>(
+        m_tempPath + QStringLiteral("/support/desktop_updater/pending-install-stable.json"));
     m_now = *Moment::parse(QStringLiteral("2030-06-01T12:00:00Z"));
     answerVersion(QStringLiteral("1.0.0"), QStringLiteral("10"));
     m_channel->handle(QStringLiteral("installUpdate"), [](const QVariant &) { return QVariant(); });
 }
 
-void TestUpdateController::cleanup() {
+void TestUpdateController::cleanup()
+{
     m_channel.reset();
     m_feed.reset();
     m_temp.reset();
 }
 
-void TestUpdateController::answerVersion(const QString &version, const QString &build) {
+void TestUpdateController::answerVersion(const QString &version, const QString &build)
+{
     m_channel->handle(QStringLiteral("getCurrentVersionInfo"), [version, build](const QVariant &) {
         return QVariantMap{{QStringLiteral("version"), version}, {QStringLiteral("buildNumber"), build}};
     });
 }
 
-std::unique_ptr<DesktopUpdaterController> TestUpdateController::makeController(bool waitForStart) {
+std::unique_ptr<DesktopUpdaterController> TestUpdateController::makeController(bool waitForStart)
+{
     DesktopUpdaterController::Options options;
     options.releasePublicKeys = m_feed->key().entries();
     options.platform = std::make_shared<MethodChannelDesktopUpdater>(m_channel.get());
@@ -144,38 +153,45 @@ std::unique_ptr<DesktopUpdaterController> TestUpdateController::makeController(b
     options.temporaryDirectory = m_tempPath + QStringLiteral("/tmp");
     options.transportFactory = &SignedFeed::transport;
     options.externalUrlLauncher = [](QUrl url) { return launchExternalUrl(QStringLiteral("true"), url); };
-    auto controller = std::make_unique<DesktopUpdaterController>(m_feed->indexUrl(), DesktopUpdateLocalization(),
-                                                                 m_store, options);
+    auto controller = std::make_unique<DesktopUpdaterController>(
+        m_feed->indexUrl(), DesktopUpdateLocalization(), m_store, options);
     if (waitForStart)
         runTask(controller->waitForStart());
     return controller;
 }
 
-void TestUpdateController::stageRelease(DesktopUpdaterController &controller) {
+void TestUpdateController::stageRelease(DesktopUpdaterController &controller)
+{
     runTask(controller.downloadUpdate());
     QCOMPARE(controller.state().kind, Kind::readyToInstall);
 }
 
-std::optional<UpdateInstallRecoveryMarker> TestUpdateController::storedMarker() {
+std::optional<UpdateInstallRecoveryMarker> TestUpdateController::storedMarker()
+{
     JsonFileUpdateRecoveryStore store(m_store->markerPath());
     return runTask(store.readPendingInstall(QStringLiteral("stable")));
 }
 
-void TestUpdateController::writeMarkerFile(const QString &json) {
+void TestUpdateController::writeMarkerFile(const QString &json)
+{
     QDir().mkpath(QFileInfo(m_store->markerPath()).path());
     QFile file(m_store->markerPath());
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(json.toUtf8() + '\n');
 }
 
-UpdateInstallRecoveryMarker TestUpdateController::pendingMarker(std::optional<qint64> build, QString stagingPath) {
+UpdateInstallRecoveryMarker TestUpdateController::pendingMarker(std::optional<qint64> build,
+                                                                QString stagingPath)
+{
     return UpdateInstallRecoveryMarker::pendingV3(
-        QStringLiteral("1.0.0+10"), m_now, std::nullopt, QStringLiteral("com.quorvane.app"), QString(64, QLatin1Char('a')),
+        QStringLiteral("1.0.0+10"), m_now, std::nullopt, QStringLiteral("com.quorvane.app"),
+        QString(64, QLatin1Char('a')),
         stagingPath.isEmpty() ? m_tempPath + QStringLiteral("/tmp/desktop_updater_stage_gone") : stagingPath,
         QStringLiteral("0b1d2c3e-4f5a-4b6c-8d7e-9f0a1b2c3d4e"), build, QStringLiteral("2.0.0"));
 }
 
-void TestUpdateController::skipsOnlyTheSkippedVersion() {
+void TestUpdateController::skipsOnlyTheSkippedVersion()
+{
     m_feed->publish({});
     auto controller = makeController();
     QCOMPARE(controller->state().kind, Kind::available);
@@ -206,7 +222,8 @@ void TestUpdateController::skipsOnlyTheSkippedVersion() {
     QCOMPARE(controller->activeDescriptor()->version, QStringLiteral("2.1.0"));
 }
 
-void TestUpdateController::skipWithoutAReleaseDoesNothing() {
+void TestUpdateController::skipWithoutAReleaseDoesNothing()
+{
     SignedFeed::Release older;
     older.version = QStringLiteral("0.9.0");
     older.buildNumber = 9;
@@ -221,7 +238,8 @@ void TestUpdateController::skipWithoutAReleaseDoesNothing() {
     QVERIFY(!controller->skipUpdate());
 }
 
-void TestUpdateController::appliesTheSupportPolicy_data() {
+void TestUpdateController::appliesTheSupportPolicy_data()
+{
     QTest::addColumn<QString>("minimum");
     QTest::addColumn<QString>("enforcedAfter");
     QTest::addColumn<bool>("freshInstall");
@@ -229,18 +247,19 @@ void TestUpdateController::appliesTheSupportPolicy_data() {
     QTest::addColumn<bool>("policyShown");
     QTest::newRow("before its instant") << "2.0.0"
                                         << "2031-01-01T00:00:00Z" << false << int(Kind::available) << true;
-    QTest::newRow("after its instant") << "2.0.0"
-                                       << "2030-01-01T00:00:00Z" << false << int(Kind::blockedBySupportPolicy)
-                                       << false;
-    QTest::newRow("after its instant, fresh install") << "2.0.0"
-                                                      << "2030-01-01T00:00:00Z" << true
-                                                      << int(Kind::freshInstallRequired) << false;
+    QTest::newRow("after its instant")
+        << "2.0.0"
+        << "2030-01-01T00:00:00Z" << false << int(Kind::blockedBySupportPolicy) << false;
+    QTest::newRow("after its instant, fresh install")
+        << "2.0.0"
+        << "2030-01-01T00:00:00Z" << true << int(Kind::freshInstallRequired) << false;
     QTest::newRow("minimum not above the running version")
         << "1.0.0"
         << "2030-01-01T00:00:00Z" << false << int(Kind::available) << false;
 }
 
-void TestUpdateController::appliesTheSupportPolicy() {
+void TestUpdateController::appliesTheSupportPolicy()
+{
     QFETCH(QString, minimum);
     QFETCH(QString, enforcedAfter);
     QFETCH(bool, freshInstall);
@@ -260,15 +279,15 @@ void TestUpdateController::appliesTheSupportPolicy() {
         QVERIFY(controller->state().mandatoryOrEnforced);
 }
 
-void TestUpdateController::downloadsFromBlockedToReady() {
+void TestUpdateController::downloadsFromBlockedToReady()
+{
     SignedFeed::Release release;
     release.supportPolicy = std::make_pair(QStringLiteral("2.0.0"), QStringLiteral("2030-01-01T00:00:00Z"));
     m_feed->publish(release);
     auto controller = makeController();
     QCOMPARE(controller->state().kind, Kind::blockedBySupportPolicy);
     QList<UpdateState> seen;
-    connect(controller.get(), &DesktopUpdaterController::changed, this,
-            [&] { seen << controller->state(); });
+    connect(controller.get(), &DesktopUpdaterController::changed, this, [&] { seen << controller->state(); });
     runTask(controller->downloadUpdate());
     QCOMPARE(controller->state().kind, Kind::readyToInstall);
     QVERIFY(controller->state().mandatory);
@@ -281,7 +300,8 @@ void TestUpdateController::downloadsFromBlockedToReady() {
     QVERIFY(QFileInfo(*controller->stagingPath()).isDir());
 }
 
-void TestUpdateController::refusesASecondDownloadOfOneCheck() {
+void TestUpdateController::refusesASecondDownloadOfOneCheck()
+{
     m_feed->publish({});
     auto controller = makeController();
     stageRelease(*controller);
@@ -291,7 +311,8 @@ void TestUpdateController::refusesASecondDownloadOfOneCheck() {
     QCOMPARE(*controller->state().problemReport->updateVersion(), QStringLiteral("2.0.0"));
 }
 
-void TestUpdateController::opensOnlyHttpFreshInstallAddresses() {
+void TestUpdateController::opensOnlyHttpFreshInstallAddresses()
+{
     SignedFeed::Release release;
     release.freshInstallUrl = QStringLiteral("ftp://quorvane.example/download");
     m_feed->publish(release);
@@ -307,13 +328,15 @@ void TestUpdateController::opensOnlyHttpFreshInstallAddresses() {
     QCOMPARE(controller->state().kind, Kind::freshInstallRequired);
 }
 
-void TestUpdateController::handsOffTheVerifiedStage_data() {
+void TestUpdateController::handsOffTheVerifiedStage_data()
+{
     QTest::addColumn<bool>("withBuild");
     QTest::newRow("no build number") << false;
     QTest::newRow("build 42") << true;
 }
 
-void TestUpdateController::handsOffTheVerifiedStage() {
+void TestUpdateController::handsOffTheVerifiedStage()
+{
     QFETCH(bool, withBuild);
     SignedFeed::Release release;
     release.buildNumber = withBuild ? std::optional<qint64>(42) : std::nullopt;
@@ -336,7 +359,8 @@ void TestUpdateController::handsOffTheVerifiedStage() {
     QVERIFY(marker);
     QCOMPARE(request.value(QStringLiteral("transactionId")).toString(), marker->transactionId);
     QCOMPARE(request.value(QStringLiteral("stagingPath")).toString(), *controller->stagingPath());
-    QCOMPARE(request.value(QStringLiteral("stageProvenanceSha256")).toString(), marker->stageProvenanceSha256);
+    QCOMPARE(request.value(QStringLiteral("stageProvenanceSha256")).toString(),
+             marker->stageProvenanceSha256);
     QCOMPARE(request.value(QStringLiteral("expectedArtifactSha256")).toString(),
              QString::fromLatin1(SignedFeed::sha256Hex(m_feed->archive())));
     QCOMPARE(request.value(QStringLiteral("platform")).toString(), QStringLiteral("linux"));
@@ -345,7 +369,8 @@ void TestUpdateController::handsOffTheVerifiedStage() {
     QVERIFY(marker->diagnosticsText->contains(QStringLiteral("Failure: Install handoff pending.")));
 }
 
-void TestUpdateController::makesDistinctVersion4TransactionIds() {
+void TestUpdateController::makesDistinctVersion4TransactionIds()
+{
     const QString first = VerifiedInstallDispatch::createInstallTransactionId();
     const QString second = VerifiedInstallDispatch::createInstallTransactionId();
     QVERIFY(first != second);
@@ -354,9 +379,11 @@ void TestUpdateController::makesDistinctVersion4TransactionIds() {
     QVERIFY2(form.match(second).hasMatch(), qPrintable(second));
 }
 
-void TestUpdateController::keepsTheMarkerWhenTheNativeSideRefuses() {
-    m_channel->handle(QStringLiteral("installUpdate"),
-                      [](const QVariant &) -> QVariant { throw StateError(QStringLiteral("helper refused")); });
+void TestUpdateController::keepsTheMarkerWhenTheNativeSideRefuses()
+{
+    m_channel->handle(QStringLiteral("installUpdate"), [](const QVariant &) -> QVariant {
+        throw StateError(QStringLiteral("helper refused"));
+    });
     m_feed->publish({});
     auto controller = makeController();
     stageRelease(*controller);
@@ -366,7 +393,8 @@ void TestUpdateController::keepsTheMarkerWhenTheNativeSideRefuses() {
     QVERIFY(controller->state().problemReport->toPlainText().contains(QStringLiteral("Install failed.")));
 }
 
-void TestUpdateController::clearsTheMarkerWhenNoNativeSideExists() {
+void TestUpdateController::clearsTheMarkerWhenNoNativeSideExists()
+{
     m_channel = std::make_shared<HoldingChannel>();
     answerVersion(QStringLiteral("1.0.0"), QStringLiteral("10"));
     m_feed->publish({});
@@ -377,32 +405,38 @@ void TestUpdateController::clearsTheMarkerWhenNoNativeSideExists() {
     QVERIFY(!storedMarker());
 }
 
-void TestUpdateController::removesTheMarkerWhenTheReadBackDiffers() {
+void TestUpdateController::removesTheMarkerWhenTheReadBackDiffers()
+{
     m_feed->publish({});
     auto controller = makeController();
     stageRelease(*controller);
     m_store->tamperNextRead = true;
     QVERIFY_THROWS_EXCEPTION(UpdateStateError, runTask(controller->restartApp()));
-    QCOMPARE(failureText(controller->state()), QStringLiteral("Recovery marker readback did not match the write."));
+    QCOMPARE(failureText(controller->state()),
+             QStringLiteral("Recovery marker readback did not match the write."));
     QVERIFY(!QFile::exists(m_store->markerPath()));
     QVERIFY(!m_channel->calls().contains(QStringLiteral("installUpdate")));
 }
 
-void TestUpdateController::refusesASecondClaimAndKeepsTheEarlierMarker() {
-    m_channel->handle(QStringLiteral("installUpdate"),
-                      [](const QVariant &) -> QVariant { throw StateError(QStringLiteral("helper refused")); });
+void TestUpdateController::refusesASecondClaimAndKeepsTheEarlierMarker()
+{
+    m_channel->handle(QStringLiteral("installUpdate"), [](const QVariant &) -> QVariant {
+        throw StateError(QStringLiteral("helper refused"));
+    });
     m_feed->publish({});
     auto controller = makeController();
     stageRelease(*controller);
     QVERIFY_THROWS_EXCEPTION(StateError, runTask(controller->restartApp()));
     const QString firstTransaction = storedMarker()->transactionId;
     QVERIFY_THROWS_EXCEPTION(UpdateStateError, runTask(controller->restartApp()));
-    QCOMPARE(failureText(controller->state()), QStringLiteral("Staged update has already been claimed for dispatch."));
+    QCOMPARE(failureText(controller->state()),
+             QStringLiteral("Staged update has already been claimed for dispatch."));
     QCOMPARE(storedMarker()->transactionId, firstTransaction);
     QCOMPARE(m_channel->calls().count(QStringLiteral("installUpdate")), 1);
 }
 
-void TestUpdateController::refusesARestartWhileOneRuns() {
+void TestUpdateController::refusesARestartWhileOneRuns()
+{
     m_feed->publish({});
     auto controller = makeController();
     stageRelease(*controller);
@@ -424,7 +458,8 @@ void TestUpdateController::refusesARestartWhileOneRuns() {
     QCOMPARE(m_channel->heldCalls, 1);
 }
 
-void TestUpdateController::refusesAStageChangedAfterSealing() {
+void TestUpdateController::refusesAStageChangedAfterSealing()
+{
     m_feed->publish({});
     auto controller = makeController();
     stageRelease(*controller);
@@ -437,13 +472,15 @@ void TestUpdateController::refusesAStageChangedAfterSealing() {
     QVERIFY(!m_channel->calls().contains(QStringLiteral("installUpdate")));
 }
 
-void TestUpdateController::recoversWithoutTransactionId() {
+void TestUpdateController::recoversWithoutTransactionId()
+{
     answerVersion(QStringLiteral("2.0.0"), QString());
-    writeMarkerFile(QStringLiteral(
-        R"({"createdAt":"2030-06-01T12:00:00.000Z","packageVersion":"3.1.6","platform":"linux","channel":"stable",)"
-        R"("appVersion":"1.0.0","updateVersion":"2.0.0","updateBuildNumber":null,"expectedPackageId":"com.quorvane.app",)"
-        R"("stagingPath":"%1/tmp/desktop_updater_stage_gone","stageProvenanceSha256":"%2","diagnosticsText":null,"transactionId":null})")
-                        .arg(m_tempPath, QString(64, QLatin1Char('b'))));
+    writeMarkerFile(
+        QStringLiteral(
+            R"({"createdAt":"2030-06-01T12:00:00.000Z","packageVersion":"3.1.6","platform":"linux","channel":"stable",)"
+            R"("appVersion":"1.0.0","updateVersion":"2.0.0","updateBuildNumber":null,"expectedPackageId":"com.quorvane.app",)"
+            R"("stagingPath":"%1/tmp/desktop_updater_stage_gone","stageProvenanceSha256":"%2","diagnosticsText":null,"transactionId":null})")
+            .arg(m_tempPath, QString(64, QLatin1Char('b'))));
     m_feed->publish({});
     auto controller = makeController();
     QVERIFY(!m_channel->calls().contains(QStringLiteral("queryInstallTransaction")));
@@ -452,14 +489,16 @@ void TestUpdateController::recoversWithoutTransactionId() {
     QCOMPARE(controller->state().kind, Kind::idle);
 }
 
-void TestUpdateController::reconcilesTheNativeAnswer_data() {
+void TestUpdateController::reconcilesTheNativeAnswer_data()
+{
     QTest::addColumn<QVariant>("state");
     QTest::addColumn<QVariant>("resultCode");
     QTest::addColumn<QString>("runningBuild");
     QTest::addColumn<QString>("failure");
     QTest::addColumn<bool>("markerKept");
     QTest::newRow("state 3") << QVariant(3) << QVariant(2) << "20" << QString() << false;
-    QTest::newRow("state completed") << QVariant("completed") << QVariant("succeeded") << "20" << QString() << false;
+    QTest::newRow("state completed") << QVariant("completed") << QVariant("succeeded") << "20" << QString()
+                                     << false;
     QTest::newRow("state 8") << QVariant(8) << QVariant(2) << "20"
                              << "Could not verify native install transaction status." << true;
     QTest::newRow("state Completed") << QVariant("Completed") << QVariant(2) << "20"
@@ -474,7 +513,8 @@ void TestUpdateController::reconcilesTheNativeAnswer_data() {
                                << "Native helper did not confirm a completed install." << false;
 }
 
-void TestUpdateController::reconcilesTheNativeAnswer() {
+void TestUpdateController::reconcilesTheNativeAnswer()
+{
     QFETCH(QVariant, state);
     QFETCH(QVariant, resultCode);
     QFETCH(QString, runningBuild);
@@ -482,11 +522,13 @@ void TestUpdateController::reconcilesTheNativeAnswer() {
     QFETCH(bool, markerKept);
     answerVersion(QStringLiteral("2.0.0"), runningBuild);
     runTask(m_store->writePendingInstall(pendingMarker(runningBuild == QLatin1String("41") ? 42 : 20)));
-    m_channel->handle(QStringLiteral("queryInstallTransaction"), [state, resultCode](const QVariant &arguments) {
-        return QVariantMap{{QStringLiteral("transactionId"), arguments.toMap().value(QStringLiteral("transactionId"))},
-                           {QStringLiteral("state"), state},
-                           {QStringLiteral("resultCode"), resultCode}};
-    });
+    m_channel->handle(QStringLiteral("queryInstallTransaction"),
+                      [state, resultCode](const QVariant &arguments) {
+                          return QVariantMap{{QStringLiteral("transactionId"),
+                                              arguments.toMap().value(QStringLiteral("transactionId"))},
+                                             {QStringLiteral("state"), state},
+                                             {QStringLiteral("resultCode"), resultCode}};
+                      });
     m_feed->publish({});
     auto controller = makeController();
     QCOMPARE(QFile::exists(m_store->markerPath()), markerKept);
@@ -500,21 +542,25 @@ void TestUpdateController::reconcilesTheNativeAnswer() {
     QCOMPARE(m_feed->server().requestCount(QStringLiteral("/app-release")), 0);
 }
 
-void TestUpdateController::offersNoDownloadWhereThisCopyCannotInstall_data() {
+void TestUpdateController::offersNoDownloadWhereThisCopyCannotInstall_data()
+{
     QTest::addColumn<QVariant>("canInstall");
     QTest::addColumn<QString>("reason");
     QTest::addColumn<int>("blocker");
     QTest::addColumn<bool>("freshDownload");
     using Blocker = UpdateState::InstallBlocker;
-    QTest::newRow("system copy") << QVariant(false) << "ApplicationFolderNotWritable" << int(Blocker::systemCopy) << true;
+    QTest::newRow("system copy") << QVariant(false) << "ApplicationFolderNotWritable"
+                                 << int(Blocker::systemCopy) << true;
     QTest::newRow("build tree") << QVariant(false) << "BuildTree" << int(Blocker::buildTree) << true;
-    QTest::newRow("helper missing") << QVariant(false) << "HelperUnavailable" << int(Blocker::helperMissing) << true;
+    QTest::newRow("helper missing") << QVariant(false) << "HelperUnavailable" << int(Blocker::helperMissing)
+                                    << true;
     QTest::newRow("packaged") << QVariant(false) << "Packaged" << int(Blocker::packaged) << false;
 }
 
 // Decided before anything is offered: the dialog names the way out, and
 // nothing is downloaded that the hand-off would refuse.
-void TestUpdateController::offersNoDownloadWhereThisCopyCannotInstall() {
+void TestUpdateController::offersNoDownloadWhereThisCopyCannotInstall()
+{
     QFETCH(QVariant, canInstall);
     QFETCH(QString, reason);
     QFETCH(int, blocker);
@@ -541,7 +587,8 @@ void TestUpdateController::offersNoDownloadWhereThisCopyCannotInstall() {
     QVERIFY(!m_channel->calls().contains(QStringLiteral("installUpdate")));
 }
 
-void TestUpdateController::endsARolledBackInstall_data() {
+void TestUpdateController::endsARolledBackInstall_data()
+{
     QTest::addColumn<QVariant>("resultCode");
     QTest::addColumn<QString>("detail");
     QTest::newRow("rolled back cleanly") << QVariant(2) << QString();
@@ -552,7 +599,8 @@ void TestUpdateController::endsARolledBackInstall_data() {
 // One rollback must not stop every later update: the install is over, its
 // marker and stage go, the user is told once, and the check offers the
 // release again.
-void TestUpdateController::endsARolledBackInstall() {
+void TestUpdateController::endsARolledBackInstall()
+{
     QFETCH(QVariant, resultCode);
     QFETCH(QString, detail);
     m_feed->publish({});
@@ -560,14 +608,16 @@ void TestUpdateController::endsARolledBackInstall() {
     stageRelease(*stager);
     const QString stage = *stager->stagingPath();
     runTask(m_store->writePendingInstall(pendingMarker(20, stage)));
-    m_channel->handle(QStringLiteral("queryInstallTransaction"), [resultCode, detail](const QVariant &arguments) {
-        QVariantMap answer{{QStringLiteral("transactionId"), arguments.toMap().value(QStringLiteral("transactionId"))},
-                           {QStringLiteral("state"), 6},
-                           {QStringLiteral("resultCode"), resultCode}};
-        if (!detail.isEmpty())
-            answer.insert(QStringLiteral("detail"), detail);
-        return answer;
-    });
+    m_channel->handle(QStringLiteral("queryInstallTransaction"),
+                      [resultCode, detail](const QVariant &arguments) {
+                          QVariantMap answer{{QStringLiteral("transactionId"),
+                                              arguments.toMap().value(QStringLiteral("transactionId"))},
+                                             {QStringLiteral("state"), 6},
+                                             {QStringLiteral("resultCode"), resultCode}};
+                          if (!detail.isEmpty())
+                              answer.insert(QStringLiteral("detail"), detail);
+                          return answer;
+                      });
     const int checksBefore = m_feed->server().requestCount(QStringLiteral("/app-release"));
     auto controller = makeController();
     QVERIFY(!QFile::exists(m_store->markerPath()));
@@ -579,7 +629,8 @@ void TestUpdateController::endsARolledBackInstall() {
     QCOMPARE(controller->rollbackNotice()->updateVersion(), QStringLiteral("2.0.0"));
     QCOMPARE(controller->rollbackNotice()->appVersion(), QStringLiteral("1.0.0+10"));
     const QString report = controller->rollbackNotice()->toPlainText();
-    QVERIFY2(report.contains(QStringLiteral("Failure: The update could not start; the previous version was kept.")),
+    QVERIFY2(report.contains(
+                 QStringLiteral("Failure: The update could not start; the previous version was kept.")),
              qPrintable(report));
     QVERIFY2(report.contains(detail), qPrintable(report));
     controller->dismissRollbackNotice();
@@ -589,7 +640,8 @@ void TestUpdateController::endsARolledBackInstall() {
     QCOMPARE(nextStart->state().kind, Kind::available);
 }
 
-void TestUpdateController::startUpChecksWhenTheStartDidNot_data() {
+void TestUpdateController::startUpChecksWhenTheStartDidNot_data()
+{
     QTest::addColumn<QVariant>("state");
     QTest::addColumn<QVariant>("resultCode");
     QTest::addColumn<int>("checksOfTheStart");
@@ -600,7 +652,8 @@ void TestUpdateController::startUpChecksWhenTheStartDidNot_data() {
     QTest::newRow("native side still stuck") << QVariant(1) << QVariant(7) << 0 << 0 << int(Kind::installing);
 }
 
-void TestUpdateController::startUpChecksWhenTheStartDidNot() {
+void TestUpdateController::startUpChecksWhenTheStartDidNot()
+{
     QFETCH(QVariant, state);
     QFETCH(QVariant, resultCode);
     QFETCH(int, checksOfTheStart);
@@ -626,12 +679,14 @@ void TestUpdateController::startUpChecksWhenTheStartDidNot() {
     QCOMPARE(int(controller->state().kind), finalKind);
 }
 
-void TestUpdateController::retriesAStuckTransactionSixTimes() {
+void TestUpdateController::retriesAStuckTransactionSixTimes()
+{
     runTask(m_store->writePendingInstall(pendingMarker()));
     const auto stuck = [](const QVariant &arguments) {
-        return QVariantMap{{QStringLiteral("transactionId"), arguments.toMap().value(QStringLiteral("transactionId"))},
-                           {QStringLiteral("state"), 1},
-                           {QStringLiteral("resultCode"), 7}};
+        return QVariantMap{
+            {QStringLiteral("transactionId"), arguments.toMap().value(QStringLiteral("transactionId"))},
+            {QStringLiteral("state"), 1},
+            {QStringLiteral("resultCode"), 7}};
     };
     m_channel->handle(QStringLiteral("queryInstallTransaction"), stuck);
     m_channel->handle(QStringLiteral("recoverPendingInstallTransaction"), stuck);
@@ -643,7 +698,8 @@ void TestUpdateController::retriesAStuckTransactionSixTimes() {
     QCOMPARE(m_feed->server().requestCount(QStringLiteral("/app-release")), 0);
 }
 
-void TestUpdateController::recoversWithoutNativeSide() {
+void TestUpdateController::recoversWithoutNativeSide()
+{
     m_feed->publish({});
     auto stager = makeController();
     stageRelease(*stager);

@@ -1,15 +1,17 @@
 #include "update_test_support.h"
-#include "updater/core/update_diagnostics_recorder.h"
 #include "updater/core/errors/update_format_error.h"
 #include "updater/core/errors/update_state_error.h"
+#include "updater/core/update_diagnostics_recorder.h"
 
 namespace {
 
-std::exception_ptr failure(const QString &message) {
+std::exception_ptr failure(const QString &message)
+{
     return std::make_exception_ptr(UpdateStateError(message));
 }
 
-QStringList linesOf(const UpdateProblemReport &report) {
+QStringList linesOf(const UpdateProblemReport &report)
+{
     return report.toPlainText().split(QLatin1Char('\n'));
 }
 
@@ -28,7 +30,8 @@ private slots:
     void redacts();
 };
 
-void TestUpdateDiagnostics::keepsTheNewestEighty() {
+void TestUpdateDiagnostics::keepsTheNewestEighty()
+{
     UpdateDiagnosticsRecorder recorder;
     for (int i = 0; i < 81; ++i)
         recorder.record(UpdateDiagnosticLevel::info, QStringLiteral("step %1").arg(i),
@@ -40,7 +43,8 @@ void TestUpdateDiagnostics::keepsTheNewestEighty() {
     QVERIFY(linesOf(report).contains(QStringLiteral("Entries omitted: 1 older entries")));
 }
 
-void TestUpdateDiagnostics::clearResetsTheOmittedCount() {
+void TestUpdateDiagnostics::clearResetsTheOmittedCount()
+{
     UpdateDiagnosticsRecorder recorder;
     for (int i = 0; i < 85; ++i)
         recorder.record(UpdateDiagnosticLevel::info, QStringLiteral("step"), UpdateDiagnosticStage::check);
@@ -52,7 +56,8 @@ void TestUpdateDiagnostics::clearResetsTheOmittedCount() {
     QVERIFY(!report.toPlainText().contains(QStringLiteral("Entries omitted")));
 }
 
-void TestUpdateDiagnostics::boundsAReportOfAHundred() {
+void TestUpdateDiagnostics::boundsAReportOfAHundred()
+{
     std::vector<UpdateDiagnosticEntry> entries;
     for (int i = 0; i < 100; ++i)
         entries.push_back({Moment::now(), UpdateDiagnosticStage::verify, UpdateDiagnosticLevel::info,
@@ -64,7 +69,8 @@ void TestUpdateDiagnostics::boundsAReportOfAHundred() {
     QCOMPARE(report.omittedEntries(), 23);
 }
 
-void TestUpdateDiagnostics::writesTheReport() {
+void TestUpdateDiagnostics::writesTheReport()
+{
     const Moment generated = *Moment::parse(QStringLiteral("2030-05-06T07:08:09.123456Z"));
     const Moment stamp = *Moment::parse(QStringLiteral("2030-05-06T07:08:00Z"));
     std::vector<UpdateDiagnosticEntry> entries{
@@ -99,7 +105,8 @@ void TestUpdateDiagnostics::writesTheReport() {
     QCOMPARE(report.toPlainText(), expected);
 }
 
-void TestUpdateDiagnostics::leavesOutEmptyOptionalLines() {
+void TestUpdateDiagnostics::leavesOutEmptyOptionalLines()
+{
     const UpdateProblemReport report(Moment::now(), {}, 0, QString(), std::nullopt, QString(),
                                      failure(QStringLiteral("x")));
     const QString text = report.toPlainText();
@@ -109,7 +116,8 @@ void TestUpdateDiagnostics::leavesOutEmptyOptionalLines() {
     QVERIFY(text.endsWith(QStringLiteral("\nDiagnostics:")));
 }
 
-void TestUpdateDiagnostics::redacts_data() {
+void TestUpdateDiagnostics::redacts_data()
+{
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("output");
     QTest::newRow("authorization header then comma") << "Authorization: Bearer abc.def, then more words"
@@ -142,7 +150,8 @@ void TestUpdateDiagnostics::redacts_data() {
                                     << "Downloaded 5 bytes to /tmp/x";
 }
 
-void TestUpdateDiagnostics::redacts() {
+void TestUpdateDiagnostics::redacts()
+{
     QFETCH(QString, input);
     QFETCH(QString, output);
     QCOMPARE(UpdateProblemReport::redact(input), output);

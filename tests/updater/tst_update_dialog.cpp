@@ -1,23 +1,23 @@
 #include "fake_native_installer_channel.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
 #include "peers/task_wait.h"
 #include "signed_feed.h"
 #include "updater/controller/desktop_updater_controller.h"
 #include "updater/core/update_dialog_texts.h"
 #include "updater/io/json_file_update_recovery_store.h"
-#include "i18n/locale_settings.h"
-#include "i18n/translation_provider.h"
 #include "updater/widget/translated_update_texts.h"
 #include "updater/widget/update_dialog_model.h"
 #include "updater/widget/update_dialog_requests.h"
 #include "updater/widget/update_report_layout.h"
 #include "updater/widget/updater_slot.h"
 
+#include <QCoroTask>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QCoroTask>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtQml/QQmlExtensionPlugin>
@@ -73,7 +73,8 @@ private:
     QString m_variant;
 };
 
-void TestUpdateDialog::init() {
+void TestUpdateDialog::init()
+{
     m_feed = std::make_unique<SignedFeed>();
     m_temp = std::make_unique<QTemporaryDir>();
     m_channel = std::make_unique<FakeNativeInstallerChannel>();
@@ -85,15 +86,17 @@ void TestUpdateDialog::init() {
     m_now = *Moment::parse(QStringLiteral("2025-02-01T00:00:00Z"));
 }
 
-void TestUpdateDialog::cleanup() {
+void TestUpdateDialog::cleanup()
+{
     QVERIFY_TASK(LocaleSettings::instance().setLocale(AppLocale::en));
     UpdaterSlot::instance().setController(nullptr);
     m_engine.reset();
     m_window = nullptr;
 }
 
-std::unique_ptr<DesktopUpdaterController> TestUpdateDialog::makeController(const SignedFeed::Release &release,
-                                                                           const DesktopUpdateLocalization &texts) {
+std::unique_ptr<DesktopUpdaterController>
+TestUpdateDialog::makeController(const SignedFeed::Release &release, const DesktopUpdateLocalization &texts)
+{
     m_feed->publish(release);
     DesktopUpdaterController::Options options;
     options.releasePublicKeys = m_feed->key().entries();
@@ -101,13 +104,15 @@ std::unique_ptr<DesktopUpdaterController> TestUpdateDialog::makeController(const
     options.clock = [this] { return m_now; };
     options.temporaryDirectory = m_temp->path();
     options.transportFactory = &SignedFeed::transport;
-    auto store = std::make_shared<JsonFileUpdateRecoveryStore>(m_temp->path() + QStringLiteral("/marker.json"));
+    auto store =
+        std::make_shared<JsonFileUpdateRecoveryStore>(m_temp->path() + QStringLiteral("/marker.json"));
     auto controller = std::make_unique<DesktopUpdaterController>(m_feed->indexUrl(), texts, store, options);
     runTask(controller->waitForStart());
     return controller;
 }
 
-void TestUpdateDialog::formatsSizesAndTemplates_data() {
+void TestUpdateDialog::formatsSizesAndTemplates_data()
+{
     QTest::addColumn<qint64>("bytes");
     QTest::addColumn<QString>("megabytes");
     QTest::newRow("1.5 MiB") << qint64(1572864) << "1.50";
@@ -115,35 +120,44 @@ void TestUpdateDialog::formatsSizesAndTemplates_data() {
     QTest::newRow("10 MiB") << qint64(10 * 1024 * 1024) << "10.00";
 }
 
-void TestUpdateDialog::formatsSizesAndTemplates() {
+void TestUpdateDialog::formatsSizesAndTemplates()
+{
     QFETCH(qint64, bytes);
     QFETCH(QString, megabytes);
     QCOMPARE(UpdateDialogTexts::formatMegabytes(bytes), megabytes);
     QCOMPARE(*UpdateDialogTexts::getLocalizedString(QStringLiteral("This will download {} MB."), {megabytes}),
              QStringLiteral("This will download %1 MB.").arg(megabytes));
-    QCOMPARE(*UpdateDialogTexts::getLocalizedString(QStringLiteral("{} {} is available"), {QStringLiteral("{}"), QStringLiteral("2.0")}),
+    QCOMPARE(*UpdateDialogTexts::getLocalizedString(QStringLiteral("{} {} is available"),
+                                                    {QStringLiteral("{}"), QStringLiteral("2.0")}),
              QStringLiteral("{} 2.0 is available"));
     QVERIFY(!UpdateDialogTexts::getLocalizedString(std::nullopt, {megabytes}));
 }
 
-void TestUpdateDialog::formatsTheEnforcementInstantInUtc() {
-    QCOMPARE(UpdateDialogTexts::formatDesktopUpdateDateTime(*Moment::parse(QStringLiteral("2025-03-01T14:05:30Z"))),
+void TestUpdateDialog::formatsTheEnforcementInstantInUtc()
+{
+    QCOMPARE(UpdateDialogTexts::formatDesktopUpdateDateTime(
+                 *Moment::parse(QStringLiteral("2025-03-01T14:05:30Z"))),
              QStringLiteral("2025-03-01 14:05 UTC"));
-    QCOMPARE(UpdateDialogTexts::formatDesktopUpdateDateTime(*Moment::parse(QStringLiteral("2025-03-01T19:50:30+05:45"))),
+    QCOMPARE(UpdateDialogTexts::formatDesktopUpdateDateTime(
+                 *Moment::parse(QStringLiteral("2025-03-01T19:50:30+05:45"))),
              QStringLiteral("2025-03-01 14:05 UTC"));
 }
 
-void TestUpdateDialog::labelsTheDownload_data() {
+void TestUpdateDialog::labelsTheDownload_data()
+{
     QTest::addColumn<qint64>("received");
     QTest::addColumn<qint64>("total");
     QTest::addColumn<QString>("label");
     QTest::addColumn<double>("fraction");
     QTest::newRow("no total") << qint64(0) << qint64(0) << "0% (0.00 MB / 0.00 MB)" << 0.0;
-    QTest::newRow("half") << qint64(5 * 1024 * 1024) << qint64(10 * 1024 * 1024) << "50% (5.00 MB / 10.00 MB)" << 0.5;
-    QTest::newRow("cut to a whole number") << qint64(999) << qint64(1000) << "99% (0.00 MB / 0.00 MB)" << 0.999;
+    QTest::newRow("half") << qint64(5 * 1024 * 1024) << qint64(10 * 1024 * 1024) << "50% (5.00 MB / 10.00 MB)"
+                          << 0.5;
+    QTest::newRow("cut to a whole number")
+        << qint64(999) << qint64(1000) << "99% (0.00 MB / 0.00 MB)" << 0.999;
 }
 
-void TestUpdateDialog::labelsTheDownload() {
+void TestUpdateDialog::labelsTheDownload()
+{
     QFETCH(qint64, received);
     QFETCH(qint64, total);
     QFETCH(QString, label);
@@ -152,7 +166,8 @@ void TestUpdateDialog::labelsTheDownload() {
     QCOMPARE(UpdateDialogModel::downloadFraction(received, total), fraction);
 }
 
-void TestUpdateDialog::dismissesOnlyOptionalStates_data() {
+void TestUpdateDialog::dismissesOnlyOptionalStates_data()
+{
     QTest::addColumn<UpdateState>("state");
     QTest::addColumn<bool>("dismissible");
     QTest::newRow("optional available") << UpdateState::available(false, std::nullopt) << true;
@@ -165,13 +180,15 @@ void TestUpdateDialog::dismissesOnlyOptionalStates_data() {
     QTest::newRow("installing") << UpdateState::installing() << true;
 }
 
-void TestUpdateDialog::dismissesOnlyOptionalStates() {
+void TestUpdateDialog::dismissesOnlyOptionalStates()
+{
     QFETCH(UpdateState, state);
     QFETCH(bool, dismissible);
     QCOMPARE(UpdateDialogModel::canDismissDialog(state), dismissible);
 }
 
-void TestUpdateDialog::measuresTheReportDialog_data() {
+void TestUpdateDialog::measuresTheReportDialog_data()
+{
     QTest::addColumn<int>("windowWidth");
     QTest::addColumn<int>("actionsWidth");
     QTest::addColumn<bool>("stacked");
@@ -182,7 +199,8 @@ void TestUpdateDialog::measuresTheReportDialog_data() {
     QTest::newRow("328 wide") << 328 << 280 << false << 134;
 }
 
-void TestUpdateDialog::measuresTheReportDialog() {
+void TestUpdateDialog::measuresTheReportDialog()
+{
     QFETCH(int, windowWidth);
     QFETCH(int, actionsWidth);
     QFETCH(bool, stacked);
@@ -194,25 +212,30 @@ void TestUpdateDialog::measuresTheReportDialog() {
     QCOMPARE(UpdateReportLayout::detailsMaxHeight(600), 240);
 }
 
-void TestUpdateDialog::describesEachState_data() {
+void TestUpdateDialog::describesEachState_data()
+{
     QTest::addColumn<bool>("mandatory");
     QTest::addColumn<bool>("blocked");
     QTest::addColumn<bool>("freshInstall");
     QTest::addColumn<QStringList>("actions");
     QTest::addColumn<QString>("content");
-    QTest::newRow("optional") << false << false << false << QStringList{"skip", "download"}
-                              << "Quorvane 2.0.0 is available, New version is ready to download, click the button "
-                                 "below to start downloading. This will download 1.50 MB of data.";
-    QTest::newRow("mandatory") << true << false << false << QStringList{"download"}
-                               << "Quorvane 2.0.0 is available, New version is ready to download, click the button "
-                                  "below to start downloading. This will download 1.50 MB of data.";
+    QTest::newRow("optional")
+        << false << false << false << QStringList{"skip", "download"}
+        << "Quorvane 2.0.0 is available, New version is ready to download, click the button "
+           "below to start downloading. This will download 1.50 MB of data.";
+    QTest::newRow("mandatory")
+        << true << false << false << QStringList{"download"}
+        << "Quorvane 2.0.0 is available, New version is ready to download, click the button "
+           "below to start downloading. This will download 1.50 MB of data.";
     QTest::newRow("blocked") << false << true << false << QStringList{"download"}
                              << "This version is no longer supported. Please update to continue.";
-    QTest::newRow("fresh install") << false << false << true << QStringList{"dismissFresh", "downloadLatest"}
-                                   << "This version cannot safely install the update. Please download the latest version.";
+    QTest::newRow("fresh install")
+        << false << false << true << QStringList{"dismissFresh", "downloadLatest"}
+        << "This version cannot safely install the update. Please download the latest version.";
 }
 
-void TestUpdateDialog::describesEachState() {
+void TestUpdateDialog::describesEachState()
+{
     QFETCH(bool, mandatory);
     QFETCH(bool, blocked);
     QFETCH(bool, freshInstall);
@@ -222,7 +245,8 @@ void TestUpdateDialog::describesEachState() {
     SignedFeed::Release release;
     release.mandatory = mandatory;
     if (blocked)
-        release.supportPolicy = std::make_pair(QStringLiteral("2.0.0"), QStringLiteral("2025-01-01T00:00:00Z"));
+        release.supportPolicy =
+            std::make_pair(QStringLiteral("2.0.0"), QStringLiteral("2025-01-01T00:00:00Z"));
     if (freshInstall)
         release.freshInstallUrl = QStringLiteral("https://quorvane.example/download");
     auto controller = makeController(release);
@@ -237,7 +261,8 @@ void TestUpdateDialog::describesEachState() {
     QCOMPARE(model.canDismiss(), !mandatory && !blocked);
 }
 
-void TestUpdateDialog::namesTheSupportPolicy() {
+void TestUpdateDialog::namesTheSupportPolicy()
+{
     SignedFeed::Release release;
     release.supportPolicy = std::make_pair(QStringLiteral("2.0.0"), QStringLiteral("2025-03-01T14:05:30Z"));
     auto controller = makeController(release);
@@ -246,7 +271,8 @@ void TestUpdateDialog::namesTheSupportPolicy() {
     QCOMPARE(model.content(), QStringLiteral("Please update to version 2.0.0 before 2025-03-01 14:05 UTC."));
 }
 
-void TestUpdateDialog::requestsTheDialogOnceAndNotWhenSkipped() {
+void TestUpdateDialog::requestsTheDialogOnceAndNotWhenSkipped()
+{
     auto controller = makeController({});
     UpdateDialogRequests requests;
     QSignalSpy opened(&requests, &UpdateDialogRequests::openRequested);
@@ -265,7 +291,8 @@ void TestUpdateDialog::requestsTheDialogOnceAndNotWhenSkipped() {
     QVERIFY(!requests.pending());
 }
 
-void TestUpdateDialog::buildsTheDialogOnlyOnceAsked() {
+void TestUpdateDialog::buildsTheDialogOnlyOnceAsked()
+{
     auto controller = makeController({});
     runTask(controller->makeSkipUpdate());
     UpdaterSlot::instance().setController(controller.get());
@@ -287,40 +314,53 @@ void TestUpdateDialog::buildsTheDialogOnlyOnceAsked() {
     QVERIFY(!m_window->findChild<QObject *>(QStringLiteral("updateDialog")));
 }
 
-void TestUpdateDialog::tellsACopyThatCannotInstallItsWayOut_data() {
+void TestUpdateDialog::tellsACopyThatCannotInstallItsWayOut_data()
+{
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("reason");
     QTest::addColumn<QString>("content");
     QTest::addColumn<QStringList>("actions");
     const QStringList fresh{QStringLiteral("dismissFresh"), QStringLiteral("downloadLatest")};
-    QTest::newRow("system copy") << "en" << "ApplicationFolderNotWritable"
-                                 << "This copy is installed in /usr/lib/quorvane, which your user cannot replace, so it "
-                                    "cannot update itself. Download version 2.0.0 and install it in your home folder."
-                                 << fresh;
-    QTest::newRow("build tree") << "en" << "BuildTree"
-                                << "This copy runs from a build tree, so it cannot update itself. Download version "
-                                   "2.0.0 and install it in your home folder."
-                                << fresh;
-    QTest::newRow("helper missing") << "es" << "HelperUnavailable"
-                                    << "Falta el asistente de actualización junto a esta copia, así que no puede "
-                                       "actualizarse sola. Descarga la versión 2.0.0 e instálala de nuevo."
-                                    << fresh;
-    QTest::newRow("packaged") << "en" << "Packaged"
-                              << "This copy was installed by your system's package manager. Version 2.0.0 comes "
-                                 "through it: update with your package manager."
-                              << QStringList{QStringLiteral("dismissFresh")};
-    QTest::newRow("packaged es") << "es" << "Packaged"
-                                 << "Esta copia la instaló el gestor de paquetes de tu sistema. La versión 2.0.0 llega "
-                                    "a través de él: actualiza con tu gestor de paquetes."
-                                 << QStringList{QStringLiteral("dismissFresh")};
+    QTest::newRow("system copy")
+        << "en"
+        << "ApplicationFolderNotWritable"
+        << "This copy is installed in /usr/lib/quorvane, which your user cannot replace, so it "
+           "cannot update itself. Download version 2.0.0 and install it in your home folder."
+        << fresh;
+    QTest::newRow("build tree")
+        << "en"
+        << "BuildTree"
+        << "This copy runs from a build tree, so it cannot update itself. Download version "
+           "2.0.0 and install it in your home folder."
+        << fresh;
+    QTest::newRow("helper missing")
+        << "es"
+        << "HelperUnavailable"
+        << "Falta el asistente de actualización junto a esta copia, así que no puede "
+           "actualizarse sola. Descarga la versión 2.0.0 e instálala de nuevo."
+        << fresh;
+    QTest::newRow("packaged")
+        << "en"
+        << "Packaged"
+        << "This copy was installed by your system's package manager. Version 2.0.0 comes "
+           "through it: update with your package manager."
+        << QStringList{QStringLiteral("dismissFresh")};
+    QTest::newRow("packaged es")
+        << "es"
+        << "Packaged"
+        << "Esta copia la instaló el gestor de paquetes de tu sistema. La versión 2.0.0 llega "
+           "a través de él: actualiza con tu gestor de paquetes."
+        << QStringList{QStringLiteral("dismissFresh")};
 }
 
-void TestUpdateDialog::tellsACopyThatCannotInstallItsWayOut() {
+void TestUpdateDialog::tellsACopyThatCannotInstallItsWayOut()
+{
     QFETCH(QString, language);
     QFETCH(QString, reason);
     QFETCH(QString, content);
     QFETCH(QStringList, actions);
-    QVERIFY_TASK(LocaleSettings::instance().setLocale(language == QLatin1String("es") ? AppLocale::es : AppLocale::en));
+    QVERIFY_TASK(LocaleSettings::instance().setLocale(language == QLatin1String("es") ? AppLocale::es
+                                                                                      : AppLocale::en));
     m_channel->handle(QStringLiteral("getInstallCapability"), [reason](const QVariant &) {
         return QVariantMap{{QStringLiteral("canInstall"), false},
                            {QStringLiteral("reason"), reason},
@@ -337,33 +377,41 @@ void TestUpdateDialog::tellsACopyThatCannotInstallItsWayOut() {
     QVERIFY(UpdateDialogModel::shouldShowDialog(*controller));
 }
 
-void TestUpdateDialog::tellsARollbackOnceBeforeTheOffer_data() {
+void TestUpdateDialog::tellsARollbackOnceBeforeTheOffer_data()
+{
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("content");
-    QTest::newRow("en") << "en" << "Update could not start"
-                        << "Version 2.0.0 could not start, so the previous version was kept. You can try the update "
-                           "again later.";
-    QTest::newRow("es") << "es" << "No se pudo iniciar la actualización"
-                        << "La versión 2.0.0 no pudo iniciarse, así que se mantuvo la versión anterior. Puedes volver "
-                           "a intentar la actualización más tarde.";
+    QTest::newRow("en")
+        << "en"
+        << "Update could not start"
+        << "Version 2.0.0 could not start, so the previous version was kept. You can try the update "
+           "again later.";
+    QTest::newRow("es")
+        << "es"
+        << "No se pudo iniciar la actualización"
+        << "La versión 2.0.0 no pudo iniciarse, así que se mantuvo la versión anterior. Puedes volver "
+           "a intentar la actualización más tarde.";
 }
 
-void TestUpdateDialog::tellsARollbackOnceBeforeTheOffer() {
+void TestUpdateDialog::tellsARollbackOnceBeforeTheOffer()
+{
     QFETCH(QString, language);
     QFETCH(QString, title);
     QFETCH(QString, content);
-    QVERIFY_TASK(LocaleSettings::instance().setLocale(language == QLatin1String("es") ? AppLocale::es : AppLocale::en));
+    QVERIFY_TASK(LocaleSettings::instance().setLocale(language == QLatin1String("es") ? AppLocale::es
+                                                                                      : AppLocale::en));
     JsonFileUpdateRecoveryStore store(m_temp->path() + QStringLiteral("/marker.json"));
     runTask(store.writePendingInstall(UpdateInstallRecoveryMarker::pendingV3(
-        QStringLiteral("1.5.0"), m_now, std::nullopt, QStringLiteral("com.quorvane.app"), QString(64, QLatin1Char('a')),
-        m_temp->path() + QStringLiteral("/desktop_updater_stage_gone"),
+        QStringLiteral("1.5.0"), m_now, std::nullopt, QStringLiteral("com.quorvane.app"),
+        QString(64, QLatin1Char('a')), m_temp->path() + QStringLiteral("/desktop_updater_stage_gone"),
         QStringLiteral("0b1d2c3e-4f5a-4b6c-8d7e-9f0a1b2c3d4e"), 20, QStringLiteral("2.0.0"))));
     m_channel->handle(QStringLiteral("queryInstallTransaction"), [](const QVariant &arguments) {
-        return QVariantMap{{QStringLiteral("transactionId"), arguments.toMap().value(QStringLiteral("transactionId"))},
-                           {QStringLiteral("state"), 6},
-                           {QStringLiteral("resultCode"), 8},
-                           {QStringLiteral("detail"), QStringLiteral("The new version did not start.")}};
+        return QVariantMap{
+            {QStringLiteral("transactionId"), arguments.toMap().value(QStringLiteral("transactionId"))},
+            {QStringLiteral("state"), 6},
+            {QStringLiteral("resultCode"), 8},
+            {QStringLiteral("detail"), QStringLiteral("The new version did not start.")}};
     });
     auto controller = makeController({}, translatedUpdateTexts());
     QCOMPARE(controller->state().kind, Kind::available);
@@ -388,10 +436,12 @@ void TestUpdateDialog::tellsARollbackOnceBeforeTheOffer() {
     QVERIFY(opened.wait());
     QCOMPARE(opened.count(), 2);
     QCOMPARE(model.title(), translatedUpdateTexts().updateAvailableText.value());
-    QCOMPARE(model.actions().last().toMap().value(QStringLiteral("key")).toString(), QStringLiteral("download"));
+    QCOMPARE(model.actions().last().toMap().value(QStringLiteral("key")).toString(),
+             QStringLiteral("download"));
 }
 
-void TestUpdateDialog::tellsARefusedActionButNotAFailureTheStateShows() {
+void TestUpdateDialog::tellsARefusedActionButNotAFailureTheStateShows()
+{
     auto controller = makeController({});
     UpdateDialogModel model;
     model.setController(controller.get());
@@ -412,10 +462,12 @@ void TestUpdateDialog::tellsARefusedActionButNotAFailureTheStateShows() {
 // A shown item with that name, looked for through the visual tree: the items a
 // Repeater makes (the dialogs' action buttons) have no object parent, so
 // QObject::findChild never reaches them.
-QQuickItem *TestUpdateDialog::find(const QString &name) const {
+QQuickItem *TestUpdateDialog::find(const QString &name) const
+{
     const auto shownNamed = [this, &name]() -> QQuickItem * {
-        QList<QQuickItem *> pending{m_window->contentItem()->parentItem() ? m_window->contentItem()->parentItem()
-                                                                           : m_window->contentItem()};
+        QList<QQuickItem *> pending{m_window->contentItem()->parentItem()
+                                        ? m_window->contentItem()->parentItem()
+                                        : m_window->contentItem()};
         while (!pending.isEmpty()) {
             QQuickItem *item = pending.takeLast();
             if (!item->isVisible())
@@ -433,22 +485,26 @@ QQuickItem *TestUpdateDialog::find(const QString &name) const {
 // A popup that is still shown while it is not open is in its closing (or
 // opening) transition; a modal one then takes the clicks meant for the items
 // beneath it, so a click waits until every popup has settled.
-bool TestUpdateDialog::popupsSettled() const {
+bool TestUpdateDialog::popupsSettled() const
+{
     const QList<QObject *> objects = m_window->findChildren<QObject *>();
     return std::none_of(objects.cbegin(), objects.cend(), [](const QObject *object) {
         return object->inherits("QQuickPopup") && object->property("visible") != object->property("opened");
     });
 }
 
-bool TestUpdateDialog::click(const QString &name) {
+bool TestUpdateDialog::click(const QString &name)
+{
     QQuickItem *item = find(name);
     if (!item || !item->isEnabled() || !QTest::qWaitFor([this] { return popupsSettled(); }, 10000))
         return false;
-    QTest::mouseClick(m_window, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    QTest::mouseClick(m_window, Qt::LeftButton, {},
+                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     return true;
 }
 
-void TestUpdateDialog::screenshot(const QString &step) {
+void TestUpdateDialog::screenshot(const QString &step)
+{
     const QString folder = qEnvironmentVariable("QUORVANE_SCREENSHOTS");
     if (folder.isEmpty())
         return;
@@ -461,7 +517,8 @@ void TestUpdateDialog::screenshot(const QString &step) {
                                     .arg(step, m_variant));
 }
 
-void TestUpdateDialog::runsTheDialogsInAWindow_data() {
+void TestUpdateDialog::runsTheDialogsInAWindow_data()
+{
     QTest::addColumn<bool>("spanish");
     QTest::addColumn<QSize>("size");
     QTest::newRow("en 1100x800") << false << QSize(1100, 800);
@@ -470,12 +527,16 @@ void TestUpdateDialog::runsTheDialogsInAWindow_data() {
     QTest::newRow("es 1600x1000") << true << QSize(1600, 1000);
 }
 
-void TestUpdateDialog::runsTheDialogsInAWindow() {
+void TestUpdateDialog::runsTheDialogsInAWindow()
+{
     QFETCH(bool, spanish);
     QFETCH(QSize, size);
     QVERIFY_TASK(LocaleSettings::instance().setLocale(spanish ? AppLocale::es : AppLocale::en));
     m_step = 0;
-    m_variant = QStringLiteral("%1x%2-%3").arg(size.width()).arg(size.height()).arg(TranslationProvider::instance().languageCode());
+    m_variant = QStringLiteral("%1x%2-%3")
+                    .arg(size.width())
+                    .arg(size.height())
+                    .arg(TranslationProvider::instance().languageCode());
     auto controller = makeController({}, translatedUpdateTexts());
     UpdaterSlot::instance().setController(controller.get());
     m_engine = std::make_unique<QQmlApplicationEngine>();
@@ -497,7 +558,8 @@ void TestUpdateDialog::runsTheDialogsInAWindow() {
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
     QQuickItem *title = find(QStringLiteral("updateDialogTitle"));
     QVERIFY(title);
-    QCOMPARE(title->property("text").toString(), TranslationProvider::instance().text(QStringLiteral("UPDATER.UPDATE_AVAILABLE")));
+    QCOMPARE(title->property("text").toString(),
+             TranslationProvider::instance().text(QStringLiteral("UPDATER.UPDATE_AVAILABLE")));
     screenshot(QStringLiteral("available"));
     QVERIFY(click(QStringLiteral("updateAction_download")));
     QTRY_COMPARE(controller->state().kind, Kind::readyToInstall);
@@ -524,7 +586,8 @@ void TestUpdateDialog::runsTheDialogsInAWindow() {
     screenshot(QStringLiteral("problem-report"));
 }
 
-int main(int argc, char *argv[]) {
+int main(int argc, char *argv[])
+{
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     TestUpdateDialog test;

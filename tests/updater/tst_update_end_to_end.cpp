@@ -38,7 +38,8 @@ private:
     QString m_app;
 };
 
-void TestUpdateEndToEnd::init() {
+void TestUpdateEndToEnd::init()
+{
     m_home = std::make_unique<QTemporaryDir>();
     m_feed = std::make_unique<SignedFeed>();
     const QString home = QDir(m_home->path()).canonicalPath();
@@ -49,12 +50,14 @@ void TestUpdateEndToEnd::init() {
     m_feed->publish({});
 }
 
-QByteArray TestUpdateEndToEnd::folderFile(const QString &relative) const {
+QByteArray TestUpdateEndToEnd::folderFile(const QString &relative) const
+{
     QFile file(m_app + QLatin1Char('/') + relative);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void TestUpdateEndToEnd::installVersionA() {
+void TestUpdateEndToEnd::installVersionA()
+{
     QDir().mkpath(m_app + QStringLiteral("/data/assets"));
     QFile::copy(QStringLiteral(UPDATE_E2E_CLIENT), m_app + QStringLiteral("/quorvane"));
     QFile::copy(QStringLiteral(UPDATE_HELPER), m_app + QStringLiteral("/quorvane-update-helper"));
@@ -63,7 +66,8 @@ void TestUpdateEndToEnd::installVersionA() {
     version.write(R"({"version":"1.0.0","build_number":10})");
 }
 
-QByteArray TestUpdateEndToEnd::bundleArchive(bool starts) {
+QByteArray TestUpdateEndToEnd::bundleArchive(bool starts)
+{
     ZipBuilder zip;
     const auto binary = [&zip](const QByteArray &name, const QString &path) {
         QFile file(path);
@@ -87,7 +91,8 @@ QByteArray TestUpdateEndToEnd::bundleArchive(bool starts) {
     return zip.build();
 }
 
-void TestUpdateEndToEnd::startClient(const QStringList &extra, const QString &killHelperAt) {
+void TestUpdateEndToEnd::startClient(const QStringList &extra, const QString &killHelperAt)
+{
     const QString home = QDir(m_home->path()).canonicalPath();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!killHelperAt.isEmpty())
@@ -99,8 +104,9 @@ void TestUpdateEndToEnd::startClient(const QStringList &extra, const QString &ki
     QProcess client;
     client.setProcessEnvironment(environment);
     client.start(m_app + QStringLiteral("/quorvane"),
-                 QStringList{QStringLiteral("--feed"), m_feed->indexUrl().toString(), QStringLiteral("--key-id"),
-                             m_feed->key().keyId(), QStringLiteral("--public-key"), m_feed->key().publicKeyBase64(),
+                 QStringList{QStringLiteral("--feed"), m_feed->indexUrl().toString(),
+                             QStringLiteral("--key-id"), m_feed->key().keyId(),
+                             QStringLiteral("--public-key"), m_feed->key().publicKeyBase64(),
                              QStringLiteral("--result"), home + QStringLiteral("/results.txt")} +
                      extra);
     QVERIFY(client.waitForStarted());
@@ -108,14 +114,16 @@ void TestUpdateEndToEnd::startClient(const QStringList &extra, const QString &ki
     QTRY_VERIFY_WITH_TIMEOUT(client.state() == QProcess::NotRunning, 60000);
 }
 
-QStringList TestUpdateEndToEnd::results() const {
+QStringList TestUpdateEndToEnd::results() const
+{
     QFile file(QDir(m_home->path()).canonicalPath() + QStringLiteral("/results.txt"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-void TestUpdateEndToEnd::installsAndRelaunchesTheNewVersion() {
+void TestUpdateEndToEnd::installsAndRelaunchesTheNewVersion()
+{
     startClient();
     QCOMPARE(results().value(0), QStringLiteral("1.0.0+10 UpdateAvailable"));
     // The relaunched 2.0.0 reports once its start has settled.
@@ -126,7 +134,8 @@ void TestUpdateEndToEnd::installsAndRelaunchesTheNewVersion() {
     const QString home = QDir(m_home->path()).canonicalPath();
     const QString support = home + QStringLiteral("/.local/share/Quorvane/quorvane/desktop_updater");
     QTRY_VERIFY(!QFile::exists(support + QStringLiteral("/pending-install-stable.json")));
-    const auto record = InstallTransactionRecord::read(support + QLatin1Char('/') + InstallTransactionRecord::fileName());
+    const auto record =
+        InstallTransactionRecord::read(support + QLatin1Char('/') + InstallTransactionRecord::fileName());
     QVERIFY(record);
     QCOMPARE(record->state, NativeInstallTransactionStatus::State::completed);
     QCOMPARE(QDir(home + QStringLiteral("/.local/opt")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
@@ -134,7 +143,8 @@ void TestUpdateEndToEnd::installsAndRelaunchesTheNewVersion() {
     QCOMPARE(QDir(home + QStringLiteral("/tmp")).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
 }
 
-void TestUpdateEndToEnd::putsTheOldVersionBackWhenTheStageChanges() {
+void TestUpdateEndToEnd::putsTheOldVersionBackWhenTheStageChanges()
+{
     startClient({QStringLiteral("--corrupt-stage")});
     QCOMPARE(results().value(0), QStringLiteral("1.0.0+10 UpdateAvailable"));
     // The old version, started again by the helper, tells the rollback and
@@ -146,12 +156,15 @@ void TestUpdateEndToEnd::putsTheOldVersionBackWhenTheStageChanges() {
              QByteArray(R"({"version":"1.0.0","build_number":10})"));
     QVERIFY(!QFile::exists(m_app + QStringLiteral("/data/assets/only-in-2.0.0.txt")));
     const QString home = QDir(m_home->path()).canonicalPath();
-    QVERIFY(!QFile::exists(home + QStringLiteral("/.local/share/Quorvane/quorvane/desktop_updater/pending-install-stable.json")));
+    QVERIFY(!QFile::exists(
+        home +
+        QStringLiteral("/.local/share/Quorvane/quorvane/desktop_updater/pending-install-stable.json")));
 }
 
 // The copy cannot replace itself: every start tells so and offers the fresh
 // download, and none downloads the artifact.
-void TestUpdateEndToEnd::aCopyWithoutHelperDownloadsNothing() {
+void TestUpdateEndToEnd::aCopyWithoutHelperDownloadsNothing()
+{
     QVERIFY(QFile::remove(m_app + QStringLiteral("/quorvane-update-helper")));
     startClient();
     startClient();
@@ -159,12 +172,16 @@ void TestUpdateEndToEnd::aCopyWithoutHelperDownloadsNothing() {
                                      QStringLiteral("1.0.0+10 UpdateFreshInstallRequired")}));
     QCOMPARE(m_feed->server().requestCount(QStringLiteral("/artifact.zip")), 0);
     const QString home = QDir(m_home->path()).canonicalPath();
-    QCOMPARE(QDir(home + QStringLiteral("/tmp")).entryList({QStringLiteral("desktop_updater_stage_*")}, QDir::Dirs),
+    QCOMPARE(QDir(home + QStringLiteral("/tmp"))
+                 .entryList({QStringLiteral("desktop_updater_stage_*")}, QDir::Dirs),
              QStringList());
-    QVERIFY(!QFile::exists(home + QStringLiteral("/.local/share/Quorvane/quorvane/desktop_updater/pending-install-stable.json")));
+    QVERIFY(!QFile::exists(
+        home +
+        QStringLiteral("/.local/share/Quorvane/quorvane/desktop_updater/pending-install-stable.json")));
 }
 
-void TestUpdateEndToEnd::aTransactionSettledByAnotherStartIsNotInstalled() {
+void TestUpdateEndToEnd::aTransactionSettledByAnotherStartIsNotInstalled()
+{
     startClient({QStringLiteral("--settle-record")});
     QCOMPARE(results().value(0), QStringLiteral("1.0.0+10 UpdateAvailable"));
     QTRY_VERIFY_WITH_TIMEOUT(!updateHelperRunning(m_app), 60000);
@@ -174,7 +191,8 @@ void TestUpdateEndToEnd::aTransactionSettledByAnotherStartIsNotInstalled() {
     QCOMPARE(QDir(home + QStringLiteral("/.local/opt")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("quorvane")});
     const QString support = home + QStringLiteral("/.local/share/Quorvane/quorvane/desktop_updater");
-    const auto record = InstallTransactionRecord::read(support + QLatin1Char('/') + InstallTransactionRecord::fileName());
+    const auto record =
+        InstallTransactionRecord::read(support + QLatin1Char('/') + InstallTransactionRecord::fileName());
     QVERIFY(record);
     QCOMPARE(record->state, NativeInstallTransactionStatus::State::cancelled);
     QCOMPARE(results().size(), 1);
@@ -183,7 +201,8 @@ void TestUpdateEndToEnd::aTransactionSettledByAnotherStartIsNotInstalled() {
              QStringLiteral("1.0.0+10 UpdateFailed Native helper did not confirm a completed install."));
 }
 
-void TestUpdateEndToEnd::aHelperKilledAtAnyStepLeavesAnApplication_data() {
+void TestUpdateEndToEnd::aHelperKilledAtAnyStepLeavesAnApplication_data()
+{
     QTest::addColumn<QString>("step");
     QTest::addColumn<bool>("finished");
     QTest::addColumn<bool>("relaunched");
@@ -201,7 +220,8 @@ void TestUpdateEndToEnd::aHelperKilledAtAnyStepLeavesAnApplication_data() {
 
 // A power loss or a kill at any step of the swap: the application folder is
 // always whole, and the next start finishes or undoes the install.
-void TestUpdateEndToEnd::aHelperKilledAtAnyStepLeavesAnApplication() {
+void TestUpdateEndToEnd::aHelperKilledAtAnyStepLeavesAnApplication()
+{
     QFETCH(QString, step);
     QFETCH(bool, finished);
     QFETCH(bool, relaunched);
@@ -213,7 +233,8 @@ void TestUpdateEndToEnd::aHelperKilledAtAnyStepLeavesAnApplication() {
     QVERIFY(QFileInfo(m_app + QStringLiteral("/quorvane-update-helper")).isExecutable());
     const QByteArray version = folderFile(QStringLiteral("data/assets/version.json"));
     QVERIFY2(version.contains("1.0.0") || version.contains("2.0.0"), version.constData());
-    QCOMPARE(QFile::exists(m_app + QStringLiteral("/data/assets/only-in-2.0.0.txt")), version.contains("2.0.0"));
+    QCOMPARE(QFile::exists(m_app + QStringLiteral("/data/assets/only-in-2.0.0.txt")),
+             version.contains("2.0.0"));
 
     if (tampered) {
         QFile file(m_app + QStringLiteral("/data/assets/only-in-2.0.0.txt"));
@@ -231,17 +252,20 @@ void TestUpdateEndToEnd::aHelperKilledAtAnyStepLeavesAnApplication() {
                       : QByteArray(R"({"version":"1.0.0","build_number":10})"));
     QCOMPARE(QFile::exists(m_app + QStringLiteral("/data/assets/only-in-2.0.0.txt")), finished);
     const QString home = QDir(m_home->path()).canonicalPath();
-    QCOMPARE(QDir(home + QStringLiteral("/.local/opt")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+    QCOMPARE(QDir(home + QStringLiteral("/.local/opt"))
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{QStringLiteral("quorvane")});
     const QString support = home + QStringLiteral("/.local/share/Quorvane/quorvane/desktop_updater");
     QVERIFY(!QFile::exists(support + QStringLiteral("/pending-install-stable.json")));
-    const auto record = InstallTransactionRecord::read(support + QLatin1Char('/') + InstallTransactionRecord::fileName());
+    const auto record =
+        InstallTransactionRecord::read(support + QLatin1Char('/') + InstallTransactionRecord::fileName());
     QVERIFY(record);
     QCOMPARE(record->state, finished ? NativeInstallTransactionStatus::State::completed
                                      : NativeInstallTransactionStatus::State::rolledBack);
 }
 
-void TestUpdateEndToEnd::aVersionThatDoesNotStartIsRolledBackOnce_data() {
+void TestUpdateEndToEnd::aVersionThatDoesNotStartIsRolledBackOnce_data()
+{
     QTest::addColumn<QString>("killHelperAt");
     QTest::newRow("helper puts the old version back") << QString();
     QTest::newRow("helper killed once the old version is back") << "9";
@@ -249,7 +273,8 @@ void TestUpdateEndToEnd::aVersionThatDoesNotStartIsRolledBackOnce_data() {
 
 // The new version ends before it confirms: the old one is back, tells the
 // rollback, and is offered the release again.
-void TestUpdateEndToEnd::aVersionThatDoesNotStartIsRolledBackOnce() {
+void TestUpdateEndToEnd::aVersionThatDoesNotStartIsRolledBackOnce()
+{
     QFETCH(QString, killHelperAt);
     m_feed->setArchive(bundleArchive(false));
     m_feed->publish({});
@@ -264,12 +289,14 @@ void TestUpdateEndToEnd::aVersionThatDoesNotStartIsRolledBackOnce() {
                            QStringLiteral("1.0.0+10 UpdateAvailable")};
     QTRY_COMPARE_WITH_TIMEOUT(results(), told, 60000);
     const QString home = QDir(m_home->path()).canonicalPath();
-    QCOMPARE(QDir(home + QStringLiteral("/.local/opt")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+    QCOMPARE(QDir(home + QStringLiteral("/.local/opt"))
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{QStringLiteral("quorvane")});
     QVERIFY(!QFile::exists(m_app + QStringLiteral("/data/assets/only-in-2.0.0.txt")));
     const QString support = home + QStringLiteral("/.local/share/Quorvane/quorvane/desktop_updater");
     QVERIFY(!QFile::exists(support + QStringLiteral("/pending-install-stable.json")));
-    QCOMPARE(QDir(home + QStringLiteral("/tmp")).entryList({QStringLiteral("desktop_updater_stage_*")}, QDir::Dirs),
+    QCOMPARE(QDir(home + QStringLiteral("/tmp"))
+                 .entryList({QStringLiteral("desktop_updater_stage_*")}, QDir::Dirs),
              QStringList());
 }
 

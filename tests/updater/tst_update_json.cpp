@@ -1,12 +1,13 @@
 #include "update_test_support.h"
-#include "updater/core/json/canonical_json.h"
 #include "updater/core/errors/update_format_error.h"
+#include "updater/core/json/canonical_json.h"
 
 class TestUpdateJson : public QObject {
     Q_OBJECT
 
 private slots:
-    void refusesMalformedDocuments_data() {
+    void refusesMalformedDocuments_data()
+    {
         QTest::addColumn<QByteArray>("text");
         QTest::newRow("duplicate key") << QByteArray(R"({"a":1,"a":2})");
         QTest::newRow("nested duplicate key") << QByteArray(R"({"x":{"k":true,"k":false}})");
@@ -29,12 +30,14 @@ private slots:
         QTest::newRow("too deep") << QByteArray(100, '[') + QByteArray(100, ']');
     }
 
-    void refusesMalformedDocuments() {
+    void refusesMalformedDocuments()
+    {
         QFETCH(QByteArray, text);
         QVERIFY_THROWS_EXCEPTION(UpdateFormatError, UpdateJsonReader::parse(text));
     }
 
-    void refusesDuplicateKeysAtAnyPosition_data() {
+    void refusesDuplicateKeysAtAnyPosition_data()
+    {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("key");
         const auto keys = [](int from, int to) {
@@ -43,16 +46,21 @@ private slots:
                 members << "\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i);
             return members.join(',');
         };
-        QTest::newRow("first key again at the end") << "{" + keys(0, 5000) + ",\"k0\":1}" << "k0";
-        QTest::newRow("last key again at once") << "{" + keys(0, 5000) + ",\"k4999\":1}" << "k4999";
-        QTest::newRow("middle key again later") << "{" + keys(0, 5000) + ",\"k2500\":1," + keys(5000, 5100) + "}"
-                                                << "k2500";
+        QTest::newRow("first key again at the end") << "{" + keys(0, 5000) + ",\"k0\":1}"
+                                                    << "k0";
+        QTest::newRow("last key again at once") << "{" + keys(0, 5000) + ",\"k4999\":1}"
+                                                << "k4999";
+        QTest::newRow("middle key again later")
+            << "{" + keys(0, 5000) + ",\"k2500\":1," + keys(5000, 5100) + "}"
+            << "k2500";
         QTest::newRow("same key through an escape") << QByteArray(R"({"ab":1,"\u0061b":2})") << "ab";
         QTest::newRow("inner object after a large one")
-            << "{\"big\":{" + keys(0, 3000) + "},\"small\":{\"k1\":1,\"k1\":2}}" << "k1";
+            << "{\"big\":{" + keys(0, 3000) + "},\"small\":{\"k1\":1,\"k1\":2}}"
+            << "k1";
     }
 
-    void refusesDuplicateKeysAtAnyPosition() {
+    void refusesDuplicateKeysAtAnyPosition()
+    {
         QFETCH(QByteArray, text);
         QFETCH(QString, key);
         try {
@@ -64,7 +72,8 @@ private slots:
         }
     }
 
-    void readsLargeObjectsWholeAndInOrder() {
+    void readsLargeObjectsWholeAndInOrder()
+    {
         QByteArrayList members;
         for (int i = 0; i < 20000; ++i)
             members << "\"k" + QByteArray::number(19999 - i) + "\":" + QByteArray::number(i);
@@ -76,10 +85,12 @@ private slots:
         QCOMPARE(value.member(QStringLiteral("k0")).toInteger({}), qint64(19999));
         QCOMPARE(value.member(QStringLiteral("K0")).toInteger({}), qint64(-1));
         const std::vector<QString> sorted = CanonicalJson::sortJsonValue(value).keys();
-        QCOMPARE(std::vector<QString>(sorted.begin(), sorted.begin() + 4), (std::vector<QString>{"K0", "k0", "k1", "k10"}));
+        QCOMPARE(std::vector<QString>(sorted.begin(), sorted.begin() + 4),
+                 (std::vector<QString>{"K0", "k0", "k1", "k10"}));
     }
 
-    void tellsIntegersFromFractions() {
+    void tellsIntegersFromFractions()
+    {
         const UpdateJsonValue value =
             jsonOf(R"({"i":3,"f":3.0,"e":1e2,"big":9007199254740993,"neg":-9223372036854775808})");
         QVERIFY(value.member("i").isInteger());
@@ -91,12 +102,14 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(TypeError, value.member("f").toInteger(QStringLiteral("f")));
     }
 
-    void keepsMembersInDocumentOrder() {
+    void keepsMembersInDocumentOrder()
+    {
         const UpdateJsonValue value = jsonOf(R"({"b":1,"a":2,"c":3})");
         QCOMPARE(value.keys(), (std::vector<QString>{"b", "a", "c"}));
     }
 
-    void decodesTexts() {
+    void decodesTexts()
+    {
         const UpdateJsonValue value = jsonOf(R"(["\ud800","\udc00x","\ud83d\ude00","é","\u00e9","\/"])");
         const auto &items = value.values();
         QCOMPARE(items[0].toText({}), QString(QChar(0xD800)));
@@ -107,7 +120,8 @@ private slots:
         QCOMPARE(items[5].toText({}), QStringLiteral("/"));
     }
 
-    void writesCanonicalText_data() {
+    void writesCanonicalText_data()
+    {
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QByteArray>("canonical");
         QTest::newRow("keys by code units")
@@ -140,13 +154,15 @@ private slots:
             << QByteArray(R"({"\ud800":1})") << QByteArray(R"({"\ud800":1})");
     }
 
-    void writesCanonicalText() {
+    void writesCanonicalText()
+    {
         QFETCH(QByteArray, input);
         QFETCH(QByteArray, canonical);
         QCOMPARE(CanonicalJson::bytes(jsonOf(input)), canonical);
     }
 
-    void canonicalTextReadsBackToTheSameValue() {
+    void canonicalTextReadsBackToTheSameValue()
+    {
         const QByteArray input = R"({"k":["\ud800",1,{"b":"\u0001","a":"é"}]})";
         const UpdateJsonValue sorted = CanonicalJson::sortJsonValue(jsonOf(input));
         QCOMPARE(jsonOf(CanonicalJson::bytes(sorted)), sorted);

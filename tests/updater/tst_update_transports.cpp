@@ -16,12 +16,14 @@ using Response = TestFeedServer::Response;
 
 namespace {
 
-QByteArray readFile(const QString &path) {
+QByteArray readFile(const QString &path)
+{
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeFile(const QString &path, const QByteArray &content) {
+void writeFile(const QString &path, const QByteArray &content)
+{
     QFile file(path);
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     file.write(content);
@@ -63,7 +65,8 @@ private:
     QList<std::pair<qint64, qint64>> m_progress;
 };
 
-void TestUpdateTransports::init() {
+void TestUpdateTransports::init()
+{
     m_dir = std::make_unique<QTemporaryDir>();
     m_destination = m_dir->filePath(QStringLiteral("out/file.bin"));
     m_server = std::make_unique<TestFeedServer>();
@@ -81,7 +84,8 @@ void TestUpdateTransports::init() {
         std::make_unique<HttpUpdateTransport>(UpdateRetryPolicy(), timeouts, delay));
 }
 
-QCoro::Task<> TestUpdateTransports::download(QUrl uri, qint64 cap) {
+QCoro::Task<> TestUpdateTransports::download(QUrl uri, qint64 cap)
+{
     DownloadProgress progress = [this](qint64 received, std::optional<qint64> total) {
         m_progress.append({received, total.value_or(-1)});
     };
@@ -89,7 +93,8 @@ QCoro::Task<> TestUpdateTransports::download(QUrl uri, qint64 cap) {
     co_await m_transport->downloadBounded(uri, destination, cap, progress);
 }
 
-void TestUpdateTransports::downloadsAndReportsProgress() {
+void TestUpdateTransports::downloadsAndReportsProgress()
+{
     const QByteArray body(200000, 'b');
     m_server->serve(QStringLiteral("/a"), body);
     runTask(download(m_server->url(QStringLiteral("/a")), 1000000));
@@ -100,7 +105,8 @@ void TestUpdateTransports::downloadsAndReportsProgress() {
     QVERIFY(m_server->lastRangeHeader().isEmpty());
 }
 
-void TestUpdateTransports::acceptsBodiesAtTheCap_data() {
+void TestUpdateTransports::acceptsBodiesAtTheCap_data()
+{
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("declareLength");
@@ -110,7 +116,8 @@ void TestUpdateTransports::acceptsBodiesAtTheCap_data() {
     QTest::newRow("204") << 204 << QByteArray() << false;
 }
 
-void TestUpdateTransports::acceptsBodiesAtTheCap() {
+void TestUpdateTransports::acceptsBodiesAtTheCap()
+{
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(bool, declareLength);
@@ -119,7 +126,8 @@ void TestUpdateTransports::acceptsBodiesAtTheCap() {
     QCOMPARE(readFile(m_destination), body);
 }
 
-void TestUpdateTransports::refusesBodiesOverTheCap_data() {
+void TestUpdateTransports::refusesBodiesOverTheCap_data()
+{
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("declareLength");
@@ -131,7 +139,8 @@ void TestUpdateTransports::refusesBodiesOverTheCap_data() {
     QTest::newRow("endless body") << QByteArray() << int(Mode::endless) << false << qint64(-1);
 }
 
-void TestUpdateTransports::refusesBodiesOverTheCap() {
+void TestUpdateTransports::refusesBodiesOverTheCap()
+{
     QFETCH(QByteArray, body);
     QFETCH(int, mode);
     QFETCH(bool, declareLength);
@@ -154,7 +163,8 @@ void TestUpdateTransports::refusesBodiesOverTheCap() {
     QCOMPARE(m_server->requestCount(QStringLiteral("/a")), 1);
 }
 
-void TestUpdateTransports::failsAtOnceOnAClientError() {
+void TestUpdateTransports::failsAtOnceOnAClientError()
+{
     const QUrl url = m_server->url(QStringLiteral("/missing"));
     expectFailure<UpdateHttpError>([&] { runTask(download(url, 1000)); },
                                    QStringLiteral("Failed to download %1: HTTP 404").arg(url.toString()));
@@ -162,7 +172,8 @@ void TestUpdateTransports::failsAtOnceOnAClientError() {
     QVERIFY(m_waits.isEmpty());
 }
 
-void TestUpdateTransports::retriesServerErrorsWithGrowingWaits() {
+void TestUpdateTransports::retriesServerErrorsWithGrowingWaits()
+{
     m_server->serve(QStringLiteral("/busy"), {Response{503, "busy"}});
     const QUrl url = m_server->url(QStringLiteral("/busy"));
     expectFailure<UpdateHttpError>([&] { runTask(download(url, 1000)); },
@@ -172,14 +183,16 @@ void TestUpdateTransports::retriesServerErrorsWithGrowingWaits() {
     QVERIFY(!QFile::exists(m_destination + QStringLiteral(".part")));
 }
 
-void TestUpdateTransports::recoversAfterARetryableError() {
+void TestUpdateTransports::recoversAfterARetryableError()
+{
     m_server->serve(QStringLiteral("/flaky"), {Response{429, "slow down"}, Response{200, "payload"}});
     runTask(download(m_server->url(QStringLiteral("/flaky")), 1000));
     QCOMPARE(readFile(m_destination), QByteArray("payload"));
     QCOMPARE(m_waits, QList<qint64>{500});
 }
 
-void TestUpdateTransports::refusesPartialContentWithoutARange() {
+void TestUpdateTransports::refusesPartialContentWithoutARange()
+{
     m_server->serve(QStringLiteral("/part"), {Response{206, "partial"}});
     const QUrl url = m_server->url(QStringLiteral("/part"));
     expectFailure<UpdateHttpError>(
@@ -189,7 +202,8 @@ void TestUpdateTransports::refusesPartialContentWithoutARange() {
     QVERIFY(!QFile::exists(m_destination));
 }
 
-void TestUpdateTransports::retriesTruncatedBodies() {
+void TestUpdateTransports::retriesTruncatedBodies()
+{
     m_server->serve(QStringLiteral("/cut"), {Response{200, QByteArray(5000, 'c'), Mode::truncated}});
     QVERIFY_THROWS_EXCEPTION(UpdateHttpError,
                              runTask(download(m_server->url(QStringLiteral("/cut")), 10000)));
@@ -198,14 +212,16 @@ void TestUpdateTransports::retriesTruncatedBodies() {
     QVERIFY(!QFile::exists(m_destination + QStringLiteral(".part")));
 }
 
-void TestUpdateTransports::timesOutSilentPeers_data() {
+void TestUpdateTransports::timesOutSilentPeers_data()
+{
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("messageStart");
     QTest::newRow("no answer") << int(Mode::silent) << "Timed out connecting to ";
     QTest::newRow("stall after the headers") << int(Mode::stallAfterHeaders) << "Download from ";
 }
 
-void TestUpdateTransports::timesOutSilentPeers() {
+void TestUpdateTransports::timesOutSilentPeers()
+{
     QFETCH(int, mode);
     QFETCH(QString, messageStart);
     m_server->serve(QStringLiteral("/slow"), {Response{200, QByteArray(10, 's'), Mode(mode)}});
@@ -220,7 +236,8 @@ void TestUpdateTransports::timesOutSilentPeers() {
     QVERIFY(!QFile::exists(m_destination + QStringLiteral(".part")));
 }
 
-void TestUpdateTransports::keepsTheOldDestinationUntilComplete() {
+void TestUpdateTransports::keepsTheOldDestinationUntilComplete()
+{
     QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("out"))));
     writeFile(m_destination, "previous");
     m_server->serve(QStringLiteral("/gone"), {Response{500, "error"}});
@@ -232,14 +249,16 @@ void TestUpdateTransports::keepsTheOldDestinationUntilComplete() {
     QCOMPARE(readFile(m_destination), QByteArray("replacement"));
 }
 
-void TestUpdateTransports::createsMissingDirectories() {
+void TestUpdateTransports::createsMissingDirectories()
+{
     m_destination = m_dir->filePath(QStringLiteral("a/b/c/file"));
     m_server->serve(QStringLiteral("/a"), "deep");
     runTask(download(m_server->url(QStringLiteral("/a")), 100));
     QCOMPARE(readFile(m_destination), QByteArray("deep"));
 }
 
-void TestUpdateTransports::refusesNegativeCapsAndOtherSchemes() {
+void TestUpdateTransports::refusesNegativeCapsAndOtherSchemes()
+{
     try {
         runTask(download(m_server->url(QStringLiteral("/a")), -1));
         QFAIL("a negative cap was accepted");
@@ -252,7 +271,8 @@ void TestUpdateTransports::refusesNegativeCapsAndOtherSchemes() {
         QStringLiteral("Unsupported update URL scheme: ftp"));
 }
 
-void TestUpdateTransports::copiesFiles() {
+void TestUpdateTransports::copiesFiles()
+{
     const QString source = m_dir->filePath(QStringLiteral("source.bin"));
     writeFile(source, QByteArray(150000, 'f'));
     runTask(download(QUrl::fromLocalFile(source), 150000));
@@ -260,7 +280,8 @@ void TestUpdateTransports::copiesFiles() {
     QCOMPARE(m_progress.last(), (std::pair<qint64, qint64>(150000, 150000)));
 }
 
-void TestUpdateTransports::refusesMissingOrLargeFiles() {
+void TestUpdateTransports::refusesMissingOrLargeFiles()
+{
     const QString missing = m_dir->filePath(QStringLiteral("missing"));
     try {
         runTask(download(QUrl::fromLocalFile(missing), 10));

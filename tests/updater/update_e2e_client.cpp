@@ -5,19 +5,20 @@
 // rolled-back install; when an update is offered and no rollback is to be
 // told it downloads it and hands it off, and the native side ends it.
 //
-//   update_e2e_client --feed URL --key-id ID --public-key KEY --result FILE [--corrupt-stage | --settle-record]
+//   update_e2e_client --feed URL --key-id ID --public-key KEY --result FILE [--corrupt-stage |
+//   --settle-record]
 //
 // --settle-record marks the handed-off transaction cancelled once the helper
 // runs and before the client ends, as another start of the application does
 // when it finds the transaction still prepared.
 #include "core/app_paths.h"
+#include "update_helper_process.h"
 #include "updater/controller/desktop_updater_controller.h"
 #include "updater/core/errors/update_error.h"
 #include "updater/io/json_file_update_recovery_store.h"
 #include "updater/io/method_channel_desktop_updater.h"
 #include "updater/native/install_transaction_record.h"
 #include "updater/native/linux_native_installer.h"
-#include "update_helper_process.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -25,7 +26,8 @@
 
 namespace {
 
-void settleRecord() {
+void settleRecord()
+{
     const QString path = AppPaths::applicationSupportDirectory() + QStringLiteral("/desktop_updater/") +
                          InstallTransactionRecord::fileName();
     std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(path);
@@ -39,7 +41,8 @@ void settleRecord() {
 
 // Settles the record once the helper runs and has had the time to read it,
 // then ends.
-void settleAndEnd() {
+void settleAndEnd()
+{
     if (!updateHelperRunning(QCoreApplication::applicationDirPath())) {
         QTimer::singleShot(20, settleAndEnd);
         return;
@@ -65,12 +68,14 @@ private:
     LinuxNativeInstaller m_installer;
 };
 
-QString option(const QStringList &arguments, const QString &name) {
+QString option(const QStringList &arguments, const QString &name)
+{
     const qsizetype index = arguments.indexOf(name);
     return index >= 0 ? arguments.value(index + 1) : QString();
 }
 
-void appendResult(const QString &path, const QString &line) {
+void appendResult(const QString &path, const QString &line)
+{
     QFile file(path);
     if (file.open(QIODevice::Append))
         file.write(line.toUtf8() + '\n');
@@ -78,11 +83,14 @@ void appendResult(const QString &path, const QString &line) {
 
 // The exit status, or none after a hand-off: then the native side ends the
 // process, as it ends the application.
-QCoro::Task<std::optional<int>> run(DesktopUpdaterController *controller, QString resultPath, bool corruptStage) {
+QCoro::Task<std::optional<int>> run(DesktopUpdaterController *controller, QString resultPath,
+                                    bool corruptStage)
+{
     co_await controller->waitForStart();
     const std::optional<UpdateProblemReport> &rollback = controller->rollbackNotice();
     if (rollback)
-        appendResult(resultPath, QStringLiteral("rolled back ") + rollback->updateVersion().value_or(QString()));
+        appendResult(resultPath,
+                     QStringLiteral("rolled back ") + rollback->updateVersion().value_or(QString()));
     const UpdateState &state = controller->state();
     std::optional<QString> version = controller->currentVersionText();
     if (state.problemReport && state.problemReport->appVersion())
@@ -103,7 +111,8 @@ QCoro::Task<std::optional<int>> run(DesktopUpdaterController *controller, QStrin
                 file.write(" ");
         }
     } catch (...) {
-        appendResult(resultPath, QStringLiteral("hand-off failed: ") + updateFailureText(std::current_exception()));
+        appendResult(resultPath,
+                     QStringLiteral("hand-off failed: ") + updateFailureText(std::current_exception()));
         co_return 1;
     }
     co_return std::nullopt;
@@ -111,18 +120,21 @@ QCoro::Task<std::optional<int>> run(DesktopUpdaterController *controller, QStrin
 
 } // namespace
 
-int main(int argc, char *argv[]) {
+int main(int argc, char *argv[])
+{
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
     QCoreApplication::setApplicationName(QStringLiteral("quorvane"));
     const QStringList arguments = QCoreApplication::arguments();
     DesktopUpdaterController::Options options;
-    options.releasePublicKeys = {{option(arguments, QStringLiteral("--key-id")), option(arguments, QStringLiteral("--public-key"))}};
+    options.releasePublicKeys = {
+        {option(arguments, QStringLiteral("--key-id")), option(arguments, QStringLiteral("--public-key"))}};
     options.platform = std::make_shared<NativeSide>(arguments.contains(QStringLiteral("--settle-record")));
     auto store = std::make_shared<JsonFileUpdateRecoveryStore>(
-        AppPaths::applicationSupportDirectory() + QStringLiteral("/desktop_updater/pending-install-stable.json"));
-    DesktopUpdaterController controller(QUrl(option(arguments, QStringLiteral("--feed"))), DesktopUpdateLocalization(),
-                                        store, options);
+        AppPaths::applicationSupportDirectory() +
+        QStringLiteral("/desktop_updater/pending-install-stable.json"));
+    DesktopUpdaterController controller(QUrl(option(arguments, QStringLiteral("--feed"))),
+                                        DesktopUpdateLocalization(), store, options);
     QCoro::connect(run(&controller, option(arguments, QStringLiteral("--result")),
                        arguments.contains(QStringLiteral("--corrupt-stage"))),
                    &app, [](std::optional<int> status) {

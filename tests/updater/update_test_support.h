@@ -1,7 +1,7 @@
 #pragma once
 
-#include "updater/core/signature/release_public_keys.h"
 #include "updater/core/json/update_json_reader.h"
+#include "updater/core/signature/release_public_keys.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -12,7 +12,8 @@
 // An Ed25519 key pair made for one test run, signing with libsodium.
 class TestSigningKey {
 public:
-    TestSigningKey() {
+    TestSigningKey()
+    {
         if (sodium_init() < 0)
             qFatal("libsodium failed to initialise");
         m_public.resize(crypto_sign_PUBLICKEYBYTES);
@@ -26,7 +27,8 @@ public:
     ReleasePublicKeys::Entries entries() const { return {{keyId(), publicKeyBase64()}}; }
     ReleasePublicKeys keys() const { return ReleasePublicKeys::normalize(entries()); }
 
-    QByteArray signRaw(const QByteArray &message) const {
+    QByteArray signRaw(const QByteArray &message) const
+    {
         QByteArray signature(crypto_sign_BYTES, '\0');
         crypto_sign_detached(reinterpret_cast<unsigned char *>(signature.data()), nullptr,
                              reinterpret_cast<const unsigned char *>(message.constData()),
@@ -41,12 +43,14 @@ private:
     QByteArray m_secret;
 };
 
-inline UpdateJsonValue jsonOf(const QByteArray &text) {
+inline UpdateJsonValue jsonOf(const QByteArray &text)
+{
     return UpdateJsonReader::parse(text);
 }
 
 // Runs `call` and checks that it throws `ErrorType` with exactly `message`.
-template <typename ErrorType, typename Call> void expectFailure(Call call, const QString &message) {
+template <typename ErrorType, typename Call> void expectFailure(Call call, const QString &message)
+{
     try {
         call();
     } catch (const ErrorType &error) {
@@ -62,7 +66,8 @@ namespace detail {
 
 // Awaits `task`, keeping its value or its failure, then marks it done.
 template <typename T>
-QCoro::Task<> settle(QCoro::Task<T> task, std::optional<T> *value, std::exception_ptr *failure, bool *done) {
+QCoro::Task<> settle(QCoro::Task<T> task, std::optional<T> *value, std::exception_ptr *failure, bool *done)
+{
     try {
         *value = co_await std::move(task);
     } catch (...) {
@@ -71,7 +76,8 @@ QCoro::Task<> settle(QCoro::Task<T> task, std::optional<T> *value, std::exceptio
     *done = true;
 }
 
-inline QCoro::Task<> settleVoid(QCoro::Task<> task, std::exception_ptr *failure, bool *done) {
+inline QCoro::Task<> settleVoid(QCoro::Task<> task, std::exception_ptr *failure, bool *done)
+{
     try {
         co_await std::move(task);
     } catch (...) {
@@ -80,7 +86,8 @@ inline QCoro::Task<> settleVoid(QCoro::Task<> task, std::exception_ptr *failure,
     *done = true;
 }
 
-inline void spinUntil(const bool &done) {
+inline void spinUntil(const bool &done)
+{
     while (!done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 50);
 }
@@ -88,7 +95,8 @@ inline void spinUntil(const bool &done) {
 } // namespace detail
 
 // Runs a task to its end on the test's event loop; a failure is rethrown.
-template <typename T> T runTask(QCoro::Task<T> task) {
+template <typename T> T runTask(QCoro::Task<T> task)
+{
     std::optional<T> value;
     std::exception_ptr failure;
     bool done = false;
@@ -99,7 +107,8 @@ template <typename T> T runTask(QCoro::Task<T> task) {
     return std::move(*value);
 }
 
-inline void runTask(QCoro::Task<> task) {
+inline void runTask(QCoro::Task<> task)
+{
     std::exception_ptr failure;
     bool done = false;
     auto settled = detail::settleVoid(std::move(task), &failure, &done);

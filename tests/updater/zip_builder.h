@@ -30,7 +30,8 @@ public:
         std::optional<QByteArray> rawData;
     };
 
-    Entry &add(const QByteArray &name, const QByteArray &content = {}) {
+    Entry &add(const QByteArray &name, const QByteArray &content = {})
+    {
         Entry entry;
         entry.name = name;
         entry.content = content;
@@ -45,7 +46,8 @@ public:
     QByteArray trailing;
     QByteArray comment;
 
-    static QByteArray deflateRaw(const QByteArray &data) {
+    static QByteArray deflateRaw(const QByteArray &data)
+    {
         z_stream stream{};
         deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
         QByteArray out(int(deflateBound(&stream, uLong(data.size()))), '\0');
@@ -59,7 +61,8 @@ public:
         return out;
     }
 
-    QByteArray build() const {
+    QByteArray build() const
+    {
         QByteArray body;
         QByteArray central;
         for (const Entry &e : m_entries) {
@@ -148,21 +151,25 @@ public:
         return out + comment + trailing;
     }
 
-    void save(const QString &path) const {
+    void save(const QString &path) const
+    {
         QFile file(path);
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         file.write(build());
     }
 
 private:
-    static void put16(QByteArray &out, quint32 v) {
+    static void put16(QByteArray &out, quint32 v)
+    {
         out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
     }
-    static void put32(QByteArray &out, quint32 v) {
+    static void put32(QByteArray &out, quint32 v)
+    {
         put16(out, v & 0xFFFF);
         put16(out, v >> 16);
     }
-    static void put64(QByteArray &out, qint64 v) {
+    static void put64(QByteArray &out, qint64 v)
+    {
         put32(out, quint32(quint64(v) & 0xFFFFFFFF));
         put32(out, quint32(quint64(v) >> 32));
     }

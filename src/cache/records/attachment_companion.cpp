@@ -6,7 +6,8 @@
 AttachmentCompanion AttachmentCompanion::insert(QString id, QString message, QString file,
                                                 AttachmentType type, Moment createdAt,
                                                 Value<std::optional<QString>> thumb,
-                                                Value<std::optional<Moment>> updatedAt, Value<qint64> rowid) {
+                                                Value<std::optional<Moment>> updatedAt, Value<qint64> rowid)
+{
     return AttachmentCompanion{
         .id = std::move(id),
         .message = std::move(message),
@@ -19,7 +20,8 @@ AttachmentCompanion AttachmentCompanion::insert(QString id, QString message, QSt
     };
 }
 
-ColumnValues AttachmentCompanion::toColumns() const {
+ColumnValues AttachmentCompanion::toColumns() const
+{
     ColumnValues columns;
     if (id.present())
         columns.append({QStringLiteral("id"), StorageRules::stored(id.value())});
@@ -40,7 +42,8 @@ ColumnValues AttachmentCompanion::toColumns() const {
     return columns;
 }
 
-QString AttachmentCompanion::toString() const {
+QString AttachmentCompanion::toString() const
+{
     return PrintedForm::record(QStringLiteral("AttachmentCompanion"),
                                {
                                    {QStringLiteral("id"), PrintedForm::value(id)},
@@ -54,7 +57,8 @@ QString AttachmentCompanion::toString() const {
                                });
 }
 
-size_t qHash(const AttachmentCompanion &record, size_t seed) {
+size_t qHash(const AttachmentCompanion &record, size_t seed)
+{
     for (const auto &[column, value] : record.toColumns())
         seed = qHashMulti(seed, column, value.toString());
     return seed;

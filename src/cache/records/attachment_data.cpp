@@ -5,7 +5,8 @@
 
 #include <QJsonArray>
 
-ColumnValues AttachmentData::toColumns() const {
+ColumnValues AttachmentData::toColumns() const
+{
     ColumnValues columns;
     columns.append({QStringLiteral("id"), StorageRules::stored(id)});
     columns.append({QStringLiteral("message"), StorageRules::stored(message)});
@@ -19,7 +20,8 @@ ColumnValues AttachmentData::toColumns() const {
     return columns;
 }
 
-QJsonObject AttachmentData::toJson(const ValueSerializer &serializer) const {
+QJsonObject AttachmentData::toJson(const ValueSerializer &serializer) const
+{
     return {
         {QStringLiteral("id"), serializer.toJson(id)},
         {QStringLiteral("message"), serializer.toJson(message)},
@@ -31,7 +33,8 @@ QJsonObject AttachmentData::toJson(const ValueSerializer &serializer) const {
     };
 }
 
-QString AttachmentData::toString() const {
+QString AttachmentData::toString() const
+{
     return PrintedForm::record(QStringLiteral("AttachmentData"),
                                {
                                    {QStringLiteral("id"), PrintedForm::value(id)},
@@ -44,6 +47,7 @@ QString AttachmentData::toString() const {
                                });
 }
 
-size_t qHash(const AttachmentData &row, size_t seed) {
+size_t qHash(const AttachmentData &row, size_t seed)
+{
     return qHash(row.toString(), seed);
 }

@@ -15,9 +15,12 @@ AttachmentTable::AttachmentTable()
               Column(QStringLiteral("created_at"), QStringLiteral("createdAt"), ColumnKind::dateTime, false),
               Column(QStringLiteral("updated_at"), QStringLiteral("updatedAt"), ColumnKind::dateTime, true),
           },
-          {QStringLiteral("id")}) {}
+          {QStringLiteral("id")})
+{
+}
 
-AttachmentData AttachmentTable::map(const ResultRow &row) const {
+AttachmentData AttachmentTable::map(const ResultRow &row) const
+{
     return AttachmentData{
         .id = StorageRules::readText(row, "id"),
         .message = StorageRules::readText(row, "message"),
@@ -29,11 +32,13 @@ AttachmentData AttachmentTable::map(const ResultRow &row) const {
     };
 }
 
-AttachmentData AttachmentTable::map(const SqlRow &row, const QString &tablePrefix) const {
+AttachmentData AttachmentTable::map(const SqlRow &row, const QString &tablePrefix) const
+{
     return map(ResultRow(QueryResult::ofRow(row), 0, tablePrefix));
 }
 
-QList<AttachmentData> AttachmentTable::mapRows(const QueryResult &result) const {
+QList<AttachmentData> AttachmentTable::mapRows(const QueryResult &result) const
+{
     QList<AttachmentData> rows;
     rows.reserve(result.size());
     for (qsizetype index = 0; index < result.size(); ++index)
@@ -41,7 +46,7 @@ QList<AttachmentData> AttachmentTable::mapRows(const QueryResult &result) const 
     return rows;
 }
 
-IntegrityReport AttachmentTable::validateIntegrity(const AttachmentCompanion &record,
-                                                   bool isInserting) const {
+IntegrityReport AttachmentTable::validateIntegrity(const AttachmentCompanion &record, bool isInserting) const
+{
     return TableInfo::validateIntegrity(record.toColumns(), isInserting);
 }

@@ -8,7 +8,8 @@ ChatMessageCompanion ChatMessageCompanion::insert(QString id, ChatMessageStatus 
                                                   ChatMessageType type,
                                                   Value<std::optional<Moment>> updatedAt,
                                                   Value<std::optional<QString>> parentMessage,
-                                                  Value<bool> pending, Value<qint64> rowid) {
+                                                  Value<bool> pending, Value<qint64> rowid)
+{
     return ChatMessageCompanion{
         .id = std::move(id),
         .status = std::move(status),
@@ -24,7 +25,8 @@ ChatMessageCompanion ChatMessageCompanion::insert(QString id, ChatMessageStatus 
     };
 }
 
-ColumnValues ChatMessageCompanion::toColumns() const {
+ColumnValues ChatMessageCompanion::toColumns() const
+{
     ColumnValues columns;
     if (id.present())
         columns.append({QStringLiteral("id"), StorageRules::stored(id.value())});
@@ -51,7 +53,8 @@ ColumnValues ChatMessageCompanion::toColumns() const {
     return columns;
 }
 
-QString ChatMessageCompanion::toString() const {
+QString ChatMessageCompanion::toString() const
+{
     return PrintedForm::record(QStringLiteral("ChatMessageCompanion"),
                                {
                                    {QStringLiteral("id"), PrintedForm::value(id)},
@@ -68,7 +71,8 @@ QString ChatMessageCompanion::toString() const {
                                });
 }
 
-size_t qHash(const ChatMessageCompanion &record, size_t seed) {
+size_t qHash(const ChatMessageCompanion &record, size_t seed)
+{
     for (const auto &[column, value] : record.toColumns())
         seed = qHashMulti(seed, column, value.toString());
     return seed;

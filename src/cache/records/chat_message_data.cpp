@@ -5,7 +5,8 @@
 
 #include <QJsonArray>
 
-ColumnValues ChatMessageData::toColumns() const {
+ColumnValues ChatMessageData::toColumns() const
+{
     ColumnValues columns;
     columns.append({QStringLiteral("id"), StorageRules::stored(id)});
     columns.append({QStringLiteral("status"), StorageRules::stored(status)});
@@ -22,7 +23,8 @@ ColumnValues ChatMessageData::toColumns() const {
     return columns;
 }
 
-QJsonObject ChatMessageData::toJson(const ValueSerializer &serializer) const {
+QJsonObject ChatMessageData::toJson(const ValueSerializer &serializer) const
+{
     return {
         {QStringLiteral("id"), serializer.toJson(id)},
         {QStringLiteral("status"), serializer.toJson(qint64(EnumInfo::position(status)))},
@@ -37,7 +39,8 @@ QJsonObject ChatMessageData::toJson(const ValueSerializer &serializer) const {
     };
 }
 
-QString ChatMessageData::toString() const {
+QString ChatMessageData::toString() const
+{
     return PrintedForm::record(QStringLiteral("ChatMessageData"),
                                {
                                    {QStringLiteral("id"), PrintedForm::value(id)},
@@ -53,6 +56,7 @@ QString ChatMessageData::toString() const {
                                });
 }
 
-size_t qHash(const ChatMessageData &row, size_t seed) {
+size_t qHash(const ChatMessageData &row, size_t seed)
+{
     return qHash(row.toString(), seed);
 }

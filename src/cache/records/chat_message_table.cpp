@@ -20,15 +20,19 @@ ChatMessageTable::ChatMessageTable()
               Column(QStringLiteral("pending"), QStringLiteral("pending"), ColumnKind::boolean, false,
                      QStringLiteral("0")),
           },
-          {QStringLiteral("id")}) {}
+          {QStringLiteral("id")})
+{
+}
 
-ChatMessageTable ChatMessageTable::createAlias(const QString &alias) const {
+ChatMessageTable ChatMessageTable::createAlias(const QString &alias) const
+{
     ChatMessageTable aliased;
     aliased.renameTo(alias);
     return aliased;
 }
 
-ChatMessageData ChatMessageTable::map(const ResultRow &row) const {
+ChatMessageData ChatMessageTable::map(const ResultRow &row) const
+{
     return ChatMessageData{
         .id = StorageRules::readText(row, "id"),
         .status = StorageRules::readEnumeration<ChatMessageStatus>(row, "status"),
@@ -43,11 +47,13 @@ ChatMessageData ChatMessageTable::map(const ResultRow &row) const {
     };
 }
 
-ChatMessageData ChatMessageTable::map(const SqlRow &row, const QString &tablePrefix) const {
+ChatMessageData ChatMessageTable::map(const SqlRow &row, const QString &tablePrefix) const
+{
     return map(ResultRow(QueryResult::ofRow(row), 0, tablePrefix));
 }
 
-QList<ChatMessageData> ChatMessageTable::mapRows(const QueryResult &result) const {
+QList<ChatMessageData> ChatMessageTable::mapRows(const QueryResult &result) const
+{
     QList<ChatMessageData> rows;
     rows.reserve(result.size());
     for (qsizetype index = 0; index < result.size(); ++index)
@@ -56,6 +62,7 @@ QList<ChatMessageData> ChatMessageTable::mapRows(const QueryResult &result) cons
 }
 
 IntegrityReport ChatMessageTable::validateIntegrity(const ChatMessageCompanion &record,
-                                                    bool isInserting) const {
+                                                    bool isInserting) const
+{
     return TableInfo::validateIntegrity(record.toColumns(), isInserting);
 }

@@ -7,8 +7,8 @@
 #include "cache/records/user_data.h"
 #include "core/moment.h"
 #include "models/chat.h"
-#include "models/notification.h"
 #include "models/game.h"
+#include "models/notification.h"
 #include "models/user.h"
 
 // Service records turned into the cache's partial-update records and rows.

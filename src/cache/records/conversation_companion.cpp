@@ -3,7 +3,8 @@
 #include "cache/sql/printed_form.h"
 #include "cache/sql/storage_rules.h"
 
-ColumnValues ConversationCompanion::toColumns() const {
+ColumnValues ConversationCompanion::toColumns() const
+{
     ColumnValues columns;
     if (id.present())
         columns.append({QStringLiteral("id"), StorageRules::stored(id.value())});
@@ -16,7 +17,8 @@ ColumnValues ConversationCompanion::toColumns() const {
     return columns;
 }
 
-QString ConversationCompanion::toString() const {
+QString ConversationCompanion::toString() const
+{
     return PrintedForm::record(QStringLiteral("ConversationCompanion"),
                                {
                                    {QStringLiteral("id"), PrintedForm::value(id)},
@@ -26,7 +28,8 @@ QString ConversationCompanion::toString() const {
                                });
 }
 
-size_t qHash(const ConversationCompanion &record, size_t seed) {
+size_t qHash(const ConversationCompanion &record, size_t seed)
+{
     for (const auto &[column, value] : record.toColumns())
         seed = qHashMulti(seed, column, value.toString());
     return seed;

@@ -5,7 +5,8 @@
 
 #include <QJsonArray>
 
-ColumnValues ConversationData::toColumns() const {
+ColumnValues ConversationData::toColumns() const
+{
     ColumnValues columns;
     columns.append({QStringLiteral("id"), StorageRules::stored(id)});
     columns.append({QStringLiteral("unread_count"), StorageRules::stored(unreadCount)});
@@ -13,7 +14,8 @@ ColumnValues ConversationData::toColumns() const {
     return columns;
 }
 
-QJsonObject ConversationData::toJson(const ValueSerializer &serializer) const {
+QJsonObject ConversationData::toJson(const ValueSerializer &serializer) const
+{
     return {
         {QStringLiteral("id"), serializer.toJson(id)},
         {QStringLiteral("unreadCount"), serializer.toJson(unreadCount)},
@@ -21,7 +23,8 @@ QJsonObject ConversationData::toJson(const ValueSerializer &serializer) const {
     };
 }
 
-QString ConversationData::toString() const {
+QString ConversationData::toString() const
+{
     return PrintedForm::record(QStringLiteral("ConversationData"),
                                {
                                    {QStringLiteral("id"), PrintedForm::value(id)},
@@ -30,6 +33,7 @@ QString ConversationData::toString() const {
                                });
 }
 
-size_t qHash(const ConversationData &row, size_t seed) {
+size_t qHash(const ConversationData &row, size_t seed)
+{
     return qHash(row.toString(), seed);
 }

@@ -11,15 +11,19 @@ ConversationTable::ConversationTable()
                     Column(QStringLiteral("has_reached_end"), QStringLiteral("hasReachedEnd"),
                            ColumnKind::boolean, false, QStringLiteral("0")),
                 },
-                {QStringLiteral("id")}) {}
+                {QStringLiteral("id")})
+{
+}
 
-ConversationTable ConversationTable::createAlias(const QString &alias) const {
+ConversationTable ConversationTable::createAlias(const QString &alias) const
+{
     ConversationTable aliased;
     aliased.renameTo(alias);
     return aliased;
 }
 
-ConversationData ConversationTable::map(const ResultRow &row) const {
+ConversationData ConversationTable::map(const ResultRow &row) const
+{
     return ConversationData{
         .id = StorageRules::readText(row, "id"),
         .unreadCount = StorageRules::readInteger(row, "unread_count"),
@@ -27,11 +31,13 @@ ConversationData ConversationTable::map(const ResultRow &row) const {
     };
 }
 
-ConversationData ConversationTable::map(const SqlRow &row, const QString &tablePrefix) const {
+ConversationData ConversationTable::map(const SqlRow &row, const QString &tablePrefix) const
+{
     return map(ResultRow(QueryResult::ofRow(row), 0, tablePrefix));
 }
 
-QList<ConversationData> ConversationTable::mapRows(const QueryResult &result) const {
+QList<ConversationData> ConversationTable::mapRows(const QueryResult &result) const
+{
     QList<ConversationData> rows;
     rows.reserve(result.size());
     for (qsizetype index = 0; index < result.size(); ++index)
@@ -40,6 +46,7 @@ QList<ConversationData> ConversationTable::mapRows(const QueryResult &result) co
 }
 
 IntegrityReport ConversationTable::validateIntegrity(const ConversationCompanion &record,
-                                                     bool isInserting) const {
+                                                     bool isInserting) const
+{
     return TableInfo::validateIntegrity(record.toColumns(), isInserting);
 }

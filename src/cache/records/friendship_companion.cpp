@@ -5,7 +5,8 @@
 
 FriendshipCompanion FriendshipCompanion::insert(QString id, QString user, FriendshipStatus status,
                                                 Moment createdAt, Value<Moment> lastUpdated,
-                                                Value<qint64> rowid) {
+                                                Value<qint64> rowid)
+{
     return FriendshipCompanion{
         .id = std::move(id),
         .user = std::move(user),
@@ -16,7 +17,8 @@ FriendshipCompanion FriendshipCompanion::insert(QString id, QString user, Friend
     };
 }
 
-ColumnValues FriendshipCompanion::toColumns() const {
+ColumnValues FriendshipCompanion::toColumns() const
+{
     ColumnValues columns;
     if (id.present())
         columns.append({QStringLiteral("id"), StorageRules::stored(id.value())});
@@ -33,7 +35,8 @@ ColumnValues FriendshipCompanion::toColumns() const {
     return columns;
 }
 
-QString FriendshipCompanion::toString() const {
+QString FriendshipCompanion::toString() const
+{
     return PrintedForm::record(QStringLiteral("FriendshipCompanion"),
                                {
                                    {QStringLiteral("id"), PrintedForm::value(id)},
@@ -45,7 +48,8 @@ QString FriendshipCompanion::toString() const {
                                });
 }
 
-size_t qHash(const FriendshipCompanion &record, size_t seed) {
+size_t qHash(const FriendshipCompanion &record, size_t seed)
+{
     for (const auto &[column, value] : record.toColumns())
         seed = qHashMulti(seed, column, value.toString());
     return seed;

@@ -5,7 +5,8 @@
 
 #include <QJsonArray>
 
-ColumnValues FriendshipData::toColumns() const {
+ColumnValues FriendshipData::toColumns() const
+{
     ColumnValues columns;
     columns.append({QStringLiteral("id"), StorageRules::stored(id)});
     columns.append({QStringLiteral("user"), StorageRules::stored(user)});
@@ -15,7 +16,8 @@ ColumnValues FriendshipData::toColumns() const {
     return columns;
 }
 
-QJsonObject FriendshipData::toJson(const ValueSerializer &serializer) const {
+QJsonObject FriendshipData::toJson(const ValueSerializer &serializer) const
+{
     return {
         {QStringLiteral("id"), serializer.toJson(id)},
         {QStringLiteral("user"), serializer.toJson(user)},
@@ -25,7 +27,8 @@ QJsonObject FriendshipData::toJson(const ValueSerializer &serializer) const {
     };
 }
 
-QString FriendshipData::toString() const {
+QString FriendshipData::toString() const
+{
     return PrintedForm::record(QStringLiteral("FriendshipData"),
                                {
                                    {QStringLiteral("id"), PrintedForm::value(id)},
@@ -36,6 +39,7 @@ QString FriendshipData::toString() const {
                                });
 }
 
-size_t qHash(const FriendshipData &row, size_t seed) {
+size_t qHash(const FriendshipData &row, size_t seed)
+{
     return qHash(row.toString(), seed);
 }

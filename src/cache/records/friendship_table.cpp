@@ -14,15 +14,19 @@ FriendshipTable::FriendshipTable()
               Column(QStringLiteral("last_updated"), QStringLiteral("lastUpdated"), ColumnKind::dateTime,
                      false, Column::currentTimeDefault()),
           },
-          {QStringLiteral("id")}) {}
+          {QStringLiteral("id")})
+{
+}
 
-FriendshipTable FriendshipTable::createAlias(const QString &alias) const {
+FriendshipTable FriendshipTable::createAlias(const QString &alias) const
+{
     FriendshipTable aliased;
     aliased.renameTo(alias);
     return aliased;
 }
 
-FriendshipData FriendshipTable::map(const ResultRow &row) const {
+FriendshipData FriendshipTable::map(const ResultRow &row) const
+{
     return FriendshipData{
         .id = StorageRules::readText(row, "id"),
         .user = StorageRules::readText(row, "user"),
@@ -32,11 +36,13 @@ FriendshipData FriendshipTable::map(const ResultRow &row) const {
     };
 }
 
-FriendshipData FriendshipTable::map(const SqlRow &row, const QString &tablePrefix) const {
+FriendshipData FriendshipTable::map(const SqlRow &row, const QString &tablePrefix) const
+{
     return map(ResultRow(QueryResult::ofRow(row), 0, tablePrefix));
 }
 
-QList<FriendshipData> FriendshipTable::mapRows(const QueryResult &result) const {
+QList<FriendshipData> FriendshipTable::mapRows(const QueryResult &result) const
+{
     QList<FriendshipData> rows;
     rows.reserve(result.size());
     for (qsizetype index = 0; index < result.size(); ++index)
@@ -44,7 +50,7 @@ QList<FriendshipData> FriendshipTable::mapRows(const QueryResult &result) const 
     return rows;
 }
 
-IntegrityReport FriendshipTable::validateIntegrity(const FriendshipCompanion &record,
-                                                   bool isInserting) const {
+IntegrityReport FriendshipTable::validateIntegrity(const FriendshipCompanion &record, bool isInserting) const
+{
     return TableInfo::validateIntegrity(record.toColumns(), isInserting);
 }

@@ -6,7 +6,8 @@
 GameCompanion GameCompanion::insert(QString id, QString name, QString slug, qint64 apiId,
                                     QList<PlatformId> platforms, QStringList screenshots, QString description,
                                     Value<std::optional<QString>> background, Value<Moment> lastUpdated,
-                                    Value<qint64> rowid) {
+                                    Value<qint64> rowid)
+{
     return GameCompanion{
         .id = std::move(id),
         .name = std::move(name),
@@ -21,7 +22,8 @@ GameCompanion GameCompanion::insert(QString id, QString name, QString slug, qint
     };
 }
 
-ColumnValues GameCompanion::toColumns() const {
+ColumnValues GameCompanion::toColumns() const
+{
     ColumnValues columns;
     if (id.present())
         columns.append({QStringLiteral("id"), StorageRules::stored(id.value())});
@@ -46,7 +48,8 @@ ColumnValues GameCompanion::toColumns() const {
     return columns;
 }
 
-QString GameCompanion::toString() const {
+QString GameCompanion::toString() const
+{
     return PrintedForm::record(QStringLiteral("GameCompanion"),
                                {
                                    {QStringLiteral("id"), PrintedForm::value(id)},
@@ -62,7 +65,8 @@ QString GameCompanion::toString() const {
                                });
 }
 
-size_t qHash(const GameCompanion &record, size_t seed) {
+size_t qHash(const GameCompanion &record, size_t seed)
+{
     for (const auto &[column, value] : record.toColumns())
         seed = qHashMulti(seed, column, value.toString());
     return seed;

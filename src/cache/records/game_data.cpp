@@ -9,7 +9,8 @@
 namespace {
 
 // The platforms as their games-database platform ids, as the table stores them.
-QJsonArray platformIdsJson(const QList<PlatformId> &platforms) {
+QJsonArray platformIdsJson(const QList<PlatformId> &platforms)
+{
     QJsonArray ids;
     for (PlatformId platform : platforms)
         ids.append(PlatformCatalogue::rawgId(platform));
@@ -18,7 +19,8 @@ QJsonArray platformIdsJson(const QList<PlatformId> &platforms) {
 
 } // namespace
 
-ColumnValues GameData::toColumns() const {
+ColumnValues GameData::toColumns() const
+{
     ColumnValues columns;
     columns.append({QStringLiteral("id"), StorageRules::stored(id)});
     columns.append({QStringLiteral("name"), StorageRules::stored(name)});
@@ -33,7 +35,8 @@ ColumnValues GameData::toColumns() const {
     return columns;
 }
 
-QJsonObject GameData::toJson(const ValueSerializer &serializer) const {
+QJsonObject GameData::toJson(const ValueSerializer &serializer) const
+{
     return {
         {QStringLiteral("id"), serializer.toJson(id)},
         {QStringLiteral("name"), serializer.toJson(name)},
@@ -47,7 +50,8 @@ QJsonObject GameData::toJson(const ValueSerializer &serializer) const {
     };
 }
 
-QString GameData::toString() const {
+QString GameData::toString() const
+{
     return PrintedForm::record(QStringLiteral("GameData"),
                                {
                                    {QStringLiteral("id"), PrintedForm::value(id)},
@@ -62,6 +66,7 @@ QString GameData::toString() const {
                                });
 }
 
-size_t qHash(const GameData &row, size_t seed) {
+size_t qHash(const GameData &row, size_t seed)
+{
     return qHash(row.toString(), seed);
 }

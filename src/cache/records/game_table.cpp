@@ -20,15 +20,19 @@ GameTable::GameTable()
               Column(QStringLiteral("last_updated"), QStringLiteral("lastUpdated"), ColumnKind::dateTime,
                      false, Column::currentTimeDefault()),
           },
-          {QStringLiteral("id")}) {}
+          {QStringLiteral("id")})
+{
+}
 
-GameTable GameTable::createAlias(const QString &alias) const {
+GameTable GameTable::createAlias(const QString &alias) const
+{
     GameTable aliased;
     aliased.renameTo(alias);
     return aliased;
 }
 
-GameData GameTable::map(const ResultRow &row) const {
+GameData GameTable::map(const ResultRow &row) const
+{
     return GameData{
         .id = StorageRules::readText(row, "id"),
         .name = StorageRules::readText(row, "name"),
@@ -42,11 +46,13 @@ GameData GameTable::map(const ResultRow &row) const {
     };
 }
 
-GameData GameTable::map(const SqlRow &row, const QString &tablePrefix) const {
+GameData GameTable::map(const SqlRow &row, const QString &tablePrefix) const
+{
     return map(ResultRow(QueryResult::ofRow(row), 0, tablePrefix));
 }
 
-QList<GameData> GameTable::mapRows(const QueryResult &result) const {
+QList<GameData> GameTable::mapRows(const QueryResult &result) const
+{
     QList<GameData> rows;
     rows.reserve(result.size());
     for (qsizetype index = 0; index < result.size(); ++index)
@@ -54,6 +60,7 @@ QList<GameData> GameTable::mapRows(const QueryResult &result) const {
     return rows;
 }
 
-IntegrityReport GameTable::validateIntegrity(const GameCompanion &record, bool isInserting) const {
+IntegrityReport GameTable::validateIntegrity(const GameCompanion &record, bool isInserting) const
+{
     return TableInfo::validateIntegrity(record.toColumns(), isInserting);
 }

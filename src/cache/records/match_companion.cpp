@@ -9,7 +9,8 @@ MatchCompanion MatchCompanion::insert(QString id, QString game, QString title, P
                                       QStringList inviteds, QStringList blockedUsers, Moment createdAt,
                                       Value<std::optional<QString>> tournament, Value<Moment> lastUpdated,
                                       Value<std::optional<Moment>> updatedAt, Value<bool> lanEnabled,
-                                      Value<qint64> rowid) {
+                                      Value<qint64> rowid)
+{
     return MatchCompanion{
         .id = std::move(id),
         .game = std::move(game),
@@ -33,7 +34,8 @@ MatchCompanion MatchCompanion::insert(QString id, QString game, QString title, P
     };
 }
 
-ColumnValues MatchCompanion::toColumns() const {
+ColumnValues MatchCompanion::toColumns() const
+{
     ColumnValues columns;
     if (id.present())
         columns.append({QStringLiteral("id"), StorageRules::stored(id.value())});
@@ -76,7 +78,8 @@ ColumnValues MatchCompanion::toColumns() const {
     return columns;
 }
 
-QString MatchCompanion::toString() const {
+QString MatchCompanion::toString() const
+{
     return PrintedForm::record(QStringLiteral("MatchCompanion"),
                                {
                                    {QStringLiteral("id"), PrintedForm::value(id)},
@@ -101,7 +104,8 @@ QString MatchCompanion::toString() const {
                                });
 }
 
-size_t qHash(const MatchCompanion &record, size_t seed) {
+size_t qHash(const MatchCompanion &record, size_t seed)
+{
     for (const auto &[column, value] : record.toColumns())
         seed = qHashMulti(seed, column, value.toString());
     return seed;

@@ -8,14 +8,16 @@
 
 namespace {
 
-template <typename E> E positionFromJson(const QJsonObject &json, const QString &key) {
+template <typename E> E positionFromJson(const QJsonObject &json, const QString &key)
+{
     return PositionConverter<E>::fromSql(
         ValueSerializer::defaultSerializer().fromJson<qint64>(json.value(key)));
 }
 
 } // namespace
 
-ColumnValues MatchData::toColumns() const {
+ColumnValues MatchData::toColumns() const
+{
     ColumnValues columns;
     columns.append({QStringLiteral("id"), StorageRules::stored(id)});
     columns.append({QStringLiteral("game"), StorageRules::stored(game)});
@@ -40,7 +42,8 @@ ColumnValues MatchData::toColumns() const {
     return columns;
 }
 
-QJsonObject MatchData::toJson(const ValueSerializer &serializer) const {
+QJsonObject MatchData::toJson(const ValueSerializer &serializer) const
+{
     return {
         {QStringLiteral("id"), serializer.toJson(id)},
         {QStringLiteral("game"), serializer.toJson(game)},
@@ -63,7 +66,8 @@ QJsonObject MatchData::toJson(const ValueSerializer &serializer) const {
     };
 }
 
-MatchData MatchData::fromJson(const QJsonObject &json) {
+MatchData MatchData::fromJson(const QJsonObject &json)
+{
     const ValueSerializer &serializer = ValueSerializer::defaultSerializer();
     const auto text = [&](const char *key) {
         return serializer.fromJson<QString>(json.value(QLatin1String(key)));
@@ -100,7 +104,8 @@ MatchData MatchData::fromJson(const QJsonObject &json) {
 }
 
 MatchData MatchData::copyWith(std::optional<MatchStatus> newStatus,
-                              std::optional<QStringList> newJoined) const {
+                              std::optional<QStringList> newJoined) const
+{
     MatchData copy = *this;
     if (newStatus)
         copy.status = *newStatus;
@@ -109,7 +114,8 @@ MatchData MatchData::copyWith(std::optional<MatchStatus> newStatus,
     return copy;
 }
 
-QString MatchData::toString() const {
+QString MatchData::toString() const
+{
     return PrintedForm::record(QStringLiteral("MatchData"),
                                {
                                    {QStringLiteral("id"), PrintedForm::value(id)},
@@ -133,6 +139,7 @@ QString MatchData::toString() const {
                                });
 }
 
-size_t qHash(const MatchData &row, size_t seed) {
+size_t qHash(const MatchData &row, size_t seed)
+{
     return qHash(row.toString(), seed);
 }

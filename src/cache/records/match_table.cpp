@@ -30,15 +30,19 @@ MatchTable::MatchTable()
               Column(QStringLiteral("lan_enabled"), QStringLiteral("lanEnabled"), ColumnKind::boolean, false,
                      QStringLiteral("0")),
           },
-          {QStringLiteral("id")}) {}
+          {QStringLiteral("id")})
+{
+}
 
-MatchTable MatchTable::createAlias(const QString &alias) const {
+MatchTable MatchTable::createAlias(const QString &alias) const
+{
     MatchTable aliased;
     aliased.renameTo(alias);
     return aliased;
 }
 
-MatchData MatchTable::map(const ResultRow &row) const {
+MatchData MatchTable::map(const ResultRow &row) const
+{
     return MatchData{
         .id = StorageRules::readText(row, "id"),
         .game = StorageRules::readText(row, "game"),
@@ -61,11 +65,13 @@ MatchData MatchTable::map(const ResultRow &row) const {
     };
 }
 
-MatchData MatchTable::map(const SqlRow &row, const QString &tablePrefix) const {
+MatchData MatchTable::map(const SqlRow &row, const QString &tablePrefix) const
+{
     return map(ResultRow(QueryResult::ofRow(row), 0, tablePrefix));
 }
 
-QList<MatchData> MatchTable::mapRows(const QueryResult &result) const {
+QList<MatchData> MatchTable::mapRows(const QueryResult &result) const
+{
     QList<MatchData> rows;
     rows.reserve(result.size());
     for (qsizetype index = 0; index < result.size(); ++index)
@@ -73,6 +79,7 @@ QList<MatchData> MatchTable::mapRows(const QueryResult &result) const {
     return rows;
 }
 
-IntegrityReport MatchTable::validateIntegrity(const MatchCompanion &record, bool isInserting) const {
+IntegrityReport MatchTable::validateIntegrity(const MatchCompanion &record, bool isInserting) const
+{
     return TableInfo::validateIntegrity(record.toColumns(), isInserting);
 }

@@ -7,7 +7,8 @@ NotificationCompanion NotificationCompanion::insert(QString id, NotificationType
                                                     QString path, bool read, Moment date,
                                                     Value<std::optional<QString>> thumb,
                                                     Value<std::optional<QString>> sender,
-                                                    Value<Moment> createdAt, Value<qint64> rowid) {
+                                                    Value<Moment> createdAt, Value<qint64> rowid)
+{
     return NotificationCompanion{
         .id = std::move(id),
         .type = std::move(type),
@@ -22,7 +23,8 @@ NotificationCompanion NotificationCompanion::insert(QString id, NotificationType
     };
 }
 
-ColumnValues NotificationCompanion::toColumns() const {
+ColumnValues NotificationCompanion::toColumns() const
+{
     ColumnValues columns;
     if (id.present())
         columns.append({QStringLiteral("id"), StorageRules::stored(id.value())});
@@ -47,7 +49,8 @@ ColumnValues NotificationCompanion::toColumns() const {
     return columns;
 }
 
-QString NotificationCompanion::toString() const {
+QString NotificationCompanion::toString() const
+{
     return PrintedForm::record(QStringLiteral("NotificationCompanion"),
                                {
                                    {QStringLiteral("id"), PrintedForm::value(id)},
@@ -63,7 +66,8 @@ QString NotificationCompanion::toString() const {
                                });
 }
 
-size_t qHash(const NotificationCompanion &record, size_t seed) {
+size_t qHash(const NotificationCompanion &record, size_t seed)
+{
     for (const auto &[column, value] : record.toColumns())
         seed = qHashMulti(seed, column, value.toString());
     return seed;

@@ -5,7 +5,8 @@
 
 #include <QJsonArray>
 
-ColumnValues NotificationData::toColumns() const {
+ColumnValues NotificationData::toColumns() const
+{
     ColumnValues columns;
     columns.append({QStringLiteral("id"), StorageRules::stored(id)});
     columns.append({QStringLiteral("type"), StorageRules::stored(type)});
@@ -21,7 +22,8 @@ ColumnValues NotificationData::toColumns() const {
     return columns;
 }
 
-QJsonObject NotificationData::toJson(const ValueSerializer &serializer) const {
+QJsonObject NotificationData::toJson(const ValueSerializer &serializer) const
+{
     return {
         {QStringLiteral("id"), serializer.toJson(id)},
         {QStringLiteral("type"), serializer.toJson(qint64(EnumInfo::position(type)))},
@@ -35,7 +37,8 @@ QJsonObject NotificationData::toJson(const ValueSerializer &serializer) const {
     };
 }
 
-QString NotificationData::toString() const {
+QString NotificationData::toString() const
+{
     return PrintedForm::record(QStringLiteral("NotificationData"),
                                {
                                    {QStringLiteral("id"), PrintedForm::value(id)},
@@ -50,6 +53,7 @@ QString NotificationData::toString() const {
                                });
 }
 
-size_t qHash(const NotificationData &row, size_t seed) {
+size_t qHash(const NotificationData &row, size_t seed)
+{
     return qHash(row.toString(), seed);
 }

@@ -17,15 +17,19 @@ NotificationTable::NotificationTable()
                     Column(QStringLiteral("created_at"), QStringLiteral("createdAt"), ColumnKind::dateTime,
                            false, Column::currentTimeDefault()),
                 },
-                {QStringLiteral("id")}) {}
+                {QStringLiteral("id")})
+{
+}
 
-NotificationTable NotificationTable::createAlias(const QString &alias) const {
+NotificationTable NotificationTable::createAlias(const QString &alias) const
+{
     NotificationTable aliased;
     aliased.renameTo(alias);
     return aliased;
 }
 
-NotificationData NotificationTable::map(const ResultRow &row) const {
+NotificationData NotificationTable::map(const ResultRow &row) const
+{
     return NotificationData{
         .id = StorageRules::readText(row, "id"),
         .type = StorageRules::readEnumeration<NotificationType>(row, "type"),
@@ -39,11 +43,13 @@ NotificationData NotificationTable::map(const ResultRow &row) const {
     };
 }
 
-NotificationData NotificationTable::map(const SqlRow &row, const QString &tablePrefix) const {
+NotificationData NotificationTable::map(const SqlRow &row, const QString &tablePrefix) const
+{
     return map(ResultRow(QueryResult::ofRow(row), 0, tablePrefix));
 }
 
-QList<NotificationData> NotificationTable::mapRows(const QueryResult &result) const {
+QList<NotificationData> NotificationTable::mapRows(const QueryResult &result) const
+{
     QList<NotificationData> rows;
     rows.reserve(result.size());
     for (qsizetype index = 0; index < result.size(); ++index)
@@ -52,6 +58,7 @@ QList<NotificationData> NotificationTable::mapRows(const QueryResult &result) co
 }
 
 IntegrityReport NotificationTable::validateIntegrity(const NotificationCompanion &record,
-                                                     bool isInserting) const {
+                                                     bool isInserting) const
+{
     return TableInfo::validateIntegrity(record.toColumns(), isInserting);
 }

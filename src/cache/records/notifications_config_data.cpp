@@ -5,7 +5,8 @@
 
 #include <QJsonArray>
 
-ColumnValues NotificationsConfigData::toColumns() const {
+ColumnValues NotificationsConfigData::toColumns() const
+{
     ColumnValues columns;
     columns.append({QStringLiteral("origin"), StorageRules::stored(origin)});
     columns.append({QStringLiteral("type"), StorageRules::stored(type)});
@@ -15,7 +16,8 @@ ColumnValues NotificationsConfigData::toColumns() const {
     return columns;
 }
 
-QJsonObject NotificationsConfigData::toJson(const ValueSerializer &serializer) const {
+QJsonObject NotificationsConfigData::toJson(const ValueSerializer &serializer) const
+{
     return {
         {QStringLiteral("origin"), serializer.toJson(origin)},
         {QStringLiteral("type"), serializer.toJson(qint64(EnumInfo::position(type)))},
@@ -24,7 +26,8 @@ QJsonObject NotificationsConfigData::toJson(const ValueSerializer &serializer) c
     };
 }
 
-QString NotificationsConfigData::toString() const {
+QString NotificationsConfigData::toString() const
+{
     return PrintedForm::record(QStringLiteral("NotificationsConfigData"),
                                {
                                    {QStringLiteral("origin"), PrintedForm::value(origin)},
@@ -34,6 +37,7 @@ QString NotificationsConfigData::toString() const {
                                });
 }
 
-size_t qHash(const NotificationsConfigData &row, size_t seed) {
+size_t qHash(const NotificationsConfigData &row, size_t seed)
+{
     return qHash(row.toString(), seed);
 }

@@ -11,9 +11,12 @@ NotificationsConfigTable::NotificationsConfigTable()
               Column(QStringLiteral("status"), QStringLiteral("status"), ColumnKind::enumeration, false),
               Column(QStringLiteral("change_at"), QStringLiteral("changeAt"), ColumnKind::dateTime, true),
           },
-          {}) {}
+          {})
+{
+}
 
-NotificationsConfigData NotificationsConfigTable::map(const ResultRow &row) const {
+NotificationsConfigData NotificationsConfigTable::map(const ResultRow &row) const
+{
     return NotificationsConfigData{
         .origin = StorageRules::readText(row, "origin"),
         .type = StorageRules::readEnumeration<NotificationConfigurationType>(row, "type"),
@@ -22,11 +25,13 @@ NotificationsConfigData NotificationsConfigTable::map(const ResultRow &row) cons
     };
 }
 
-NotificationsConfigData NotificationsConfigTable::map(const SqlRow &row, const QString &tablePrefix) const {
+NotificationsConfigData NotificationsConfigTable::map(const SqlRow &row, const QString &tablePrefix) const
+{
     return map(ResultRow(QueryResult::ofRow(row), 0, tablePrefix));
 }
 
-QList<NotificationsConfigData> NotificationsConfigTable::mapRows(const QueryResult &result) const {
+QList<NotificationsConfigData> NotificationsConfigTable::mapRows(const QueryResult &result) const
+{
     QList<NotificationsConfigData> rows;
     rows.reserve(result.size());
     for (qsizetype index = 0; index < result.size(); ++index)

@@ -9,4 +9,7 @@ OrderedJsonObject UserChat::toOrderedJson() const
     return json;
 }
 
-QJsonObject UserChat::toJson() const { return toOrderedJson().toObject(); }
+QJsonObject UserChat::toJson() const
+{
+    return toOrderedJson().toObject();
+}

@@ -5,7 +5,8 @@
 
 UserCompanion UserCompanion::insert(QString id, QString name, QString username, QString thumb, QString image,
                                     SubscriptionStatus subscriptionStatus, Value<Moment> lastUpdated,
-                                    Value<qint64> rowid) {
+                                    Value<qint64> rowid)
+{
     return UserCompanion{
         .id = std::move(id),
         .name = std::move(name),
@@ -18,7 +19,8 @@ UserCompanion UserCompanion::insert(QString id, QString name, QString username, 
     };
 }
 
-ColumnValues UserCompanion::toColumns() const {
+ColumnValues UserCompanion::toColumns() const
+{
     ColumnValues columns;
     if (id.present())
         columns.append({QStringLiteral("id"), StorageRules::stored(id.value())});
@@ -40,7 +42,8 @@ ColumnValues UserCompanion::toColumns() const {
     return columns;
 }
 
-QString UserCompanion::toString() const {
+QString UserCompanion::toString() const
+{
     return PrintedForm::record(
         QStringLiteral("UserCompanion"),
         {
@@ -55,7 +58,8 @@ QString UserCompanion::toString() const {
         });
 }
 
-size_t qHash(const UserCompanion &record, size_t seed) {
+size_t qHash(const UserCompanion &record, size_t seed)
+{
     for (const auto &[column, value] : record.toColumns())
         seed = qHashMulti(seed, column, value.toString());
     return seed;

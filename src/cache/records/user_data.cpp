@@ -5,7 +5,8 @@
 
 #include <QJsonArray>
 
-ColumnValues UserData::toColumns() const {
+ColumnValues UserData::toColumns() const
+{
     ColumnValues columns;
     columns.append({QStringLiteral("id"), StorageRules::stored(id)});
     columns.append({QStringLiteral("name"), StorageRules::stored(name)});
@@ -17,7 +18,8 @@ ColumnValues UserData::toColumns() const {
     return columns;
 }
 
-QJsonObject UserData::toJson(const ValueSerializer &serializer) const {
+QJsonObject UserData::toJson(const ValueSerializer &serializer) const
+{
     return {
         {QStringLiteral("id"), serializer.toJson(id)},
         {QStringLiteral("name"), serializer.toJson(name)},
@@ -30,7 +32,8 @@ QJsonObject UserData::toJson(const ValueSerializer &serializer) const {
     };
 }
 
-QString UserData::toString() const {
+QString UserData::toString() const
+{
     return PrintedForm::record(
         QStringLiteral("UserData"),
         {
@@ -44,6 +47,7 @@ QString UserData::toString() const {
         });
 }
 
-size_t qHash(const UserData &row, size_t seed) {
+size_t qHash(const UserData &row, size_t seed)
+{
     return qHash(row.toString(), seed);
 }

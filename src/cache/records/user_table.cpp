@@ -15,15 +15,19 @@ UserTable::UserTable()
                     Column(QStringLiteral("subscription_status"), QStringLiteral("subscriptionStatus"),
                            ColumnKind::enumeration, false),
                 },
-                {QStringLiteral("id")}) {}
+                {QStringLiteral("id")})
+{
+}
 
-UserTable UserTable::createAlias(const QString &alias) const {
+UserTable UserTable::createAlias(const QString &alias) const
+{
     UserTable aliased;
     aliased.renameTo(alias);
     return aliased;
 }
 
-UserData UserTable::map(const ResultRow &row) const {
+UserData UserTable::map(const ResultRow &row) const
+{
     return UserData{
         .id = StorageRules::readText(row, "id"),
         .name = StorageRules::readText(row, "name"),
@@ -31,16 +35,17 @@ UserData UserTable::map(const ResultRow &row) const {
         .thumb = StorageRules::readText(row, "thumb"),
         .image = StorageRules::readText(row, "image"),
         .lastUpdated = StorageRules::readDateTime(row, "last_updated"),
-        .subscriptionStatus =
-            StorageRules::readEnumeration<SubscriptionStatus>(row, "subscription_status"),
+        .subscriptionStatus = StorageRules::readEnumeration<SubscriptionStatus>(row, "subscription_status"),
     };
 }
 
-UserData UserTable::map(const SqlRow &row, const QString &tablePrefix) const {
+UserData UserTable::map(const SqlRow &row, const QString &tablePrefix) const
+{
     return map(ResultRow(QueryResult::ofRow(row), 0, tablePrefix));
 }
 
-QList<UserData> UserTable::mapRows(const QueryResult &result) const {
+QList<UserData> UserTable::mapRows(const QueryResult &result) const
+{
     QList<UserData> rows;
     rows.reserve(result.size());
     for (qsizetype index = 0; index < result.size(); ++index)
@@ -48,6 +53,7 @@ QList<UserData> UserTable::mapRows(const QueryResult &result) const {
     return rows;
 }
 
-IntegrityReport UserTable::validateIntegrity(const UserCompanion &record, bool isInserting) const {
+IntegrityReport UserTable::validateIntegrity(const UserCompanion &record, bool isInserting) const
+{
     return TableInfo::validateIntegrity(record.toColumns(), isInserting);
 }

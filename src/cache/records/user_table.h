@@ -1,10 +1,10 @@
 #pragma once
 
+#include "cache/records/user_companion.h"
+#include "cache/records/user_data.h"
 #include "cache/sql/query_result.h"
 #include "cache/sql/result_row.h"
 #include "cache/sql/table_info.h"
-#include "cache/records/user_companion.h"
-#include "cache/records/user_data.h"
 
 // The "user" table: the users the client has met (authors, friends, owners, players, senders).
 class UserTable : public TableInfo {

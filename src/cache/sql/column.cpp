@@ -12,28 +12,35 @@ Column::Column(QString name, QString fieldName, ColumnKind kind, bool nullable, 
     , m_nullable(nullable)
     , m_defaultSql(std::move(defaultSql))
     , m_constraint(std::move(constraint))
-    , m_qualifiedName(qualify(m_tableName, m_name)) {}
+    , m_qualifiedName(qualify(m_tableName, m_name))
+{
+}
 
-QString Column::qualify(const QString &tableName, const QString &name) {
+QString Column::qualify(const QString &tableName, const QString &name)
+{
     return quoteIdentifier(tableName) + QLatin1Char('.') + quoteIdentifier(name);
 }
 
-QString Column::currentTimeDefault() {
+QString Column::currentTimeDefault()
+{
     return QStringLiteral("(CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))");
 }
 
-QString Column::constraint() const {
+QString Column::constraint() const
+{
     if (m_kind == ColumnKind::boolean)
         return QStringLiteral("CHECK (") + quoteIdentifier(m_name) + QStringLiteral(" IN (0, 1))");
     return m_constraint;
 }
 
-bool Column::isCoveredByIntegrityCheck() const {
+bool Column::isCoveredByIntegrityCheck() const
+{
     return m_kind != ColumnKind::enumeration && m_kind != ColumnKind::textList &&
            m_kind != ColumnKind::platformList;
 }
 
-QString Column::sqlType() const {
+QString Column::sqlType() const
+{
     switch (m_kind) {
     case ColumnKind::text:
     case ColumnKind::textList:
@@ -48,7 +55,8 @@ QString Column::sqlType() const {
     return {};
 }
 
-QString Column::declaration() const {
+QString Column::declaration() const
+{
     QString text = quoteIdentifier(m_name) + QLatin1Char(' ') + sqlType() +
                    (m_nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL"));
     if (!m_defaultSql.isEmpty())
@@ -59,38 +67,46 @@ QString Column::declaration() const {
     return text;
 }
 
-QString Column::qualifiedName() const {
+QString Column::qualifiedName() const
+{
     return m_qualifiedName;
 }
 
-QString Column::resultKey() const {
+QString Column::resultKey() const
+{
     return m_tableName + QLatin1Char('.') + m_name;
 }
 
-Column Column::inTable(const QString &tableName) const {
+Column Column::inTable(const QString &tableName) const
+{
     Column copy = *this;
     copy.m_tableName = tableName;
     copy.m_qualifiedName = qualify(tableName, m_name);
     return copy;
 }
 
-SqlExpression Column::equals(const QVariant &stored) const {
+SqlExpression Column::equals(const QVariant &stored) const
+{
     return compare(QStringLiteral("="), stored);
 }
 
-SqlExpression Column::equalsColumn(const Column &other) const {
+SqlExpression Column::equalsColumn(const Column &other) const
+{
     return SqlExpression(qualifiedName() + QStringLiteral(" = ") + other.qualifiedName());
 }
 
-SqlExpression Column::isNull() const {
+SqlExpression Column::isNull() const
+{
     return SqlExpression(qualifiedName() + QStringLiteral(" IS NULL"));
 }
 
-SqlExpression Column::isNotNull() const {
+SqlExpression Column::isNotNull() const
+{
     return SqlExpression(qualifiedName() + QStringLiteral(" IS NOT NULL"));
 }
 
-SqlExpression Column::isIn(const QVariantList &stored) const {
+SqlExpression Column::isIn(const QVariantList &stored) const
+{
     if (stored.isEmpty())
         return SqlExpression(QStringLiteral("0"));
     QStringList marks(stored.size(), QStringLiteral("?"));
@@ -99,38 +115,47 @@ SqlExpression Column::isIn(const QVariantList &stored) const {
                          stored);
 }
 
-SqlExpression Column::isNotIn(const QVariantList &stored) const {
+SqlExpression Column::isNotIn(const QVariantList &stored) const
+{
     if (stored.isEmpty())
         return SqlExpression(QStringLiteral("1"));
     return !isIn(stored);
 }
 
-SqlExpression Column::like(const QString &pattern) const {
+SqlExpression Column::like(const QString &pattern) const
+{
     return compare(QStringLiteral("LIKE"), pattern);
 }
 
-SqlExpression Column::isSmallerThan(const QVariant &stored) const {
+SqlExpression Column::isSmallerThan(const QVariant &stored) const
+{
     return compare(QStringLiteral("<"), stored);
 }
 
-SqlExpression Column::isSmallerOrEqual(const QVariant &stored) const {
+SqlExpression Column::isSmallerOrEqual(const QVariant &stored) const
+{
     return compare(QStringLiteral("<="), stored);
 }
 
-SqlExpression Column::isBiggerThan(const QVariant &stored) const {
+SqlExpression Column::isBiggerThan(const QVariant &stored) const
+{
     return compare(QStringLiteral(">"), stored);
 }
 
-SqlExpression Column::isBiggerOrEqual(const QVariant &stored) const {
+SqlExpression Column::isBiggerOrEqual(const QVariant &stored) const
+{
     return compare(QStringLiteral(">="), stored);
 }
 
-SqlExpression Column::precedes(const QVariant &stored, const Column &tieBreak, const QVariant &tieStored) const {
-    return SqlExpression(QLatin1Char('(') + qualifiedName() + QStringLiteral(", ") + tieBreak.qualifiedName() +
-                             QStringLiteral(") < (?, ?)"),
+SqlExpression Column::precedes(const QVariant &stored, const Column &tieBreak,
+                               const QVariant &tieStored) const
+{
+    return SqlExpression(QLatin1Char('(') + qualifiedName() + QStringLiteral(", ") +
+                             tieBreak.qualifiedName() + QStringLiteral(") < (?, ?)"),
                          {stored, tieStored});
 }
 
-SqlExpression Column::compare(const QString &op, const QVariant &stored) const {
+SqlExpression Column::compare(const QString &op, const QVariant &stored) const
+{
     return SqlExpression(qualifiedName() + QLatin1Char(' ') + op + QStringLiteral(" ?"), {stored});
 }

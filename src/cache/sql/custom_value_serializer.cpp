@@ -1,10 +1,12 @@
 #include "cache/sql/custom_value_serializer.h"
 
-const CustomValueSerializer &CustomValueSerializer::instance() {
+const CustomValueSerializer &CustomValueSerializer::instance()
+{
     static const CustomValueSerializer serializer;
     return serializer;
 }
 
-QJsonValue CustomValueSerializer::dateTimeToJson(const Moment &moment) const {
+QJsonValue CustomValueSerializer::dateTimeToJson(const Moment &moment) const
+{
     return moment.toIsoString();
 }

@@ -16,15 +16,18 @@
 
 using namespace std::chrono_literals;
 
-QString DatabaseConnection::connectionName(const QString &databaseName) {
+QString DatabaseConnection::connectionName(const QString &databaseName)
+{
     return QStringLiteral("shared-database:") + databaseName;
 }
 
-QString DatabaseConnection::controlName(const QString &databaseName) {
+QString DatabaseConnection::controlName(const QString &databaseName)
+{
     return connectionName(databaseName) + QStringLiteral("/control");
 }
 
-QString DatabaseConnection::filePath(const QString &directory, const QString &databaseName) {
+QString DatabaseConnection::filePath(const QString &directory, const QString &databaseName)
+{
     return QDir::toNativeSeparators(QDir(directory).filePath(databaseName + QStringLiteral(".sqlite")));
 }
 
@@ -34,11 +37,13 @@ DatabaseConnection::DatabaseConnection(QString databaseName, QString directory, 
     , m_databaseName(std::move(databaseName))
     , m_directory(std::move(directory))
     , m_schema(std::move(schema))
-    , m_ownPort(std::make_shared<WorkerPort>(this)) {
+    , m_ownPort(std::make_shared<WorkerPort>(this))
+{
     establish();
 }
 
-DatabaseConnection::~DatabaseConnection() {
+DatabaseConnection::~DatabaseConnection()
+{
     m_ownPort->close();
     // Answers still on their way to this part are lost with it, so every worker
     // it may have reached is told, whatever stage the establishment was at.
@@ -56,7 +61,8 @@ DatabaseConnection::~DatabaseConnection() {
     }
 }
 
-QCoro::Task<> DatabaseConnection::ready() {
+QCoro::Task<> DatabaseConnection::ready()
+{
     if (m_state == State::pending) {
         QPointer<DatabaseConnection> self(this);
         std::function<bool()> settled = [this] { return m_state != State::pending; };
@@ -68,7 +74,8 @@ QCoro::Task<> DatabaseConnection::ready() {
         std::rethrow_exception(m_failure);
 }
 
-QCoro::Task<QueryResult> DatabaseConnection::select(SqlStatement statement) {
+QCoro::Task<QueryResult> DatabaseConnection::select(SqlStatement statement)
+{
     co_await ready();
     Work work = [statement](SqliteDatabase &database) {
         return DatabaseReply{.rows = database.select(statement)};
@@ -77,7 +84,8 @@ QCoro::Task<QueryResult> DatabaseConnection::select(SqlStatement statement) {
     co_return reply.rows;
 }
 
-QCoro::Task<QList<QueryResult>> DatabaseConnection::selectEach(QList<SqlStatement> statements) {
+QCoro::Task<QList<QueryResult>> DatabaseConnection::selectEach(QList<SqlStatement> statements)
+{
     co_await ready();
     Work work = [statements](SqliteDatabase &database) {
         return DatabaseReply{.each = database.selectEach(statements)};
@@ -86,7 +94,8 @@ QCoro::Task<QList<QueryResult>> DatabaseConnection::selectEach(QList<SqlStatemen
     co_return reply.each;
 }
 
-QCoro::Task<WriteResult> DatabaseConnection::write(SqlStatement statement, TableUpdates updates) {
+QCoro::Task<WriteResult> DatabaseConnection::write(SqlStatement statement, TableUpdates updates)
+{
     co_await ready();
     QPointer<DatabaseConnection> self(this);
     Work work = [statement](SqliteDatabase &database) {
@@ -98,7 +107,8 @@ QCoro::Task<WriteResult> DatabaseConnection::write(SqlStatement statement, Table
     co_return reply.write;
 }
 
-QCoro::Task<WriteResult> DatabaseConnection::batch(QList<SqlStatement> statements, TableUpdates updates) {
+QCoro::Task<WriteResult> DatabaseConnection::batch(QList<SqlStatement> statements, TableUpdates updates)
+{
     co_await ready();
     QPointer<DatabaseConnection> self(this);
     Work work = [statements](SqliteDatabase &database) {
@@ -110,7 +120,8 @@ QCoro::Task<WriteResult> DatabaseConnection::batch(QList<SqlStatement> statement
     co_return reply.write;
 }
 
-void DatabaseConnection::notifyUpdates(const TableUpdates &updates) {
+void DatabaseConnection::notifyUpdates(const TableUpdates &updates)
+{
     if (updates.isEmpty())
         return;
     emit tablesUpdated(updates);
@@ -121,7 +132,8 @@ void DatabaseConnection::notifyUpdates(const TableUpdates &updates) {
         [clientId, updates](DatabaseServer *server) { server->forward(clientId, updates); });
 }
 
-QCoro::Task<> DatabaseConnection::establish() {
+QCoro::Task<> DatabaseConnection::establish()
+{
     QPointer<DatabaseConnection> self(this);
     std::exception_ptr failure;
     try {
@@ -139,7 +151,8 @@ QCoro::Task<> DatabaseConnection::establish() {
     wakeWaiters();
 }
 
-QCoro::Task<> DatabaseConnection::connectToWorker() {
+QCoro::Task<> DatabaseConnection::connectToWorker()
+{
     QPointer<DatabaseConnection> self(this);
     const QString name = connectionName(m_databaseName);
     int timeouts = 0;
@@ -184,7 +197,8 @@ QCoro::Task<> DatabaseConnection::connectToWorker() {
     }
 }
 
-QCoro::Task<std::shared_ptr<WorkerPort>> DatabaseConnection::startWorker() {
+QCoro::Task<std::shared_ptr<WorkerPort>> DatabaseConnection::startWorker()
+{
     const quint64 attempt = ++m_lastAttempt;
     const auto ownPort = m_ownPort;
     WorkerStartRecord record{
@@ -211,7 +225,8 @@ QCoro::Task<std::shared_ptr<WorkerPort>> DatabaseConnection::startWorker() {
 
 QCoro::Task<DatabaseConnection::ConnectOutcome>
 DatabaseConnection::requestConnection(std::shared_ptr<WorkerPort> serverPort,
-                                      std::chrono::milliseconds timeout) {
+                                      std::chrono::milliseconds timeout)
+{
     const quint64 request = ++m_pendingConnect;
     m_lastServerPort = serverPort;
     const auto ownPort = m_ownPort;
@@ -229,7 +244,8 @@ DatabaseConnection::requestConnection(std::shared_ptr<WorkerPort> serverPort,
     co_return ConnectOutcome::timedOut;
 }
 
-QCoro::Task<bool> DatabaseConnection::ping(std::shared_ptr<WorkerPort> controlPort) {
+QCoro::Task<bool> DatabaseConnection::ping(std::shared_ptr<WorkerPort> controlPort)
+{
     const quint64 ping = ++m_lastPing;
     const auto ownPort = m_ownPort;
     const bool posted = controlPort->post([ownPort, ping](QObject *) {
@@ -243,7 +259,8 @@ QCoro::Task<bool> DatabaseConnection::ping(std::shared_ptr<WorkerPort> controlPo
     co_return inTime;
 }
 
-QCoro::Task<> DatabaseConnection::checkSchema() {
+QCoro::Task<> DatabaseConnection::checkSchema()
+{
     const Schema schema = m_schema;
     Work work = [schema](SqliteDatabase &database) {
         const int stored = database.userVersion();
@@ -270,7 +287,8 @@ QCoro::Task<> DatabaseConnection::checkSchema() {
     co_await runOnWorker(std::move(work));
 }
 
-QCoro::Task<DatabaseReply> DatabaseConnection::runOnWorker(Work work) {
+QCoro::Task<DatabaseReply> DatabaseConnection::runOnWorker(Work work)
+{
     WorkerAnswer answer;
     const std::shared_ptr<WorkerAnswer::Sender> sender = answer.sender();
     const bool posted = m_server && m_server->postTo<DatabaseServer>([work, sender](DatabaseServer *server) {
@@ -286,8 +304,8 @@ QCoro::Task<DatabaseReply> DatabaseConnection::runOnWorker(Work work) {
     co_return std::move(*reply);
 }
 
-QCoro::Task<bool> DatabaseConnection::waitUntil(std::function<bool()> done,
-                                                std::chrono::milliseconds timeout) {
+QCoro::Task<bool> DatabaseConnection::waitUntil(std::function<bool()> done, std::chrono::milliseconds timeout)
+{
     QPointer<DatabaseConnection> self(this);
     QElapsedTimer clock;
     clock.start();
@@ -310,18 +328,21 @@ QCoro::Task<bool> DatabaseConnection::waitUntil(std::function<bool()> done,
     co_return true;
 }
 
-void DatabaseConnection::finishOnce(QPromise<void> &promise) {
+void DatabaseConnection::finishOnce(QPromise<void> &promise)
+{
     if (!promise.future().isFinished())
         promise.finish();
 }
 
-void DatabaseConnection::wakeWaiters() {
+void DatabaseConnection::wakeWaiters()
+{
     const auto waiters = std::exchange(m_waiters, {});
     for (const auto &waiter : waiters)
         finishOnce(*waiter);
 }
 
-void DatabaseConnection::onWorkerReply(quint64 attempt, std::shared_ptr<WorkerPort> connectPort) {
+void DatabaseConnection::onWorkerReply(quint64 attempt, std::shared_ptr<WorkerPort> connectPort)
+{
     if (attempt != m_lastAttempt || m_answeredAttempt == attempt)
         return;
     m_answeredAttempt = attempt;
@@ -330,7 +351,8 @@ void DatabaseConnection::onWorkerReply(quint64 attempt, std::shared_ptr<WorkerPo
 }
 
 void DatabaseConnection::onConnected(quint64 request, std::shared_ptr<WorkerPort> serverPort,
-                                     quint64 clientId, quint64 serial) {
+                                     quint64 clientId, quint64 serial)
+{
     if (m_server || request != m_pendingConnect) {
         serverPort->postTo<DatabaseServer>(
             [clientId](DatabaseServer *server) { server->disconnectClient(clientId); });
@@ -342,11 +364,13 @@ void DatabaseConnection::onConnected(quint64 request, std::shared_ptr<WorkerPort
     wakeWaiters();
 }
 
-void DatabaseConnection::onPingAnswered(quint64 ping) {
+void DatabaseConnection::onPingAnswered(quint64 ping)
+{
     m_answeredPing = ping;
     wakeWaiters();
 }
 
-void DatabaseConnection::receiveNotice(const TableUpdates &updates) {
+void DatabaseConnection::receiveNotice(const TableUpdates &updates)
+{
     emit tablesUpdated(updates);
 }

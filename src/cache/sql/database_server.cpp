@@ -14,7 +14,8 @@ std::atomic<quint64> lastSerial = 0;
 
 } // namespace
 
-QThread *DatabaseServer::createWorker(WorkerStartRecord record) {
+QThread *DatabaseServer::createWorker(WorkerStartRecord record)
+{
     auto *thread = new QThread;
     thread->setObjectName(QStringLiteral("quorvane-database"));
     auto *server = new DatabaseServer(std::move(record));
@@ -30,13 +31,17 @@ QThread *DatabaseServer::createWorker(WorkerStartRecord record) {
 
 DatabaseServer::DatabaseServer(WorkerStartRecord record)
     : m_record(std::move(record))
-    , m_serial(++lastSerial) {}
+    , m_serial(++lastSerial)
+{
+}
 
-DatabaseServer::~DatabaseServer() {
+DatabaseServer::~DatabaseServer()
+{
     closePorts();
 }
 
-void DatabaseServer::startUp() {
+void DatabaseServer::startUp()
+{
     m_connectPort = std::make_shared<WorkerPort>(this);
     if (!NameRegistry::registerName(DatabaseConnection::connectionName(m_record.databaseName),
                                     m_connectPort)) {
@@ -55,7 +60,8 @@ void DatabaseServer::startUp() {
     NameRegistry::registerName(controlName, m_controlPort);
 }
 
-void DatabaseServer::acceptConnection(std::shared_ptr<WorkerPort> clientPort, quint64 request) {
+void DatabaseServer::acceptConnection(std::shared_ptr<WorkerPort> clientPort, quint64 request)
+{
     if (!m_database)
         return;
     const quint64 clientId = ++m_lastClientId;
@@ -69,18 +75,21 @@ void DatabaseServer::acceptConnection(std::shared_ptr<WorkerPort> clientPort, qu
         disconnectClient(clientId);
 }
 
-void DatabaseServer::dropClient(const std::shared_ptr<WorkerPort> &clientPort) {
+void DatabaseServer::dropClient(const std::shared_ptr<WorkerPort> &clientPort)
+{
     m_clients.removeIf([&](const auto &channel) { return channel.value() == clientPort; });
     if (m_database && m_clients.isEmpty())
         shutDown();
 }
 
-void DatabaseServer::disconnectClient(quint64 clientId) {
+void DatabaseServer::disconnectClient(quint64 clientId)
+{
     if (m_clients.remove(clientId) > 0 && m_clients.isEmpty())
         shutDown();
 }
 
-DatabaseReply DatabaseServer::run(const std::function<DatabaseReply(SqliteDatabase &)> &work) {
+DatabaseReply DatabaseServer::run(const std::function<DatabaseReply(SqliteDatabase &)> &work)
+{
     DatabaseReply reply;
     try {
         reply = work(*m_database);
@@ -90,7 +99,8 @@ DatabaseReply DatabaseServer::run(const std::function<DatabaseReply(SqliteDataba
     return reply;
 }
 
-void DatabaseServer::forward(quint64 senderId, const TableUpdates &updates) {
+void DatabaseServer::forward(quint64 senderId, const TableUpdates &updates)
+{
     QList<quint64> gone;
     for (auto it = m_clients.cbegin(); it != m_clients.cend(); ++it) {
         if (it.key() == senderId)
@@ -104,7 +114,8 @@ void DatabaseServer::forward(quint64 senderId, const TableUpdates &updates) {
         disconnectClient(clientId);
 }
 
-void DatabaseServer::shutDown() {
+void DatabaseServer::shutDown()
+{
     m_database.reset();
     NameRegistry::remove(DatabaseConnection::connectionName(m_record.databaseName), m_connectPort);
     NameRegistry::remove(DatabaseConnection::controlName(m_record.databaseName), m_controlPort);
@@ -112,7 +123,8 @@ void DatabaseServer::shutDown() {
     thread()->quit();
 }
 
-void DatabaseServer::closePorts() {
+void DatabaseServer::closePorts()
+{
     if (m_connectPort)
         m_connectPort->close();
     if (m_controlPort)

@@ -2,21 +2,25 @@
 
 #include "core/failures.h"
 
-QString IntegrityReport::notNullableMessage() {
+QString IntegrityReport::notNullableMessage()
+{
     return QStringLiteral(
         "This column is not nullable and doesn't have a default value. Null fields thus can't be "
         "inserted.");
 }
 
-QString IntegrityReport::requiredMessage() {
+QString IntegrityReport::requiredMessage()
+{
     return QStringLiteral("This value was required, but isn't present");
 }
 
-void IntegrityReport::add(QString field, QString message) {
+void IntegrityReport::add(QString field, QString message)
+{
     m_failures.append({std::move(field), std::move(message)});
 }
 
-void IntegrityReport::throwIfInvalid(const QString &printedRecord) const {
+void IntegrityReport::throwIfInvalid(const QString &printedRecord) const
+{
     if (isValid())
         return;
     QString text =

@@ -10,13 +10,15 @@ LiveQuery::LiveQuery(DatabaseConnection *connection, SqlStatement statement, QSe
     : QObject(parent)
     , m_connection(connection)
     , m_statement(std::move(statement))
-    , m_readTables(std::move(readTables)) {
+    , m_readTables(std::move(readTables))
+{
     connect(connection, &DatabaseConnection::tablesUpdated, this, &LiveQuery::onTablesUpdated);
     // The first run starts from the event loop, so that followers can connect first.
     QTimer::singleShot(0, this, &LiveQuery::requestRun);
 }
 
-void LiveQuery::onTablesUpdated(const TableUpdates &updates) {
+void LiveQuery::onTablesUpdated(const TableUpdates &updates)
+{
     for (const TableUpdate &update : updates) {
         if (m_readTables.contains(update.table)) {
             requestRun();
@@ -25,7 +27,8 @@ void LiveQuery::onTablesUpdated(const TableUpdates &updates) {
     }
 }
 
-void LiveQuery::requestRun() {
+void LiveQuery::requestRun()
+{
     if (m_running) {
         m_runAgain = true;
         return;
@@ -33,7 +36,8 @@ void LiveQuery::requestRun() {
     runUntilCurrent();
 }
 
-QCoro::Task<> LiveQuery::runUntilCurrent() {
+QCoro::Task<> LiveQuery::runUntilCurrent()
+{
     QPointer<LiveQuery> self(this);
     m_running = true;
     do {

@@ -7,14 +7,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-QString PlatformListConverter::toSql(const QList<PlatformId> &platforms) {
+QString PlatformListConverter::toSql(const QList<PlatformId> &platforms)
+{
     QJsonArray ids;
     for (PlatformId platform : platforms)
         ids.append(PlatformCatalogue::rawgId(platform));
     return QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact));
 }
 
-QList<PlatformId> PlatformListConverter::fromSql(const QString &text) {
+QList<PlatformId> PlatformListConverter::fromSql(const QString &text)
+{
     if (text.isEmpty())
         return {};
     QJsonParseError error;

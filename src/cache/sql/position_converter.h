@@ -9,7 +9,8 @@ template <typename E> class PositionConverter {
 public:
     static qint64 toSql(E value) { return EnumInfo::position(value); }
 
-    static E fromSql(qint64 position) {
+    static E fromSql(qint64 position)
+    {
         // Every enum column of every row read passes here: the count is looked up once.
         static const int count = EnumInfo::count<E>();
         if (position < 0 || position >= count)

@@ -25,15 +25,18 @@ QString value(const QStringList &list);
 QString value(const QList<PlatformId> &platforms);
 
 template <typename E>
-requires std::is_enum_v<E> QString value(E enumeration) {
+requires std::is_enum_v<E> QString value(E enumeration)
+{
     return EnumInfo::text(enumeration);
 }
 
-template <typename T> QString value(const std::optional<T> &optional) {
+template <typename T> QString value(const std::optional<T> &optional)
+{
     return optional ? value(*optional) : QStringLiteral("null");
 }
 
-template <typename T> QString value(const Value<T> &slot) {
+template <typename T> QString value(const Value<T> &slot)
+{
     return slot.present() ? QStringLiteral("Value(") + value(slot.value()) + QLatin1Char(')')
                           : QStringLiteral("Value.absent()");
 }

@@ -2,13 +2,17 @@
 
 QueryResult::QueryResult(QStringList columns, QList<QVariantList> values)
     : m_columns(std::move(columns))
-    , m_values(std::move(values)) {}
+    , m_values(std::move(values))
+{
+}
 
-QueryResult QueryResult::ofRow(const SqlRow &row) {
+QueryResult QueryResult::ofRow(const SqlRow &row)
+{
     return QueryResult(row.keys(), {row.values()});
 }
 
-SqlRow QueryResult::row(qsizetype index) const {
+SqlRow QueryResult::row(qsizetype index) const
+{
     SqlRow row;
     const QVariantList &values = m_values.at(index);
     for (qsizetype column = 0; column < m_columns.size(); ++column)
@@ -16,7 +20,8 @@ SqlRow QueryResult::row(qsizetype index) const {
     return row;
 }
 
-QList<SqlRow> QueryResult::rows() const {
+QList<SqlRow> QueryResult::rows() const
+{
     QList<SqlRow> rows;
     rows.reserve(m_values.size());
     for (qsizetype index = 0; index < m_values.size(); ++index)
@@ -24,7 +29,8 @@ QList<SqlRow> QueryResult::rows() const {
     return rows;
 }
 
-QVariant QueryResult::scalar() const {
+QVariant QueryResult::scalar() const
+{
     if (m_values.isEmpty() || m_values.first().isEmpty())
         return {};
     return m_values.first().first();

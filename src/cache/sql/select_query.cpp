@@ -1,56 +1,68 @@
 #include "cache/sql/select_query.h"
 
 SelectQuery::SelectQuery(const TableInfo &table)
-    : m_table(table) {}
+    : m_table(table)
+{
+}
 
-SelectQuery &SelectQuery::innerJoin(const TableInfo &table, const SqlExpression &on) {
+SelectQuery &SelectQuery::innerJoin(const TableInfo &table, const SqlExpression &on)
+{
     m_joins.append({QStringLiteral("INNER JOIN"), table, on});
     return *this;
 }
 
-SelectQuery &SelectQuery::leftOuterJoin(const TableInfo &table, const SqlExpression &on) {
+SelectQuery &SelectQuery::leftOuterJoin(const TableInfo &table, const SqlExpression &on)
+{
     m_joins.append({QStringLiteral("LEFT OUTER JOIN"), table, on});
     return *this;
 }
 
-SelectQuery &SelectQuery::where(const SqlExpression &condition) {
+SelectQuery &SelectQuery::where(const SqlExpression &condition)
+{
     m_conditions << condition;
     return *this;
 }
 
-SelectQuery &SelectQuery::orderBy(const Column &column, Order order) {
+SelectQuery &SelectQuery::orderBy(const Column &column, Order order)
+{
     m_orderings.append({column, order});
     return *this;
 }
 
-SelectQuery &SelectQuery::groupBy(const Column &column) {
+SelectQuery &SelectQuery::groupBy(const Column &column)
+{
     m_groupBy << column;
     return *this;
 }
 
-SelectQuery &SelectQuery::limit(qint64 count, qint64 offset) {
+SelectQuery &SelectQuery::limit(qint64 count, qint64 offset)
+{
     m_limit = std::make_pair(count, offset);
     return *this;
 }
 
-SelectQuery &SelectQuery::distinct() {
+SelectQuery &SelectQuery::distinct()
+{
     m_distinct = true;
     return *this;
 }
 
-SelectQuery &SelectQuery::addColumn(const Column &column) {
+SelectQuery &SelectQuery::addColumn(const Column &column)
+{
     m_selected << column.qualifiedName() + QStringLiteral(" AS ") + quoteIdentifier(column.resultKey());
     return *this;
 }
 
-SelectQuery &SelectQuery::addAggregate(Aggregate aggregate, const Column &column, const QString &key) {
+SelectQuery &SelectQuery::addAggregate(Aggregate aggregate, const Column &column, const QString &key)
+{
     static const char *const functions[] = {"MAX", "MIN", "COUNT", "SUM"};
     m_selected << QLatin1String(functions[int(aggregate)]) + QLatin1Char('(') + column.qualifiedName() +
                       QStringLiteral(") AS ") + quoteIdentifier(key);
     return *this;
 }
 
-QString SelectQuery::resultColumns() const {
+QString SelectQuery::resultColumns() const
+{
     if (!m_selected.isEmpty())
         return m_selected.join(QStringLiteral(", "));
     QString columns = m_table.resultColumns();
@@ -59,7 +71,8 @@ QString SelectQuery::resultColumns() const {
     return columns;
 }
 
-SqlStatement SelectQuery::statement() const {
+SqlStatement SelectQuery::statement() const
+{
     SqlStatement statement;
     statement.sql = QStringLiteral("SELECT ") + (m_distinct ? QStringLiteral("DISTINCT ") : QString()) +
                     resultColumns() + QStringLiteral(" FROM ") + m_table.fromClause();
@@ -94,7 +107,8 @@ SqlStatement SelectQuery::statement() const {
     return statement;
 }
 
-QSet<QString> SelectQuery::readTables() const {
+QSet<QString> SelectQuery::readTables() const
+{
     QSet<QString> tables{m_table.actualTableName()};
     for (const Join &join : m_joins)
         tables << join.table.actualTableName();

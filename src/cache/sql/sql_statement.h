@@ -13,7 +13,8 @@ struct SqlStatement {
 };
 
 // An identifier between double quotes, inner quotes doubled.
-inline QString quoteIdentifier(const QString &name) {
+inline QString quoteIdentifier(const QString &name)
+{
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
            QLatin1Char('"');
 }

@@ -13,7 +13,8 @@
 
 namespace {
 
-void setTemporaryDirectoryOnce() {
+void setTemporaryDirectoryOnce()
+{
     static std::once_flag done;
     std::call_once(done, [] {
         const QString path = QDir::tempPath();
@@ -29,7 +30,8 @@ void setTemporaryDirectoryOnce() {
 // narrowed to that mode. SQLite gives the files it creates later the mode of
 // the database file. The existing files are changed by path, never opened: a
 // closed descriptor would drop locks that SQLite holds on the file.
-void restrictToOwner(const QString &path) {
+void restrictToOwner(const QString &path)
+{
     const QByteArray file = QFile::encodeName(path);
     const int created = ::open(file.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (created >= 0)
@@ -38,7 +40,8 @@ void restrictToOwner(const QString &path) {
         ::chmod((file + suffix).constData(), 0600);
 }
 
-QVariant columnValue(sqlite3_stmt *statement, int column) {
+QVariant columnValue(sqlite3_stmt *statement, int column)
+{
     switch (sqlite3_column_type(statement, column)) {
     case SQLITE_INTEGER:
         return qint64(sqlite3_column_int64(statement, column));
@@ -57,7 +60,8 @@ QVariant columnValue(sqlite3_stmt *statement, int column) {
 
 } // namespace
 
-SqliteDatabase::SqliteDatabase(const QString &path) {
+SqliteDatabase::SqliteDatabase(const QString &path)
+{
     setTemporaryDirectoryOnce();
     restrictToOwner(path);
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
@@ -74,12 +78,14 @@ SqliteDatabase::SqliteDatabase(const QString &path) {
     sqlite3_busy_timeout(m_db, busyTimeoutMs);
 }
 
-SqliteDatabase::~SqliteDatabase() {
+SqliteDatabase::~SqliteDatabase()
+{
     m_statements.clear();
     sqlite3_close(m_db);
 }
 
-QueryResult SqliteDatabase::select(const SqlStatement &statement) {
+QueryResult SqliteDatabase::select(const SqlStatement &statement)
+{
     const StatementCache::Lease handle(m_statements, statement.sql, prepare(statement.sql));
     sqlite3_stmt *prepared = handle.get();
     bind(prepared, statement);
@@ -103,7 +109,8 @@ QueryResult SqliteDatabase::select(const SqlStatement &statement) {
     return QueryResult(columns, rows);
 }
 
-QList<QueryResult> SqliteDatabase::selectEach(const QList<SqlStatement> &statements) {
+QList<QueryResult> SqliteDatabase::selectEach(const QList<SqlStatement> &statements)
+{
     ensureOpen();
     execute(QStringLiteral("BEGIN"));
     QList<QueryResult> results;
@@ -118,7 +125,8 @@ QList<QueryResult> SqliteDatabase::selectEach(const QList<SqlStatement> &stateme
     return results;
 }
 
-WriteResult SqliteDatabase::write(const SqlStatement &statement) {
+WriteResult SqliteDatabase::write(const SqlStatement &statement)
+{
     const StatementCache::Lease handle(m_statements, statement.sql, prepare(statement.sql));
     bind(handle.get(), statement);
     int step = sqlite3_step(handle.get());
@@ -129,7 +137,8 @@ WriteResult SqliteDatabase::write(const SqlStatement &statement) {
     return {sqlite3_changes64(m_db), sqlite3_last_insert_rowid(m_db)};
 }
 
-WriteResult SqliteDatabase::batch(const QList<SqlStatement> &statements) {
+WriteResult SqliteDatabase::batch(const QList<SqlStatement> &statements)
+{
     ensureOpen();
     execute(QStringLiteral("BEGIN"));
     WriteResult total;
@@ -147,16 +156,19 @@ WriteResult SqliteDatabase::batch(const QList<SqlStatement> &statements) {
     return total;
 }
 
-int SqliteDatabase::userVersion() {
+int SqliteDatabase::userVersion()
+{
     return select({QStringLiteral("PRAGMA user_version"), {}}).scalar().toInt();
 }
 
-void SqliteDatabase::ensureOpen() const {
+void SqliteDatabase::ensureOpen() const
+{
     if (!m_db)
         throw DatabaseError(m_openError);
 }
 
-sqlite3_stmt *SqliteDatabase::prepare(const QString &sql) {
+sqlite3_stmt *SqliteDatabase::prepare(const QString &sql)
+{
     ensureOpen();
     if (sqlite3_stmt *kept = m_statements.take(sql))
         return kept;
@@ -168,7 +180,8 @@ sqlite3_stmt *SqliteDatabase::prepare(const QString &sql) {
     return prepared;
 }
 
-void SqliteDatabase::bind(sqlite3_stmt *prepared, const SqlStatement &statement) const {
+void SqliteDatabase::bind(sqlite3_stmt *prepared, const SqlStatement &statement) const
+{
     if (sqlite3_bind_parameter_count(prepared) != statement.arguments.size())
         throw DatabaseError(QStringLiteral("The statement takes %1 values but %2 were given: %3")
                                 .arg(sqlite3_bind_parameter_count(prepared))
@@ -200,8 +213,8 @@ void SqliteDatabase::bind(sqlite3_stmt *prepared, const SqlStatement &statement)
             }
             default: {
                 const QByteArray text = value.toString().toUtf8();
-                result = sqlite3_bind_text64(prepared, parameter, text.constData(), sqlite3_uint64(text.size()),
-                                             SQLITE_TRANSIENT, SQLITE_UTF8);
+                result = sqlite3_bind_text64(prepared, parameter, text.constData(),
+                                             sqlite3_uint64(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
                 break;
             }
             }
@@ -211,13 +224,15 @@ void SqliteDatabase::bind(sqlite3_stmt *prepared, const SqlStatement &statement)
     }
 }
 
-void SqliteDatabase::fail(const QString &sql) const {
+void SqliteDatabase::fail(const QString &sql) const
+{
     throw DatabaseError(QStringLiteral("%1 (code %2) while running: %3")
                             .arg(QString::fromUtf8(sqlite3_errmsg(m_db)))
                             .arg(sqlite3_extended_errcode(m_db))
                             .arg(sql));
 }
 
-void SqliteDatabase::execute(const QString &sql) {
+void SqliteDatabase::execute(const QString &sql)
+{
     write({sql, {}});
 }

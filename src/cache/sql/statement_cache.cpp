@@ -6,20 +6,27 @@
 StatementCache::Lease::Lease(StatementCache &cache, QString sql, sqlite3_stmt *statement)
     : m_cache(cache)
     , m_sql(std::move(sql))
-    , m_statement(statement) {}
+    , m_statement(statement)
+{
+}
 
-StatementCache::Lease::~Lease() {
+StatementCache::Lease::~Lease()
+{
     m_cache.giveBack(m_sql, m_statement);
 }
 
 StatementCache::StatementCache(qsizetype capacity)
-    : m_kept(capacity) {}
+    : m_kept(capacity)
+{
+}
 
-StatementCache::Kept::~Kept() {
+StatementCache::Kept::~Kept()
+{
     sqlite3_finalize(statement);
 }
 
-sqlite3_stmt *StatementCache::take(const QString &sql) {
+sqlite3_stmt *StatementCache::take(const QString &sql)
+{
     Kept *kept = m_kept.take(sql);
     if (!kept)
         return nullptr;
@@ -28,7 +35,8 @@ sqlite3_stmt *StatementCache::take(const QString &sql) {
     return statement;
 }
 
-void StatementCache::giveBack(const QString &sql, sqlite3_stmt *statement) {
+void StatementCache::giveBack(const QString &sql, sqlite3_stmt *statement)
+{
     // SQL without a statement (only blanks or comments) prepares to none.
     if (!statement)
         return;
@@ -37,6 +45,7 @@ void StatementCache::giveBack(const QString &sql, sqlite3_stmt *statement) {
     m_kept.insert(sql, new Kept(statement));
 }
 
-void StatementCache::clear() {
+void StatementCache::clear()
+{
     m_kept.clear();
 }

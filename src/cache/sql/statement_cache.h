@@ -42,7 +42,9 @@ public:
 private:
     struct Kept {
         explicit Kept(sqlite3_stmt *prepared)
-            : statement(prepared) {}
+            : statement(prepared)
+        {
+        }
         ~Kept();
         Kept(const Kept &) = delete;
         Kept &operator=(const Kept &) = delete;

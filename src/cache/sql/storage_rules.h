@@ -27,11 +27,13 @@ QVariant stored(const QStringList &list);
 QVariant stored(const QList<PlatformId> &platforms);
 
 template <typename E>
-requires std::is_enum_v<E> QVariant stored(E value) {
+requires std::is_enum_v<E> QVariant stored(E value)
+{
     return PositionConverter<E>::toSql(value);
 }
 
-template <typename T> QVariant stored(const std::optional<T> &value) {
+template <typename T> QVariant stored(const std::optional<T> &value)
+{
     return value ? stored(*value) : QVariant();
 }
 
@@ -44,7 +46,8 @@ std::optional<Moment> readOptionalDateTime(const SqlRow &row, const QString &key
 QStringList readTextList(const SqlRow &row, const QString &key);
 QList<PlatformId> readPlatformList(const SqlRow &row, const QString &key);
 
-template <typename E> E readEnumeration(const SqlRow &row, const QString &key) {
+template <typename E> E readEnumeration(const SqlRow &row, const QString &key)
+{
     return PositionConverter<E>::fromSql(readInteger(row, key));
 }
 
@@ -58,7 +61,8 @@ std::optional<Moment> readOptionalDateTime(const ResultRow &row, const char *col
 QStringList readTextList(const ResultRow &row, const char *column);
 QList<PlatformId> readPlatformList(const ResultRow &row, const char *column);
 
-template <typename E> E readEnumeration(const ResultRow &row, const char *column) {
+template <typename E> E readEnumeration(const ResultRow &row, const char *column)
+{
     return PositionConverter<E>::fromSql(readInteger(row, column));
 }
 

@@ -9,11 +9,13 @@
 #include <QJsonObject>
 #include <QLocale>
 
-QString StringListConverter::toSql(const QStringList &list) {
+QString StringListConverter::toSql(const QStringList &list)
+{
     return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(list)).toJson(QJsonDocument::Compact));
 }
 
-QStringList StringListConverter::fromSql(const QString &text) {
+QStringList StringListConverter::fromSql(const QString &text)
+{
     if (text.isEmpty() || text == QLatin1String("[]"))
         return {};
     QJsonParseError error;
@@ -33,7 +35,8 @@ QStringList StringListConverter::fromSql(const QString &text) {
     return list;
 }
 
-QString StringListConverter::elementText(const QJsonValue &element) {
+QString StringListConverter::elementText(const QJsonValue &element)
+{
     switch (element.type()) {
     case QJsonValue::String:
         return element.toString();

@@ -7,11 +7,13 @@ TableInfo::TableInfo(QString actualTableName, QList<Column> columns, QStringList
     : m_actualTableName(std::move(actualTableName))
     , m_aliasedName(m_actualTableName)
     , m_columns(std::move(columns))
-    , m_primaryKey(std::move(primaryKey)) {
+    , m_primaryKey(std::move(primaryKey))
+{
     bindColumns();
 }
 
-const Column &TableInfo::column(const QString &name) const {
+const Column &TableInfo::column(const QString &name) const
+{
     const auto it = m_columnsByName.constFind(name);
     if (it == m_columnsByName.cend())
         throw ArgumentError(
@@ -19,7 +21,8 @@ const Column &TableInfo::column(const QString &name) const {
     return *it;
 }
 
-QString TableInfo::createStatement() const {
+QString TableInfo::createStatement() const
+{
     QStringList declarations;
     for (const Column &column : m_columns)
         declarations << column.declaration();
@@ -34,17 +37,20 @@ QString TableInfo::createStatement() const {
     return text + QStringLiteral(");");
 }
 
-Column TableInfo::rowId() const {
+Column TableInfo::rowId() const
+{
     return m_rowId;
 }
 
-QString TableInfo::fromClause() const {
+QString TableInfo::fromClause() const
+{
     if (!isAlias())
         return quoteIdentifier(m_actualTableName);
     return quoteIdentifier(m_actualTableName) + QStringLiteral(" AS ") + quoteIdentifier(m_aliasedName);
 }
 
-IntegrityReport TableInfo::validateIntegrity(const ColumnValues &present, bool isInserting) const {
+IntegrityReport TableInfo::validateIntegrity(const ColumnValues &present, bool isInserting) const
+{
     IntegrityReport report;
     for (const Column &column : m_columns) {
         if (!column.isCoveredByIntegrityCheck())
@@ -61,16 +67,19 @@ IntegrityReport TableInfo::validateIntegrity(const ColumnValues &present, bool i
     return report;
 }
 
-bool TableInfo::operator==(const TableInfo &other) const {
+bool TableInfo::operator==(const TableInfo &other) const
+{
     return m_actualTableName == other.m_actualTableName && m_aliasedName == other.m_aliasedName;
 }
 
-void TableInfo::renameTo(const QString &alias) {
+void TableInfo::renameTo(const QString &alias)
+{
     m_aliasedName = alias;
     bindColumns();
 }
 
-void TableInfo::bindColumns() {
+void TableInfo::bindColumns()
+{
     m_columnsByName.clear();
     QStringList listed;
     for (Column &column : m_columns) {
@@ -82,10 +91,12 @@ void TableInfo::bindColumns() {
     m_rowId = m_rowId.inTable(m_aliasedName);
 }
 
-size_t qHash(const TableInfo &table, size_t seed) {
+size_t qHash(const TableInfo &table, size_t seed)
+{
     return qHashMulti(seed, table.aliasedName(), table.actualTableName());
 }
 
-QString prefixedKey(const QString &tablePrefix, const QString &column) {
+QString prefixedKey(const QString &tablePrefix, const QString &column)
+{
     return tablePrefix.isEmpty() ? column : tablePrefix + QLatin1Char('.') + column;
 }

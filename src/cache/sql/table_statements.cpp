@@ -2,7 +2,8 @@
 
 namespace {
 
-QString insertText(const TableInfo &table, const ColumnValues &present, QVariantList &arguments) {
+QString insertText(const TableInfo &table, const ColumnValues &present, QVariantList &arguments)
+{
     QString text =
         QStringLiteral("INSERT INTO ") + quoteIdentifier(table.actualTableName()) + QLatin1Char(' ');
     if (present.isEmpty())
@@ -18,7 +19,8 @@ QString insertText(const TableInfo &table, const ColumnValues &present, QVariant
            marks.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
-QString assignments(const ColumnValues &present, QVariantList &arguments) {
+QString assignments(const ColumnValues &present, QVariantList &arguments)
+{
     QStringList parts;
     for (const auto &[column, value] : present) {
         parts << quoteIdentifier(column) + QStringLiteral(" = ?");
@@ -27,7 +29,8 @@ QString assignments(const ColumnValues &present, QVariantList &arguments) {
     return parts.join(QStringLiteral(", "));
 }
 
-void addWhere(SqlStatement &statement, const std::optional<SqlExpression> &where) {
+void addWhere(SqlStatement &statement, const std::optional<SqlExpression> &where)
+{
     if (!where)
         return;
     statement.sql += QStringLiteral(" WHERE ") + where->sql();
@@ -38,7 +41,8 @@ void addWhere(SqlStatement &statement, const std::optional<SqlExpression> &where
 
 namespace TableStatements {
 
-SqlStatement upsert(const TableInfo &table, const ColumnValues &present) {
+SqlStatement upsert(const TableInfo &table, const ColumnValues &present)
+{
     SqlStatement statement;
     statement.sql = insertText(table, present, statement.arguments);
     if (present.isEmpty() || table.primaryKey().isEmpty())
@@ -51,14 +55,16 @@ SqlStatement upsert(const TableInfo &table, const ColumnValues &present) {
     return statement;
 }
 
-SqlStatement insert(const TableInfo &table, const ColumnValues &present) {
+SqlStatement insert(const TableInfo &table, const ColumnValues &present)
+{
     SqlStatement statement;
     statement.sql = insertText(table, present, statement.arguments);
     return statement;
 }
 
 SqlStatement update(const TableInfo &table, const ColumnValues &present,
-                    const std::optional<SqlExpression> &where) {
+                    const std::optional<SqlExpression> &where)
+{
     SqlStatement statement;
     statement.sql = QStringLiteral("UPDATE ") + quoteIdentifier(table.actualTableName()) +
                     QStringLiteral(" SET ") + assignments(present, statement.arguments);
@@ -66,7 +72,8 @@ SqlStatement update(const TableInfo &table, const ColumnValues &present,
     return statement;
 }
 
-SqlStatement remove(const TableInfo &table, const std::optional<SqlExpression> &where) {
+SqlStatement remove(const TableInfo &table, const std::optional<SqlExpression> &where)
+{
     SqlStatement statement{QStringLiteral("DELETE FROM ") + quoteIdentifier(table.actualTableName()), {}};
     addWhere(statement, where);
     return statement;

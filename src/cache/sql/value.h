@@ -16,13 +16,16 @@ public:
     template <typename U>
     requires(std::is_constructible_v<T, U &&> && !std::is_same_v<std::remove_cvref_t<U>, Value>)
         Value(U &&value)
-        : m_value(std::in_place, std::forward<U>(value)) {}
+        : m_value(std::in_place, std::forward<U>(value))
+    {
+    }
 
     static Value absent() { return {}; }
 
     bool present() const { return m_value.has_value(); }
 
-    const T &value() const {
+    const T &value() const
+    {
         if (!m_value)
             throw StateError(QStringLiteral("Value.absent() holds no value"));
         return *m_value;

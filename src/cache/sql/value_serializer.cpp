@@ -11,7 +11,8 @@ namespace {
 
 std::atomic<const ValueSerializer *> installedDefault = nullptr;
 
-std::nullopt_t refuse(const QString &requested, const QJsonValue &json, bool optional) {
+std::nullopt_t refuse(const QString &requested, const QJsonValue &json, bool optional)
+{
     if (optional)
         return std::nullopt;
     throw TypeError(QStringLiteral("Expected %1, got %2").arg(requested, StrictJson::typeName(json)));
@@ -19,60 +20,71 @@ std::nullopt_t refuse(const QString &requested, const QJsonValue &json, bool opt
 
 } // namespace
 
-const ValueSerializer &ValueSerializer::plain() {
+const ValueSerializer &ValueSerializer::plain()
+{
     static const ValueSerializer serializer;
     return serializer;
 }
 
-const ValueSerializer &ValueSerializer::defaultSerializer() {
+const ValueSerializer &ValueSerializer::defaultSerializer()
+{
     const ValueSerializer *serializer = installedDefault.load();
     return serializer ? *serializer : plain();
 }
 
-void ValueSerializer::setDefault(const ValueSerializer &serializer) {
+void ValueSerializer::setDefault(const ValueSerializer &serializer)
+{
     installedDefault.store(&serializer);
 }
 
-QJsonValue ValueSerializer::toJson(const QByteArray &bytes) const {
+QJsonValue ValueSerializer::toJson(const QByteArray &bytes) const
+{
     QJsonArray array;
     for (char byte : bytes)
         array.append(int(static_cast<unsigned char>(byte)));
     return array;
 }
 
-QJsonValue ValueSerializer::toJson(const QStringList &list) const {
+QJsonValue ValueSerializer::toJson(const QStringList &list) const
+{
     return QJsonArray::fromStringList(list);
 }
 
-QJsonValue ValueSerializer::dateTimeToJson(const Moment &moment) const {
+QJsonValue ValueSerializer::dateTimeToJson(const Moment &moment) const
+{
     return moment.millisecondsSinceEpoch();
 }
 
-std::optional<QString> ValueSerializer::readText(const QJsonValue &json, bool optional) {
+std::optional<QString> ValueSerializer::readText(const QJsonValue &json, bool optional)
+{
     if (json.isString())
         return json.toString();
     return refuse(QStringLiteral("text"), json, optional);
 }
 
-std::optional<qint64> ValueSerializer::readInteger(const QJsonValue &json, bool optional) {
+std::optional<qint64> ValueSerializer::readInteger(const QJsonValue &json, bool optional)
+{
     if (StrictJson::isInteger(json))
         return json.toInteger();
     return refuse(QStringLiteral("an integer"), json, optional);
 }
 
-std::optional<double> ValueSerializer::readReal(const QJsonValue &json, bool optional) {
+std::optional<double> ValueSerializer::readReal(const QJsonValue &json, bool optional)
+{
     if (json.isDouble())
         return json.toDouble();
     return refuse(QStringLiteral("a number"), json, optional);
 }
 
-std::optional<bool> ValueSerializer::readBoolean(const QJsonValue &json, bool optional) {
+std::optional<bool> ValueSerializer::readBoolean(const QJsonValue &json, bool optional)
+{
     if (json.isBool())
         return json.toBool();
     return refuse(QStringLiteral("a boolean"), json, optional);
 }
 
-std::optional<Moment> ValueSerializer::readDateTime(const QJsonValue &json) {
+std::optional<Moment> ValueSerializer::readDateTime(const QJsonValue &json)
+{
     if (StrictJson::isInteger(json))
         return Moment::fromMillisecondsSinceEpoch(json.toInteger(), false);
     const QString text = json.isString() ? json.toString() : StringListConverter::elementText(json);
@@ -82,7 +94,8 @@ std::optional<Moment> ValueSerializer::readDateTime(const QJsonValue &json) {
     return moment;
 }
 
-std::optional<QByteArray> ValueSerializer::readBytes(const QJsonValue &json) {
+std::optional<QByteArray> ValueSerializer::readBytes(const QJsonValue &json)
+{
     if (!json.isArray())
         throw TypeError(QStringLiteral("Expected a list of bytes, got ") + StrictJson::typeName(json));
     QByteArray bytes;
@@ -94,7 +107,8 @@ std::optional<QByteArray> ValueSerializer::readBytes(const QJsonValue &json) {
     return bytes;
 }
 
-std::optional<QStringList> ValueSerializer::readTextList(const QJsonValue &json) {
+std::optional<QStringList> ValueSerializer::readTextList(const QJsonValue &json)
+{
     QJsonArray array;
     if (json.isArray()) {
         array = json.toArray();
@@ -113,7 +127,8 @@ std::optional<QStringList> ValueSerializer::readTextList(const QJsonValue &json)
 }
 
 std::optional<QList<std::optional<QString>>> ValueSerializer::readOptionalTextList(const QJsonValue &json,
-                                                                                   bool optional) {
+                                                                                   bool optional)
+{
     if (!json.isArray())
         return refuse(QStringLiteral("a list"), json, optional);
     QList<std::optional<QString>> list;

@@ -39,11 +39,13 @@ public:
     QJsonValue toJson(const Moment &moment) const { return dateTimeToJson(moment); }
     QJsonValue toJson(const QByteArray &bytes) const;
     QJsonValue toJson(const QStringList &list) const;
-    template <typename T> QJsonValue toJson(const std::optional<T> &value) const {
+    template <typename T> QJsonValue toJson(const std::optional<T> &value) const
+    {
         return value ? toJson(*value) : QJsonValue(QJsonValue::Null);
     }
 
-    template <typename T> T fromJson(const QJsonValue &json) const {
+    template <typename T> T fromJson(const QJsonValue &json) const
+    {
         if constexpr (isOptional<T>::value) {
             if (json.isNull() || json.isUndefined())
                 return std::nullopt;
@@ -59,10 +61,13 @@ protected:
     virtual QJsonValue dateTimeToJson(const Moment &moment) const;
 
 private:
-    template <typename T> struct isOptional : std::false_type {};
-    template <typename T> struct isOptional<std::optional<T>> : std::true_type {};
+    template <typename T> struct isOptional : std::false_type {
+    };
+    template <typename T> struct isOptional<std::optional<T>> : std::true_type {
+    };
 
-    template <typename T> static std::optional<T> read(const QJsonValue &json, bool optional) {
+    template <typename T> static std::optional<T> read(const QJsonValue &json, bool optional)
+    {
         if constexpr (std::is_same_v<T, QString>)
             return readText(json, optional);
         else if constexpr (std::is_same_v<T, qint64>)

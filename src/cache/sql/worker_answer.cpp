@@ -3,19 +3,24 @@
 #include <QMetaObject>
 
 WorkerAnswer::Sender::Sender(std::shared_ptr<State> state)
-    : m_state(std::move(state)) {}
+    : m_state(std::move(state))
+{
+}
 
-WorkerAnswer::Sender::~Sender() {
+WorkerAnswer::Sender::~Sender()
+{
     if (!m_sent)
         deliver(std::nullopt);
 }
 
-void WorkerAnswer::Sender::send(DatabaseReply reply) {
+void WorkerAnswer::Sender::send(DatabaseReply reply)
+{
     m_sent = true;
     deliver(std::move(reply));
 }
 
-void WorkerAnswer::Sender::deliver(std::optional<DatabaseReply> reply) {
+void WorkerAnswer::Sender::deliver(std::optional<DatabaseReply> reply)
+{
     // The call keeps the state alive until it has run on the requester's thread.
     const std::shared_ptr<State> state = m_state;
     QMetaObject::invokeMethod(
@@ -30,8 +35,11 @@ void WorkerAnswer::Sender::deliver(std::optional<DatabaseReply> reply) {
 }
 
 WorkerAnswer::WorkerAnswer()
-    : m_state(std::make_shared<State>()) {}
+    : m_state(std::make_shared<State>())
+{
+}
 
-std::shared_ptr<WorkerAnswer::Sender> WorkerAnswer::sender() const {
+std::shared_ptr<WorkerAnswer::Sender> WorkerAnswer::sender() const
+{
     return std::make_shared<Sender>(m_state);
 }

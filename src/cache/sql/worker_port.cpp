@@ -3,9 +3,12 @@
 #include <QMetaObject>
 
 WorkerPort::WorkerPort(QObject *receiver)
-    : m_receiver(receiver) {}
+    : m_receiver(receiver)
+{
+}
 
-bool WorkerPort::post(Call call) const {
+bool WorkerPort::post(Call call) const
+{
     const std::lock_guard lock(m_mutex);
     if (!m_open || !m_receiver)
         return false;
@@ -14,12 +17,14 @@ bool WorkerPort::post(Call call) const {
         receiver, [receiver, call = std::move(call)] { call(receiver); }, Qt::QueuedConnection);
 }
 
-void WorkerPort::close() {
+void WorkerPort::close()
+{
     const std::lock_guard lock(m_mutex);
     m_open = false;
 }
 
-bool WorkerPort::isOpen() const {
+bool WorkerPort::isOpen() const
+{
     const std::lock_guard lock(m_mutex);
     return m_open && m_receiver;
 }

@@ -25,7 +25,8 @@ public:
     bool isOpen() const override;
 
     // Posts a call that runs only when the receiver is a T.
-    template <typename T> bool postTo(std::function<void(T *receiver)> call) const {
+    template <typename T> bool postTo(std::function<void(T *receiver)> call) const
+    {
         return post([call = std::move(call)](QObject *receiver) {
             if (auto *typed = qobject_cast<T *>(receiver))
                 call(typed);

@@ -3,7 +3,8 @@
 #include <QDateTime>
 
 ChatMessageListModel::ChatMessageListModel(QObject *parent)
-    : RecordListModel({"messageId", "status", "content", "creator", "date", "type", "author", "pending"}, parent)
+    : RecordListModel({"messageId", "status", "content", "creator", "date", "type", "author", "pending"},
+                      parent)
 {
 }
 
@@ -15,7 +16,8 @@ void ChatMessageListModel::setMessages(const QList<ChatMessageWithUser> &message
     shown.reserve(messages.size());
     for (const ChatMessageWithUser &item : messages) {
         const auto before = m_shown.constFind(item.message.id);
-        const bool same = before != m_shown.cend() && before->item.message == item.message && before->item.user == item.user;
+        const bool same = before != m_shown.cend() && before->item.message == item.message &&
+                          before->item.user == item.user;
         const Row row = same ? before->row : rowOf(item);
         rows << row;
         shown.insert(item.message.id, Shown{item, row});

@@ -33,7 +33,10 @@ public:
     BlocStatus status() const { return state().status; }
     bool hasReachedMax() const { return state().hasReachedMax; }
     qint64 unreadCount() const { return state().unreadCount; }
-    int unreadBadgeCount() const { return int(std::min<qint64>(unreadCount(), std::numeric_limits<int>::max())); }
+    int unreadBadgeCount() const
+    {
+        return int(std::min<qint64>(unreadCount(), std::numeric_limits<int>::max()));
+    }
 
     Q_INVOKABLE void fetch() { add(UserChatsFetched{}); }
     Q_INVOKABLE void watch() { add(WatchUserChats{}); }

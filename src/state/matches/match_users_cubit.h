@@ -5,8 +5,8 @@
 #include "state/matches/match_users_state.h"
 
 #include <QStringList>
-#include <QVariantMap>
 #include <QVariantList>
+#include <QVariantMap>
 
 // Keeps the users invited to the match being created while the create-match form and
 // its partner search come and go. The partner search adds and removes users, the form

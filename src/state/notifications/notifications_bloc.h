@@ -32,7 +32,10 @@ public:
     bool hasReachedMax() const { return state().hasReachedMax; }
     BlocStatus status() const { return state().status; }
     qint64 unreadCount() const { return state().unreadCount; }
-    int unreadBadgeCount() const { return int(std::min<qint64>(unreadCount(), std::numeric_limits<int>::max())); }
+    int unreadBadgeCount() const
+    {
+        return int(std::min<qint64>(unreadCount(), std::numeric_limits<int>::max()));
+    }
 
     Q_INVOKABLE void load(bool reload) { add(LoadNotifications{{}, reload}); }
     Q_INVOKABLE void watch() { add(WatchNotifications{}); }

@@ -10,7 +10,8 @@
 #include <QPointer>
 
 ForgotPasswordController::ForgotPasswordController(QObject *parent)
-    : QObject(parent), m_mail(guestRequestOptions())
+    : QObject(parent)
+    , m_mail(guestRequestOptions())
 {
 }
 
@@ -36,9 +37,9 @@ QCoro::Task<> ForgotPasswordController::request(QString email)
             co_return;
         }
         emit sent();
-        Toasts::instance().show(Toasts::Success,
-                                TranslationProvider::instance().text(QStringLiteral("RECOVER_PASSWORD.EMAIL_SENDED")),
-                                toastMs);
+        Toasts::instance().show(
+            Toasts::Success,
+            TranslationProvider::instance().text(QStringLiteral("RECOVER_PASSWORD.EMAIL_SENDED")), toastMs);
     } catch (const std::exception &error) {
         if (!self)
             co_return;

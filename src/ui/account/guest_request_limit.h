@@ -8,4 +8,7 @@
 // alert and takes input again.
 inline constexpr std::chrono::seconds guestRequestLimit{15};
 
-inline HttpClientOptions guestRequestOptions() { return {guestRequestLimit, guestRequestLimit, guestRequestLimit}; }
+inline HttpClientOptions guestRequestOptions()
+{
+    return {guestRequestLimit, guestRequestLimit, guestRequestLimit};
+}

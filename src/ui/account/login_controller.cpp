@@ -11,7 +11,8 @@
 #include <QPointer>
 
 LoginController::LoginController(QObject *parent)
-    : QObject(parent), m_auth(guestRequestOptions())
+    : QObject(parent)
+    , m_auth(guestRequestOptions())
 {
 }
 

@@ -13,12 +13,16 @@
 
 namespace {
 
-void goTo(const QString &location) { ServiceLocator::instance().get<Router>().go(location); }
+void goTo(const QString &location)
+{
+    ServiceLocator::instance().get<Router>().go(location);
+}
 
 } // namespace
 
 RecoverPasswordTokenController::RecoverPasswordTokenController(QObject *parent)
-    : QObject(parent), m_auth(guestRequestOptions())
+    : QObject(parent)
+    , m_auth(guestRequestOptions())
 {
     m_redirect.setSingleShot(true);
     connect(&m_redirect, &QTimer::timeout, this, [this] { goTo(m_homeLocation); });
@@ -108,15 +112,16 @@ QCoro::Task<> RecoverPasswordTokenController::signIn(QJsonObject reply)
         co_await auth.storeSessionOf(reply);
     } catch (const std::exception &) {
         if (self)
-            Alerts::instance().showErrorServerAlert({{QStringLiteral("message"), QStringLiteral("INVALID_SESSION")}});
+            Alerts::instance().showErrorServerAlert(
+                {{QStringLiteral("message"), QStringLiteral("INVALID_SESSION")}});
         co_return;
     }
     co_await auth.initializeAndStartService();
     if (!self)
         co_return;
-    Toasts::instance().show(Toasts::Success,
-                            TranslationProvider::instance().text(QStringLiteral("RECOVER_PASSWORD.PASSWORD_UPDATED")),
-                            toastMs);
+    Toasts::instance().show(
+        Toasts::Success,
+        TranslationProvider::instance().text(QStringLiteral("RECOVER_PASSWORD.PASSWORD_UPDATED")), toastMs);
     m_homeLocation = QStringLiteral("/home-user");
     m_redirect.start(homeDelayMs);
 }

@@ -22,7 +22,11 @@ bool passesRules(const RegisterModel &values)
 
 } // namespace
 
-RegisterController::RegisterController(QObject *parent) : QObject(parent), m_auth(guestRequestOptions()) {}
+RegisterController::RegisterController(QObject *parent)
+    : QObject(parent)
+    , m_auth(guestRequestOptions())
+{
+}
 
 RegisterModel RegisterController::model() const
 {
@@ -36,7 +40,8 @@ bool RegisterController::verify(QString name, QString username, QString email, Q
 {
     if (m_verifying)
         return false;
-    const RegisterModel candidate{std::move(name), std::move(username), std::move(email), std::move(password), {}};
+    const RegisterModel candidate{
+        std::move(name), std::move(username), std::move(email), std::move(password), {}};
     if (!passesRules(candidate)) {
         setStepOneVerified(false);
         return false;
@@ -73,14 +78,18 @@ QCoro::Task<> RegisterController::runVerification(RegisterModel candidate)
     setVerifying(false);
 }
 
-void RegisterController::clearStepOne() { setStepOneVerified(false); }
+void RegisterController::clearStepOne()
+{
+    setStepOneVerified(false);
+}
 
 bool RegisterController::signUp()
 {
     if (m_signingUp)
         return false;
     if (m_platforms.isEmpty()) {
-        Alerts::instance().showAlert(TranslationProvider::instance().text(QStringLiteral("FORM.VALIDATIONS.SELECT_PLATFORMS")));
+        Alerts::instance().showAlert(
+            TranslationProvider::instance().text(QStringLiteral("FORM.VALIDATIONS.SELECT_PLATFORMS")));
         return false;
     }
     if (!m_stepOneVerified)

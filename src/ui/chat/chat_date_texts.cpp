@@ -8,7 +8,10 @@
 
 namespace {
 
-bool isSpanish(const QString &language) { return language.startsWith(QLatin1String("es")); }
+bool isSpanish(const QString &language)
+{
+    return language.startsWith(QLatin1String("es"));
+}
 
 QLocale localeOf(const QString &language)
 {
@@ -16,7 +19,10 @@ QLocale localeOf(const QString &language)
                                : QLocale(QLocale::English, QLocale::UnitedStates);
 }
 
-QString currentLanguage() { return TranslationProvider::instance().languageCode(); }
+QString currentLanguage()
+{
+    return TranslationProvider::instance().languageCode();
+}
 
 } // namespace
 
@@ -31,8 +37,8 @@ ChatDateTexts::Day ChatDateTexts::dayOf(const QDate &date, const QDate &today)
 
 QString ChatDateTexts::longDate(const QDate &date, const QString &language)
 {
-    const QString pattern = isSpanish(language) ? QStringLiteral("d 'de' MMMM 'de' yyyy")
-                                                : QStringLiteral("MMMM d, yyyy");
+    const QString pattern =
+        isSpanish(language) ? QStringLiteral("d 'de' MMMM 'de' yyyy") : QStringLiteral("MMMM d, yyyy");
     return localeOf(language).toString(date, pattern);
 }
 

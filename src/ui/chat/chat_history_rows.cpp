@@ -6,7 +6,8 @@ ChatHistoryRows::ChatHistoryRows(QObject *parent)
     : QIdentityProxyModel(parent)
 {
     connect(this, &QAbstractProxyModel::sourceModelChanged, this, [this] {
-        const QHash<int, QByteArray> names = sourceModel() ? sourceModel()->roleNames() : QHash<int, QByteArray>();
+        const QHash<int, QByteArray> names =
+            sourceModel() ? sourceModel()->roleNames() : QHash<int, QByteArray>();
         m_creatorRole = names.key("creator", -1);
         m_dateRole = names.key("date", -1);
         m_statusRole = names.key("status", -1);

@@ -7,8 +7,8 @@
 #include <QVariantMap>
 
 ChatInputController::ChatInputController(QObject *parent)
-    : ChatInputController([](const QString &name, const QVariant &data) { backgroundService().invoke(name, data); },
-                          parent)
+    : ChatInputController(
+          [](const QString &name, const QVariant &data) { backgroundService().invoke(name, data); }, parent)
 {
 }
 
@@ -45,14 +45,16 @@ QString ChatInputController::send(const QString &text)
     if (text.isEmpty())
         return {};
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    m_command(QStringLiteral("chat:new_message"), QVariantMap{{QStringLiteral("id"), id},
-                                                              {QStringLiteral("conversation"), m_conversation},
-                                                              {QStringLiteral("content"), text},
-                                                              {QStringLiteral("type"), m_messageType}});
+    m_command(QStringLiteral("chat:new_message"),
+              QVariantMap{{QStringLiteral("id"), id},
+                          {QStringLiteral("conversation"), m_conversation},
+                          {QStringLiteral("content"), text},
+                          {QStringLiteral("type"), m_messageType}});
     return id;
 }
 
-QStringList ChatInputController::candidateIdsFor(const QStringList &joined, const QString &owner, const QString &ownId)
+QStringList ChatInputController::candidateIdsFor(const QStringList &joined, const QString &owner,
+                                                 const QString &ownId)
 {
     QStringList ids;
     for (const QString &id : joined) {

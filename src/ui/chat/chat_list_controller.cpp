@@ -16,7 +16,10 @@ ChatListController::ChatListController(ChatsBloc &chats, QObject *parent)
     connect(m_chats, &StateHolderBase::stateChanged, this, &ChatListController::viewChanged);
 }
 
-QAbstractItemModel *ChatListController::chats() const { return m_chats->usersChats(); }
+QAbstractItemModel *ChatListController::chats() const
+{
+    return m_chats->usersChats();
+}
 
 ChatListController::View ChatListController::view() const
 {

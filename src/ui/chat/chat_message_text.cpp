@@ -47,8 +47,8 @@ QString ChatMessageText::richText(const QString &plain, bool mentions)
         const QRegularExpressionMatch address = addressPattern().match(plain, at);
         const QRegularExpressionMatch mention =
             mentions ? mentionPattern().match(plain, at) : QRegularExpressionMatch();
-        const bool takeMention = mention.hasMatch() &&
-                                 (!address.hasMatch() || mention.capturedStart() <= address.capturedStart());
+        const bool takeMention =
+            mention.hasMatch() && (!address.hasMatch() || mention.capturedStart() <= address.capturedStart());
         const QRegularExpressionMatch &next = takeMention ? mention : address;
         if (!next.hasMatch())
             break;
@@ -62,6 +62,12 @@ QString ChatMessageText::richText(const QString &plain, bool mentions)
     return html + QStringLiteral("</span>");
 }
 
-bool ChatMessageText::isMention(const QString &link) { return link.startsWith(QLatin1String(mentionScheme)); }
+bool ChatMessageText::isMention(const QString &link)
+{
+    return link.startsWith(QLatin1String(mentionScheme));
+}
 
-void ChatMessageText::copy(const QString &plain) { QGuiApplication::clipboard()->setText(plain); }
+void ChatMessageText::copy(const QString &plain)
+{
+    QGuiApplication::clipboard()->setText(plain);
+}

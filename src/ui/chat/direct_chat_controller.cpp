@@ -11,13 +11,16 @@
 
 namespace {
 
-QString textOf(const QVariantMap &map, const char *key) { return map.value(QLatin1String(key)).toString(); }
+QString textOf(const QVariantMap &map, const char *key)
+{
+    return map.value(QLatin1String(key)).toString();
+}
 
 } // namespace
 
 DirectChatController::DirectChatController(QObject *parent)
-    : DirectChatController([](const QString &name, const QVariant &data) { backgroundService().invoke(name, data); },
-                           parent)
+    : DirectChatController(
+          [](const QString &name, const QVariant &data) { backgroundService().invoke(name, data); }, parent)
 {
 }
 
@@ -33,7 +36,10 @@ DirectChatController::DirectChatController(Command command, QObject *parent)
 {
 }
 
-DirectChatController::~DirectChatController() { closeRoom(false); }
+DirectChatController::~DirectChatController()
+{
+    closeRoom(false);
+}
 
 std::optional<ChatUser> DirectChatController::chatUserOf(const QVariant &value)
 {
@@ -86,7 +92,8 @@ QCoro::Task<> DirectChatController::findConversation(ChatUser user, quint64 gene
     QPointer<DirectChatController> self(this);
     QString room;
     try {
-        const FriendshipData friendship = co_await RepositoryManager::instance().friendship.getFriendshipByUserId(user.id);
+        const FriendshipData friendship =
+            co_await RepositoryManager::instance().friendship.getFriendshipByUserId(user.id);
         room = friendship.id;
         co_await LocalNotificationsService::instance().deleteRoomMessages(room);
     } catch (...) {

@@ -24,7 +24,10 @@ FriendsGridController::FriendsGridController(FriendshipsBloc &friendships, QObje
     connect(m_friendships, &StateHolderBase::stateChanged, this, &FriendsGridController::viewChanged);
 }
 
-QAbstractItemModel *FriendsGridController::friends() const { return m_friendships->friendshipsUsers(); }
+QAbstractItemModel *FriendsGridController::friends() const
+{
+    return m_friendships->friendshipsUsers();
+}
 
 FriendsGridController::View FriendsGridController::view() const
 {
@@ -44,7 +47,10 @@ FriendsGridController::View FriendsGridController::viewFor(BlocStatus status, bo
     return Spinner;
 }
 
-bool FriendsGridController::hasMore() const { return !m_friendships->hasReachedMax(); }
+bool FriendsGridController::hasMore() const
+{
+    return !m_friendships->hasReachedMax();
+}
 
 int FriendsGridController::columnsFor(double width)
 {
@@ -59,7 +65,10 @@ double FriendsGridController::tileWidthFor(double width)
     return std::max(0.0, (width - spacing * (columns - 1)) / columns);
 }
 
-void FriendsGridController::start() { m_friendships->load(false); }
+void FriendsGridController::start()
+{
+    m_friendships->load(false);
+}
 
 void FriendsGridController::refresh()
 {

@@ -14,7 +14,8 @@ InvitationSwipeController::InvitationSwipeController(QObject *parent)
     : QObject(parent)
 {
     if (auto *channel = ServiceLocator::instance().find<SocketsService>())
-        connect(channel, &SocketsService::notificationDeletionRefused, this, &InvitationSwipeController::refused);
+        connect(channel, &SocketsService::notificationDeletionRefused, this,
+                &InvitationSwipeController::refused);
 }
 
 void InvitationSwipeController::setNotificationId(const QString &notificationId)
@@ -39,7 +40,8 @@ void InvitationSwipeController::refused(const QString &notificationId)
     if (!m_away || notificationId != m_notificationId)
         return;
     setAway(false);
-    Toasts::instance().show(Toasts::Error, TranslationProvider::instance().text(u"NOTIFICATIONS.DELETE_FAILED"_s),
+    Toasts::instance().show(Toasts::Error,
+                            TranslationProvider::instance().text(u"NOTIFICATIONS.DELETE_FAILED"_s),
                             Toasts::apiErrorDurationMs);
 }
 

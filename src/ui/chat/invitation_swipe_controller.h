@@ -11,7 +11,8 @@
 class InvitationSwipeController : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString notificationId READ notificationId WRITE setNotificationId NOTIFY notificationIdChanged)
+    Q_PROPERTY(
+        QString notificationId READ notificationId WRITE setNotificationId NOTIFY notificationIdChanged)
     // The card is off the list, waiting for the service.
     Q_PROPERTY(bool away READ away NOTIFY awayChanged)
 

@@ -39,8 +39,10 @@ NotificationActions::NotificationActions(QObject *parent)
         return m_openPages > 0 && !notificationsHolder().hasReachedMax() &&
                notificationsHolder().data()->rowCount() > 0;
     });
-    connect(&notificationsHolder(), &NotificationsBloc::stateChanged, this, &NotificationActions::viewChanged);
-    connect(notificationsHolder().data(), &RecordListModel::countChanged, this, &NotificationActions::viewChanged);
+    connect(&notificationsHolder(), &NotificationsBloc::stateChanged, this,
+            &NotificationActions::viewChanged);
+    connect(notificationsHolder().data(), &RecordListModel::countChanged, this,
+            &NotificationActions::viewChanged);
 }
 
 QAbstractItemModel *NotificationActions::notifications() const
@@ -119,4 +121,3 @@ void NotificationActions::open(int type, const QString &path) const
     if (!target.isEmpty())
         ServiceLocator::instance().get<Router>().push(target);
 }
-

@@ -9,10 +9,10 @@
 
 class PagingZone;
 
-// What the notification views do (one instance for all of them): the page's opening, pull-to-refresh and paging
-// on the process-wide NotificationsBloc, the answers of a request item and the
-// click of an invitation item, each as the live channel command or the
-// navigation it stands for (an item's swipe to delete has its own controller).
+// What the notification views do (one instance for all of them): the page's opening, pull-to-refresh and
+// paging on the process-wide NotificationsBloc, the answers of a request item and the click of an invitation
+// item, each as the live channel command or the navigation it stands for (an item's swipe to delete has its
+// own controller).
 class NotificationActions : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -29,7 +29,8 @@ ReadReceiptSender *ReadReceiptSender::create(QQmlEngine *, QJSEngine *)
 
 bool ReadReceiptSender::messageShown(const QString &messageId, int status)
 {
-    if (messageId.isEmpty() || status != static_cast<int>(ChatMessageStatus::sent) || m_sent.contains(messageId))
+    if (messageId.isEmpty() || status != static_cast<int>(ChatMessageStatus::sent) ||
+        m_sent.contains(messageId))
         return false;
     m_sent.insert(messageId);
     m_command(QStringLiteral("chat:update_recipient_status"),

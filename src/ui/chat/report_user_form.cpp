@@ -81,7 +81,10 @@ void ReportUserForm::checkType(int type)
     setErrors(typeCheck(type), m_descriptionError, m_mediaError);
 }
 
-QString ReportUserForm::mediaName() const { return QFileInfo(m_mediaPath).fileName(); }
+QString ReportUserForm::mediaName() const
+{
+    return QFileInfo(m_mediaPath).fileName();
+}
 
 bool ReportUserForm::canChooseMedia()
 {
@@ -110,8 +113,8 @@ void ReportUserForm::submit(int type, const QString &description)
         setSending(false);
         return;
     }
-    QCoro::connect(send(UploadReportBody{static_cast<ReportType>(type), m_userId, description, m_mediaPath}), this,
-                   [] {});
+    QCoro::connect(send(UploadReportBody{static_cast<ReportType>(type), m_userId, description, m_mediaPath}),
+                   this, [] {});
 }
 
 bool ReportUserForm::validate(int type, const QString &description)

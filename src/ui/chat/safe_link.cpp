@@ -25,8 +25,8 @@ QUrl SafeLink::address(const QString &text)
     const QString written = hasScheme(trimmed) ? trimmed : QStringLiteral("https://") + trimmed;
     const QUrl url(written, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    const bool allowed = scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
-                         scheme == QLatin1String("ftp");
+    const bool allowed =
+        scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("ftp");
     if (!url.isValid() || !allowed || url.host().isEmpty())
         return {};
     return url;

@@ -31,7 +31,8 @@ std::unique_ptr<QTemporaryFile> CroppedPicture::write(const QString &source, QRe
     reader.setAutoTransform(true);
     const QImage picture = reader.read();
     if (picture.isNull()) {
-        throw Exception(QStringLiteral("The picture %1 cannot be read: %2").arg(source, reader.errorString()));
+        throw Exception(
+            QStringLiteral("The picture %1 cannot be read: %2").arg(source, reader.errorString()));
     }
     const QRect area = crop.isValid() ? crop.intersected(picture.rect()) : centredSquare(picture.size());
     if (area.isEmpty()) {

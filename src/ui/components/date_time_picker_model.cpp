@@ -88,7 +88,8 @@ void DateTimePickerModel::setLocale(const QString &locale)
 
 QString DateTimePickerModel::headline() const
 {
-    const auto pattern = m_locale == u"es"_s ? u"ddd d 'de' MMMM yyyy, HH:mm"_s : u"ddd, MMMM d yyyy, HH:mm"_s;
+    const auto pattern =
+        m_locale == u"es"_s ? u"ddd d 'de' MMMM yyyy, HH:mm"_s : u"ddd, MMMM d yyyy, HH:mm"_s;
     return namesLocale().toString(m_selected, pattern);
 }
 
@@ -99,9 +100,15 @@ QString DateTimePickerModel::monthTitle() const
     return title.left(1).toUpper() + title.mid(1);
 }
 
-bool DateTimePickerModel::canShowPrevious() const { return m_shownMonth > m_first.date(); }
+bool DateTimePickerModel::canShowPrevious() const
+{
+    return m_shownMonth > m_first.date();
+}
 
-bool DateTimePickerModel::canShowNext() const { return m_shownMonth.addMonths(1) <= m_last.date(); }
+bool DateTimePickerModel::canShowNext() const
+{
+    return m_shownMonth.addMonths(1) <= m_last.date();
+}
 
 QStringList DateTimePickerModel::weekdayNames() const
 {
@@ -164,5 +171,6 @@ QDateTime DateTimePickerModel::heldInRange(const QDateTime &moment) const
 
 QLocale DateTimePickerModel::namesLocale() const
 {
-    return m_locale == u"es"_s ? QLocale(QLocale::Spanish, QLocale::Spain) : QLocale(QLocale::English, QLocale::UnitedStates);
+    return m_locale == u"es"_s ? QLocale(QLocale::Spanish, QLocale::Spain)
+                               : QLocale(QLocale::English, QLocale::UnitedStates);
 }

@@ -31,7 +31,8 @@ public:
     static int lineCount(const QString &text, const QFont &font, double width);
     // The longest start of the text that, followed by `tail`, fits in `maxLines`;
     // the whole text when it fits by itself.
-    static QString cut(const QString &text, const QString &tail, const QFont &font, double width, int maxLines);
+    static QString cut(const QString &text, const QString &tail, const QFont &font, double width,
+                       int maxLines);
 
     QString text() const { return m_text; }
     void setText(const QString &text);

@@ -45,16 +45,18 @@ QString FormValidators::email(const QString &value) const
         R"(^(?:[a-z0-9!#$%&'*+\-/=?^_`{|}~\x{80}-\x{10FFFF}]+(?:\.[a-z0-9!#$%&'*+\-/=?^_`{|}~\x{80}-\x{10FFFF}]+)*)"
         R"(|"[^"\r\n]+")@)"
         R"((?:[a-z0-9](?:[a-z0-9\-._~]*[a-z0-9])?\.)+[a-z](?:[a-z0-9\-]*[a-z])?\z)"));
-    return pattern.match(value.toLower()).hasMatch() ? QString()
-                                                     : translated(QStringLiteral("FORM.VALIDATIONS.INVALID_EMAIL"));
+    return pattern.match(value.toLower()).hasMatch()
+               ? QString()
+               : translated(QStringLiteral("FORM.VALIDATIONS.INVALID_EMAIL"));
 }
 
 QString FormValidators::userNameRule(const QString &value) const
 {
     static const QString forbidden = QStringLiteral("_.- !@#<>?\":`~;[]\\|=+()*&^%");
     const qsizetype characters = value.toUcs4().size();
-    const bool valid = characters >= 3 && characters <= 32
-                       && std::none_of(value.cbegin(), value.cend(), [](QChar c) { return forbidden.contains(c); });
+    const bool valid =
+        characters >= 3 && characters <= 32 &&
+        std::none_of(value.cbegin(), value.cend(), [](QChar c) { return forbidden.contains(c); });
     return valid ? QString() : translated(QStringLiteral("FORM.VALIDATIONS.USERNAME_INVALID"));
 }
 

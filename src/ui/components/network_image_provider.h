@@ -14,7 +14,10 @@ public:
     static constexpr const char *providerId = "net";
     static constexpr const char *roundProviderId = "netround";
 
-    explicit NetworkImageProvider(bool round = false) : m_round(round) {}
+    explicit NetworkImageProvider(bool round = false)
+        : m_round(round)
+    {
+    }
 
     // Adds both providers to the engine, which owns them.
     static void install(QQmlEngine &engine);

@@ -70,8 +70,10 @@ QVariantList PlatformFamilies::pickerFamilies() const
 {
     using ChildrenOf = std::function<QList<PlatformIconModel>(const QList<int> &)>;
     const QList<QPair<QString, ChildrenOf>> order{
-        {QStringLiteral("PlayStation"), getPlaystationChildren}, {QStringLiteral("Xbox"), getXboxChildren},
-        {QStringLiteral("PC Gaming"), getPcChildren},           {QStringLiteral("Nintendo"), getNintendoChildren},
+        {QStringLiteral("PlayStation"), getPlaystationChildren},
+        {QStringLiteral("Xbox"), getXboxChildren},
+        {QStringLiteral("PC Gaming"), getPcChildren},
+        {QStringLiteral("Nintendo"), getNintendoChildren},
         {QStringLiteral("Mobile"), getMobileChildren},
     };
     const QList<PlatformIconModel> fathers = getFatherPlatforms();

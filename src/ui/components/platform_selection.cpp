@@ -23,5 +23,6 @@ void PlatformSelection::toggle(int platformId)
 
 bool PlatformSelection::anySelected(const QList<int> &platformIds) const
 {
-    return std::any_of(platformIds.cbegin(), platformIds.cend(), [this](int id) { return m_ids.contains(id); });
+    return std::any_of(platformIds.cbegin(), platformIds.cend(),
+                       [this](int id) { return m_ids.contains(id); });
 }

@@ -1,7 +1,7 @@
 #include "ui/components/server_error_texts_face.h"
 
-#include "i18n/server_error_texts.h"
 #include "i18n/api_error_code.h"
+#include "i18n/server_error_texts.h"
 
 #include <QQmlEngine>
 

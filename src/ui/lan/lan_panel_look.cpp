@@ -20,10 +20,12 @@ QString subtitleOf(const LanSessionState &state, const LanPanelLook &look)
         return state.statusMessage.value_or(text(QStringLiteral("LAN.STATUS.CONNECTING")));
     // A failed attempt passes through `error` to `disconnected` at once; its
     // reason stays in `error` until the next attempt and is shown until then.
-    const bool failed = state.state == LanConnectionState::error ||
-                        (state.state == LanConnectionState::disconnected && !state.error.value_or(QString()).isEmpty());
+    const bool failed =
+        state.state == LanConnectionState::error ||
+        (state.state == LanConnectionState::disconnected && !state.error.value_or(QString()).isEmpty());
     if (failed)
-        return text(QStringLiteral("LAN.STATUS.ERROR")) + QStringLiteral(": ") + text(state.error.value_or(QString()));
+        return text(QStringLiteral("LAN.STATUS.ERROR")) + QStringLiteral(": ") +
+               text(state.error.value_or(QString()));
     return text(QStringLiteral("LAN.STATUS.DISCONNECTED"));
 }
 
@@ -52,7 +54,8 @@ LanPanelLook LanPanelLook::of(const LanSessionState &state, const QString &match
     const bool sameMatch = state.matchId.value_or(QString()) == matchId;
     look.otherMatch = !matchId.isEmpty() && state.active() && !sameMatch;
     look.thisMatch = state.active() && (matchId.isEmpty() || sameMatch);
-    look.tone = look.otherMatch ? Tone::grey : (look.thisMatch && look.connected ? Tone::green : Tone::purple);
+    look.tone =
+        look.otherMatch ? Tone::grey : (look.thisMatch && look.connected ? Tone::green : Tone::purple);
     look.subtitle = subtitleOf(state, look);
     look.showsButton = !look.otherMatch;
     look.showsCopy = look.thisMatch && look.connected && state.ip.has_value();

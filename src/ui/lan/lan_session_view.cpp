@@ -35,7 +35,10 @@ void LanSessionView::setMatchId(const QString &matchId)
     refresh();
 }
 
-QString LanSessionView::ip() const { return m_holder ? m_holder->state().ip.value_or(QString()) : QString(); }
+QString LanSessionView::ip() const
+{
+    return m_holder ? m_holder->state().ip.value_or(QString()) : QString();
+}
 
 QString LanSessionView::statusMessage() const
 {
@@ -78,6 +81,7 @@ void LanSessionView::copyIp()
     if (address.isEmpty())
         return;
     ClipboardHelper::copyText(address);
-    Toasts::instance().show(Toasts::Success, TranslationProvider::instance().text(QStringLiteral("LAN.IP_COPIED")),
+    Toasts::instance().show(Toasts::Success,
+                            TranslationProvider::instance().text(QStringLiteral("LAN.IP_COPIED")),
                             copiedToastMs);
 }

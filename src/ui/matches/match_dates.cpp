@@ -17,8 +17,9 @@ QString twelveHourTime(const QTime &time, AppLocale locale)
 {
     const int hour = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
     const bool morning = time.hour() < 12;
-    const QString marker = locale == AppLocale::es ? (morning ? QStringLiteral("a. m.") : QStringLiteral("p. m."))
-                                                   : (morning ? QStringLiteral("AM") : QStringLiteral("PM"));
+    const QString marker = locale == AppLocale::es
+                               ? (morning ? QStringLiteral("a. m.") : QStringLiteral("p. m."))
+                               : (morning ? QStringLiteral("AM") : QStringLiteral("PM"));
     return QStringLiteral("%1:%2 %3")
         .arg(hour, 2, 10, QLatin1Char('0'))
         .arg(time.minute(), 2, 10, QLatin1Char('0'))
@@ -35,8 +36,8 @@ MatchDates *MatchDates::create(QQmlEngine *, QJSEngine *)
 QString MatchDates::cardDateIn(const QDateTime &date, AppLocale locale)
 {
     const QDateTime local = date.toLocalTime();
-    return localeOf(locale).toString(local.date(), QStringLiteral("dddd, d MMMM yyyy")) + QStringLiteral(" - ") +
-           twelveHourTime(local.time(), locale);
+    return localeOf(locale).toString(local.date(), QStringLiteral("dddd, d MMMM yyyy")) +
+           QStringLiteral(" - ") + twelveHourTime(local.time(), locale);
 }
 
 QString MatchDates::upcomingDateIn(const QDateTime &date, AppLocale locale)

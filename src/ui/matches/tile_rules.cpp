@@ -2,8 +2,8 @@
 
 #include "i18n/translation_provider.h"
 #include "models/platform_catalogue.h"
-#include "ui/matches/neon_platform_color.h"
 #include "ui/components/tinted_icon_provider.h"
+#include "ui/matches/neon_platform_color.h"
 #include "ui/matches/user_platforms.h"
 
 #include <algorithm>

@@ -39,7 +39,8 @@ public:
     Q_INVOKABLE static double carouselItemExtent(double availableWidth);
     Q_INVOKABLE static double carouselHeight(double availableWidth);
     // One item back or forward, within 0 ... maxOffset.
-    Q_INVOKABLE static double carouselTarget(double offset, double itemExtent, bool forward, double maxOffset);
+    Q_INVOKABLE static double carouselTarget(double offset, double itemExtent, bool forward,
+                                             double maxOffset);
     // A scroll that ended within one item of the end asks for the next page.
     Q_INVOKABLE static bool carouselNearEnd(double offset, double itemExtent, double maxOffset);
     // Four match cards to a row with 16 between them.

@@ -27,7 +27,10 @@ ActiveCallView::ActiveCallView(QObject *parent)
     followRoom();
 }
 
-RoomClient *ActiveCallView::room() const { return m_holder ? m_holder->room() : nullptr; }
+RoomClient *ActiveCallView::room() const
+{
+    return m_holder ? m_holder->room() : nullptr;
+}
 
 void ActiveCallView::followRoom()
 {
@@ -46,13 +49,20 @@ bool ActiveCallView::shown() const
     return m_holder && m_holder->status() == LiveKitStatus::connected && room() && room()->localParticipant();
 }
 
-bool ActiveCallView::microphoneOn() const { return liveLocal(room(), TrackKind::audio, TrackSource::microphone); }
+bool ActiveCallView::microphoneOn() const
+{
+    return liveLocal(room(), TrackKind::audio, TrackSource::microphone);
+}
 
-bool ActiveCallView::cameraOn() const { return liveLocal(room(), TrackKind::video, TrackSource::camera); }
+bool ActiveCallView::cameraOn() const
+{
+    return liveLocal(room(), TrackKind::video, TrackSource::camera);
+}
 
 void ActiveCallView::toggleMicrophone()
 {
-    QCoro::connect(switchLocalTrack(room(), TrackSource::microphone, !microphoneOn(), this, &m_logger), this, [] {});
+    QCoro::connect(switchLocalTrack(room(), TrackSource::microphone, !microphoneOn(), this, &m_logger), this,
+                   [] {});
 }
 
 void ActiveCallView::toggleCamera()

@@ -21,7 +21,8 @@ QVariantList devicesOf(const RoomClient *room, const QString &kind)
     return list;
 }
 
-std::optional<TrackPublicationSnapshot> localPublication(const RoomClient *room, TrackKind kind, TrackSource source)
+std::optional<TrackPublicationSnapshot> localPublication(const RoomClient *room, TrackKind kind,
+                                                         TrackSource source)
 {
     if (!room)
         return std::nullopt;
@@ -46,7 +47,10 @@ ControlBarView::ControlBarView(QObject *parent)
     followRoom();
 }
 
-RoomClient *ControlBarView::room() const { return m_holder ? m_holder->room() : nullptr; }
+RoomClient *ControlBarView::room() const
+{
+    return m_holder ? m_holder->room() : nullptr;
+}
 
 void ControlBarView::followRoom()
 {
@@ -76,15 +80,30 @@ bool ControlBarView::microphoneMuted() const
     return true;
 }
 
-bool ControlBarView::cameraEnabled() const { return liveVideo(room(), TrackSource::camera); }
+bool ControlBarView::cameraEnabled() const
+{
+    return liveVideo(room(), TrackSource::camera);
+}
 
-bool ControlBarView::sharingScreen() const { return liveVideo(room(), TrackSource::screenShare); }
+bool ControlBarView::sharingScreen() const
+{
+    return liveVideo(room(), TrackSource::screenShare);
+}
 
-QVariantList ControlBarView::audioInputs() const { return devicesOf(room(), MediaDevice::audioInput); }
+QVariantList ControlBarView::audioInputs() const
+{
+    return devicesOf(room(), MediaDevice::audioInput);
+}
 
-QVariantList ControlBarView::audioOutputs() const { return devicesOf(room(), MediaDevice::audioOutput); }
+QVariantList ControlBarView::audioOutputs() const
+{
+    return devicesOf(room(), MediaDevice::audioOutput);
+}
 
-QVariantList ControlBarView::videoInputs() const { return devicesOf(room(), MediaDevice::videoInput); }
+QVariantList ControlBarView::videoInputs() const
+{
+    return devicesOf(room(), MediaDevice::videoInput);
+}
 
 QString ControlBarView::selectedAudioInput() const
 {
@@ -115,12 +134,14 @@ QVariantList ControlBarView::screens() const
 
 void ControlBarView::toggleMicrophone()
 {
-    QCoro::connect(switchLocalTrack(room(), TrackSource::microphone, microphoneMuted(), this, &m_logger), this, [] {});
+    QCoro::connect(switchLocalTrack(room(), TrackSource::microphone, microphoneMuted(), this, &m_logger),
+                   this, [] {});
 }
 
 void ControlBarView::toggleCamera()
 {
-    QCoro::connect(switchLocalTrack(room(), TrackSource::camera, !cameraEnabled(), this, &m_logger), this, [] {});
+    QCoro::connect(switchLocalTrack(room(), TrackSource::camera, !cameraEnabled(), this, &m_logger), this,
+                   [] {});
 }
 
 void ControlBarView::toggleCameraPosition()
@@ -130,7 +151,10 @@ void ControlBarView::toggleCameraPosition()
     switchPosition(room(), !m_cameraBack);
 }
 
-void ControlBarView::selectDevice(const QString &kind, const QString &deviceId) { select(room(), kind, deviceId); }
+void ControlBarView::selectDevice(const QString &kind, const QString &deviceId)
+{
+    select(room(), kind, deviceId);
+}
 
 void ControlBarView::shareScreen(const QString &sourceId)
 {
@@ -142,7 +166,10 @@ void ControlBarView::shareScreen(const QString &sourceId)
     publishScreen(room(), sourceId);
 }
 
-void ControlBarView::stopScreenShare() { unpublishScreen(room()); }
+void ControlBarView::stopScreenShare()
+{
+    unpublishScreen(room());
+}
 
 void ControlBarView::leave()
 {
@@ -163,7 +190,8 @@ QCoro::Task<> ControlBarView::switchPosition(QPointer<RoomClient> room, bool bac
         emit self->changed();
     } catch (...) {
         if (self)
-            self->m_logger.error(QStringLiteral("could not restart track: ") + describeError(std::current_exception()));
+            self->m_logger.error(QStringLiteral("could not restart track: ") +
+                                 describeError(std::current_exception()));
     }
 }
 
@@ -189,7 +217,8 @@ QCoro::Task<> ControlBarView::publishScreen(QPointer<RoomClient> room, QString s
         co_await room->startScreenShare(RoomOptions::screenShareCapture(sourceId));
     } catch (...) {
         if (self)
-            self->m_logger.error(QStringLiteral("could not publish video: ") + describeError(std::current_exception()));
+            self->m_logger.error(QStringLiteral("could not publish video: ") +
+                                 describeError(std::current_exception()));
     }
 }
 

@@ -13,14 +13,14 @@ QString refusalText(TrackSource source, bool enable)
 
 } // namespace
 
-QCoro::Task<> switchLocalTrack(QPointer<RoomClient> room, TrackSource source, bool enable, QPointer<QObject> owner,
-                               Logger *logger)
+QCoro::Task<> switchLocalTrack(QPointer<RoomClient> room, TrackSource source, bool enable,
+                               QPointer<QObject> owner, Logger *logger)
 {
     if (!room)
         co_return;
     try {
-        QCoro::Task<> change =
-            source == TrackSource::camera ? room->setCameraEnabled(enable) : room->setMicrophoneEnabled(enable);
+        QCoro::Task<> change = source == TrackSource::camera ? room->setCameraEnabled(enable)
+                                                             : room->setMicrophoneEnabled(enable);
         co_await change;
     } catch (...) {
         if (owner)

@@ -31,7 +31,10 @@ struct ParticipantTileLook {
 
 namespace ParticipantBadgeRules {
 // Below 180 logical pixels the badge is compact; exactly 180 is not.
-inline bool compact(double width) { return width < 180; }
+inline bool compact(double width)
+{
+    return width < 180;
+}
 // The user record's name, else the participant's name, else the identity.
 QString title(const QString &userName, const QString &participantName, const QString &identity);
 // "@" and the user name when the record is known, else empty.

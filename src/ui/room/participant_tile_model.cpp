@@ -6,8 +6,9 @@ namespace {
 
 QString keyOf(const ParticipantTrack &entry)
 {
-    return entry.participant.sid + (entry.type == ParticipantTrackType::kScreenShare ? QStringLiteral(":screen")
-                                                                                      : QStringLiteral(":camera"));
+    return entry.participant.sid + (entry.type == ParticipantTrackType::kScreenShare
+                                        ? QStringLiteral(":screen")
+                                        : QStringLiteral(":camera"));
 }
 
 } // namespace

@@ -3,11 +3,18 @@
 #include "ui/room/participant_tile_look.h"
 #include "ui/room/sound_waveform.h"
 
-bool RoomTileRules::compactBadge(double width) { return ParticipantBadgeRules::compact(width); }
+bool RoomTileRules::compactBadge(double width)
+{
+    return ParticipantBadgeRules::compact(width);
+}
 
-double RoomTileRules::barHeight(double level) { return SoundWaveform::barHeight(level); }
+double RoomTileRules::barHeight(double level)
+{
+    return SoundWaveform::barHeight(level);
+}
 
-QString RoomTileRules::badgeTitle(const QString &userName, const QString &participantName, const QString &identity)
+QString RoomTileRules::badgeTitle(const QString &userName, const QString &participantName,
+                                  const QString &identity)
 {
     return ParticipantBadgeRules::title(userName, participantName, identity);
 }

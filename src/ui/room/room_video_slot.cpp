@@ -9,7 +9,10 @@ RoomVideoSlot::RoomVideoSlot(QQuickItem *parent)
 {
 }
 
-RoomVideoSlot::~RoomVideoSlot() { hide(m_sid); }
+RoomVideoSlot::~RoomVideoSlot()
+{
+    hide(m_sid);
+}
 
 void RoomVideoSlot::setPublicationSid(const QString &sid)
 {

@@ -14,7 +14,8 @@ class LivekitBloc;
 class RoomVideoSlot : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString publicationSid READ publicationSid WRITE setPublicationSid NOTIFY publicationSidChanged)
+    Q_PROPERTY(
+        QString publicationSid READ publicationSid WRITE setPublicationSid NOTIFY publicationSidChanged)
 
 public:
     explicit RoomVideoSlot(QQuickItem *parent = nullptr);

@@ -15,7 +15,8 @@ class LivekitBloc;
 class SoundWaveform : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString publicationSid READ publicationSid WRITE setPublicationSid NOTIFY publicationSidChanged)
+    Q_PROPERTY(
+        QString publicationSid READ publicationSid WRITE setPublicationSid NOTIFY publicationSidChanged)
     Q_PROPERTY(QList<qreal> heights READ heights NOTIFY heightsChanged)
 
 public:

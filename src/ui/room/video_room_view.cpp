@@ -42,8 +42,10 @@ void VideoRoomView::refresh()
     QList<ParticipantTrack> remotes;
     if (m_holder) {
         RoomClient *room = m_holder->room();
-        const QList<ParticipantSnapshot> remoteSnapshots = room ? room->remoteParticipants() : QList<ParticipantSnapshot>();
-        const std::optional<ParticipantSnapshot> localSnapshot = room ? room->localParticipant() : std::nullopt;
+        const QList<ParticipantSnapshot> remoteSnapshots =
+            room ? room->remoteParticipants() : QList<ParticipantSnapshot>();
+        const std::optional<ParticipantSnapshot> localSnapshot =
+            room ? room->localParticipant() : std::nullopt;
         for (const ParticipantTrack &entry : m_holder->state().participantTracks)
             (entry.participant.local ? locals : remotes) << refreshed(entry, remoteSnapshots, localSnapshot);
     }
@@ -54,7 +56,8 @@ void VideoRoomView::refresh()
     emit tilesChanged();
 }
 
-void VideoRoomView::setSubscribed(const QString &participantSid, const QString &publicationSid, bool subscribed)
+void VideoRoomView::setSubscribed(const QString &participantSid, const QString &publicationSid,
+                                  bool subscribed)
 {
     if (m_holder && m_holder->room())
         m_holder->room()->setSubscribed(participantSid, publicationSid, subscribed);

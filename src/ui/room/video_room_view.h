@@ -26,7 +26,8 @@ public:
     bool waitingForParticipants() const { return m_main.rowCount() == 0; }
 
     // The remote menus' actions; failures show nothing.
-    Q_INVOKABLE void setSubscribed(const QString &participantSid, const QString &publicationSid, bool subscribed);
+    Q_INVOKABLE void setSubscribed(const QString &participantSid, const QString &publicationSid,
+                                   bool subscribed);
     Q_INVOKABLE void setPreferredFps(const QString &participantSid, const QString &publicationSid, int fps);
     Q_INVOKABLE void setPreferredQuality(const QString &participantSid, const QString &publicationSid,
                                          const QString &quality);

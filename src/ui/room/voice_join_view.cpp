@@ -60,7 +60,8 @@ void VoiceJoinView::join()
         return;
     m_busy = true;
     emit changed();
-    requestAndJoin(this, m_matchId, Configuration::instance().valueOr(QStringLiteral("LIVEKIT_URL"), QString()));
+    requestAndJoin(this, m_matchId,
+                   Configuration::instance().valueOr(QStringLiteral("LIVEKIT_URL"), QString()));
 }
 
 QCoro::Task<> VoiceJoinView::requestAndJoin(QPointer<VoiceJoinView> self, QString matchId, QString url)

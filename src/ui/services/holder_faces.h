@@ -1,16 +1,16 @@
 #pragma once
 
 #include "state/chats/chats_bloc.h"
+#include "state/chats/message_bloc.h"
 #include "state/friendships/friendships_bloc.h"
 #include "state/games/game_data_bloc.h"
+#include "state/games/platform_games_bloc.h"
+#include "state/games/platform_games_list_model.h"
 #include "state/matches/match_minutes_cubit.h"
 #include "state/matches/match_users_cubit.h"
 #include "state/matches/matches_bloc.h"
-#include "state/chats/message_bloc.h"
-#include "state/notifications/notifications_bloc.h"
 #include "state/matches/platform_game_matches_bloc.h"
-#include "state/games/platform_games_bloc.h"
-#include "state/games/platform_games_list_model.h"
+#include "state/notifications/notifications_bloc.h"
 #include "state/user/user_bloc.h"
 #include "ui/services/locator_face.h"
 

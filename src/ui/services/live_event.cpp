@@ -4,7 +4,10 @@
 #include "live/sockets_service.h"
 #include "shell/locator_registration.h"
 
-LiveEvent::LiveEvent(QObject *parent) : QObject(parent) {}
+LiveEvent::LiveEvent(QObject *parent)
+    : QObject(parent)
+{
+}
 
 LiveEvent::~LiveEvent() = default;
 

@@ -30,7 +30,8 @@ QCoro::Task<> SessionFace::logoutAndLeave()
         co_return;
     setLoggingOut(false);
     if (!failure.isEmpty()) {
-        Toasts::instance().show(Toasts::Error, TranslationProvider::instance().text(QStringLiteral("HEADER.LOGOUT_FAILED")),
+        Toasts::instance().show(Toasts::Error,
+                                TranslationProvider::instance().text(QStringLiteral("HEADER.LOGOUT_FAILED")),
                                 Toasts::apiErrorDurationMs);
         emit logoutFailed(failure);
     }

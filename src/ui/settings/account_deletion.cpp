@@ -32,7 +32,10 @@ void showRequestFailure(std::exception_ptr error)
 
 } // namespace
 
-AccountDeletion::AccountDeletion(QObject *parent) : QObject(parent) {}
+AccountDeletion::AccountDeletion(QObject *parent)
+    : QObject(parent)
+{
+}
 
 void AccountDeletion::confirm(const QString &password)
 {
@@ -71,9 +74,10 @@ QCoro::Task<> AccountDeletion::deleteAccount(QPointer<AccountDeletion> self, QSt
         Alerts::instance().showErrorServerAlert(answer.toVariantMap());
         co_return;
     }
-    Toasts::instance().show(Toasts::Error,
-                            TranslationProvider::instance().text(QStringLiteral("PROFILE.USER_PAGE.ACCOUNT_DELETED")),
-                            deletedToastMs, false);
+    Toasts::instance().show(
+        Toasts::Error,
+        TranslationProvider::instance().text(QStringLiteral("PROFILE.USER_PAGE.ACCOUNT_DELETED")),
+        deletedToastMs, false);
     emit self->deleted();
     signOutAndLeave();
 }

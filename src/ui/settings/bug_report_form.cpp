@@ -44,12 +44,15 @@ void BugReportForm::submit(int type, const QString &description)
     if (m_sending)
         return;
     if (m_imagePath.isEmpty()) {
-        Toasts::instance().show(Toasts::Error, TranslationProvider::instance().text(QStringLiteral("FORM.VALIDATIONS.REQUIRED_FIELD")), toastMs);
+        Toasts::instance().show(
+            Toasts::Error,
+            TranslationProvider::instance().text(QStringLiteral("FORM.VALIDATIONS.REQUIRED_FIELD")), toastMs);
         return;
     }
     setSending(true);
     try {
-        send(this, CreateBugReportDto{BugReportType(std::clamp(type, 0, 1)), description, readImage(m_imagePath)});
+        send(this,
+             CreateBugReportDto{BugReportType(std::clamp(type, 0, 1)), description, readImage(m_imagePath)});
     } catch (...) {
         fail(std::current_exception());
         setSending(false);
@@ -67,7 +70,8 @@ void BugReportForm::setSending(bool sending)
 void BugReportForm::fail(std::exception_ptr error)
 {
     m_logger.handle(error);
-    Toasts::instance().show(Toasts::Error, TranslationProvider::instance().text(QStringLiteral("REPORTS.ERROR")), toastMs);
+    Toasts::instance().show(Toasts::Error,
+                            TranslationProvider::instance().text(QStringLiteral("REPORTS.ERROR")), toastMs);
 }
 
 QCoro::Task<> BugReportForm::send(QPointer<BugReportForm> self, CreateBugReportDto report)
@@ -86,6 +90,7 @@ QCoro::Task<> BugReportForm::send(QPointer<BugReportForm> self, CreateBugReportD
         self->fail(failure);
         co_return;
     }
-    Toasts::instance().show(Toasts::Success, TranslationProvider::instance().text(QStringLiteral("REPORTS.CREATED")), toastMs);
+    Toasts::instance().show(Toasts::Success,
+                            TranslationProvider::instance().text(QStringLiteral("REPORTS.CREATED")), toastMs);
     emit self->sent();
 }

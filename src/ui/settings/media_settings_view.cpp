@@ -57,12 +57,14 @@ int positionOf(const QList<MediaDevice> &devices, const std::optional<MediaDevic
 
 // The stored identifier, else the holder's device; the first device when
 // neither is attached. None without devices.
-std::optional<MediaDevice> chosenDevice(const QList<MediaDevice> &devices, const std::optional<QString> &storedId,
+std::optional<MediaDevice> chosenDevice(const QList<MediaDevice> &devices,
+                                        const std::optional<QString> &storedId,
                                         const std::optional<MediaDevice> &current)
 {
     if (devices.isEmpty())
         return std::nullopt;
-    const std::optional<QString> wanted = storedId ? storedId : (current ? std::optional(current->deviceId) : std::nullopt);
+    const std::optional<QString> wanted =
+        storedId ? storedId : (current ? std::optional(current->deviceId) : std::nullopt);
     for (const MediaDevice &device : devices) {
         if (wanted && device.deviceId == *wanted)
             return device;
@@ -84,7 +86,9 @@ MediaSettingsView::MediaSettingsView(QObject *parent)
 }
 
 MediaSettingsView::MediaSettingsView(MediaSettingsBloc &settings, MediaDeviceSource &devices, QObject *parent)
-    : QObject(parent), m_settings(&settings), m_devices(&devices)
+    : QObject(parent)
+    , m_settings(&settings)
+    , m_devices(&devices)
 {
     connect(m_settings, &MediaSettingsBloc::stateChanged, this, &MediaSettingsView::followSettings);
     connect(m_devices, &MediaDeviceSource::devicesChanged, this, &MediaSettingsView::loadDevices);
@@ -97,17 +101,35 @@ MediaSettingsView::MediaSettingsView(MediaSettingsBloc &settings, MediaDeviceSou
     loadDevices(attached);
 }
 
-MediaSettingsView::~MediaSettingsView() { m_preview.reset(); }
+MediaSettingsView::~MediaSettingsView()
+{
+    m_preview.reset();
+}
 
-QVariantList MediaSettingsView::cameras() const { return deviceMaps(m_cameras); }
+QVariantList MediaSettingsView::cameras() const
+{
+    return deviceMaps(m_cameras);
+}
 
-QVariantList MediaSettingsView::microphones() const { return deviceMaps(m_microphones); }
+QVariantList MediaSettingsView::microphones() const
+{
+    return deviceMaps(m_microphones);
+}
 
-bool MediaSettingsView::enableVideo() const { return m_settings && m_settings->state().enableVideo; }
+bool MediaSettingsView::enableVideo() const
+{
+    return m_settings && m_settings->state().enableVideo;
+}
 
-bool MediaSettingsView::enableAudio() const { return m_settings && m_settings->state().enableAudio; }
+bool MediaSettingsView::enableAudio() const
+{
+    return m_settings && m_settings->state().enableAudio;
+}
 
-QString MediaSettingsView::previewDeviceId() const { return m_preview ? m_preview->deviceId() : QString(); }
+QString MediaSettingsView::previewDeviceId() const
+{
+    return m_preview ? m_preview->deviceId() : QString();
+}
 
 void MediaSettingsView::setVideoSink(QObject *sink)
 {
@@ -155,18 +177,19 @@ void MediaSettingsView::loadDevices(const QList<MediaDevice> &devices)
     const PreferenceStore preferences;
     // The holder's load turns a switch off in its state only; the stored flag
     // is turned off here, so that the switch reads off until a device is chosen.
-    if (m_cameras.isEmpty() && (snapshot.enableVideo || preferences.boolValue(MediaSettingsKeys::enableVideo).value_or(false)))
+    if (m_cameras.isEmpty() &&
+        (snapshot.enableVideo || preferences.boolValue(MediaSettingsKeys::enableVideo).value_or(false)))
         m_settings->add(videoSwitch(false));
     if (m_microphones.isEmpty() &&
         (snapshot.enableAudio || preferences.boolValue(MediaSettingsKeys::enableAudio).value_or(false)))
         m_settings->add(audioSwitch(false));
 
-    const auto camera =
-        chosenDevice(m_cameras, preferences.stringValue(MediaSettingsKeys::videoDeviceId), snapshot.videoDevice);
+    const auto camera = chosenDevice(m_cameras, preferences.stringValue(MediaSettingsKeys::videoDeviceId),
+                                     snapshot.videoDevice);
     if (camera && !sameDevice(snapshot.videoDevice, camera))
         m_settings->add(cameraChoice(*camera));
-    const auto microphone =
-        chosenDevice(m_microphones, preferences.stringValue(MediaSettingsKeys::audioDeviceId), snapshot.audioDevice);
+    const auto microphone = chosenDevice(
+        m_microphones, preferences.stringValue(MediaSettingsKeys::audioDeviceId), snapshot.audioDevice);
     if (microphone && !sameDevice(snapshot.audioDevice, microphone))
         m_settings->add(microphoneChoice(*microphone));
 
@@ -183,7 +206,8 @@ void MediaSettingsView::followSettings()
     refreshPreview();
 }
 
-void MediaSettingsView::select(const std::optional<MediaDevice> &camera, const std::optional<MediaDevice> &microphone)
+void MediaSettingsView::select(const std::optional<MediaDevice> &camera,
+                               const std::optional<MediaDevice> &microphone)
 {
     const int cameraPosition = positionOf(m_cameras, camera);
     const int microphonePosition = positionOf(m_microphones, microphone);

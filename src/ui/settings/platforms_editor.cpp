@@ -23,13 +23,18 @@ void publishAcceptedUser(const User &user)
 
 void showRefusal()
 {
-    Toasts::instance().show(Toasts::Error, TranslationProvider::instance().text(QStringLiteral("PROFILE.USER_PAGE.ERRORS.ERROR_UPDATING")), PlatformsEditor::resultToastMs,
-                            true);
+    Toasts::instance().show(
+        Toasts::Error,
+        TranslationProvider::instance().text(QStringLiteral("PROFILE.USER_PAGE.ERRORS.ERROR_UPDATING")),
+        PlatformsEditor::resultToastMs, true);
 }
 
 void showSaved()
 {
-    Toasts::instance().show(Toasts::Success, TranslationProvider::instance().text(QStringLiteral("PROFILE.PLATFORMS_PAGE.SUCCESS")), PlatformsEditor::resultToastMs, true);
+    Toasts::instance().show(
+        Toasts::Success,
+        TranslationProvider::instance().text(QStringLiteral("PROFILE.PLATFORMS_PAGE.SUCCESS")),
+        PlatformsEditor::resultToastMs, true);
 }
 
 QJsonObject platformsBody(const QList<int> &ids)
@@ -42,7 +47,8 @@ QJsonObject platformsBody(const QList<int> &ids)
 
 } // namespace
 
-PlatformsEditor::PlatformsEditor(QObject *parent) : QObject(parent)
+PlatformsEditor::PlatformsEditor(QObject *parent)
+    : QObject(parent)
 {
     for (qint64 id : ServiceLocator::instance().get<UserBloc>().state().platforms)
         m_initialIds.append(int(id));
@@ -53,7 +59,10 @@ void PlatformsEditor::save(const QList<int> &ids)
     if (m_busy)
         return;
     if (ids.isEmpty()) {
-        Toasts::instance().show(Toasts::Error, TranslationProvider::instance().text(QStringLiteral("FORM.VALIDATIONS.SELECT_PLATFORMS")), emptyToastMs, true);
+        Toasts::instance().show(
+            Toasts::Error,
+            TranslationProvider::instance().text(QStringLiteral("FORM.VALIDATIONS.SELECT_PLATFORMS")),
+            emptyToastMs, true);
         return;
     }
     setBusy(true);

@@ -38,9 +38,14 @@ void publishSavedUser(const User &user)
 
 } // namespace
 
-ProfileEditor::ProfileEditor(QObject *parent) : QObject(parent) { load(this); }
+ProfileEditor::ProfileEditor(QObject *parent)
+    : QObject(parent)
+{
+    load(this);
+}
 
-void ProfileEditor::submit(const QString &name, const QString &username, const QString &email, int availability)
+void ProfileEditor::submit(const QString &name, const QString &username, const QString &email,
+                           int availability)
 {
     if (m_busy)
         return;
@@ -84,8 +89,10 @@ QCoro::Task<> ProfileEditor::save(QPointer<ProfileEditor> self, UpdateUser updat
         const User user = co_await service.updateUser(update);
         if (!self)
             co_return;
-        Toasts::instance().show(Toasts::Success, TranslationProvider::instance().text(QStringLiteral("PROFILE.USER_PAGE.UPDATED")),
-                                updatedToastMs, true);
+        Toasts::instance().show(
+            Toasts::Success,
+            TranslationProvider::instance().text(QStringLiteral("PROFILE.USER_PAGE.UPDATED")), updatedToastMs,
+            true);
         publishSavedUser(user);
         emit self->updated();
     } catch (...) {

@@ -41,7 +41,8 @@ public:
     // Saves the fields the form validated. Success shows the "updated" toast and
     // copies the answer into the user holder; a refusal shows the service's
     // translated alert and the form keeps what was typed.
-    Q_INVOKABLE void submit(const QString &name, const QString &username, const QString &email, int availability);
+    Q_INVOKABLE void submit(const QString &name, const QString &username, const QString &email,
+                            int availability);
 
 signals:
     void statusChanged();

@@ -10,7 +10,8 @@
 class CacheTableCounts : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    // One map per table: "name" and "rows", in the schema's order; after a failure, the tables read before it.
+    // One map per table: "name" and "rows", in the schema's order; after a failure, the tables read before
+    // it.
     Q_PROPERTY(QVariantList tables READ tables NOTIFY tablesChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(QString failure READ failure NOTIFY tablesChanged)

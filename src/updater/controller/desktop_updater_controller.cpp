@@ -24,14 +24,16 @@ namespace {
 
 constexpr int maximumRecoverCalls = 6;
 
-QString normalizeExpectedPackageId(const QString &text) {
+QString normalizeExpectedPackageId(const QString &text)
+{
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         throw UpdateArgumentError(QStringLiteral("expectedPackageId"), QStringLiteral("must not be blank"));
     return trimmed;
 }
 
-ReleasePublicKeys::Entries trustedKeys(const ReleasePublicKeys::Entries &given) {
+ReleasePublicKeys::Entries trustedKeys(const ReleasePublicKeys::Entries &given)
+{
     const ReleasePublicKeys keys =
         given.empty() ? ReleasePublicKeys::builtIn() : ReleasePublicKeys::normalize(given);
     ReleasePublicKeys::Entries entries;
@@ -44,13 +46,16 @@ ReleasePublicKeys::Entries trustedKeys(const ReleasePublicKeys::Entries &given) 
 class NoNativeInstaller : public MethodChannelDesktopUpdater {
 public:
     NoNativeInstaller()
-        : MethodChannelDesktopUpdater(&m_channel) {}
+        : MethodChannelDesktopUpdater(&m_channel)
+    {
+    }
 
 private:
     UnregisteredNativeInstallerChannel m_channel;
 };
 
-bool isHandlerMissing(const std::exception_ptr &failure) {
+bool isHandlerMissing(const std::exception_ptr &failure)
+{
     try {
         std::rethrow_exception(failure);
     } catch (const NativeHandlerMissingError &) {
@@ -60,11 +65,14 @@ bool isHandlerMissing(const std::exception_ptr &failure) {
     }
 }
 
-std::exception_ptr stateFailure(const QString &message) {
+std::exception_ptr stateFailure(const QString &message)
+{
     return std::make_exception_ptr(UpdateStateError(message));
 }
 
-bool sameMarker(const UpdateInstallRecoveryMarker &written, const std::optional<UpdateInstallRecoveryMarker> &read) {
+bool sameMarker(const UpdateInstallRecoveryMarker &written,
+                const std::optional<UpdateInstallRecoveryMarker> &read)
+{
     if (!read)
         return false;
     UpdateInstallRecoveryMarker left = written;
@@ -75,7 +83,8 @@ bool sameMarker(const UpdateInstallRecoveryMarker &written, const std::optional<
     return left == right;
 }
 
-bool matchesRecoveredTarget(const DesktopVersionInfo &running, const UpdateInstallRecoveryMarker &marker) {
+bool matchesRecoveredTarget(const DesktopVersionInfo &running, const UpdateInstallRecoveryMarker &marker)
+{
     std::optional<bool> versionMatches;
     std::optional<bool> buildMatches;
     if (!marker.updateVersion.isEmpty())
@@ -97,7 +106,8 @@ DesktopUpdaterController::DesktopUpdaterController(QUrl appArchiveUrl, DesktopUp
     , m_recoveryStore(std::move(recoveryStore))
     , m_options(std::move(options))
     , m_expectedPackageId(normalizeExpectedPackageId(expectedPackageIdText()))
-    , m_releasePublicKeys(trustedKeys(m_options.releasePublicKeys)) {
+    , m_releasePublicKeys(trustedKeys(m_options.releasePublicKeys))
+{
     if (!m_options.platform)
         m_options.platform = std::make_shared<NoNativeInstaller>();
     if (!m_options.externalUrlLauncher)
@@ -107,24 +117,28 @@ DesktopUpdaterController::DesktopUpdaterController(QUrl appArchiveUrl, DesktopUp
 
 DesktopUpdaterController::~DesktopUpdaterController() = default;
 
-void DesktopUpdaterController::init(QUrl appArchiveUrl) {
+void DesktopUpdaterController::init(QUrl appArchiveUrl)
+{
     m_appArchiveUrl = std::move(appArchiveUrl);
     recoverThenCheckVersionQuietly();
     if (!m_disposed)
         emit changed();
 }
 
-QCoro::Task<> DesktopUpdaterController::waitForStart() {
+QCoro::Task<> DesktopUpdaterController::waitForStart()
+{
     if (!m_startFinished)
         co_await qCoro(this, &DesktopUpdaterController::startCompleted);
 }
 
-void DesktopUpdaterController::dispose() {
+void DesktopUpdaterController::dispose()
+{
     m_disposed = true;
     disconnect(this, &DesktopUpdaterController::changed, nullptr, nullptr);
 }
 
-QCoro::Task<> DesktopUpdaterController::recoverThenCheckVersionQuietly() {
+QCoro::Task<> DesktopUpdaterController::recoverThenCheckVersionQuietly()
+{
     QPointer<DesktopUpdaterController> self(this);
     co_await recoverPendingInstall();
     if (!self)
@@ -140,7 +154,8 @@ QCoro::Task<> DesktopUpdaterController::recoverThenCheckVersionQuietly() {
     emit startCompleted();
 }
 
-QCoro::Task<> DesktopUpdaterController::checkVersionAfterStart() {
+QCoro::Task<> DesktopUpdaterController::checkVersionAfterStart()
+{
     QPointer<DesktopUpdaterController> self(this);
     co_await waitForStart();
     if (!self || m_checkedAtStart || m_state.kind == UpdateState::Kind::installing)
@@ -149,7 +164,8 @@ QCoro::Task<> DesktopUpdaterController::checkVersionAfterStart() {
     co_await checkVersionQuietly();
 }
 
-void DesktopUpdaterController::dismissRollbackNotice() {
+void DesktopUpdaterController::dismissRollbackNotice()
+{
     if (!m_rollbackNotice)
         return;
     m_rollbackNotice.reset();
@@ -157,7 +173,8 @@ void DesktopUpdaterController::dismissRollbackNotice() {
         emit changed();
 }
 
-QCoro::Task<> DesktopUpdaterController::checkVersionQuietly() {
+QCoro::Task<> DesktopUpdaterController::checkVersionQuietly()
+{
     try {
         co_await checkVersion();
     } catch (...) {
@@ -165,23 +182,28 @@ QCoro::Task<> DesktopUpdaterController::checkVersionQuietly() {
     }
 }
 
-Moment DesktopUpdaterController::now() const {
+Moment DesktopUpdaterController::now() const
+{
     return m_options.clock ? m_options.clock() : Moment::now();
 }
 
-void DesktopUpdaterController::setState(UpdateState state) {
+void DesktopUpdaterController::setState(UpdateState state)
+{
     m_state = std::move(state);
     if (!m_disposed)
         emit changed();
 }
 
-void DesktopUpdaterController::record(Level level, Stage stage, const QString &message, std::exception_ptr error) {
+void DesktopUpdaterController::record(Level level, Stage stage, const QString &message,
+                                      std::exception_ptr error)
+{
     m_diagnostics.record(level, message, stage, std::move(error));
 }
 
 UpdateProblemReport DesktopUpdaterController::buildProblemReport(std::exception_ptr error,
                                                                  std::optional<QString> stagingPath,
-                                                                 std::optional<QString> updateVersion) const {
+                                                                 std::optional<QString> updateVersion) const
+{
     if (!updateVersion && m_activeDescriptor)
         updateVersion = m_activeDescriptor->version;
     if (!stagingPath)
@@ -190,14 +212,16 @@ UpdateProblemReport DesktopUpdaterController::buildProblemReport(std::exception_
                                      std::move(updateVersion));
 }
 
-void DesktopUpdaterController::clearStageFields() {
+void DesktopUpdaterController::clearStageFields()
+{
     m_stageResult.reset();
     m_stagingPath.reset();
     m_stageProvenance.reset();
     m_stageProvenanceSha256.reset();
 }
 
-void DesktopUpdaterController::clearReleaseFields() {
+void DesktopUpdaterController::clearReleaseFields()
+{
     m_updateClient.reset();
     m_checkResult.reset();
     m_activeDescriptor.reset();
@@ -205,7 +229,8 @@ void DesktopUpdaterController::clearReleaseFields() {
     clearStageFields();
 }
 
-QCoro::Task<DesktopVersionInfo> DesktopUpdaterController::currentVersionInfo() {
+QCoro::Task<DesktopVersionInfo> DesktopUpdaterController::currentVersionInfo()
+{
     std::shared_ptr<DesktopUpdaterPlatform> platform = m_options.platform;
     CurrentVersionReader reader(platform.get(), m_options.executablePath);
     co_return co_await reader.currentVersionInfo();
@@ -213,11 +238,13 @@ QCoro::Task<DesktopVersionInfo> DesktopUpdaterController::currentVersionInfo() {
 
 // ---- check -------------------------------------------------------------
 
-QCoro::Task<> DesktopUpdaterController::checkVersion() {
+QCoro::Task<> DesktopUpdaterController::checkVersion()
+{
     if (m_appArchiveUrl.isEmpty())
         throw UpdateStateError(QStringLiteral("App archive URL is not set."));
     m_diagnostics.clear();
-    record(Level::info, Stage::check, QStringLiteral("Checking for updates from ") + m_appArchiveUrl.toString());
+    record(Level::info, Stage::check,
+           QStringLiteral("Checking for updates from ") + m_appArchiveUrl.toString());
     setState(UpdateState::checking());
     QPointer<DesktopUpdaterController> self(this);
     try {
@@ -232,7 +259,8 @@ QCoro::Task<> DesktopUpdaterController::checkVersion() {
     }
 }
 
-QCoro::Task<> DesktopUpdaterController::runCheck() {
+QCoro::Task<> DesktopUpdaterController::runCheck()
+{
     QPointer<DesktopUpdaterController> self(this);
     const DesktopVersionInfo running = co_await currentVersionInfo();
     if (!self)
@@ -260,7 +288,8 @@ QCoro::Task<> DesktopUpdaterController::runCheck() {
     if (!mandatory && !enforced && isSkipped(descriptor)) {
         clearReleaseFields();
         m_skipUpdate = true;
-        record(Level::info, Stage::policy, QStringLiteral("Update ") + descriptor.version + QStringLiteral(" is skipped."));
+        record(Level::info, Stage::policy,
+               QStringLiteral("Update ") + descriptor.version + QStringLiteral(" is skipped."));
         setState(UpdateState::idle());
         co_return;
     }
@@ -271,7 +300,8 @@ QCoro::Task<> DesktopUpdaterController::runCheck() {
     m_freshInstall = result->item.freshInstall;
     clearStageFields();
     record(Level::info, Stage::descriptor,
-           QStringLiteral("Update selected: %1 (%2/%3).").arg(descriptor.version, descriptor.platform, descriptor.channel));
+           QStringLiteral("Update selected: %1 (%2/%3).")
+               .arg(descriptor.version, descriptor.platform, descriptor.channel));
     const InstallRefusal refusal = co_await askInstallCapability();
     if (self)
         offerRelease(*result, policy, mandatory, enforced, refusal);
@@ -282,11 +312,13 @@ QCoro::Task<> DesktopUpdaterController::runCheck() {
 // artifact the feed names) or, for a packaged copy, the package manager.
 void DesktopUpdaterController::offerRelease(const UpdateCheckResult &result,
                                             const std::optional<ReleaseSupportPolicy> &policy, bool mandatory,
-                                            bool enforced, const InstallRefusal &refusal) {
+                                            bool enforced, const InstallRefusal &refusal)
+{
     using Blocker = UpdateState::InstallBlocker;
     if (refusal.blocker == Blocker::packaged) {
         m_freshInstall.reset();
-        setState(UpdateState::installBlocked(refusal.blocker, refusal.applicationFolder, std::nullopt, false));
+        setState(
+            UpdateState::installBlocked(refusal.blocker, refusal.applicationFolder, std::nullopt, false));
     } else if (m_freshInstall) {
         setState(UpdateState::freshInstallRequired(*m_freshInstall, mandatory || enforced));
     } else if (refusal.blocker != Blocker::none) {
@@ -300,7 +332,8 @@ void DesktopUpdaterController::offerRelease(const UpdateCheckResult &result,
     }
 }
 
-QCoro::Task<DesktopUpdaterController::InstallRefusal> DesktopUpdaterController::askInstallCapability() {
+QCoro::Task<DesktopUpdaterController::InstallRefusal> DesktopUpdaterController::askInstallCapability()
+{
     using Blocker = UpdateState::InstallBlocker;
     std::shared_ptr<DesktopUpdaterPlatform> platform = m_options.platform;
     QPointer<DesktopUpdaterController> self(this);
@@ -321,7 +354,7 @@ QCoro::Task<DesktopUpdaterController::InstallRefusal> DesktopUpdaterController::
     record(Level::warning, Stage::policy,
            QStringLiteral("This copy cannot install updates in place: ") +
                answer.value(QStringLiteral("detail")).toString());
-    const Blocker blocker = reason == QLatin1String("Packaged")          ? Blocker::packaged
+    const Blocker blocker = reason == QLatin1String("Packaged")            ? Blocker::packaged
                             : reason == QLatin1String("BuildTree")         ? Blocker::buildTree
                             : reason == QLatin1String("HelperUnavailable") ? Blocker::helperMissing
                                                                            : Blocker::systemCopy;
@@ -330,13 +363,15 @@ QCoro::Task<DesktopUpdaterController::InstallRefusal> DesktopUpdaterController::
 
 // ---- skip and fresh install --------------------------------------------
 
-bool DesktopUpdaterController::isSkipped(const ReleaseDescriptor &descriptor) const {
+bool DesktopUpdaterController::isSkipped(const ReleaseDescriptor &descriptor) const
+{
     if (m_skippedVersion)
         return *m_skippedVersion == descriptor.version;
     return m_skipUpdate;
 }
 
-QCoro::Task<> DesktopUpdaterController::makeSkipUpdate() {
+QCoro::Task<> DesktopUpdaterController::makeSkipUpdate()
+{
     // Without a chosen release there is nothing to skip; a bare flag would
     // hide every later optional release for the whole run.
     if (!m_activeDescriptor)
@@ -347,7 +382,8 @@ QCoro::Task<> DesktopUpdaterController::makeSkipUpdate() {
         emit changed();
 }
 
-QCoro::Task<> DesktopUpdaterController::openFreshInstallDownload() {
+QCoro::Task<> DesktopUpdaterController::openFreshInstallDownload()
+{
     if (!m_freshInstall)
         throw UpdateStateError(QStringLiteral("No fresh-install download URL is available."));
     const QUrl address = m_freshInstall->downloadUrl;
@@ -355,14 +391,16 @@ QCoro::Task<> DesktopUpdaterController::openFreshInstallDownload() {
     co_await launcher(address);
 }
 
-QCoro::Task<> DesktopUpdaterController::openMacOSBackgroundItemsSettings() {
+QCoro::Task<> DesktopUpdaterController::openMacOSBackgroundItemsSettings()
+{
     std::shared_ptr<DesktopUpdaterPlatform> platform = m_options.platform;
     co_await platform->openMacOSBackgroundItemsSettings();
 }
 
 // ---- download ----------------------------------------------------------
 
-QCoro::Task<> DesktopUpdaterController::downloadUpdate() {
+QCoro::Task<> DesktopUpdaterController::downloadUpdate()
+{
     if (!m_activeDescriptor || !m_updateClient || !m_checkResult)
         throw UpdateStateError(QStringLiteral("No zip-first update is available."));
     if (m_state.kind == UpdateState::Kind::freshInstallRequired)
@@ -390,10 +428,12 @@ QCoro::Task<> DesktopUpdaterController::downloadUpdate() {
     }
 }
 
-QCoro::Task<> DesktopUpdaterController::runDownload() {
+QCoro::Task<> DesktopUpdaterController::runDownload()
+{
     QPointer<DesktopUpdaterController> self(this);
-    const bool mandatory = m_state.kind == UpdateState::Kind::available ? m_state.mandatory
-                           : m_state.kind == UpdateState::Kind::blockedBySupportPolicy;
+    const bool mandatory = m_state.kind == UpdateState::Kind::available
+                               ? m_state.mandatory
+                               : m_state.kind == UpdateState::Kind::blockedBySupportPolicy;
     const qint64 length = m_activeDescriptor->artifact.length;
     clearStageFields();
     record(Level::info, Stage::download,
@@ -420,17 +460,19 @@ QCoro::Task<> DesktopUpdaterController::runDownload() {
 
 // ---- install hand-off --------------------------------------------------
 
-void DesktopUpdaterController::validateNativeInstallTrust() const {
+void DesktopUpdaterController::validateNativeInstallTrust() const
+{
     const bool trusted = m_activeDescriptor && m_activeDescriptor->signature &&
                          m_activeDescriptor->signature->algorithm == QLatin1String("ed25519") &&
                          !m_activeDescriptor->signature->publicKeyId.trimmed().isEmpty() &&
                          !m_activeDescriptor->signature->value.trimmed().isEmpty();
     if (!trusted)
-        throw UpdateStateError(
-            QStringLiteral("Native install handoff requires a signed release.json descriptor using Ed25519."));
+        throw UpdateStateError(QStringLiteral(
+            "Native install handoff requires a signed release.json descriptor using Ed25519."));
 }
 
-QCoro::Task<> DesktopUpdaterController::restartApp() {
+QCoro::Task<> DesktopUpdaterController::restartApp()
+{
     if (!m_stagingPath || m_stagingPath->isEmpty() || !m_stageResult || !m_stageProvenance ||
         !m_stageProvenanceSha256 || !m_updateClient)
         throw UpdateStateError(QStringLiteral("No downloaded update is ready to install."));
@@ -452,7 +494,8 @@ QCoro::Task<> DesktopUpdaterController::restartApp() {
         m_installRunning = false;
 }
 
-QCoro::Task<> DesktopUpdaterController::runRestart() {
+QCoro::Task<> DesktopUpdaterController::runRestart()
+{
     QPointer<DesktopUpdaterController> self(this);
     const QString stagingPath = *m_stagingPath;
     const std::optional<QString> updateVersion =
@@ -513,7 +556,8 @@ QCoro::Task<> DesktopUpdaterController::runRestart() {
 }
 
 QCoro::Task<DesktopUpdaterController::PersistedInstallTransaction>
-DesktopUpdaterController::writePendingRecoveryMarker(QString stagingPath, QString transactionId) {
+DesktopUpdaterController::writePendingRecoveryMarker(QString stagingPath, QString transactionId)
+{
     if (!m_activeDescriptor)
         throw UpdateStateError(QStringLiteral("No active descriptor or transaction is available."));
     const ReleaseDescriptor descriptor = *m_activeDescriptor;
@@ -528,7 +572,8 @@ DesktopUpdaterController::writePendingRecoveryMarker(QString stagingPath, QStrin
     QPointer<DesktopUpdaterController> self(this);
     try {
         co_await store->writePendingInstall(marker);
-        const std::optional<UpdateInstallRecoveryMarker> readBack = co_await store->readPendingInstall(channel());
+        const std::optional<UpdateInstallRecoveryMarker> readBack =
+            co_await store->readPendingInstall(channel());
         if (!sameMarker(marker, readBack))
             throw UpdateStateError(QStringLiteral("Recovery marker readback did not match the write."));
     } catch (...) {
@@ -540,7 +585,8 @@ DesktopUpdaterController::writePendingRecoveryMarker(QString stagingPath, QStrin
     co_return PersistedInstallTransaction{marker};
 }
 
-QCoro::Task<> DesktopUpdaterController::clearPendingRecoveryMarker() {
+QCoro::Task<> DesktopUpdaterController::clearPendingRecoveryMarker()
+{
     std::shared_ptr<UpdateRecoveryStore> store = m_recoveryStore;
     QPointer<DesktopUpdaterController> self(this);
     try {
@@ -556,7 +602,8 @@ QCoro::Task<> DesktopUpdaterController::clearPendingRecoveryMarker() {
 
 // ---- recovery at start -------------------------------------------------
 
-QCoro::Task<> DesktopUpdaterController::recoverPendingInstall() {
+QCoro::Task<> DesktopUpdaterController::recoverPendingInstall()
+{
     std::shared_ptr<UpdateRecoveryStore> store = m_recoveryStore;
     QPointer<DesktopUpdaterController> self(this);
     std::optional<UpdateInstallRecoveryMarker> marker;
@@ -576,12 +623,14 @@ QCoro::Task<> DesktopUpdaterController::recoverPendingInstall() {
     co_await runRecovery(*marker);
 }
 
-QCoro::Task<> DesktopUpdaterController::runRecovery(UpdateInstallRecoveryMarker marker) {
+QCoro::Task<> DesktopUpdaterController::runRecovery(UpdateInstallRecoveryMarker marker)
+{
     QPointer<DesktopUpdaterController> self(this);
     m_diagnostics.clear();
-    record(Level::warning, Stage::install,
-           QStringLiteral("Pending install marker found for %1.")
-               .arg(marker.updateVersion.isEmpty() ? QStringLiteral("unknown update") : marker.updateVersion));
+    record(
+        Level::warning, Stage::install,
+        QStringLiteral("Pending install marker found for %1.")
+            .arg(marker.updateVersion.isEmpty() ? QStringLiteral("unknown update") : marker.updateVersion));
     record(Level::info, Stage::install, QStringLiteral("Recovery started for pending install."));
     if (!marker.transactionId.isEmpty()) {
         const bool confirmed = co_await queryNativeTransaction(marker);
@@ -593,7 +642,8 @@ QCoro::Task<> DesktopUpdaterController::runRecovery(UpdateInstallRecoveryMarker 
 
 // Settles the marker's transaction with the native side; true when the
 // install is confirmed and the running version is to be checked.
-QCoro::Task<bool> DesktopUpdaterController::queryNativeTransaction(UpdateInstallRecoveryMarker marker) {
+QCoro::Task<bool> DesktopUpdaterController::queryNativeTransaction(UpdateInstallRecoveryMarker marker)
+{
     QPointer<DesktopUpdaterController> self(this);
     std::shared_ptr<DesktopUpdaterPlatform> platform = m_options.platform;
     NativeInstallRecovery recovery(platform.get());
@@ -602,8 +652,8 @@ QCoro::Task<bool> DesktopUpdaterController::queryNativeTransaction(UpdateInstall
     try {
         status = co_await recovery.query(marker.transactionId);
         const auto stuck = [](const Status &s) {
-            return s.resultCode == Status::ResultCode::recoveryRequired || s.state == Status::State::prepared ||
-                   s.state == Status::State::commitAccepted;
+            return s.resultCode == Status::ResultCode::recoveryRequired ||
+                   s.state == Status::State::prepared || s.state == Status::State::commitAccepted;
         };
         if (stuck(status)) {
             int calls = 0;
@@ -623,7 +673,8 @@ QCoro::Task<bool> DesktopUpdaterController::queryNativeTransaction(UpdateInstall
             // No native side: no transaction can be pending. What the marker
             // recorded is cleaned up, and the start goes on to its check.
             record(Level::warning, Stage::install,
-                   QStringLiteral("Native installer is unavailable; no install transaction can be pending."), failure);
+                   QStringLiteral("Native installer is unavailable; no install transaction can be pending."),
+                   failure);
             co_await cleanupRecoveredOwnedStage(marker);
             if (self)
                 co_await clearPendingRecoveryMarker();
@@ -635,7 +686,8 @@ QCoro::Task<bool> DesktopUpdaterController::queryNativeTransaction(UpdateInstall
                              marker.appVersion, failure);
         co_return false;
     }
-    if (status.state == Status::State::prepared && status.resultCode == Status::ResultCode::recoveryRequired) {
+    if (status.state == Status::State::prepared &&
+        status.resultCode == Status::ResultCode::recoveryRequired) {
         setState(UpdateState::installing());
         co_return false;
     }
@@ -663,28 +715,33 @@ QCoro::Task<bool> DesktopUpdaterController::queryNativeTransaction(UpdateInstall
 // The native side put the previous version back: the install is over,
 // whatever the rollback's cause. Its marker and stage go, the user is told
 // once, and the start's check runs as usual.
-QCoro::Task<> DesktopUpdaterController::endRolledBackInstall(UpdateInstallRecoveryMarker marker, Status status) {
+QCoro::Task<> DesktopUpdaterController::endRolledBackInstall(UpdateInstallRecoveryMarker marker,
+                                                             Status status)
+{
     QPointer<DesktopUpdaterController> self(this);
     const std::exception_ptr failure =
         stateFailure(QStringLiteral("The update could not start; the previous version was kept."));
     const std::exception_ptr cause =
-        status.detail ? stateFailure(QStringLiteral("Native helper rolled the install back: ") + *status.detail)
-                      : failure;
+        status.detail
+            ? stateFailure(QStringLiteral("Native helper rolled the install back: ") + *status.detail)
+            : failure;
     co_await cleanupRecoveredOwnedStage(marker);
     if (!self)
         co_return;
     co_await clearPendingRecoveryMarker();
     if (!self)
         co_return;
-    record(Level::error, Stage::install, QStringLiteral("The update could not start; the previous version was kept."),
-           cause);
+    record(Level::error, Stage::install,
+           QStringLiteral("The update could not start; the previous version was kept."), cause);
     m_currentVersionText = marker.appVersion;
-    m_rollbackNotice = m_diagnostics.buildReport(marker.appVersion, failure, marker.stagingPath, marker.updateVersion);
+    m_rollbackNotice =
+        m_diagnostics.buildReport(marker.appVersion, failure, marker.stagingPath, marker.updateVersion);
     if (!m_disposed)
         emit changed();
 }
 
-QCoro::Task<> DesktopUpdaterController::confirmRelaunchedVersion(UpdateInstallRecoveryMarker marker) {
+QCoro::Task<> DesktopUpdaterController::confirmRelaunchedVersion(UpdateInstallRecoveryMarker marker)
+{
     QPointer<DesktopUpdaterController> self(this);
     const QString unverified = QStringLiteral("Could not verify completed install after relaunch.");
     std::optional<DesktopVersionInfo> running;
@@ -711,7 +768,8 @@ QCoro::Task<> DesktopUpdaterController::confirmRelaunchedVersion(UpdateInstallRe
     if (!self)
         co_return;
     if (!cleaned) {
-        failRecoveredInstall(marker, QStringLiteral("Completed install stage cleanup failed."), m_currentVersionText);
+        failRecoveredInstall(marker, QStringLiteral("Completed install stage cleanup failed."),
+                             m_currentVersionText);
         co_return;
     }
     co_await clearPendingRecoveryMarker();
@@ -719,8 +777,10 @@ QCoro::Task<> DesktopUpdaterController::confirmRelaunchedVersion(UpdateInstallRe
         setState(UpdateState::idle());
 }
 
-void DesktopUpdaterController::failRecoveredInstall(const UpdateInstallRecoveryMarker &marker, const QString &message,
-                                                    std::optional<QString> appVersion, std::exception_ptr cause) {
+void DesktopUpdaterController::failRecoveredInstall(const UpdateInstallRecoveryMarker &marker,
+                                                    const QString &message, std::optional<QString> appVersion,
+                                                    std::exception_ptr cause)
+{
     const std::exception_ptr failure = stateFailure(message);
     record(Level::error, Stage::install, message, cause ? cause : failure);
     const UpdateProblemReport report = m_diagnostics.buildReport(
@@ -728,7 +788,8 @@ void DesktopUpdaterController::failRecoveredInstall(const UpdateInstallRecoveryM
     setState(UpdateState::failed(failure, report));
 }
 
-QCoro::Task<bool> DesktopUpdaterController::cleanupRecoveredOwnedStage(UpdateInstallRecoveryMarker marker) {
+QCoro::Task<bool> DesktopUpdaterController::cleanupRecoveredOwnedStage(UpdateInstallRecoveryMarker marker)
+{
     if (marker.stagingPath.isEmpty())
         co_return true;
     const QString prefix = StagingDirectories::prefix();

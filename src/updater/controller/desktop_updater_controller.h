@@ -3,13 +3,13 @@
 #include "core/moment.h"
 #include "updater/core/desktop_update_localization.h"
 #include "updater/core/install/desktop_updater_platform.h"
+#include "updater/core/install/update_recovery_store.h"
 #include "updater/core/signature/release_public_keys.h"
 #include "updater/core/update_diagnostics_recorder.h"
-#include "updater/core/install/update_recovery_store.h"
 #include "updater/core/update_state.h"
 #include "updater/io/bounded_update_transport.h"
-#include "updater/io/native_install_transaction_status.h"
 #include "updater/io/external_url_launcher.h"
+#include "updater/io/native_install_transaction_status.h"
 #include "updater/io/update_client.h"
 
 #include <QObject>
@@ -113,10 +113,11 @@ private:
     QCoro::Task<> runRestart();
     QCoro::Task<> runRecovery(UpdateInstallRecoveryMarker marker);
     QCoro::Task<bool> queryNativeTransaction(UpdateInstallRecoveryMarker marker);
-    QCoro::Task<> endRolledBackInstall(UpdateInstallRecoveryMarker marker, NativeInstallTransactionStatus status);
+    QCoro::Task<> endRolledBackInstall(UpdateInstallRecoveryMarker marker,
+                                       NativeInstallTransactionStatus status);
     QCoro::Task<> confirmRelaunchedVersion(UpdateInstallRecoveryMarker marker);
     QCoro::Task<PersistedInstallTransaction> writePendingRecoveryMarker(QString stagingPath,
-                                                                       QString transactionId);
+                                                                        QString transactionId);
     QCoro::Task<> clearPendingRecoveryMarker();
     QCoro::Task<bool> cleanupRecoveredOwnedStage(UpdateInstallRecoveryMarker marker);
     QCoro::Task<DesktopVersionInfo> currentVersionInfo();

@@ -1,6 +1,7 @@
 #include "updater/core/update_diagnostic_entry.h"
 
-QString UpdateDiagnosticEntry::levelName(UpdateDiagnosticLevel level) {
+QString UpdateDiagnosticEntry::levelName(UpdateDiagnosticLevel level)
+{
     switch (level) {
     case UpdateDiagnosticLevel::info:
         return QStringLiteral("info");
@@ -12,7 +13,8 @@ QString UpdateDiagnosticEntry::levelName(UpdateDiagnosticLevel level) {
     return {};
 }
 
-QString UpdateDiagnosticEntry::stageName(UpdateDiagnosticStage stage) {
+QString UpdateDiagnosticEntry::stageName(UpdateDiagnosticStage stage)
+{
     switch (stage) {
     case UpdateDiagnosticStage::check:
         return QStringLiteral("check");

@@ -2,7 +2,9 @@
 
 namespace UpdateDialogTexts {
 
-std::optional<QString> getLocalizedString(const std::optional<QString> &templateText, const QStringList &values) {
+std::optional<QString> getLocalizedString(const std::optional<QString> &templateText,
+                                          const QStringList &values)
+{
     if (!templateText)
         return std::nullopt;
     QString result;
@@ -17,11 +19,13 @@ std::optional<QString> getLocalizedString(const std::optional<QString> &template
     return result + rest;
 }
 
-QString formatMegabytes(qint64 bytes) {
+QString formatMegabytes(qint64 bytes)
+{
     return QString::number(double(bytes) / 1024.0 / 1024.0, 'f', 2);
 }
 
-QString formatDesktopUpdateDateTime(const Moment &instant) {
+QString formatDesktopUpdateDateTime(const Moment &instant)
+{
     const Moment utc = instant.toUtc();
     return QStringLiteral("%1-%2-%3 %4:%5 UTC")
         .arg(utc.year(), 4, 10, QLatin1Char('0'))

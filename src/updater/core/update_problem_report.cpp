@@ -1,7 +1,7 @@
 #include "updater/core/update_problem_report.h"
 
-#include "updater/core/release/release_text_forms.h"
 #include "updater/core/errors/update_error.h"
+#include "updater/core/release/release_text_forms.h"
 
 #include <QRegularExpression>
 #include <functional>
@@ -15,7 +15,8 @@ UpdateProblemReport::UpdateProblemReport(Moment generatedAt, std::vector<UpdateD
     , m_appVersion(std::move(appVersion))
     , m_updateVersion(std::move(updateVersion))
     , m_stagingPath(std::move(stagingPath))
-    , m_error(std::move(error)) {
+    , m_error(std::move(error))
+{
     const size_t excess = entries.size() > size_t(capacity) ? entries.size() - size_t(capacity) : 0;
     m_entries.assign(entries.begin() + qsizetype(excess), entries.end());
     m_omittedEntries += qint64(excess);
@@ -23,7 +24,8 @@ UpdateProblemReport::UpdateProblemReport(Moment generatedAt, std::vector<UpdateD
 
 namespace {
 
-const QRegularExpression &authorizationHeaderPattern() {
+const QRegularExpression &authorizationHeaderPattern()
+{
     static const QRegularExpression pattern(
         QStringLiteral(
             R"(\b(authorization)\s*:\s*([^\r\n,;]+?)(?=\s+[A-Za-z0-9_-]*(?:token|signature|password|secret|credentials?|key)[A-Za-z0-9_-]*\s*[=:]|[\r\n,;]|$))"),
@@ -31,7 +33,8 @@ const QRegularExpression &authorizationHeaderPattern() {
     return pattern;
 }
 
-const QRegularExpression &secretAssignmentPattern() {
+const QRegularExpression &secretAssignmentPattern()
+{
     static const QRegularExpression pattern(
         QStringLiteral(
             R"(\b([A-Za-z0-9_-]*(?:token|signature|password|secret|authorization|credentials?|key)[A-Za-z0-9_-]*)\s*([=:])\s*([^&\s,;]+))"),
@@ -40,7 +43,8 @@ const QRegularExpression &secretAssignmentPattern() {
 }
 
 // A bare bearer credential, outside any header ("Bearer abc.def").
-const QRegularExpression &bearerPattern() {
+const QRegularExpression &bearerPattern()
+{
     static const QRegularExpression pattern(
         QStringLiteral(R"(\b(bearer)\s+(?!<redacted>)[A-Za-z0-9._~+/=-]+)"),
         QRegularExpression::CaseInsensitiveOption);
@@ -48,13 +52,15 @@ const QRegularExpression &bearerPattern() {
 }
 
 // The user information of an address ("https://user:password@host").
-const QRegularExpression &userInfoPattern() {
+const QRegularExpression &userInfoPattern()
+{
     static const QRegularExpression pattern(QStringLiteral(R"(\b([A-Za-z][A-Za-z0-9+.-]*://)[^/\s@]+@)"));
     return pattern;
 }
 
 QString replaceAll(const QString &text, const QRegularExpression &pattern,
-                   const std::function<QString(const QRegularExpressionMatch &)> &replacement) {
+                   const std::function<QString(const QRegularExpressionMatch &)> &replacement)
+{
     QString result;
     qsizetype last = 0;
     QRegularExpressionMatchIterator it = pattern.globalMatch(text);
@@ -68,17 +74,20 @@ QString replaceAll(const QString &text, const QRegularExpression &pattern,
     return result;
 }
 
-QString timestampText(const Moment &moment) {
+QString timestampText(const Moment &moment)
+{
     return ReleaseTextForms::instantText(moment);
 }
 
-QString upperLevel(UpdateDiagnosticLevel level) {
+QString upperLevel(UpdateDiagnosticLevel level)
+{
     return UpdateDiagnosticEntry::levelName(level).toUpper();
 }
 
 } // namespace
 
-QString UpdateProblemReport::redact(const QString &text) {
+QString UpdateProblemReport::redact(const QString &text)
+{
     const QString redacted = QStringLiteral("<redacted>");
     QString result =
         replaceAll(text, authorizationHeaderPattern(), [&](const QRegularExpressionMatch &match) {
@@ -96,7 +105,8 @@ QString UpdateProblemReport::redact(const QString &text) {
     });
 }
 
-QString UpdateProblemReport::toPlainText() const {
+QString UpdateProblemReport::toPlainText() const
+{
     QStringList lines;
     lines << QStringLiteral("Update Problem Report")
           << QStringLiteral("Generated: ") + timestampText(m_generatedAt)

@@ -1,13 +1,15 @@
 #include "updater/core/update_state.h"
 
-UpdateState UpdateState::available(bool mandatory, std::optional<ReleaseSupportPolicy> policy) {
+UpdateState UpdateState::available(bool mandatory, std::optional<ReleaseSupportPolicy> policy)
+{
     UpdateState state = withKind(Kind::available);
     state.mandatory = mandatory;
     state.supportPolicy = std::move(policy);
     return state;
 }
 
-UpdateState UpdateState::freshInstallRequired(ReleaseFreshInstall freshInstall, bool mandatoryOrEnforced) {
+UpdateState UpdateState::freshInstallRequired(ReleaseFreshInstall freshInstall, bool mandatoryOrEnforced)
+{
     UpdateState state = withKind(Kind::freshInstallRequired);
     state.freshInstall = std::move(freshInstall);
     state.mandatoryOrEnforced = mandatoryOrEnforced;
@@ -15,7 +17,9 @@ UpdateState UpdateState::freshInstallRequired(ReleaseFreshInstall freshInstall, 
 }
 
 UpdateState UpdateState::installBlocked(InstallBlocker blocker, QString applicationFolder,
-                                        std::optional<ReleaseFreshInstall> freshInstall, bool mandatoryOrEnforced) {
+                                        std::optional<ReleaseFreshInstall> freshInstall,
+                                        bool mandatoryOrEnforced)
+{
     UpdateState state = withKind(Kind::freshInstallRequired);
     state.installBlocker = blocker;
     state.applicationFolder = std::move(applicationFolder);
@@ -24,27 +28,31 @@ UpdateState UpdateState::installBlocked(InstallBlocker blocker, QString applicat
     return state;
 }
 
-UpdateState UpdateState::downloading(qint64 received, qint64 total) {
+UpdateState UpdateState::downloading(qint64 received, qint64 total)
+{
     UpdateState state = withKind(Kind::downloading);
     state.received = received;
     state.total = total;
     return state;
 }
 
-UpdateState UpdateState::readyToInstall(bool mandatory) {
+UpdateState UpdateState::readyToInstall(bool mandatory)
+{
     UpdateState state = withKind(Kind::readyToInstall);
     state.mandatory = mandatory;
     return state;
 }
 
-UpdateState UpdateState::failed(std::exception_ptr error, UpdateProblemReport report) {
+UpdateState UpdateState::failed(std::exception_ptr error, UpdateProblemReport report)
+{
     UpdateState state = withKind(Kind::failed);
     state.error = std::move(error);
     state.problemReport = std::move(report);
     return state;
 }
 
-QString UpdateState::kindName(Kind kind) {
+QString UpdateState::kindName(Kind kind)
+{
     switch (kind) {
     case Kind::idle:
         return QStringLiteral("UpdateIdle");

@@ -50,7 +50,8 @@ struct UpdateState {
     static UpdateState blockedBySupportPolicy() { return withKind(Kind::blockedBySupportPolicy); }
     static UpdateState freshInstallRequired(ReleaseFreshInstall freshInstall, bool mandatoryOrEnforced);
     static UpdateState installBlocked(InstallBlocker blocker, QString applicationFolder,
-                                      std::optional<ReleaseFreshInstall> freshInstall, bool mandatoryOrEnforced);
+                                      std::optional<ReleaseFreshInstall> freshInstall,
+                                      bool mandatoryOrEnforced);
     static UpdateState downloading(qint64 received, qint64 total);
     static UpdateState readyToInstall(bool mandatory);
     static UpdateState installing() { return withKind(Kind::installing); }
@@ -59,7 +60,8 @@ struct UpdateState {
     static QString kindName(Kind kind);
 
 private:
-    static UpdateState withKind(Kind kind) {
+    static UpdateState withKind(Kind kind)
+    {
         UpdateState state;
         state.kind = kind;
         return state;

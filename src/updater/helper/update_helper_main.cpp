@@ -6,7 +6,8 @@
 // The update helper: started detached by the application's native installer
 // with "--record <path>", it installs that transaction once the application
 // has ended and relaunches it.
-int main(int argc, char *argv[]) {
+int main(int argc, char *argv[])
+{
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     const qsizetype index = arguments.indexOf(QStringLiteral("--record"));

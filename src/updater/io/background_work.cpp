@@ -3,7 +3,8 @@
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
-QCoro::Task<> runInBackground(std::function<void()> work) {
+QCoro::Task<> runInBackground(std::function<void()> work)
+{
     QFuture<std::exception_ptr> future = QtConcurrent::run([work = std::move(work)]() -> std::exception_ptr {
         try {
             work();

@@ -12,7 +12,8 @@
 QCoro::Task<> runInBackground(std::function<void()> work);
 
 // The same for work with a result.
-template <typename T> QCoro::Task<T> runInBackgroundFor(std::function<T()> work) {
+template <typename T> QCoro::Task<T> runInBackgroundFor(std::function<T()> work)
+{
     auto result = std::make_shared<std::optional<T>>();
     std::function<void()> job = [result, work = std::move(work)] { *result = work(); };
     co_await runInBackground(std::move(job));

@@ -11,19 +11,22 @@
 #include <cstdio>
 #include <cstring>
 
-void BoundedUpdateTransport::checkCap(qint64 maximumBytes) {
+void BoundedUpdateTransport::checkCap(qint64 maximumBytes)
+{
     if (maximumBytes < 0)
         throw UpdateArgumentError(QStringLiteral("maximumBytes"),
                                   QStringLiteral("must not be negative: %1").arg(maximumBytes));
 }
 
-void BoundedUpdateTransport::prepareDirectory(const QString &destination) {
+void BoundedUpdateTransport::prepareDirectory(const QString &destination)
+{
     const QString directory = QFileInfo(destination).absolutePath();
     if (!QDir().mkpath(directory))
         throw UpdateFileSystemError(QStringLiteral("Cannot create directory"), directory);
 }
 
-void BoundedUpdateTransport::moveIntoPlace(const QString &partial, const QString &destination) {
+void BoundedUpdateTransport::moveIntoPlace(const QString &partial, const QString &destination)
+{
     if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(destination).constData()) != 0)
         throw UpdateFileSystemError(QStringLiteral("Cannot rename downloaded file (OS Error: %1)")
                                         .arg(QString::fromLocal8Bit(std::strerror(errno))),
@@ -31,7 +34,8 @@ void BoundedUpdateTransport::moveIntoPlace(const QString &partial, const QString
 }
 
 void BoundedUpdateTransport::cleanUpAfterFailure(const QString &destination,
-                                                 const std::exception_ptr &failure) {
+                                                 const std::exception_ptr &failure)
+{
     QFile::remove(partialPath(destination));
     try {
         std::rethrow_exception(failure);

@@ -3,10 +3,13 @@
 #include "updater/core/errors/update_unsupported_error.h"
 
 CompositeUpdateTransport::CompositeUpdateTransport(std::unique_ptr<HttpUpdateTransport> http)
-    : m_http(std::move(http)) {}
+    : m_http(std::move(http))
+{
+}
 
 QCoro::Task<> CompositeUpdateTransport::downloadBounded(QUrl uri, QString destination, qint64 maximumBytes,
-                                                        DownloadProgress onProgress) {
+                                                        DownloadProgress onProgress)
+{
     const QString scheme = uri.scheme();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
         co_await m_http->downloadBounded(uri, destination, maximumBytes, onProgress);

@@ -9,7 +9,8 @@
 
 namespace {
 
-std::optional<QString> versionFileText(const UpdateJsonValue &value) {
+std::optional<QString> versionFileText(const UpdateJsonValue &value)
+{
     if (value.isNull())
         return std::nullopt;
     return value.textForm();
@@ -19,15 +20,19 @@ std::optional<QString> versionFileText(const UpdateJsonValue &value) {
 
 CurrentVersionReader::CurrentVersionReader(DesktopUpdaterPlatform *platform, QString executablePath)
     : m_platform(platform)
-    , m_executablePath(std::move(executablePath)) {}
+    , m_executablePath(std::move(executablePath))
+{
+}
 
-QString CurrentVersionReader::versionFilePath(const QString &executablePath) {
+QString CurrentVersionReader::versionFilePath(const QString &executablePath)
+{
     const QString resolved = QFileInfo(executablePath).canonicalFilePath();
     const QString directory = QFileInfo(resolved.isEmpty() ? executablePath : resolved).absolutePath();
     return QDir(directory).filePath(QStringLiteral("data/assets/version.json"));
 }
 
-QCoro::Task<DesktopVersionInfo> CurrentVersionReader::currentVersionInfo() {
+QCoro::Task<DesktopVersionInfo> CurrentVersionReader::currentVersionInfo()
+{
     const std::optional<DesktopUpdaterPlatform::VersionAnswer> answer =
         co_await m_platform->getCurrentVersionInfo();
     if (answer)
@@ -36,7 +41,8 @@ QCoro::Task<DesktopVersionInfo> CurrentVersionReader::currentVersionInfo() {
     co_return readVersionFile();
 }
 
-DesktopVersionInfo CurrentVersionReader::readVersionFile() const {
+DesktopVersionInfo CurrentVersionReader::readVersionFile() const
+{
     const QString path = versionFilePath(m_executablePath);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -2,7 +2,8 @@
 
 #include <utility>
 
-void DownloadActivity::notify() {
+void DownloadActivity::notify()
+{
     m_pending = true;
     if (std::coroutine_handle<> waiter = std::exchange(m_waiter, {}))
         waiter.resume();

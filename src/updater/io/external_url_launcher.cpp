@@ -7,11 +7,13 @@
 #include <QProcess>
 #include <memory>
 
-QCoro::Task<> defaultExternalUrlLauncher(QUrl url) {
+QCoro::Task<> defaultExternalUrlLauncher(QUrl url)
+{
     co_await launchExternalUrl(QStringLiteral("xdg-open"), std::move(url));
 }
 
-QCoro::Task<> launchExternalUrl(QString program, QUrl url) {
+QCoro::Task<> launchExternalUrl(QString program, QUrl url)
+{
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         throw UpdateArgumentError(QStringLiteral("url"), QStringLiteral("Only http(s) URLs can be opened."));
@@ -25,7 +27,8 @@ QCoro::Task<> launchExternalUrl(QString program, QUrl url) {
     const int exitCode = process->exitStatus() == QProcess::NormalExit && started ? process->exitCode() : -1;
     if (exitCode != 0)
         throw UpdateProcessError(program, arguments, exitCode,
-                                 QString::fromLocal8Bit(process->readAllStandardOutput()) + QLatin1Char('\n') +
+                                 QString::fromLocal8Bit(process->readAllStandardOutput()) +
+                                     QLatin1Char('\n') +
                                      QString::fromLocal8Bit(process->readAllStandardError()) +
                                      (started ? QString() : process->errorString()));
 }

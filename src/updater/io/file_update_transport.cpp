@@ -12,10 +12,10 @@
 
 namespace {
 
-
 // Copies `source` into `partial`, posting progress to the application's thread.
 void copyBounded(const QUrl &uri, const QString &source, const QString &partial, qint64 maximumBytes,
-                 const DownloadProgress &onProgress) {
+                 const DownloadProgress &onProgress)
+{
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         throw UpdateFileSystemError(QStringLiteral("Cannot open file: ") + in.errorString(), source);
@@ -48,7 +48,8 @@ void copyBounded(const QUrl &uri, const QString &source, const QString &partial,
 } // namespace
 
 QCoro::Task<> FileUpdateTransport::downloadBounded(QUrl uri, QString destination, qint64 maximumBytes,
-                                                   DownloadProgress onProgress) {
+                                                   DownloadProgress onProgress)
+{
     checkCap(maximumBytes);
     if (uri.scheme() != QLatin1String("file"))
         throw UpdateUnsupportedError(QStringLiteral("File transport cannot fetch %1.").arg(uri.scheme()));

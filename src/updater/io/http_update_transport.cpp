@@ -14,20 +14,22 @@
 
 namespace {
 
-
-QCoro::Task<> waitWithTimer(std::chrono::milliseconds duration) {
+QCoro::Task<> waitWithTimer(std::chrono::milliseconds duration)
+{
     QTimer timer;
     timer.setSingleShot(true);
     timer.start(duration);
     co_await timer;
 }
 
-QString uriText(const QUrl &uri) {
+QString uriText(const QUrl &uri)
+{
     return uri.toString(QUrl::FullyEncoded);
 }
 
 struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const {
+    void operator()(QNetworkReply *reply) const
+    {
         reply->abort();
         reply->deleteLater();
     }
@@ -36,18 +38,23 @@ struct ReplyDeleter {
 } // namespace
 
 HttpUpdateTransport::HttpUpdateTransport()
-    : HttpUpdateTransport(UpdateRetryPolicy(), Timeouts(), Delay()) {}
+    : HttpUpdateTransport(UpdateRetryPolicy(), Timeouts(), Delay())
+{
+}
 
 HttpUpdateTransport::HttpUpdateTransport(UpdateRetryPolicy policy, Timeouts timeouts, Delay delay)
     : m_network(std::make_unique<QNetworkAccessManager>())
     , m_policy(std::move(policy))
     , m_timeouts(timeouts)
-    , m_delay(delay ? std::move(delay) : Delay(waitWithTimer)) {}
+    , m_delay(delay ? std::move(delay) : Delay(waitWithTimer))
+{
+}
 
 HttpUpdateTransport::~HttpUpdateTransport() = default;
 
 QCoro::Task<> HttpUpdateTransport::downloadBounded(QUrl uri, QString destination, qint64 maximumBytes,
-                                                   DownloadProgress onProgress) {
+                                                   DownloadProgress onProgress)
+{
     checkCap(maximumBytes);
     if (uri.scheme() != QLatin1String("http") && uri.scheme() != QLatin1String("https"))
         throw UpdateUnsupportedError(QStringLiteral("HTTP transport cannot fetch %1.").arg(uri.scheme()));
@@ -77,7 +84,8 @@ QCoro::Task<> HttpUpdateTransport::downloadBounded(QUrl uri, QString destination
 }
 
 QCoro::Task<> HttpUpdateTransport::downloadOnce(QUrl uri, QString partial, qint64 maximumBytes,
-                                                DownloadProgress onProgress) {
+                                                DownloadProgress onProgress)
+{
     QNetworkRequest request(uri);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(m_network->get(request));

@@ -1,8 +1,8 @@
 #include "updater/io/json_file_update_recovery_store.h"
 
 #include "core/durable_file.h"
-#include "updater/core/json/canonical_json.h"
 #include "updater/core/errors/update_file_system_error.h"
+#include "updater/core/json/canonical_json.h"
 #include "updater/core/json/update_json_reader.h"
 
 #include <QCoreApplication>
@@ -16,13 +16,14 @@
 
 namespace {
 
-void renameFile(const QString &from, const QString &to) {
+void renameFile(const QString &from, const QString &to)
+{
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         throw UpdateFileSystemError::fromErrno(QStringLiteral("Cannot rename file to ") + to, from);
 }
 
-
-void writeFlushed(const QString &path, const QByteArray &content) {
+void writeFlushed(const QString &path, const QByteArray &content)
+{
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         throw UpdateFileSystemError(QStringLiteral("Cannot create file: ") + file.errorString(), path);
@@ -33,26 +34,32 @@ void writeFlushed(const QString &path, const QByteArray &content) {
 } // namespace
 
 JsonFileUpdateRecoveryStore::JsonFileUpdateRecoveryStore(QString markerPath)
-    : m_markerPath(std::move(markerPath)) {}
+    : m_markerPath(std::move(markerPath))
+{
+}
 
 QCoro::Task<std::optional<UpdateInstallRecoveryMarker>>
-JsonFileUpdateRecoveryStore::readPendingInstall(QString channel) {
+JsonFileUpdateRecoveryStore::readPendingInstall(QString channel)
+{
     co_return read(channel);
 }
 
-QCoro::Task<> JsonFileUpdateRecoveryStore::writePendingInstall(UpdateInstallRecoveryMarker marker) {
+QCoro::Task<> JsonFileUpdateRecoveryStore::writePendingInstall(UpdateInstallRecoveryMarker marker)
+{
     write(marker);
     co_return;
 }
 
-QCoro::Task<> JsonFileUpdateRecoveryStore::clearPendingInstall(QString channel) {
+QCoro::Task<> JsonFileUpdateRecoveryStore::clearPendingInstall(QString channel)
+{
     if (!read(channel))
         co_return;
     if (QFileInfo::exists(m_markerPath) && !QFile::remove(m_markerPath))
         throw UpdateFileSystemError(QStringLiteral("Cannot delete file"), m_markerPath);
 }
 
-void JsonFileUpdateRecoveryStore::removeSiblings(const QString &infix, const QString &keep) const {
+void JsonFileUpdateRecoveryStore::removeSiblings(const QString &infix, const QString &keep) const
+{
     const QFileInfo marker(m_markerPath);
     const QStringList names =
         marker.dir().entryList({marker.fileName() + infix + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
@@ -63,7 +70,8 @@ void JsonFileUpdateRecoveryStore::removeSiblings(const QString &infix, const QSt
     }
 }
 
-void JsonFileUpdateRecoveryStore::restoreInterruptedBackup() const {
+void JsonFileUpdateRecoveryStore::restoreInterruptedBackup() const
+{
     const QFileInfo marker(m_markerPath);
     QStringList backups = marker.dir().entryList({marker.fileName() + QStringLiteral(".backup-*")},
                                                  QDir::Files | QDir::Hidden, QDir::Time);
@@ -73,7 +81,8 @@ void JsonFileUpdateRecoveryStore::restoreInterruptedBackup() const {
     DurableFile::syncFolder(marker.absolutePath());
 }
 
-std::optional<UpdateInstallRecoveryMarker> JsonFileUpdateRecoveryStore::read(const QString &channel) const {
+std::optional<UpdateInstallRecoveryMarker> JsonFileUpdateRecoveryStore::read(const QString &channel) const
+{
     if (!QFileInfo::exists(m_markerPath))
         restoreInterruptedBackup();
     QFile file(m_markerPath);
@@ -88,7 +97,8 @@ std::optional<UpdateInstallRecoveryMarker> JsonFileUpdateRecoveryStore::read(con
     return marker;
 }
 
-void JsonFileUpdateRecoveryStore::write(const UpdateInstallRecoveryMarker &marker) const {
+void JsonFileUpdateRecoveryStore::write(const UpdateInstallRecoveryMarker &marker) const
+{
     const QFileInfo info(m_markerPath);
     if (!QDir().mkpath(info.absolutePath()))
         throw UpdateFileSystemError(QStringLiteral("Cannot create directory"), info.absolutePath());

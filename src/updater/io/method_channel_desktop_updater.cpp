@@ -5,7 +5,8 @@
 
 namespace {
 
-std::optional<QString> optionalText(const QVariant &value, const QString &key) {
+std::optional<QString> optionalText(const QVariant &value, const QString &key)
+{
     if (value.isNull())
         return std::nullopt;
     if (value.typeId() != QMetaType::QString)
@@ -13,7 +14,8 @@ std::optional<QString> optionalText(const QVariant &value, const QString &key) {
     return value.toString();
 }
 
-QVariantMap answerMap(const QVariant &answer, const QString &method) {
+QVariantMap answerMap(const QVariant &answer, const QString &method)
+{
     if (answer.typeId() != QMetaType::QVariantMap)
         throw TypeError(QStringLiteral("%1 must answer with a map").arg(method));
     return answer.toMap();
@@ -22,10 +24,13 @@ QVariantMap answerMap(const QVariant &answer, const QString &method) {
 } // namespace
 
 MethodChannelDesktopUpdater::MethodChannelDesktopUpdater(NativeInstallerChannel *channel)
-    : m_channel(channel) {}
+    : m_channel(channel)
+{
+}
 
 QCoro::Task<std::optional<DesktopUpdaterPlatform::VersionAnswer>>
-MethodChannelDesktopUpdater::getCurrentVersionInfo() {
+MethodChannelDesktopUpdater::getCurrentVersionInfo()
+{
     QVariant answer;
     try {
         const QString method = QString::fromLatin1("getCurrentVersionInfo");
@@ -45,13 +50,15 @@ MethodChannelDesktopUpdater::getCurrentVersionInfo() {
     co_return result;
 }
 
-QCoro::Task<> MethodChannelDesktopUpdater::installUpdate(QVariantMap request) {
+QCoro::Task<> MethodChannelDesktopUpdater::installUpdate(QVariantMap request)
+{
     const QString method = QString::fromLatin1("installUpdate");
     const QVariant argument(request);
     co_await m_channel->invokeMethod(method, argument);
 }
 
-QCoro::Task<QVariantMap> MethodChannelDesktopUpdater::queryInstallTransaction(QString transactionId) {
+QCoro::Task<QVariantMap> MethodChannelDesktopUpdater::queryInstallTransaction(QString transactionId)
+{
     const QString method = QString::fromLatin1("queryInstallTransaction");
     QVariantMap arguments;
     arguments.insert(QString::fromLatin1("transactionId"), transactionId);
@@ -62,8 +69,8 @@ QCoro::Task<QVariantMap> MethodChannelDesktopUpdater::queryInstallTransaction(QS
     co_return answerMap(answer, method);
 }
 
-QCoro::Task<QVariantMap>
-MethodChannelDesktopUpdater::recoverPendingInstallTransaction(QString transactionId) {
+QCoro::Task<QVariantMap> MethodChannelDesktopUpdater::recoverPendingInstallTransaction(QString transactionId)
+{
     const QString method = QString::fromLatin1("recoverPendingInstallTransaction");
     QVariantMap arguments;
     arguments.insert(QString::fromLatin1("transactionId"), transactionId);
@@ -74,13 +81,15 @@ MethodChannelDesktopUpdater::recoverPendingInstallTransaction(QString transactio
     co_return answerMap(answer, method);
 }
 
-QCoro::Task<> MethodChannelDesktopUpdater::openMacOSBackgroundItemsSettings() {
+QCoro::Task<> MethodChannelDesktopUpdater::openMacOSBackgroundItemsSettings()
+{
     const QString method = QString::fromLatin1("openMacOSBackgroundItemsSettings");
     const QVariant noArguments;
     co_await m_channel->invokeMethod(method, noArguments);
 }
 
-QCoro::Task<QVariantMap> MethodChannelDesktopUpdater::getInstallCapability() {
+QCoro::Task<QVariantMap> MethodChannelDesktopUpdater::getInstallCapability()
+{
     const QString method = QString::fromLatin1("getInstallCapability");
     const QVariant noArguments;
     QVariant answer;

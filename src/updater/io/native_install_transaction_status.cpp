@@ -6,15 +6,17 @@
 
 namespace {
 
-const QStringList &stateNames() {
-    static const QStringList names{QStringLiteral("unknown"),    QStringLiteral("prepared"),
+const QStringList &stateNames()
+{
+    static const QStringList names{QStringLiteral("unknown"),        QStringLiteral("prepared"),
                                    QStringLiteral("commitAccepted"), QStringLiteral("completed"),
-                                   QStringLiteral("cancelled"),  QStringLiteral("expired"),
-                                   QStringLiteral("rolledBack"), QStringLiteral("manualActionRequired")};
+                                   QStringLiteral("cancelled"),      QStringLiteral("expired"),
+                                   QStringLiteral("rolledBack"),     QStringLiteral("manualActionRequired")};
     return names;
 }
 
-const QStringList &resultCodeNames() {
+const QStringList &resultCodeNames()
+{
     static const QStringList names{QStringLiteral("none"),
                                    QStringLiteral("accepted"),
                                    QStringLiteral("succeeded"),
@@ -28,7 +30,8 @@ const QStringList &resultCodeNames() {
 }
 
 // A position within the list, else the exact name; -1 when neither.
-int positionOrName(const QVariant &value, const QStringList &names) {
+int positionOrName(const QVariant &value, const QStringList &names)
+{
     const int type = value.typeId();
     if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt ||
         type == QMetaType::ULongLong) {
@@ -44,7 +47,8 @@ int positionOrName(const QVariant &value, const QStringList &names) {
 
 } // namespace
 
-NativeInstallTransactionStatus NativeInstallTransactionStatus::fromJson(const QVariantMap &map) {
+NativeInstallTransactionStatus NativeInstallTransactionStatus::fromJson(const QVariantMap &map)
+{
     const QVariant id = map.value(QStringLiteral("transactionId"));
     if (id.typeId() != QMetaType::QString || id.toString().isEmpty())
         throw UpdateFormatError(QStringLiteral("Native helper status is missing transactionId."));
@@ -64,7 +68,8 @@ NativeInstallTransactionStatus NativeInstallTransactionStatus::fromJson(const QV
     return status;
 }
 
-QVariantMap NativeInstallTransactionStatus::toJson() const {
+QVariantMap NativeInstallTransactionStatus::toJson() const
+{
     QVariantMap map{{QStringLiteral("transactionId"), transactionId},
                     {QStringLiteral("state"), int(state)},
                     {QStringLiteral("resultCode"), int(resultCode)}};
@@ -73,27 +78,34 @@ QVariantMap NativeInstallTransactionStatus::toJson() const {
     return map;
 }
 
-QString NativeInstallTransactionStatus::stateName(State state) {
+QString NativeInstallTransactionStatus::stateName(State state)
+{
     return stateNames().value(int(state));
 }
 
-QString NativeInstallTransactionStatus::resultCodeName(ResultCode code) {
+QString NativeInstallTransactionStatus::resultCodeName(ResultCode code)
+{
     return resultCodeNames().value(int(code));
 }
 
 NativeInstallRecovery::NativeInstallRecovery(DesktopUpdaterPlatform *platform)
-    : m_platform(platform) {}
+    : m_platform(platform)
+{
+}
 
-QCoro::Task<NativeInstallTransactionStatus> NativeInstallRecovery::query(QString transactionId) {
+QCoro::Task<NativeInstallTransactionStatus> NativeInstallRecovery::query(QString transactionId)
+{
     co_return co_await invokeTransactionStatus(false, std::move(transactionId));
 }
 
-QCoro::Task<NativeInstallTransactionStatus> NativeInstallRecovery::recover(QString transactionId) {
+QCoro::Task<NativeInstallTransactionStatus> NativeInstallRecovery::recover(QString transactionId)
+{
     co_return co_await invokeTransactionStatus(true, std::move(transactionId));
 }
 
-QCoro::Task<NativeInstallTransactionStatus> NativeInstallRecovery::invokeTransactionStatus(bool recover,
-                                                                                          QString transactionId) {
+QCoro::Task<NativeInstallTransactionStatus>
+NativeInstallRecovery::invokeTransactionStatus(bool recover, QString transactionId)
+{
     if (transactionId.isEmpty())
         throw UpdateArgumentError(QStringLiteral("transactionId"), QStringLiteral("must not be empty"));
     QVariantMap reply;

@@ -5,7 +5,16 @@
 // The native installer's answer about one install transaction.
 struct NativeInstallTransactionStatus {
     // By position, as the native side sends them.
-    enum class State { unknown, prepared, commitAccepted, completed, cancelled, expired, rolledBack, manualActionRequired };
+    enum class State {
+        unknown,
+        prepared,
+        commitAccepted,
+        completed,
+        cancelled,
+        expired,
+        rolledBack,
+        manualActionRequired
+    };
     enum class ResultCode {
         none,
         accepted,

@@ -2,8 +2,11 @@
 
 NativePlatformError::NativePlatformError(QString code, QString message)
     : UpdateError(std::move(message))
-    , m_code(std::move(code)) {}
+    , m_code(std::move(code))
+{
+}
 
-QString NativePlatformError::toString() const {
+QString NativePlatformError::toString() const
+{
     return QStringLiteral("PlatformException(%1, %2)").arg(m_code, message());
 }

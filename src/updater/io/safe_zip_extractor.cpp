@@ -27,8 +27,11 @@ constexpr mode_t groupAndOtherWrite = 022;
 class Descriptor {
 public:
     explicit Descriptor(int fd)
-        : m_fd(fd) {}
-    ~Descriptor() {
+        : m_fd(fd)
+    {
+    }
+    ~Descriptor()
+    {
         if (m_fd >= 0)
             ::close(m_fd);
     }
@@ -41,7 +44,8 @@ private:
     int m_fd;
 };
 
-void writeAll(int fd, const char *data, qint64 length, const QString &path) {
+void writeAll(int fd, const char *data, qint64 length, const QString &path)
+{
     while (length > 0) {
         const ssize_t written = ::write(fd, data, size_t(std::min<qint64>(length, extractChunkSize)));
         if (written < 0) {
@@ -56,7 +60,8 @@ void writeAll(int fd, const char *data, qint64 length, const QString &path) {
 
 // Decodes one entry's data into `fd`, refusing to produce more than the
 // declared size; returns the bytes written and checks the CRC-32.
-qint64 decodeEntry(QFile &zip, const ZipEntryRecord &record, int fd, const QString &target) {
+qint64 decodeEntry(QFile &zip, const ZipEntryRecord &record, int fd, const QString &target)
+{
     const auto tooMuch = [&record]() {
         return UpdateFormatError(QStringLiteral("ZIP entry decoded size differs from metadata: ") +
                                  record.name);
@@ -120,12 +125,14 @@ qint64 decodeEntry(QFile &zip, const ZipEntryRecord &record, int fd, const QStri
     return written;
 }
 
-void applyMode(int fd, quint32 mode, const QString &path) {
+void applyMode(int fd, quint32 mode, const QString &path)
+{
     if (::fchmod(fd, mode_t(mode & 0777) & ~groupAndOtherWrite) != 0)
         throw UpdateFileSystemError::fromErrno(QStringLiteral("Unable to apply zip entry permissions"), path);
 }
 
-void makeDirectories(const QString &root, const QString &relative) {
+void makeDirectories(const QString &root, const QString &relative)
+{
     QString current = root;
     for (const QString &segment : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         current += QLatin1Char('/') + segment;
@@ -137,19 +144,22 @@ void makeDirectories(const QString &root, const QString &relative) {
     }
 }
 
-QString createExtractionRoot(const QString &parent) {
+QString createExtractionRoot(const QString &parent)
+{
     QByteArray pattern = QFile::encodeName(parent + QStringLiteral("/.desktop_updater_extract_XXXXXX"));
     if (!::mkdtemp(pattern.data()))
         throw UpdateFileSystemError::fromErrno(QStringLiteral("Cannot create extraction directory"), parent);
     return QDir::cleanPath(QFile::decodeName(pattern));
 }
 
-void renameOrFail(const QString &from, const QString &to) {
+void renameOrFail(const QString &from, const QString &to)
+{
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         throw UpdateFileSystemError::fromErrno(QStringLiteral("Cannot move extracted entry to ") + to, from);
 }
 
-void removeEntity(const QString &path) {
+void removeEntity(const QString &path)
+{
     struct stat status {};
     if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
         return;
@@ -161,7 +171,8 @@ void removeEntity(const QString &path) {
 
 } // namespace
 
-QCoro::Task<> SafeZipExtractor::extract(QString zipPath, QString destination, QString platform) const {
+QCoro::Task<> SafeZipExtractor::extract(QString zipPath, QString destination, QString platform) const
+{
     // Named before the co_await: g++ 12 destroys temporaries of a co_await expression twice.
     std::function<void()> work = [zipPath, destination, platform]() {
         SafeZipExtractor().extractNow(zipPath, destination, platform);
@@ -169,11 +180,13 @@ QCoro::Task<> SafeZipExtractor::extract(QString zipPath, QString destination, QS
     co_await runInBackground(std::move(work));
 }
 
-std::vector<ZipEntryRecord> SafeZipExtractor::preflight(const QString &zipPath, bool rejectSymlinks) const {
+std::vector<ZipEntryRecord> SafeZipExtractor::preflight(const QString &zipPath, bool rejectSymlinks) const
+{
     return preflightZipArchive(zipPath, maxEntryUncompressedBytes, maxTotalUncompressedBytes, rejectSymlinks);
 }
 
-bool SafeZipExtractor::isReservedControlPlaneName(const QString &path) {
+bool SafeZipExtractor::isReservedControlPlaneName(const QString &path)
+{
     static const QStringList reserved{QStringLiteral(".desktop_updater_artifact.zip"),
                                       QStringLiteral(".desktop_updater_release_manifest.json"),
                                       QStringLiteral(".desktop_updater_stage_provenance.json")};
@@ -184,7 +197,8 @@ bool SafeZipExtractor::isReservedControlPlaneName(const QString &path) {
 }
 
 void SafeZipExtractor::extractNow(const QString &zipPath, const QString &destination,
-                                  const QString &platform) const {
+                                  const QString &platform) const
+{
     if (platform == QLatin1String("macos"))
         throw UpdateUnsupportedError(QStringLiteral("macOS app zips must be extracted with /usr/bin/ditto."));
     const std::vector<ZipEntryRecord> records = preflight(zipPath, true);
@@ -207,7 +221,8 @@ void SafeZipExtractor::extractNow(const QString &zipPath, const QString &destina
 }
 
 void SafeZipExtractor::validateDecodedArchive(const std::vector<ZipEntryRecord> &records,
-                                              const QString &stagingRoot) {
+                                              const QString &stagingRoot)
+{
     if (qint64(records.size()) > maxEntries)
         throw UpdateFormatError(
             QStringLiteral("ZIP contains %1 entries; limit is %2.").arg(records.size()).arg(maxEntries));
@@ -230,7 +245,8 @@ void SafeZipExtractor::validateDecodedArchive(const std::vector<ZipEntryRecord> 
 }
 
 void SafeZipExtractor::extractInto(const QString &zipPath, const std::vector<ZipEntryRecord> &records,
-                                   const QString &extractionRoot) {
+                                   const QString &extractionRoot)
+{
     QFile zip(zipPath);
     if (!zip.open(QIODevice::ReadOnly))
         throw UpdateFileSystemError(QStringLiteral("Cannot open archive: ") + zip.errorString(), zipPath);
@@ -264,14 +280,16 @@ void SafeZipExtractor::extractInto(const QString &zipPath, const std::vector<Zip
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const auto &a, const auto &b) { return a.first.size() > b.first.size(); });
     for (const auto &[path, mode] : ordered) {
-        Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        Descriptor fd(
+            ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (fd.get() < 0)
             throw UpdateFileSystemError::fromErrno(QStringLiteral("Cannot open extracted directory"), path);
         applyMode(fd.get(), mode, path);
     }
 }
 
-void SafeZipExtractor::mergeDirectory(const QString &from, const QString &to) {
+void SafeZipExtractor::mergeDirectory(const QString &from, const QString &to)
+{
     const QStringList names =
         QDir(from).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
@@ -292,8 +310,8 @@ void SafeZipExtractor::mergeDirectory(const QString &from, const QString &to) {
         }
         if (targetExists) {
             if ((sourceStatus.st_mode & S_IFMT) != (targetStatus.st_mode & S_IFMT))
-                throw UpdateFormatError(QStringLiteral("ZIP entry would replace a staged item of another kind: ") +
-                                        target);
+                throw UpdateFormatError(
+                    QStringLiteral("ZIP entry would replace a staged item of another kind: ") + target);
             removeEntity(target);
         }
         renameOrFail(source, target);

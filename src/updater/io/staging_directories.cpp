@@ -1,9 +1,9 @@
 #include "updater/io/staging_directories.h"
 
 #include "core/durable_file.h"
-#include "updater/core/json/canonical_json.h"
 #include "updater/core/errors/update_file_system_error.h"
 #include "updater/core/errors/update_format_error.h"
+#include "updater/core/json/canonical_json.h"
 #include "updater/core/json/update_json_reader.h"
 
 #include <QCryptographicHash>
@@ -19,25 +19,30 @@
 
 namespace {
 
-bool lstatOf(const QString &path, struct stat &status) {
+bool lstatOf(const QString &path, struct stat &status)
+{
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
 }
 
-bool isDirectChild(const QString &child, const QString &parent) {
+bool isDirectChild(const QString &child, const QString &parent)
+{
     return child != parent && QFileInfo(child).absolutePath() == parent;
 }
 
-bool isWithin(const QString &path, const QString &root) {
+bool isWithin(const QString &path, const QString &root)
+{
     return path == root || path.startsWith(root + QLatin1Char('/'));
 }
 
-QString sha256Hex(const QByteArray &bytes) {
+QString sha256Hex(const QByteArray &bytes)
+{
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
 } // namespace
 
-QString StagingDirectories::canonicalRealDirectory(const QString &path, const QString &label) {
+QString StagingDirectories::canonicalRealDirectory(const QString &path, const QString &label)
+{
     struct stat status {};
     if (!lstatOf(path, status) || !S_ISDIR(status.st_mode))
         throw UpdateFileSystemError(label + QStringLiteral(" must be a real directory."), path);
@@ -47,7 +52,8 @@ QString StagingDirectories::canonicalRealDirectory(const QString &path, const QS
     return QDir::cleanPath(resolved);
 }
 
-QString StagingDirectories::createNonce() {
+QString StagingDirectories::createNonce()
+{
     quint8 bytes[16];
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes), 4);
     bytes[6] = quint8((bytes[6] & 0x0F) | 0x40);
@@ -57,12 +63,14 @@ QString StagingDirectories::createNonce() {
            QLatin1Char('-') + hex.mid(16, 4) + QLatin1Char('-') + hex.mid(20);
 }
 
-void StagingDirectories::validateOwnedStageName(const QString &stage, const QString &nonce) {
+void StagingDirectories::validateOwnedStageName(const QString &stage, const QString &nonce)
+{
     if (!StagedUpdateProvenance::isNonce(nonce) || QFileInfo(stage).fileName() != prefix() + nonce)
         failFormat(QStringLiteral("Stage root is not bound to its marker nonce."));
 }
 
-QString StagingDirectories::createOwnedStagingDirectory(const QString &parent) {
+QString StagingDirectories::createOwnedStagingDirectory(const QString &parent)
+{
     const QString realParent = canonicalRealDirectory(parent, QStringLiteral("staging parent"));
     if (QFileInfo(realParent).absolutePath() == realParent)
         throw UpdateFileSystemError(QStringLiteral("Filesystem roots cannot be staging parents."), parent);
@@ -83,7 +91,8 @@ QString StagingDirectories::createOwnedStagingDirectory(const QString &parent) {
     return stage;
 }
 
-QString StagingDirectories::fileSha256(const QString &path) {
+QString StagingDirectories::fileSha256(const QString &path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw UpdateFileSystemError(QStringLiteral("Cannot open file: ") + file.errorString(), path);
@@ -93,7 +102,8 @@ QString StagingDirectories::fileSha256(const QString &path) {
     return QString::fromLatin1(hash.result().toHex());
 }
 
-std::vector<StagedUpdateProvenanceEntry> StagingDirectories::inventory(const QString &stage) {
+std::vector<StagedUpdateProvenanceEntry> StagingDirectories::inventory(const QString &stage)
+{
     const QString root = canonicalRealDirectory(stage, QStringLiteral("stage root"));
     std::vector<StagedUpdateProvenanceEntry> entries;
     QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -144,7 +154,8 @@ StagedUpdateProvenanceState StagingDirectories::writeStagedUpdateProvenance(cons
                                                                             const QString &descriptorSha256,
                                                                             const QString &nonce,
                                                                             const QString &packageId,
-                                                                            const QString &stage) {
+                                                                            const QString &stage)
+{
     const QString root = canonicalRealDirectory(stage, QStringLiteral("stage root"));
     validateOwnedStageName(root, nonce);
     if (packageId.trimmed().isEmpty() || !StagedUpdateProvenance::isDigest(artifactSha256) ||
@@ -164,7 +175,8 @@ StagedUpdateProvenanceState StagingDirectories::writeStagedUpdateProvenance(cons
     return {std::move(provenance), sha256Hex(bytes)};
 }
 
-StagedUpdateProvenanceState StagingDirectories::readStagedUpdateProvenance(const QString &stage) {
+StagedUpdateProvenanceState StagingDirectories::readStagedUpdateProvenance(const QString &stage)
+{
     const QString root = canonicalRealDirectory(stage, QStringLiteral("stage root"));
     const QString markerPath = root + QLatin1Char('/') + markerName();
     struct stat status {};
@@ -182,7 +194,8 @@ StagedUpdateProvenanceState StagingDirectories::readStagedUpdateProvenance(const
 }
 
 StagedUpdateProvenance StagingDirectories::verifyStagedUpdateProvenance(const QString &expectedMarkerSha256,
-                                                                        const QString &stage) {
+                                                                        const QString &stage)
+{
     if (!StagedUpdateProvenance::isDigest(expectedMarkerSha256))
         failFormat(QStringLiteral("Expected provenance SHA-256 is invalid."));
     StagedUpdateProvenanceState state = readStagedUpdateProvenance(stage);
@@ -195,7 +208,8 @@ StagedUpdateProvenance StagingDirectories::verifyStagedUpdateProvenance(const QS
 }
 
 void StagingDirectories::deleteOwnedStagingDirectory(const QString &nonce, const QString &parent,
-                                                     const QString &stage) {
+                                                     const QString &stage)
+{
     if (!StagedUpdateProvenance::isNonce(nonce))
         failFormat(QStringLiteral("Owned staging cleanup nonce is invalid."));
     const QString realParent = canonicalRealDirectory(parent, QStringLiteral("staging parent"));

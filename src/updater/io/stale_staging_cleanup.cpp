@@ -9,7 +9,8 @@
 #include <QFileInfo>
 #include <sys/stat.h>
 
-void StaleStagingCleanup::run(const QString &parent, const Moment &now) {
+void StaleStagingCleanup::run(const QString &parent, const Moment &now)
+{
     if (!QFileInfo::exists(parent))
         return;
     const qint64 cutoffSeconds = now.secondsSinceEpoch() - ageLimitSeconds;

@@ -1,13 +1,13 @@
 #include "updater/io/update_client.h"
 
 #include "core/durable_file.h"
-#include "updater/core/json/canonical_json.h"
 #include "updater/core/errors/update_argument_error.h"
 #include "updater/core/errors/update_file_system_error.h"
 #include "updater/core/errors/update_format_error.h"
-#include "updater/core/json/update_json_reader.h"
 #include "updater/core/errors/update_state_error.h"
 #include "updater/core/errors/update_unsupported_error.h"
+#include "updater/core/json/canonical_json.h"
+#include "updater/core/json/update_json_reader.h"
 #include "updater/io/background_work.h"
 #include "updater/io/composite_update_transport.h"
 #include "updater/io/staging_directories.h"
@@ -23,7 +23,8 @@
 
 namespace {
 
-QString normalizeExpectedPackageId(const QString &text) {
+QString normalizeExpectedPackageId(const QString &text)
+{
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         throw UpdateArgumentError(QStringLiteral("expectedPackageId"),
@@ -31,25 +32,29 @@ QString normalizeExpectedPackageId(const QString &text) {
     return trimmed;
 }
 
-UpdateJsonValue readJsonFile(const QString &path) {
+UpdateJsonValue readJsonFile(const QString &path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw UpdateFileSystemError(QStringLiteral("Cannot open file: ") + file.errorString(), path);
     return UpdateJsonReader::parse(file.readAll());
 }
 
-QString buildNumberText(const std::optional<qint64> &number) {
+QString buildNumberText(const std::optional<qint64> &number)
+{
     return number ? QString::number(*number) : QStringLiteral("null");
 }
 
-void checkField(const QString &field, const QString &expected, const QString &actual) {
+void checkField(const QString &field, const QString &expected, const QString &actual)
+{
     if (expected != actual)
         throw UpdateFormatError(
             QStringLiteral("release.json %1 does not match app-archive.json: expected %2, got %3.")
                 .arg(field, expected, actual));
 }
 
-void writeManifest(const QString &path, const QByteArray &bytes) {
+void writeManifest(const QString &path, const QByteArray &bytes)
+{
     const DurableFile::Outcome outcome = DurableFile::write(path, bytes, O_CREAT | O_EXCL);
     if (outcome == DurableFile::Outcome::notOpened)
         throw UpdateFileSystemError(QStringLiteral("Cannot create release manifest."), path);
@@ -70,17 +75,21 @@ UpdateClient::UpdateClient(QUrl indexUrl, DesktopVersionInfo currentVersion, con
     , m_temporaryDirectory(temporaryDirectory.isEmpty() ? QDir::tempPath() : std::move(temporaryDirectory))
     , m_indexVerifier(ReleasePublicKeys::normalize(releasePublicKeys))
     , m_artifactVerifier(ArtifactVerificationPolicy::requireEd25519Signature(releasePublicKeys))
-    , m_transport(transport ? std::move(transport) : std::make_unique<CompositeUpdateTransport>()) {}
+    , m_transport(transport ? std::move(transport) : std::make_unique<CompositeUpdateTransport>())
+{
+}
 
 UpdateClient::~UpdateClient() = default;
 
-bool UpdateClient::supportsRequiredUpdaterVersion(const ReleaseDescriptor &descriptor) const {
+bool UpdateClient::supportsRequiredUpdaterVersion(const ReleaseDescriptor &descriptor) const
+{
     const QString minimum = descriptor.minimumUpdaterVersion.trimmed();
     return minimum.isEmpty() ||
            compareDesktopVersions(m_updaterVersion, DesktopVersionInfo::fromParts(minimum)) >= 0;
 }
 
-QCoro::Task<std::shared_ptr<UpdateCheckResult>> UpdateClient::checkForUpdate() {
+QCoro::Task<std::shared_ptr<UpdateCheckResult>> UpdateClient::checkForUpdate()
+{
     const qint64 checkId = ++m_checkCounter;
     // Removed with its files on every way out of the check.
     QTemporaryDir directory(m_temporaryDirectory + QStringLiteral("/desktop_updater_index_XXXXXX"));
@@ -92,7 +101,8 @@ QCoro::Task<std::shared_ptr<UpdateCheckResult>> UpdateClient::checkForUpdate() {
     co_return co_await check(checkId, path);
 }
 
-QCoro::Task<std::shared_ptr<UpdateCheckResult>> UpdateClient::check(qint64 checkId, QString directory) {
+QCoro::Task<std::shared_ptr<UpdateCheckResult>> UpdateClient::check(qint64 checkId, QString directory)
+{
     const DownloadProgress noProgress;
     const qint64 limit = metadataByteLimit;
     const QString indexPath = directory + QStringLiteral("/app-archive.json");
@@ -137,7 +147,8 @@ QCoro::Task<std::shared_ptr<UpdateCheckResult>> UpdateClient::check(qint64 check
 }
 
 void UpdateClient::verifyDescriptorMatchesIndexItem(const ReleaseDescriptor &descriptor,
-                                                    const ReleaseIndexItem &item) const {
+                                                    const ReleaseIndexItem &item) const
+{
     checkField(QStringLiteral("version"), item.version, descriptor.version);
     checkField(QStringLiteral("buildNumber"), buildNumberText(item.buildNumber),
                buildNumberText(descriptor.buildNumber));
@@ -145,7 +156,8 @@ void UpdateClient::verifyDescriptorMatchesIndexItem(const ReleaseDescriptor &des
     checkField(QStringLiteral("channel"), item.channel, descriptor.channel);
 }
 
-void UpdateClient::claim(UpdateCheckResult &result) const {
+void UpdateClient::claim(UpdateCheckResult &result) const
+{
     if (result.owner != m_ownerToken) {
         result.claimed = true;
         throw UpdateStateError(
@@ -161,7 +173,8 @@ void UpdateClient::claim(UpdateCheckResult &result) const {
 }
 
 QCoro::Task<UpdateStageResult> UpdateClient::downloadVerifyAndStage(std::shared_ptr<UpdateCheckResult> result,
-                                                                    DownloadProgress onProgress) {
+                                                                    DownloadProgress onProgress)
+{
     claim(*result);
     const ReleaseDescriptor descriptor = result->descriptor;
     co_await m_artifactVerifier.verifyDescriptor(descriptor);
@@ -186,7 +199,8 @@ QCoro::Task<UpdateStageResult> UpdateClient::downloadVerifyAndStage(std::shared_
 }
 
 QCoro::Task<> UpdateClient::stage(std::shared_ptr<UpdateCheckResult> result, QString stagingDirectory,
-                                  DownloadProgress onProgress, std::shared_ptr<UpdateStageResult> out) {
+                                  DownloadProgress onProgress, std::shared_ptr<UpdateStageResult> out)
+{
     const ReleaseDescriptor descriptor = result->descriptor;
     const QString nonce = QFileInfo(stagingDirectory).fileName().mid(StagingDirectories::prefix().size());
     const QString artifactPath = stagingDirectory + QStringLiteral("/.desktop_updater_artifact.zip");

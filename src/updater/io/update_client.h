@@ -1,7 +1,7 @@
 #pragma once
 
-#include "updater/core/signature/artifact_verifier.h"
 #include "updater/core/release/desktop_version_info.h"
+#include "updater/core/signature/artifact_verifier.h"
 #include "updater/core/signature/ed25519_release_index_signature_verifier.h"
 #include "updater/core/update_problem_report.h"
 #include "updater/io/bounded_update_transport.h"

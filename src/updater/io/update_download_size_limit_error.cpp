@@ -8,4 +8,6 @@ UpdateDownloadSizeLimitError::UpdateDownloadSizeLimitError(QUrl uri, qint64 maxi
                       .arg(observedBytes))
     , m_uri(std::move(uri))
     , m_maximumBytes(maximumBytes)
-    , m_observedBytes(observedBytes) {}
+    , m_observedBytes(observedBytes)
+{
+}

@@ -4,8 +4,11 @@ UpdateHttpError::UpdateHttpError(QString message, QUrl uri, bool retryable, std:
     : UpdateError(std::move(message))
     , m_uri(std::move(uri))
     , m_retryable(retryable)
-    , m_status(status) {}
+    , m_status(status)
+{
+}
 
-QString UpdateHttpError::toString() const {
+QString UpdateHttpError::toString() const
+{
     return QStringLiteral("HttpException: ") + message();
 }

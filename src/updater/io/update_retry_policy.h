@@ -12,7 +12,8 @@ struct UpdateRetryPolicy {
 
     // The wait after failed attempt `attempt` (1-based): the first delay
     // doubled attempt-1 times, never above the longest delay.
-    std::chrono::milliseconds delayAfter(int attempt) const {
+    std::chrono::milliseconds delayAfter(int attempt) const
+    {
         auto delay = initialDelay;
         for (int i = 1; i < attempt && delay < maxDelay; ++i)
             delay *= 2;

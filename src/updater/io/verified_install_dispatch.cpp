@@ -10,7 +10,8 @@ namespace VerifiedInstallDispatch {
 
 namespace {
 
-[[noreturn]] void fail(const char *message) {
+[[noreturn]] void fail(const char *message)
+{
     throw UpdateStateError(QString::fromLatin1(message));
 }
 
@@ -18,7 +19,8 @@ namespace {
 
 RetainedVerifiedStage claimRetainedVerifiedStageForDispatch(const QString &expectedPackageId, qint64 checkId,
                                                             const UpdateOwnerToken &owner,
-                                                            UpdateStageResult &stageResult) {
+                                                            UpdateStageResult &stageResult)
+{
     if (stageResult.dispatchClaimed)
         fail("Staged update has already been claimed for dispatch.");
     if (owner != stageResult.owner || checkId != stageResult.checkId) {
@@ -42,7 +44,8 @@ RetainedVerifiedStage claimRetainedVerifiedStageForDispatch(const QString &expec
 
 QVariantMap verifiedNativeInstallRequestFromStage(const UpdateInstallRecoveryMarker &marker,
                                                   const UpdateOwnerToken &clientOwner,
-                                                  UpdateStageResult &stageResult) {
+                                                  UpdateStageResult &stageResult)
+{
     const RetainedVerifiedStage retained = claimRetainedVerifiedStageForDispatch(
         marker.expectedPackageId, stageResult.checkId, clientOwner, stageResult);
     const ReleaseDescriptor &descriptor = stageResult.descriptor;
@@ -54,7 +57,8 @@ QVariantMap verifiedNativeInstallRequestFromStage(const UpdateInstallRecoveryMar
     if (retained.canonicalStagedRoot != marker.stagingPath ||
         retained.provenanceState.markerSha256 != marker.stageProvenanceSha256 ||
         stageResult.stageProvenanceSha256 != marker.stageProvenanceSha256 ||
-        provenance.packageId != descriptor.packageId || provenance.artifactSha256 != descriptor.artifact.sha256)
+        provenance.packageId != descriptor.packageId ||
+        provenance.artifactSha256 != descriptor.artifact.sha256)
         fail("Persisted install transaction does not match the verified stage.");
     return {
         {QStringLiteral("stagingPath"), marker.stagingPath},
@@ -70,7 +74,8 @@ QVariantMap verifiedNativeInstallRequestFromStage(const UpdateInstallRecoveryMar
     };
 }
 
-QString createInstallTransactionId() {
+QString createInstallTransactionId()
+{
     quint8 bytes[16];
     QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(bytes),
                                          reinterpret_cast<quint32 *>(bytes) + 4);

@@ -1,8 +1,8 @@
 #include "updater/io/zip_preflight.h"
 
-#include "updater/core/install/archive_path.h"
 #include "updater/core/errors/update_file_system_error.h"
 #include "updater/core/errors/update_format_error.h"
+#include "updater/core/install/archive_path.h"
 
 #include <QSet>
 #include <QStringDecoder>
@@ -23,19 +23,23 @@ constexpr quint16 flagEncrypted = 0x0001;
 constexpr quint16 flagDataDescriptor = 0x0008;
 constexpr quint16 flagUtf8 = 0x0800;
 
-quint16 u16(const QByteArray &bytes, qsizetype at) {
+quint16 u16(const QByteArray &bytes, qsizetype at)
+{
     return quint16(quint8(bytes[at]) | (quint8(bytes[at + 1]) << 8));
 }
 
-quint32 u32(const QByteArray &bytes, qsizetype at) {
+quint32 u32(const QByteArray &bytes, qsizetype at)
+{
     return quint32(u16(bytes, at)) | (quint32(u16(bytes, at + 2)) << 16);
 }
 
-qint64 s64(const QByteArray &bytes, qsizetype at) {
+qint64 s64(const QByteArray &bytes, qsizetype at)
+{
     return qint64(quint64(u32(bytes, at)) | (quint64(u32(bytes, at + 4)) << 32));
 }
 
-bool addOverflows(qint64 a, qint64 b) {
+bool addOverflows(qint64 a, qint64 b)
+{
     return b > 0 && a > std::numeric_limits<qint64>::max() - b;
 }
 
@@ -54,7 +58,8 @@ struct Zip64Values {
     qint64 disk = 0;
 };
 
-Zip64Values readZip64Extra(const QByteArray &extra, const Zip64Needs &needs) {
+Zip64Values readZip64Extra(const QByteArray &extra, const Zip64Needs &needs)
+{
     Zip64Values values;
     if (!needs.any())
         return values;
@@ -89,7 +94,8 @@ Zip64Values readZip64Extra(const QByteArray &extra, const Zip64Needs &needs) {
     failFormat(QStringLiteral("Required ZIP64 entry metadata is missing."));
 }
 
-QString decodeName(const QByteArray &bytes, bool utf8) {
+QString decodeName(const QByteArray &bytes, bool utf8)
+{
     if (!utf8)
         return QString::fromLatin1(bytes);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -102,12 +108,14 @@ QString decodeName(const QByteArray &bytes, bool utf8) {
 } // namespace
 
 std::vector<ZipEntryRecord> preflightZipArchive(const QString &path, qint64 maxEntryBytes,
-                                                qint64 maxTotalBytes, bool rejectSymlinks) {
+                                                qint64 maxTotalBytes, bool rejectSymlinks)
+{
     return ZipPreflight::run(path, maxEntryBytes, maxTotalBytes, rejectSymlinks);
 }
 
 std::vector<ZipEntryRecord> ZipPreflight::run(const QString &path, qint64 maxEntryBytes, qint64 maxTotalBytes,
-                                              bool rejectSymlinks) {
+                                              bool rejectSymlinks)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw UpdateFormatError(QStringLiteral("Unable to read ZIP metadata: ") + file.errorString());
@@ -134,7 +142,8 @@ std::vector<ZipEntryRecord> ZipPreflight::run(const QString &path, qint64 maxEnt
     return records;
 }
 
-QByteArray ZipPreflight::readAt(qint64 position, qint64 length) {
+QByteArray ZipPreflight::readAt(qint64 position, qint64 length)
+{
     if (position < 0 || length < 0)
         failFormat(QStringLiteral("ZIP metadata range is invalid."));
     if (!m_file.seek(position))
@@ -145,7 +154,8 @@ QByteArray ZipPreflight::readAt(qint64 position, qint64 length) {
     return bytes;
 }
 
-ZipPreflight::DirectoryLocation ZipPreflight::readDirectoryLocation() {
+ZipPreflight::DirectoryLocation ZipPreflight::readDirectoryLocation()
+{
     const qint64 fileLength = m_file.size();
     const qint64 windowLength = std::min<qint64>(fileLength, 65557);
     const qint64 windowStart = fileLength - windowLength;
@@ -173,7 +183,8 @@ ZipPreflight::DirectoryLocation ZipPreflight::readDirectoryLocation() {
     return readZip64Location(eocdOffset);
 }
 
-ZipPreflight::DirectoryLocation ZipPreflight::readZip64Location(qint64 eocdOffset) {
+ZipPreflight::DirectoryLocation ZipPreflight::readZip64Location(qint64 eocdOffset)
+{
     if (eocdOffset < 20)
         failFormat(QStringLiteral("ZIP64 locator is missing."));
     const qint64 locatorOffset = eocdOffset - 20;
@@ -198,7 +209,8 @@ ZipPreflight::DirectoryLocation ZipPreflight::readZip64Location(qint64 eocdOffse
 
 std::vector<ZipEntryRecord> ZipPreflight::readCentralDirectory(const DirectoryLocation &location,
                                                                qint64 maxEntryBytes, qint64 maxTotalBytes,
-                                                               bool rejectSymlinks) {
+                                                               bool rejectSymlinks)
+{
     if (location.entryCount > maxEntries)
         failFormat(
             QStringLiteral("ZIP contains %1 entries; limit is %2.").arg(location.entryCount).arg(maxEntries));
@@ -268,7 +280,8 @@ std::vector<ZipEntryRecord> ZipPreflight::readCentralDirectory(const DirectoryLo
     return records;
 }
 
-void ZipPreflight::validateEntryKind(const ZipEntryRecord &record) {
+void ZipPreflight::validateEntryKind(const ZipEntryRecord &record)
+{
     for (const QChar c : record.name) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             failFormat(QStringLiteral("ZIP entry name contains a control character: ") + record.name);
@@ -277,8 +290,8 @@ void ZipPreflight::validateEntryKind(const ZipEntryRecord &record) {
         failFormat(QStringLiteral("ZIP entry is encrypted: ") + record.name);
     if (record.compressionMethod != 0 && record.compressionMethod != 8)
         failFormat(QStringLiteral("ZIP entry uses unsupported compression method %1: %2")
-                 .arg(record.compressionMethod)
-                 .arg(record.name));
+                       .arg(record.compressionMethod)
+                       .arg(record.name));
     const quint32 fileType = record.unixMode() & 0170000;
     if (fileType != 0 && fileType != 0100000 && fileType != 0040000)
         failFormat(QStringLiteral("ZIP entry is not a regular file or directory: ") + record.name);
@@ -286,7 +299,8 @@ void ZipPreflight::validateEntryKind(const ZipEntryRecord &record) {
         failFormat(QStringLiteral("ZIP directory entry has content: ") + record.name);
 }
 
-void ZipPreflight::refuseDuplicatePaths(const std::vector<ZipEntryRecord> &records) {
+void ZipPreflight::refuseDuplicatePaths(const std::vector<ZipEntryRecord> &records)
+{
     QSet<QString> seen;
     for (const ZipEntryRecord &record : records) {
         if (record.path.isEmpty())
@@ -304,7 +318,9 @@ void ZipPreflight::refuseDuplicatePaths(const std::vector<ZipEntryRecord> &recor
         if (!record.path.isEmpty())
             byPath.push_back(&record);
     }
-    const auto pathBefore = [](const ZipEntryRecord *record, const QString &path) { return record->path < path; };
+    const auto pathBefore = [](const ZipEntryRecord *record, const QString &path) {
+        return record->path < path;
+    };
     std::sort(byPath.begin(), byPath.end(),
               [](const ZipEntryRecord *a, const ZipEntryRecord *b) { return a->path < b->path; });
     for (const ZipEntryRecord &record : records) {
@@ -317,7 +333,8 @@ void ZipPreflight::refuseDuplicatePaths(const std::vector<ZipEntryRecord> &recor
     }
 }
 
-void ZipPreflight::validateLocalRecord(ZipEntryRecord &record, qint64 boundary) {
+void ZipPreflight::validateLocalRecord(ZipEntryRecord &record, qint64 boundary)
+{
     if (addOverflows(record.localHeaderOffset, 30) || record.localHeaderOffset + 30 > boundary)
         failFormat(QStringLiteral("ZIP local-file header range is invalid."));
     const QByteArray header = readAt(record.localHeaderOffset, 30);
@@ -357,7 +374,8 @@ void ZipPreflight::validateLocalRecord(ZipEntryRecord &record, qint64 boundary) 
         validateDataDescriptor(record, dataStart + record.compressedSize, boundary);
 }
 
-void ZipPreflight::validateDataDescriptor(const ZipEntryRecord &record, qint64 dataEnd, qint64 boundary) {
+void ZipPreflight::validateDataDescriptor(const ZipEntryRecord &record, qint64 dataEnd, qint64 boundary)
+{
     const qint64 room = boundary - dataEnd;
     if (room < (record.zip64Descriptor ? 20 : 12))
         failFormat(QStringLiteral("ZIP data descriptor is truncated."));

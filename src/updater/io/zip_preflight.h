@@ -32,7 +32,9 @@ private:
     };
 
     explicit ZipPreflight(QFile &file)
-        : m_file(file) {}
+        : m_file(file)
+    {
+    }
 
     QByteArray readAt(qint64 position, qint64 length);
     DirectoryLocation readDirectoryLocation();

@@ -22,7 +22,8 @@ using Code = NativeInstallTransactionStatus::ResultCode;
 namespace {
 
 // The control files of a stage, which are no part of the application.
-bool isControlFile(const QString &relative) {
+bool isControlFile(const QString &relative)
+{
     return relative == QLatin1String(".desktop_updater_artifact.zip") ||
            relative == QLatin1String(".desktop_updater_release_manifest.json") ||
            relative == StagingDirectories::markerName();
@@ -32,7 +33,9 @@ class SwapFailure : public UpdateError {
 public:
     SwapFailure(Code code, QString message)
         : UpdateError(std::move(message))
-        , code(code) {}
+        , code(code)
+    {
+    }
     Code code;
 };
 
@@ -40,29 +43,35 @@ public:
 class Superseded : public UpdateError {
 public:
     Superseded()
-        : UpdateError(QStringLiteral("The transaction was settled by another start of the application.")) {}
+        : UpdateError(QStringLiteral("The transaction was settled by another start of the application."))
+    {
+    }
 };
 
-void check(bool ok, const QString &message) {
+void check(bool ok, const QString &message)
+{
     if (!ok)
         throw SwapFailure(Code::rejected, message);
 }
 
 // Makes what is written under `path` (or the entry itself) durable.
-void flushPath(const QString &path, bool directory) {
+void flushPath(const QString &path, bool directory)
+{
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_RDONLY | O_CLOEXEC | O_NOFOLLOW | (directory ? O_DIRECTORY : 0));
     check(fd >= 0 && ::fsync(fd) == 0, QStringLiteral("Cannot flush %1.").arg(path));
     ::close(fd);
 }
 
-void flushParent(const QString &path) {
+void flushParent(const QString &path)
+{
     flushPath(QFileInfo(path).path(), true);
 }
 
 // Every file and folder of the copied tree reaches the disk before the swap
 // makes it the application.
-void flushTree(const QString &root) {
+void flushTree(const QString &root)
+{
     QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -75,29 +84,33 @@ void flushTree(const QString &root) {
     flushParent(root);
 }
 
-void renamePath(const QString &from, const QString &to) {
+void renamePath(const QString &from, const QString &to)
+{
     check(::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0,
           QStringLiteral("Cannot move %1 to %2.").arg(from, to));
     flushParent(to);
 }
 
 // Swaps two folders in one step: at every moment each path names a whole tree.
-void exchangePaths(const QString &first, const QString &second) {
-    check(::renameat2(AT_FDCWD, QFile::encodeName(first).constData(), AT_FDCWD, QFile::encodeName(second).constData(),
-                      RENAME_EXCHANGE) == 0,
+void exchangePaths(const QString &first, const QString &second)
+{
+    check(::renameat2(AT_FDCWD, QFile::encodeName(first).constData(), AT_FDCWD,
+                      QFile::encodeName(second).constData(), RENAME_EXCHANGE) == 0,
           QStringLiteral("Cannot exchange %1 and %2.").arg(first, second));
     flushParent(second);
 }
 
 // Test builds stop the helper by SIGKILL at the numbered step the
 // environment names, as a power loss would.
-void stopPoint(int step) {
+void stopPoint(int step)
+{
     static const int stopAt = qEnvironmentVariableIntValue("QUORVANE_TEST_HELPER_KILL_AT");
     if (stopAt == step)
         ::raise(SIGKILL);
 }
 
-void copyTree(const QString &stage, const QString &target) {
+void copyTree(const QString &stage, const QString &target)
+{
     check(QDir().mkdir(target), QStringLiteral("Cannot create %1.").arg(target));
     QDirIterator it(stage, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
@@ -110,7 +123,8 @@ void copyTree(const QString &stage, const QString &target) {
         const QFileInfo info(source);
         if (info.isSymLink()) {
             QByteArray link(4096, '\0');
-            const ssize_t length = ::readlink(QFile::encodeName(source).constData(), link.data(), size_t(link.size()));
+            const ssize_t length =
+                ::readlink(QFile::encodeName(source).constData(), link.data(), size_t(link.size()));
             check(length >= 0, QStringLiteral("Cannot read link %1.").arg(relative));
             link.resize(length);
             check(::symlink(link.constData(), QFile::encodeName(destination).constData()) == 0,
@@ -125,16 +139,19 @@ void copyTree(const QString &stage, const QString &target) {
 }
 
 // The copy holds exactly the application part of the stage's inventory.
-void verifyCopy(const QString &target, const StagedUpdateProvenance &provenance) {
+void verifyCopy(const QString &target, const StagedUpdateProvenance &provenance)
+{
     std::vector<StagedUpdateProvenanceEntry> expected;
     for (const StagedUpdateProvenanceEntry &entry : provenance.entries) {
         if (!isControlFile(entry.path))
             expected.push_back(entry);
     }
-    check(StagingDirectories::inventory(target) == expected, QStringLiteral("The copied application differs from the stage."));
+    check(StagingDirectories::inventory(target) == expected,
+          QStringLiteral("The copied application differs from the stage."));
 }
 
-bool alive(qint64 processId) {
+bool alive(qint64 processId)
+{
     return processId > 0 && (::kill(pid_t(processId), 0) == 0 || errno == EPERM);
 }
 
@@ -142,21 +159,25 @@ bool alive(qint64 processId) {
 
 ApplicationFolderSwap::ApplicationFolderSwap(InstallTransactionRecord record, QString recordPath)
     : m_record(std::move(record))
-    , m_recordPath(std::move(recordPath)) {
+    , m_recordPath(std::move(recordPath))
+{
     m_incoming = m_record.incomingDirectory();
     m_previous = m_record.previousDirectoryPath();
 }
 
-bool ApplicationFolderSwap::stillPrepared() const {
+bool ApplicationFolderSwap::stillPrepared() const
+{
     const std::optional<InstallTransactionRecord> current = InstallTransactionRecord::read(m_recordPath);
     return current && current->transactionId == m_record.transactionId && current->state == State::prepared;
 }
 
-void ApplicationFolderSwap::save() {
+void ApplicationFolderSwap::save()
+{
     m_record.write(m_recordPath);
 }
 
-int ApplicationFolderSwap::run() {
+int ApplicationFolderSwap::run()
+{
     // The application hands over and ends; wait for it, for ten minutes at most.
     for (int i = 0; i < 6000 && alive(m_record.clientProcessId); ++i)
         QThread::msleep(100);
@@ -192,14 +213,15 @@ int ApplicationFolderSwap::run() {
 // Each step leaves a whole application folder; a start that finds the
 // helper gone finishes or undoes the install from what the disk shows
 // (LinuxNativeInstaller).
-void ApplicationFolderSwap::install() {
+void ApplicationFolderSwap::install()
+{
     if (!stillPrepared())
         throw Superseded();
     m_record.helperProcessId = QCoreApplication::applicationPid();
     save();
     stopPoint(1);
-    const StagedUpdateProvenance provenance =
-        StagingDirectories::verifyStagedUpdateProvenance(m_record.stageProvenanceSha256, m_record.stagingPath);
+    const StagedUpdateProvenance provenance = StagingDirectories::verifyStagedUpdateProvenance(
+        m_record.stageProvenanceSha256, m_record.stagingPath);
     check(provenance.packageId == m_record.expectedPackageId &&
               provenance.artifactSha256 == m_record.expectedArtifactSha256,
           QStringLiteral("The stage does not match the transaction."));
@@ -230,7 +252,8 @@ void ApplicationFolderSwap::install() {
     stopPoint(7);
 }
 
-bool ApplicationFolderSwap::launch(const QString &directory, qint64 *processId) const {
+bool ApplicationFolderSwap::launch(const QString &directory, qint64 *processId) const
+{
     QProcess process;
     process.setProgram(directory + QLatin1Char('/') + m_record.executableName);
     process.setArguments(m_record.relaunchArguments);
@@ -243,10 +266,12 @@ bool ApplicationFolderSwap::launch(const QString &directory, qint64 *processId) 
 
 // The relaunched application confirms the transaction at its start; until
 // then the old folder stays aside. Two minutes at most.
-bool ApplicationFolderSwap::waitForConfirmation(qint64 processId) {
+bool ApplicationFolderSwap::waitForConfirmation(qint64 processId)
+{
     for (int i = 0; i < 1200; ++i) {
         const std::optional<InstallTransactionRecord> current = InstallTransactionRecord::read(m_recordPath);
-        if (!current || current->transactionId != m_record.transactionId || current->state != State::commitAccepted)
+        if (!current || current->transactionId != m_record.transactionId ||
+            current->state != State::commitAccepted)
             return true;
         if (!alive(processId))
             return false;
@@ -255,7 +280,8 @@ bool ApplicationFolderSwap::waitForConfirmation(qint64 processId) {
     return true;
 }
 
-void ApplicationFolderSwap::rollBack(Code code, const QString &detail) {
+void ApplicationFolderSwap::rollBack(Code code, const QString &detail)
+{
     const QString folder = m_record.applicationDirectory;
     if (QFileInfo::exists(m_previous)) {
         // The failed tree ends at the previous path, deleted once the old

@@ -1,10 +1,10 @@
 #include "updater/native/install_transaction_record.h"
 
 #include "core/durable_file.h"
-#include "updater/core/json/canonical_json.h"
-#include "updater/core/install/staged_update_provenance.h"
 #include "updater/core/errors/update_file_system_error.h"
 #include "updater/core/errors/update_format_error.h"
+#include "updater/core/install/staged_update_provenance.h"
+#include "updater/core/json/canonical_json.h"
 #include "updater/io/staging_directories.h"
 
 #include <QDir>
@@ -18,16 +18,19 @@
 
 namespace {
 
-QString text(const QJsonObject &object, const char *key) {
+QString text(const QJsonObject &object, const char *key)
+{
     const QJsonValue value = object.value(QLatin1String(key));
     if (!value.isString())
-        throw UpdateFormatError(QStringLiteral("Install transaction record %1 must be a string.").arg(QLatin1String(key)));
+        throw UpdateFormatError(
+            QStringLiteral("Install transaction record %1 must be a string.").arg(QLatin1String(key)));
     return value.toString();
 }
 
 } // namespace
 
-std::optional<InstallTransactionRecord> InstallTransactionRecord::read(const QString &path) {
+std::optional<InstallTransactionRecord> InstallTransactionRecord::read(const QString &path)
+{
     QFile file(path);
     if (!file.exists())
         return std::nullopt;
@@ -39,7 +42,8 @@ std::optional<InstallTransactionRecord> InstallTransactionRecord::read(const QSt
     const QJsonObject object = document.object();
     InstallTransactionRecord record;
     record.transactionId = text(object, "transactionId");
-    const NativeInstallTransactionStatus status = NativeInstallTransactionStatus::fromJson(object.toVariantMap());
+    const NativeInstallTransactionStatus status =
+        NativeInstallTransactionStatus::fromJson(object.toVariantMap());
     record.state = status.state;
     record.resultCode = status.resultCode;
     record.detail = object.value(QStringLiteral("detail")).toString();
@@ -62,7 +66,8 @@ std::optional<InstallTransactionRecord> InstallTransactionRecord::read(const QSt
     return record;
 }
 
-void InstallTransactionRecord::write(const QString &path) const {
+void InstallTransactionRecord::write(const QString &path) const
+{
     QJsonObject object{
         {QStringLiteral("transactionId"), transactionId},
         {QStringLiteral("state"), NativeInstallTransactionStatus::stateName(state)},
@@ -73,7 +78,8 @@ void InstallTransactionRecord::write(const QString &path) const {
         {QStringLiteral("expectedArtifactSha256"), expectedArtifactSha256},
         {QStringLiteral("expectedPackageId"), expectedPackageId},
         {QStringLiteral("updateVersion"), updateVersion},
-        {QStringLiteral("updateBuildNumber"), updateBuildNumber ? QJsonValue(double(*updateBuildNumber)) : QJsonValue()},
+        {QStringLiteral("updateBuildNumber"),
+         updateBuildNumber ? QJsonValue(double(*updateBuildNumber)) : QJsonValue()},
         {QStringLiteral("applicationDirectory"), applicationDirectory},
         {QStringLiteral("executableName"), executableName},
         {QStringLiteral("relaunchArguments"), QJsonArray::fromStringList(relaunchArguments)},
@@ -87,14 +93,17 @@ void InstallTransactionRecord::write(const QString &path) const {
     const QString temporary = path + QStringLiteral(".writing-%1").arg(::getpid());
     const DurableFile::Outcome outcome = DurableFile::write(temporary, bytes, O_CREAT | O_TRUNC);
     if (outcome == DurableFile::Outcome::notOpened)
-        throw UpdateFileSystemError(QStringLiteral("Cannot create the install transaction record."), temporary);
-    if (outcome != DurableFile::Outcome::written || ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
+        throw UpdateFileSystemError(QStringLiteral("Cannot create the install transaction record."),
+                                    temporary);
+    if (outcome != DurableFile::Outcome::written ||
+        ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
         QFile::remove(temporary);
         throw UpdateFileSystemError(QStringLiteral("Cannot write the install transaction record."), path);
     }
 }
 
-NativeInstallTransactionStatus InstallTransactionRecord::status() const {
+NativeInstallTransactionStatus InstallTransactionRecord::status() const
+{
     NativeInstallTransactionStatus status;
     status.transactionId = transactionId;
     status.state = state;
@@ -104,14 +113,18 @@ NativeInstallTransactionStatus InstallTransactionRecord::status() const {
     return status;
 }
 
-QString InstallTransactionRecord::incomingDirectory() const {
+QString InstallTransactionRecord::incomingDirectory() const
+{
     return QDir::cleanPath(applicationDirectory) + QStringLiteral(".incoming-") + transactionId;
 }
 
-QString InstallTransactionRecord::previousDirectoryPath() const {
+QString InstallTransactionRecord::previousDirectoryPath() const
+{
     return QDir::cleanPath(applicationDirectory) + QStringLiteral(".previous-") + transactionId;
 }
 
-QString InstallTransactionRecord::inventoryDigest(const QString &directory) {
-    return CanonicalJson::sha256(StagedUpdateProvenance::entriesJson(StagingDirectories::inventory(directory)));
+QString InstallTransactionRecord::inventoryDigest(const QString &directory)
+{
+    return CanonicalJson::sha256(
+        StagedUpdateProvenance::entriesJson(StagingDirectories::inventory(directory)));
 }

@@ -12,7 +12,8 @@
 struct InstallTransactionRecord {
     QString transactionId;
     NativeInstallTransactionStatus::State state = NativeInstallTransactionStatus::State::prepared;
-    NativeInstallTransactionStatus::ResultCode resultCode = NativeInstallTransactionStatus::ResultCode::accepted;
+    NativeInstallTransactionStatus::ResultCode resultCode =
+        NativeInstallTransactionStatus::ResultCode::accepted;
     QString detail;
     QString stagingPath;
     QString stageProvenanceSha256;

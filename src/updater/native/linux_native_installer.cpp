@@ -1,9 +1,9 @@
 #include "updater/native/linux_native_installer.h"
 
 #include "core/app_paths.h"
-#include "updater/core/release/desktop_version_info.h"
 #include "updater/core/install/staged_update_provenance.h"
 #include "updater/core/json/update_json_reader.h"
+#include "updater/core/release/desktop_version_info.h"
 #include "updater/io/background_work.h"
 #include "updater/io/current_version_reader.h"
 #include "updater/io/native_handler_missing_error.h"
@@ -27,23 +27,28 @@ using Code = NativeInstallTransactionStatus::ResultCode;
 
 namespace {
 
-[[noreturn]] void refuse(const QString &code, const QString &message) {
+[[noreturn]] void refuse(const QString &code, const QString &message)
+{
     throw NativePlatformError(code, message);
 }
 
-QString requiredText(const QVariantMap &request, const char *key) {
+QString requiredText(const QVariantMap &request, const char *key)
+{
     const QVariant value = request.value(QLatin1String(key));
     if (value.typeId() != QMetaType::QString || value.toString().trimmed().isEmpty())
-        refuse(QStringLiteral("InvalidRequest"), QStringLiteral("installUpdate needs %1.").arg(QLatin1String(key)));
+        refuse(QStringLiteral("InvalidRequest"),
+               QStringLiteral("installUpdate needs %1.").arg(QLatin1String(key)));
     return value.toString();
 }
 
-bool isStrictlyBelow(const QString &path, const QString &directory) {
+bool isStrictlyBelow(const QString &path, const QString &directory)
+{
     return !directory.isEmpty() && path.startsWith(directory + QLatin1Char('/'));
 }
 
 // A CMake build folder holds the folder or one of its parents up to the home.
-bool insideBuildTree(const QString &folder, const QString &home) {
+bool insideBuildTree(const QString &folder, const QString &home)
+{
     for (QString directory = QDir::cleanPath(folder); isStrictlyBelow(directory, home) || directory == home;
          directory = QFileInfo(directory).path()) {
         if (QFileInfo::exists(directory + QStringLiteral("/CMakeCache.txt")))
@@ -52,13 +57,15 @@ bool insideBuildTree(const QString &folder, const QString &home) {
     return false;
 }
 
-bool ownedAndWritable(const QString &path) {
+bool ownedAndWritable(const QString &path)
+{
     struct stat status {};
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 && status.st_uid == ::getuid() &&
            ::access(QFile::encodeName(path).constData(), W_OK) == 0;
 }
 
-DesktopVersionInfo versionInFolder(const QString &directory) {
+DesktopVersionInfo versionInFolder(const QString &directory)
+{
     QFile file(QDir(directory).filePath(QStringLiteral("data/assets/version.json")));
     if (!file.open(QIODevice::ReadOnly))
         return DesktopVersionInfo();
@@ -72,7 +79,8 @@ DesktopVersionInfo versionInFolder(const QString &directory) {
 
 // Whether that process is an update helper (a process id outlives a reboot
 // in the record, and may name another program by then).
-bool helperRunning(qint64 processId) {
+bool helperRunning(qint64 processId)
+{
     if (processId <= 0)
         return false;
     QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(processId));
@@ -82,14 +90,16 @@ bool helperRunning(qint64 processId) {
     return QFileInfo(QFile::decodeName(program)).fileName() == LinuxNativeInstaller::helperName();
 }
 
-bool folderHoldsTarget(const QString &directory, const InstallTransactionRecord &record) {
+bool folderHoldsTarget(const QString &directory, const InstallTransactionRecord &record)
+{
     const DesktopVersionInfo version = versionInFolder(directory);
     return version.name() == record.updateVersion && version.buildNumber() == record.updateBuildNumber;
 }
 
 } // namespace
 
-LinuxNativeInstaller::Paths LinuxNativeInstaller::processPaths() {
+LinuxNativeInstaller::Paths LinuxNativeInstaller::processPaths()
+{
     Paths paths;
     paths.executable = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     paths.applicationDirectory = QFileInfo(paths.executable).path();
@@ -101,13 +111,17 @@ LinuxNativeInstaller::Paths LinuxNativeInstaller::processPaths() {
 }
 
 LinuxNativeInstaller::LinuxNativeInstaller(Paths paths)
-    : m_paths(std::move(paths)) {}
+    : m_paths(std::move(paths))
+{
+}
 
-QString LinuxNativeInstaller::recordPath() const {
+QString LinuxNativeInstaller::recordPath() const
+{
     return m_paths.supportDirectory + QLatin1Char('/') + InstallTransactionRecord::fileName();
 }
 
-QCoro::Task<QVariant> LinuxNativeInstaller::invokeMethod(QString method, QVariant arguments) {
+QCoro::Task<QVariant> LinuxNativeInstaller::invokeMethod(QString method, QVariant arguments)
+{
     if (method == QLatin1String("getCurrentVersionInfo"))
         co_return currentVersionInfo();
     if (method == QLatin1String("getInstallCapability"))
@@ -125,7 +139,8 @@ QCoro::Task<QVariant> LinuxNativeInstaller::invokeMethod(QString method, QVarian
     throw NativeHandlerMissingError(method, QStringLiteral("desktop_updater"));
 }
 
-QVariant LinuxNativeInstaller::currentVersionInfo() const {
+QVariant LinuxNativeInstaller::currentVersionInfo() const
+{
     const DesktopVersionInfo version = versionInFolder(m_paths.applicationDirectory);
     if (!version.raw() && !version.buildNumber())
         return QVariant();
@@ -136,7 +151,8 @@ QVariant LinuxNativeInstaller::currentVersionInfo() const {
     };
 }
 
-QVariant LinuxNativeInstaller::installCapability() const {
+QVariant LinuxNativeInstaller::installCapability() const
+{
     const std::optional<NativePlatformError> refusal = installRefusal();
     QVariantMap answer{{QStringLiteral("canInstall"), !refusal},
                        {QStringLiteral("applicationDirectory"), m_paths.applicationDirectory}};
@@ -147,13 +163,15 @@ QVariant LinuxNativeInstaller::installCapability() const {
     return answer;
 }
 
-std::optional<NativePlatformError> LinuxNativeInstaller::installRefusal() const {
+std::optional<NativePlatformError> LinuxNativeInstaller::installRefusal() const
+{
     const QString folder = m_paths.applicationDirectory;
     if (QFileInfo::exists(QDir(folder).filePath(packagedMarker())))
-        return NativePlatformError(QStringLiteral("Packaged"),
-                                   QStringLiteral("This copy in %1 was installed by the system's package manager, "
-                                                  "which updates it.")
-                                       .arg(folder));
+        return NativePlatformError(
+            QStringLiteral("Packaged"),
+            QStringLiteral("This copy in %1 was installed by the system's package manager, "
+                           "which updates it.")
+                .arg(folder));
     if (!isStrictlyBelow(folder, m_paths.homeDirectory) || !ownedAndWritable(folder) ||
         !ownedAndWritable(QFileInfo(folder).path()))
         return NativePlatformError(
@@ -162,22 +180,26 @@ std::optional<NativePlatformError> LinuxNativeInstaller::installRefusal() const 
                            "Download the new version instead.")
                 .arg(folder));
     if (insideBuildTree(folder, m_paths.homeDirectory))
-        return NativePlatformError(QStringLiteral("BuildTree"),
-                                   QStringLiteral("This copy runs from the build tree in %1, which an update must "
-                                                  "not replace.")
-                                       .arg(folder));
+        return NativePlatformError(
+            QStringLiteral("BuildTree"),
+            QStringLiteral("This copy runs from the build tree in %1, which an update must "
+                           "not replace.")
+                .arg(folder));
     if (!QFileInfo(QDir(folder).filePath(helperName())).isExecutable())
-        return NativePlatformError(QStringLiteral("HelperUnavailable"),
-                                   QStringLiteral("The update helper is missing beside the application in %1.").arg(folder));
+        return NativePlatformError(
+            QStringLiteral("HelperUnavailable"),
+            QStringLiteral("The update helper is missing beside the application in %1.").arg(folder));
     return std::nullopt;
 }
 
-void LinuxNativeInstaller::checkApplicationFolder() const {
+void LinuxNativeInstaller::checkApplicationFolder() const
+{
     if (const std::optional<NativePlatformError> refusal = installRefusal())
         throw *refusal;
 }
 
-QCoro::Task<QVariant> LinuxNativeInstaller::installUpdate(QVariantMap request) {
+QCoro::Task<QVariant> LinuxNativeInstaller::installUpdate(QVariantMap request)
+{
     InstallTransactionRecord record;
     record.transactionId = requiredText(request, "transactionId");
     record.stagingPath = requiredText(request, "stagingPath");
@@ -188,16 +210,19 @@ QCoro::Task<QVariant> LinuxNativeInstaller::installUpdate(QVariantMap request) {
     if (requiredText(request, "platform") != QLatin1String("linux") ||
         requiredText(request, "channel") != QLatin1String("stable"))
         refuse(QStringLiteral("InvalidRequest"), QStringLiteral("installUpdate serves only linux/stable."));
-    static const QRegularExpression uuid(
-        QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
-    if (!uuid.match(record.transactionId).hasMatch() || !StagedUpdateProvenance::isDigest(record.stageProvenanceSha256) ||
+    static const QRegularExpression uuid(QRegularExpression::anchoredPattern(
+        QStringLiteral("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+    if (!uuid.match(record.transactionId).hasMatch() ||
+        !StagedUpdateProvenance::isDigest(record.stageProvenanceSha256) ||
         !StagedUpdateProvenance::isDigest(record.expectedArtifactSha256))
-        refuse(QStringLiteral("InvalidRequest"), QStringLiteral("installUpdate got a malformed transaction."));
+        refuse(QStringLiteral("InvalidRequest"),
+               QStringLiteral("installUpdate got a malformed transaction."));
     const QVariant build = request.value(QStringLiteral("updateBuildNumber"));
     if (!build.isNull()) {
         const std::optional<qint64> number = parseVersionInteger(build.toString());
         if (build.typeId() != QMetaType::QString || !number)
-            refuse(QStringLiteral("InvalidRequest"), QStringLiteral("installUpdate got a malformed build number."));
+            refuse(QStringLiteral("InvalidRequest"),
+                   QStringLiteral("installUpdate got a malformed build number."));
         record.updateBuildNumber = number;
     }
     checkApplicationFolder();
@@ -207,10 +232,12 @@ QCoro::Task<QVariant> LinuxNativeInstaller::installUpdate(QVariantMap request) {
     std::function<StagedUpdateProvenance()> verify = [stage, digest] {
         return StagingDirectories::verifyStagedUpdateProvenance(digest, stage);
     };
-    const StagedUpdateProvenance provenance = co_await runInBackgroundFor<StagedUpdateProvenance>(std::move(verify));
+    const StagedUpdateProvenance provenance =
+        co_await runInBackgroundFor<StagedUpdateProvenance>(std::move(verify));
     if (provenance.packageId != record.expectedPackageId ||
         provenance.artifactSha256 != record.expectedArtifactSha256)
-        refuse(QStringLiteral("StageRejected"), QStringLiteral("The staged update does not match the request."));
+        refuse(QStringLiteral("StageRejected"),
+               QStringLiteral("The staged update does not match the request."));
     if (!folderHoldsTarget(stage, record))
         refuse(QStringLiteral("StageRejected"),
                QStringLiteral("The staged application is not version %1.").arg(record.updateVersion));
@@ -227,7 +254,8 @@ QCoro::Task<QVariant> LinuxNativeInstaller::installUpdate(QVariantMap request) {
     co_return QVariant();
 }
 
-void LinuxNativeInstaller::startHelper(const QString &recordPath) const {
+void LinuxNativeInstaller::startHelper(const QString &recordPath) const
+{
     const QString helper = QDir(m_paths.applicationDirectory).filePath(helperName());
     // Outside the application folder, which the helper replaces.
     QProcess process;
@@ -239,11 +267,13 @@ void LinuxNativeInstaller::startHelper(const QString &recordPath) const {
     process.setStandardErrorFile(QProcess::nullDevice());
     if (!process.startDetached()) {
         QFile::remove(recordPath);
-        refuse(QStringLiteral("HelperUnavailable"), QStringLiteral("The update helper could not be started."));
+        refuse(QStringLiteral("HelperUnavailable"),
+               QStringLiteral("The update helper could not be started."));
     }
 }
 
-QVariant LinuxNativeInstaller::transactionStatus(const QVariantMap &arguments, bool recover) const {
+QVariant LinuxNativeInstaller::transactionStatus(const QVariantMap &arguments, bool recover) const
+{
     const QString id = arguments.value(QStringLiteral("transactionId")).toString();
     std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(recordPath());
     if (!record || record->transactionId != id) {
@@ -269,7 +299,8 @@ QVariant LinuxNativeInstaller::transactionStatus(const QVariantMap &arguments, b
 // A prepared transaction whose helper is gone: the folder exchange either
 // happened (the installed folder holds the new version) and is finished, or
 // it did not and the copy is dropped.
-void LinuxNativeInstaller::settlePrepared(InstallTransactionRecord &record) const {
+void LinuxNativeInstaller::settlePrepared(InstallTransactionRecord &record) const
+{
     const bool exchanged = folderHoldsTarget(record.applicationDirectory, record);
     const bool helperGone = !helperRunning(record.helperProcessId);
     if (exchanged) {
@@ -277,7 +308,8 @@ void LinuxNativeInstaller::settlePrepared(InstallTransactionRecord &record) cons
             return;
         const QString old = record.incomingDirectory();
         if (QFileInfo::exists(old) && !QFileInfo::exists(record.previousDirectoryPath()) &&
-            ::rename(QFile::encodeName(old).constData(), QFile::encodeName(record.previousDirectoryPath()).constData()) != 0)
+            ::rename(QFile::encodeName(old).constData(),
+                     QFile::encodeName(record.previousDirectoryPath()).constData()) != 0)
             return;
         record.previousDirectory = record.previousDirectoryPath();
         record.state = State::commitAccepted;
@@ -303,7 +335,8 @@ void LinuxNativeInstaller::settlePrepared(InstallTransactionRecord &record) cons
 // from the installed folder and its inventory still matches. A changed tree,
 // or an old version back in place (a rollback the helper did not record),
 // ends the transaction rolled back.
-void LinuxNativeInstaller::settleCommitted(InstallTransactionRecord &record) const {
+void LinuxNativeInstaller::settleCommitted(InstallTransactionRecord &record) const
+{
     const bool runningThere = QFileInfo(m_paths.applicationDirectory).canonicalFilePath() ==
                               QFileInfo(record.applicationDirectory).canonicalFilePath();
     const QString folder = record.applicationDirectory;
@@ -318,7 +351,8 @@ void LinuxNativeInstaller::settleCommitted(InstallTransactionRecord &record) con
         record.detail = QStringLiteral("The new version did not start.");
     } else if (!runningThere) {
         return;
-    } else if (record.inventorySha256.isEmpty() || InstallTransactionRecord::inventoryDigest(folder) == record.inventorySha256) {
+    } else if (record.inventorySha256.isEmpty() ||
+               InstallTransactionRecord::inventoryDigest(folder) == record.inventorySha256) {
         if (!previous.isEmpty())
             QDir(previous).removeRecursively();
         record.state = State::completed;
@@ -326,8 +360,8 @@ void LinuxNativeInstaller::settleCommitted(InstallTransactionRecord &record) con
         record.detail.clear();
     } else {
         if (previous.isEmpty() || !QFileInfo::exists(previous) ||
-            ::renameat2(AT_FDCWD, QFile::encodeName(previous).constData(), AT_FDCWD, QFile::encodeName(folder).constData(),
-                        RENAME_EXCHANGE) != 0)
+            ::renameat2(AT_FDCWD, QFile::encodeName(previous).constData(), AT_FDCWD,
+                        QFile::encodeName(folder).constData(), RENAME_EXCHANGE) != 0)
             return;
         QDir(previous).removeRecursively();
         record.state = State::rolledBack;

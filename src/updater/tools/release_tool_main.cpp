@@ -28,18 +28,22 @@ struct KeyPair {
     QByteArray publicKey;
     QByteArray secretKey;
 
-    QString keyId() const {
+    QString keyId() const
+    {
         return QStringLiteral("release-") +
-               QString::fromLatin1(QCryptographicHash::hash(publicKey, QCryptographicHash::Sha256).toHex().left(24));
+               QString::fromLatin1(
+                   QCryptographicHash::hash(publicKey, QCryptographicHash::Sha256).toHex().left(24));
     }
 };
 
-[[noreturn]] void fail(const QString &message) {
+[[noreturn]] void fail(const QString &message)
+{
     std::fprintf(stderr, "quorvane-release-tool: %s\n", qPrintable(message));
     std::exit(1);
 }
 
-KeyPair fromSeed(const QByteArray &seed) {
+KeyPair fromSeed(const QByteArray &seed)
+{
     if (seed.size() != crypto_sign_SEEDBYTES)
         fail(QStringLiteral("the private key must be the base64 text of 32 bytes"));
     KeyPair pair;
@@ -51,7 +55,8 @@ KeyPair fromSeed(const QByteArray &seed) {
     return pair;
 }
 
-KeyPair privateKey() {
+KeyPair privateKey()
+{
     QByteArray text = qgetenv("QUORVANE_RELEASE_PRIVATE_KEY");
     const QString file = qEnvironmentVariable("QUORVANE_RELEASE_PRIVATE_KEY_FILE");
     if (!file.isEmpty()) {
@@ -61,11 +66,13 @@ KeyPair privateKey() {
         text = key.readAll();
     }
     if (text.trimmed().isEmpty())
-        fail(QStringLiteral("no private key: set QUORVANE_RELEASE_PRIVATE_KEY_FILE or QUORVANE_RELEASE_PRIVATE_KEY"));
+        fail(QStringLiteral(
+            "no private key: set QUORVANE_RELEASE_PRIVATE_KEY_FILE or QUORVANE_RELEASE_PRIVATE_KEY"));
     return fromSeed(QByteArray::fromBase64(text.trimmed()));
 }
 
-UpdateJsonValue signature(const KeyPair &key, const QString &value) {
+UpdateJsonValue signature(const KeyPair &key, const QString &value)
+{
     UpdateJsonValue json = UpdateJsonValue::object();
     json.insert("algorithm", "ed25519");
     json.insert("publicKeyId", key.keyId());
@@ -73,25 +80,30 @@ UpdateJsonValue signature(const KeyPair &key, const QString &value) {
     return json;
 }
 
-QString sign(const KeyPair &key, const QByteArray &message) {
+QString sign(const KeyPair &key, const QByteArray &message)
+{
     QByteArray out(crypto_sign_BYTES, '\0');
     crypto_sign_detached(reinterpret_cast<unsigned char *>(out.data()), nullptr,
-                         reinterpret_cast<const unsigned char *>(message.constData()), quint64(message.size()),
+                         reinterpret_cast<const unsigned char *>(message.constData()),
+                         quint64(message.size()),
                          reinterpret_cast<const unsigned char *>(key.secretKey.constData()));
     return QString::fromLatin1(out.toBase64());
 }
 
-void writeFile(const QString &path, const QByteArray &bytes, QIODevice::OpenMode mode = QIODevice::Truncate) {
+void writeFile(const QString &path, const QByteArray &bytes, QIODevice::OpenMode mode = QIODevice::Truncate)
+{
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | mode) || file.write(bytes) != bytes.size())
         fail(QStringLiteral("cannot write ") + path);
 }
 
-UpdateJsonValue buildNumber(const QString &text) {
+UpdateJsonValue buildNumber(const QString &text)
+{
     return text == QLatin1String("-") ? UpdateJsonValue() : UpdateJsonValue(text.toLongLong());
 }
 
-template <typename Document> void writeSigned(const QString &out, const KeyPair &key, UpdateJsonValue json) {
+template <typename Document> void writeSigned(const QString &out, const KeyPair &key, UpdateJsonValue json)
+{
     json.insert("signature", signature(key, QString()));
     const QByteArray bytes = Document::fromJson(json).canonicalSignatureBytes();
     json.insert("signature", signature(key, sign(key, bytes)));
@@ -99,7 +111,8 @@ template <typename Document> void writeSigned(const QString &out, const KeyPair 
     writeFile(out, CanonicalJson::encode(json).toUtf8() + '\n');
 }
 
-int keygen(const QString &path) {
+int keygen(const QString &path)
+{
     QByteArray seed(crypto_sign_SEEDBYTES, '\0');
     randombytes_buf(seed.data(), size_t(seed.size()));
     // An existing key is never replaced: the installed clients trust only it.
@@ -113,9 +126,11 @@ int keygen(const QString &path) {
     return 0;
 }
 
-int descriptor(const QStringList &args) {
+int descriptor(const QStringList &args)
+{
     if (args.size() < 5)
-        fail(QStringLiteral("descriptor <out> <version> <build|-> <artifact url> <artifact file> [<app name>]"));
+        fail(QStringLiteral(
+            "descriptor <out> <version> <build|-> <artifact url> <artifact file> [<app name>]"));
     const QString artifactFile = args.at(4);
     UpdateJsonValue artifact = UpdateJsonValue::object();
     artifact.insert("kind", "zip");
@@ -139,7 +154,8 @@ int descriptor(const QStringList &args) {
     return 0;
 }
 
-int index(const QStringList &args) {
+int index(const QStringList &args)
+{
     if (args.size() < 4)
         fail(QStringLiteral("index <out> <version> <build|-> <descriptor url> [mandatory]"));
     UpdateJsonValue item = UpdateJsonValue::object();
@@ -160,7 +176,8 @@ int index(const QStringList &args) {
 
 } // namespace
 
-int main(int argc, char *argv[]) {
+int main(int argc, char *argv[])
+{
     QCoreApplication app(argc, argv);
     if (sodium_init() < 0)
         fail(QStringLiteral("libsodium failed to initialise"));

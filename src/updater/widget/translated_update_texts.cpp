@@ -2,7 +2,8 @@
 
 #include "i18n/translation_provider.h"
 
-DesktopUpdateLocalization translatedUpdateTexts() {
+DesktopUpdateLocalization translatedUpdateTexts()
+{
     const TranslationProvider &translations = TranslationProvider::instance();
     const auto text = [&translations](const char *key) {
         return std::optional<QString>(translations.text(QStringLiteral("UPDATER.") + QLatin1String(key)));

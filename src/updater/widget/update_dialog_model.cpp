@@ -1,8 +1,8 @@
 #include "updater/widget/update_dialog_model.h"
 
 #include "updater/controller/desktop_updater_controller.h"
-#include "updater/core/update_dialog_texts.h"
 #include "updater/core/errors/update_error.h"
+#include "updater/core/update_dialog_texts.h"
 #include "updater/io/native_platform_error.h"
 
 using Kind = UpdateState::Kind;
@@ -11,7 +11,8 @@ using UpdateDialogTexts::getLocalizedString;
 
 namespace {
 
-QVariantMap action(const QString &key, const QString &label, const QString &icon, bool enabled = true) {
+QVariantMap action(const QString &key, const QString &label, const QString &icon, bool enabled = true)
+{
     return {{QStringLiteral("key"), key},
             {QStringLiteral("label"), label},
             {QStringLiteral("icon"), icon},
@@ -21,17 +22,22 @@ QVariantMap action(const QString &key, const QString &label, const QString &icon
 } // namespace
 
 UpdateDialogModel::UpdateDialogModel(QObject *parent)
-    : QObject(parent) {}
+    : QObject(parent)
+{
+}
 
-QObject *UpdateDialogModel::controllerObject() const {
+QObject *UpdateDialogModel::controllerObject() const
+{
     return m_controller.data();
 }
 
-void UpdateDialogModel::setControllerObject(QObject *controller) {
+void UpdateDialogModel::setControllerObject(QObject *controller)
+{
     setController(qobject_cast<DesktopUpdaterController *>(controller));
 }
 
-void UpdateDialogModel::setController(DesktopUpdaterController *controller) {
+void UpdateDialogModel::setController(DesktopUpdaterController *controller)
+{
     if (m_controller == controller)
         return;
     if (m_controller)
@@ -43,23 +49,28 @@ void UpdateDialogModel::setController(DesktopUpdaterController *controller) {
     emit changed();
 }
 
-const UpdateState *UpdateDialogModel::state() const {
+const UpdateState *UpdateDialogModel::state() const
+{
     return m_controller ? &m_controller->state() : nullptr;
 }
 
-QString UpdateDialogModel::stateName() const {
+QString UpdateDialogModel::stateName() const
+{
     return state() ? UpdateState::kindName(state()->kind) : QString();
 }
 
-bool UpdateDialogModel::failed() const {
+bool UpdateDialogModel::failed() const
+{
     return state() && state()->kind == Kind::failed && !rollbackNotice();
 }
 
-bool UpdateDialogModel::rollbackNotice() const {
+bool UpdateDialogModel::rollbackNotice() const
+{
     return m_controller && m_controller->rollbackNotice();
 }
 
-bool UpdateDialogModel::canDismissDialog(const UpdateState &state) {
+bool UpdateDialogModel::canDismissDialog(const UpdateState &state)
+{
     switch (state.kind) {
     case Kind::available:
     case Kind::readyToInstall:
@@ -73,15 +84,17 @@ bool UpdateDialogModel::canDismissDialog(const UpdateState &state) {
     }
 }
 
-bool UpdateDialogModel::shouldShowDialog(const DesktopUpdaterController &controller) {
+bool UpdateDialogModel::shouldShowDialog(const DesktopUpdaterController &controller)
+{
     const Kind kind = controller.state().kind;
     if (controller.rollbackNotice())
         return true;
-    return !controller.skipUpdate() &&
-           (kind == Kind::available || kind == Kind::blockedBySupportPolicy || kind == Kind::freshInstallRequired);
+    return !controller.skipUpdate() && (kind == Kind::available || kind == Kind::blockedBySupportPolicy ||
+                                        kind == Kind::freshInstallRequired);
 }
 
-bool UpdateDialogModel::isApprovalRequiredFailure(const std::exception_ptr &error) {
+bool UpdateDialogModel::isApprovalRequiredFailure(const std::exception_ptr &error)
+{
     if (!error)
         return false;
     try {
@@ -93,15 +106,18 @@ bool UpdateDialogModel::isApprovalRequiredFailure(const std::exception_ptr &erro
     }
 }
 
-bool UpdateDialogModel::canDismiss() const {
+bool UpdateDialogModel::canDismiss() const
+{
     return !state() || rollbackNotice() || canDismissDialog(*state());
 }
 
-QString UpdateDialogModel::text(const std::optional<QString> &given, const QString &fallback) const {
+QString UpdateDialogModel::text(const std::optional<QString> &given, const QString &fallback) const
+{
     return given.value_or(fallback);
 }
 
-QString UpdateDialogModel::title() const {
+QString UpdateDialogModel::title() const
+{
     if (!m_controller)
         return {};
     const DesktopUpdateLocalization &texts = m_controller->localization();
@@ -114,41 +130,50 @@ QString UpdateDialogModel::title() const {
     return text(texts.updateAvailableText, QStringLiteral("Update Available"));
 }
 
-QString UpdateDialogModel::content() const {
+QString UpdateDialogModel::content() const
+{
     if (!m_controller)
         return {};
     if (rollbackNotice())
         return *getLocalizedString(
             text(m_controller->localization().rolledBackMessage,
-                 QStringLiteral("Version {} could not start, so the previous version was kept. You can try the update "
-                                "again later.")),
+                 QStringLiteral(
+                     "Version {} could not start, so the previous version was kept. You can try the update "
+                     "again later.")),
             {m_controller->rollbackNotice()->updateVersion().value_or(QString())});
     if (failed())
         return isApprovalRequiredFailure(state()->error)
                    ? text(m_controller->localization().approvalRequiredMessage,
-                          QStringLiteral("Allow this app to run in the background in System Settings > General > "
-                                         "Login Items & Extensions, then try the update again."))
+                          QStringLiteral(
+                              "Allow this app to run in the background in System Settings > General > "
+                              "Login Items & Extensions, then try the update again."))
                    : QStringLiteral("Please try again later.");
     return contentText();
 }
 
-QString UpdateDialogModel::contentText() const {
+QString UpdateDialogModel::contentText() const
+{
     const DesktopUpdateLocalization &texts = m_controller->localization();
     const UpdateState &current = *state();
-    if (current.kind == Kind::freshInstallRequired && current.installBlocker != UpdateState::InstallBlocker::none)
+    if (current.kind == Kind::freshInstallRequired &&
+        current.installBlocker != UpdateState::InstallBlocker::none)
         return installBlockedText(current);
     if (current.kind == Kind::freshInstallRequired) {
         if (current.freshInstall && current.freshInstall->message)
             return *current.freshInstall->message;
-        return text(texts.freshInstallMessage,
-                    QStringLiteral("This version cannot safely install the update. Please download the latest version."));
+        return text(
+            texts.freshInstallMessage,
+            QStringLiteral(
+                "This version cannot safely install the update. Please download the latest version."));
     }
     if (current.kind == Kind::blockedBySupportPolicy)
-        return text(texts.blockedText, QStringLiteral("This version is no longer supported. Please update to continue."));
+        return text(texts.blockedText,
+                    QStringLiteral("This version is no longer supported. Please update to continue."));
     if (current.kind == Kind::available && current.supportPolicy)
-        return *getLocalizedString(texts.supportPolicyText.value_or(QStringLiteral("Please update to version {} before {}.")),
-                                   {current.supportPolicy->minimumSupportedVersion,
-                                    UpdateDialogTexts::formatDesktopUpdateDateTime(current.supportPolicy->enforcedAfter)});
+        return *getLocalizedString(
+            texts.supportPolicyText.value_or(QStringLiteral("Please update to version {} before {}.")),
+            {current.supportPolicy->minimumSupportedVersion,
+             UpdateDialogTexts::formatDesktopUpdateDateTime(current.supportPolicy->enforcedAfter)});
     const std::optional<ReleaseDescriptor> &descriptor = m_controller->activeDescriptor();
     const qint64 bytes = current.kind == Kind::downloading ? current.total
                          : descriptor                      ? std::max<qint64>(descriptor->artifact.length, 0)
@@ -160,13 +185,14 @@ QString UpdateDialogModel::contentText() const {
     return *getLocalizedString(texts.newVersionAvailableText.value_or(QStringLiteral("{} {} is available")),
                                {name, version}) +
            QStringLiteral(", ") +
-           *getLocalizedString(texts.newVersionLongText.value_or(
-                                   QStringLiteral("New version is ready to download, click the button below to start "
-                                                  "downloading. This will download {} MB of data.")),
+           *getLocalizedString(texts.newVersionLongText.value_or(QStringLiteral(
+                                   "New version is ready to download, click the button below to start "
+                                   "downloading. This will download {} MB of data.")),
                                {formatMegabytes(bytes)});
 }
 
-QString UpdateDialogModel::installBlockedText(const UpdateState &current) const {
+QString UpdateDialogModel::installBlockedText(const UpdateState &current) const
+{
     using Blocker = UpdateState::InstallBlocker;
     const DesktopUpdateLocalization &texts = m_controller->localization();
     const std::optional<ReleaseDescriptor> &descriptor = m_controller->activeDescriptor();
@@ -174,70 +200,84 @@ QString UpdateDialogModel::installBlockedText(const UpdateState &current) const 
     switch (current.installBlocker) {
     case Blocker::packaged:
         return *getLocalizedString(
-            text(texts.packagedText, QStringLiteral("This copy was installed by your system's package manager. Version "
-                                                    "{} comes through it: update with your package manager.")),
+            text(texts.packagedText,
+                 QStringLiteral("This copy was installed by your system's package manager. Version "
+                                "{} comes through it: update with your package manager.")),
             {version});
     case Blocker::buildTree:
-        return *getLocalizedString(text(texts.buildTreeText,
-                                        QStringLiteral("This copy runs from a build tree, so it cannot update itself. "
-                                                       "Download version {} and install it in your home folder.")),
-                                   {version});
+        return *getLocalizedString(
+            text(texts.buildTreeText,
+                 QStringLiteral("This copy runs from a build tree, so it cannot update itself. "
+                                "Download version {} and install it in your home folder.")),
+            {version});
     case Blocker::helperMissing:
         return *getLocalizedString(
-            text(texts.helperMissingText, QStringLiteral("The update helper is missing beside this copy, so it cannot "
-                                                         "update itself. Download version {} and install it fresh.")),
+            text(texts.helperMissingText,
+                 QStringLiteral("The update helper is missing beside this copy, so it cannot "
+                                "update itself. Download version {} and install it fresh.")),
             {version});
     default:
         return *getLocalizedString(
             text(texts.systemCopyText,
-                 QStringLiteral("This copy is installed in {}, which your user cannot replace, so it cannot update "
-                                "itself. Download version {} and install it in your home folder.")),
+                 QStringLiteral(
+                     "This copy is installed in {}, which your user cannot replace, so it cannot update "
+                     "itself. Download version {} and install it in your home folder.")),
             {current.applicationFolder, version});
     }
 }
 
-bool UpdateDialogModel::downloading() const {
+bool UpdateDialogModel::downloading() const
+{
     return state() && state()->kind == Kind::downloading;
 }
 
-double UpdateDialogModel::downloadFraction(qint64 received, qint64 total) {
+double UpdateDialogModel::downloadFraction(qint64 received, qint64 total)
+{
     return total > 0 ? double(received) / double(total) : 0;
 }
 
-QString UpdateDialogModel::downloadLabel(qint64 received, qint64 total) {
+QString UpdateDialogModel::downloadLabel(qint64 received, qint64 total)
+{
     const qint64 percent = total > 0 ? received * 100 / total : 0;
-    return QStringLiteral("%1% (%2 MB / %3 MB)").arg(percent).arg(formatMegabytes(received), formatMegabytes(total));
+    return QStringLiteral("%1% (%2 MB / %3 MB)")
+        .arg(percent)
+        .arg(formatMegabytes(received), formatMegabytes(total));
 }
 
-double UpdateDialogModel::progress() const {
+double UpdateDialogModel::progress() const
+{
     return downloading() ? downloadFraction(state()->received, state()->total) : 0;
 }
 
-QString UpdateDialogModel::progressLabel() const {
+QString UpdateDialogModel::progressLabel() const
+{
     return downloading() ? downloadLabel(state()->received, state()->total) : QString();
 }
 
-QVariantList UpdateDialogModel::actions() const {
+QVariantList UpdateDialogModel::actions() const
+{
     if (!m_controller)
         return {};
     const DesktopUpdateLocalization &texts = m_controller->localization();
     const UpdateState &current = *state();
     QVariantList list;
     if (rollbackNotice())
-        return list << action(QStringLiteral("viewReport"), QStringLiteral("View report"), QStringLiteral("description"))
+        return list << action(QStringLiteral("viewReport"), QStringLiteral("View report"),
+                              QStringLiteral("description"))
                     << action(QStringLiteral("close"), QStringLiteral("Close"), QString());
     switch (current.kind) {
     case Kind::downloading:
         list << action(QStringLiteral("progress"), progressLabel(), QString(), false);
         break;
     case Kind::readyToInstall:
-        list << action(QStringLiteral("restart"), text(texts.restartText, QStringLiteral("Restart to update")),
+        list << action(QStringLiteral("restart"),
+                       text(texts.restartText, QStringLiteral("Restart to update")),
                        QStringLiteral("restart_alt"), !m_controller->installRunning());
         break;
     case Kind::freshInstallRequired:
         if (!current.mandatoryOrEnforced)
-            list << action(QStringLiteral("dismissFresh"), text(texts.warningCancelText, QStringLiteral("Not now")),
-                           QStringLiteral("close"));
+            list << action(QStringLiteral("dismissFresh"),
+                           text(texts.warningCancelText, QStringLiteral("Not now")), QStringLiteral("close"));
         if (current.freshInstall)
             list << action(QStringLiteral("downloadLatest"),
                            text(texts.downloadLatestText, QStringLiteral("Download latest")),
@@ -245,20 +285,24 @@ QVariantList UpdateDialogModel::actions() const {
         break;
     case Kind::failed:
         if (isApprovalRequiredFailure(current.error))
-            list << action(QStringLiteral("openSettings"), text(texts.openSettingsText, QStringLiteral("Open settings")),
+            list << action(QStringLiteral("openSettings"),
+                           text(texts.openSettingsText, QStringLiteral("Open settings")),
                            QStringLiteral("settings"))
                  << action(QStringLiteral("tryAgain"), text(texts.tryAgainText, QStringLiteral("Try again")),
                            QStringLiteral("refresh"), !m_controller->installRunning());
         else
-            list << action(QStringLiteral("checkAgain"), QStringLiteral("Check again"), QStringLiteral("refresh"));
-        list << action(QStringLiteral("viewReport"), QStringLiteral("View report"), QStringLiteral("description"))
+            list << action(QStringLiteral("checkAgain"), QStringLiteral("Check again"),
+                           QStringLiteral("refresh"));
+        list << action(QStringLiteral("viewReport"), QStringLiteral("View report"),
+                       QStringLiteral("description"))
              << action(QStringLiteral("close"), QStringLiteral("Close"), QString());
         break;
     default: {
         const bool mandatory = current.kind == Kind::blockedBySupportPolicy ||
                                (current.kind == Kind::available && current.mandatory);
         if (!mandatory)
-            list << action(QStringLiteral("skip"), text(texts.skipThisVersionText, QStringLiteral("Skip this version")),
+            list << action(QStringLiteral("skip"),
+                           text(texts.skipThisVersionText, QStringLiteral("Skip this version")),
                            QStringLiteral("close"));
         list << action(QStringLiteral("download"), text(texts.downloadText, QStringLiteral("Download")),
                        QStringLiteral("download"), !m_controller->downloadRunning());
@@ -267,7 +311,8 @@ QVariantList UpdateDialogModel::actions() const {
     return list;
 }
 
-QString UpdateDialogModel::problemReportText() const {
+QString UpdateDialogModel::problemReportText() const
+{
     if (rollbackNotice())
         return m_controller->rollbackNotice()->toPlainText();
     if (!failed() || !state()->problemReport)
@@ -275,11 +320,13 @@ QString UpdateDialogModel::problemReportText() const {
     return state()->problemReport->toPlainText();
 }
 
-bool UpdateDialogModel::rightToLeft() const {
+bool UpdateDialogModel::rightToLeft() const
+{
     return m_controller && m_controller->localization().textDirection == Qt::RightToLeft;
 }
 
-void UpdateDialogModel::trigger(const QString &key) {
+void UpdateDialogModel::trigger(const QString &key)
+{
     if (!m_controller)
         return;
     if (key == QLatin1String("skip") || key == QLatin1String("dismissFresh"))
@@ -296,7 +343,8 @@ void UpdateDialogModel::trigger(const QString &key) {
         confirmRestart();
 }
 
-QVariantMap UpdateDialogModel::restartWarning() const {
+QVariantMap UpdateDialogModel::restartWarning() const
+{
     if (!m_controller)
         return {};
     const DesktopUpdateLocalization &texts = m_controller->localization();
@@ -313,12 +361,14 @@ QVariantMap UpdateDialogModel::restartWarning() const {
     };
 }
 
-void UpdateDialogModel::confirmRestart() {
+void UpdateDialogModel::confirmRestart()
+{
     if (m_controller && !m_controller->installRunning())
         follow(m_controller->restartApp());
 }
 
-QCoro::Task<> UpdateDialogModel::follow(QCoro::Task<> action) {
+QCoro::Task<> UpdateDialogModel::follow(QCoro::Task<> action)
+{
     QPointer<UpdateDialogModel> self(this);
     try {
         co_await std::move(action);
@@ -329,7 +379,8 @@ QCoro::Task<> UpdateDialogModel::follow(QCoro::Task<> action) {
     }
 }
 
-bool UpdateDialogModel::shownByState(const std::exception_ptr &failure) const {
+bool UpdateDialogModel::shownByState(const std::exception_ptr &failure) const
+{
     const UpdateState *current = state();
     return current && current->kind == Kind::failed && current->error == failure;
 }

@@ -6,13 +6,17 @@
 #include <QTimer>
 
 UpdateDialogRequests::UpdateDialogRequests(QObject *parent)
-    : QObject(parent) {}
+    : QObject(parent)
+{
+}
 
-QObject *UpdateDialogRequests::controllerObject() const {
+QObject *UpdateDialogRequests::controllerObject() const
+{
     return m_controller.data();
 }
 
-void UpdateDialogRequests::setControllerObject(QObject *object) {
+void UpdateDialogRequests::setControllerObject(QObject *object)
+{
     auto *controller = qobject_cast<DesktopUpdaterController *>(object);
     if (m_controller == controller)
         return;
@@ -26,7 +30,8 @@ void UpdateDialogRequests::setControllerObject(QObject *object) {
     tryShowDialog();
 }
 
-void UpdateDialogRequests::tryShowDialog() {
+void UpdateDialogRequests::tryShowDialog()
+{
     if (m_pendingToken != 0 || !m_controller || !UpdateDialogModel::shouldShowDialog(*m_controller))
         return;
     const quint64 token = m_nextToken++;
@@ -41,7 +46,8 @@ void UpdateDialogRequests::tryShowDialog() {
     });
 }
 
-void UpdateDialogRequests::confirm(quint64 token) {
+void UpdateDialogRequests::confirm(quint64 token)
+{
     if (token != m_pendingToken)
         return;
     if (!m_controller || !UpdateDialogModel::shouldShowDialog(*m_controller)) {
@@ -52,7 +58,8 @@ void UpdateDialogRequests::confirm(quint64 token) {
     emit openRequested();
 }
 
-void UpdateDialogRequests::dialogClosed() {
+void UpdateDialogRequests::dialogClosed()
+{
     if (!m_open)
         return;
     m_open = false;
@@ -63,7 +70,8 @@ void UpdateDialogRequests::dialogClosed() {
         m_controller->dismissRollbackNotice();
 }
 
-void UpdateDialogRequests::clearRequest(quint64 token) {
+void UpdateDialogRequests::clearRequest(quint64 token)
+{
     if (token == 0 || token != m_pendingToken)
         return;
     m_pendingToken = 0;

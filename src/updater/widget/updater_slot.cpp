@@ -4,12 +4,14 @@
 
 namespace {
 
-QPointer<DesktopUpdaterController> &heldController() {
+QPointer<DesktopUpdaterController> &heldController()
+{
     static QPointer<DesktopUpdaterController> controller;
     return controller;
 }
 
-QList<QPointer<UpdaterSlot>> &allSlots() {
+QList<QPointer<UpdaterSlot>> &allSlots()
+{
     static QList<QPointer<UpdaterSlot>> instances;
     return instances;
 }
@@ -17,29 +19,35 @@ QList<QPointer<UpdaterSlot>> &allSlots() {
 } // namespace
 
 UpdaterSlot::UpdaterSlot(QObject *parent)
-    : QObject(parent) {
+    : QObject(parent)
+{
     allSlots().append(this);
 }
 
-UpdaterSlot &UpdaterSlot::instance() {
+UpdaterSlot &UpdaterSlot::instance()
+{
     static UpdaterSlot slot;
     return slot;
 }
 
-UpdaterSlot *UpdaterSlot::create(QQmlEngine *, QJSEngine *) {
+UpdaterSlot *UpdaterSlot::create(QQmlEngine *, QJSEngine *)
+{
     QQmlEngine::setObjectOwnership(&instance(), QQmlEngine::CppOwnership);
     return &instance();
 }
 
-DesktopUpdaterController *UpdaterSlot::controller() {
+DesktopUpdaterController *UpdaterSlot::controller()
+{
     return heldController().data();
 }
 
-QObject *UpdaterSlot::controllerObject() const {
+QObject *UpdaterSlot::controllerObject() const
+{
     return heldController().data();
 }
 
-void UpdaterSlot::setController(DesktopUpdaterController *controller) {
+void UpdaterSlot::setController(DesktopUpdaterController *controller)
+{
     if (heldController() == controller)
         return;
     heldController() = controller;

@@ -41,7 +41,8 @@ private slots:
         QTest::addColumn<bool>("empty");
         QTest::addColumn<ChatListController::View>("view");
         QTest::newRow("loading, nothing yet") << BlocStatus::initial << true << ChatListController::Spinner;
-        QTest::newRow("loading over cached chats") << BlocStatus::initial << false << ChatListController::Spinner;
+        QTest::newRow("loading over cached chats")
+            << BlocStatus::initial << false << ChatListController::Spinner;
         QTest::newRow("loaded, no chat") << BlocStatus::success << true << ChatListController::Empty;
         QTest::newRow("loaded chats") << BlocStatus::success << false << ChatListController::Entries;
         QTest::newRow("failed, no chat") << BlocStatus::failure << true << ChatListController::Failed;
@@ -61,8 +62,10 @@ private slots:
         QTest::addColumn<BlocStatus>("status");
         QTest::addColumn<bool>("empty");
         QTest::addColumn<FriendsGridController::View>("view");
-        QTest::newRow("loading, nothing yet") << BlocStatus::initial << true << FriendsGridController::Spinner;
-        QTest::newRow("loading over friends") << BlocStatus::initial << false << FriendsGridController::Spinner;
+        QTest::newRow("loading, nothing yet")
+            << BlocStatus::initial << true << FriendsGridController::Spinner;
+        QTest::newRow("loading over friends")
+            << BlocStatus::initial << false << FriendsGridController::Spinner;
         QTest::newRow("loaded, no friend") << BlocStatus::success << true << FriendsGridController::Empty;
         QTest::newRow("loaded friends") << BlocStatus::success << false << FriendsGridController::Grid;
         QTest::newRow("failed, no friend") << BlocStatus::failure << true << FriendsGridController::Failed;
@@ -83,7 +86,8 @@ private slots:
         QTest::addColumn<bool>("empty");
         QTest::addColumn<NotificationActions::View>("view");
         QTest::newRow("loading, nothing yet") << BlocStatus::initial << true << NotificationActions::Spinner;
-        QTest::newRow("loading under notices") << BlocStatus::initial << false << NotificationActions::Spinner;
+        QTest::newRow("loading under notices")
+            << BlocStatus::initial << false << NotificationActions::Spinner;
         QTest::newRow("loaded, no notice") << BlocStatus::success << true << NotificationActions::Empty;
         QTest::newRow("loaded notices") << BlocStatus::success << false << NotificationActions::None;
         QTest::newRow("failed, no notice") << BlocStatus::failure << true << NotificationActions::Failed;

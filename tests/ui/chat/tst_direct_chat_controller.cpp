@@ -101,7 +101,8 @@ private slots:
         QCOMPARE(chat->room(), withCarla);
 
         chat.reset();
-        QCOMPARE(names(), (QStringList{"chat:join_room", "chat:leave_room", "chat:join_room", "chat:leave_room"}));
+        QCOMPARE(names(),
+                 (QStringList{"chat:join_room", "chat:leave_room", "chat:join_room", "chat:leave_room"}));
     }
 
     void aUserWhoIsNoFriendIsNotFoundAndOpensNoRoom()
@@ -170,11 +171,12 @@ private:
 
     void addMessage(const QString &conversation, const QString &creator, const QString &content)
     {
-        const QJsonObject message{{"conversation", conversation},
-                                  {"creator", creator},
-                                  {"content", content},
-                                  {"date", QDateTime::currentDateTimeUtc().addSecs(-60).toString(Qt::ISODateWithMs)},
-                                  {"status", 2}};
+        const QJsonObject message{
+            {"conversation", conversation},
+            {"creator", creator},
+            {"content", content},
+            {"date", QDateTime::currentDateTimeUtc().addSecs(-60).toString(Qt::ISODateWithMs)},
+            {"status", 2}};
         m_session.server().call("POST", QStringLiteral("/__test/messages"),
                                 QJsonObject{{"messages", QJsonArray{message}}});
     }

@@ -23,8 +23,8 @@ namespace {
 qint64 cachedNotifications(const QString &id)
 {
     AppDatabase &database = RepositoryManager::instance().database();
-    return QTASK_VALUE(database.connection()->select(
-                              SqlStatement{u"SELECT COUNT(*) AS n FROM \"notification\" WHERE \"id\" = ?"_s, {id}}))
+    return QTASK_VALUE(database.connection()->select(SqlStatement{
+                           u"SELECT COUNT(*) AS n FROM \"notification\" WHERE \"id\" = ?"_s, {id}}))
         .rows()
         .first()
         .value(u"n"_s)
@@ -61,7 +61,8 @@ class TestInvitationSwipe : public QObject {
     {
         int count = 0;
         for (const QJsonValue &entry : server().call("GET", u"/__test/live/log"_s).toArray()) {
-            if (entry[u"kind"_s].toString() == u"event"_s && entry[u"name"_s].toString() == u"notification:delete"_s &&
+            if (entry[u"kind"_s].toString() == u"event"_s &&
+                entry[u"name"_s].toString() == u"notification:delete"_s &&
                 entry[u"args"_s].toArray().first().toString() == id)
                 ++count;
         }
@@ -70,8 +71,9 @@ class TestInvitationSwipe : public QObject {
 
     void cache(const QString &id)
     {
-        QVERIFY_TASK(RepositoryManager::instance().notification.insertNotification(NotificationCompanion::insert(
-            id, NotificationType::matchInvitation, u"Friday night"_s, u"/match/m"_s, false, Moment::now())));
+        QVERIFY_TASK(RepositoryManager::instance().notification.insertNotification(
+            NotificationCompanion::insert(id, NotificationType::matchInvitation, u"Friday night"_s,
+                                          u"/match/m"_s, false, Moment::now())));
     }
 
 private slots:
@@ -86,7 +88,8 @@ private slots:
         m_channel = std::make_shared<SocketsService>();
         ServiceLocator::instance().registerSingleton<SocketsService>(m_channel);
         QVERIFY_TASK(m_channel->run());
-        QVERIFY(m_channel->socket() && waitUntil([this] { return m_channel->socket()->isConnected(); }, 10000));
+        QVERIFY(m_channel->socket() &&
+                waitUntil([this] { return m_channel->socket()->isConnected(); }, 10000));
     }
 
     void init()

@@ -200,7 +200,8 @@ private slots:
 
         // The kit's picker says so in a toast, tells its page that nothing was chosen, opens nothing.
         QCOMPARE(pickWithKitPicker(window.get()), std::make_pair(false, 1));
-        QCOMPARE(toastTexts(), QStringList{TranslationProvider::instance().text(u"ERRORS.LOCAL.FILE_DIALOG"_s)});
+        QCOMPARE(toastTexts(),
+                 QStringList{TranslationProvider::instance().text(u"ERRORS.LOCAL.FILE_DIALOG"_s)});
         QVERIFY(!window->findChild<QObject *>(u"kitPicker"_s));
     }
 

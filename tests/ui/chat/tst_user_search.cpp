@@ -73,7 +73,8 @@ private slots:
             << u"bru"_s << QJsonObject{{"status", 500}, {"body", QJsonObject{{"message", "NETWORK_ERROR"}}}}
             << UserSearch::NoUsers;
         QTest::newRow("an unreadable reply")
-            << u"bru"_s << QJsonObject{{"status", 200}, {"rawBody", "not json"}, {"contentType", "text/plain"}}
+            << u"bru"_s
+            << QJsonObject{{"status", 200}, {"rawBody", "not json"}, {"contentType", "text/plain"}}
             << UserSearch::NoUsers;
     }
 

@@ -5,8 +5,8 @@
 #include "shell/router.h"
 #include "shell/service_locator.h"
 
-#include <QJsonObject>
 #include <QJSValue>
+#include <QJsonObject>
 #include <QJsonValue>
 
 using namespace Qt::StringLiterals;
@@ -60,6 +60,7 @@ void MatchFormRoute::read(const QVariant &extra)
         m_game = TinyRawgGame::fromJson(QJsonObject::fromVariantMap(game)).toJson().toVariantMap();
         m_platformId = platform.toInt();
     } catch (...) {
-        m_failure = u"The match form's game is not a games-database game: "_s + describeError(std::current_exception());
+        m_failure = u"The match form's game is not a games-database game: "_s +
+                    describeError(std::current_exception());
     }
 }

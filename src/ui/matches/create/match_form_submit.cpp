@@ -6,10 +6,10 @@
 #include "models/match_requests.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"
+#include "state/games/platform_games_bloc.h"
 #include "state/matches/match_minutes_cubit.h"
 #include "state/matches/match_users_cubit.h"
 #include "state/matches/matches_bloc.h"
-#include "state/games/platform_games_bloc.h"
 #include "ui/components/alerts.h"
 #include "ui/components/form_validators.h"
 #include "ui/components/toasts.h"
@@ -60,7 +60,8 @@ QString MatchFormSubmit::descriptionError(const QString &description) const
     return FormValidators().maxLength(description, descriptionMaxLength);
 }
 
-bool MatchFormSubmit::submit(const QString &title, const QString &description, const QString &dateText, bool lanEnabled)
+bool MatchFormSubmit::submit(const QString &title, const QString &description, const QString &dateText,
+                             bool lanEnabled)
 {
     if (m_loading || !titleError(title).isEmpty() || !descriptionError(description).isEmpty())
         return false;
@@ -103,7 +104,8 @@ QCoro::Task<> MatchFormSubmit::send(CreateMatch match)
 
 void MatchFormSubmit::finishCreation()
 {
-    Toasts::instance().show(Toasts::Success, TranslationProvider::instance().text(u"CREATE_MATCH.MATCH_CREATED"_s),
+    Toasts::instance().show(Toasts::Success,
+                            TranslationProvider::instance().text(u"CREATE_MATCH.MATCH_CREATED"_s),
                             createdToastMs);
     auto &locator = ServiceLocator::instance();
     locator.get<MatchMinutesCubit>().restoreMinutes();

@@ -53,7 +53,8 @@ public:
 
     // False when nothing was sent: a request already runs or a field breaks
     // its rule. `dateText` is the date field's text ("" sends the current moment).
-    Q_INVOKABLE bool submit(const QString &title, const QString &description, const QString &dateText, bool lanEnabled);
+    Q_INVOKABLE bool submit(const QString &title, const QString &description, const QString &dateText,
+                            bool lanEnabled);
 
 signals:
     void platformIdChanged();

@@ -10,8 +10,8 @@
 
 #include <QJsonArray>
 
-#include <algorithm>
 #include <QPointer>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -26,7 +26,8 @@ PartnerSearch::PartnerSearch(MatchUsersCubit &invited, QObject *parent)
 {
     m_timer.setSingleShot(true);
     m_timer.setInterval(pauseMs);
-    connect(&m_timer, &QTimer::timeout, this, [this] { QCoro::connect(search(m_serial, m_text), this, [] {}); });
+    connect(&m_timer, &QTimer::timeout, this,
+            [this] { QCoro::connect(search(m_serial, m_text), this, [] {}); });
     connect(&invited, &StateHolderBase::stateChanged, this, &PartnerSearch::panelsChanged);
 }
 
@@ -36,9 +37,15 @@ PartnerSearch::~PartnerSearch()
         m_invited->restore();
 }
 
-bool PartnerSearch::showsResults() const { return !m_text.isEmpty() && !m_searching && !m_results.isEmpty(); }
+bool PartnerSearch::showsResults() const
+{
+    return !m_text.isEmpty() && !m_searching && !m_results.isEmpty();
+}
 
-bool PartnerSearch::showsInvited() const { return m_text.isEmpty() && m_invited && !m_invited->state().users.isEmpty(); }
+bool PartnerSearch::showsInvited() const
+{
+    return m_text.isEmpty() && m_invited && !m_invited->state().users.isEmpty();
+}
 
 void PartnerSearch::changeText(const QString &text)
 {
@@ -73,7 +80,8 @@ void PartnerSearch::select(int index)
     if (!m_invited)
         return;
     const QList<ChatUser> &invited = m_invited->state().users;
-    const bool listed = std::any_of(invited.begin(), invited.end(), [&id](const ChatUser &user) { return user.id == id; });
+    const bool listed =
+        std::any_of(invited.begin(), invited.end(), [&id](const ChatUser &user) { return user.id == id; });
     if (!listed)
         m_invited->addUser(hit);
     clearSearch();

@@ -3,8 +3,8 @@
 #include "api/match_service.h"
 #include "i18n/translation_provider.h"
 #include "shell/service_locator.h"
-#include "state/matches/matches_bloc.h"
 #include "state/games/platform_games_bloc.h"
+#include "state/matches/matches_bloc.h"
 #include "ui/components/handle_api_error_toast.h"
 #include "ui/components/toasts.h"
 
@@ -26,9 +26,9 @@ MatchCancelAction::MatchCancelAction(QObject *parent)
     : MatchCancelAction(
           cancelOnService,
           [] {
-              Toasts::instance().show(Toasts::Success,
-                                      TranslationProvider::instance().text(QStringLiteral("MATCH.MATCH_CANCELLED")),
-                                      3000, true);
+              Toasts::instance().show(
+                  Toasts::Success,
+                  TranslationProvider::instance().text(QStringLiteral("MATCH.MATCH_CANCELLED")), 3000, true);
           },
           [](const std::exception_ptr &error) { handleApiErrorToast(error); }, parent)
 {

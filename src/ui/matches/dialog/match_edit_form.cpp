@@ -29,9 +29,9 @@ MatchEditForm::MatchEditForm(QObject *parent)
     : MatchEditForm(
           updateOnService,
           [] {
-              Toasts::instance().show(Toasts::Success,
-                                      TranslationProvider::instance().text(QStringLiteral("MATCH.MATCH_UPDATED")), 0,
-                                      false);
+              Toasts::instance().show(
+                  Toasts::Success,
+                  TranslationProvider::instance().text(QStringLiteral("MATCH.MATCH_UPDATED")), 0, false);
           },
           [](const std::exception_ptr &error) { handleApiErrorToast(error); }, parent)
 {
@@ -67,8 +67,9 @@ QString MatchEditForm::descriptionError(const QString &description) const
 
 QString MatchEditForm::dateError(const QString &text) const
 {
-    return readDate(text) ? QString()
-                          : TranslationProvider::instance().text(QStringLiteral("FORM.VALIDATIONS.INVALID_DATE"));
+    return readDate(text)
+               ? QString()
+               : TranslationProvider::instance().text(QStringLiteral("FORM.VALIDATIONS.INVALID_DATE"));
 }
 
 QString MatchEditForm::dateText(const QDateTime &moment)
@@ -81,7 +82,8 @@ std::optional<Moment> MatchEditForm::readDate(const QString &text)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
-    for (const QString &format : {QStringLiteral("yyyy-MM-dd HH:mm"), QStringLiteral("yyyy-MM-dd HH:mm:ss")}) {
+    for (const QString &format :
+         {QStringLiteral("yyyy-MM-dd HH:mm"), QStringLiteral("yyyy-MM-dd HH:mm:ss")}) {
         const QDateTime local = QDateTime::fromString(trimmed, format);
         if (local.isValid())
             return Moment::fromMillisecondsSinceEpoch(local.toMSecsSinceEpoch());

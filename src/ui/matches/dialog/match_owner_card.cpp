@@ -6,7 +6,10 @@
 
 namespace {
 
-QCoro::Task<UserData> cachedUser(QString id) { co_return co_await RepositoryManager::instance().user.getUserById(id); }
+QCoro::Task<UserData> cachedUser(QString id)
+{
+    co_return co_await RepositoryManager::instance().user.getUserById(id);
+}
 
 } // namespace
 

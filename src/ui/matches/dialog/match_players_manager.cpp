@@ -40,7 +40,9 @@ QStringList uniqueIds(const QStringList &first, const QStringList &second)
 MatchPlayersManager::MatchPlayersManager(QObject *parent)
     : MatchPlayersManager(
           MatchGuestInfo::usersOnService, changeOnService,
-          [](const QString &key) { Toasts::instance().show(Toasts::Success, TranslationProvider::instance().text(key), 0, false); },
+          [](const QString &key) {
+              Toasts::instance().show(Toasts::Success, TranslationProvider::instance().text(key), 0, false);
+          },
           [](const std::exception_ptr &error) { handleApiErrorToast(error); }, parent)
 {
 }
@@ -90,9 +92,15 @@ void MatchPlayersManager::setOwnUserId(const QString &id)
     emit listsChanged();
 }
 
-QVariantList MatchPlayersManager::joinedPlayers() const { return toMaps(m_joined, m_ownUserId); }
+QVariantList MatchPlayersManager::joinedPlayers() const
+{
+    return toMaps(m_joined, m_ownUserId);
+}
 
-QVariantList MatchPlayersManager::blockedUsers() const { return toMaps(m_blocked); }
+QVariantList MatchPlayersManager::blockedUsers() const
+{
+    return toMaps(m_blocked);
+}
 
 QVariantList MatchPlayersManager::toMaps(const QList<SimpleUser> &users, const QString &leaveOut)
 {
@@ -203,5 +211,6 @@ QCoro::Task<> MatchPlayersManager::change(bool block, SimpleUser user)
         co_return;
     }
     if (self)
-        m_success(block ? QStringLiteral("MATCH.BLOCK_USER_SUCCESS") : QStringLiteral("MATCH.UNBLOCK_USER_SUCCESS"));
+        m_success(block ? QStringLiteral("MATCH.BLOCK_USER_SUCCESS")
+                        : QStringLiteral("MATCH.UNBLOCK_USER_SUCCESS"));
 }

@@ -32,7 +32,8 @@ GamePageController::GamePageController(PlatformGameMatchesBloc &bloc, QObject *p
     m_paging->follow(&m_bloc);
     m_waitingForReset = m_bloc.status() != BlocStatus::initial || m_bloc.gameMatches()->rowCount() > 0;
     connect(&m_bloc, &StateHolderBase::stateChanged, this, [this] {
-        if (m_waitingForReset && m_bloc.status() == BlocStatus::initial && m_bloc.gameMatches()->rowCount() == 0)
+        if (m_waitingForReset && m_bloc.status() == BlocStatus::initial &&
+            m_bloc.gameMatches()->rowCount() == 0)
             m_waitingForReset = false;
         emit matchesChanged();
     });

@@ -10,8 +10,8 @@
 #include "shell/service_locator.h"
 #include "shell/session_lifetime.h"
 #include "state/chats/chats_bloc.h"
-#include "state/notifications/notifications_bloc.h"
 #include "state/games/platform_games_bloc.h"
+#include "state/notifications/notifications_bloc.h"
 #include "state/user/user_bloc.h"
 #include "ui/components/alerts.h"
 #include "ui/components/view_log.h"
@@ -144,7 +144,8 @@ QCoro::Task<> HomeBootstrap::handleFailure(std::exception_ptr error, quint64 run
             co_return;
         ServiceLocator::instance().get<Router>().go(QStringLiteral("/login"));
     } else {
-        Alerts::instance().showAlert(TranslationProvider::instance().text(QStringLiteral("ERRORS.SERVER.NETWORK_ERROR")));
+        Alerts::instance().showAlert(
+            TranslationProvider::instance().text(QStringLiteral("ERRORS.SERVER.NETWORK_ERROR")));
     }
     finish(runNumber, Failed);
 }

@@ -10,8 +10,8 @@
 #include "live/sockets_service.h"
 #include "shell/locator_registration.h"
 #include "shell/service_locator.h"
-#include "state/matches/matches_bloc.h"
 #include "state/chats/message_bloc.h"
+#include "state/matches/matches_bloc.h"
 #include "state/user/user_bloc.h"
 #include "ui/components/paging_zone.h"
 #include "ui/components/toasts.h"
@@ -52,7 +52,8 @@ MatchRoomController::MatchRoomController(QObject *parent)
 }
 
 MatchRoomController::MatchRoomController(MatchesBloc &matches, MessageBloc &messages, UserBloc &user,
-                                         Command command, Subscriber subscriber, Joiner joiner, QObject *parent)
+                                         Command command, Subscriber subscriber, Joiner joiner,
+                                         QObject *parent)
     : QObject(parent)
     , m_matches(matches)
     , m_messageBloc(messages)
@@ -113,7 +114,9 @@ void MatchRoomController::start()
     closeRoom();
     roomOwner = this;
     const QString id = m_matchId;
-    QTimer::singleShot(0, this, [id] { QCoro::connect(LocalNotificationsService::instance().deleteRoomMessages(id), qApp, [] {}); });
+    QTimer::singleShot(0, this, [id] {
+        QCoro::connect(LocalNotificationsService::instance().deleteRoomMessages(id), qApp, [] {});
+    });
     disconnect(&m_matches, &StateHolderBase::stateChanged, this, nullptr);
     connect(&m_matches, &StateHolderBase::stateChanged, this, &MatchRoomController::followSelection);
     m_matches.selectMatch(id);
@@ -181,13 +184,25 @@ void MatchRoomController::followConnection()
     }
 }
 
-QString MatchRoomController::title() const { return m_shown ? m_shown->match.title : QString(); }
+QString MatchRoomController::title() const
+{
+    return m_shown ? m_shown->match.title : QString();
+}
 
-QString MatchRoomController::description() const { return m_shown ? m_shown->match.description : QString(); }
+QString MatchRoomController::description() const
+{
+    return m_shown ? m_shown->match.description : QString();
+}
 
-int MatchRoomController::status() const { return m_shown ? static_cast<int>(m_shown->match.status) : 0; }
+int MatchRoomController::status() const
+{
+    return m_shown ? static_cast<int>(m_shown->match.status) : 0;
+}
 
-QString MatchRoomController::owner() const { return m_shown ? m_shown->match.user : QString(); }
+QString MatchRoomController::owner() const
+{
+    return m_shown ? m_shown->match.user : QString();
+}
 
 QStringList MatchRoomController::joined() const
 {
@@ -196,27 +211,46 @@ QStringList MatchRoomController::joined() const
     return m_shown ? m_shown->match.joined : QStringList();
 }
 
-QStringList MatchRoomController::blocked() const { return m_shown ? m_shown->match.blockedUsers : QStringList(); }
+QStringList MatchRoomController::blocked() const
+{
+    return m_shown ? m_shown->match.blockedUsers : QStringList();
+}
 
-bool MatchRoomController::lanEnabled() const { return m_shown && m_shown->match.lanEnabled; }
+bool MatchRoomController::lanEnabled() const
+{
+    return m_shown && m_shown->match.lanEnabled;
+}
 
 QDateTime MatchRoomController::date() const
 {
-    return m_shown ? QDateTime::fromMSecsSinceEpoch(m_shown->match.date.millisecondsSinceEpoch()) : QDateTime();
+    return m_shown ? QDateTime::fromMSecsSinceEpoch(m_shown->match.date.millisecondsSinceEpoch())
+                   : QDateTime();
 }
 
-QString MatchRoomController::dateText() const { return MatchEditForm::dateText(date()); }
+QString MatchRoomController::dateText() const
+{
+    return MatchEditForm::dateText(date());
+}
 
-QString MatchRoomController::gameName() const { return m_shown ? m_shown->game.name : QString(); }
+QString MatchRoomController::gameName() const
+{
+    return m_shown ? m_shown->game.name : QString();
+}
 
 QString MatchRoomController::gameBackground() const
 {
     return m_shown ? m_shown->game.background.value_or(QString()) : QString();
 }
 
-bool MatchRoomController::isOwner() const { return m_shown && !m_user.userId().isEmpty() && owner() == m_user.userId(); }
+bool MatchRoomController::isOwner() const
+{
+    return m_shown && !m_user.userId().isEmpty() && owner() == m_user.userId();
+}
 
-bool MatchRoomController::isPlayer() const { return isOwner() || (m_shown && joined().contains(m_user.userId())); }
+bool MatchRoomController::isPlayer() const
+{
+    return isOwner() || (m_shown && joined().contains(m_user.userId()));
+}
 
 bool MatchRoomController::ended() const
 {
@@ -247,7 +281,8 @@ MatchRoomController::Chat MatchRoomController::chat() const
     return chatFor(m_roomOpen, m_messageBloc.status(), empty, m_messageBloc.hasReachedMax());
 }
 
-MatchRoomController::Chat MatchRoomController::chatFor(bool roomOpen, BlocStatus status, bool empty, bool complete)
+MatchRoomController::Chat MatchRoomController::chatFor(bool roomOpen, BlocStatus status, bool empty,
+                                                       bool complete)
 {
     if (!roomOpen)
         return Loading;
@@ -353,7 +388,8 @@ void MatchRoomController::setJoin(bool joining, bool failed)
 
 QString MatchRoomController::matchLink(const QString &matchId)
 {
-    QString base = Configuration::instance().valueOr(QStringLiteral("PUBLIC_WEB_URL"), QLatin1String(defaultPublicWebUrl));
+    QString base = Configuration::instance().valueOr(QStringLiteral("PUBLIC_WEB_URL"),
+                                                     QLatin1String(defaultPublicWebUrl));
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     return base + QStringLiteral("/match/") + matchId;
@@ -370,5 +406,6 @@ void MatchRoomController::share() const
 {
     if (QClipboard *clipboard = QGuiApplication::clipboard())
         clipboard->setText(shareText());
-    Toasts::instance().show(Toasts::Success, TranslationProvider::instance().text(QStringLiteral("SHARE.COPIED")), 3000);
+    Toasts::instance().show(Toasts::Success,
+                            TranslationProvider::instance().text(QStringLiteral("SHARE.COPIED")), 3000);
 }

@@ -70,7 +70,10 @@ void GameSearch::chooseResult(int index)
     emit gameChosen(m_results.at(index).toMap());
 }
 
-void GameSearch::start() { rebuild(); }
+void GameSearch::start()
+{
+    rebuild();
+}
 
 void GameSearch::pauseEnded()
 {
@@ -128,7 +131,8 @@ QCoro::Task<> GameSearch::search(int build, int platformId, QString text)
     Outcome outcome = Failed;
     QVariantList hits;
     try {
-        const QList<TinyRawgGame> games = co_await GamesService::searchGames(QString::number(platformId), text);
+        const QList<TinyRawgGame> games =
+            co_await GamesService::searchGames(QString::number(platformId), text);
         for (const TinyRawgGame &game : games)
             hits << game.toJson().toVariantMap();
         outcome = hits.isEmpty() ? Empty : Listed;

@@ -1,6 +1,7 @@
 #include "updater/core/errors/update_error.h"
 
-QString updateFailureText(const std::exception_ptr &failure) {
+QString updateFailureText(const std::exception_ptr &failure)
+{
     if (!failure)
         return {};
     try {

@@ -1,5 +1,6 @@
 #include "updater/core/errors/update_format_error.h"
 
-QString UpdateFormatError::toString() const {
+QString UpdateFormatError::toString() const
+{
     return QStringLiteral("FormatException: ") + message();
 }

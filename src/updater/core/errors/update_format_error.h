@@ -10,6 +10,7 @@ public:
 };
 
 // Stops a reader at the first rule its input breaks.
-[[noreturn]] inline void failFormat(const QString &message) {
+[[noreturn]] inline void failFormat(const QString &message)
+{
     throw UpdateFormatError(message);
 }

@@ -1,5 +1,6 @@
 #include "updater/core/errors/update_state_error.h"
 
-QString UpdateStateError::toString() const {
+QString UpdateStateError::toString() const
+{
     return QStringLiteral("Bad state: ") + message();
 }

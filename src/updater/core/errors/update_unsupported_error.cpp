@@ -1,5 +1,6 @@
 #include "updater/core/errors/update_unsupported_error.h"
 
-QString UpdateUnsupportedError::toString() const {
+QString UpdateUnsupportedError::toString() const
+{
     return QStringLiteral("Unsupported operation: ") + message();
 }

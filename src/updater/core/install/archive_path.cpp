@@ -4,7 +4,8 @@
 
 #include <QRegularExpression>
 
-QString normalizeArchivePath(const QString &name) {
+QString normalizeArchivePath(const QString &name)
+{
     const QString slashed = QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
     static const QRegularExpression drive(QStringLiteral("^[a-zA-Z]:"));
     QStringList kept;

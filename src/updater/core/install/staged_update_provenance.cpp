@@ -1,23 +1,27 @@
 #include "updater/core/install/staged_update_provenance.h"
 
-#include "updater/core/json/canonical_json.h"
 #include "updater/core/errors/update_format_error.h"
+#include "updater/core/json/canonical_json.h"
 
 #include <QRegularExpression>
 #include <QSet>
 
-bool StagedUpdateProvenance::isNonce(const QString &text) {
+bool StagedUpdateProvenance::isNonce(const QString &text)
+{
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+    return pattern.match(text).hasMatch();
+}
+
+bool StagedUpdateProvenance::isDigest(const QString &text)
+{
     static const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-f]{64}")));
     return pattern.match(text).hasMatch();
 }
 
-bool StagedUpdateProvenance::isDigest(const QString &text) {
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-f]{64}")));
-    return pattern.match(text).hasMatch();
-}
-
-StagedUpdateProvenance StagedUpdateProvenance::fromJson(const UpdateJsonValue &json) {
+StagedUpdateProvenance StagedUpdateProvenance::fromJson(const UpdateJsonValue &json)
+{
     if (!json.isObject())
         failFormat(QStringLiteral("stage provenance must be an object."));
     const UpdateJsonValue schema = json.member(QStringLiteral("schemaVersion"));
@@ -26,8 +30,10 @@ StagedUpdateProvenance StagedUpdateProvenance::fromJson(const UpdateJsonValue &j
     StagedUpdateProvenance provenance;
     provenance.nonce = StagedUpdateProvenanceEntry::requiredText(json, QStringLiteral("nonce"));
     provenance.packageId = StagedUpdateProvenanceEntry::requiredText(json, QStringLiteral("packageId"));
-    provenance.descriptorSha256 = StagedUpdateProvenanceEntry::requiredText(json, QStringLiteral("descriptorSha256"));
-    provenance.artifactSha256 = StagedUpdateProvenanceEntry::requiredText(json, QStringLiteral("artifactSha256"));
+    provenance.descriptorSha256 =
+        StagedUpdateProvenanceEntry::requiredText(json, QStringLiteral("descriptorSha256"));
+    provenance.artifactSha256 =
+        StagedUpdateProvenanceEntry::requiredText(json, QStringLiteral("artifactSha256"));
     if (!isNonce(provenance.nonce) || provenance.packageId.trimmed().isEmpty())
         failFormat(QStringLiteral("Stage provenance identity is invalid."));
     if (!isDigest(provenance.descriptorSha256) || !isDigest(provenance.artifactSha256))
@@ -49,14 +55,16 @@ StagedUpdateProvenance StagedUpdateProvenance::fromJson(const UpdateJsonValue &j
     return provenance;
 }
 
-UpdateJsonValue StagedUpdateProvenance::entriesJson(const std::vector<StagedUpdateProvenanceEntry> &entries) {
+UpdateJsonValue StagedUpdateProvenance::entriesJson(const std::vector<StagedUpdateProvenanceEntry> &entries)
+{
     UpdateJsonValue list = UpdateJsonValue::array();
     for (const StagedUpdateProvenanceEntry &entry : entries)
         list.append(entry.toJson());
     return list;
 }
 
-UpdateJsonValue StagedUpdateProvenance::toJson() const {
+UpdateJsonValue StagedUpdateProvenance::toJson() const
+{
     UpdateJsonValue json = UpdateJsonValue::object();
     json.insert(QStringLiteral("schemaVersion"), 1);
     json.insert(QStringLiteral("nonce"), nonce);
@@ -67,6 +75,7 @@ UpdateJsonValue StagedUpdateProvenance::toJson() const {
     return json;
 }
 
-QByteArray StagedUpdateProvenance::canonicalJson() const {
+QByteArray StagedUpdateProvenance::canonicalJson() const
+{
     return CanonicalJson::bytes(toJson());
 }

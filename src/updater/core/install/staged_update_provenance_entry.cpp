@@ -1,18 +1,20 @@
 #include "updater/core/install/staged_update_provenance_entry.h"
 
-#include "updater/core/install/staged_update_provenance.h"
 #include "updater/core/errors/update_format_error.h"
+#include "updater/core/install/staged_update_provenance.h"
 
 #include <QRegularExpression>
 
-QString StagedUpdateProvenanceEntry::requiredText(const UpdateJsonValue &json, const QString &key) {
+QString StagedUpdateProvenanceEntry::requiredText(const UpdateJsonValue &json, const QString &key)
+{
     const UpdateJsonValue value = json.member(key);
     if (!value.isText() || value.toText({}).isEmpty())
         failFormat(QStringLiteral("Stage provenance %1 is invalid.").arg(key));
     return value.toText({});
 }
 
-void StagedUpdateProvenanceEntry::validateRelativePath(const QString &path, const QString &label) {
+void StagedUpdateProvenanceEntry::validateRelativePath(const QString &path, const QString &label)
+{
     static const QRegularExpression drive(QStringLiteral("^[a-zA-Z]:"));
     bool bad = path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('/')) ||
                path.contains(QLatin1Char('\\')) || drive.match(path).hasMatch();
@@ -24,14 +26,16 @@ void StagedUpdateProvenanceEntry::validateRelativePath(const QString &path, cons
         failFormat(QStringLiteral("Invalid %1: %2").arg(label, path));
 }
 
-bool StagedUpdateProvenanceEntry::pathLess(const QString &a, const QString &b) {
+bool StagedUpdateProvenanceEntry::pathLess(const QString &a, const QString &b)
+{
     const QByteArray x = a.toUtf8();
     const QByteArray y = b.toUtf8();
     return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
                                         [](char l, char r) { return quint8(l) < quint8(r); });
 }
 
-StagedUpdateProvenanceEntry StagedUpdateProvenanceEntry::fromJson(const UpdateJsonValue &json) {
+StagedUpdateProvenanceEntry StagedUpdateProvenanceEntry::fromJson(const UpdateJsonValue &json)
+{
     if (!json.isObject())
         failFormat(QStringLiteral("provenance entry must be an object."));
     StagedUpdateProvenanceEntry entry;
@@ -68,7 +72,8 @@ StagedUpdateProvenanceEntry StagedUpdateProvenanceEntry::fromJson(const UpdateJs
     return entry;
 }
 
-UpdateJsonValue StagedUpdateProvenanceEntry::toJson() const {
+UpdateJsonValue StagedUpdateProvenanceEntry::toJson() const
+{
     UpdateJsonValue json = UpdateJsonValue::object();
     json.insert(QStringLiteral("path"), path);
     json.insert(QStringLiteral("kind"), kind);

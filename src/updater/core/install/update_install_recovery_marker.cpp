@@ -1,8 +1,8 @@
 #include "updater/core/install/update_install_recovery_marker.h"
 
-#include "updater/core/release/release_text_forms.h"
 #include "updater/core/errors/update_argument_error.h"
 #include "updater/core/errors/update_format_error.h"
+#include "updater/core/release/release_text_forms.h"
 #include "updater/core/update_problem_report.h"
 
 #include <QRegularExpression>
@@ -10,7 +10,8 @@
 namespace {
 
 QString checked(const QString &value, const QString &name, const QRegularExpression *pattern,
-                const QString &problem) {
+                const QString &problem)
+{
     const QString trimmed = value.trimmed();
     const bool ok = pattern ? pattern->match(trimmed).hasMatch() : !trimmed.isEmpty();
     if (!ok)
@@ -18,22 +19,26 @@ QString checked(const QString &value, const QString &name, const QRegularExpress
     return trimmed;
 }
 
-QString notBlank(const QString &value, const QString &name) {
+QString notBlank(const QString &value, const QString &name)
+{
     return checked(value, name, nullptr, QStringLiteral("must not be blank"));
 }
 
-UpdateJsonValue optionalTextJson(const std::optional<QString> &text) {
+UpdateJsonValue optionalTextJson(const std::optional<QString> &text)
+{
     return text ? UpdateJsonValue(*text) : UpdateJsonValue();
 }
 
-QString requiredMarkerText(const UpdateJsonValue &json, const QString &key) {
+QString requiredMarkerText(const UpdateJsonValue &json, const QString &key)
+{
     const UpdateJsonValue value = json.member(key);
     if (!value.isText() || value.toText({}).isEmpty())
         throw UpdateFormatError(QStringLiteral("Recovery marker is missing %1.").arg(key));
     return value.toText({});
 }
 
-std::optional<QString> optionalMarkerText(const UpdateJsonValue &json, const QString &key) {
+std::optional<QString> optionalMarkerText(const UpdateJsonValue &json, const QString &key)
+{
     const UpdateJsonValue value = json.member(key);
     if (value.isNull())
         return std::nullopt;
@@ -47,7 +52,8 @@ std::optional<QString> optionalMarkerText(const UpdateJsonValue &json, const QSt
 UpdateInstallRecoveryMarker UpdateInstallRecoveryMarker::pendingV3(
     std::optional<QString> appVersion, Moment createdAt, std::optional<QString> diagnosticsText,
     QString expectedPackageId, QString stageProvenanceSha256, QString stagingPath, QString transactionId,
-    std::optional<qint64> updateBuildNumber, QString updateVersion) {
+    std::optional<qint64> updateBuildNumber, QString updateVersion)
+{
     static const QRegularExpression uuid(
         QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[1-5][0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\\z"));
     static const QRegularExpression digest(QStringLiteral("^[0-9a-f]{64}\\z"));
@@ -69,7 +75,8 @@ UpdateInstallRecoveryMarker UpdateInstallRecoveryMarker::pendingV3(
     return marker;
 }
 
-UpdateJsonValue UpdateInstallRecoveryMarker::toJson() const {
+UpdateJsonValue UpdateInstallRecoveryMarker::toJson() const
+{
     UpdateJsonValue json = UpdateJsonValue::object();
     json.insert(QStringLiteral("createdAt"), ReleaseTextForms::instantText(createdAt));
     json.insert(QStringLiteral("packageVersion"), packageVersion);
@@ -87,7 +94,8 @@ UpdateJsonValue UpdateInstallRecoveryMarker::toJson() const {
     return json;
 }
 
-UpdateInstallRecoveryMarker UpdateInstallRecoveryMarker::fromJson(const UpdateJsonValue &json) {
+UpdateInstallRecoveryMarker UpdateInstallRecoveryMarker::fromJson(const UpdateJsonValue &json)
+{
     if (!json.isObject())
         throw UpdateFormatError(QStringLiteral("Recovery marker must be a JSON object."));
     UpdateInstallRecoveryMarker marker;

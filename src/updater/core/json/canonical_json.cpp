@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <numeric>
 
-UpdateJsonValue CanonicalJson::sortJsonValue(const UpdateJsonValue &value) {
+UpdateJsonValue CanonicalJson::sortJsonValue(const UpdateJsonValue &value)
+{
     if (value.isArray()) {
         UpdateJsonValue result = UpdateJsonValue::array();
         for (const UpdateJsonValue &element : value.values())
@@ -24,21 +25,25 @@ UpdateJsonValue CanonicalJson::sortJsonValue(const UpdateJsonValue &value) {
     return result;
 }
 
-QString CanonicalJson::encode(const UpdateJsonValue &value) {
+QString CanonicalJson::encode(const UpdateJsonValue &value)
+{
     QString out;
     encodeInto(value, out);
     return out;
 }
 
-QByteArray CanonicalJson::bytes(const UpdateJsonValue &value) {
+QByteArray CanonicalJson::bytes(const UpdateJsonValue &value)
+{
     return encode(sortJsonValue(value)).toUtf8();
 }
 
-QString CanonicalJson::sha256(const UpdateJsonValue &value) {
+QString CanonicalJson::sha256(const UpdateJsonValue &value)
+{
     return QString::fromLatin1(QCryptographicHash::hash(bytes(value), QCryptographicHash::Sha256).toHex());
 }
 
-void CanonicalJson::encodeInto(const UpdateJsonValue &value, QString &out) {
+void CanonicalJson::encodeInto(const UpdateJsonValue &value, QString &out)
+{
     switch (value.type()) {
     case UpdateJsonValue::Type::Text:
         encodeText(value.toText({}), out);
@@ -73,7 +78,8 @@ void CanonicalJson::encodeInto(const UpdateJsonValue &value, QString &out) {
     }
 }
 
-void CanonicalJson::encodeText(const QString &text, QString &out) {
+void CanonicalJson::encodeText(const QString &text, QString &out)
+{
     const auto hex = [](char16_t unit) {
         return QStringLiteral("\\u%1").arg(uint(unit), 4, 16, QLatin1Char('0'));
     };

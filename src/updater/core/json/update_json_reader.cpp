@@ -9,13 +9,15 @@ namespace {
 
 constexpr int maximumDepth = 64;
 
-bool isDigit(char c) {
+bool isDigit(char c)
+{
     return c >= '0' && c <= '9';
 }
 
 } // namespace
 
-UpdateJsonValue UpdateJsonReader::parse(const QByteArray &text) {
+UpdateJsonValue UpdateJsonReader::parse(const QByteArray &text)
+{
     UpdateJsonReader reader(text);
     reader.skipWhiteSpace();
     UpdateJsonValue value = reader.readValue(0);
@@ -25,11 +27,13 @@ UpdateJsonValue UpdateJsonReader::parse(const QByteArray &text) {
     return value;
 }
 
-void UpdateJsonReader::fail(const QString &problem) const {
+void UpdateJsonReader::fail(const QString &problem) const
+{
     throw UpdateFormatError(QStringLiteral("%1 at offset %2.").arg(problem).arg(m_position));
 }
 
-void UpdateJsonReader::skipWhiteSpace() {
+void UpdateJsonReader::skipWhiteSpace()
+{
     while (!atEnd()) {
         const char c = peek();
         if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
@@ -38,13 +42,15 @@ void UpdateJsonReader::skipWhiteSpace() {
     }
 }
 
-void UpdateJsonReader::expect(char expected) {
+void UpdateJsonReader::expect(char expected)
+{
     if (atEnd() || peek() != expected)
         fail(QStringLiteral("Expected '%1'").arg(QLatin1Char(expected)));
     ++m_position;
 }
 
-UpdateJsonValue UpdateJsonReader::readValue(int depth) {
+UpdateJsonValue UpdateJsonReader::readValue(int depth)
+{
     if (atEnd())
         fail(QStringLiteral("Unexpected end of JSON text"));
     switch (peek()) {
@@ -68,7 +74,8 @@ UpdateJsonValue UpdateJsonReader::readValue(int depth) {
     }
 }
 
-UpdateJsonValue UpdateJsonReader::readObject(int depth) {
+UpdateJsonValue UpdateJsonReader::readObject(int depth)
+{
     if (depth > maximumDepth)
         fail(QStringLiteral("JSON nesting is too deep"));
     expect('{');
@@ -102,7 +109,8 @@ UpdateJsonValue UpdateJsonReader::readObject(int depth) {
     }
 }
 
-UpdateJsonValue UpdateJsonReader::readArray(int depth) {
+UpdateJsonValue UpdateJsonReader::readArray(int depth)
+{
     if (depth > maximumDepth)
         fail(QStringLiteral("JSON nesting is too deep"));
     expect('[');
@@ -125,14 +133,16 @@ UpdateJsonValue UpdateJsonReader::readArray(int depth) {
     }
 }
 
-void UpdateJsonReader::readWord(const char *word) {
+void UpdateJsonReader::readWord(const char *word)
+{
     const qsizetype length = qsizetype(qstrlen(word));
     if (m_text.mid(m_position, length) != QByteArray(word))
         fail(QStringLiteral("Unexpected character"));
     m_position += length;
 }
 
-UpdateJsonValue UpdateJsonReader::readNumber() {
+UpdateJsonValue UpdateJsonReader::readNumber()
+{
     const qsizetype start = m_position;
     bool fractional = false;
     if (!atEnd() && peek() == '-')
@@ -178,7 +188,8 @@ UpdateJsonValue UpdateJsonReader::readNumber() {
     return UpdateJsonValue(value);
 }
 
-ushort UpdateJsonReader::readHexQuad() {
+ushort UpdateJsonReader::readHexQuad()
+{
     if (m_position + 4 > m_text.size())
         fail(QStringLiteral("Incomplete \\u escape"));
     bool ok = false;
@@ -192,7 +203,8 @@ ushort UpdateJsonReader::readHexQuad() {
     return unit;
 }
 
-uint UpdateJsonReader::readCodePoint() {
+uint UpdateJsonReader::readCodePoint()
+{
     // Strict UTF-8: no overlong forms, no encoded surrogates, nothing above U+10FFFF.
     const auto byte = [this](qsizetype at) { return static_cast<unsigned char>(m_text.at(at)); };
     const unsigned char lead = byte(m_position);
@@ -225,7 +237,8 @@ uint UpdateJsonReader::readCodePoint() {
     return point;
 }
 
-QString UpdateJsonReader::readString() {
+QString UpdateJsonReader::readString()
+{
     expect('"');
     QString text;
     while (true) {

@@ -15,7 +15,9 @@ public:
 
 private:
     explicit UpdateJsonReader(const QByteArray &text)
-        : m_text(text) {}
+        : m_text(text)
+    {
+    }
 
     UpdateJsonValue readValue(int depth);
     UpdateJsonValue readObject(int depth);

@@ -5,81 +5,101 @@
 
 UpdateJsonValue::UpdateJsonValue(bool value)
     : m_type(Type::Bool)
-    , m_bool(value) {}
+    , m_bool(value)
+{
+}
 
 UpdateJsonValue::UpdateJsonValue(int value)
     : m_type(Type::Integer)
-    , m_integer(value) {}
+    , m_integer(value)
+{
+}
 
 UpdateJsonValue::UpdateJsonValue(qint64 value)
     : m_type(Type::Integer)
-    , m_integer(value) {}
+    , m_integer(value)
+{
+}
 
 UpdateJsonValue::UpdateJsonValue(QString value)
     : m_type(Type::Text)
-    , m_text(std::move(value)) {}
+    , m_text(std::move(value))
+{
+}
 
 UpdateJsonValue::UpdateJsonValue(const char *value)
     : m_type(Type::Text)
-    , m_text(QString::fromUtf8(value)) {}
+    , m_text(QString::fromUtf8(value))
+{
+}
 
-UpdateJsonValue UpdateJsonValue::fraction(double value, QString lexeme) {
+UpdateJsonValue UpdateJsonValue::fraction(double value, QString lexeme)
+{
     UpdateJsonValue result(Type::Fraction);
     result.m_fraction = value;
     result.m_text = std::move(lexeme);
     return result;
 }
 
-UpdateJsonValue UpdateJsonValue::array(std::vector<UpdateJsonValue> elements) {
+UpdateJsonValue UpdateJsonValue::array(std::vector<UpdateJsonValue> elements)
+{
     UpdateJsonValue result(Type::Array);
     result.m_values = std::move(elements);
     return result;
 }
 
-UpdateJsonValue UpdateJsonValue::object() {
+UpdateJsonValue UpdateJsonValue::object()
+{
     return UpdateJsonValue(Type::Object);
 }
 
 namespace {
 
-[[noreturn]] void throwTypeError(const QString &what, const QString &expected, UpdateJsonValue::Type actual) {
+[[noreturn]] void throwTypeError(const QString &what, const QString &expected, UpdateJsonValue::Type actual)
+{
     throw TypeError(
         QStringLiteral("%1 must be %2, not %3").arg(what, expected, UpdateJsonValue::typeName(actual)));
 }
 
 } // namespace
 
-bool UpdateJsonValue::toBool(const QString &what) const {
+bool UpdateJsonValue::toBool(const QString &what) const
+{
     if (m_type != Type::Bool)
         throwTypeError(what, QStringLiteral("a boolean"), m_type);
     return m_bool;
 }
 
-qint64 UpdateJsonValue::toInteger(const QString &what) const {
+qint64 UpdateJsonValue::toInteger(const QString &what) const
+{
     if (m_type != Type::Integer)
         throwTypeError(what, QStringLiteral("an integer"), m_type);
     return m_integer;
 }
 
-const QString &UpdateJsonValue::toText(const QString &what) const {
+const QString &UpdateJsonValue::toText(const QString &what) const
+{
     if (m_type != Type::Text)
         throwTypeError(what, QStringLiteral("a string"), m_type);
     return m_text;
 }
 
-const std::vector<UpdateJsonValue> &UpdateJsonValue::toArray(const QString &what) const {
+const std::vector<UpdateJsonValue> &UpdateJsonValue::toArray(const QString &what) const
+{
     if (m_type != Type::Array)
         throwTypeError(what, QStringLiteral("a list"), m_type);
     return m_values;
 }
 
-const UpdateJsonValue &UpdateJsonValue::toObject(const QString &what) const {
+const UpdateJsonValue &UpdateJsonValue::toObject(const QString &what) const
+{
     if (m_type != Type::Object)
         throwTypeError(what, QStringLiteral("an object"), m_type);
     return *this;
 }
 
-int UpdateJsonValue::indexOf(const QString &key) const {
+int UpdateJsonValue::indexOf(const QString &key) const
+{
     for (size_t i = 0; i < m_keys.size(); ++i) {
         if (m_keys[i] == key)
             return int(i);
@@ -87,16 +107,19 @@ int UpdateJsonValue::indexOf(const QString &key) const {
     return -1;
 }
 
-bool UpdateJsonValue::contains(const QString &key) const {
+bool UpdateJsonValue::contains(const QString &key) const
+{
     return indexOf(key) >= 0;
 }
 
-UpdateJsonValue UpdateJsonValue::member(const QString &key) const {
+UpdateJsonValue UpdateJsonValue::member(const QString &key) const
+{
     const int index = indexOf(key);
     return index < 0 ? UpdateJsonValue() : m_values[size_t(index)];
 }
 
-UpdateJsonValue &UpdateJsonValue::insert(const QString &key, UpdateJsonValue value) {
+UpdateJsonValue &UpdateJsonValue::insert(const QString &key, UpdateJsonValue value)
+{
     const int index = indexOf(key);
     if (index >= 0) {
         m_values[size_t(index)] = std::move(value);
@@ -107,18 +130,21 @@ UpdateJsonValue &UpdateJsonValue::insert(const QString &key, UpdateJsonValue val
     return *this;
 }
 
-UpdateJsonValue &UpdateJsonValue::appendMember(QString key, UpdateJsonValue value) {
+UpdateJsonValue &UpdateJsonValue::appendMember(QString key, UpdateJsonValue value)
+{
     m_keys.push_back(std::move(key));
     m_values.push_back(std::move(value));
     return *this;
 }
 
-UpdateJsonValue &UpdateJsonValue::append(UpdateJsonValue element) {
+UpdateJsonValue &UpdateJsonValue::append(UpdateJsonValue element)
+{
     m_values.push_back(std::move(element));
     return *this;
 }
 
-QString UpdateJsonValue::textForm() const {
+QString UpdateJsonValue::textForm() const
+{
     switch (m_type) {
     case Type::Null:
         return QStringLiteral("null");
@@ -136,7 +162,8 @@ QString UpdateJsonValue::textForm() const {
     return {};
 }
 
-bool UpdateJsonValue::operator==(const UpdateJsonValue &other) const {
+bool UpdateJsonValue::operator==(const UpdateJsonValue &other) const
+{
     if (m_type != other.m_type)
         return false;
     switch (m_type) {
@@ -158,7 +185,8 @@ bool UpdateJsonValue::operator==(const UpdateJsonValue &other) const {
     return false;
 }
 
-QString UpdateJsonValue::typeName(Type type) {
+QString UpdateJsonValue::typeName(Type type)
+{
     switch (type) {
     case Type::Null:
         return QStringLiteral("null");

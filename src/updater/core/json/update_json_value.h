@@ -65,7 +65,9 @@ public:
 
 private:
     explicit UpdateJsonValue(Type type)
-        : m_type(type) {}
+        : m_type(type)
+    {
+    }
     int indexOf(const QString &key) const;
 
     Type m_type = Type::Null;

@@ -2,7 +2,8 @@
 
 #include <QRegularExpression>
 
-std::optional<qint64> parseVersionInteger(const QString &text) {
+std::optional<qint64> parseVersionInteger(const QString &text)
+{
     static const QRegularExpression pattern(QStringLiteral("^[+-]?\\d+\\z"));
     if (!pattern.match(text).hasMatch())
         return std::nullopt;
@@ -12,7 +13,8 @@ std::optional<qint64> parseVersionInteger(const QString &text) {
 }
 
 DesktopVersionInfo DesktopVersionInfo::fromParts(const std::optional<QString> &version,
-                                                 const std::optional<QString> &buildNumber) {
+                                                 const std::optional<QString> &buildNumber)
+{
     DesktopVersionInfo info;
     if (version)
         info.m_raw = version->trimmed();
@@ -32,7 +34,8 @@ DesktopVersionInfo DesktopVersionInfo::fromParts(const std::optional<QString> &v
     return info;
 }
 
-std::optional<QString> DesktopVersionInfo::displayText() const {
+std::optional<QString> DesktopVersionInfo::displayText() const
+{
     if (m_name && m_buildNumber)
         return *m_name + QLatin1Char('+') + QString::number(*m_buildNumber);
     if (m_raw && !m_raw->isEmpty())
@@ -44,7 +47,8 @@ std::optional<QString> DesktopVersionInfo::displayText() const {
     return std::nullopt;
 }
 
-int compareDesktopVersions(const DesktopVersionInfo &a, const DesktopVersionInfo &b) {
+int compareDesktopVersions(const DesktopVersionInfo &a, const DesktopVersionInfo &b)
+{
     if (a.buildNumber() && b.buildNumber()) {
         const qint64 x = *a.buildNumber();
         const qint64 y = *b.buildNumber();

@@ -1,9 +1,10 @@
 #include "updater/core/release/release_artifact.h"
 
-#include "updater/core/release/release_text_forms.h"
 #include "updater/core/json/update_json_object_reader.h"
+#include "updater/core/release/release_text_forms.h"
 
-ReleaseArtifact ReleaseArtifact::fromJson(const UpdateJsonValue &json, const QString &path, bool delta) {
+ReleaseArtifact ReleaseArtifact::fromJson(const UpdateJsonValue &json, const QString &path, bool delta)
+{
     const UpdateJsonObjectReader reader(json, path);
     ReleaseArtifact artifact;
     if (delta)
@@ -15,7 +16,8 @@ ReleaseArtifact ReleaseArtifact::fromJson(const UpdateJsonValue &json, const QSt
     return artifact;
 }
 
-UpdateJsonValue ReleaseArtifact::toJson(bool delta) const {
+UpdateJsonValue ReleaseArtifact::toJson(bool delta) const
+{
     UpdateJsonValue json = UpdateJsonValue::object();
     if (delta)
         json.insert(QStringLiteral("fromVersion"), fromVersion);

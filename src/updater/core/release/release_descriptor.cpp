@@ -1,26 +1,29 @@
 #include "updater/core/release/release_descriptor.h"
 
-#include "updater/core/json/canonical_json.h"
-#include "updater/core/release/release_text_forms.h"
 #include "updater/core/errors/update_format_error.h"
-#include "updater/core/json/update_json_object_reader.h"
 #include "updater/core/errors/update_unsupported_error.h"
+#include "updater/core/json/canonical_json.h"
+#include "updater/core/json/update_json_object_reader.h"
+#include "updater/core/release/release_text_forms.h"
 
 #include <QRegularExpression>
 #include <QSet>
 
 namespace {
 
-bool isLowerHexDigest(const QString &text) {
+bool isLowerHexDigest(const QString &text)
+{
     static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{64}\\z"));
     return pattern.match(text).hasMatch();
 }
 
-bool isAbsolute(const QUrl &url) {
+bool isAbsolute(const QUrl &url)
+{
     return !url.scheme().isEmpty() && !url.hasFragment();
 }
 
-std::vector<std::pair<QString, QString>> readMinimumOS(const UpdateJsonValue &value) {
+std::vector<std::pair<QString, QString>> readMinimumOS(const UpdateJsonValue &value)
+{
     std::vector<std::pair<QString, QString>> entries;
     if (value.isNull())
         return entries;
@@ -43,7 +46,8 @@ std::vector<std::pair<QString, QString>> readMinimumOS(const UpdateJsonValue &va
     return entries;
 }
 
-std::vector<ReleaseArtifact> readDeltas(const UpdateJsonValue &value) {
+std::vector<ReleaseArtifact> readDeltas(const UpdateJsonValue &value)
+{
     std::vector<ReleaseArtifact> deltas;
     if (value.isNull())
         return deltas;
@@ -57,44 +61,52 @@ std::vector<ReleaseArtifact> readDeltas(const UpdateJsonValue &value) {
     return deltas;
 }
 
-void validateInno(const ReleaseInstall::Inno &inno) {
+void validateInno(const ReleaseInstall::Inno &inno)
+{
     if (inno.silentArgs.isEmpty())
         failFormat(QStringLiteral("release.json install.inno.silentArgs must not be empty."));
     if (!inno.silentArgs.contains(QStringLiteral("/VERYSILENT")) &&
         !inno.silentArgs.contains(QStringLiteral("/SILENT")))
-        failFormat(QStringLiteral("release.json install.inno.silentArgs must include /VERYSILENT or /SILENT."));
+        failFormat(
+            QStringLiteral("release.json install.inno.silentArgs must include /VERYSILENT or /SILENT."));
     if (inno.logFileName.trimmed().isEmpty() || inno.logFileName.contains(QLatin1Char('/')) ||
         inno.logFileName.contains(QLatin1Char('\\')))
         failFormat(QStringLiteral("release.json install.inno.logFileName must be a simple file name."));
     static const QStringList elevations{QStringLiteral("auto"), QStringLiteral("always"),
                                         QStringLiteral("never")};
     if (!elevations.contains(inno.requiresElevation))
-        failFormat(QStringLiteral("release.json install.inno.requiresElevation must be auto, always, or never."));
+        failFormat(
+            QStringLiteral("release.json install.inno.requiresElevation must be auto, always, or never."));
     if (inno.authenticode.required && inno.authenticode.sha256Thumbprints.isEmpty())
         failFormat(QStringLiteral("release.json install.inno.authenticode.sha256Thumbprints is required when "
-                            "Authenticode is required."));
+                                  "Authenticode is required."));
     static const QRegularExpression thumbprint(QStringLiteral("^[0-9A-Fa-f]{64}\\z"));
     for (const QString &print : inno.authenticode.sha256Thumbprints) {
         if (!thumbprint.match(print).hasMatch())
-            failFormat(QStringLiteral("release.json Authenticode SHA-256 thumbprints must be 64 hex characters."));
+            failFormat(
+                QStringLiteral("release.json Authenticode SHA-256 thumbprints must be 64 hex characters."));
     }
 }
 
-void validatePkg(const ReleaseInstall::MacOSPkg &pkg) {
+void validatePkg(const ReleaseInstall::MacOSPkg &pkg)
+{
     if (pkg.normalizedLaunchMode() != QLatin1String("privilegedInstallerTool"))
-        failFormat(QStringLiteral("release.json install.macosPkg.launchMode must be privilegedInstallerTool."));
+        failFormat(
+            QStringLiteral("release.json install.macosPkg.launchMode must be privilegedInstallerTool."));
     if (pkg.expectedPackageIds.isEmpty())
         failFormat(QStringLiteral("release.json install.macosPkg.expectedPackageIds must not be empty."));
 }
 
-void validateDmg(const ReleaseInstall::MacOSDmg &dmg) {
+void validateDmg(const ReleaseInstall::MacOSDmg &dmg)
+{
     if (!dmg.appBundleName.endsWith(QLatin1String(".app")) || dmg.appBundleName.contains(QLatin1Char('/')))
         failFormat(QStringLiteral("release.json install.macosDmg.appBundleName must be a simple .app name."));
 }
 
 } // namespace
 
-ReleaseDescriptor ReleaseDescriptor::fromJson(const UpdateJsonValue &json) {
+ReleaseDescriptor ReleaseDescriptor::fromJson(const UpdateJsonValue &json)
+{
     const UpdateJsonObjectReader reader(json, QStringLiteral("release.json"));
     ReleaseDescriptor descriptor;
     descriptor.schemaVersion = reader.integer(QStringLiteral("schemaVersion"), 0);
@@ -121,7 +133,8 @@ ReleaseDescriptor ReleaseDescriptor::fromJson(const UpdateJsonValue &json) {
     return descriptor;
 }
 
-void ReleaseDescriptor::validate() const {
+void ReleaseDescriptor::validate() const
+{
     if (schemaVersion != 3)
         failFormat(QStringLiteral("Unsupported release descriptor schema version: %1").arg(schemaVersion));
     if (packageId.isEmpty())
@@ -142,7 +155,8 @@ void ReleaseDescriptor::validate() const {
     validateInstall();
 }
 
-void ReleaseDescriptor::validateArtifacts() const {
+void ReleaseDescriptor::validateArtifacts() const
+{
     static const QStringList kinds{QStringLiteral("zip"), QStringLiteral("dmg"),
                                    QStringLiteral("pkgInstaller"), QStringLiteral("innoInstaller")};
     if (!kinds.contains(artifact.kind))
@@ -161,19 +175,22 @@ void ReleaseDescriptor::validateArtifacts() const {
         if (!isAbsolute(delta.url))
             failFormat(QStringLiteral("release.json deltaArtifacts.url must be absolute."));
         if (!isLowerHexDigest(delta.sha256))
-            failFormat(QStringLiteral("release.json deltaArtifacts.sha256 must be 64 lowercase hex characters."));
+            failFormat(
+                QStringLiteral("release.json deltaArtifacts.sha256 must be 64 lowercase hex characters."));
         if (delta.length < 0)
             failFormat(QStringLiteral("release.json deltaArtifacts.length is required."));
     }
 }
 
-void ReleaseDescriptor::validateInstall() const {
+void ReleaseDescriptor::validateInstall() const
+{
     const QString &kind = artifact.kind;
     const QString &strategy = install.strategy;
     if (strategy.isEmpty())
         failFormat(QStringLiteral("release.json install.strategy is required."));
     if (kind == QLatin1String("innoInstaller") && strategy != QLatin1String("innoInstaller"))
-        failFormat(QStringLiteral("release.json innoInstaller artifacts require install.strategy innoInstaller."));
+        failFormat(
+            QStringLiteral("release.json innoInstaller artifacts require install.strategy innoInstaller."));
     if (kind == QLatin1String("dmg")) {
         if (platform != QLatin1String("macos") || strategy != QLatin1String("wholeBundleReplace"))
             failFormat(QStringLiteral(
@@ -203,7 +220,8 @@ void ReleaseDescriptor::validateInstall() const {
     }
 }
 
-UpdateJsonValue ReleaseDescriptor::toJson() const {
+UpdateJsonValue ReleaseDescriptor::toJson() const
+{
     UpdateJsonValue json = UpdateJsonValue::object();
     json.insert(QStringLiteral("schemaVersion"), schemaVersion);
     json.insert(QStringLiteral("packageId"), packageId);
@@ -234,18 +252,21 @@ UpdateJsonValue ReleaseDescriptor::toJson() const {
     return json;
 }
 
-UpdateJsonValue ReleaseDescriptor::toCanonicalSignatureJson() const {
+UpdateJsonValue ReleaseDescriptor::toCanonicalSignatureJson() const
+{
     UpdateJsonValue json = toJson();
     if (signature)
         json.insert(QStringLiteral("signature"), signature->copyWith(QString()).toJson());
     return CanonicalJson::sortJsonValue(json);
 }
 
-QByteArray ReleaseDescriptor::canonicalSignatureBytes() const {
+QByteArray ReleaseDescriptor::canonicalSignatureBytes() const
+{
     return CanonicalJson::encode(toCanonicalSignatureJson()).toUtf8();
 }
 
-std::optional<QString> ReleaseDescriptor::minimumOSForPlatform() const {
+std::optional<QString> ReleaseDescriptor::minimumOSForPlatform() const
+{
     for (const auto &[key, value] : minimumOS) {
         if (key == QLatin1String("linux"))
             return value;
@@ -253,7 +274,8 @@ std::optional<QString> ReleaseDescriptor::minimumOSForPlatform() const {
     return std::nullopt;
 }
 
-void verifyArtifactUrl(const QUrl &url) {
+void verifyArtifactUrl(const QUrl &url)
+{
     const QString scheme = url.scheme();
     if (scheme != QLatin1String("https") && scheme != QLatin1String("http") &&
         scheme != QLatin1String("file"))

@@ -1,9 +1,10 @@
 #include "updater/core/release/release_fresh_install.h"
 
-#include "updater/core/release/release_text_forms.h"
 #include "updater/core/errors/update_format_error.h"
+#include "updater/core/release/release_text_forms.h"
 
-ReleaseFreshInstall ReleaseFreshInstall::fromJson(const UpdateJsonValue &json) {
+ReleaseFreshInstall ReleaseFreshInstall::fromJson(const UpdateJsonValue &json)
+{
     const UpdateJsonValue downloadUrl = json.member(QStringLiteral("downloadUrl"));
     if (!downloadUrl.isText() || downloadUrl.toText({}).trimmed().isEmpty())
         throw UpdateFormatError(QStringLiteral("freshInstall.downloadUrl must be a non-empty string."));
@@ -17,7 +18,8 @@ ReleaseFreshInstall ReleaseFreshInstall::fromJson(const UpdateJsonValue &json) {
     return result;
 }
 
-UpdateJsonValue ReleaseFreshInstall::toJson() const {
+UpdateJsonValue ReleaseFreshInstall::toJson() const
+{
     UpdateJsonValue json = UpdateJsonValue::object();
     json.insert(QStringLiteral("downloadUrl"), ReleaseTextForms::urlText(downloadUrl));
     if (message)

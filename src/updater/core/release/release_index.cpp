@@ -1,10 +1,11 @@
 #include "updater/core/release/release_index.h"
 
-#include "updater/core/json/canonical_json.h"
 #include "updater/core/errors/update_format_error.h"
+#include "updater/core/json/canonical_json.h"
 #include "updater/core/json/update_json_object_reader.h"
 
-ReleaseIndex ReleaseIndex::fromJson(const UpdateJsonValue &json) {
+ReleaseIndex ReleaseIndex::fromJson(const UpdateJsonValue &json)
+{
     const UpdateJsonObjectReader reader(json, QStringLiteral("app-archive.json"));
     const UpdateJsonValue schemaVersion = reader.value(QStringLiteral("schemaVersion"));
     if (schemaVersion.isNull() || schemaVersion.toInteger(QStringLiteral("schemaVersion")) != 3)
@@ -27,7 +28,8 @@ ReleaseIndex ReleaseIndex::fromJson(const UpdateJsonValue &json) {
     return index;
 }
 
-UpdateJsonValue ReleaseIndex::toJson() const {
+UpdateJsonValue ReleaseIndex::toJson() const
+{
     UpdateJsonValue json = UpdateJsonValue::object();
     json.insert(QStringLiteral("schemaVersion"), qint64(3));
     json.insert(QStringLiteral("appName"), appName);
@@ -42,27 +44,31 @@ UpdateJsonValue ReleaseIndex::toJson() const {
     return json;
 }
 
-UpdateJsonValue ReleaseIndex::toCanonicalSignatureJson() const {
+UpdateJsonValue ReleaseIndex::toCanonicalSignatureJson() const
+{
     UpdateJsonValue json = toJson();
     if (signature)
         json.insert(QStringLiteral("signature"), signature->copyWith(QString()).toJson());
     return CanonicalJson::sortJsonValue(json);
 }
 
-QByteArray ReleaseIndex::canonicalSignatureBytes() const {
+QByteArray ReleaseIndex::canonicalSignatureBytes() const
+{
     return CanonicalJson::encode(toCanonicalSignatureJson()).toUtf8();
 }
 
 namespace {
 
-bool isRolloutEligible(const ReleaseIndexItem &item) {
+bool isRolloutEligible(const ReleaseIndexItem &item)
+{
     return !item.rollout || item.rollout->percentage > 99;
 }
 
 } // namespace
 
 std::optional<ReleaseIndexItem> selectReleaseIndexItem(const DesktopVersionInfo &current,
-                                                       const ReleaseIndex &index) {
+                                                       const ReleaseIndex &index)
+{
     // The choice is what a stable insertion sort by compareDesktopVersions
     // leaves last; that ordering need not be transitive, so no other sort may
     // stand in for it. Inserting an item leaves it last unless the item now

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "updater/core/release/release_index_item.h"
-#include "updater/core/signature/release_signature.h"
 #include "updater/core/release/release_support_policy.h"
+#include "updater/core/signature/release_signature.h"
 
 #include <QByteArray>
 #include <vector>

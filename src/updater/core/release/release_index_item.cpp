@@ -1,10 +1,11 @@
 #include "updater/core/release/release_index_item.h"
 
-#include "updater/core/release/release_text_forms.h"
 #include "updater/core/errors/update_format_error.h"
 #include "updater/core/json/update_json_object_reader.h"
+#include "updater/core/release/release_text_forms.h"
 
-ReleaseIndexItem ReleaseIndexItem::fromJson(const UpdateJsonValue &json) {
+ReleaseIndexItem ReleaseIndexItem::fromJson(const UpdateJsonValue &json)
+{
     const UpdateJsonObjectReader reader(json, QStringLiteral("items[]"));
     if (!reader.has(QStringLiteral("release")))
         throw UpdateFormatError(QStringLiteral("Release index schema v3 items must include release."));
@@ -34,7 +35,8 @@ ReleaseIndexItem ReleaseIndexItem::fromJson(const UpdateJsonValue &json) {
     return item;
 }
 
-UpdateJsonValue ReleaseIndexItem::toJson() const {
+UpdateJsonValue ReleaseIndexItem::toJson() const
+{
     UpdateJsonValue json = UpdateJsonValue::object();
     json.insert(QStringLiteral("version"), version);
     if (buildNumber)
@@ -50,7 +52,8 @@ UpdateJsonValue ReleaseIndexItem::toJson() const {
     return json;
 }
 
-DesktopVersionInfo ReleaseIndexItem::versionInfo() const {
+DesktopVersionInfo ReleaseIndexItem::versionInfo() const
+{
     const bool counted = buildNumber && *buildNumber >= 1;
     return DesktopVersionInfo::fromParts(
         version, counted ? std::optional<QString>(QString::number(*buildNumber)) : std::nullopt);

@@ -5,7 +5,8 @@
 
 namespace {
 
-QStringList textList(const UpdateJsonValue &value, const QString &path) {
+QStringList textList(const UpdateJsonValue &value, const QString &path)
+{
     QStringList list;
     if (value.isNull())
         return list;
@@ -19,14 +20,16 @@ QStringList textList(const UpdateJsonValue &value, const QString &path) {
     return list;
 }
 
-UpdateJsonValue textArray(const QStringList &list) {
+UpdateJsonValue textArray(const QStringList &list)
+{
     UpdateJsonValue array = UpdateJsonValue::array();
     for (const QString &text : list)
         array.append(text);
     return array;
 }
 
-ReleaseInstall::Inno readInno(const UpdateJsonValue &json) {
+ReleaseInstall::Inno readInno(const UpdateJsonValue &json)
+{
     const UpdateJsonObjectReader reader(json, QStringLiteral("install.inno"));
     ReleaseInstall::Inno inno;
     inno.silentArgs =
@@ -46,7 +49,8 @@ ReleaseInstall::Inno readInno(const UpdateJsonValue &json) {
     return inno;
 }
 
-UpdateJsonValue innoJson(const ReleaseInstall::Inno &inno) {
+UpdateJsonValue innoJson(const ReleaseInstall::Inno &inno)
+{
     UpdateJsonValue authenticode = UpdateJsonValue::object();
     authenticode.insert(QStringLiteral("required"), inno.authenticode.required);
     if (!inno.authenticode.sha256Thumbprints.isEmpty())
@@ -62,13 +66,15 @@ UpdateJsonValue innoJson(const ReleaseInstall::Inno &inno) {
     return json;
 }
 
-ReleaseInstall::MacOSDmg readDmg(const UpdateJsonValue &json) {
+ReleaseInstall::MacOSDmg readDmg(const UpdateJsonValue &json)
+{
     const UpdateJsonObjectReader reader(json, QStringLiteral("install.macosDmg"));
     return {reader.text(QStringLiteral("appBundleName")),
             reader.boolean(QStringLiteral("verifyPrimarySignature"), true)};
 }
 
-ReleaseInstall::MacOSPkg readPkg(const UpdateJsonValue &json) {
+ReleaseInstall::MacOSPkg readPkg(const UpdateJsonValue &json)
+{
     const UpdateJsonObjectReader reader(json, QStringLiteral("install.macosPkg"));
     ReleaseInstall::MacOSPkg pkg;
     pkg.launchMode = reader.text(QStringLiteral("launchMode"), pkg.launchMode);
@@ -80,13 +86,15 @@ ReleaseInstall::MacOSPkg readPkg(const UpdateJsonValue &json) {
 
 } // namespace
 
-QString ReleaseInstall::MacOSPkg::normalizedLaunchMode() const {
+QString ReleaseInstall::MacOSPkg::normalizedLaunchMode() const
+{
     if (launchMode == QLatin1String("installerApp") || launchMode == QLatin1String("privilegedInstallerTool"))
         return QStringLiteral("privilegedInstallerTool");
     return launchMode;
 }
 
-ReleaseInstall ReleaseInstall::fromJson(const UpdateJsonValue &json) {
+ReleaseInstall ReleaseInstall::fromJson(const UpdateJsonValue &json)
+{
     const UpdateJsonObjectReader reader(json, QStringLiteral("install"));
     ReleaseInstall install;
     install.strategy = reader.text(QStringLiteral("strategy")).trimmed();
@@ -99,7 +107,8 @@ ReleaseInstall ReleaseInstall::fromJson(const UpdateJsonValue &json) {
     return install;
 }
 
-UpdateJsonValue ReleaseInstall::toJson() const {
+UpdateJsonValue ReleaseInstall::toJson() const
+{
     UpdateJsonValue json = UpdateJsonValue::object();
     json.insert(QStringLiteral("strategy"), strategy);
     if (inno)

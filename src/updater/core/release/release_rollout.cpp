@@ -2,7 +2,8 @@
 
 #include "updater/core/errors/update_format_error.h"
 
-ReleaseRollout ReleaseRollout::fromJson(const UpdateJsonValue &json) {
+ReleaseRollout ReleaseRollout::fromJson(const UpdateJsonValue &json)
+{
     const UpdateJsonValue percentage = json.member(QStringLiteral("percentage"));
     if (!percentage.isInteger() || percentage.toInteger({}) < 0 || percentage.toInteger({}) > 100)
         throw UpdateFormatError(
@@ -13,7 +14,8 @@ ReleaseRollout ReleaseRollout::fromJson(const UpdateJsonValue &json) {
     return {percentage.toInteger({}), salt.toText({})};
 }
 
-UpdateJsonValue ReleaseRollout::toJson() const {
+UpdateJsonValue ReleaseRollout::toJson() const
+{
     UpdateJsonValue json = UpdateJsonValue::object();
     json.insert(QStringLiteral("percentage"), percentage);
     json.insert(QStringLiteral("salt"), salt);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/moment.h"
-#include "updater/core/release/desktop_version_info.h"
 #include "updater/core/json/update_json_value.h"
+#include "updater/core/release/desktop_version_info.h"
 
 // The index's statement that versions below a minimum are no longer
 // supported, enforced from an instant on.

@@ -4,7 +4,8 @@
 
 namespace ReleaseTextForms {
 
-QUrl parseUrl(const QString &text) {
+QUrl parseUrl(const QString &text)
+{
     if (text.isEmpty())
         return QUrl();
     const QUrl url(text, QUrl::StrictMode);
@@ -13,11 +14,13 @@ QUrl parseUrl(const QString &text) {
     return url;
 }
 
-QString urlText(const QUrl &url) {
+QString urlText(const QUrl &url)
+{
     return url.toString(QUrl::FullyEncoded);
 }
 
-Moment parseInstant(const QString &text, const QString &what) {
+Moment parseInstant(const QString &text, const QString &what)
+{
     const std::optional<Moment> moment = Moment::parse(text);
     if (!moment)
         throw UpdateFormatError(QStringLiteral("Invalid date format for %1: %2").arg(what, text));
@@ -26,7 +29,8 @@ Moment parseInstant(const QString &text, const QString &what) {
     return *moment;
 }
 
-QString instantText(const Moment &moment) {
+QString instantText(const Moment &moment)
+{
     return moment.toUtc().toIsoString();
 }
 

@@ -6,17 +6,20 @@
 
 namespace {
 
-const QRegularExpression &versionPattern() {
+const QRegularExpression &versionPattern()
+{
     static const QRegularExpression pattern(QStringLiteral(
         R"(^(\d+)\.(\d+)\.(\d+)(?:-([0-9A-Za-z-]+(?:\.[0-9A-Za-z-]+)*))?(?:\+([0-9A-Za-z-]+(?:\.[0-9A-Za-z-]+)*))?\z)"));
     return pattern;
 }
 
-[[noreturn]] void failToParse(const QString &text) {
+[[noreturn]] void failToParse(const QString &text)
+{
     throw UpdateFormatError(QStringLiteral("Could not parse \"%1\".").arg(text));
 }
 
-int compareIdentifiers(const SemanticVersion::Identifier &a, const SemanticVersion::Identifier &b) {
+int compareIdentifiers(const SemanticVersion::Identifier &a, const SemanticVersion::Identifier &b)
+{
     const bool aNumber = std::holds_alternative<qint64>(a);
     const bool bNumber = std::holds_alternative<qint64>(b);
     if (aNumber && bNumber) {
@@ -30,13 +33,15 @@ int compareIdentifiers(const SemanticVersion::Identifier &a, const SemanticVersi
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-template <typename T> int compareNumbers(T a, T b) {
+template <typename T> int compareNumbers(T a, T b)
+{
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 
 } // namespace
 
-SemanticVersion SemanticVersion::parse(const QString &text) {
+SemanticVersion SemanticVersion::parse(const QString &text)
+{
     const QRegularExpressionMatch match = versionPattern().match(text);
     if (!match.hasMatch())
         failToParse(text);
@@ -52,7 +57,8 @@ SemanticVersion SemanticVersion::parse(const QString &text) {
     return version;
 }
 
-std::vector<SemanticVersion::Identifier> SemanticVersion::splitIdentifiers(const QString &part) {
+std::vector<SemanticVersion::Identifier> SemanticVersion::splitIdentifiers(const QString &part)
+{
     std::vector<Identifier> identifiers;
     if (part.isEmpty())
         return identifiers;
@@ -68,13 +74,15 @@ std::vector<SemanticVersion::Identifier> SemanticVersion::splitIdentifiers(const
     return identifiers;
 }
 
-QString SemanticVersion::identifierText(const Identifier &identifier) {
+QString SemanticVersion::identifierText(const Identifier &identifier)
+{
     if (const qint64 *number = std::get_if<qint64>(&identifier))
         return QString::number(*number);
     return std::get<QString>(identifier);
 }
 
-QString SemanticVersion::name() const {
+QString SemanticVersion::name() const
+{
     QString text = QStringLiteral("%1.%2.%3").arg(m_major).arg(m_minor).arg(m_patch);
     if (!m_preRelease.empty()) {
         QStringList parts;
@@ -85,7 +93,8 @@ QString SemanticVersion::name() const {
     return text;
 }
 
-int SemanticVersion::compare(const SemanticVersion &other) const {
+int SemanticVersion::compare(const SemanticVersion &other) const
+{
     if (const int c = compareNumbers(m_major, other.m_major))
         return c;
     if (const int c = compareNumbers(m_minor, other.m_minor))

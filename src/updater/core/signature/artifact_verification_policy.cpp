@@ -7,18 +7,21 @@
 namespace {
 
 QCoro::Task<bool> verifyWith(std::shared_ptr<const Ed25519ReleaseSignatureVerifier> verifier,
-                             ReleaseDescriptor descriptor, QByteArray bytes) {
+                             ReleaseDescriptor descriptor, QByteArray bytes)
+{
     co_return co_await verifier->verify(std::move(descriptor), std::move(bytes));
 }
 
 } // namespace
 
 ArtifactVerificationPolicy
-ArtifactVerificationPolicy::requireEd25519Signature(const ReleasePublicKeys::Entries &keys) {
+ArtifactVerificationPolicy::requireEd25519Signature(const ReleasePublicKeys::Entries &keys)
+{
     return requireEd25519Signature(ReleasePublicKeys::normalize(keys));
 }
 
-ArtifactVerificationPolicy ArtifactVerificationPolicy::requireEd25519Signature(ReleasePublicKeys keys) {
+ArtifactVerificationPolicy ArtifactVerificationPolicy::requireEd25519Signature(ReleasePublicKeys keys)
+{
     auto verifier = std::make_shared<const Ed25519ReleaseSignatureVerifier>(std::move(keys));
     ArtifactVerificationPolicy policy;
     policy.requireSignature = true;

@@ -8,9 +8,12 @@
 #include <QFileInfo>
 
 ArtifactVerifier::ArtifactVerifier(ArtifactVerificationPolicy policy)
-    : m_policy(std::move(policy)) {}
+    : m_policy(std::move(policy))
+{
+}
 
-QCoro::Task<> ArtifactVerifier::verifyDescriptor(ReleaseDescriptor descriptor) const {
+QCoro::Task<> ArtifactVerifier::verifyDescriptor(ReleaseDescriptor descriptor) const
+{
     descriptor.validate();
     verifyArtifactUrl(descriptor.artifact.url);
     if (!m_policy.requireSignature)
@@ -26,7 +29,8 @@ QCoro::Task<> ArtifactVerifier::verifyDescriptor(ReleaseDescriptor descriptor) c
         throw UpdateStateError(QStringLiteral("release.json signature verification failed."));
 }
 
-void ArtifactVerifier::verifyArtifactFile(const ReleaseArtifact &artifact, const QString &path) {
+void ArtifactVerifier::verifyArtifactFile(const ReleaseArtifact &artifact, const QString &path)
+{
     verifyArtifactUrl(artifact.url);
     const qint64 actual = QFileInfo(path).size();
     if (actual != artifact.length)

@@ -3,8 +3,11 @@
 #include "updater/core/signature/ed25519_signature_check.h"
 
 Ed25519ReleaseIndexSignatureVerifier::Ed25519ReleaseIndexSignatureVerifier(ReleasePublicKeys keys)
-    : m_keys(std::move(keys)) {}
+    : m_keys(std::move(keys))
+{
+}
 
-QCoro::Task<bool> Ed25519ReleaseIndexSignatureVerifier::verify(ReleaseIndex index) const {
+QCoro::Task<bool> Ed25519ReleaseIndexSignatureVerifier::verify(ReleaseIndex index) const
+{
     co_return checkEd25519ReleaseSignature(index.signature, index.canonicalSignatureBytes(), m_keys);
 }

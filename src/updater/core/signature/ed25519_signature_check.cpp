@@ -2,7 +2,8 @@
 
 #include <sodium.h>
 
-std::optional<QByteArray> decodeStrictBase64(const QString &text) {
+std::optional<QByteArray> decodeStrictBase64(const QString &text)
+{
     const auto result =
         QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!result || text.size() % 4 != 0)
@@ -11,7 +12,8 @@ std::optional<QByteArray> decodeStrictBase64(const QString &text) {
 }
 
 bool checkEd25519ReleaseSignature(const std::optional<ReleaseSignature> &signature, const QByteArray &bytes,
-                                  const ReleasePublicKeys &keys) {
+                                  const ReleasePublicKeys &keys)
+{
     if (!signature || signature->algorithm != QLatin1String("ed25519"))
         return false;
     const QString keyId = signature->publicKeyId.trimmed();

@@ -14,7 +14,8 @@ constexpr auto builtInKey = QUORVANE_RELEASE_PUBLIC_KEY;
 
 } // namespace
 
-ReleasePublicKeys ReleasePublicKeys::normalize(const Entries &entries) {
+ReleasePublicKeys ReleasePublicKeys::normalize(const Entries &entries)
+{
     if (entries.empty())
         throw UpdateFormatError(QStringLiteral("Release public keys must contain at least one key."));
     static const QRegularExpression strictBase64(
@@ -35,10 +36,12 @@ ReleasePublicKeys ReleasePublicKeys::normalize(const Entries &entries) {
     return result;
 }
 
-ReleasePublicKeys ReleasePublicKeys::builtIn() {
+ReleasePublicKeys ReleasePublicKeys::builtIn()
+{
     return normalize({{QString::fromLatin1(builtInKeyId), QString::fromLatin1(builtInKey)}});
 }
 
-ReleasePublicKeys normalizeReleasePublicKeys(const ReleasePublicKeys::Entries &entries) {
+ReleasePublicKeys normalizeReleasePublicKeys(const ReleasePublicKeys::Entries &entries)
+{
     return ReleasePublicKeys::normalize(entries);
 }
