@@ -1,59 +1,27 @@
 #pragma once
 
-#include <QCoroTask>
-#include <exception>
-#include <optional>
+#include "peers/task_wait.h"
 
-// Blocks on a task in a nested event loop and hands back its result or
-// rethrows its error. QCoro::waitFor alone never returns from a task that
-// throws (its helper coroutine swallows the error and the loop keeps running),
-// so the error is caught inside the awaited coroutine first.
-namespace TestAwait {
+#include <stdexcept>
 
-template <typename T> struct Outcome {
-    std::optional<T> value;
-    std::exception_ptr error;
-};
-
-struct VoidOutcome {
-    std::exception_ptr error;
-};
-
-template <typename T> QCoro::Task<Outcome<T>> settle(QCoro::Task<T> task)
-{
-    Outcome<T> outcome;
-    try {
-        outcome.value = co_await task;
-    } catch (...) {
-        outcome.error = std::current_exception();
-    }
-    co_return outcome;
-}
-
-inline QCoro::Task<VoidOutcome> settleVoid(QCoro::Task<> task)
-{
-    VoidOutcome outcome;
-    try {
-        co_await task;
-    } catch (...) {
-        outcome.error = std::current_exception();
-    }
-    co_return outcome;
-}
-
-} // namespace TestAwait
-
+// Waits for a task within TaskWait's bound and hands back its result or
+// rethrows its error, for the cases that check what a cache step throws; a
+// task that does not end in time throws a plain error that fails the test.
 template <typename T> T await(QCoro::Task<T> task)
 {
-    auto outcome = QCoro::waitFor(TestAwait::settle(std::move(task)));
+    auto outcome = TaskWait::finish(std::move(task));
     if (outcome.error)
         std::rethrow_exception(outcome.error);
-    return std::move(*outcome.value);
+    if (!outcome)
+        throw std::runtime_error(outcome.failure().toStdString());
+    return std::move(*outcome);
 }
 
 inline void await(QCoro::Task<> task)
 {
-    const auto outcome = QCoro::waitFor(TestAwait::settleVoid(std::move(task)));
+    const auto outcome = TaskWait::finish(std::move(task));
     if (outcome.error)
         std::rethrow_exception(outcome.error);
+    if (!outcome)
+        throw std::runtime_error(outcome.failure().toStdString());
 }

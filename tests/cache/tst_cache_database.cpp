@@ -5,6 +5,7 @@
 #include "core/debug_output.h"
 #include "core/failures.h"
 #include "core/name_registry.h"
+#include "error_of.h"
 #include "expected_schema.h"
 #include "test_await.h"
 #include "test_part.h"
@@ -51,16 +52,6 @@ QueryResult rawSelect(const QString &sql)
 void rawWrite(const QString &sql, const QString &table)
 {
     await(AppDatabase::instance().connection()->write({sql, {}}, {{table, UpdateKind::insert}}));
-}
-
-template <typename F> QString errorOf(F &&action)
-{
-    try {
-        action();
-    } catch (const Exception &error) {
-        return error.toString();
-    }
-    return {};
 }
 
 UserCompanion user(const QString &id, const QString &name)

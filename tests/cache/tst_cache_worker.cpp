@@ -2,6 +2,7 @@
 #include "cache/sql/database_server.h"
 #include "core/failures.h"
 #include "core/name_registry.h"
+#include "error_of.h"
 #include "test_await.h"
 #include "test_part.h"
 
@@ -13,16 +14,6 @@
 #include <memory>
 
 namespace {
-
-template <typename F> QString errorOf(F &&action)
-{
-    try {
-        action();
-    } catch (const Exception &error) {
-        return error.toString();
-    }
-    return {};
-}
 
 // A registration left by a worker that is alive but never answers: its
 // receiver lives in a thread whose event loop does not run.

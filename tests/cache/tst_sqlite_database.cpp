@@ -1,5 +1,6 @@
 #include "cache/sql/sqlite_database.h"
 #include "core/failures.h"
+#include "error_of.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,16 +12,6 @@
 #include <thread>
 
 namespace {
-
-template <typename F> QString errorOf(F &&action)
-{
-    try {
-        action();
-    } catch (const Exception &error) {
-        return error.toString();
-    }
-    return {};
-}
 
 // How many descriptors of this process are open on the file.
 int descriptorsOn(const QString &path)

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -39,6 +40,7 @@ public:
 
     std::optional<T> value;
     QString reason;
+    std::exception_ptr error;
     bool ended = false;
 };
 
@@ -56,7 +58,8 @@ QCoro::Task<> settle(QCoro::Task<T> task, std::shared_ptr<Outcome<Stored<T>>> ou
             outcome->value = co_await task;
         }
     } catch (...) {
-        outcome->reason = QStringLiteral("the task failed: ") + describeError(std::current_exception());
+        outcome->error = std::current_exception();
+        outcome->reason = QStringLiteral("the task failed: ") + describeError(outcome->error);
     }
     outcome->ended = true;
     if (loop)
