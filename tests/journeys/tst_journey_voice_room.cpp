@@ -120,6 +120,29 @@ bool showsPicture(QQuickWindow *window, QQuickItem *item)
            60;
 }
 
+QRectF sceneArea(const QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// The toasts shown with these texts, each with all of its area clear of `bar`;
+// false while any of them is missing or lies over the bar.
+bool toastsStandClearOf(Journey &journey, const QStringList &texts, const QQuickItem *bar)
+{
+    const QRectF barArea = sceneArea(bar);
+    for (const QString &text : texts) {
+        const QList<QQuickItem *> labels = journey.textItemsShowing(text);
+        if (labels.size() != 1)
+            return false;
+        QQuickItem *toast = labels.first();
+        while (toast && toast->objectName() != QStringLiteral("toast"))
+            toast = toast->parentItem();
+        if (!toast || sceneArea(toast).intersects(barArea))
+            return false;
+    }
+    return true;
+}
+
 // The labels of the checked entries of the device menu shown.
 QStringList checkedDevices(Journey &journey)
 {
@@ -426,6 +449,11 @@ private slots:
         QVERIFY(!camera.isEmpty() && !microphone.isEmpty());
         QVERIFY(journey.waitForText(camera, roomWaitMs));
         QVERIFY(journey.waitForText(microphone, roomWaitMs));
+        // The toasts stand above the room's control bar, not over its buttons.
+        QQuickItem *bar = journey.find(QStringLiteral("controlsWidget"), roomWaitMs);
+        QVERIFY(bar);
+        const auto toastsClear = [&] { return toastsStandClearOf(journey, {camera, microphone}, bar); };
+        QVERIFY2(waitUntil(toastsClear, 5000), "a toast lies over the room's control bar");
         journey.screenshot(QStringLiteral("devices-unavailable"));
         QCOMPARE(journey.textItemsShowing(camera).size(), 1);
         QCOMPARE(journey.textItemsShowing(microphone).size(), 1);

@@ -359,6 +359,43 @@ private slots:
         QTRY_VERIFY(!firstShown(named("microphoneButton"), u"splitOpener"_s));
     }
 
+    // Toasts stand above the control bar instead of hiding its buttons, also
+    // when a narrow page wraps the bar onto more lines.
+    void toastsStandAboveTheControlBar_data()
+    {
+        QTest::addColumn<int>("toasts");
+        QTest::addColumn<qreal>("pageWidth");
+
+        QTest::newRow("one toast") << 1 << 800.0;
+        QTest::newRow("three toasts") << 3 << 800.0;
+        QTest::newRow("bar on two lines") << 2 << 300.0;
+    }
+
+    void toastsStandAboveTheControlBar()
+    {
+        QFETCH(int, toasts);
+        QFETCH(qreal, pageWidth);
+        QQuickItem *page = named("liveRoomPage");
+        QQuickItem *bar = named("controlsWidget");
+        QVERIFY(page && bar && bar->isVisible());
+        const qreal oneLine = bar->height();
+        Toasts::instance().clear();
+        page->setWidth(pageWidth);
+        // The bar's buttons are laid out before the next frame.
+        QTRY_VERIFY(pageWidth == 800.0 || bar->height() > oneLine);
+        for (int toast = 0; toast < toasts; ++toast)
+            Toasts::instance().show(
+                Toasts::Plain, u"The chosen camera is not available; the room uses the default camera."_s);
+        QTRY_COMPARE(toastItems().size(), toasts);
+
+        QTRY_VERIFY2(toastsClearOf(bar), "a toast lies over the control bar");
+        screenshot(u"04-toasts-above-controls-"_s +
+                   QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+        Toasts::instance().clear();
+        page->setWidth(800);
+        QTRY_COMPARE(bar->height(), oneLine);
+    }
+
     void theSideMenuMutesAndFollowsMutesMadeElsewhere()
     {
         ParticipantSnapshot me = *room()->local;
@@ -469,6 +506,22 @@ private slots:
         QTRY_VERIFY(!overlayShows());
         screenshot(u"03-disconnected-es"_s);
         useLocale(AppLocale::en);
+    }
+
+    // Once the room and its control bar are gone, toasts are back at the
+    // window's bottom.
+    void toastsKeepTheirPlaceOutsideTheRoom()
+    {
+        QVERIFY(!named("controlsWidget"));
+        Toasts::instance().clear();
+        Toasts::instance().show(Toasts::Plain, u"Saved"_s);
+        QTRY_COMPARE(toastItems().size(), 1);
+        QQuickItem *toast = toastItems().first();
+        QTRY_COMPARE(m_window->height() -
+                         toast->mapRectToScene(QRectF(0, 0, toast->width(), toast->height())).bottom(),
+                     32.0);
+        Toasts::instance().clear();
+        QTRY_VERIFY(toastItems().isEmpty());
     }
 
     void waveformBarsAreClamped_data()
@@ -607,13 +660,26 @@ private:
         return found == layers.end() ? nullptr : *found;
     }
 
-    // A popup, dialog or tooltip is on screen.
+    // A popup, dialog or tooltip is on screen (the toasts' layer stays there).
     bool overlayShows() const
     {
         QQuickItem *popupLayer = overlay();
         const QList<QQuickItem *> popups = popupLayer ? popupLayer->childItems() : QList<QQuickItem *>();
-        return std::any_of(popups.begin(), popups.end(),
-                           [](QQuickItem *popup) { return popup->isVisible(); });
+        return std::any_of(popups.begin(), popups.end(), [](QQuickItem *popup) {
+            return popup->isVisible() && popup->objectName() != u"toastLayer"_s;
+        });
+    }
+
+    QList<QQuickItem *> toastItems() const { return shown(overlay(), u"toast"_s); }
+
+    // No toast shown overlaps the item.
+    bool toastsClearOf(QQuickItem *item) const
+    {
+        const QRectF covered = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        const QList<QQuickItem *> toasts = toastItems();
+        return std::none_of(toasts.begin(), toasts.end(), [&covered](QQuickItem *toast) {
+            return toast->mapRectToScene(QRectF(0, 0, toast->width(), toast->height())).intersects(covered);
+        });
     }
 
     QObject *dialog() const { return m_window->findChild<QObject *>(u"disconnectDialog"_s); }

@@ -6,9 +6,10 @@ import Quorvane.Components
 
 // The window's toast overlay: place it once at the window root. It draws the
 // toasts of the Toasts service, newest at the bottom, in the window's overlay
-// layer, stacked above every dialog and its dimmer. Only a toast's close button
-// takes pointer input: a toast may lie over a page's or a dialog's button, and a
-// press on it reaches what lies below, as if the toast were not there.
+// layer, stacked above every dialog and its dimmer and above the bar that a
+// ToastClearance claims. Only a toast's close button takes pointer input: a
+// toast may lie over a page's or a dialog's button, and a press on it reaches
+// what lies below, as if the toast were not there.
 Item {
     id: root
 
@@ -45,7 +46,8 @@ Item {
             objectName: "toastColumn"
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
-            anchors.bottomMargin: Theme.spacingHuge
+            // Above a bar that claims the window's bottom (the room's controls).
+            anchors.bottomMargin: Math.max(Theme.spacingHuge, Toasts.bottomClearance + Theme.spacingMedium)
             spacing: Theme.spacingSmall
 
             Repeater {

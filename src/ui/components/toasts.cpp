@@ -6,6 +6,8 @@
 #include <QQmlEngine>
 #include <QTimer>
 
+#include <algorithm>
+
 Toasts::Toasts(QObject *parent)
     : QAbstractListModel(parent)
 {
@@ -102,4 +104,30 @@ void Toasts::clear()
 int Toasts::showApiError(const QVariant &error)
 {
     return show(Error, getServerErrorTranslation(apiErrorCode(error)), apiErrorDurationMs, true);
+}
+
+void Toasts::claimBottomClearance(const QObject *owner, qreal height)
+{
+    m_clearanceClaims.insert(owner, std::max<qreal>(0, height));
+    updateBottomClearance();
+}
+
+void Toasts::releaseBottomClearance(const QObject *owner)
+{
+    if (m_clearanceClaims.remove(owner)) {
+        updateBottomClearance();
+    }
+}
+
+void Toasts::updateBottomClearance()
+{
+    qreal tallest = 0;
+    for (const qreal height : std::as_const(m_clearanceClaims)) {
+        tallest = std::max(tallest, height);
+    }
+    if (tallest == m_bottomClearance) {
+        return;
+    }
+    m_bottomClearance = tallest;
+    emit bottomClearanceChanged();
 }

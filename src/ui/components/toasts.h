@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -15,6 +16,9 @@ class Toasts : public QAbstractListModel {
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+    // The height at the window's bottom that the toasts keep clear of: the
+    // tallest claim of the bars shown there now, 0 without any.
+    Q_PROPERTY(qreal bottomClearance READ bottomClearance NOTIFY bottomClearanceChanged)
 
 public:
     // plain has no type; success and error carry their colour and icon.
@@ -54,8 +58,15 @@ public:
 
     static constexpr int apiErrorDurationMs = 4000;
 
+    qreal bottomClearance() const { return m_bottomClearance; }
+    // Keeps the toasts above the bottom `height` of the window while `owner`'s
+    // claim stands; a new claim of the same owner replaces its last one.
+    void claimBottomClearance(const QObject *owner, qreal height);
+    void releaseBottomClearance(const QObject *owner);
+
 signals:
     void countChanged();
+    void bottomClearanceChanged();
 
 private:
     // Private: Qt 6.4 builds a QML singleton with a public default constructor
@@ -70,6 +81,10 @@ private:
         int durationMs;
     };
 
+    void updateBottomClearance();
+
     QList<Toast> m_toasts;
     int m_nextId = 1;
+    QHash<const QObject *, qreal> m_clearanceClaims;
+    qreal m_bottomClearance = 0;
 };

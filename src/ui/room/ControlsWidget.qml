@@ -15,6 +15,11 @@ Item {
         id: controls
     }
 
+    // Toasts stand above the bar while it shows instead of hiding its buttons.
+    ToastClearance {
+        anchors.fill: parent
+    }
+
     Flow {
         id: bar
 

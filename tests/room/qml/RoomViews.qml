@@ -4,8 +4,9 @@ import Quorvane.Components
 import Quorvane.Room
 
 // The room page beside the side menu's call entry in both forms, as the shell
-// holds them. Under the page, where the room's web surface would draw the
-// videos, a stand-in paints the areas the test hands it.
+// holds them, and the window's toast overlay. Under the page, where the room's
+// web surface would draw the videos, a stand-in paints the areas the test
+// hands it.
 ApplicationWindow {
     id: window
 
@@ -73,4 +74,6 @@ ApplicationWindow {
             }
         }
     }
+
+    ToastOverlay {}
 }

@@ -46,6 +46,35 @@ Item {
     }
 
     Component {
+        id: bottomBar
+
+        // A bar along the window's bottom edge, `margin` above it, as the
+        // room's control bar lies.
+        Item {
+            property real margin: 0
+
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: margin
+            height: 80
+
+            ToastClearance {
+                anchors.fill: parent
+            }
+        }
+    }
+
+    Component {
+        id: holder
+
+        Item {
+            width: root.width
+            height: root.height
+        }
+    }
+
+    Component {
         id: pressable
 
         MouseArea {
@@ -106,6 +135,39 @@ Item {
         function toastsOf(layer) {
             const column = findChild(layer, "toastColumn");
             return Array.from(column.children).filter(item => item.objectName === "toast");
+        }
+
+        function sceneRect(item) {
+            const at = item.mapToItem(null, 0, 0);
+            return Qt.rect(at.x, at.y, item.width, item.height);
+        }
+
+        function overlaps(first, second) {
+            const a = sceneRect(first);
+            const b = sceneRect(second);
+            return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+        }
+
+        // The distance from the window's bottom edge to the lowest toast's.
+        function lowestToastGap(layer) {
+            const bottoms = toastsOf(layer).map(toast => sceneRect(toast).y + toast.height);
+            return root.height - Math.max(...bottoms);
+        }
+
+        // The toasts' column lays its toasts out before the next frame.
+        function compareGap(layer, gap) {
+            tryVerify(() => lowestToastGap(layer) === gap, 5000, "the lowest toast is not " + gap + " above the bottom");
+        }
+
+        function showToasts(layer, count) {
+            for (let i = 0; i < count; ++i)
+                Toasts.show(Toasts.Plain, "The chosen camera is not available " + i, 0, false);
+            tryVerify(() => toastsOf(layer).length === count);
+        }
+
+        // The bars of earlier cases are gone once their deferred deletion ran.
+        function startWithoutBars() {
+            tryCompare(Toasts, "bottomClearance", 0);
         }
 
         function pixelAt(item, x, y) {
@@ -201,6 +263,84 @@ Item {
             mouseClick(page, onToast.x, onToast.y);
             compare(presses.count, 2);
             compare(toastsOf(layer).length, 1);
+        }
+
+        function test_toastsStandAboveABottomBar_data() {
+            return [
+                {tag: "bar above the edge", height: 76, margin: 36, toasts: 1, gap: 128},
+                {tag: "tall bar, stacked toasts", height: 300, margin: 0, toasts: 3, gap: 316},
+                {tag: "thin bar", height: 4, margin: 0, toasts: 1, gap: Theme.spacingHuge}
+            ];
+        }
+
+        function test_toastsStandAboveABottomBar(data) {
+            startWithoutBars();
+            const layer = createTemporaryObject(overlay, root);
+            const bar = createTemporaryObject(bottomBar, root, {height: data.height, margin: data.margin});
+            showToasts(layer, data.toasts);
+            compare(Toasts.bottomClearance, data.height + data.margin);
+            compareGap(layer, data.gap);
+            for (const toast of toastsOf(layer))
+                verify(!overlaps(toast, bar), "a toast lies over the bar");
+        }
+
+        function test_withoutBarsToastsKeepTheirPlace() {
+            startWithoutBars();
+            const layer = createTemporaryObject(overlay, root);
+            showToasts(layer, 2);
+            compareGap(layer, Theme.spacingHuge);
+        }
+
+        // Hidden or gone, the bar gives the bottom back to the toasts.
+        function test_aHiddenOrRemovedBarGivesItsClearanceUp() {
+            startWithoutBars();
+            const layer = createTemporaryObject(overlay, root);
+            const bar = createTemporaryObject(bottomBar, root, {height: 76, margin: 36});
+            showToasts(layer, 1);
+            compareGap(layer, 128);
+
+            bar.visible = false;
+            compare(Toasts.bottomClearance, 0);
+            compareGap(layer, Theme.spacingHuge);
+            bar.visible = true;
+            compareGap(layer, 128);
+            bar.destroy();
+            tryCompare(Toasts, "bottomClearance", 0);
+            compareGap(layer, Theme.spacingHuge);
+        }
+
+        // A bar inside a hidden page gives its claim up too.
+        function test_aBarInAHiddenPageGivesItsClearanceUp() {
+            startWithoutBars();
+            const page = createTemporaryObject(holder, root);
+            createTemporaryObject(bottomBar, page, {height: 76});
+            compare(Toasts.bottomClearance, 76);
+            page.visible = false;
+            compare(Toasts.bottomClearance, 0);
+            page.visible = true;
+            compare(Toasts.bottomClearance, 76);
+        }
+
+        function test_theTallestBarHolds() {
+            startWithoutBars();
+            createTemporaryObject(bottomBar, root, {height: 80});
+            const taller = createTemporaryObject(bottomBar, root, {height: 150});
+            compare(Toasts.bottomClearance, 150);
+            taller.visible = false;
+            compare(Toasts.bottomClearance, 80);
+        }
+
+        // A bar that grows, or whose page moves, moves the toasts along.
+        function test_theClearanceFollowsTheBar() {
+            startWithoutBars();
+            const page = createTemporaryObject(holder, root);
+            const bar = createTemporaryObject(bottomBar, page, {height: 80});
+            bar.height = 120;
+            compare(Toasts.bottomClearance, 120);
+            page.y = -50;
+            compare(Toasts.bottomClearance, 170);
+            page.height = root.height - 30;
+            compare(Toasts.bottomClearance, 200);
         }
 
         function test_headerWithoutSubtitle() {
