@@ -228,11 +228,17 @@ void TestUpdateEndToEnd::aHelperKilledAtAnyStepLeavesAnApplication()
     QFETCH(bool, tampered);
     startClient({}, step);
     QCOMPARE(results().value(0), QStringLiteral("1.0.0+10 UpdateAvailable"));
-    QTRY_VERIFY_WITH_TIMEOUT(!updateHelperRunning(m_app), 60000);
+    // A helper that failed before its stop point starts the old version
+    // again: nothing may still run beside the next start.
+    QTRY_VERIFY_WITH_TIMEOUT(!updateRoadRunning(m_app), 60000);
+    if (!relaunched)
+        QCOMPARE(results().join(QLatin1Char('\n')), QStringLiteral("1.0.0+10 UpdateAvailable"));
     QVERIFY(QFileInfo(m_app + QStringLiteral("/quorvane")).isExecutable());
     QVERIFY(QFileInfo(m_app + QStringLiteral("/quorvane-update-helper")).isExecutable());
     const QByteArray version = folderFile(QStringLiteral("data/assets/version.json"));
     QVERIFY2(version.contains("1.0.0") || version.contains("2.0.0"), version.constData());
+    // The folders are exchanged at the fifth step.
+    QCOMPARE(version.contains("2.0.0"), step.toInt() >= 5);
     QCOMPARE(QFile::exists(m_app + QStringLiteral("/data/assets/only-in-2.0.0.txt")),
              version.contains("2.0.0"));
 
@@ -246,7 +252,8 @@ void TestUpdateEndToEnd::aHelperKilledAtAnyStepLeavesAnApplication()
     const QStringList expected = finished ? QStringList{QStringLiteral("2.0.0+20 UpdateIdle")}
                                           : QStringList{QStringLiteral("rolled back 2.0.0"),
                                                         QStringLiteral("1.0.0+10 UpdateAvailable")};
-    QTRY_COMPARE_WITH_TIMEOUT(results().mid(1), expected, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(results().mid(1).join(QLatin1Char('\n')), expected.join(QLatin1Char('\n')),
+                              60000);
     QCOMPARE(folderFile(QStringLiteral("data/assets/version.json")),
              finished ? QByteArray(R"({"version":"2.0.0","build_number":20})")
                       : QByteArray(R"({"version":"1.0.0","build_number":10})"));
