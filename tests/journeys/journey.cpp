@@ -124,13 +124,31 @@ bool Journey::writeConfiguration()
     return m_error.isEmpty();
 }
 
-bool Journey::launchSignedInTo(const QString &username, const QString &location)
+bool Journey::launchSignedIn(const QString &username)
 {
     if (!storeSession(username) || !launch())
         return false;
-    if (!waitUntil([this] { return app().router().location() == QStringLiteral("/home-user"); }, 15000))
+    if (!waitUntil([this] { return app().router().location() == QStringLiteral("/home-user"); }, 15000)) {
+        m_error =
+            QStringLiteral("the signed-in home did not open; the client is at ") + app().router().location();
+        return false;
+    }
+    return true;
+}
+
+bool Journey::launchSignedInTo(const QString &username, const QString &location)
+{
+    if (!launchSignedIn(username))
         return false;
     app().router().push(location);
+    return true;
+}
+
+bool Journey::launchWithPointerOnPage(const QString &username)
+{
+    if (!prepare() || !storeSession(username) || !launch())
+        return false;
+    QTest::mouseMove(window(), QPoint(window()->width() / 2, window()->height() / 2));
     return true;
 }
 

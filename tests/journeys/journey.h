@@ -34,9 +34,14 @@ public:
     // configuration (e.g. {"--open", route}), and another root view when
     // given; false when it ends the process instead.
     bool launch(const QStringList &arguments = {}, const QString &rootView = {});
-    // Stores the demo user's session, launches, waits for the signed-in home
-    // and opens `location` from there, as a person who navigates does.
+    // Stores the demo user's session, launches and waits for the signed-in home.
+    bool launchSignedIn(const QString &username);
+    // The same, and then opens `location` from the home, as a person who
+    // navigates does.
     bool launchSignedInTo(const QString &username, const QString &location);
+    // Starts the stand-in, stores the user's session, launches and rests the
+    // pointer over the page, away from the side menu.
+    bool launchWithPointerOnPage(const QString &username);
     // Ends the client as the end of its process would: its window, view tree and
     // the locator's instances go. A later launch() starts it again in this process.
     void stop();

@@ -59,14 +59,6 @@ void clickAt(Journey &journey, QQuickItem *item, QPointF point)
     QTest::mouseClick(journey.window(), Qt::LeftButton, {}, item->mapToScene(point).toPoint());
 }
 
-bool launchSignedIn(Journey &journey, const QString &user)
-{
-    if (!journey.prepare() || !journey.storeSession(user) || !journey.launch())
-        return false;
-    QTest::mouseMove(journey.window(), QPoint(journey.window()->width() / 2, journey.window()->height() / 2));
-    return true;
-}
-
 // Types the text into the field with that objectName, one key at a time.
 bool typeInto(Journey &journey, const QString &objectName, const QString &text)
 {
@@ -167,7 +159,7 @@ private slots:
     void aMatchIsCreatedFromTheSideMenu()
     {
         Journey journey(u"create_match"_s);
-        QVERIFY2(launchSignedIn(journey, u"ana"_s), qPrintable(journey.errorText()));
+        QVERIFY2(journey.launchWithPointerOnPage(u"ana"_s), qPrintable(journey.errorText()));
         QVERIFY(journey.click(u"menuNew"_s));
         QTRY_COMPARE(journey.app().router().location(), u"/new"_s);
         QVERIFY(journey.waitForText(text(u"CREATE_MATCH.WIZARD.STEP1"_s)));
@@ -328,7 +320,7 @@ private slots:
     {
         // Bruno plays on PlayStation 4, which has no virtual LAN.
         Journey journey(u"create_match_failures"_s);
-        QVERIFY2(launchSignedIn(journey, u"bruno"_s), qPrintable(journey.errorText()));
+        QVERIFY2(journey.launchWithPointerOnPage(u"bruno"_s), qPrintable(journey.errorText()));
         QVERIFY(openMatchForm(journey, 18));
         QVERIFY(!journey.find(u"lanRow"_s, 500));
         journey.service().clearRequests();
@@ -374,7 +366,7 @@ private slots:
     {
         // The home's button of a platform without matches pushes the page so.
         Journey journey(u"search_game"_s);
-        QVERIFY2(launchSignedIn(journey, u"ana"_s), qPrintable(journey.errorText()));
+        QVERIFY2(journey.launchWithPointerOnPage(u"ana"_s), qPrintable(journey.errorText()));
         QVERIFY(journey.find(u"menuNew"_s));
         const int platformId = 4;
         journey.app().router().push(u"/search-game"_s, platformId);

@@ -173,15 +173,6 @@ bool homeSettled(Journey &journey)
            waitUntil([&journey] { return !settling(journey.find(QStringLiteral("carousel1"), 0)); }, 10000);
 }
 
-// Signs in and rests the pointer over the page, away from the side menu.
-bool launchSignedIn(Journey &journey, const QString &user)
-{
-    if (!journey.prepare() || !journey.storeSession(user) || !journey.launch())
-        return false;
-    QTest::mouseMove(journey.window(), QPoint(journey.window()->width() / 2, journey.window()->height() / 2));
-    return true;
-}
-
 QJsonObject fault(const QString &path, int status, bool silent = false)
 {
     QJsonObject planned{{"method", "GET"},
@@ -204,7 +195,7 @@ private slots:
     void theHomeShowsTheShellAndOneCarouselPerPlatform()
     {
         Journey journey(QStringLiteral("home"));
-        QVERIFY2(launchSignedIn(journey, QStringLiteral("elena")), qPrintable(journey.errorText()));
+        QVERIFY2(journey.launchWithPointerOnPage(QStringLiteral("elena")), qPrintable(journey.errorText()));
 
         // The shell shows once the profile has loaded.
         QQuickItem *avatar = journey.find(QStringLiteral("menuAvatar"));
@@ -345,7 +336,7 @@ private slots:
     void theMatchListFiltersPagesAndRefreshes()
     {
         Journey journey(QStringLiteral("matches"));
-        QVERIFY2(launchSignedIn(journey, QStringLiteral("elena")), qPrintable(journey.errorText()));
+        QVERIFY2(journey.launchWithPointerOnPage(QStringLiteral("elena")), qPrintable(journey.errorText()));
         QVERIFY(homeSettled(journey));
         QVERIFY(journey.hover(QStringLiteral("menuMatches")));
         QTRY_COMPARE(numberOf(journey.find(QStringLiteral("sideMenuBox")), "width"), 250.0);
@@ -433,7 +424,7 @@ private slots:
     void aGamePageListsItsMatchesAndPagesUntilAShortPage()
     {
         Journey journey(QStringLiteral("game"));
-        QVERIFY2(launchSignedIn(journey, QStringLiteral("elena")), qPrintable(journey.errorText()));
+        QVERIFY2(journey.launchWithPointerOnPage(QStringLiteral("elena")), qPrintable(journey.errorText()));
         const QString minecraft = gameIdOf(journey, QStringLiteral("Minecraft"));
         const QString apex = gameIdOf(journey, QStringLiteral("Apex Legends"));
         QVERIFY(homeSettled(journey));

@@ -211,9 +211,7 @@ private slots:
     {
         Journey journey(QStringLiteral("shell-signed-in"));
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
-        QVERIFY2(journey.storeSession(QStringLiteral("ana")), qPrintable(journey.errorText()));
-        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
-        QTRY_COMPARE_WITH_TIMEOUT(journey.app().router().location(), QStringLiteral("/home-user"), 10000);
+        QVERIFY2(journey.launchSignedIn(QStringLiteral("ana")), qPrintable(journey.errorText()));
         // The side menu shows once the profile is in, the carousels once the platforms are.
         QVERIFY(journey.find(QStringLiteral("menuHome"), 20000));
         QTRY_VERIFY_WITH_TIMEOUT(!journey.find(QStringLiteral("homeSpinner"), 0), 20000);
@@ -226,9 +224,7 @@ private slots:
     {
         Journey journey(QStringLiteral("shell-back-button"));
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
-        QVERIFY2(journey.storeSession(QStringLiteral("ana")), qPrintable(journey.errorText()));
-        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
-        QTRY_COMPARE_WITH_TIMEOUT(journey.app().router().location(), QStringLiteral("/home-user"), 10000);
+        QVERIFY2(journey.launchSignedIn(QStringLiteral("ana")), qPrintable(journey.errorText()));
         QVERIFY(journey.find(QStringLiteral("menuHome"), 20000));
         const QList<QPair<QString, QString>> pages = {
             {QStringLiteral("/chat"), QStringLiteral("chatEntry_bruno")},
@@ -259,9 +255,7 @@ private slots:
                                     QStringLiteral("/match/by-platform-and-game/4/") + firstGameId(journey)})
             journey.service().addFault(
                 QJsonObject{{"method", "GET"}, {"path", path}, {"status", 200}, {"body", QJsonArray()}});
-        QVERIFY2(journey.storeSession(QStringLiteral("frida")), qPrintable(journey.errorText()));
-        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
-        QTRY_COMPARE_WITH_TIMEOUT(journey.app().router().location(), QStringLiteral("/home-user"), 10000);
+        QVERIFY2(journey.launchSignedIn(QStringLiteral("frida")), qPrintable(journey.errorText()));
         QVERIFY(journey.find(QStringLiteral("menuHome"), 20000));
         visitEach(
             journey,
@@ -294,9 +288,7 @@ private slots:
                             {"status", 500},
                             {"body", QJsonObject{{"message", "NETWORK_ERROR"}, {"statusCode", 500}}}});
         }
-        QVERIFY2(journey.storeSession(QStringLiteral("frida")), qPrintable(journey.errorText()));
-        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
-        QTRY_COMPARE_WITH_TIMEOUT(journey.app().router().location(), QStringLiteral("/home-user"), 10000);
+        QVERIFY2(journey.launchSignedIn(QStringLiteral("frida")), qPrintable(journey.errorText()));
         QVERIFY(journey.find(QStringLiteral("menuHome"), 20000));
         visitEach(
             journey,
@@ -411,9 +403,7 @@ private slots:
     {
         Journey journey(QStringLiteral("shell-logout"));
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
-        QVERIFY2(journey.storeSession(QStringLiteral("ana")), qPrintable(journey.errorText()));
-        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
-        QTRY_COMPARE_WITH_TIMEOUT(journey.app().router().location(), QStringLiteral("/home-user"), 10000);
+        QVERIFY2(journey.launchSignedIn(QStringLiteral("ana")), qPrintable(journey.errorText()));
         QTRY_COMPARE_WITH_TIMEOUT(connectedSockets(journey), 1, 20000);
         // The home has loaded the profile and its first pages.
         QVERIFY(journey.find(QStringLiteral("menuHome"), 20000));
