@@ -298,9 +298,12 @@ private slots:
         request.json = QJsonObject{{QStringLiteral("a"), 1}};
         const HttpResponse response = blockingWait(HttpClient().send(request));
         QCOMPARE(response.data, QJsonValue(QJsonObject{{QStringLiteral("moved"), true}}));
-        QCOMPARE(service.received().size(), 2);
-        QVERIFY(service.received().at(1).startsWith("POST /new "));
-        QCOMPARE(service.rawHeader("Authorization"), std::optional<QByteArray>("Bearer secret-token"));
+        const auto followed =
+            std::find_if(service.received().cbegin(), service.received().cend(),
+                         [](const QByteArray &sent) { return sent.startsWith("POST /new "); });
+        QVERIFY(followed != service.received().cend());
+        QVERIFY(followed->contains("\r\nAuthorization: Bearer secret-token\r\n"));
+        QVERIFY(followed->endsWith("\r\n\r\n{\"a\":1}"));
     }
 
     void onlyTheSameSchemeHostAndPortAreTheSameOrigin_data()

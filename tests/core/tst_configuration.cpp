@@ -35,7 +35,7 @@ private slots:
 
     void missingKeyNamesIt()
     {
-        Configuration::instance().loadFromText(QStringLiteral("API_URL=x\n"));
+        Configuration::instance().loadFromText(QStringLiteral("API_URL=https://api.example.com\n"));
         try {
             Configuration::instance().value(QStringLiteral("NETBIRD_URL"));
             QFAIL("no error");
