@@ -2,6 +2,7 @@
 
 #include "api/http_exchange_hook.h"
 #include "api/http_request_logger.h"
+#include "core/address_policy.h"
 
 #include <QCoroNetworkReply>
 #include <QHttpMultiPart>
@@ -32,10 +33,21 @@ QString tooLargeMessage(qint64 limit)
     return QStringLiteral("The reply is larger than %1 bytes and it was refused.").arg(limit);
 }
 
+QString overallTimeoutMessage(std::chrono::milliseconds limit)
+{
+    return QStringLiteral("The request took longer than %1 ms in all and it was aborted.").arg(limit.count());
+}
+
+bool sendsAFile(const HttpRequest &request)
+{
+    return request.form && !request.form->files().isEmpty();
+}
+
 // Follows one reply through its phases (connecting, sending, receiving) and
-// aborts it when a phase's limit passes, the reply grows over its bound or the
-// request is cancelled. The connection counts as made at the first upload
-// progress, the end of sending or the first reply data, whichever comes first.
+// aborts it when a phase's limit or the overall limit passes, the reply grows
+// over its bound, redirects to another origin or the request is cancelled. The
+// connection counts as made at the first upload progress, the end of sending
+// or the first reply data, whichever comes first.
 class RequestWatch : public QObject {
 public:
     RequestWatch(QNetworkReply *reply, const HttpClientOptions &options, const HttpRequest &request)
@@ -44,11 +56,20 @@ public:
         , m_hasBody(request.hasBody())
     {
         reply->setReadBufferSize(replyBufferBytes);
-        for (QTimer *timer : {&m_connectTimer, &m_sendTimer, &m_receiveTimer})
+        for (QTimer *timer : {&m_connectTimer, &m_sendTimer, &m_receiveTimer, &m_overallTimer})
             timer->setSingleShot(true);
         connect(&m_connectTimer, &QTimer::timeout, this, [this] { abortAs(Kind::connectionTimeout); });
         connect(&m_sendTimer, &QTimer::timeout, this, [this] { abortAs(Kind::sendTimeout); });
         connect(&m_receiveTimer, &QTimer::timeout, this, [this] { abortAs(Kind::receiveTimeout); });
+        connect(&m_overallTimer, &QTimer::timeout, this,
+                [this] { abortAs(Kind::receiveTimeout, overallTimeoutMessage(m_options.overallTimeout)); });
+        connect(reply, &QNetworkReply::redirected, this, [this, origin = request.url](const QUrl &target) {
+            if (AddressPolicy::isSameOrigin(origin, target))
+                emit m_reply->redirectAllowed();
+            else
+                abortAs(Kind::unknown,
+                        QStringLiteral("The reply redirects to another origin and it was not followed."));
+        });
 
         connect(reply, &QNetworkReply::uploadProgress, this,
                 [this, progress = request.onSendProgress](qint64 sent, qint64 total) {
@@ -89,6 +110,8 @@ public:
             restart(m_connectTimer, m_options.connectTimeout);
         else
             restart(m_receiveTimer, m_options.receiveTimeout);
+        if (!sendsAFile(request))
+            restart(m_overallTimer, m_options.overallTimeout);
     }
 
     std::optional<Kind> abortKind() const { return m_abortKind; }
@@ -142,7 +165,7 @@ private:
             return;
         m_abortKind = kind;
         m_abortReason = reason;
-        for (QTimer *timer : {&m_connectTimer, &m_sendTimer, &m_receiveTimer})
+        for (QTimer *timer : {&m_connectTimer, &m_sendTimer, &m_receiveTimer, &m_overallTimer})
             timer->stop();
         m_reply->abort();
     }
@@ -155,6 +178,7 @@ private:
     QTimer m_connectTimer;
     QTimer m_sendTimer;
     QTimer m_receiveTimer;
+    QTimer m_overallTimer;
     std::optional<Kind> m_abortKind;
     QString m_abortReason;
     QByteArray m_body;
@@ -249,6 +273,8 @@ HttpFailure failureOf(const QNetworkReply &reply, const RequestWatch &watch, con
         case Kind::sendTimeout:
             return HttpFailure(*kind, target, timeoutMessage(*kind, options.sendTimeout));
         case Kind::receiveTimeout:
+            if (!watch.abortReason().isEmpty())
+                return HttpFailure(*kind, target, watch.abortReason());
             return HttpFailure(*kind, target, timeoutMessage(*kind, options.receiveTimeout));
         case Kind::unknown:
             return HttpFailure(*kind, target, watch.abortReason());
@@ -292,6 +318,8 @@ QByteArray jsonText(const QJsonValue &value)
 QNetworkReply *start(QNetworkAccessManager &manager, const HttpRequest &request)
 {
     QNetworkRequest networkRequest(request.url);
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                QNetworkRequest::UserVerifiedRedirectPolicy);
     for (const auto &[name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
     if (request.form) {

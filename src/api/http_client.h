@@ -26,6 +26,9 @@ struct HttpClientOptions {
     std::chrono::milliseconds receiveTimeout{15000};
     // The largest reply body taken, by its Content-Length and while it arrives.
     qint64 maxReplyBytes = 16 * 1024 * 1024;
+    // From the start until the whole reply has arrived, however steadily it
+    // moves, for every request that sends no file.
+    std::chrono::milliseconds overallTimeout{60000};
 };
 
 // An HTTP client over one QNetworkAccessManager of the creating thread, with
@@ -35,9 +38,14 @@ struct HttpClientOptions {
 //
 // A call completes with the reply when its status is from 200 to 299 and
 // throws HttpFailure otherwise: badResponse with the status and decoded body,
-// connectionTimeout / sendTimeout / receiveTimeout, cancelled, badCertificate,
-// connectionError or unknown (also for a reply larger than maxReplyBytes). Failure messages never hold the
-// address.
+// connectionTimeout / sendTimeout / receiveTimeout (also past the overall
+// limit), cancelled, badCertificate, connectionError or unknown (also for a
+// reply larger than maxReplyBytes and for a redirect to another origin).
+// Failure messages never hold the address.
+//
+// A redirect is followed only to the request's own origin (scheme, host and
+// port), so the request's headers (the bearer token) and body (a password)
+// never go to another host, nor from https to http.
 class HttpClient {
 public:
     explicit HttpClient(HttpClientOptions options = {});

@@ -1,5 +1,6 @@
 #include "core/address_policy.h"
 
+#include "core/configuration.h"
 #include "core/failures.h"
 
 #include <QStringList>
@@ -24,6 +25,51 @@ bool isLoopbackIpv4(const QString &host)
     return parts.first() == QLatin1String("127");
 }
 
+int defaultPort(const QString &scheme)
+{
+    if (scheme == QLatin1String("https") || scheme == QLatin1String("wss"))
+        return 443;
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("ws"))
+        return 80;
+    return -1;
+}
+
+bool isTlsScheme(const QString &scheme)
+{
+    return scheme == QLatin1String("https") || scheme == QLatin1String("wss");
+}
+
+bool isPlainScheme(const QString &scheme)
+{
+    return scheme == QLatin1String("http") || scheme == QLatin1String("ws");
+}
+
+[[noreturn]] void refuse(const QString &key, const QString &reason)
+{
+    throw Exception(
+        QStringLiteral("Configuration key \"%1\" must be an https or wss address; http and ws are "
+                       "allowed only for a loopback host (127.0.0.0/8, localhost, [::1]), and "
+                       "no address carries user information or a backslash: %2.")
+            .arg(key, reason));
+}
+
+// Why the address is refused, or nothing when it is taken.
+QString refusal(const QUrl &address, UserName userName)
+{
+    const QString scheme = address.scheme().toLower();
+    if (scheme.isEmpty())
+        return QStringLiteral("it has no scheme");
+    if (!isTlsScheme(scheme) && !isPlainScheme(scheme))
+        return QStringLiteral("the scheme \"%1\" is not allowed").arg(scheme);
+    if (address.host().isEmpty())
+        return QStringLiteral("it has no host");
+    if (!address.password().isEmpty() || (userName == UserName::refused && !address.userName().isEmpty()))
+        return QStringLiteral("it carries user information");
+    if (isPlainScheme(scheme) && !isLoopbackHost(address.host()))
+        return QStringLiteral("\"%1\" is not a loopback host").arg(address.host());
+    return {};
+}
+
 } // namespace
 
 bool isLoopbackHost(const QString &host)
@@ -32,25 +78,39 @@ bool isLoopbackHost(const QString &host)
            host == QLatin1String("::1") || isLoopbackIpv4(host);
 }
 
+bool isSameOrigin(const QUrl &from, const QUrl &to)
+{
+    const QString scheme = from.scheme().toLower();
+    return !from.host().isEmpty() && to.scheme().toLower() == scheme &&
+           to.host().compare(from.host(), Qt::CaseInsensitive) == 0 &&
+           to.port(defaultPort(scheme)) == from.port(defaultPort(scheme));
+}
+
 bool isPictureAddress(const QUrl &address)
 {
     if (!address.isValid() || address.host().isEmpty())
         return false;
     const QString scheme = address.scheme().toLower();
-    return scheme == QLatin1String("https") ||
-           (scheme == QLatin1String("http") && isLoopbackHost(address.host()));
+    if (!isLoopbackHost(address.host()))
+        return scheme == QLatin1String("https");
+    const QUrl service(Configuration::instance().valueOr(QStringLiteral("API_URL"), QString()));
+    return (scheme == QLatin1String("https") || scheme == QLatin1String("http")) &&
+           isLoopbackHost(service.host());
 }
 
-void requireSafeTransport(const QString &key, const QString &value)
+QString checkedAddress(const QString &key, const QString &value, UserName userName)
 {
-    const QUrl address(value);
-    const QString scheme = address.scheme().toLower();
-    if ((scheme != QLatin1String("http") && scheme != QLatin1String("ws")) || isLoopbackHost(address.host()))
-        return;
-    throw Exception(
-        QStringLiteral("Configuration key \"%1\" must be an https or wss address; http and ws are "
-                       "allowed only for a loopback host (127.0.0.0/8, localhost, [::1]), not for \"%2\".")
-            .arg(key, address.host()));
+    if (value.isEmpty())
+        return value;
+    if (value.contains(QLatin1Char('\\')))
+        refuse(key, QStringLiteral("it holds a backslash"));
+    const QUrl address(value, QUrl::StrictMode);
+    if (!address.isValid())
+        refuse(key, QStringLiteral("it is not a valid address"));
+    const QString reason = refusal(address, userName);
+    if (!reason.isEmpty())
+        refuse(key, reason);
+    return address.toString(QUrl::FullyEncoded);
 }
 
 } // namespace AddressPolicy

@@ -53,8 +53,14 @@ void Configuration::loadFromText(const QString &text)
             continue;
         values.insert(line.left(equals).trimmed(), unquoted(line.mid(equals + 1).trimmed()));
     }
-    for (const QString &key : secretCarryingAddresses)
-        AddressPolicy::requireSafeTransport(key, values.value(key));
+    for (const QString &key : secretCarryingAddresses) {
+        const auto found = values.find(key);
+        if (found == values.end())
+            continue;
+        const auto userName = key == QLatin1String("SENTRY_DSN") ? AddressPolicy::UserName::allowed
+                                                                 : AddressPolicy::UserName::refused;
+        *found = AddressPolicy::checkedAddress(key, *found, userName);
+    }
     QWriteLocker lock(&m_lock);
     m_values = std::move(values);
     m_loaded = true;

@@ -16,8 +16,10 @@ public:
     // Replaces the map with the lines of a text: "KEY=value", "#" comments and
     // blank lines; a value in matching quotes loses them. An address that
     // carries secrets (API_URL, SOCKETS_URL, LIVEKIT_URL, NETBIRD_URL,
-    // RAWG_API_URL, SENTRY_DSN) must use TLS unless its host is loopback: any
-    // other fails naming the key, and the map stays as it was.
+    // RAWG_API_URL, SENTRY_DSN) must pass AddressPolicy::checkedAddress and
+    // is kept as written back there, so every user of it (the room page too)
+    // gets the address exactly as checked; any other fails naming the key,
+    // and the map stays as it was.
     void loadFromText(const QString &text);
     // The value of a key; a key the asset lacks throws an error naming it.
     QString value(const QString &key) const;

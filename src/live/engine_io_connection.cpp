@@ -71,8 +71,12 @@ QUrl EngineIoConnection::endpoint(const QUrl &address, const QString &path)
     const QString scheme = address.scheme().toLower();
     if (scheme == QLatin1String("https") || scheme == QLatin1String("wss"))
         url.setScheme(QStringLiteral("wss"));
-    else
+    else if (scheme == QLatin1String("http") || scheme == QLatin1String("ws"))
         url.setScheme(QStringLiteral("ws"));
+    else
+        throw Exception(QStringLiteral("The live channel's address must be an http, https, ws or wss "
+                                       "address, not \"%1\".")
+                            .arg(scheme));
     url.setPath(path);
     QUrlQuery query(address);
     query.removeAllQueryItems(QStringLiteral("EIO"));

@@ -32,9 +32,9 @@ public:
     explicit EngineIoConnection(std::shared_ptr<Logger> logger, QObject *parent = nullptr);
     ~EngineIoConnection() override;
 
-    // The WebSocket address of the Engine.IO endpoint: ws or wss for http or
-    // https, the given path, and the address's own query followed by
-    // EIO=4&transport=websocket.
+    // The WebSocket address of the Engine.IO endpoint: ws for http or ws, wss
+    // for https or wss, the given path, and the address's own query followed
+    // by EIO=4&transport=websocket. Any other scheme throws an Exception.
     static QUrl endpoint(const QUrl &address, const QString &path);
 
     // Starts the WebSocket handshake with the extra headers. A header with an

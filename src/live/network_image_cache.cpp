@@ -82,9 +82,9 @@ NetworkImageCache::NetworkImageCache()
 QCoro::Task<QImage> NetworkImageCache::image(QUrl url)
 {
     if (!AddressPolicy::isPictureAddress(url))
-        throw Exception(
-            QStringLiteral("picture %1 is not loaded: only https addresses (and http on loopback) are")
-                .arg(url.toString()));
+        throw Exception(QStringLiteral("picture %1 is not loaded: only https addresses (and loopback ones "
+                                       "while the service runs on loopback) are")
+                            .arg(url.toString()));
     if (const QImage *cached = m_images.object(url))
         co_return *cached;
     QNetworkRequest request(url);

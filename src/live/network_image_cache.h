@@ -16,9 +16,10 @@ public:
     static constexpr qint64 maxPictureBytes = 10 * 1024 * 1024;
 
     // The decoded picture at `url`; throws when it cannot be fetched or
-    // decoded, is larger than maxPictureBytes, or is no https address (nor
-    // http on loopback): a file:, data: or qrc: address or plain http to
-    // another host is never fetched.
+    // decoded, is larger than maxPictureBytes, or is no picture address of
+    // AddressPolicy: a file:, data: or qrc: address, plain http to another
+    // host, or this machine's loopback while the service runs elsewhere is
+    // never fetched.
     QCoro::Task<QImage> image(QUrl url);
     void clear() { m_images.clear(); }
 

@@ -2,6 +2,7 @@
 #include "api/blocking_wait.h"
 #include "api/http_client.h"
 #include "api/http_request_logger.h"
+#include "core/address_policy.h"
 #include "core/configuration.h"
 #include "peers/devserver_process.h"
 #include "peers/raw_http_server.h"
@@ -147,6 +148,7 @@ private slots:
         QCOMPARE(options.sendTimeout, 15000ms);
         QCOMPARE(options.receiveTimeout, 15000ms);
         QCOMPARE(options.maxReplyBytes, 16 * 1024 * 1024);
+        QCOMPARE(options.overallTimeout, 60000ms);
     }
 
     void anOversizedReplyIsRefusedBeforeItIsAllRead_data()
@@ -234,6 +236,144 @@ private slots:
         QCOMPARE(files[0].toObject().value(QStringLiteral("filename")).toString(), arrives);
         QCOMPARE(files[0].toObject().value(QStringLiteral("size")).toInt(), 2048);
         QVERIFY(!progress.isEmpty());
+    }
+
+    void aRedirectLeavesNeitherTokenNorBodyWithAnotherOrigin_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QJsonValue>("body");
+        const QJsonObject signIn{{QStringLiteral("username"), QStringLiteral("ana")},
+                                 {QStringLiteral("password"), QStringLiteral("secret-password")}};
+        QTest::newRow("another host, 301") << "127.0.0.2" << 301 << QByteArray("GET") << QJsonValue();
+        QTest::newRow("another host, 302") << "127.0.0.2" << 302 << QByteArray("GET") << QJsonValue();
+        QTest::newRow("another host, 303 after a post")
+            << "127.0.0.2" << 303 << QByteArray("POST") << QJsonValue(signIn);
+        QTest::newRow("another host, 307 with the sign-in body")
+            << "127.0.0.2" << 307 << QByteArray("POST") << QJsonValue(signIn);
+        QTest::newRow("another host, 308 with the sign-in body")
+            << "127.0.0.2" << 308 << QByteArray("POST") << QJsonValue(signIn);
+        QTest::newRow("another port, 307 with the sign-in body")
+            << "127.0.0.1" << 307 << QByteArray("POST") << QJsonValue(signIn);
+    }
+
+    void aRedirectLeavesNeitherTokenNorBodyWithAnotherOrigin()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(int, status);
+        QFETCH(QByteArray, method);
+        QFETCH(QJsonValue, body);
+        RawHttpServer other;
+        QVERIFY(other.listen(QHostAddress(elsewhere)));
+        RawHttpServer service;
+        QVERIFY(service.listen());
+        service.setReply(status, "text/plain", "moved",
+                         "Location: " + other.baseUrl().toUtf8() + "/auth/login\r\n");
+        HttpRequest request;
+        request.method = method;
+        request.url = QUrl(service.baseUrl() + QStringLiteral("/auth/login"));
+        request.setHeader("Authorization", "Bearer secret-token");
+        if (!body.isUndefined() && !body.isNull())
+            request.json = body;
+        const HttpFailure failure = failureOf(HttpClient(), request);
+        QCOMPARE(failure.kind(), HttpFailure::Kind::unknown);
+        QCOMPARE(failure.message(),
+                 QStringLiteral("The reply redirects to another origin and it was not followed."));
+        QCOMPARE(service.received().size(), 1);
+        QVERIFY2(other.received().isEmpty(), other.received().value(0).constData());
+    }
+
+    void aRedirectWithinTheOriginIsFollowed()
+    {
+        RawHttpServer service;
+        QVERIFY(service.listen());
+        service.setReplyFor("/old", 307, "text/plain", "moved",
+                            "Location: " + service.baseUrl().toUtf8() + "/new\r\n");
+        service.setReply(200, "application/json", "{\"moved\":true}");
+        HttpRequest request;
+        request.method = "POST";
+        request.url = QUrl(service.baseUrl() + QStringLiteral("/old"));
+        request.setHeader("Authorization", "Bearer secret-token");
+        request.json = QJsonObject{{QStringLiteral("a"), 1}};
+        const HttpResponse response = blockingWait(HttpClient().send(request));
+        QCOMPARE(response.data, QJsonValue(QJsonObject{{QStringLiteral("moved"), true}}));
+        const auto followed =
+            std::find_if(service.received().cbegin(), service.received().cend(),
+                         [](const QByteArray &sent) { return sent.startsWith("POST /new "); });
+        QVERIFY(followed != service.received().cend());
+        QVERIFY(followed->contains("\r\nAuthorization: Bearer secret-token\r\n"));
+        QVERIFY(followed->endsWith("\r\n\r\n{\"a\":1}"));
+    }
+
+    void onlyTheSameSchemeHostAndPortAreTheSameOrigin_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("another path") << "https://api.example.com/a"
+                                      << "https://api.example.com/b?c=1" << true;
+        QTest::newRow("the scheme's own port written out") << "https://api.example.com/a"
+                                                           << "https://api.example.com:443/b" << true;
+        QTest::newRow("host in capitals") << "https://api.example.com/a"
+                                          << "https://API.EXAMPLE.COM/b" << true;
+        QTest::newRow("down to http") << "https://api.example.com/a"
+                                      << "http://api.example.com/a" << false;
+        QTest::newRow("up to https") << "http://127.0.0.1:3917/a"
+                                     << "https://127.0.0.1:3917/a" << false;
+        QTest::newRow("another port") << "https://api.example.com/a"
+                                      << "https://api.example.com:8443/a" << false;
+        QTest::newRow("another host") << "https://api.example.com/a"
+                                      << "https://evil.example/a" << false;
+        QTest::newRow("a subdomain") << "https://example.com/a"
+                                     << "https://api.example.com/a" << false;
+        QTest::newRow("another loopback address") << "http://127.0.0.1:3917/a"
+                                                  << "http://127.0.0.2:3917/a" << false;
+    }
+
+    void onlyTheSameSchemeHostAndPortAreTheSameOrigin()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(bool, same);
+        QCOMPARE(AddressPolicy::isSameOrigin(QUrl(from), QUrl(to)), same);
+    }
+
+    void aReplyThatDripsEndsAtTheOverallLimit_data()
+    {
+        QTest::addColumn<bool>("sendsAFile");
+        QTest::newRow("a call without file") << false;
+        QTest::newRow("a file upload") << true;
+    }
+
+    void aReplyThatDripsEndsAtTheOverallLimit()
+    {
+        QFETCH(bool, sendsAFile);
+        RawHttpServer peer;
+        QVERIFY(peer.listen());
+        constexpr qint64 bodyBytes = 60;
+        peer.setDrippingReply("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                                  QByteArray::number(bodyBytes) + "\r\nConnection: close\r\n\r\n",
+                              bodyBytes, 50ms);
+        HttpClientOptions options;
+        options.overallTimeout = 300ms;
+        HttpClient client(options);
+        HttpRequest request;
+        request.url = QUrl(peer.baseUrl() + QStringLiteral("/drip"));
+        if (sendsAFile) {
+            MultipartForm form;
+            form.addFile(QStringLiteral("media"), QStringLiteral("shot.png"), QByteArray(2048, 'x'));
+            request.method = "POST";
+            request.form = form;
+            const HttpResponse response = blockingWait(client.send(request));
+            QCOMPARE(response.data.toString().size(), bodyBytes);
+            return;
+        }
+        const HttpFailure failure = failureOf(client, request);
+        QCOMPARE(failure.kind(), HttpFailure::Kind::receiveTimeout);
+        QCOMPARE(failure.message(),
+                 QStringLiteral("The request took longer than 300 ms in all and it was aborted."));
+        QTRY_VERIFY(peer.allClosed());
     }
 
     void unreadableUploadFailsBeforeAnyRequest()

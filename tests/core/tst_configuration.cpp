@@ -35,7 +35,7 @@ private slots:
 
     void missingKeyNamesIt()
     {
-        Configuration::instance().loadFromText(QStringLiteral("API_URL=x\n"));
+        Configuration::instance().loadFromText(QStringLiteral("API_URL=https://api.example.com\n"));
         try {
             Configuration::instance().value(QStringLiteral("NETBIRD_URL"));
             QFAIL("no error");
@@ -115,6 +115,33 @@ private slots:
                                               << "" << true;
         QTest::newRow("public web link, carries nothing") << "PUBLIC_WEB_URL"
                                                           << "http://play.example.com" << true;
+        QTest::newRow("misspelt https") << "API_URL"
+                                        << "htps://api.example.com" << false;
+        QTest::newRow("ftp") << "API_URL"
+                             << "ftp://api.example.com" << false;
+        QTest::newRow("file") << "API_URL"
+                              << "file:///srv/api" << false;
+        QTest::newRow("live channel, ws over a unix socket") << "SOCKETS_URL"
+                                                             << "ws+unix://live.example.com" << false;
+        QTest::newRow("live channel, tcp") << "SOCKETS_URL"
+                                           << "tcp://live.example.com:3000" << false;
+        QTest::newRow("live channel, no scheme") << "SOCKETS_URL"
+                                                 << "//live.example.com" << false;
+        QTest::newRow("host and port only") << "API_URL"
+                                            << "api.example.com:3000" << false;
+        QTest::newRow("https without host") << "API_URL"
+                                            << "https:///user" << false;
+        QTest::newRow("user and password") << "API_URL"
+                                           << "https://user:secret@api.example.com" << false;
+        QTest::newRow("room, user name before loopback") << "LIVEKIT_URL"
+                                                         << "ws://evil.example@127.0.0.1:7880" << false;
+        QTest::newRow("room, backslash before loopback") << "LIVEKIT_URL"
+                                                         << "ws://evil.example\\@127.0.0.1:7880" << false;
+        QTest::newRow("room, backslash in the path") << "LIVEKIT_URL"
+                                                     << "wss://room.example.com\\rtc" << false;
+        QTest::newRow("error reporting, key and secret")
+            << "SENTRY_DSN"
+            << "https://key:secret@sentry.example.com/1" << false;
     }
 
     void addressesThatCarrySecretsNeedTlsOffLoopback()
@@ -135,6 +162,31 @@ private slots:
                      qPrintable(error.message()));
             QVERIFY(Configuration::instance().contains(QStringLiteral("BEFORE")));
         }
+    }
+
+    void anAddressIsKeptAsCheckedAndWrittenBack_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("capitals") << "LIVEKIT_URL"
+                                  << "WSS://Room.Example.COM/rtc"
+                                  << "wss://room.example.com/rtc";
+        QTest::newRow("short loopback form") << "LIVEKIT_URL"
+                                             << "ws://127.1:7880"
+                                             << "ws://127.0.0.1:7880";
+        QTest::newRow("non-ASCII host") << "API_URL"
+                                        << "https://bücher.example/api"
+                                        << "https://xn--bcher-kva.example/api";
+    }
+
+    void anAddressIsKeptAsCheckedAndWrittenBack()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, address);
+        QFETCH(QString, kept);
+        Configuration::instance().loadFromText(QStringLiteral("%1=%2\n").arg(key, address));
+        QCOMPARE(Configuration::instance().value(key), kept);
     }
 
     void missingOrEmptyAssetFails()

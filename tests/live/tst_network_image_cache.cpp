@@ -1,4 +1,5 @@
 #include "core/address_policy.h"
+#include "core/configuration.h"
 #include "core/failures.h"
 #include "live/network_image_cache.h"
 #include "peers/raw_http_server.h"
@@ -63,30 +64,46 @@ private slots:
         m_server.setReply(200, "image/png", png());
     }
 
-    void init() { NetworkImageCache::instance().clear(); }
+    void init()
+    {
+        NetworkImageCache::instance().clear();
+        Configuration::instance().loadFromText(QStringLiteral("API_URL=http://127.0.0.1:3917\n"));
+    }
 
     void onlyHttpsOrLoopbackHttpIsAPictureAddress_data()
     {
+        QTest::addColumn<QString>("service");
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("https, any host") << "https://media.example.com/a.png" << true;
-        QTest::newRow("http, 127.0.0.1") << "http://127.0.0.1:3917/a.png" << true;
-        QTest::newRow("http, localhost") << "http://localhost:3917/a.png" << true;
-        QTest::newRow("http, [::1]") << "http://[::1]:3917/a.png" << true;
-        QTest::newRow("http, another host") << "http://tracker.example.com/a.png" << false;
-        QTest::newRow("http, a private network address") << "http://10.0.0.5/a.png" << false;
-        QTest::newRow("file") << "file:///etc/hostname" << false;
-        QTest::newRow("data") << "data:image/png;base64,iVBORw0KGgo=" << false;
-        QTest::newRow("qrc") << "qrc:/qt/qml/Quorvane/Components/a.png" << false;
-        QTest::newRow("wss") << "wss://media.example.com/a.png" << false;
-        QTest::newRow("no scheme") << "//media.example.com/a.png" << false;
-        QTest::newRow("https without host") << "https:///a.png" << false;
+        const QString standIn = QStringLiteral("http://127.0.0.1:3917");
+        const QString remote = QStringLiteral("https://api.example.com");
+        QTest::newRow("https, any host") << standIn << "https://media.example.com/a.png" << true;
+        QTest::newRow("http, 127.0.0.1") << standIn << "http://127.0.0.1:3917/a.png" << true;
+        QTest::newRow("http, localhost") << standIn << "http://localhost:3917/a.png" << true;
+        QTest::newRow("http, [::1]") << standIn << "http://[::1]:3917/a.png" << true;
+        QTest::newRow("http, another host") << standIn << "http://tracker.example.com/a.png" << false;
+        QTest::newRow("http, a private network address") << standIn << "http://10.0.0.5/a.png" << false;
+        QTest::newRow("file") << standIn << "file:///etc/hostname" << false;
+        QTest::newRow("data") << standIn << "data:image/png;base64,iVBORw0KGgo=" << false;
+        QTest::newRow("qrc") << standIn << "qrc:/qt/qml/Quorvane/Components/a.png" << false;
+        QTest::newRow("wss") << standIn << "wss://media.example.com/a.png" << false;
+        QTest::newRow("no scheme") << standIn << "//media.example.com/a.png" << false;
+        QTest::newRow("https without host") << standIn << "https:///a.png" << false;
+        QTest::newRow("remote service, https") << remote << "https://media.example.com/a.png" << true;
+        QTest::newRow("remote service, https on loopback") << remote << "https://127.0.0.1/a.png" << false;
+        QTest::newRow("remote service, http, 127.0.0.1") << remote << "http://127.0.0.1:631/a.png" << false;
+        QTest::newRow("remote service, http, localhost") << remote << "http://localhost:631/a.png" << false;
+        QTest::newRow("remote service, http, [::1]") << remote << "http://[::1]:631/a.png" << false;
+        QTest::newRow("no service configured, http, 127.0.0.1")
+            << QString() << "http://127.0.0.1:631/a.png" << false;
     }
 
     void onlyHttpsOrLoopbackHttpIsAPictureAddress()
     {
+        QFETCH(QString, service);
         QFETCH(QString, address);
         QFETCH(bool, allowed);
+        Configuration::instance().loadFromText(QStringLiteral("API_URL=%1\n").arg(service));
         QCOMPARE(AddressPolicy::isPictureAddress(QUrl(address)), allowed);
     }
 

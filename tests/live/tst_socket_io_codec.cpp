@@ -194,6 +194,23 @@ private slots:
         QCOMPARE(EngineIoConnection::endpoint(address, QStringLiteral("/socket.io/")).toString(), expected);
     }
 
+    void noOtherSchemeBecomesPlainWs_data()
+    {
+        QTest::addColumn<QUrl>("address");
+        QTest::newRow("misspelt https") << QUrl("htps://live.example");
+        QTest::newRow("ftp") << QUrl("ftp://live.example");
+        QTest::newRow("ws over a unix socket") << QUrl("ws+unix://live.example");
+        QTest::newRow("tcp") << QUrl("tcp://live.example:3000");
+        QTest::newRow("no scheme") << QUrl("//live.example");
+    }
+
+    void noOtherSchemeBecomesPlainWs()
+    {
+        QFETCH(QUrl, address);
+        QVERIFY_THROWS_EXCEPTION(Exception,
+                                 EngineIoConnection::endpoint(address, QStringLiteral("/socket.io/")));
+    }
+
     void spreadsEmitData_data()
     {
         QTest::addColumn<QJsonValue>("data");

@@ -9,28 +9,52 @@ RawHttpServer::RawHttpServer()
     connect(&m_server, &QTcpServer::newConnection, this, &RawHttpServer::onConnection);
 }
 
-bool RawHttpServer::listen()
+bool RawHttpServer::listen(const QHostAddress &address)
 {
-    return m_server.listen(QHostAddress::LocalHost, 0);
+    return m_server.listen(address, 0);
 }
 
 QString RawHttpServer::baseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
+    return QStringLiteral("http://%1:%2").arg(m_server.serverAddress().toString()).arg(m_server.serverPort());
 }
+
+namespace {
+
+QByteArray replyText(int status, const QByteArray &contentType, const QByteArray &body,
+                     const QByteArray &extraHeaders)
+{
+    return "HTTP/1.1 " + QByteArray::number(status) + " Reply\r\nContent-Type: " + contentType +
+           "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + extraHeaders +
+           "Connection: close\r\n\r\n" + body;
+}
+
+} // namespace
 
 void RawHttpServer::setReply(int status, const QByteArray &contentType, const QByteArray &body,
                              const QByteArray &extraHeaders)
 {
-    m_reply = "HTTP/1.1 " + QByteArray::number(status) + " Reply\r\nContent-Type: " + contentType +
-              "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + extraHeaders +
-              "Connection: close\r\n\r\n" + body;
+    m_reply = replyText(status, contentType, body, extraHeaders);
+}
+
+void RawHttpServer::setReplyFor(const QByteArray &path, int status, const QByteArray &contentType,
+                                const QByteArray &body, const QByteArray &extraHeaders)
+{
+    m_pathReplies.insert(path, replyText(status, contentType, body, extraHeaders));
 }
 
 void RawHttpServer::setStreamedReply(const QByteArray &head, qint64 bodyBytes)
 {
     m_reply = head;
     m_streamedBodyBytes = bodyBytes;
+    m_dripInterval.reset();
+}
+
+void RawHttpServer::setDrippingReply(const QByteArray &head, qint64 bodyBytes,
+                                     std::chrono::milliseconds interval)
+{
+    setStreamedReply(head, bodyBytes);
+    m_dripInterval = interval;
 }
 
 bool RawHttpServer::allClosed() const
@@ -40,14 +64,25 @@ bool RawHttpServer::allClosed() const
     });
 }
 
-void RawHttpServer::answer(QTcpSocket *socket)
+void RawHttpServer::answer(QTcpSocket *socket, const QByteArray &request)
 {
+    const QByteArray path = request.left(request.indexOf("\r\n")).split(' ').value(1);
+    if (const auto reply = m_pathReplies.constFind(path); reply != m_pathReplies.cend()) {
+        socket->write(*reply);
+        socket->disconnectFromHost();
+        return;
+    }
     socket->write(m_reply);
     if (!m_streamedBodyBytes) {
         socket->disconnectFromHost();
         return;
     }
     m_bodyLeft.insert(socket, *m_streamedBodyBytes);
+    if (m_dripInterval) {
+        m_bytesWritten += m_reply.size();
+        drip(socket);
+        return;
+    }
     connect(socket, &QTcpSocket::bytesWritten, this, [this, socket](qint64 written) {
         m_bytesWritten += written;
         feed(socket);
@@ -67,6 +102,21 @@ void RawHttpServer::feed(QTcpSocket *socket)
     }
     if (left == 0)
         socket->disconnectFromHost();
+}
+
+void RawHttpServer::drip(QTcpSocket *socket)
+{
+    qint64 &left = m_bodyLeft[socket];
+    if (socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (left == 0) {
+        socket->disconnectFromHost();
+        return;
+    }
+    socket->write(" ");
+    --left;
+    ++m_bytesWritten;
+    QTimer::singleShot(*m_dripInterval, socket, [this, socket] { drip(socket); });
 }
 
 void RawHttpServer::onConnection()
@@ -90,7 +140,7 @@ void RawHttpServer::onConnection()
                                    .toLongLong();
             if (m_received[index].size() - headerEnd < length)
                 return;
-            answer(socket);
+            answer(socket, m_received[index]);
         });
     }
 }

@@ -24,6 +24,8 @@
 
 Q_DECLARE_METATYPE(LogLevel)
 
+using namespace std::chrono_literals;
+
 namespace {
 
 using Outcome = SentryTransport::Outcome;
@@ -444,6 +446,68 @@ private slots:
         reporter.reportUncaught(std::make_exception_ptr(StateError(QStringLiteral("two"))));
         nextDelivery(delivered, server, secondSent ? Outcome::accepted : Outcome::rateLimited);
         QCOMPARE(server.received().size(), secondSent ? 2 : 1);
+    }
+
+    void aDeliveryFollowsNoRedirectToAnotherOrigin_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<int>("status");
+        QTest::newRow("another host, 302") << "127.0.0.2" << 302;
+        QTest::newRow("another host, 307") << "127.0.0.2" << 307;
+        QTest::newRow("another host, 308") << "127.0.0.2" << 308;
+        QTest::newRow("another port, 307") << "127.0.0.1" << 307;
+    }
+
+    void aDeliveryFollowsNoRedirectToAnotherOrigin()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(int, status);
+        RawHttpServer other;
+        QVERIFY(other.listen(QHostAddress(elsewhere)));
+        RawHttpServer server;
+        QVERIFY(server.listen());
+        server.setReply(status, "text/plain", "moved",
+                        "Location: " + other.baseUrl().toUtf8() + "/api/42/envelope/\r\n");
+        const SentryTransport transport(*SentryDsn::parse(dsnOf(server)), QStringLiteral("1.2.3"));
+        QCOMPARE(blockingWait(transport.send("{}\n")), Outcome::failed);
+        QCOMPARE(server.received().size(), 1);
+        QVERIFY2(other.received().isEmpty(), other.received().value(0).constData());
+    }
+
+    void aDeliveryReadsLittleOfTheReplyAndEndsInTime_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<qint64>("bodyBytes");
+        QTest::addColumn<bool>("drips");
+        QTest::addColumn<Outcome>("outcome");
+        const QByteArray status = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+        QTest::newRow("a short reply") << status + "Content-Length: 2048\r\nConnection: close\r\n\r\n"
+                                       << qint64(2048) << false << Outcome::accepted;
+        QTest::newRow("a large reply") << status + "Connection: close\r\n\r\n"
+                                       << qint64(96 * 1024 * 1024) << false << Outcome::failed;
+        QTest::newRow("a reply that drips") << status + "Content-Length: 60\r\nConnection: close\r\n\r\n"
+                                            << qint64(60) << true << Outcome::failed;
+    }
+
+    void aDeliveryReadsLittleOfTheReplyAndEndsInTime()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(qint64, bodyBytes);
+        QFETCH(bool, drips);
+        QFETCH(Outcome, outcome);
+        RawHttpServer server;
+        QVERIFY(server.listen());
+        if (drips)
+            server.setDrippingReply(head, bodyBytes, 50ms);
+        else
+            server.setStreamedReply(head, bodyBytes);
+        const SentryTransport transport(*SentryDsn::parse(dsnOf(server)), QStringLiteral("1.2.3"),
+                                        SentryTransportLimits{300ms, 4096});
+        QCOMPARE(blockingWait(transport.send("{}\n")), outcome);
+        QTRY_VERIFY(server.allClosed());
+        if (outcome == Outcome::failed)
+            QVERIFY2(server.bytesWritten() < head.size() + bodyBytes,
+                     qPrintable(QString::number(server.bytesWritten())));
     }
 
     void inertWithoutAValidAddress_data()
