@@ -141,7 +141,11 @@ void StateHolderBase::enqueue(const std::type_info &eventType, std::shared_ptr<c
         break;
     case EventTransformer::throttleKeepingLatest:
         if (!passesThrottle(found->second)) {
-            keep(found->first, found->second, std::move(event));
+            if (found->second.running.isEmpty()) {
+                keep(found->first, found->second, std::move(event));
+            } else {
+                emit eventDropped();
+            }
             return;
         }
         break;
@@ -246,6 +250,11 @@ void StateHolderBase::dispatch(const QueuedEvent &queued)
 
 void StateHolderBase::start(std::type_index type, Registration &registration, const void *event)
 {
+    // A handler of the class that starts answers the event kept for it.
+    if (registration.kept) {
+        registration.kept.reset();
+        emit eventDropped();
+    }
     auto run = std::make_shared<HandlerRun>();
     registration.running.append(run);
     const QString eventName = registration.eventName;

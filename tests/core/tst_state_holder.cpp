@@ -278,13 +278,13 @@ private slots:
 
         QTest::newRow("a lone event runs once") << "0:add 150:settle 300:settle" << QList<int>{0};
         QTest::newRow("a burst inside one window runs the first and the last")
-            << "0:add 20:add 50:add 60:finish 150:settle 300:settle" << QList<int>{0, 2};
+            << "0:add 10:finish 20:add 50:add 150:settle 300:settle" << QList<int>{0, 2};
         QTest::newRow("the kept event waits for the window on the holder's clock")
             << "0:add 10:finish 50:add 99:settle 100:settle" << QList<int>{0, 1};
-        QTest::newRow("a kept event that meets a running handler is dropped")
-            << "0:add 50:add 150:settle 200:finish 300:settle" << QList<int>{0};
+        QTest::newRow("an event sent while a handler runs is answered by it")
+            << "0:add 50:add 60:finish 150:settle 300:settle" << QList<int>{0};
         QTest::newRow("each window keeps its own latest")
-            << "0:add 50:add 60:finish 150:settle 160:finish 170:add 180:add 190:finish 300:settle"
+            << "0:add 5:finish 50:add 150:settle 160:finish 170:add 180:add 300:settle"
             << QList<int>{0, 1, 3};
     }
 
@@ -311,7 +311,7 @@ private slots:
             clock->advanceTo(parts.at(0).toLongLong());
             if (parts.at(1) == QLatin1String("add")) {
                 gates.push_back(std::make_unique<Gate>());
-                holder.add(Page{{}, sent++, gates.back().get()});
+                holder.add(Page{{{}, sent++, gates.back().get()}});
                 runEventLoop();
             } else if (parts.at(1) == QLatin1String("settle")) {
                 QTest::qWait(int(StateHolderBase::throttleWindowMilliseconds) * 3);
@@ -334,10 +334,11 @@ private slots:
         holder.setClock(clock);
         Gate first;
         Gate second;
-        holder.add(Page{{}, 0, &first});
+        holder.add(Page{{{}, 0, &first}});
         runEventLoop();
-        holder.add(Page{{}, 1, &second});
         first.open();
+        runEventLoop();
+        holder.add(Page{{{}, 1, &second}});
         QVERIFY_TASK(holder.stopRunning());
         clock->advance(200);
         QTest::qWait(int(StateHolderBase::throttleWindowMilliseconds) * 3);
