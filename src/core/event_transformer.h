@@ -14,6 +14,13 @@ enum class EventTransformer {
     // only if no handler of its class is running on that holder (one that was started
     // and has not completed, whatever it waits for), and is discarded otherwise.
     throttleDroppable,
+    // The same leading-edge throttle, with one trailing delivery: an event sent inside
+    // an open window while no handler of its class runs is kept, the latest replacing
+    // (and dropping) an earlier one, and sent when the window closes, opening a new
+    // one. A handler of its class that runs when it is sent, or starts before it goes
+    // out, answers it: it is dropped, as the busy rule would. For the loads whose last
+    // ask must not be lost, such as the next page of a list that rests at its end.
+    throttleKeepingLatest,
     // Drop while busy, without a throttle window: when its turn comes, an event starts
     // its handler only if no handler of its class is running on that holder, and is
     // discarded otherwise. Nothing is dropped merely for arriving soon after another.

@@ -8,6 +8,7 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -49,7 +50,7 @@ void StateHolderBase::close()
         return;
     }
     m_link->closed = true;
-    m_queue.clear();
+    forgetQueuedEvents();
     for (auto &[type, registration] : m_registrations) {
         // Cancelling only wakes followers for a later turn; the list stays as it is.
         for (const auto &run : std::as_const(registration.running)) {
@@ -61,7 +62,7 @@ void StateHolderBase::close()
 QCoro::Task<> StateHolderBase::stopRunning()
 {
     QPointer<StateHolderBase> self(this);
-    m_queue.clear();
+    forgetQueuedEvents();
     for (auto &[type, registration] : m_registrations) {
         for (const auto &run : std::as_const(registration.running)) {
             run->cancel();
@@ -69,6 +70,14 @@ QCoro::Task<> StateHolderBase::stopRunning()
     }
     while (self && self->hasRunningHandlers())
         co_await nextEmission(self.data(), &StateHolderBase::handlerEnded, std::chrono::milliseconds(200));
+}
+
+void StateHolderBase::forgetQueuedEvents()
+{
+    m_queue.clear();
+    for (auto &[type, registration] : m_registrations) {
+        registration.kept.reset();
+    }
 }
 
 bool StateHolderBase::hasRunningHandlers() const
@@ -99,7 +108,8 @@ void StateHolderBase::registerHandler(const std::type_info &eventType, EventTran
 {
     const QString eventName = typeName(eventType);
     const auto [position, inserted] = m_registrations.try_emplace(
-        std::type_index(eventType), Registration{transformer, std::move(invoker), eventName, {}, {}});
+        std::type_index(eventType),
+        Registration{transformer, std::move(invoker), eventName, {}, {}, {}, false});
     Q_UNUSED(position)
     if (!inserted) {
         throw StateError(QStringLiteral("a handler for %1 is already registered").arg(eventName));
@@ -122,9 +132,25 @@ void StateHolderBase::enqueue(const std::type_info &eventType, std::shared_ptr<c
                         StateError(QStringLiteral("no handler is registered for %1").arg(eventName))));
         return;
     }
-    if (found->second.transformer == EventTransformer::throttleDroppable && !passesThrottle(found->second)) {
-        emit eventDropped();
-        return;
+    switch (found->second.transformer) {
+    case EventTransformer::throttleDroppable:
+        if (!passesThrottle(found->second)) {
+            emit eventDropped();
+            return;
+        }
+        break;
+    case EventTransformer::throttleKeepingLatest:
+        if (!passesThrottle(found->second)) {
+            if (found->second.running.isEmpty()) {
+                keep(found->first, found->second, std::move(event));
+            } else {
+                emit eventDropped();
+            }
+            return;
+        }
+        break;
+    default:
+        break;
     }
     m_queue.append(QueuedEvent{std::type_index(eventType), std::move(event)});
     scheduleDispatch();
@@ -138,6 +164,47 @@ bool StateHolderBase::passesThrottle(Registration &registration)
     }
     registration.windowOpenedAt = now;
     return true;
+}
+
+void StateHolderBase::keep(std::type_index type, Registration &registration,
+                           std::shared_ptr<const void> event)
+{
+    if (registration.kept) {
+        emit eventDropped();
+    }
+    registration.kept = std::move(event);
+    armKeptRelease(type, registration);
+}
+
+void StateHolderBase::armKeptRelease(std::type_index type, Registration &registration)
+{
+    if (registration.keptReleaseArmed || !registration.windowOpenedAt) {
+        return;
+    }
+    registration.keptReleaseArmed = true;
+    const qint64 elapsed = m_clock->monotonicMilliseconds() - *registration.windowOpenedAt;
+    const qint64 remaining =
+        std::clamp<qint64>(throttleWindowMilliseconds - elapsed, 0, throttleWindowMilliseconds);
+    QTimer::singleShot(std::chrono::milliseconds(remaining), this, [this, type] {
+        m_registrations.at(type).keptReleaseArmed = false;
+        releaseKept(type);
+    });
+}
+
+// A kept event goes out once its window has closed (on the holder's clock, which a
+// test may hold still), and then meets the busy rule as any passed event does.
+void StateHolderBase::releaseKept(std::type_index type)
+{
+    Registration &registration = m_registrations.at(type);
+    if (m_link->closed || !registration.kept) {
+        return;
+    }
+    if (!passesThrottle(registration)) {
+        armKeptRelease(type, registration);
+        return;
+    }
+    m_queue.append(QueuedEvent{type, std::exchange(registration.kept, nullptr)});
+    scheduleDispatch();
 }
 
 void StateHolderBase::scheduleDispatch()
@@ -170,6 +237,7 @@ void StateHolderBase::dispatch(const QueuedEvent &queued)
         }
         break;
     case EventTransformer::throttleDroppable:
+    case EventTransformer::throttleKeepingLatest:
     case EventTransformer::droppable:
         if (!registration.running.isEmpty()) {
             emit eventDropped();
@@ -182,6 +250,11 @@ void StateHolderBase::dispatch(const QueuedEvent &queued)
 
 void StateHolderBase::start(std::type_index type, Registration &registration, const void *event)
 {
+    // A handler of the class that starts answers the event kept for it.
+    if (registration.kept) {
+        registration.kept.reset();
+        emit eventDropped();
+    }
     auto run = std::make_shared<HandlerRun>();
     registration.running.append(run);
     const QString eventName = registration.eventName;

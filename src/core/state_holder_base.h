@@ -90,6 +90,10 @@ private:
         QList<std::shared_ptr<HandlerRun>> running;
         // The monotonic time at which the current throttle window opened.
         std::optional<qint64> windowOpenedAt;
+        // The latest event that throttleKeepingLatest holds back, and whether a timer
+        // will look at it when the window closes.
+        std::shared_ptr<const void> kept;
+        bool keptReleaseArmed = false;
     };
 
     struct QueuedEvent {
@@ -99,6 +103,10 @@ private:
 
     void notifyPublished();
     bool passesThrottle(Registration &registration);
+    void keep(std::type_index type, Registration &registration, std::shared_ptr<const void> event);
+    void armKeptRelease(std::type_index type, Registration &registration);
+    void releaseKept(std::type_index type);
+    void forgetQueuedEvents();
     void scheduleDispatch();
     void dispatchQueued();
     void dispatch(const QueuedEvent &queued);

@@ -43,6 +43,7 @@ struct Load : ProbeEvent {
 struct Work : Load {};
 struct Restart : Load {};
 struct Drop : Load {};
+struct Page : Load {};
 struct Follow : ProbeEvent {
     std::shared_ptr<NumberSource> source;
     bool handleErrors = true;
@@ -71,6 +72,7 @@ public:
         on(&ProbeHolder::waitThenPublish<Work>);
         on(&ProbeHolder::waitThenPublish<Restart>, EventTransformer::restartable);
         on(&ProbeHolder::waitThenPublish<Drop>, EventTransformer::droppable);
+        on(&ProbeHolder::waitThenPublish<Page>, EventTransformer::throttleKeepingLatest);
         on(&ProbeHolder::follow, EventTransformer::restartable);
         on(&ProbeHolder::set);
         on(&ProbeHolder::keep);
@@ -84,7 +86,7 @@ public:
     std::optional<Publisher> kept;
 
 private:
-    // Load, Work, Restart and Drop differ only in their transformers.
+    // Load, Work, Restart, Drop and Page differ only in their transformers.
     template <typename E> QCoro::Task<> waitThenPublish(E event, Publisher publisher)
     {
         started << event.id;
@@ -264,6 +266,83 @@ private slots:
         QCOMPARE(holder.started, started);
         QCOMPARE(holder.state().value, started.last());
         QCOMPARE(dropped.count(), sent - started.size());
+    }
+
+    // The throttle that keeps its latest event, with the steps above and "settle": the
+    // clock moves to that time and the loop runs until a kept event's window has
+    // surely closed, as a person's idle moment would.
+    void throttleKeepingLatest_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QList<int>>("started");
+
+        QTest::newRow("a lone event runs once") << "0:add 150:settle 300:settle" << QList<int>{0};
+        QTest::newRow("a burst inside one window runs the first and the last")
+            << "0:add 10:finish 20:add 50:add 150:settle 300:settle" << QList<int>{0, 2};
+        QTest::newRow("the kept event waits for the window on the holder's clock")
+            << "0:add 10:finish 50:add 99:settle 100:settle" << QList<int>{0, 1};
+        QTest::newRow("an event sent while a handler runs is answered by it")
+            << "0:add 50:add 60:finish 150:settle 300:settle" << QList<int>{0};
+        QTest::newRow("each window keeps its own latest")
+            << "0:add 5:finish 50:add 150:settle 160:finish 170:add 180:add 300:settle"
+            << QList<int>{0, 1, 3};
+    }
+
+    void throttleKeepingLatest()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QList<int>, started);
+
+        ProbeHolder holder;
+        auto clock = std::make_shared<ManualClock>();
+        holder.setClock(clock);
+        QSignalSpy dropped(&holder, &StateHolderBase::eventDropped);
+        std::vector<std::unique_ptr<Gate>> gates;
+        const auto finishAll = [&] {
+            for (const auto &gate : gates) {
+                gate->open();
+            }
+            runEventLoop();
+        };
+
+        int sent = 0;
+        for (const QString &step : steps.split(QLatin1Char(' '))) {
+            const QStringList parts = step.split(QLatin1Char(':'));
+            clock->advanceTo(parts.at(0).toLongLong());
+            if (parts.at(1) == QLatin1String("add")) {
+                gates.push_back(std::make_unique<Gate>());
+                holder.add(Page{{{}, sent++, gates.back().get()}});
+                runEventLoop();
+            } else if (parts.at(1) == QLatin1String("settle")) {
+                QTest::qWait(int(StateHolderBase::throttleWindowMilliseconds) * 3);
+            } else {
+                finishAll();
+            }
+        }
+        finishAll();
+
+        QCOMPARE(holder.started, started);
+        QCOMPARE(holder.state().value, started.last());
+        QCOMPARE(dropped.count(), sent - started.size());
+    }
+
+    // Kept events belong to the session's work in hand: stopping it forgets them.
+    void aKeptEventIsForgottenWhenTheWorkStops()
+    {
+        ProbeHolder holder;
+        auto clock = std::make_shared<ManualClock>();
+        holder.setClock(clock);
+        Gate first;
+        Gate second;
+        holder.add(Page{{{}, 0, &first}});
+        runEventLoop();
+        first.open();
+        runEventLoop();
+        holder.add(Page{{{}, 1, &second}});
+        QVERIFY_TASK(holder.stopRunning());
+        clock->advance(200);
+        QTest::qWait(int(StateHolderBase::throttleWindowMilliseconds) * 3);
+        QCOMPARE(holder.started, QList<int>{0});
     }
 
     // The same steps as above with the plain drop-while-busy transformer: only a

@@ -44,43 +44,52 @@ private slots:
         m_clock = std::make_shared<ManualClock>(1'700'000'000'000);
     }
 
-    // The throttle drops a scroll that reaches the end within its window or while
-    // a page loads; the list resting there sends no further scroll, yet the next
-    // page follows.
-    void aDroppedAskIsMadeAgainWhileTheListRestsAtItsEnd_data()
+    // A scroll that reaches the end within the throttle's window is held back, not
+    // dropped: the list resting there sends no further scroll, yet the next page
+    // follows once the window has closed.
+    void anAskWithinTheThrottlesWindowIsMadeWhenItCloses()
     {
-        QTest::addColumn<bool>("whileAPageLoads");
-        QTest::newRow("within the throttle's window") << false;
-        QTest::newRow("while a page loads") << true;
-    }
-
-    void aDroppedAskIsMadeAgainWhileTheListRestsAtItsEnd()
-    {
-        QFETCH(bool, whileAPageLoads);
         MatchesBloc bloc;
         bloc.setClock(m_clock);
         MatchesPageController page(bloc, nullptr);
         QVERIFY(waitUntil([&bloc] { return listed(bloc) == 10; }));
         m_session.server().clearRequests();
 
-        int asks = 1;
-        if (whileAPageLoads) {
-            m_clock->advance(200);
-            page.paging()->track(950, 1000);
-            ++asks;
-        }
-        m_clock->advance(whileAPageLoads ? 200 : 0);
         page.paging()->track(1000, 1000);
 
         QVERIFY(waitWhileTheClockRuns(
-            [this, asks] { return m_session.requestCount("GET", "/match/player-matches") == asks; }));
-        QVERIFY(waitWhileTheClockRuns([&bloc, asks] { return listed(bloc) > 10 * asks; }));
-        QCOMPARE(lastCursorAsked(), listedAt(bloc, 10 * asks - 1));
+            [this] { return m_session.requestCount("GET", "/match/player-matches") == 1; }));
+        QVERIFY(waitWhileTheClockRuns([&bloc] { return listed(bloc) > 10; }));
+        QCOMPARE(lastCursorAsked(), listedAt(bloc, 9));
+    }
+
+    // A scroll to the end while a page loads is answered by that page; the list that
+    // has grown under it asks again when its new end is reached.
+    void anAskWhileAPageLoadsIsAnsweredByThatPage()
+    {
+        MatchesBloc bloc;
+        bloc.setClock(m_clock);
+        MatchesPageController page(bloc, nullptr);
+        QVERIFY(waitUntil([&bloc] { return listed(bloc) == 10; }));
+        m_session.server().clearRequests();
+
+        m_clock->advance(200);
+        page.paging()->track(950, 1000);
+        m_clock->advance(200);
+        page.paging()->track(1000, 1000);
+        QVERIFY(waitWhileTheClockRuns([&bloc] { return listed(bloc) == 20; }));
+        m_clock->advance(1000);
+        waitUntil([] { return false; }, 500);
+        QCOMPARE(m_session.requestCount("GET", "/match/player-matches"), 1);
+
+        page.paging()->track(1950, 2000);
+        QVERIFY(waitWhileTheClockRuns([&bloc] { return listed(bloc) > 20; }));
+        QCOMPARE(lastCursorAsked(), listedAt(bloc, 19));
     }
 
     // A Qt view asks once, through fetchMore, when it reaches the model's last row.
-    // An ask the throttle drops within its window is made again; one dropped while
-    // a page loads is answered by that page. Either way one page follows and the
+    // An ask the throttle holds back within its window is made when it closes; one
+    // dropped while a page loads is answered by that page. Either way one page follows and the
     // asking ends with it (the view asks anew at the new last row).
     void aDroppedFetchMoreEndsInOnePage_data()
     {
@@ -96,7 +105,6 @@ private slots:
         bloc.setClock(m_clock);
         MatchesPageController page(bloc, nullptr);
         PagingZone zone([&bloc] { bloc.loadNextPage(); }, nullptr);
-        zone.follow(&bloc);
         zone.serve(bloc.matches(), [&bloc] { return !bloc.selectedTabHasReachesMax(); });
         QVERIFY(waitUntil([&bloc] { return listed(bloc) == 10; }));
         m_session.server().clearRequests();
@@ -117,7 +125,8 @@ private slots:
         QCOMPARE(m_session.requestCount("GET", "/match/player-matches"), 1);
     }
 
-    void aListThatLeftTheZoneAsksNoMore()
+    // Short of 90 % of the extent, or on a list that cannot scroll, nothing is asked.
+    void aListShortOfTheZoneAsksNothing()
     {
         MatchesBloc bloc;
         bloc.setClock(m_clock);
@@ -125,8 +134,10 @@ private slots:
         QVERIFY(waitUntil([&bloc] { return listed(bloc) == 10; }));
         m_session.server().clearRequests();
 
-        page.paging()->track(1000, 1000);
+        m_clock->advance(200);
         page.paging()->track(100, 1000);
+        page.paging()->track(899, 1000);
+        page.paging()->track(0, 0);
         m_clock->advance(200);
         waitUntil([] { return false; }, 500);
         QCOMPARE(m_session.requestCount("GET", "/match/player-matches"), 0);

@@ -17,7 +17,7 @@ MessageBloc::MessageBloc(RepositoryManager &repositories, QObject *parent)
     , m_conversations(&repositories.conversation)
     , m_model(new ChatMessageListModel(this))
 {
-    on(&MessageBloc::fetchRoomMessages, EventTransformer::throttleDroppable);
+    on(&MessageBloc::fetchRoomMessages, EventTransformer::throttleKeepingLatest);
     on(&MessageBloc::watchRoomMessages, EventTransformer::restartable);
     on(&MessageBloc::updateUnreadCount);
     on(&MessageBloc::restoreState);

@@ -40,7 +40,7 @@ FriendshipsBloc::FriendshipsBloc(RepositoryManager &repositories, QObject *paren
     , m_users(&repositories.user)
     , m_model(new UserListModel(this))
 {
-    on(&FriendshipsBloc::loadFriendships, EventTransformer::throttleDroppable);
+    on(&FriendshipsBloc::loadFriendships, EventTransformer::throttleKeepingLatest);
     on(&FriendshipsBloc::restoreState);
     connect(this, &StateHolderBase::stateChanged, this,
             [this] { m_model->setUsers(state().friendshipsUsers); });

@@ -44,7 +44,7 @@ MatchesBloc::MatchesBloc(RepositoryManager &repositories, QObject *parent)
 {
     on(&MatchesBloc::initState);
     on(&MatchesBloc::updateFilter);
-    on(&MatchesBloc::loadMatches, EventTransformer::throttleDroppable);
+    on(&MatchesBloc::loadMatches, EventTransformer::throttleKeepingLatest);
     on(&MatchesBloc::onMatchesUpdated);
     on(&MatchesBloc::markMatchStatus);
     on(&MatchesBloc::onSelectMatch);

@@ -9,7 +9,7 @@ PlatformGameMatchesBloc::PlatformGameMatchesBloc(QObject *parent)
     : StateHolder(PlatformGameMatchesState{}, parent)
     , m_model(new MatchListModel(this))
 {
-    on(&PlatformGameMatchesBloc::loadPage, EventTransformer::throttleDroppable);
+    on(&PlatformGameMatchesBloc::loadPage, EventTransformer::throttleKeepingLatest);
     on(&PlatformGameMatchesBloc::restoreState);
     connect(this, &StateHolderBase::stateChanged, this, [this] { m_model->setMatches(state().gameMatches); });
 }

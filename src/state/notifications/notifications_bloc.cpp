@@ -25,7 +25,7 @@ NotificationsBloc::NotificationsBloc(RepositoryManager &repositories, QObject *p
     , m_notifications(&repositories.notification)
     , m_model(new NotificationListModel(this))
 {
-    on(&NotificationsBloc::loadNotifications, EventTransformer::throttleDroppable);
+    on(&NotificationsBloc::loadNotifications, EventTransformer::throttleKeepingLatest);
     on(&NotificationsBloc::watchNotifications, EventTransformer::restartable);
     on(&NotificationsBloc::restoreState);
     connect(this, &StateHolderBase::stateChanged, this,

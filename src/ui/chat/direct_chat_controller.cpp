@@ -109,7 +109,6 @@ void DirectChatController::openRoom(const QString &room)
 {
     m_room = room;
     m_bloc = new MessageBloc(this);
-    m_paging->follow(m_bloc);
     m_paging->serve(m_bloc->roomMessages(), [this] {
         return m_bloc && !m_bloc->hasReachedMax() && m_bloc->roomMessages()->rowCount() > 0;
     });
@@ -133,7 +132,6 @@ void DirectChatController::closeRoom(bool announce)
     m_bloc->disconnect(this);
     m_bloc->deleteLater();
     m_bloc = nullptr;
-    m_paging->follow(nullptr);
     ChatHistoryRows *rows = m_rows;
     m_rows = nullptr;
     m_room.clear();

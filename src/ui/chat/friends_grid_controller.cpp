@@ -17,7 +17,6 @@ FriendsGridController::FriendsGridController(FriendshipsBloc &friendships, QObje
     , m_friendships(&friendships)
     , m_paging(new PagingZone([this] { m_friendships->load(false); }, this))
 {
-    m_paging->follow(m_friendships);
     m_paging->serve(m_friendships->friendshipsUsers(), [this] {
         return !m_friendships->hasReachedMax() && m_friendships->friendshipsUsers()->rowCount() > 0;
     });

@@ -34,7 +34,6 @@ NotificationActions::NotificationActions(QObject *parent)
     : QObject(parent)
     , m_paging(new PagingZone([] { notificationsHolder().load(false); }, this))
 {
-    m_paging->follow(&notificationsHolder());
     m_paging->serve(notificationsHolder().data(), [this] {
         return m_openPages > 0 && !notificationsHolder().hasReachedMax() &&
                notificationsHolder().data()->rowCount() > 0;

@@ -29,7 +29,6 @@ GamePageController::GamePageController(PlatformGameMatchesBloc &bloc, QObject *p
     , m_bloc(bloc)
     , m_paging(new PagingZone([this] { loadPage(); }, this))
 {
-    m_paging->follow(&m_bloc);
     m_waitingForReset = m_bloc.status() != BlocStatus::initial || m_bloc.gameMatches()->rowCount() > 0;
     connect(&m_bloc, &StateHolderBase::stateChanged, this, [this] {
         if (m_waitingForReset && m_bloc.status() == BlocStatus::initial &&

@@ -14,10 +14,6 @@ MatchesPageController::MatchesPageController(MatchesBloc &matches, QObject *pare
     , m_matches(matches)
     , m_paging(new PagingZone([this] { m_matches.loadNextPage(); }, this))
 {
-    m_paging->follow(&m_matches);
-    m_retry.setSingleShot(true);
-    m_retry.setInterval(int(StateHolderBase::throttleWindowMilliseconds) * 2);
-    connect(&m_retry, &QTimer::timeout, this, &MatchesPageController::follow);
     connect(&m_matches, &StateHolderBase::stateChanged, this, [this] {
         if (!m_matches.hasTabs()) {
             m_matches.initialState();
@@ -32,7 +28,6 @@ void MatchesPageController::follow()
 {
     if (!m_matches.hasSelectedTab() || m_matches.selectedTabStatus() == BlocStatus::initial) {
         m_matches.updateFilterType(m_matches.selectedType());
-        m_retry.start();
     }
     emit changed();
 }

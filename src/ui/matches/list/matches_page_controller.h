@@ -5,7 +5,6 @@
 
 #include <QAbstractItemModel>
 #include <QObject>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 class MatchesBloc;
@@ -13,10 +12,7 @@ class MatchesBloc;
 // The match list page over MatchesBloc: decides what the list body shows, loads
 // the selected tab while it is still initial, pages at 90 % of a scrollable
 // extent and starts afresh whenever the holder has no tabs (a reset after a
-// match was created, or logout). It makes no requests of its own. The holder's
-// paging throttle may drop the selected tab's first load when another load was
-// sent just before it; while the tab stays initial the controller asks again
-// once the throttle's window has passed, so no spinner is left for ever.
+// match was created, or logout). It makes no requests of its own.
 class MatchesPageController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -56,6 +52,5 @@ private:
     void follow();
 
     MatchesBloc &m_matches;
-    QTimer m_retry;
     PagingZone *m_paging;
 };

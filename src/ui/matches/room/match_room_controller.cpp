@@ -71,7 +71,6 @@ MatchRoomController::MatchRoomController(MatchesBloc &matches, MessageBloc &mess
           },
           this))
 {
-    m_paging->follow(&m_messageBloc);
     m_paging->serve(m_messageBloc.roomMessages(), [this] {
         return m_roomOpen && !m_messageBloc.hasReachedMax() && m_messageBloc.roomMessages()->rowCount() > 0;
     });
@@ -357,23 +356,12 @@ void MatchRoomController::followPlayerHistory()
     }
 }
 
-// The list starts over as at the opening (spinner, first page, live watch). A
-// page asked within the holder's throttle window after the opening's one is
-// dropped: it is asked again once the window has passed.
+// The list starts over as at the opening (spinner, first page, live watch).
 void MatchRoomController::askHistoryAsPlayer()
 {
     if (!m_roomOpen || m_playerHistory != PlayerHistory::Due)
         return;
-    bool dropped = false;
-    const QMetaObject::Connection drops =
-        connect(&m_messageBloc, &StateHolderBase::eventDropped, this, [&dropped] { dropped = true; });
     m_messageBloc.fetch(m_matchId, ChatMessageType::match);
-    disconnect(drops);
-    if (dropped) {
-        QTimer::singleShot(StateHolderBase::throttleWindowMilliseconds, this,
-                           &MatchRoomController::askHistoryAsPlayer);
-        return;
-    }
     m_playerHistory = PlayerHistory::Restarting;
     m_messageBloc.restore();
     m_messageBloc.watch(m_matchId);
