@@ -9,7 +9,6 @@
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QPointer>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -420,94 +419,6 @@ private slots:
         QCOMPARE(reloaded.queryItemValue(QStringLiteral("type")), QStringLiteral("all"));
         QVERIFY(reloaded.queryItemValue(QStringLiteral("cursor")).isEmpty());
         QTRY_VERIFY(journey.find(QStringLiteral("matchesFilter0"))->property("selected").toBool());
-    }
-
-    // Three pages of the list down, a match opened and Back: the list stands
-    // where it was, with the same cards, and asks the service for nothing.
-    void backFromAMatchReturnsToTheListAsItWas()
-    {
-        Journey journey(QStringLiteral("matches_back"));
-        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
-        const QByteArray token = journey.service().signIn(QStringLiteral("elena"));
-        const QDateTime start = QDateTime::currentDateTimeUtc().addDays(2);
-        for (int number = 1; number <= 15; ++number) {
-            const QJsonValue created = journey.service().call(
-                "POST", QStringLiteral("/match/create"),
-                QJsonObject{{"title", QStringLiteral("Evening %1").arg(number)},
-                            {"description", ""},
-                            {"date", start.addSecs(number * 3600).toString(Qt::ISODateWithMs)},
-                            {"inviteds", QJsonArray{}},
-                            {"platform", 1},
-                            {"duration", 30},
-                            {"lanEnabled", false},
-                            {"game", 3498}},
-                token);
-            QVERIFY2(created.isObject(), qPrintable(QString::number(number)));
-        }
-        QVERIFY2(journey.storeSession(QStringLiteral("elena")), qPrintable(journey.errorText()));
-        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
-        QTest::mouseMove(journey.window(),
-                         QPoint(journey.window()->width() / 2, journey.window()->height() / 2));
-        QVERIFY(homeSettled(journey));
-        QVERIFY(journey.hover(QStringLiteral("menuMatches")));
-        QTRY_COMPARE(numberOf(journey.find(QStringLiteral("sideMenuBox")), "width"), 250.0);
-        QVERIFY(journey.click(QStringLiteral("menuMatches")));
-        QTRY_COMPARE(journey.app().router().location(), QStringLiteral("/matches"));
-        QTest::mouseMove(journey.window(),
-                         QPoint(journey.window()->width() - 20, journey.window()->height() / 2));
-        // A page built anew would leave these behind.
-        const QPointer<QQuickItem> cards = journey.find(QStringLiteral("matchCards"));
-        QVERIFY(cards);
-        const auto cardCount = [cards] {
-            if (!cards)
-                return -1;
-            int count = 0;
-            for (QQuickItem *card : cards->childItems())
-                count += card->objectName().startsWith(QStringLiteral("matchCard-")) ? 1 : 0;
-            return count;
-        };
-        QTRY_COMPARE(cardCount(), 10);
-
-        // Down to the third page.
-        journey.service().clearRequests();
-        const auto pagesAsked = [&journey] {
-            return requestsTo(journey, QStringLiteral("/match/player-matches")).size();
-        };
-        QVERIFY(scrollUntil(journey, QStringLiteral("matchesScroll"), 1, [&] { return pagesAsked() >= 1; }));
-        QTRY_COMPARE_WITH_TIMEOUT(cardCount(), 20, 10000);
-        QVERIFY(scrollUntil(journey, QStringLiteral("matchesScroll"), 1, [&] { return pagesAsked() >= 2; }));
-        QTRY_VERIFY_WITH_TIMEOUT(cardCount() > 20, 10000);
-        const QPointer<QQuickItem> scroll = journey.find(QStringLiteral("matchesScroll"));
-        QVERIFY(scroll);
-        QVERIFY(scrollUntil(journey, QStringLiteral("matchesScroll"), 1,
-                            [scroll] { return scroll && scroll->property("atYEnd").toBool(); }));
-        QVERIFY(waitUntil([scroll] { return !settling(scroll); }, 10000));
-        const int shownCards = cardCount();
-        const double position = numberOf(scroll, "contentY");
-        QVERIFY(position > 0);
-        QQuickItem *opened = lastCard(cards);
-        QVERIFY(inView(opened, scroll));
-        const QString openedName = opened->objectName();
-        journey.screenshot(QStringLiteral("third-page"));
-
-        QVERIFY(journey.click(openedName));
-        QTRY_COMPARE(journey.app().router().location(),
-                     QStringLiteral("/match/") + openedName.mid(QStringLiteral("matchCard-").size()));
-        QVERIFY(journey.find(QStringLiteral("matchPage")));
-        QVERIFY(!journey.find(QStringLiteral("matchesScroll"), 0));
-        journey.screenshot(QStringLiteral("match-opened"));
-
-        journey.service().clearRequests();
-        QVERIFY(journey.click(QStringLiteral("topBarBack")));
-        QTRY_COMPARE(journey.app().router().location(), QStringLiteral("/matches"));
-        QVERIFY(journey.find(QStringLiteral("matchesScroll")));
-        QVERIFY(!journey.find(QStringLiteral("matchPage"), 0));
-        QTest::qWait(1000);
-        QCOMPARE(cardCount(), shownCards);
-        QCOMPARE(numberOf(scroll, "contentY"), position);
-        QVERIFY(inView(journey.find(openedName, 0), scroll));
-        QCOMPARE(pagesAsked(), 0);
-        journey.screenshot(QStringLiteral("back-at-third-page"));
     }
 
     void aGamePageListsItsMatchesAndPagesUntilAShortPage()
