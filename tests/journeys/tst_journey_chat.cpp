@@ -306,6 +306,18 @@ bool inside(QQuickItem *item, QQuickItem *frame)
     return frame->mapRectToScene(frame->boundingRect()).contains(item->mapRectToScene(item->boundingRect()));
 }
 
+// The contents Bruno's side received in the conversation, oldest first.
+QStringList contentsReceived(ChatPeerProcess &peer, const QString &conversation)
+{
+    QStringList contents;
+    for (const QJsonArray &args : peer.received("chat:message")) {
+        const QJsonObject message = args.at(0).toObject();
+        if (message.value("conversation").toString() == conversation)
+            contents << message.value("content").toString();
+    }
+    return contents;
+}
+
 } // namespace
 
 // Two friends talk: ana in the window, bruno played by the test through a real
@@ -617,6 +629,106 @@ private slots:
         // A direct start of "/user-chat" without a user lands on "/".
         journey.app().router().go(QStringLiteral("/user-chat"));
         QTRY_COMPARE_WITH_TIMEOUT(journey.app().router().path(), QStringLiteral("/home-user"), 10000);
+    }
+    // Ana starts a message to Bruno, looks at Carla's chat and comes back: each
+    // conversation's field holds what was typed to it, and only Bruno gets it.
+    // The notifications page pushed over the open chat leaves it open beneath.
+    void aHalfTypedMessageStaysWithItsConversation()
+    {
+        Journey journey(QStringLiteral("chat-drafts"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        const QJsonObject data = journey.service().data();
+        const QString ana = StandInData::userId(data, "ana");
+        const QString bruno = StandInData::userId(data, "bruno");
+        const QString carla = StandInData::userId(data, "carla");
+        const QString brunoRoom = StandInData::friendshipId(data, ana, bruno);
+        const QString carlaRoom = StandInData::friendshipId(data, ana, carla);
+        QVERIFY(!brunoRoom.isEmpty() && !carlaRoom.isEmpty());
+        journey.service().call(
+            "POST", QStringLiteral("/__test/messages"),
+            QJsonObject{
+                {"messages",
+                 QJsonArray{QJsonObject{
+                     {"conversation", carlaRoom},
+                     {"creator", carla},
+                     {"content", "Hola Ana"},
+                     {"date", QDateTime::currentDateTimeUtc().addSecs(-600).toString(Qt::ISODateWithMs)},
+                     {"status", 2}}}}});
+        ChatPeerProcess peer;
+        QVERIFY2(
+            peer.start(journey.service().baseUrl(), QString::fromUtf8(journey.service().signIn("bruno"))),
+            qPrintable(peer.errorText()));
+        QVERIFY2(journey.storeSession(QStringLiteral("ana")), qPrintable(journey.errorText()));
+        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
+        QQuickWindow *window = journey.window();
+        QTRY_COMPARE_WITH_TIMEOUT(anaSockets(journey, ana), 1, 20000);
+        const auto sentByAna = [&] {
+            return liveEventsNamed(journey.liveLog(), "chat:message", ana,
+                                   [](const QJsonValue &) { return true; });
+        };
+
+        openChats(journey);
+        QQuickItem *brunoEntry = waitForItem(window, QStringLiteral("chatEntry_bruno"));
+        QVERIFY(brunoEntry);
+        QVERIFY(waitForItem(window, QStringLiteral("chatEntry_carla")));
+        QVERIFY(leaveTheSideMenu(journey, QStringLiteral("chatsPageNoSelection"), brunoEntry));
+        click(window, brunoEntry);
+        QVERIFY(waitForItem(window, QStringLiteral("message:Joined. See you there.")));
+        QQuickItem *field = waitForItem(window, QStringLiteral("chatInputField"));
+        QVERIFY(field);
+        click(window, field);
+        const QString draft = QStringLiteral("See you at nine");
+        typeInto(journey, draft);
+        QCOMPARE(field->property("text").toString(), draft);
+        journey.screenshot(QStringLiteral("draft-to-bruno"));
+
+        // Carla's chat: an empty field, where Return sends nothing.
+        click(window, waitForItem(window, QStringLiteral("chatEntry_carla")));
+        QVERIFY(waitForItem(window, QStringLiteral("message:Hola Ana")));
+        field = waitForItem(window, QStringLiteral("chatInputField"));
+        QVERIFY(field);
+        QCOMPARE(field->property("text").toString(), QString());
+        click(window, field);
+        journey.press(Qt::Key_Return);
+        QTest::qWait(1000);
+        QCOMPARE(sentByAna(), 0);
+        journey.screenshot(QStringLiteral("carla-empty-field"));
+
+        // Back to Bruno: the draft is there, and a send gets it to him once.
+        click(window, waitForItem(window, QStringLiteral("chatEntry_bruno")));
+        QVERIFY(waitForItem(window, QStringLiteral("message:Joined. See you there.")));
+        field = waitForItem(window, QStringLiteral("chatInputField"));
+        QVERIFY(field);
+        QTRY_COMPARE(field->property("text").toString(), draft);
+        journey.screenshot(QStringLiteral("draft-restored"));
+        click(window, field);
+        journey.press(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(contentsReceived(peer, brunoRoom), QStringList{draft}, 10000);
+        QCOMPARE(field->property("text").toString(), QString());
+        QTest::qWait(1000);
+        QCOMPARE(contentsReceived(peer, brunoRoom), QStringList{draft});
+        QCOMPARE(sentByAna(), 1);
+        QVERIFY(waitForItem(window, QStringLiteral("message:") + draft));
+
+        // The notifications page over the open chat; Back shows the chat as it was.
+        click(window, field);
+        typeInto(journey, QStringLiteral("One more"));
+        QVERIFY(journey.click(QStringLiteral("notificationBell")));
+        QVERIFY(journey.click(QStringLiteral("notificationPopupAll")));
+        QVERIFY(waitForItem(window, QStringLiteral("notificationsPage")));
+        QVERIFY(!itemNamed(window, QStringLiteral("chatsPageConversation")));
+        journey.screenshot(QStringLiteral("notifications-over-chat"));
+        QVERIFY(journey.click(QStringLiteral("topBarBack")));
+        QVERIFY(waitForItem(window, QStringLiteral("chatsPageConversation")));
+        QVERIFY(!itemNamed(window, QStringLiteral("chatsPageNoSelection")));
+        QQuickItem *name = waitForItem(window, QStringLiteral("directChatHeaderName"));
+        QVERIFY(name);
+        QCOMPARE(name->property("text").toString(), QStringLiteral("Bruno Silva"));
+        QVERIFY(waitForItem(window, QStringLiteral("message:") + draft));
+        field = waitForItem(window, QStringLiteral("chatInputField"));
+        QVERIFY(field);
+        QCOMPARE(field->property("text").toString(), QStringLiteral("One more"));
+        journey.screenshot(QStringLiteral("back-to-bruno"));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "peers/task_wait.h"
+#include "shell/session_lifetime.h"
 #include "state/chats/chat_message_list_model.h"
 #include "ui/chat/chat_date_texts.h"
 #include "ui/chat/chat_history_rows.h"
@@ -363,6 +364,54 @@ private slots:
         QCOMPARE(commands[0].data.value("content").toString(), text);
         QCOMPARE(commands[0].data.value("type").toInt(), type);
         QVERIFY(input.send(text) != id);
+    }
+
+    // The field that moves from one friend to another shows each one's own
+    // draft; Return in an empty field sends nothing, and a sent draft is gone.
+    void eachConversationKeepsItsDraftUntilSent()
+    {
+        QList<Sent> commands;
+        ChatInputController input(
+            [&](const QString &name, const QVariant &data) {
+                commands << Sent{name, data.toMap()};
+            },
+            nullptr);
+        QSignalSpy shown(&input, &ChatInputController::draftChanged);
+        input.setConversation(QStringLiteral("drafts-bruno"));
+        QCOMPARE(input.draft(), QString());
+        input.keepDraft(QStringLiteral("See you at"));
+        input.keepDraft(QStringLiteral("See you at nine"));
+        QCOMPARE(input.draft(), QStringLiteral("See you at nine"));
+
+        input.setConversation(QStringLiteral("drafts-carla"));
+        QCOMPARE(input.draft(), QString());
+        QVERIFY(shown.size() >= 3);
+        QCOMPARE(input.send(input.draft()), QString());
+        QVERIFY(commands.isEmpty());
+
+        // Another field on the same conversation (the chat's own page) shows the same draft.
+        ChatInputController other([](const QString &, const QVariant &) {}, nullptr);
+        other.setConversation(QStringLiteral("drafts-bruno"));
+        QCOMPARE(other.draft(), QStringLiteral("See you at nine"));
+
+        input.setConversation(QStringLiteral("drafts-bruno"));
+        QCOMPARE(input.draft(), QStringLiteral("See you at nine"));
+        QVERIFY(!input.send(input.draft()).isEmpty());
+        QCOMPARE(commands.size(), 1);
+        QCOMPARE(commands[0].data.value("conversation").toString(), QStringLiteral("drafts-bruno"));
+        QCOMPARE(commands[0].data.value("content").toString(), QStringLiteral("See you at nine"));
+        QCOMPARE(input.draft(), QString());
+        QCOMPARE(other.draft(), QString());
+    }
+
+    void aDraftEndsWithItsSession()
+    {
+        ChatInputController input([](const QString &, const QVariant &) {}, nullptr);
+        input.setConversation(QStringLiteral("drafts-session"));
+        input.keepDraft(QStringLiteral("half a thought"));
+        SessionLifetime::instance().beginLogout();
+        SessionLifetime::instance().finishLogout();
+        QCOMPARE(input.draft(), QString());
     }
 
     void mentionSuggestions_data()

@@ -16,10 +16,14 @@ Flickable {
 
     readonly property alias controller: controller
 
+    PageRoute {
+        id: route
+    }
+
     RecoverPasswordTokenController {
         id: controller
 
-        routeParameters: Router.pathParameters
+        routeParameters: route.pathParameters
     }
 
     BusyIndicator {

@@ -5,7 +5,9 @@ import Quorvane.Components
 
 // The chat text field: 1 to 5 visible lines, then it scrolls. The main Return
 // key without Shift is consumed (down, repeat and up) and sends on key down;
-// Shift+Return and the keypad's Enter reach the field as line breaks.
+// Shift+Return and the keypad's Enter reach the field as line breaks. The field
+// holds the controller's conversation's draft: every edit keeps it, and another
+// conversation shows its own.
 ScrollView {
     id: root
 
@@ -19,6 +21,23 @@ ScrollView {
 
     function focusField() {
         area.forceActiveFocus();
+    }
+
+    function showDraft() {
+        if (area.text === root.controller.draft)
+            return;
+        area.text = root.controller.draft;
+        area.cursorPosition = area.length;
+    }
+
+    Component.onCompleted: root.showDraft()
+
+    Connections {
+        target: root.controller
+
+        function onDraftChanged() {
+            root.showDraft();
+        }
     }
 
     implicitHeight: Math.min(area.implicitHeight, root.lineHeight * 5 + area.topPadding + area.bottomPadding)
@@ -47,6 +66,7 @@ ScrollView {
             color: "#0CFFFFFF"
         }
 
+        onTextChanged: root.controller.keepDraft(area.text)
         Keys.onPressed: event => {
             if (!root.controller.sendsOnKey(event.key, event.modifiers))
                 return;

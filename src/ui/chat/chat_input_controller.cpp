@@ -2,6 +2,7 @@
 
 #include "live/sockets_service.h"
 #include "shell/locator_registration.h"
+#include "ui/chat/chat_drafts.h"
 
 #include <QUuid>
 #include <QVariantMap>
@@ -24,6 +25,7 @@ void ChatInputController::setConversation(const QString &conversation)
         return;
     m_conversation = conversation;
     emit conversationChanged();
+    emit draftChanged();
 }
 
 void ChatInputController::setMessageType(int type)
@@ -32,6 +34,19 @@ void ChatInputController::setMessageType(int type)
         return;
     m_messageType = type;
     emit messageTypeChanged();
+}
+
+QString ChatInputController::draft() const
+{
+    return ChatDrafts::instance().text(m_conversation);
+}
+
+void ChatInputController::keepDraft(const QString &text)
+{
+    if (m_conversation.isEmpty() || text == draft())
+        return;
+    ChatDrafts::instance().keep(m_conversation, text);
+    emit draftChanged();
 }
 
 bool ChatInputController::sendsOnKey(int key, int modifiers)
@@ -50,6 +65,7 @@ QString ChatInputController::send(const QString &text)
                           {QStringLiteral("conversation"), m_conversation},
                           {QStringLiteral("content"), text},
                           {QStringLiteral("type"), m_messageType}});
+    keepDraft({});
     return id;
 }
 

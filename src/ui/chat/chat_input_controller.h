@@ -8,14 +8,18 @@
 
 #include <functional>
 
-// What a chat input's bar decides: which key sends and what a send hands to the
-// live channel's bus. Shared by the direct bar and the match bar.
+// What a chat input's bar decides: which key sends, what a send hands to the
+// live channel's bus, and the conversation's draft the field shows. Shared by
+// the direct bar and the match bar.
 class ChatInputController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString conversation READ conversation WRITE setConversation NOTIFY conversationChanged)
     // ChatMessageType position: 0 user (direct chats), 2 match.
     Q_PROPERTY(int messageType READ messageType WRITE setMessageType NOTIFY messageTypeChanged)
+    // What was typed to the conversation and not sent (ChatDrafts): the field
+    // shows it whenever the conversation changes.
+    Q_PROPERTY(QString draft READ draft NOTIFY draftChanged)
 
 public:
     using Command = std::function<void(const QString &, const QVariant &)>;
@@ -28,6 +32,10 @@ public:
     void setConversation(const QString &conversation);
     int messageType() const { return m_messageType; }
     void setMessageType(int type);
+    QString draft() const;
+
+    // The field's text changed: it is the conversation's draft now.
+    Q_INVOKABLE void keepDraft(const QString &text);
 
     // The main Return key without Shift sends; Shift+Return and the keypad's
     // Enter go to the field (a line break).
@@ -39,12 +47,14 @@ public:
                                                    const QString &ownId);
 
     // Sends the text exactly as typed (not trimmed) with a new version-4 UUID;
-    // an empty text sends nothing. Returns the id sent, or the empty text.
+    // an empty text sends nothing. A sent text is no longer the conversation's
+    // draft. Returns the id sent, or the empty text.
     Q_INVOKABLE QString send(const QString &text);
 
 signals:
     void conversationChanged();
     void messageTypeChanged();
+    void draftChanged();
 
 private:
     Command m_command;

@@ -9,8 +9,12 @@ import Quorvane.Services
 Item {
     id: root
 
-    // The route's path parameters, as a plain script object.
-    readonly property var parameters: Router.pathParameters
+    // The page's own path parameters, as a plain script object.
+    readonly property var parameters: route.pathParameters
+
+    PageRoute {
+        id: route
+    }
 
     GamePageController {
         id: controller

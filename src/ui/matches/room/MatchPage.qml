@@ -13,10 +13,14 @@ import Quorvane.Services
 Item {
     id: root
 
-    // The route's path parameters, as a plain script object.
-    readonly property var parameters: Router.pathParameters
+    // The page's own path parameters, as a plain script object.
+    readonly property var parameters: route.pathParameters
 
     objectName: "matchPage"
+
+    PageRoute {
+        id: route
+    }
 
     MatchRoomController {
         id: controller

@@ -10,7 +10,11 @@ import Quorvane.Services
 Item {
     id: root
 
-    readonly property int platformId: Number.isInteger(Router.extra) ? Router.extra : 0
+    readonly property int platformId: Number.isInteger(route.extra) ? route.extra : 0
+
+    PageRoute {
+        id: route
+    }
 
     Flickable {
         anchors.fill: parent
