@@ -150,6 +150,7 @@ private slots:
         const QJsonValue history =
             m_session.server().call("GET", u"/messages/match?match="_s + match, {}, brunosToken);
         QCOMPARE(history.toArray().size(), 2);
+        m_session.server().clearRequests();
         m_session.server().addFault({{"method", "GET"},
                                      {"path", "/messages/match"},
                                      {"status", 200},
