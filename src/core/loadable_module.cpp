@@ -17,13 +17,23 @@ QFunctionPointer LoadableModule::resolve(const QString &name, const char *entryP
         paths << QDir(QStringLiteral(QUORVANE_MODULE_DIR)).filePath(name);
     QStringList failures;
     for (const QString &path : paths) {
-        QLibrary library(path);
-        library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
-        if (const QFunctionPointer entry = library.resolve(entryPoint))
+        QString reason;
+        if (const QFunctionPointer entry = resolveAt(path, entryPoint, &reason))
             return entry;
-        failures << library.errorString();
+        failures << reason;
     }
     if (failure)
         *failure = failures.join(QStringLiteral("; "));
+    return nullptr;
+}
+
+QFunctionPointer LoadableModule::resolveAt(const QString &path, const char *entryPoint, QString *failure)
+{
+    QLibrary library(path);
+    library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    if (const QFunctionPointer entry = library.resolve(entryPoint))
+        return entry;
+    if (failure)
+        *failure = library.errorString();
     return nullptr;
 }

@@ -14,4 +14,7 @@ public:
     // loaded; `failure` then holds each loader's reason. A loaded module stays
     // loaded for the process.
     static QFunctionPointer resolve(const QString &name, const char *entryPoint, QString *failure);
+    // The entry point of the module file at `path`; null when it cannot be
+    // loaded, with the loader's reason in `failure`.
+    static QFunctionPointer resolveAt(const QString &path, const char *entryPoint, QString *failure);
 };

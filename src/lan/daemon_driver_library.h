@@ -3,6 +3,7 @@
 #include "lan/daemon_client.h"
 
 #include <memory>
+#include <optional>
 
 #include <sys/types.h>
 
@@ -15,7 +16,10 @@ public:
     static constexpr const char *entryPoint = "quorvaneCreateDaemonClient";
 
     // The gRPC client of the daemon whose end of each connection `owner` must
-    // hold; when the module cannot be loaded, a client whose every call fails
-    // with the loader's reason.
-    static std::unique_ptr<DaemonClient> createClient(const QString &address, uid_t owner);
+    // hold, from the module the client ships or, when `module` names one, from
+    // that module file. When the module cannot be loaded: a client whose every
+    // call fails with the loader's reason, and the reason in `failure`.
+    static std::unique_ptr<DaemonClient> createClient(const QString &address, uid_t owner,
+                                                      const QString &module = {},
+                                                      std::optional<QString> *failure = nullptr);
 };

@@ -34,6 +34,7 @@ const QString networkTimedOut = QStringLiteral("LAN.ERRORS.NETWORK_TIMED_OUT");
 const QString startFailed = QStringLiteral("LAN.ERRORS.START_FAILED");
 const QString invalidMatchId = QStringLiteral("LAN.ERRORS.INVALID_MATCH_ID");
 const QString invalidSetupKey = QStringLiteral("LAN.ERRORS.INVALID_SETUP_KEY");
+const QString driverUnavailable = QStringLiteral("LAN.ERRORS.DRIVER_UNAVAILABLE");
 
 bool blocksNewAttempt(LanConnectionState state)
 {
@@ -191,6 +192,13 @@ QCoro::Task<bool> NetbirdCliService::connectSteps(LanSessionInfo info, quint64 a
     m_error.reset();
     if (!isSafeMatchId(info.matchId) || !isWellFormedSetupKey(info.setupKey)) {
         fail(isSafeMatchId(info.matchId) ? invalidSetupKey : invalidMatchId);
+        co_return false;
+    }
+    // Without its driver no Ping can answer, and taking that for a daemon that
+    // is not running would ask for the administrator's password for nothing.
+    client();
+    if (m_driverFailure) {
+        fail(driverUnavailable, *m_driverFailure);
         co_return false;
     }
     m_matchId = info.matchId;
@@ -383,7 +391,8 @@ void NetbirdCliService::subscribeToStatus()
 DaemonClient &NetbirdCliService::client()
 {
     if (!m_client)
-        m_client = DaemonDriverLibrary::createClient(m_options.daemonAddress, m_options.daemonOwner);
+        m_client = DaemonDriverLibrary::createClient(m_options.daemonAddress, m_options.daemonOwner,
+                                                     m_options.driverModule, &m_driverFailure);
     return *m_client;
 }
 

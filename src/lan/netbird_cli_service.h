@@ -54,6 +54,8 @@ public:
         // How long a session may wait for the network before the attempt fails.
         std::chrono::milliseconds networkTimeout{60000};
         std::chrono::milliseconds recoveryDelay{2000};
+        // Empty: the LAN driver module the client ships; otherwise that module file.
+        QString driverModule;
     };
 
     static constexpr std::chrono::milliseconds pingDeadline{1000};
@@ -132,6 +134,8 @@ private:
     DaemonClient &client();
 
     std::unique_ptr<DaemonClient> m_client;
+    // Why the driver module could not be loaded, once the client was made without it.
+    std::optional<QString> m_driverFailure;
     std::unique_ptr<DaemonStatusStream> m_subscription;
     QTimer m_networkTimer;
     LanConnectionState m_state = LanConnectionState::disconnected;

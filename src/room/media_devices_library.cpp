@@ -3,12 +3,15 @@
 #include "core/loadable_module.h"
 #include "room/unavailable_media_device_source.h"
 
-std::shared_ptr<MediaDeviceSource> MediaDevicesLibrary::createSource()
+std::shared_ptr<MediaDeviceSource> MediaDevicesLibrary::createSource(const QString &module)
 {
     using CreateSource = MediaDeviceSource *(*)();
     QString failure;
-    if (const auto create = reinterpret_cast<CreateSource>(
-            LoadableModule::resolve(QStringLiteral("quorvane_media_devices"), entryPoint, &failure)))
+    const QFunctionPointer entry =
+        module.isEmpty()
+            ? LoadableModule::resolve(QStringLiteral("quorvane_media_devices"), entryPoint, &failure)
+            : LoadableModule::resolveAt(module, entryPoint, &failure);
+    if (const auto create = reinterpret_cast<CreateSource>(entry))
         return std::shared_ptr<MediaDeviceSource>(create());
     return std::make_shared<UnavailableMediaDeviceSource>(failure);
 }

@@ -88,7 +88,7 @@ void servicesLocatorInit()
 {
     auto &locator = ServiceLocator::instance();
     if (!locator.isRegistered<MediaDeviceSource>())
-        locator.registerLazySingleton<MediaDeviceSource>(&MediaDevicesLibrary::createSource);
+        locator.registerLazySingleton<MediaDeviceSource>([] { return MediaDevicesLibrary::createSource(); });
     if (!locator.isRegistered<RoomClientFactory>())
         locator.registerLazySingleton<RoomClientFactory>(
             [] { return std::make_shared<WebEngineRoomClientFactory>(); });

@@ -7,6 +7,7 @@
 #include "peers/private_pulse_audio.h"
 #include "peers/wait_until.h"
 #include "room/fake_media_device_source.h"
+#include "room/media_devices_library.h"
 #include "room/media_settings_keys.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"
@@ -281,6 +282,31 @@ private slots:
         QTRY_VERIFY(requestsTo(journey, "GET", QStringLiteral("/match/player-games-platforms")).size() >= 1);
     }
 
+    // The service refuses the change: the page's own refusal text, in the
+    // language shown, and the picker keeps the choice.
+    void aRefusedPlatformSaveSaysSoInTheTablesWords()
+    {
+        Journey journey(QStringLiteral("settings-platforms-refused"));
+        QVERIFY2(openSettings(journey), qPrintable(journey.errorText()));
+        QVERIFY(journey.click(QStringLiteral("settingCard_platforms")));
+        QVERIFY(journey.find(QStringLiteral("savePlatforms")));
+        QTRY_VERIFY(journey.find(QStringLiteral("savePlatforms"))->opacity() == 1);
+        journey.service().addFault(
+            QJsonObject{{"method", "PUT"},
+                        {"path", "/user/update"},
+                        {"status", 400},
+                        {"body", QJsonObject{{"message", "PLATFORMS_NOT_VALID"}, {"statusCode", 400}}}});
+
+        QVERIFY(journey.click(QStringLiteral("platformToggle7")));
+        QVERIFY(scrollIntoView(journey, QStringLiteral("savePlatforms"), QStringLiteral("platformsView")));
+        QVERIFY(journey.click(QStringLiteral("savePlatforms")));
+        QVERIFY(journey.waitForText(textOf("PROFILE.USER_PAGE.ERRORS.ERROR_UPDATING")));
+        journey.screenshot(QStringLiteral("platforms-refused"));
+        QVERIFY(journey.textItemsShowing(QStringLiteral("PLATFORMS_NOT_VALID")).isEmpty());
+        QCOMPARE(requestsTo(journey, "PUT", QStringLiteral("/user/update")).size(), 1);
+        QCOMPARE(journey.find(QStringLiteral("platformToggle7"))->property("selected").toBool(), false);
+    }
+
     void withoutACameraTheSwitchIsOffAndDisabled()
     {
         QSettings().setValue(MediaSettingsKeys::enableVideo, true);
@@ -301,6 +327,35 @@ private slots:
         QVERIFY(journey.find(QStringLiteral("mediaPreviewOff")));
         QTRY_COMPARE(QSettings().value(MediaSettingsKeys::enableVideo).toBool(), false);
         journey.screenshot(QStringLiteral("media-none"));
+    }
+
+    // A device module that cannot be loaded knows of no device: the page says
+    // the list is unavailable instead of that nothing is attached.
+    void aDeviceModuleThatCannotLoadSaysTheListIsUnavailable()
+    {
+        QTemporaryDir scratch;
+        const QString module = scratch.filePath(QStringLiteral("broken.so"));
+        QFile file(module);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a shared object\n");
+        file.close();
+        Journey journey(QStringLiteral("settings-media-unavailable"));
+        QVERIFY2(journey.prepare() && journey.storeSession(ana), qPrintable(journey.errorText()));
+        ServiceLocator::instance().registerSingleton<MediaDeviceSource>(
+            MediaDevicesLibrary::createSource(module));
+        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
+        QVERIFY(showShell(journey));
+        QVERIFY(journey.click(QStringLiteral("menuSettings")));
+        QVERIFY(journey.find(QStringLiteral("settingCard_media"), 20000));
+        QVERIFY(journey.click(QStringLiteral("settingCard_media")));
+        QQuickItem *camera = journey.find(QStringLiteral("noCamera"));
+        QVERIFY(camera);
+        QTRY_COMPARE(camera->property("text").toString(), textOf("LIVE_ROOM.DEVICES_UNAVAILABLE"));
+        QCOMPARE(journey.find(QStringLiteral("noMicrophone"))->property("text").toString(),
+                 textOf("LIVE_ROOM.DEVICES_UNAVAILABLE"));
+        QVERIFY(!journey.showsText(QStringLiteral("No camera detected")));
+        QVERIFY(!journey.find(QStringLiteral("cameraSwitch"))->isEnabled());
+        journey.screenshot(QStringLiteral("media-unavailable"));
     }
 
     void aStoredCameraThatIsGoneGivesWayToTheFirst()

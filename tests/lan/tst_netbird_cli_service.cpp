@@ -145,6 +145,51 @@ private slots:
         QTRY_VERIFY(LanFixture::read(record).contains("\"Disconnect\""));
     }
 
+    // Without its driver module no Ping can answer: the start ends at once,
+    // before the programs are installed, and asks no one for a password.
+    void aDriverModuleThatCannotLoadEndsTheStartWithoutPkexec_data()
+    {
+        QTest::addColumn<QString>("moduleFile");
+        QTest::addColumn<QByteArray>("content");
+
+        QTest::newRow("no file") << QStringLiteral("missing.so") << QByteArray();
+        QTest::newRow("not a library") << QStringLiteral("broken.so") << QByteArray("not a shared object\n");
+    }
+
+    void aDriverModuleThatCannotLoadEndsTheStartWithoutPkexec()
+    {
+        QFETCH(QString, moduleFile);
+        QFETCH(QByteArray, content);
+        LanFixture fixture;
+        QTemporaryDir scratch;
+        const QString module = scratch.filePath(moduleFile);
+        if (!content.isEmpty()) {
+            QFile file(module);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        const QString pkexecLog = scratch.filePath(QStringLiteral("pkexec.log"));
+        qputenv("FAKE_PKEXEC_LOG", pkexecLog.toUtf8());
+        qunsetenv("FAKE_DAEMON_PROGRAM");
+        NetbirdCliService::Options options = fixture.options(QStringLiteral("127.0.0.1:%1").arg(freePort()));
+        options.pkexecProgram = qEnvironmentVariable("QUORVANE_FAKE_PKEXEC");
+        options.driverModule = module;
+        NetbirdCliService driver(options);
+        StateRecorder recorder(driver);
+
+        QVERIFY(!connectNow(driver));
+
+        QCOMPARE(driver.currentState(), LanConnectionState::disconnected);
+        QCOMPARE(driver.error(), QStringLiteral("LAN.ERRORS.DRIVER_UNAVAILABLE"));
+        QVERIFY(!recorder.states.contains(LanConnectionState::startingDaemon));
+        QVERIFY(!QFileInfo::exists(pkexecLog));
+        QVERIFY(!QFileInfo::exists(fixture.support(QStringLiteral("bin/quorvane-daemon"))));
+        QVERIFY(logged(driver, moduleFile));
+        const QString text =
+            TranslationProvider::instance().text(QStringLiteral("LAN.ERRORS.DRIVER_UNAVAILABLE"));
+        QVERIFY(text != QStringLiteral("LAN.ERRORS.DRIVER_UNAVAILABLE"));
+    }
+
     void aPingStatusOtherThanOkIsNotReady_data()
     {
         QTest::addColumn<QString>("status");

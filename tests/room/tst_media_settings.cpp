@@ -1,5 +1,6 @@
 #include "room/camera_format_choice.h"
 #include "room/fake_media_device_source.h"
+#include "room/media_devices_library.h"
 #include "room/media_settings_bloc.h"
 #include "room/media_settings_keys.h"
 #include "ui/settings/media_settings_view.h"
@@ -135,6 +136,43 @@ private slots:
         const auto holder = loadedHolder();
         QVERIFY(!holder->state().enableVideo);
         QVERIFY(!holder->state().enableAudio);
+    }
+
+    // Nothing attached and nothing known are told apart: a device module that
+    // cannot be loaded leaves the list unavailable until a listing arrives.
+    void aDeviceModuleThatCannotLoadLeavesTheListUnavailable()
+    {
+        QTemporaryDir scratch;
+        const QString module = scratch.filePath(QStringLiteral("broken.so"));
+        QFile file(module);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a shared object\n");
+        file.close();
+        const std::shared_ptr<MediaDeviceSource> unloaded = MediaDevicesLibrary::createSource(module);
+        MediaSettingsBloc holder(unloaded);
+        settle();
+        MediaSettingsView view(holder, *unloaded);
+        settle();
+        QVERIFY(view.devicesUnavailable());
+        QVERIFY(!view.hasCamera());
+        QVERIFY(!view.hasMicrophone());
+
+        m_source->cameras.clear();
+        m_source->others = {};
+        const auto attached = loadedHolder();
+        MediaSettingsView empty(*attached, *m_source);
+        settle();
+        QVERIFY(!empty.devicesUnavailable());
+        QVERIFY(!empty.hasCamera());
+
+        m_source->failing = true;
+        MediaSettingsView failing(*attached, *m_source);
+        QVERIFY(failing.devicesUnavailable());
+        m_source->failing = false;
+        m_source->cameras = {frontCamera};
+        emit m_source->devicesChanged(m_source->devices());
+        QVERIFY(!failing.devicesUnavailable());
+        QVERIFY(failing.hasCamera());
     }
 
     void anUpdateWritesEveryKeyButTheDevicesNotChosen()

@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QGuiApplication>
+#include <QJSEngine>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -126,6 +127,10 @@ private slots:
         QTest::newRow("no camera chosen") << true << QString() << false;
         QTest::newRow("the fake microphone") << false << fakeMicrophoneLabel << false;
         QTest::newRow("the fake camera") << true << fakeCameraLabel << false;
+        QTest::newRow("the fake camera with a USB id")
+            << true << fakeCameraLabel + u" (046d:0825)"_s << false;
+        QTest::newRow("the fake microphone with a USB id")
+            << false << fakeMicrophoneLabel + u" (1b3f:2008)"_s << false;
         QTest::newRow("an unplugged microphone") << false << u"Unplugged Microphone"_s << true;
         QTest::newRow("an unplugged camera") << true << u"Unplugged Camera"_s << true;
     }
@@ -151,6 +156,82 @@ private slots:
         QCOMPARE(missing.size(), reported ? 1 : 0);
         if (reported)
             QCOMPARE(missing.first().first().value<RoomClient::LocalTrackKind>(), kind);
+    }
+
+    // The page's rule for the chosen device, run on its own: Qt Multimedia's
+    // label against the browser engine's, which adds " (vid:pid)" to USB devices.
+    void theChosenLabelFindsItsDevice_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("chosen");
+        // "kind|label" of each of the page's devices, in the page's order.
+        QTest::addColumn<QStringList>("devices");
+        // The label of the device found; empty for none.
+        QTest::addColumn<QString>("found");
+
+        const QString camera = u"videoinput"_s;
+        const QString microphone = u"audioinput"_s;
+        QTest::newRow("a built-in camera")
+            << camera << u"Integrated Camera"_s << QStringList{u"videoinput|Integrated Camera"_s}
+            << u"Integrated Camera"_s;
+        QTest::newRow("a USB camera")
+            << camera << u"HD Webcam C525"_s
+            << QStringList{u"videoinput|Integrated Camera"_s, u"videoinput|HD Webcam C525 (046d:0826)"_s}
+            << u"HD Webcam C525 (046d:0826)"_s;
+        QTest::newRow("upper-case ids")
+            << camera << u"USB Camera"_s << QStringList{u"videoinput|USB Camera (0C45:6366)"_s}
+            << u"USB Camera (0C45:6366)"_s;
+        QTest::newRow("a USB microphone")
+            << microphone << u"Blue Yeti Analog Stereo"_s
+            << QStringList{u"audioinput|Default"_s, u"audioinput|Blue Yeti Analog Stereo (b58e:9e84)"_s}
+            << u"Blue Yeti Analog Stereo (b58e:9e84)"_s;
+        QTest::newRow("the same label wins")
+            << camera << u"Cam"_s << QStringList{u"videoinput|Cam (046d:0825)"_s, u"videoinput|Cam"_s}
+            << u"Cam"_s;
+        QTest::newRow("a chosen label with its id")
+            << camera << u"Cam (046d:0825)"_s << QStringList{u"videoinput|Cam"_s} << u"Cam"_s;
+        QTest::newRow("another model")
+            << camera << u"HD Webcam C525"_s << QStringList{u"videoinput|HD Webcam C920 (046d:082d)"_s}
+            << QString();
+        QTest::newRow("brackets that are no USB id")
+            << camera << u"Camera"_s << QStringList{u"videoinput|Camera (front)"_s} << QString();
+        QTest::newRow("an id inside the label")
+            << microphone << u"Webcam Mic"_s << QStringList{u"audioinput|Webcam (046d:0825) Mic"_s}
+            << QString();
+        QTest::newRow("a short id") << camera << u"Cam"_s << QStringList{u"videoinput|Cam (46d:825)"_s}
+                                    << QString();
+        QTest::newRow("another kind")
+            << camera << u"Headset"_s << QStringList{u"audioinput|Headset (1b3f:2008)"_s} << QString();
+        QTest::newRow("hidden labels")
+            << camera << u"HD Webcam C525"_s << QStringList{u"videoinput|"_s} << QString();
+        QTest::newRow("nothing chosen")
+            << camera << QString() << QStringList{u"videoinput|Cam"_s} << QString();
+    }
+
+    void theChosenLabelFindsItsDevice()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, chosen);
+        QFETCH(QStringList, devices);
+        QFETCH(QString, found);
+        QFile script(u":/quorvane/room/device_labels.js"_s);
+        QVERIFY(script.open(QIODevice::ReadOnly));
+        QJSEngine engine;
+        const QJSValue loaded = engine.evaluate(QString::fromUtf8(script.readAll()), script.fileName());
+        QVERIFY2(!loaded.isError(), qPrintable(loaded.toString()));
+        QJSValue list = engine.newArray(uint(devices.size()));
+        for (qsizetype index = 0; index < devices.size(); ++index) {
+            QJSValue device = engine.newObject();
+            device.setProperty(u"deviceId"_s, QString::number(index));
+            device.setProperty(u"kind"_s, devices.at(index).section(u'|', 0, 0));
+            device.setProperty(u"label"_s, devices.at(index).section(u'|', 1));
+            list.setProperty(quint32(index), device);
+        }
+        const QJSValue find = engine.globalObject().property(u"QuorvaneDeviceLabels"_s).property(u"find"_s);
+        QVERIFY(find.isCallable());
+        const QJSValue match = find.call({list, kind, chosen});
+        QVERIFY2(!match.isError(), qPrintable(match.toString()));
+        QCOMPARE(match.isUndefined() ? QString() : match.property(u"label"_s).toString(), found);
     }
 
     void onlyOurPageGetsCaptureAndLoads_data()

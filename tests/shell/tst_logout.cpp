@@ -1,3 +1,4 @@
+#include "api/user_service.h"
 #include "cache/repository_manager.h"
 #include "cache/sql/select_query.h"
 #include "core/configuration.h"
@@ -25,6 +26,7 @@
 #include "ui/matches/home/home_bootstrap.h"
 #include "ui/matches/list/matches_page_controller.h"
 #include "ui/services/session_face.h"
+#include "ui/settings/profile_editor.h"
 #include "ui/toast_texts.h"
 
 #include <QJsonArray>
@@ -58,6 +60,26 @@ QCoro::Task<std::optional<QString>> storedToken()
 void settle()
 {
     waitUntil([] { return false; }, 500);
+}
+
+int rowsWithId(const QString &table, const QString &id)
+{
+    AppDatabase &database = RepositoryManager::instance().database();
+    return QTASK_VALUE(database.connection()->select(
+                           SqlStatement{u"SELECT COUNT(*) AS n FROM \"%1\" WHERE id = ?"_s.arg(table), {id}}))
+        .rows()
+        .first()
+        .value(u"n"_s)
+        .toInt();
+}
+
+QString userIdOf(const QJsonObject &data, const QString &username)
+{
+    for (const QJsonValue &user : data.value("users").toArray()) {
+        if (user.toObject().value("username").toString() == username)
+            return user.toObject().value("_id").toString();
+    }
+    return {};
 }
 
 QStringList cacheTables()
@@ -288,6 +310,36 @@ private slots:
         for (const QString &table : cacheTables())
             QVERIFY2(rowCount(table) == 0, qPrintable(table));
         QCOMPARE(page.matches()->rowCount(), 0);
+    }
+
+    // The profile save is still on its way when the user logs out and the next
+    // one signs in: its answer reaches neither that user's holders nor the cache.
+    void aProfileSaveAnsweredAfterTheLogoutWritesNothingOfTheUserWhoLeft()
+    {
+        const QJsonObject data = server().data();
+        const QString ana = userIdOf(data, u"ana"_s);
+        const QString bruno = userIdOf(data, u"bruno"_s);
+        ProfileEditor editor;
+        QVERIFY(waitUntil([&editor] { return editor.status() == ProfileEditor::Loaded; }));
+        QVERIFY(waitUntil([this, &ana] { return m_user->userId() == ana; }));
+        server().addFault({{"method", "PUT"}, {"path", "/user/update"}, {"delayMs", 1500}, {"times", 1}});
+        server().clearRequests();
+        Toasts::instance().clear();
+        editor.submit(u"Ana Torres"_s, u"ana"_s, u"ana@quorvane.test"_s, 1);
+        QVERIFY(waitUntil([this] { return m_session.requestCount(u"PUT"_s, u"/user/update"_s) == 1; }));
+
+        QVERIFY_TASK(logoutApp());
+        m_session.signIn(u"bruno"_s);
+        m_user->add(UpdateData{{}, QTASK_VALUE(UserService().getUserInfo())});
+        QVERIFY(waitUntil([this, &bruno] { return m_user->userId() == bruno; }));
+        QVERIFY(waitUntil([&editor] { return !editor.busy(); }, 5000));
+        settle();
+
+        QCOMPARE(m_user->userId(), bruno);
+        QCOMPARE(rowsWithId(u"user"_s, ana), 0);
+        QCOMPARE(toastTexts(), QStringList());
+        QVERIFY(!Alerts::instance().isOpen());
+        QVERIFY_TASK(logoutApp());
     }
 
     void aLogoutWhileTheChannelStartsLeavesItStopped()

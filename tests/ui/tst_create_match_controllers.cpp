@@ -1,5 +1,7 @@
 #include "core/configuration.h"
 #include "core/debug_output.h"
+#include "i18n/locale_settings.h"
+#include "peers/task_wait.h"
 #include "shell/locator_registration.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"
@@ -18,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -298,15 +301,29 @@ private slots:
         QCOMPARE(locator().get<MatchMinutesCubit>().minutes(), 15);
     }
 
+    void anUnreadableDateWarnsAndSendsNothing_data()
+    {
+        QTest::addColumn<AppLocale>("language");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("English") << AppLocale::en << u"Invalid date"_s;
+        QTest::newRow("Spanish") << AppLocale::es << u"Fecha no válida"_s;
+    }
+
+    // The warning is the tables' text in the language shown.
     void anUnreadableDateWarnsAndSendsNothing()
     {
+        QFETCH(AppLocale, language);
+        QFETCH(QString, warning);
+        QCOMPARE(QTASK_VALUE(LocaleSettings::instance().setLocale(language)), language);
+        const auto english =
+            qScopeGuard([] { QTASK_VALUE(LocaleSettings::instance().setLocale(AppLocale::en)); });
         MatchFormSubmit submit;
         submit.setPlatformId(4);
         QVERIFY(!submit.submit(QString(), QString(), u"next friday"_s, false));
         QVERIFY(!submit.loading());
         QVERIFY(Alerts::instance().isOpen());
         QCOMPARE(Alerts::instance().kind(), Alerts::Warning);
-        QVERIFY(Alerts::instance().text().contains(u"next friday"_s));
+        QCOMPARE(Alerts::instance().text(), warning);
         QTest::qWait(200);
         QCOMPARE(m_session.requestCount("POST", "/match/create"), 0);
     }

@@ -3,6 +3,7 @@
 #include "cache/repository_manager.h"
 #include "core/configuration.h"
 #include "core/manual_clock.h"
+#include "core/moment.h"
 #include "live/live_event_bus.h"
 #include "peers/stand_in_data.h"
 #include "state/chats/message_bloc.h"
@@ -133,6 +134,59 @@ private slots:
         QCOMPARE(room.chat(), MatchRoomController::List);
         QVERIFY2(!shown.contains(MatchRoomController::Failed), "the chat showed its error after the join");
         QCOMPARE(m_session.requestCount("GET", "/messages/match"), 2);
+    }
+
+    // A service that shows the history to guests relays new messages only to
+    // players: what another player writes between the guest's history and the
+    // join comes in once the join is confirmed, without a reload.
+    void aMessageWrittenBeforeTheJoinShowsAfterIt()
+    {
+        const QJsonObject data = m_session.server().data();
+        const QString match = anasMatch(data);
+        const QString bruno = StandInData::userId(data, u"bruno"_s);
+        QCoro::waitFor(cache().match.getMatchById(match));
+        QCoro::waitFor(cache().user.getUserById(bruno));
+        const QByteArray brunosToken = m_session.server().signIn(u"bruno"_s);
+        const QJsonValue history =
+            m_session.server().call("GET", u"/messages/match?match="_s + match, {}, brunosToken);
+        QCOMPARE(history.toArray().size(), 2);
+        m_session.server().clearRequests();
+        m_session.server().addFault({{"method", "GET"},
+                                     {"path", "/messages/match"},
+                                     {"status", 200},
+                                     {"body", history},
+                                     {"times", 1}});
+
+        MatchesBloc matches;
+        MessageBloc messages;
+        UserBloc user;
+        user.add(UpdateData{{}, QCoro::waitFor(UserService().getUserInfo())});
+        QVERIFY(waitUntil([&] { return !user.userId().isEmpty(); }));
+        LiveEventBus bus;
+        MatchRoomController room(
+            matches, messages, user, [](const QString &, const QVariant &) {},
+            [&bus](const QString &name) { return bus.on(name); }, joinOnService, nullptr);
+        room.setMatchId(match);
+        room.start();
+        QVERIFY(waitUntil([&] { return messages.roomMessages()->rowCount() == 2; }));
+        QCOMPARE(room.chat(), MatchRoomController::List);
+        QVERIFY(!room.isPlayer());
+
+        const QJsonObject written{{"conversation", match},
+                                  {"creator", bruno},
+                                  {"content", "Starting in five minutes"},
+                                  {"type", 2},
+                                  {"date", Moment::now().toUtc().toIsoString()}};
+        m_session.server().call("POST", u"/__test/messages"_s,
+                                QJsonObject{{"messages", QJsonArray{written}}});
+        room.join();
+        QVERIFY(waitUntil([&] { return room.isPlayer() && !room.joining(); }));
+
+        QVERIFY(waitUntil([&] { return messages.roomMessages()->rowCount() == 3; }, 10000));
+        QCOMPARE(messages.state().roomMessages.items().first().message.content,
+                 u"Starting in five minutes"_s);
+        QCOMPARE(room.chat(), MatchRoomController::List);
+        QCOMPARE(m_session.requestCount("GET", "/messages/match"), 1);
     }
 
 private:

@@ -247,7 +247,7 @@
     if (!label) return undefined;
     const kind = trackKind === 'microphone' ? 'audioinput' : 'videoinput';
     const devices = await labelledDevices(kind);
-    const match = devices.find((d) => d.kind === kind && d.label === label);
+    const match = QuorvaneDeviceLabels.find(devices, kind, label);
     if (!match) send('deviceMissing', { kind: trackKind });
     return match ? match.deviceId : undefined;
   }

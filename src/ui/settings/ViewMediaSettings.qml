@@ -2,10 +2,12 @@ import QtQuick
 import QtQuick.Controls
 import QtMultimedia
 import Quorvane.Components
+import Quorvane.Services
 import Quorvane.Settings
 
 // Camera and microphone switches and choices with the camera's live preview.
-// The texts of this screen are fixed English texts.
+// The texts of this screen are fixed English texts, but for the word that the
+// device list itself is unavailable.
 Column {
     id: root
 
@@ -63,6 +65,7 @@ Column {
             Column {
                 id: cameraTexts
 
+                width: panel.width - cameraSwitch.width - Theme.spacingMedium
                 anchors.verticalCenter: parent.verticalCenter
 
                 Label {
@@ -74,8 +77,12 @@ Column {
 
                 Label {
                     objectName: "noCamera"
+                    width: cameraTexts.width
+                    wrapMode: Text.Wrap
                     visible: !media.hasCamera
-                    text: "No camera detected"
+                    text: media.devicesUnavailable
+                          ? (TranslationProvider.revision, TranslationProvider.text("LIVE_ROOM.DEVICES_UNAVAILABLE"))
+                          : "No camera detected"
                     textFormat: Text.PlainText
                     color: Theme.white54
                     font.pixelSize: Theme.fontLabel
@@ -115,6 +122,7 @@ Column {
             Column {
                 id: microphoneTexts
 
+                width: panel.width - microphoneSwitch.width - Theme.spacingMedium
                 anchors.verticalCenter: parent.verticalCenter
 
                 Label {
@@ -126,8 +134,12 @@ Column {
 
                 Label {
                     objectName: "noMicrophone"
+                    width: microphoneTexts.width
+                    wrapMode: Text.Wrap
                     visible: !media.hasMicrophone
-                    text: "No microphone detected"
+                    text: media.devicesUnavailable
+                          ? (TranslationProvider.revision, TranslationProvider.text("LIVE_ROOM.DEVICES_UNAVAILABLE"))
+                          : "No microphone detected"
                     textFormat: Text.PlainText
                     color: Theme.white54
                     font.pixelSize: Theme.fontLabel

@@ -91,12 +91,16 @@ MediaSettingsView::MediaSettingsView(MediaSettingsBloc &settings, MediaDeviceSou
     , m_devices(&devices)
 {
     connect(m_settings, &MediaSettingsBloc::stateChanged, this, &MediaSettingsView::followSettings);
-    connect(m_devices, &MediaDeviceSource::devicesChanged, this, &MediaSettingsView::loadDevices);
+    connect(m_devices, &MediaDeviceSource::devicesChanged, this, [this](const QList<MediaDevice> &devices) {
+        m_devicesUnavailable = false;
+        loadDevices(devices);
+    });
     QList<MediaDevice> attached;
     try {
         attached = m_devices->devices();
     } catch (...) {
         // A failed listing shows no devices: both switches stay off.
+        m_devicesUnavailable = true;
     }
     loadDevices(attached);
 }

@@ -27,6 +27,9 @@ class MediaSettingsView : public QObject {
     Q_PROPERTY(QVariantList microphones READ microphones NOTIFY devicesChanged)
     Q_PROPERTY(bool hasCamera READ hasCamera NOTIFY devicesChanged)
     Q_PROPERTY(bool hasMicrophone READ hasMicrophone NOTIFY devicesChanged)
+    // The device source could not list anything (its module did not load, the
+    // platform refused): no device is known, rather than none attached.
+    Q_PROPERTY(bool devicesUnavailable READ devicesUnavailable NOTIFY devicesChanged)
     // Positions in the lists above; -1 when none is selected.
     Q_PROPERTY(int selectedCamera READ selectedCamera NOTIFY selectionChanged)
     Q_PROPERTY(int selectedMicrophone READ selectedMicrophone NOTIFY selectionChanged)
@@ -48,6 +51,7 @@ public:
     QVariantList microphones() const;
     bool hasCamera() const { return !m_cameras.isEmpty(); }
     bool hasMicrophone() const { return !m_microphones.isEmpty(); }
+    bool devicesUnavailable() const { return m_devicesUnavailable; }
     int selectedCamera() const { return m_selectedCamera; }
     int selectedMicrophone() const { return m_selectedMicrophone; }
     bool enableVideo() const;
@@ -81,6 +85,7 @@ private:
     QPointer<MediaDeviceSource> m_devices;
     QList<MediaDevice> m_cameras;
     QList<MediaDevice> m_microphones;
+    bool m_devicesUnavailable = false;
     int m_selectedCamera = -1;
     int m_selectedMicrophone = -1;
     std::unique_ptr<CameraTrack> m_preview;

@@ -1,8 +1,9 @@
 #include "ui/settings/platforms_editor.h"
 
-#include "core/logger.h"
+#include "core/failures.h"
 #include "i18n/translation_provider.h"
 #include "shell/service_locator.h"
+#include "shell/session_lifetime.h"
 #include "state/games/platform_games_bloc.h"
 #include "state/user/user_bloc.h"
 #include "ui/components/alerts.h"
@@ -35,6 +36,32 @@ void showSaved()
         Toasts::Success,
         TranslationProvider::instance().text(QStringLiteral("PROFILE.PLATFORMS_PAGE.SUCCESS")),
         PlatformsEditor::resultToastMs, true);
+}
+
+void takeAnswer(const QPointer<PlatformsEditor> &page, const QJsonObject &answer)
+{
+    if (answer.contains(u"error")) {
+        if (page)
+            showRefusal();
+        return;
+    }
+    publishAcceptedUser(User::fromJson(answer));
+    if (page) {
+        showSaved();
+        emit page->saved();
+    }
+}
+
+// No answer came: the service may never have seen the request.
+bool isTransportFailure(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const HttpFailure &http) {
+        return !http.hasReply();
+    } catch (...) {
+        return false;
+    }
 }
 
 QJsonObject platformsBody(const QList<int> &ids)
@@ -81,21 +108,22 @@ QCoro::Task<> PlatformsEditor::send(QPointer<PlatformsEditor> self, QList<int> i
 {
     const UserService service = self->m_service;
     const QJsonObject body = platformsBody(ids);
+    const SessionLifetime &sessions = SessionLifetime::instance();
+    const quint64 session = sessions.current();
+    std::exception_ptr failure;
     try {
         const QJsonObject answer = co_await service.userPutRequest(body);
-        if (answer.contains(u"error")) {
-            if (self)
-                showRefusal();
-        } else {
-            publishAcceptedUser(User::fromJson(answer));
-            if (self) {
-                showSaved();
-                emit self->saved();
-            }
-        }
+        // After a logout the answer belongs to the user who left.
+        if (sessions.isCurrent(session))
+            takeAnswer(self, answer);
     } catch (...) {
-        if (self)
-            Alerts::instance().showAlert(describeError(std::current_exception()));
+        failure = std::current_exception();
+    }
+    if (failure && self && sessions.isCurrent(session)) {
+        if (isTransportFailure(failure))
+            Alerts::instance().showErrorServerAlert(Alerts::networkErrorReply());
+        else
+            showRefusal();
     }
     if (self)
         self->setBusy(false);

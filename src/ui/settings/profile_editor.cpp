@@ -4,6 +4,7 @@
 #include "core/failures.h"
 #include "i18n/translation_provider.h"
 #include "shell/service_locator.h"
+#include "shell/session_lifetime.h"
 #include "state/games/platform_games_bloc.h"
 #include "state/user/user_bloc.h"
 #include "ui/components/alerts.h"
@@ -64,12 +65,17 @@ void ProfileEditor::setBusy(bool busy)
 QCoro::Task<> ProfileEditor::load(QPointer<ProfileEditor> self)
 {
     const UserService service = self->m_service;
+    const SessionLifetime &sessions = SessionLifetime::instance();
+    const quint64 session = sessions.current();
     try {
         const User user = co_await service.getUserInfo();
         if (!self) {
             DebugOutput::write(uiLog(), QStringLiteral("ProfileEditor: Context is not mounted"));
             co_return;
         }
+        // After a logout the profile is the user's who left.
+        if (!sessions.isCurrent(session))
+            co_return;
         ServiceLocator::instance().get<UserBloc>().add(UpdateData{{}, user});
         self->m_user = user;
         self->m_status = Loaded;
@@ -84,11 +90,19 @@ QCoro::Task<> ProfileEditor::load(QPointer<ProfileEditor> self)
 QCoro::Task<> ProfileEditor::save(QPointer<ProfileEditor> self, UpdateUser update)
 {
     const UserService service = self->m_service;
+    const SessionLifetime &sessions = SessionLifetime::instance();
+    const quint64 session = sessions.current();
     std::exception_ptr failure;
     try {
         const User user = co_await service.updateUser(update);
         if (!self)
             co_return;
+        // After a logout the saved profile is the user's who left: neither the
+        // holders nor the screen take it.
+        if (!sessions.isCurrent(session)) {
+            self->setBusy(false);
+            co_return;
+        }
         Toasts::instance().show(
             Toasts::Success,
             TranslationProvider::instance().text(QStringLiteral("PROFILE.USER_PAGE.UPDATED")), updatedToastMs,
@@ -100,7 +114,7 @@ QCoro::Task<> ProfileEditor::save(QPointer<ProfileEditor> self, UpdateUser updat
     }
     if (!self)
         co_return;
-    if (failure)
+    if (failure && sessions.isCurrent(session))
         Alerts::instance().showErrorServerAlert(refusalOf(failure));
     self->setBusy(false);
 }

@@ -1,6 +1,7 @@
 #include "ui/matches/create/match_form_submit.h"
 
 #include "api/match_service.h"
+#include "core/failures.h"
 #include "core/logger.h"
 #include "i18n/translation_provider.h"
 #include "models/match_requests.h"
@@ -67,9 +68,15 @@ bool MatchFormSubmit::submit(const QString &title, const QString &description, c
         return false;
     CreateMatch match;
     try {
+        match.date = CreateMatch::dateFromField(dateText.trimmed());
+    } catch (const ArgumentError &) {
+        Alerts::instance().showAlert(
+            TranslationProvider::instance().text(u"FORM.VALIDATIONS.INVALID_DATE"_s));
+        return false;
+    }
+    try {
         match.title = title;
         match.description = description;
-        match.date = CreateMatch::dateFromField(dateText.trimmed());
         auto &locator = ServiceLocator::instance();
         match.inviteds = locator.get<MatchUsersCubit>().getUsersId();
         match.duration = locator.get<MatchMinutesCubit>().minutes();

@@ -5,6 +5,7 @@
 #include "cache/repository_manager.h"
 #include "core/debug_output.h"
 #include "i18n/translation_provider.h"
+#include "shell/session_lifetime.h"
 #include "ui/components/form_validators.h"
 #include "ui/components/handle_api_error_toast.h"
 #include "ui/components/toasts.h"
@@ -16,8 +17,13 @@ namespace {
 
 QCoro::Task<> updateOnService(QString id, EditMatchModel edit)
 {
+    const SessionLifetime &sessions = SessionLifetime::instance();
+    const quint64 session = sessions.current();
     const MatchService service;
     const Match answer = co_await service.updateMatch(id, edit);
+    // After a logout the answer belongs to the user who left, not to the cache.
+    if (!sessions.isCurrent(session))
+        co_return;
     const MatchCompanion record = matchToCompanion(answer);
     co_await RepositoryManager::instance().match.createOrUpdateMatch(record);
     DebugOutput::write(uiLog(), QStringLiteral("Match updated: ") + answer.id);
@@ -110,19 +116,25 @@ bool MatchEditForm::submit(const QString &title, const QString &description, con
 QCoro::Task<> MatchEditForm::update(QString id, EditMatchModel edit)
 {
     QPointer<MatchEditForm> self(this);
+    const SessionLifetime &sessions = SessionLifetime::instance();
+    const quint64 session = sessions.current();
     try {
         co_await m_updater(id, edit);
     } catch (...) {
         if (self) {
             setLoading(false);
-            m_failure(std::current_exception());
-            emit failed();
+            if (sessions.isCurrent(session)) {
+                m_failure(std::current_exception());
+                emit failed();
+            }
         }
         co_return;
     }
     if (!self)
         co_return;
     setLoading(false);
+    if (!sessions.isCurrent(session))
+        co_return;
     m_success();
     emit updated();
 }

@@ -4,6 +4,7 @@
 #include "cache/records/match_converter.h"
 #include "cache/repository_manager.h"
 #include "i18n/translation_provider.h"
+#include "shell/session_lifetime.h"
 #include "ui/components/handle_api_error_toast.h"
 #include "ui/components/toasts.h"
 #include "ui/matches/dialog/match_guest_info.h"
@@ -15,11 +16,16 @@ namespace {
 
 QCoro::Task<> changeOnService(bool block, BlockMatchUserDto dto)
 {
+    const SessionLifetime &sessions = SessionLifetime::instance();
+    const quint64 session = sessions.current();
     const MatchService service;
     // The request is named first: GCC 12 destroys a record that a
     // conditional's co_await leaves as a temporary twice.
     QCoro::Task<Match> request = block ? service.blockUserFromMatch(dto) : service.unblockUserFromMatch(dto);
     Match stored = co_await std::move(request);
+    // After a logout the answer belongs to the user who left, not to the cache.
+    if (!sessions.isCurrent(session))
+        co_return;
     stored.joined.removeAll(dto.userId);
     const MatchCompanion record = matchToCompanion(stored);
     co_await RepositoryManager::instance().match.createOrUpdateMatch(record);
@@ -198,19 +204,21 @@ void MatchPlayersManager::unblock(const QString &userId)
 QCoro::Task<> MatchPlayersManager::change(bool block, SimpleUser user)
 {
     QPointer<MatchPlayersManager> self(this);
+    const SessionLifetime &sessions = SessionLifetime::instance();
+    const quint64 session = sessions.current();
     BlockMatchUserDto dto;
     dto.matchId = m_matchId;
     dto.userId = user.id;
     try {
         co_await m_change(block, dto);
     } catch (...) {
-        if (self) {
+        if (self && sessions.isCurrent(session)) {
             reload();
             m_error(std::current_exception());
         }
         co_return;
     }
-    if (self)
+    if (self && sessions.isCurrent(session))
         m_success(block ? QStringLiteral("MATCH.BLOCK_USER_SUCCESS")
                         : QStringLiteral("MATCH.UNBLOCK_USER_SUCCESS"));
 }

@@ -10,6 +10,7 @@
 #include "live/sockets_service.h"
 #include "shell/locator_registration.h"
 #include "shell/service_locator.h"
+#include "shell/session_lifetime.h"
 #include "state/chats/message_bloc.h"
 #include "state/matches/matches_bloc.h"
 #include "state/user/user_bloc.h"
@@ -33,8 +34,13 @@ QPointer<MatchRoomController> roomOwner;
 
 QCoro::Task<> joinOnService(QString matchId, QString userId)
 {
+    const SessionLifetime &sessions = SessionLifetime::instance();
+    const quint64 session = sessions.current();
     const MatchService service;
     const QJsonValue reply = co_await service.join(matchId);
+    // After a logout the answer belongs to the user who left, not to the cache.
+    if (!sessions.isCurrent(session))
+        co_return;
     DebugOutput::write(uiLog(),
                        QString::fromUtf8(QJsonDocument(reply.toObject()).toJson(QJsonDocument::Compact)));
     co_await RepositoryManager::instance().match.joinUser(matchId, userId);
@@ -305,23 +311,26 @@ void MatchRoomController::join()
 QCoro::Task<> MatchRoomController::runJoin(QString matchId, QString userId)
 {
     QPointer<MatchRoomController> self(this);
+    const SessionLifetime &sessions = SessionLifetime::instance();
+    const quint64 session = sessions.current();
     try {
         co_await m_joiner(matchId, userId);
     } catch (const std::exception &error) {
         DebugOutput::write(uiLog(), QString::fromUtf8(error.what()));
         if (self)
-            setJoin(false, true);
+            setJoin(false, sessions.isCurrent(session));
         co_return;
     } catch (...) {
         DebugOutput::write(uiLog(), QStringLiteral("Joining the match failed"));
         if (self)
-            setJoin(false, true);
+            setJoin(false, sessions.isCurrent(session));
         co_return;
     }
     if (!self)
         co_return;
-    // Another match opened meanwhile: its join button is free again.
-    if (matchId != m_matchId) {
+    // Another match opened meanwhile, or the user who asked logged out: the
+    // join button is free again and the room shows nothing of the answer.
+    if (matchId != m_matchId || !sessions.isCurrent(session)) {
         setJoin(false, false);
         co_return;
     }
@@ -344,9 +353,12 @@ void MatchRoomController::followPlayerHistory()
     case PlayerHistory::None:
         return;
     case PlayerHistory::Due:
-        if (status == BlocStatus::success)
+        if (status == BlocStatus::success) {
+            // What another player wrote before the service relayed the room
+            // to this user is only in the service's history.
             m_playerHistory = PlayerHistory::None;
-        else if (status == BlocStatus::failure)
+            m_messageBloc.fetchNewer(m_matchId, ChatMessageType::match);
+        } else if (status == BlocStatus::failure)
             askHistoryAsPlayer();
         return;
     case PlayerHistory::Restarting:

@@ -168,6 +168,7 @@ private:
     // non-player, so the page asked at the opening is asked again as a player:
     // Due until the opening's page has its answer (a refusal still on its way
     // must not be the last word), Restarting until the holder has started over.
+    // An opening page that was answered is followed by what is newer than it.
     enum class PlayerHistory { None, Due, Restarting };
     PlayerHistory m_playerHistory = PlayerHistory::None;
 };
