@@ -111,6 +111,9 @@ Item {
         flat: true
         background: null
         onActivated: index => root.activated(root.entries[index].value)
+        delegate: PlainComboBoxEntry {
+            box: combo
+        }
         popup.background: Rectangle {
             color: Theme.black87
             radius: 12

@@ -98,6 +98,8 @@ Column {
         }
 
         ComboBox {
+            id: cameraList
+
             objectName: "cameraList"
             width: panel.width
             visible: media.enableVideo && media.hasCamera
@@ -106,6 +108,9 @@ Column {
             currentIndex: media.selectedCamera
             displayText: currentIndex < 0 ? "Select Camera" : currentText
             onActivated: index => media.chooseCamera(index)
+            delegate: PlainComboBoxEntry {
+                box: cameraList
+            }
         }
 
         Item {
@@ -150,6 +155,8 @@ Column {
         }
 
         ComboBox {
+            id: microphoneList
+
             objectName: "microphoneList"
             width: panel.width
             visible: media.enableAudio && media.hasMicrophone
@@ -158,6 +165,9 @@ Column {
             currentIndex: media.selectedMicrophone
             displayText: currentIndex < 0 ? "Select Microphone" : currentText
             onActivated: index => media.chooseMicrophone(index)
+            delegate: PlainComboBoxEntry {
+                box: microphoneList
+            }
         }
     }
 }
