@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <vector>
+
 class TestStartupOptions : public QObject {
     Q_OBJECT
 
