@@ -1,7 +1,5 @@
 #include "ui/chat/chat_message_text.h"
 
-#include "ui/chat/safe_link.h"
-
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -87,7 +85,7 @@ QString ChatMessageText::richText(const QString &plain, bool mentions)
             continue;
         }
         const QString link = addressOf(word);
-        if (!hostFollows(link) || SafeLink::address(link).isEmpty()) {
+        if (!hostFollows(link)) {
             html += escaped(word);
             at = next.capturedEnd();
             continue;

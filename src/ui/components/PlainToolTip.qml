@@ -13,6 +13,6 @@ ToolTip {
         textFormat: Text.PlainText
         font: root.font
         wrapMode: Text.Wrap
-        color: root.Material.toolTipTextColor
+        color: root.Material.foreground
     }
 }
