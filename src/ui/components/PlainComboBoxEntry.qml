@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Templates as T
 
 // One entry of a ComboBox's list, drawn as plain text: entries can be names
 // from elsewhere (a device's). The box's model is a list of values or of maps
@@ -10,7 +11,7 @@ MenuItem {
 
     required property var modelData
     required property int index
-    required property ComboBox box
+    required property T.ComboBox box
 
     width: ListView.view ? ListView.view.width : implicitWidth
     text: root.box.textRole ? root.modelData[root.box.textRole] : root.modelData
