@@ -24,6 +24,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
-    AppStartup startup(StartupOptions::fromArguments(QApplication::arguments()));
+    StartupOptions options = StartupOptions::fromArguments(QApplication::arguments());
+    StartupOptions::forgetLinks(argc, argv);
+    AppStartup startup(std::move(options));
     return startup.exec();
 }

@@ -5,12 +5,15 @@
 #include "core/failures.h"
 #include "core/logger.h"
 #include "core/signal_wait.h"
+#include "shell/startup_options.h"
 #include "updater/controller/desktop_updater_controller.h"
 #include "updater/io/json_file_update_recovery_store.h"
 #include "updater/io/method_channel_desktop_updater.h"
 #include "updater/native/linux_native_installer.h"
 #include "updater/widget/translated_update_texts.h"
 #include "updater/widget/updater_slot.h"
+
+#include <QCoreApplication>
 
 #include <chrono>
 
@@ -20,11 +23,19 @@ namespace {
 
 constexpr auto startupCheckLimit = 5s;
 
+LinuxNativeInstaller::Paths installerPaths()
+{
+    LinuxNativeInstaller::Paths paths = LinuxNativeInstaller::processPaths();
+    paths.relaunchArguments = StartupOptions::relaunchArguments(QCoreApplication::arguments());
+    return paths;
+}
+
 // The native side and its channel, owned together.
 class LinuxDesktopUpdater : public MethodChannelDesktopUpdater {
 public:
     explicit LinuxDesktopUpdater(std::function<void()> endApplication)
         : MethodChannelDesktopUpdater(&m_installer)
+        , m_installer(installerPaths())
     {
         m_installer.setApplicationEnd(std::move(endApplication));
     }

@@ -109,8 +109,9 @@ QDBusMessage DesktopNotificationClient::notifyMessage(int id, const Notification
     const uint replaces = m_shown.value(id).serviceId;
 
     auto message = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
-    message << applicationName() << replaces << content.appIcon << content.title
-            << (markup ? content.body.toHtmlEscaped() : content.body)
+    // Some servers that draw markup draw it in the summary as well.
+    const auto shown = [markup](const QString &text) { return markup ? text.toHtmlEscaped() : text; };
+    message << applicationName() << replaces << content.appIcon << shown(content.title) << shown(content.body)
             << QStringList{QStringLiteral("default"), label} << hints << int(-1);
     return message;
 }

@@ -42,7 +42,8 @@ public:
     void initialize(const QString &defaultActionLabel, const QString &recordPath = defaultRecordPath());
     bool isInitialized() const { return m_initialized; }
 
-    // Also learns whether bodies are drawn as markup, which `show` then escapes.
+    // Also learns whether bodies are drawn as markup: `show` then escapes the
+    // summary and the body.
     QCoro::Task<QStringList> capabilities();
     QCoro::Task<> show(int id, NotificationContent content);
     // Closes the notification shown under `id`; an unknown id does nothing.

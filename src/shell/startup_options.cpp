@@ -5,6 +5,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -16,6 +18,20 @@ bool isLocation(const QString &location)
     return location.startsWith(u'/') && !location.startsWith(QStringLiteral("//")) &&
            std::none_of(location.cbegin(), location.cend(),
                         [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+// A link argument's kind is the text before its link, which stays; the rest
+// becomes zero bytes.
+void eraseAfter(char *argument, std::size_t kept)
+{
+    const std::size_t length = std::strlen(argument);
+    if (length > kept)
+        std::memset(argument + kept, 0, length - kept);
+}
+
+bool isLinkArgument(QStringView argument)
+{
+    return argument.startsWith(openFlag + u'=') || argument.startsWith(linkScheme + u':');
 }
 
 } // namespace
@@ -54,4 +70,32 @@ StartupOptions StartupOptions::fromArguments(const QStringList &arguments)
     if (options.configurationPath.isEmpty())
         options.configurationPath = AppPaths::assetPath(QStringLiteral("assets/.env.prod"));
     return options;
+}
+
+void StartupOptions::forgetLinks(int argc, char *argv[])
+{
+    const std::string_view open = "--open";
+    const std::string_view link = "quorvane:";
+    for (int index = 1; index < argc; ++index) {
+        const std::string_view argument = argv[index];
+        if (argument == open && index + 1 < argc)
+            eraseAfter(argv[++index], 0);
+        else if (argument.starts_with(open) && argument.substr(open.size()).starts_with('='))
+            eraseAfter(argv[index], open.size() + 1);
+        else if (argument.starts_with(link))
+            eraseAfter(argv[index], link.size());
+    }
+}
+
+QStringList StartupOptions::relaunchArguments(const QStringList &arguments)
+{
+    QStringList kept;
+    for (qsizetype index = 1; index < arguments.size(); ++index) {
+        const QString &argument = arguments.at(index);
+        if (argument == openFlag)
+            ++index;
+        else if (!isLinkArgument(argument))
+            kept << argument;
+    }
+    return kept;
 }

@@ -15,6 +15,14 @@ struct StartupOptions {
     QString openRoute;
 
     static StartupOptions fromArguments(const QStringList &arguments);
+    // Overwrites this process's own copy of every link argument once
+    // `fromArguments` has read it: the system shows a process's arguments to
+    // every local user, and a link may carry a one-time token. Each keeps its
+    // kind ("--open" and an empty value, "--open=", "quorvane:").
+    static void forgetLinks(int argc, char *argv[]);
+    // The arguments after the program's name that a relaunch gets: all but the
+    // link arguments, whose links are for the first start alone.
+    static QStringList relaunchArguments(const QStringList &arguments);
     // The in-app location of an "--open" value or a "quorvane://" link:
     // "quorvane://auth/recover-password-token/T" and "/auth/recover-password-token/T"
     // both give "/auth/recover-password-token/T". Empty for anything else (another

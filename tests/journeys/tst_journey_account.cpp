@@ -9,6 +9,7 @@
 #include "shell/router.h"
 
 #include <QCoroTask>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -434,6 +435,36 @@ private slots:
         QCOMPARE(later.exitCode(), 0);
         QVERIFY(journey.waitForText(textOf("RECOVER_PASSWORD.ERROR_GETTING_INFO")));
         QVERIFY(reachesPath(journey, QStringLiteral("/welcome"), 10000));
+    }
+
+    // Every local user can read a process's arguments: the client forgets the
+    // link's token once it has read it, before its reset page asks the service.
+    void aResetLinkLeavesItsTokenOffTheCommandLine()
+    {
+        Journey journey(QStringLiteral("account-reset-command-line"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        QVERIFY2(journey.writeConfiguration(), qPrintable(journey.errorText()));
+        journey.service().call("POST", QStringLiteral("/auth/recover-password-email"),
+                               QJsonObject{{"email", "ana@quorvane.test"}});
+        const QString token = journey.service().resetToken();
+        QVERIFY(!token.isEmpty());
+
+        QProcess client;
+        client.setProcessChannelMode(QProcess::ForwardedChannels);
+        client.start(qEnvironmentVariable("QUORVANE_CLIENT"),
+                     {QStringLiteral("--config=") + journey.configurationPath(),
+                      QStringLiteral("quorvane://auth/recover-password-token/") + token});
+        QVERIFY(client.waitForStarted());
+        QVERIFY(waitUntil(
+            [&journey] { return !requestsTo(journey, "GET", QStringLiteral("/user/info")).isEmpty(); },
+            30000));
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(client.processId()));
+        QVERIFY(commandLine.open(QIODevice::ReadOnly));
+        const QByteArray shown = commandLine.readAll().replace('\0', ' ');
+        QVERIFY(shown.contains(QFile::encodeName(journey.configurationPath())));
+        QVERIFY2(!shown.contains(token.toUtf8()), shown.constData());
+        client.terminate();
+        QVERIFY(client.waitForFinished(20000));
     }
 
     void aNewPlayerSignsUpAndSignsInAgain_data()

@@ -137,8 +137,9 @@ private slots:
     }
 
     // A server that draws markup would show a link whose text differs from its
-    // target, and a lone "&" or "<" could make the whole body vanish.
-    void aMarkupServerGetsTheBodyEscaped()
+    // target, and a lone "&" or "<" could make the whole text vanish; some draw
+    // markup in the summary (the sender's name) too.
+    void aMarkupServerGetsTheSummaryAndTheBodyEscaped()
     {
         DesktopNotificationClient client;
         client.initialize(QStringLiteral("Open notification"), recordPath());
@@ -150,13 +151,13 @@ private slots:
 
         const auto notify = m_server->callsOf(QStringLiteral("Notify"));
         QCOMPARE(notify.size(), 1);
-        QCOMPARE(notify.first().arguments.value(3).toString(), QStringLiteral("Eve <b>"));
+        QCOMPARE(notify.first().arguments.value(3).toString(), QStringLiteral("Eve &lt;b&gt;"));
         QCOMPARE(notify.first().arguments.value(4).toString(),
                  QStringLiteral("&lt;a href=&quot;https://evil.example&quot;&gt;bank.example&lt;/a&gt; &amp; "
                                 "&lt;b&gt;x&lt;/b&gt;"));
     }
 
-    void aPlainServerGetsTheBodyAsWritten()
+    void aPlainServerGetsTheSummaryAndTheBodyAsWritten()
     {
         m_server.reset();
         QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(
@@ -166,11 +167,13 @@ private slots:
         DesktopNotificationClient client;
         client.initialize(QStringLiteral("Open notification"), recordPath());
         NotificationContent content;
+        content.title = QStringLiteral("Eve <b>");
         content.body = QStringLiteral("1 < 2 & <b>x</b>");
         QVERIFY_TASK(client.show(9, content));
 
         const auto notify = m_server->callsOf(QStringLiteral("Notify"));
         QCOMPARE(notify.size(), 1);
+        QCOMPARE(notify.first().arguments.value(3).toString(), QStringLiteral("Eve <b>"));
         QCOMPARE(notify.first().arguments.value(4).toString(), QStringLiteral("1 < 2 & <b>x</b>"));
     }
 

@@ -24,7 +24,15 @@ private slots:
 
 private:
     void package(const QString &bin, const QString &version, const QString &build, const QStringList &where);
-    void startClient(const QString &install = {});
+    // Where and how the client starts: its working folder (the test's own
+    // when empty), its configuration file as QUORVANE_CONFIG names it, and
+    // its arguments.
+    struct Start {
+        QString folder;
+        QString configuration;
+        QStringList arguments;
+    };
+    void startClient(const QString &install = {}, const Start &start = {});
     bool clientOrHelperRuns() const;
     QStringList report() const;
     QString installedVersionFile() const;
@@ -75,7 +83,7 @@ void TestUpdateRoad::package(const QString &bin, const QString &version, const Q
 
 // Starts the installed client and waits until it, the helper and whatever
 // the helper started have ended.
-void TestUpdateRoad::startClient(const QString &install)
+void TestUpdateRoad::startClient(const QString &install, const Start &start)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), m_home.path());
@@ -85,13 +93,16 @@ void TestUpdateRoad::startClient(const QString &install)
     environment.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("tmp")));
     // Its own single-instance socket: a client of another test is no earlier instance of this one.
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
-    environment.insert(QStringLiteral("QUORVANE_CONFIG"), path(QStringLiteral("client.env")));
+    environment.insert(QStringLiteral("QUORVANE_CONFIG"), start.configuration.isEmpty()
+                                                              ? path(QStringLiteral("client.env"))
+                                                              : start.configuration);
     environment.insert(QStringLiteral("QUORVANE_ROAD_REPORT"), path(QStringLiteral("report.txt")));
     environment.insert(QStringLiteral("QUORVANE_ROAD_INSTALL"), install);
     QProcess client;
     client.setProcessEnvironment(environment);
     client.setProcessChannelMode(QProcess::ForwardedChannels);
-    client.start(m_app + QStringLiteral("/quorvane"), QStringList());
+    client.setWorkingDirectory(start.folder);
+    client.start(m_app + QStringLiteral("/quorvane"), start.arguments);
     QVERIFY(client.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(client.state() == QProcess::NotRunning, 120000);
     QTRY_VERIFY_WITH_TIMEOUT(!clientOrHelperRuns(), 120000);
@@ -124,15 +135,30 @@ QString TestUpdateRoad::installedVersionFile() const
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
 }
 
+// Started in a folder of its own, with its configuration named relative to
+// that folder, and with a one-time link: the new version starts in the same
+// folder, without the link, which the transaction record never holds either.
 void TestUpdateRoad::installsTheOfferedReleaseAndStartsIt()
 {
     package(QStringLiteral(UPDATE_ROAD_BIN), QStringLiteral("0.2.0"), QStringLiteral("2"),
             {QStringLiteral("--feed"), m_feed});
-    startClient(QStringLiteral("0.2.0"));
+    const QString work = path(QStringLiteral("work"));
+    QVERIFY(QDir().mkpath(work + QStringLiteral("/conf")));
+    QVERIFY(QFile::copy(path(QStringLiteral("client.env")), work + QStringLiteral("/conf/client.env")));
+    const QString link = QStringLiteral("quorvane://auth/recover-password-token/road-token");
+    startClient(
+        QStringLiteral("0.2.0"),
+        {work, QStringLiteral("conf/client.env"), {QStringLiteral("--config=conf/client.env"), link}});
     QCOMPARE(report(),
              (QStringList{QStringLiteral("0.1.0+1 UpdateAvailable 0.2.0"), QStringLiteral("installing 0.2.0"),
                           QStringLiteral("0.2.0+2 UpdateIdle")}));
     QCOMPARE(installedVersionFile(), QStringLiteral(R"({"version":"0.2.0","build_number":2})"));
+    QFile record(
+        path(QStringLiteral(".local/share/Quorvane/quorvane/desktop_updater/install-transaction.json")));
+    QVERIFY(record.open(QIODevice::ReadOnly));
+    const QByteArray recorded = record.readAll();
+    QVERIFY2(recorded.contains("--config=conf/client.env") && !recorded.contains("road-token"),
+             recorded.constData());
     QVERIFY(QFileInfo(m_app + QStringLiteral("/quorvane-update-helper")).isExecutable());
     QCOMPARE(QDir(path(QStringLiteral(".local/opt"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("quorvane")});

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <vector>
+
 class TestStartupOptions : public QObject {
     Q_OBJECT
 
@@ -36,6 +38,60 @@ private slots:
         QFETCH(QString, route);
         arguments.prepend(QStringLiteral("quorvane"));
         QCOMPARE(StartupOptions::fromArguments(arguments).openRoute, route);
+    }
+
+    void linksAreForgotten_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("left");
+        QTest::addColumn<QStringList>("relaunched");
+        const QString reset = QStringLiteral("/auth/recover-password-token/SECRET");
+        const QString config = QStringLiteral("--config=conf/x.env");
+        QTest::newRow("none") << QStringList{config} << QStringList{config} << QStringList{config};
+        QTest::newRow("link") << QStringList{config, "quorvane://auth/recover-password-token/SECRET"}
+                              << QStringList{config, "quorvane:"} << QStringList{config};
+        QTest::newRow("open and a route") << QStringList{"--open", reset, config}
+                                          << QStringList{"--open", "", config} << QStringList{config};
+        QTest::newRow("open equals") << QStringList{"--open=" + reset} << QStringList{"--open="}
+                                     << QStringList{};
+        QTest::newRow("open takes a link")
+            << QStringList{"--open", "quorvane://SECRET"} << QStringList{"--open", ""} << QStringList{};
+        QTest::newRow("open without value")
+            << QStringList{config, "--open"} << QStringList{config, "--open"} << QStringList{config};
+        QTest::newRow("other arguments stay")
+            << QStringList{"--opened", "-platform", "offscreen", "https://SECRET"}
+            << QStringList{"--opened", "-platform", "offscreen", "https://SECRET"}
+            << QStringList{"--opened", "-platform", "offscreen", "https://SECRET"};
+    }
+
+    // The process's own copy of the arguments (what /proc/<pid>/cmdline
+    // shows) keeps no byte of a link; a relaunch gets no link at all, whether
+    // the arguments were forgotten first or not.
+    void linksAreForgotten()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, left);
+        QFETCH(QStringList, relaunched);
+        arguments.prepend(QStringLiteral("quorvane"));
+        QByteArray memory;
+        QList<qsizetype> starts;
+        for (const QString &argument : arguments) {
+            starts << memory.size();
+            memory += argument.toUtf8() + '\0';
+        }
+        std::vector<char *> argv;
+        for (qsizetype start : starts)
+            argv.push_back(memory.data() + start);
+        QCOMPARE(StartupOptions::relaunchArguments(arguments), relaunched);
+
+        StartupOptions::forgetLinks(int(argv.size()), argv.data());
+        QStringList read;
+        for (std::size_t index = 1; index < argv.size(); ++index)
+            read << QString::fromUtf8(argv[index]);
+        QCOMPARE(read, left);
+        QCOMPARE(memory.contains("SECRET"), relaunched.join(u' ').contains(u"SECRET"));
+        QCOMPARE(StartupOptions::relaunchArguments(QStringList{QStringLiteral("quorvane")} + read),
+                 relaunched);
     }
 
     void configurationBesideARoute()

@@ -57,6 +57,25 @@ MentionCandidates::Candidate candidate(const QString &username)
             {QStringLiteral("photo"), QString()}};
 }
 
+// Every address link of a message's rich text, as "target -> shown text".
+QStringList addressLinksOf(const QString &html)
+{
+    static const QRegularExpression link(QStringLiteral("<a href=\"([^\"]*)\"[^>]*>([^<]*)</a>"));
+    const auto plain = [](QString text) {
+        return text.replace(QLatin1String("&lt;"), QLatin1String("<"))
+            .replace(QLatin1String("&gt;"), QLatin1String(">"))
+            .replace(QLatin1String("&quot;"), QLatin1String("\""))
+            .replace(QLatin1String("&amp;"), QLatin1String("&"));
+    };
+    QStringList links;
+    for (auto it = link.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (!ChatMessageText::isMention(match.captured(1)))
+            links << plain(match.captured(1)) + QStringLiteral(" -> ") + plain(match.captured(2));
+    }
+    return links;
+}
+
 QStringList usernamesOf(const QList<MentionCandidates::Candidate> &candidates)
 {
     QStringList names;
@@ -117,8 +136,9 @@ private slots:
         QTest::addColumn<bool>("mentions");
         QTest::addColumn<QStringList>("present");
         QTest::addColumn<QStringList>("absent");
-        QTest::newRow("address") << "see quorvane.test/x now" << false
-                                 << QStringList{"<a href=\"quorvane.test/x\"", "#A991FF"} << QStringList{};
+        QTest::newRow("address") << "see https://quorvane.test/x now" << false
+                                 << QStringList{"<a href=\"https://quorvane.test/x\"", "#A991FF"}
+                                 << QStringList{};
         QTest::newRow("markup escaped")
             << "<b>bold</b> & co" << false << QStringList{"&lt;b&gt;bold&lt;/b&gt; &amp; co"}
             << QStringList{"<b>"};
@@ -134,8 +154,8 @@ private slots:
             << "hi @ana" << false << QStringList{} << QStringList{"mention:"};
         QTest::newRow("hashtags stay plain") << "#tag" << true << QStringList{"#tag"} << QStringList{"<a "};
         QTest::newRow("quote in an address is escaped")
-            << "x.com/\"onclick" << false << QStringList{"href=\"x.com/&quot;onclick\""}
-            << QStringList{"href=\"x.com/\"onclick"};
+            << "https://x.com/\"onclick" << false << QStringList{"href=\"https://x.com/&quot;onclick\""}
+            << QStringList{"href=\"https://x.com/\"onclick"};
     }
 
     void messageRichText()
@@ -149,6 +169,52 @@ private slots:
             QVERIFY2(html.contains(part), qPrintable(html));
         for (const QString &part : absent)
             QVERIFY2(!html.contains(part), qPrintable(html));
+    }
+
+    // Only a word that begins with "http://", "https://" or "www." is a link,
+    // and its target is the text it shows.
+    void messageAddressLinks_data()
+    {
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QStringList>("links");
+        QTest::newRow("https") << "see https://quorvane.test/x now"
+                               << QStringList{"https://quorvane.test/x -> https://quorvane.test/x"};
+        QTest::newRow("http") << "http://quorvane.test"
+                              << QStringList{"http://quorvane.test -> http://quorvane.test"};
+        QTest::newRow("www") << "www.quorvane.test/match/1"
+                             << QStringList{"www.quorvane.test/match/1 -> www.quorvane.test/match/1"};
+        QTest::newRow("upper-case scheme")
+            << "HTTPS://Quorvane.test/A" << QStringList{"HTTPS://Quorvane.test/A -> HTTPS://Quorvane.test/A"};
+        QTest::newRow("long ending kept whole")
+            << "https://evil.example/login"
+            << QStringList{"https://evil.example/login -> https://evil.example/login"};
+        QTest::newRow("query kept whole") << "https://quorvane.test/?a=1&b=<2>"
+                                          << QStringList{"https://quorvane.test/?a=1&b=<2> -> "
+                                                         "https://quorvane.test/?a=1&b=<2>"};
+        QTest::newRow("two addresses, sentence punctuation left out")
+            << "try https://a.test, or www.b.test."
+            << QStringList{"https://a.test -> https://a.test", "www.b.test -> www.b.test"};
+        QTest::newRow("in brackets") << "(see https://quorvane.test/a)"
+                                     << QStringList{"https://quorvane.test/a -> https://quorvane.test/a"};
+        QTest::newRow("brackets inside the address")
+            << "https://wiki.test/Foo_(bar)"
+            << QStringList{"https://wiki.test/Foo_(bar) -> https://wiki.test/Foo_(bar)"};
+        QTest::newRow("file name in a path") << "look at …/x.png here" << QStringList{};
+        QTest::newRow("file name with a top-level domain ending") << "run setup.zip" << QStringList{};
+        QTest::newRow("file address") << "file:///etc/passwd.txt" << QStringList{};
+        QTest::newRow("address inside a file address") << "file:///tmp/https://evil.example" << QStringList{};
+        QTest::newRow("host without a scheme") << "evil.example/login" << QStringList{};
+        QTest::newRow("ftp") << "ftp://files.quorvane.test/x.zip" << QStringList{};
+        QTest::newRow("javascript") << "javascript:alert(1)" << QStringList{};
+        QTest::newRow("after letters") << "mail@www.quorvane.test xhttps://a.test" << QStringList{};
+        QTest::newRow("scheme alone") << "https:// and www. and https://." << QStringList{};
+    }
+
+    void messageAddressLinks()
+    {
+        QFETCH(QString, plain);
+        QFETCH(QStringList, links);
+        QCOMPARE(addressLinksOf(ChatMessageText::richText(plain, true)), links);
     }
 
     void collapsedTextShowsSixLines_data()

@@ -53,10 +53,19 @@ void settleAndEnd()
     });
 }
 
+// The relaunched client gets this one's arguments.
+LinuxNativeInstaller::Paths relaunchingPaths()
+{
+    LinuxNativeInstaller::Paths paths = LinuxNativeInstaller::processPaths();
+    paths.relaunchArguments = QCoreApplication::arguments().mid(1);
+    return paths;
+}
+
 class NativeSide : public MethodChannelDesktopUpdater {
 public:
     explicit NativeSide(bool settleFirst)
         : MethodChannelDesktopUpdater(&m_installer)
+        , m_installer(relaunchingPaths())
     {
         if (settleFirst)
             m_installer.setApplicationEnd(settleAndEnd);

@@ -6,13 +6,38 @@
 
 namespace {
 
-// Optionally http, https or ftp; 1 to 256 of [a-z0-9-@:%._+~#=]; a full stop;
-// 1 to 6 lower-case letters or digits; optionally a path from a slash on.
+// A word that begins with "http://", "https://" or "www." (in any case), at
+// the start of the text, after white space or after an opening bracket or quote.
 const QRegularExpression &addressPattern()
 {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"((?:(?:https?|ftp)://)?[a-z0-9\-@:%._+~#=]{1,256}\.[a-z0-9]{1,6}(?:/\S*)?)"));
+    static const QRegularExpression pattern(QStringLiteral(R"((?<=^|[\s(\[<"'])(?:https?://|www\.)\S+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
     return pattern;
+}
+
+// "www." or the scheme is followed by a host, not by punctuation.
+bool hostFollows(const QString &address)
+{
+    static const QRegularExpression start(QStringLiteral(R"(^(?:https?://|www\.)[\p{L}\p{N}])"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return start.match(address).hasMatch();
+}
+
+// The address without the punctuation that ends the sentence around it, and
+// without a closing bracket that no bracket inside the address opens.
+QString addressOf(const QString &word)
+{
+    static const QString endings = QStringLiteral(".,;:!?'\"");
+    QString address = word;
+    while (!address.isEmpty()) {
+        const QChar last = address.back();
+        const bool unopened = (last == u')' && address.count(u')') > address.count(u'(')) ||
+                              (last == u']' && address.count(u']') > address.count(u'['));
+        if (!endings.contains(last) && !unopened)
+            break;
+        address.chop(1);
+    }
+    return address;
 }
 
 // "@" at the start or after a space or line break, then letters, marks, digits,
@@ -54,9 +79,19 @@ QString ChatMessageText::richText(const QString &plain, bool mentions)
             break;
         html += escaped(plain.mid(at, next.capturedStart() - at));
         const QString word = next.captured();
-        html += takeMention ? anchor(QLatin1String(mentionScheme) + word.mid(1), word, mentionColour)
-                            : anchor(word, word, addressColour);
-        at = next.capturedEnd();
+        if (takeMention) {
+            html += anchor(QLatin1String(mentionScheme) + word.mid(1), word, mentionColour);
+            at = next.capturedEnd();
+            continue;
+        }
+        const QString link = addressOf(word);
+        if (!hostFollows(link)) {
+            html += escaped(word);
+            at = next.capturedEnd();
+            continue;
+        }
+        html += anchor(link, link, addressColour);
+        at = next.capturedStart() + link.size();
     }
     html += escaped(plain.mid(at));
     return html + QStringLiteral("</span>");

@@ -5,7 +5,8 @@
 #include <QtQml/qqmlregistration.h>
 
 // The shared message text of direct and match-chat bubbles: the plain message
-// turned into the rich text the bubble draws (web addresses as links, and in
+// turned into the rich text the bubble draws (words that begin with "http://",
+// "https://" or "www." as links whose target is the text they show, and in
 // match chats mentions as links of the "mention:" scheme that open nothing),
 // and the whole text copied to the clipboard.
 class ChatMessageText : public QObject {

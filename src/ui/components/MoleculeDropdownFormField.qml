@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Quorvane.Components
@@ -111,6 +113,9 @@ Item {
         flat: true
         background: null
         onActivated: index => root.activated(root.entries[index].value)
+        delegate: PlainComboBoxEntry {
+            box: combo
+        }
         popup.background: Rectangle {
             color: Theme.black87
             radius: 12

@@ -193,7 +193,10 @@ Item {
         HoverHandler {
             id: badgeHover
         }
-        ToolTip.visible: badgeHover.hovered
-        ToolTip.text: view.tooltip
+
+        PlainToolTip {
+            visible: badgeHover.hovered
+            text: view.tooltip
+        }
     }
 }

@@ -38,6 +38,9 @@ Item {
         hoverEnabled: true
         onClicked: root.tapped()
     }
-    ToolTip.visible: area.containsMouse
-    ToolTip.text: root.tooltip
+
+    PlainToolTip {
+        visible: area.containsMouse
+        text: root.tooltip
+    }
 }

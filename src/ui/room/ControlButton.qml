@@ -48,6 +48,9 @@ Rectangle {
     HoverHandler {
         id: hover
     }
-    ToolTip.visible: hover.hovered
-    ToolTip.text: root.tooltip
+
+    PlainToolTip {
+        visible: hover.hovered
+        text: root.tooltip
+    }
 }

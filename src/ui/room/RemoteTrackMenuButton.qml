@@ -43,8 +43,10 @@ Rectangle {
         onClicked: menu.popup()
     }
 
-    ToolTip.visible: area.containsMouse && !menu.visible
-    ToolTip.text: root.tooltip
+    PlainToolTip {
+        visible: area.containsMouse && !menu.visible
+        text: root.tooltip
+    }
 
     Menu {
         id: menu
@@ -62,6 +64,14 @@ Rectangle {
                 height: 48
                 text: menuItem.modelData.text
                 onTriggered: root.chosen(menuItem.modelData.value)
+
+                contentItem: Label {
+                    text: menuItem.text
+                    textFormat: Text.PlainText
+                    font: menuItem.font
+                    elide: Text.ElideRight
+                    verticalAlignment: Text.AlignVCenter
+                }
             }
         }
     }

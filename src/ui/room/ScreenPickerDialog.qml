@@ -46,6 +46,14 @@ Dialog {
                 width: 280
                 text: choice.modelData.name + "  " + choice.modelData.width + " × " + choice.modelData.height
                 icon.name: ""
+                // A window's name is its program's choice.
+                contentItem: Label {
+                    text: choice.text
+                    textFormat: Text.PlainText
+                    font: choice.font
+                    elide: Text.ElideRight
+                    verticalAlignment: Text.AlignVCenter
+                }
                 onClicked: {
                     root.answered = true;
                     root.close();

@@ -32,8 +32,11 @@ Rectangle {
     HoverHandler {
         id: hover
     }
-    ToolTip.visible: hover.hovered && !opener.containsMouse
-    ToolTip.text: root.tooltip
+
+    PlainToolTip {
+        visible: hover.hovered && !opener.containsMouse
+        text: root.tooltip
+    }
 
     Row {
         anchors.verticalCenter: parent.verticalCenter

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtMultimedia
@@ -105,6 +107,8 @@ Column {
         }
 
         ComboBox {
+            id: cameraList
+
             objectName: "cameraList"
             width: panel.width
             visible: media.enableVideo && media.hasCamera
@@ -113,6 +117,9 @@ Column {
             currentIndex: media.selectedCamera
             displayText: currentIndex < 0 ? "Select Camera" : currentText
             onActivated: index => media.chooseCamera(index)
+            delegate: PlainComboBoxEntry {
+                box: cameraList
+            }
         }
 
         Item {
@@ -162,6 +169,8 @@ Column {
         }
 
         ComboBox {
+            id: microphoneList
+
             objectName: "microphoneList"
             width: panel.width
             visible: media.enableAudio && media.hasMicrophone
@@ -170,6 +179,9 @@ Column {
             currentIndex: media.selectedMicrophone
             displayText: currentIndex < 0 ? "Select Microphone" : currentText
             onActivated: index => media.chooseMicrophone(index)
+            delegate: PlainComboBoxEntry {
+                box: microphoneList
+            }
         }
     }
 }

@@ -257,7 +257,9 @@ bool ApplicationFolderSwap::launch(const QString &directory, qint64 *processId) 
     QProcess process;
     process.setProgram(directory + QLatin1Char('/') + m_record.executableName);
     process.setArguments(m_record.relaunchArguments);
-    process.setWorkingDirectory(QDir::homePath());
+    // A folder removed meanwhile leaves the home.
+    process.setWorkingDirectory(QFileInfo(m_record.workingDirectory).isDir() ? m_record.workingDirectory
+                                                                             : QDir::homePath());
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());

@@ -57,6 +57,7 @@ std::optional<InstallTransactionRecord> InstallTransactionRecord::read(const QSt
         record.updateBuildNumber = qint64(build.toDouble());
     record.applicationDirectory = text(object, "applicationDirectory");
     record.executableName = text(object, "executableName");
+    record.workingDirectory = object.value(QStringLiteral("workingDirectory")).toString();
     for (const QJsonValue &argument : object.value(QStringLiteral("relaunchArguments")).toArray())
         record.relaunchArguments << argument.toString();
     record.previousDirectory = object.value(QStringLiteral("previousDirectory")).toString();
@@ -82,6 +83,7 @@ void InstallTransactionRecord::write(const QString &path) const
          updateBuildNumber ? QJsonValue(double(*updateBuildNumber)) : QJsonValue()},
         {QStringLiteral("applicationDirectory"), applicationDirectory},
         {QStringLiteral("executableName"), executableName},
+        {QStringLiteral("workingDirectory"), workingDirectory},
         {QStringLiteral("relaunchArguments"), QJsonArray::fromStringList(relaunchArguments)},
         {QStringLiteral("previousDirectory"), previousDirectory},
         {QStringLiteral("clientProcessId"), double(clientProcessId)},

@@ -22,9 +22,10 @@ struct InstallTransactionRecord {
     QString updateVersion;
     std::optional<qint64> updateBuildNumber;
     // The installed application folder, the executable's name inside it, and
-    // the arguments it was started with.
+    // the folder and arguments it starts again with.
     QString applicationDirectory;
     QString executableName;
+    QString workingDirectory;
     QStringList relaunchArguments;
     // The folder the old application was moved to while the new one starts.
     QString previousDirectory;

@@ -105,8 +105,7 @@ LinuxNativeInstaller::Paths LinuxNativeInstaller::processPaths()
     paths.applicationDirectory = QFileInfo(paths.executable).path();
     paths.supportDirectory = AppPaths::applicationSupportDirectory() + QStringLiteral("/desktop_updater");
     paths.homeDirectory = QFileInfo(QDir::homePath()).canonicalFilePath();
-    if (QCoreApplication::instance())
-        paths.relaunchArguments = QCoreApplication::arguments().mid(1);
+    paths.workingDirectory = QDir::currentPath();
     return paths;
 }
 
@@ -244,6 +243,7 @@ QCoro::Task<QVariant> LinuxNativeInstaller::installUpdate(QVariantMap request)
 
     record.applicationDirectory = m_paths.applicationDirectory;
     record.executableName = QFileInfo(m_paths.executable).fileName();
+    record.workingDirectory = m_paths.workingDirectory;
     record.relaunchArguments = m_paths.relaunchArguments;
     record.clientProcessId = QCoreApplication::applicationPid();
     record.write(recordPath());

@@ -26,6 +26,10 @@ public:
         // Where the transaction record lives (".../desktop_updater").
         QString supportDirectory;
         QString homeDirectory;
+        // Where the relaunched application starts, with these arguments: the
+        // folder this one started in, so that relative paths in its arguments
+        // and environment keep their meaning.
+        QString workingDirectory;
         QStringList relaunchArguments;
     };
 
@@ -35,7 +39,8 @@ public:
     static QString packagedMarker() { return QStringLiteral("data/assets/packaged"); }
 
     // The paths of this process: its executable, the per-user
-    // application-support directory, the home directory and its arguments.
+    // application-support directory, the home directory and its working
+    // folder. The relaunch arguments are the caller's to choose.
     static Paths processPaths();
 
     explicit LinuxNativeInstaller(Paths paths = processPaths());

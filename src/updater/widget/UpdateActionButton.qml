@@ -57,6 +57,7 @@ Button {
 
         Label {
             text: root.text
+            textFormat: Text.PlainText
             font: root.font
             color: root.enabled ? Theme.lightBlue : Theme.white38
             elide: Text.ElideRight

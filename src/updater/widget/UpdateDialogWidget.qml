@@ -47,6 +47,7 @@ Popup {
             objectName: "updateDialogTitle"
             Layout.fillWidth: true
             text: dialogModel.title
+            textFormat: Text.PlainText
             color: Theme.white
             font.pixelSize: Theme.fontName
             font.bold: true
@@ -57,6 +58,7 @@ Popup {
             objectName: "updateDialogContent"
             Layout.fillWidth: true
             text: dialogModel.content
+            textFormat: Text.PlainText
             color: Theme.white70
             font.pixelSize: Theme.fontBody
             wrapMode: Text.Wrap

@@ -54,6 +54,7 @@ Popup {
             Label {
                 Layout.fillWidth: true
                 text: "Update failed"
+                textFormat: Text.PlainText
                 color: Theme.white
                 font.pixelSize: Theme.fontName
                 font.bold: true
@@ -63,6 +64,7 @@ Popup {
                 Layout.fillWidth: true
                 Layout.topMargin: Theme.spacingMedium
                 text: "The update could not be completed. You can try again, copy a redacted local report, or send it through an app-owned reporting flow."
+                textFormat: Text.PlainText
                 color: Theme.white70
                 font.pixelSize: Theme.fontBody
                 wrapMode: Text.Wrap
@@ -96,6 +98,7 @@ Popup {
                         readOnly: true
                         selectByMouse: true
                         text: root.reportText
+                        textFormat: Text.PlainText
                         font.family: Theme.monospaceFontFamily
                         font.pixelSize: Theme.fontSmall
                         wrapMode: TextEdit.Wrap

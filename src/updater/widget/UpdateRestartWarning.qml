@@ -44,6 +44,7 @@ Popup {
         Label {
             Layout.fillWidth: true
             text: root.texts.title ?? ""
+            textFormat: Text.PlainText
             color: Theme.white
             font.pixelSize: Theme.fontHeader
             font.bold: true
@@ -53,6 +54,7 @@ Popup {
         Label {
             Layout.fillWidth: true
             text: root.texts.content ?? ""
+            textFormat: Text.PlainText
             color: Theme.white70
             font.pixelSize: Theme.fontBody
             wrapMode: Text.Wrap

@@ -79,18 +79,38 @@ Popup {
             spacing: 12
 
             Button {
+                id: confirmReject
+
                 objectName: "confirmReject"
                 flat: true
                 font.capitalization: Font.MixedCase
                 text: root.rejectText
+                contentItem: Label {
+                    text: confirmReject.text
+                    textFormat: Text.PlainText
+                    font: confirmReject.font
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideRight
+                }
                 onClicked: root.close()
             }
 
             Button {
+                id: confirmAccept
+
                 objectName: "confirmAccept"
                 flat: true
                 font.capitalization: Font.MixedCase
                 text: root.acceptText
+                contentItem: Label {
+                    text: confirmAccept.text
+                    textFormat: Text.PlainText
+                    font: confirmAccept.font
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideRight
+                }
                 onClicked: {
                     root.close();
                     root.accepted();
