@@ -545,10 +545,10 @@ private slots:
         const QJsonObject refusal{{"message", "ROOM_SERVER_DOWN"}, {"statusCode", 500}};
         QJsonObject fault{{"method", "POST"}, {"path", "/match/join-live-room"}, {"times", 1}};
         if (silent) {
-            fault.insert("silent", true);
+            fault.insert(QStringLiteral("silent"), true);
         } else {
-            fault.insert("status", 500);
-            fault.insert("body", refusal);
+            fault.insert(QStringLiteral("status"), 500);
+            fault.insert(QStringLiteral("body"), refusal);
         }
         journey.service().addFault(fault);
         QVERIFY2(journey.launchSignedInTo("ana", "/match/" + match), qPrintable(journey.errorText()));

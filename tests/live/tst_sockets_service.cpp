@@ -667,7 +667,7 @@ private slots:
             QStringLiteral("n-2"), NotificationType::matchInvitation, QStringLiteral("Invited"),
             QStringLiteral("/match/m"), false, Moment::now())));
         SocketsService::Dependencies dependencies = quickReconnection();
-        dependencies.acknowledgementLimit = connectionDrops ? 10min : 200ms;
+        dependencies.acknowledgementLimit = connectionDrops ? std::chrono::milliseconds(10min) : 200ms;
         SocketsService channel(dependencies);
         startConnected(channel);
         QSignalSpy refused(&channel, &SocketsService::notificationDeletionRefused);

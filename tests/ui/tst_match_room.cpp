@@ -384,8 +384,10 @@ private slots:
         QCOMPARE(room->loadFailureKey(), QString());
         room->setMatchId(QStringLiteral("m1"));
         room->start();
-        QVERIFY(service.waitForRequest());
-        QVERIFY(service.received().first().startsWith("GET /match/info/m1 "));
+        QVERIFY(waitUntil([&] {
+            return !service.received().isEmpty() &&
+                   service.received().first().startsWith("GET /match/info/m1 ");
+        }));
         QVERIFY(waitUntil([&] { return room->loadFailed(); }, 30000));
         QCOMPARE(room->loadFailureKey(), key);
         QVERIFY(!room->hasMatch());
