@@ -91,6 +91,46 @@ void SocketIoClient::emitEvent(const QString &event, const QJsonArray &arguments
     enqueue(event, arguments, std::move(callback));
 }
 
+void SocketIoClient::emitEvent(const QString &event, const QJsonArray &arguments, AckCallback callback,
+                               std::chrono::milliseconds limit, AckLost lost)
+{
+    if (const std::optional<qint64> id = enqueue(event, arguments, std::move(callback)))
+        guardAck(*id, limit, std::move(lost));
+}
+
+void SocketIoClient::guardAck(qint64 id, std::chrono::milliseconds limit, AckLost lost)
+{
+    if (!m_acks.contains(id))
+        return;
+    auto *timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this, id] { expireAck(id); });
+    timer->start(limit);
+    m_ackGuards.insert(id, AckGuard{std::move(lost), timer});
+}
+
+SocketIoClient::AckLost SocketIoClient::dropGuard(qint64 id)
+{
+    AckGuard guard = m_ackGuards.take(id);
+    if (guard.timer)
+        guard.timer->deleteLater();
+    return std::move(guard.lost);
+}
+
+void SocketIoClient::expireAck(qint64 id)
+{
+    m_acks.remove(id);
+    m_sentAcks.remove(id);
+    m_queue.removeIf([id](const Outgoing &outgoing) { return outgoing.packet.id == id; });
+    reportLost(dropGuard(id));
+}
+
+void SocketIoClient::reportLost(AckLost lost)
+{
+    if (lost)
+        QMetaObject::invokeMethod(this, std::move(lost), Qt::QueuedConnection);
+}
+
 QJsonArray SocketIoClient::argumentsOf(const QJsonValue &data)
 {
     if (data.isArray())
@@ -158,8 +198,10 @@ void SocketIoClient::reconnectUnlessStopped()
 void SocketIoClient::forgetConnection()
 {
     m_sid.clear();
-    for (const qint64 id : std::as_const(m_sentAcks))
+    for (const qint64 id : std::as_const(m_sentAcks)) {
         m_acks.remove(id);
+        reportLost(dropGuard(id));
+    }
     m_sentAcks.clear();
 }
 
@@ -299,6 +341,7 @@ void SocketIoClient::onAckPacket(const SocketIoPacket &packet)
     const qint64 id = *packet.id;
     const AckCallback callback = m_acks.take(id);
     m_sentAcks.remove(id);
+    dropGuard(id);
     if (!callback) {
         dropFrame(QStringLiteral("acknowledgement for an unknown id"));
         return;
@@ -306,13 +349,14 @@ void SocketIoClient::onAckPacket(const SocketIoPacket &packet)
     callback(packet.data.toArray());
 }
 
-void SocketIoClient::enqueue(const QString &event, const QJsonArray &arguments, AckCallback callback)
+std::optional<qint64> SocketIoClient::enqueue(const QString &event, const QJsonArray &arguments,
+                                              AckCallback callback)
 {
     if (SocketIoPacket::isReservedEventName(event)) {
         m_logger->error(
             QStringLiteral("Socket.IO: \"%1\" is a reserved event name and is not sent.").arg(event));
         emit emitFailed(event, QStringLiteral("reserved event name"));
-        return;
+        return std::nullopt;
     }
     std::optional<qint64> id;
     if (callback) {
@@ -324,6 +368,7 @@ void SocketIoClient::enqueue(const QString &event, const QJsonArray &arguments, 
         sendOutgoing(outgoing);
     else
         m_queue.append(outgoing);
+    return id;
 }
 
 void SocketIoClient::sendOutgoing(const Outgoing &outgoing)
@@ -340,8 +385,10 @@ void SocketIoClient::sendOutgoing(const Outgoing &outgoing)
         m_queue.append(outgoing);
         break;
     case EngineIoConnection::SendResult::tooLarge:
-        if (id)
+        if (id) {
             m_acks.remove(*id);
+            dropGuard(*id);
+        }
         m_logger->error(QStringLiteral("Socket.IO: \"%1\" is larger than the server accepts and is not sent.")
                             .arg(outgoing.event));
         emit emitFailed(outgoing.event, QStringLiteral("payload too large"));

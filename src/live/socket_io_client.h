@@ -10,8 +10,10 @@
 #include <QSet>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class EngineIoConnection;
 class Logger;
@@ -37,6 +39,8 @@ public:
     using EventHandlerWithReply = std::function<void(const QJsonArray &arguments, const Reply &reply)>;
     // Called once with the values the server acknowledged with.
     using AckCallback = std::function<void(const QJsonArray &values)>;
+    // Called once, later on the event loop, for an acknowledgement that will not come.
+    using AckLost = std::function<void()>;
 
     explicit SocketIoClient(SocketIoClientOptions options, std::shared_ptr<Logger> logger = {},
                             QObject *parent = nullptr);
@@ -65,6 +69,12 @@ public:
     // `emitFailed`; its callback is then never called.
     void emitEvent(const QString &event, const QJsonArray &arguments = {});
     void emitEvent(const QString &event, const QJsonArray &arguments, AckCallback callback);
+    // The same with a limit: when no acknowledgement has come `limit` after this
+    // call, or the connection the packet left on is lost first, `lost` runs
+    // instead of `callback`; a packet still queued then is not sent, and a late
+    // acknowledgement is dropped.
+    void emitEvent(const QString &event, const QJsonArray &arguments, AckCallback callback,
+                   std::chrono::milliseconds limit, AckLost lost);
 
     // The arguments for emitting one value: a list is spread into several
     // arguments, null or undefined gives none, anything else is one argument.
@@ -108,7 +118,13 @@ private:
     void onEventPacket(const SocketIoPacket &packet);
     void onAckPacket(const SocketIoPacket &packet);
 
-    void enqueue(const QString &event, const QJsonArray &arguments, AckCallback callback);
+    // The acknowledgement id of the packet, if it asks for one.
+    std::optional<qint64> enqueue(const QString &event, const QJsonArray &arguments, AckCallback callback);
+    void guardAck(qint64 id, std::chrono::milliseconds limit, AckLost lost);
+    // Ends the guard of an acknowledgement; its lost handler, none when it had no guard.
+    AckLost dropGuard(qint64 id);
+    void expireAck(qint64 id);
+    void reportLost(AckLost lost);
     void sendOutgoing(const Outgoing &outgoing);
     void flushQueue();
     Reply replyFor(std::optional<qint64> id);
@@ -131,6 +147,12 @@ private:
     // Acknowledgement ids sent on the current connection; a lost connection
     // can no longer answer them.
     QSet<qint64> m_sentAcks;
+    // Acknowledgements with a limit: what runs when they do not come, and the limit's timer.
+    struct AckGuard {
+        AckLost lost;
+        QTimer *timer = nullptr;
+    };
+    QHash<qint64, AckGuard> m_ackGuards;
     QList<Outgoing> m_queue;
     QHash<QString, QList<EventHandlerWithReply>> m_handlers;
 };

@@ -84,6 +84,7 @@ SocketsService::SocketsService(Dependencies dependencies, QObject *parent)
     , m_repositories(dependencies.repositories)
     , m_notifications(dependencies.notifications)
     , m_connectionTemplate(std::move(dependencies.connectionTemplate))
+    , m_acknowledgementLimit(dependencies.acknowledgementLimit)
     , m_shell(dependencies.shell)
     , m_profileUsername(std::move(dependencies.profileUsername))
     , m_selectedMatchId(std::move(dependencies.selectedMatchId))
@@ -735,6 +736,11 @@ void SocketsService::registerNotificationCommands()
                 }
                 QCoro::connect(self->repositories().notification.deleteNotification(notificationId),
                                self.data(), [](qint64) {});
+            },
+            m_acknowledgementLimit,
+            [self, notificationId] {
+                if (self)
+                    emit self->notificationDeletionRefused(notificationId, QStringLiteral("NETWORK_ERROR"));
             });
     });
     registerHandler(QStringLiteral("notification:delete_chat_notifications"), [this](const QVariant &data) {

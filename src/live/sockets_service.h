@@ -41,6 +41,9 @@ public:
         // The connection settings that the channel does not fix itself
         // (timings, reconnection bounds); tests shorten them.
         SocketIoClientOptions connectionTemplate;
+        // How long an acknowledged command waits for the service before it
+        // counts as failed (a lost connection fails it at once).
+        std::chrono::milliseconds acknowledgementLimit{10000};
         // The shell's router, toasts and window; none: a removal from the
         // selected match only updates the cache.
         LiveShellHooks *shell = nullptr;
@@ -90,7 +93,8 @@ public:
 
 signals:
     // The service refused the deletion of that notification (its error code),
-    // or it could not be sent ("NETWORK_ERROR"); the cached row stays.
+    // or it could not be sent or its answer did not come ("NETWORK_ERROR"); the
+    // cached row stays.
     void notificationDeletionRefused(const QString &notificationId, const QString &code);
 
 private:
@@ -163,6 +167,7 @@ private:
     RepositoryManager *m_repositories;
     LocalNotificationsService *m_notifications;
     SocketIoClientOptions m_connectionTemplate;
+    std::chrono::milliseconds m_acknowledgementLimit;
     LiveShellHooks *m_shell;
     std::function<std::optional<QString>()> m_profileUsername;
     std::function<std::optional<QString>()> m_selectedMatchId;

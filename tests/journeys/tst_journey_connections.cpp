@@ -510,6 +510,32 @@ private slots:
         QTRY_VERIFY(!journey.find(u"reportSubmit"_s, 0));
         journey.screenshot(u"report-exists"_s);
         QCOMPARE(requestsTo(journey, u"POST"_s, u"/reports/create"_s).size(), 2);
+
+        // The service never answers: the dialog stays with what she chose and
+        // typed, says so, and sends the same report again on her next submit.
+        clickAt(journey, QPoint(5, 5));
+        QTRY_VERIFY(!journey.showsText(text(u"ERRORS.SERVER.REPORT_EXISTS"_s)));
+        journey.service().addFault(
+            QJsonObject{{"method", "POST"}, {"path", "/reports/create"}, {"silent", true}, {"times", 1}});
+        QVERIFY(journey.click(u"reportUserButton"_s));
+        QVERIFY(clickSettled(journey, u"descriptionInput"_s));
+        journey.typeText(u"Spamming again"_s);
+        fillTypeAndFile(journey, evidence);
+        QVERIFY(journey.click(u"reportSubmit"_s));
+        QVERIFY(journey.waitForText(text(u"REPORTS.NOT_SENT"_s), 30000));
+        QVERIFY(journey.find(u"reportSubmit"_s, 0));
+        QVERIFY(journey.showsText(u"evidence.png"_s));
+        QVERIFY(journey.showsText(u"Spamming again"_s));
+        QVERIFY(journey.showsText(text(u"REPORTS.SPAM"_s)));
+        journey.screenshot(u"report-not-sent"_s);
+        QVERIFY(journey.click(u"reportSubmit"_s));
+        QVERIFY(journey.waitForText(text(u"ERRORS.SERVER.REPORT_EXISTS"_s)));
+        QTRY_VERIFY(!journey.find(u"reportSubmit"_s, 0));
+        const QJsonArray sent = requestsTo(journey, u"POST"_s, u"/reports/create"_s);
+        QCOMPARE(sent.size(), 4);
+        const QJsonObject again = sent.last()[u"multipart"_s].toObject();
+        QCOMPARE(again[u"fields"_s][u"description"_s].toString(), u"Spamming again"_s);
+        QCOMPARE(again[u"files"_s].toArray().first()[u"filename"_s].toString(), u"evidence.png"_s);
     }
 
 private:

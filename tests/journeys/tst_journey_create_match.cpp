@@ -424,6 +424,31 @@ private slots:
         QVERIFY(!journey.find(u"notificationsPage"_s, 0));
         journey.screenshot(u"back-at-details"_s);
     }
+
+    // The service fails the recommendations once: the page says so instead of
+    // waiting, and its retry lists them.
+    void failedRecommendationsOfferARetry()
+    {
+        Journey journey(u"search_game_failed"_s);
+        QVERIFY2(journey.launchWithPointerOnPage(u"ana"_s), qPrintable(journey.errorText()));
+        QVERIFY(journey.find(u"menuNew"_s));
+        journey.service().addFault(
+            QJsonObject{{"method", "GET"}, {"path", "/match/latest-games/4"}, {"status", 500}, {"times", 1}});
+        journey.app().router().push(u"/search-game"_s, 4);
+        QTRY_COMPARE(journey.app().router().location(), u"/search-game"_s);
+        QVERIFY(journey.waitForText(text(u"RECOMMENDATIONS.ERRORS.LOADING"_s), 15000));
+        QVERIFY(!journey.showsText(text(u"CREATE_MATCH.LOADING_RECOMENDATIONS"_s)));
+        journey.press(Qt::Key_Escape);
+        QTest::qWait(300);
+        journey.screenshot(u"recommendations-failed"_s);
+
+        QVERIFY(journey.click(u"recommendationsRetry"_s));
+        QQuickItem *grid = journey.find(u"recommendedGames"_s);
+        QVERIFY(grid);
+        QTRY_VERIFY(grid->height() > 0);
+        QVERIFY(!journey.showsText(text(u"RECOMMENDATIONS.ERRORS.LOADING"_s)));
+        journey.screenshot(u"recommendations-again"_s);
+    }
 };
 
 QUORVANE_JOURNEY_MAIN(TestCreateMatchJourney)

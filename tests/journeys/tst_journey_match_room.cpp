@@ -530,6 +530,84 @@ private slots:
         QVERIFY(itemNamed(window, "matchShareButton"));
         journey.screenshot("ended");
     }
+
+    // The players' names cannot be had from the service: the chat still takes
+    // and sends her text, and the next "@" once the service answers lists them.
+    void theMatchChatTakesTextWhileMentionsCannotLoad()
+    {
+        Journey journey(QStringLiteral("match_room_no_mentions"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        const QString ana = StandInData::userId(journey.service().data(), "ana");
+        const QString match =
+            createMatch(journey, journey.service().signIn("ana"), QStringLiteral("Quiet names"));
+        journey.service().call("PATCH", "/match/join/" + match, {}, journey.service().signIn("elena"));
+        journey.service().addFault(
+            QJsonObject{{"method", "POST"}, {"path", "/user/info/multiple"}, {"status", 500}});
+        QVERIFY2(journey.launchSignedInTo("ana", "/match/" + match), qPrintable(journey.errorText()));
+        QQuickWindow *window = journey.window();
+        QVERIFY(waitForItem(window, "matchRoomHeader"));
+        QVERIFY(waitUntil([&] { return !lastRequestTo(journey, "POST", "/user/info/multiple").isEmpty(); }));
+        QVERIFY(waitForItem(window, "chatInputField"));
+        QVERIFY(clickNamed(window, "chatInputField"));
+        journey.typeText("Hola a todos");
+        journey.press(Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return liveEvents(journey, "chat:message", ana) == 1; }, 10000));
+        QVERIFY(waitForItem(window, "matchMessage:Hola a todos"));
+        journey.screenshot("sent-without-mentions");
+
+        journey.service().clearFaults();
+        QVERIFY(clickNamed(window, "chatInputField"));
+        journey.typeText("@");
+        QVERIFY(waitForItem(window, "mentionSuggestion_elena"));
+        journey.screenshot("mentions-back");
+    }
+
+    void aMatchThatCannotBeLoadedSaysSo_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("an old link to no match") << false;
+        QTest::newRow("the service never answers") << true;
+    }
+
+    // The link names a match that no longer exists, or the service holds the
+    // match's request unanswered: the page ends its wait with what failed, in
+    // her language, and offers a retry and a way back.
+    void aMatchThatCannotBeLoadedSaysSo()
+    {
+        QFETCH(bool, exists);
+        Journey journey(exists ? QStringLiteral("match_room_unanswered")
+                               : QStringLiteral("match_room_missing"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        const QString match =
+            exists ? createMatch(journey, journey.service().signIn("bruno"), QStringLiteral("Held back"))
+                   : QStringLiteral("000000000000000000000000");
+        if (exists)
+            journey.service().addFault(
+                QJsonObject{{"method", "GET"}, {"path", "/match/info/" + match}, {"silent", true}});
+        QVERIFY2(journey.launchSignedInTo("ana", "/match/" + match), qPrintable(journey.errorText()));
+        QQuickWindow *window = journey.window();
+        const QString failure =
+            textOf(exists ? "MATCHES.ERRORS.MATCH_LOADING" : "MATCHES.ERRORS.MATCH_NOT_FOUND");
+        QVERIFY(waitForText(window, failure, 30000));
+        QVERIFY(!itemNamed(window, "matchPageSpinner"));
+        QVERIFY(itemNamed(window, "matchPageRetry"));
+        QVERIFY(itemNamed(window, "matchPageBack"));
+        journey.screenshot("failed");
+
+        journey.service().clearFaults();
+        QVERIFY(journey.click("matchPageRetry"));
+        if (exists) {
+            QVERIFY(waitForText(window, "Held back"));
+            QVERIFY(waitForItem(window, "matchRoomHeader"));
+            QVERIFY(!itemNamed(window, "matchPageError"));
+            journey.screenshot("loaded-on-retry");
+            return;
+        }
+        QVERIFY(waitForText(window, failure, 30000));
+        QVERIFY(journey.click("matchPageBack"));
+        QVERIFY(waitUntil([&] { return journey.app().router().location() == QStringLiteral("/home-user"); }));
+        journey.screenshot("back");
+    }
 };
 
 QUORVANE_JOURNEY_MAIN(TestMatchRoomJourney)

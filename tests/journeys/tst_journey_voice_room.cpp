@@ -524,18 +524,33 @@ private slots:
         journey.screenshot(QStringLiteral("no-room"));
     }
 
-    // A refused token request opens no room and leaves the panel ready for another try.
+    void aRefusedTokenKeepsThePanel_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("refused") << false << QStringLiteral("ERRORS.SERVER.UNKNOWN");
+        QTest::newRow("never answered") << true << QStringLiteral("ERRORS.SERVER.NETWORK_ERROR");
+    }
+
+    // A refused or unanswered token request opens no room, says so in an
+    // error toast and leaves the panel ready for another try.
     void aRefusedTokenKeepsThePanel()
     {
-        Journey journey(QStringLiteral("voice_room_refused"));
+        QFETCH(bool, silent);
+        QFETCH(QString, toast);
+        Journey journey(silent ? QStringLiteral("voice_room_unanswered")
+                               : QStringLiteral("voice_room_refused"));
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
         const QString match = runningMatch(journey, QStringLiteral("Quiet voices"));
         const QJsonObject refusal{{"message", "ROOM_SERVER_DOWN"}, {"statusCode", 500}};
-        journey.service().addFault(QJsonObject{{"method", "POST"},
-                                               {"path", "/match/join-live-room"},
-                                               {"status", 500},
-                                               {"body", refusal},
-                                               {"times", 1}});
+        QJsonObject fault{{"method", "POST"}, {"path", "/match/join-live-room"}, {"times", 1}};
+        if (silent) {
+            fault.insert(QStringLiteral("silent"), true);
+        } else {
+            fault.insert(QStringLiteral("status"), 500);
+            fault.insert(QStringLiteral("body"), refusal);
+        }
+        journey.service().addFault(fault);
         QVERIFY2(journey.launchSignedInTo("ana", "/match/" + match), qPrintable(journey.errorText()));
         QQuickItem *button = journey.find(QStringLiteral("joinRoomButton"), 15000);
         QVERIFY(button);
@@ -543,6 +558,7 @@ private slots:
         QVERIFY(waitUntil(
             [&] { return !requestsTo(journey, "POST", QStringLiteral("/match/join-live-room")).isEmpty(); },
             15000));
+        QVERIFY(journey.waitForText(TranslationProvider::instance().text(toast), 30000));
         QVERIFY(waitUntil([&] { return button->isEnabled(); }, 15000));
         QCOMPARE(journey.app().router().location(), "/match/" + match);
         QVERIFY(journey.find(QStringLiteral("voiceJoinPanel"), 0));

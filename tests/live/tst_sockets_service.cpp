@@ -648,6 +648,48 @@ private slots:
                  1);
     }
 
+    void aDeletionWithoutAnAnswerFails_data()
+    {
+        QTest::addColumn<bool>("connectionDrops");
+        QTest::newRow("the answer is late") << false;
+        QTest::newRow("the connection drops after it left") << true;
+    }
+
+    // The service keeps the acknowledgement: past the limit, or at once when
+    // the connection it left on drops, the deletion fails with "NETWORK_ERROR"
+    // and the cached row stays, also when the late answer comes after all.
+    void aDeletionWithoutAnAnswerFails()
+    {
+        QFETCH(bool, connectionDrops);
+        RepositoryManager &registry = RepositoryManager::instance();
+        QVERIFY_TASK(registry.clearAllData());
+        QVERIFY_TASK(registry.notification.insertNotification(NotificationCompanion::insert(
+            QStringLiteral("n-2"), NotificationType::matchInvitation, QStringLiteral("Invited"),
+            QStringLiteral("/match/m"), false, Moment::now())));
+        SocketsService::Dependencies dependencies = quickReconnection();
+        dependencies.acknowledgementLimit = connectionDrops ? std::chrono::milliseconds(10min) : 200ms;
+        SocketsService channel(dependencies);
+        startConnected(channel);
+        QSignalSpy refused(&channel, &SocketsService::notificationDeletionRefused);
+        QVERIFY(m_peer->withholdAcks(true));
+        channel.invoke(QStringLiteral("notification:delete"),
+                       QVariantMap{{QStringLiteral("id"), QStringLiteral("n-2")}});
+        QVERIFY(!nextClientEvent(QStringLiteral("notification:delete")).isEmpty());
+        if (connectionDrops)
+            QVERIFY(m_peer->goDown());
+        QTRY_COMPARE_WITH_TIMEOUT(refused.size(), 1, 10000);
+        QCOMPARE(refused.first(), (QList<QVariant>{QStringLiteral("n-2"), QStringLiteral("NETWORK_ERROR")}));
+
+        if (connectionDrops) {
+            QVERIFY(m_peer->comeBack());
+            QTRY_VERIFY_WITH_TIMEOUT(channel.socket()->isConnected(), 10000);
+        }
+        QVERIFY(m_peer->releaseAcks());
+        QVERIFY(acknowledgementsArrived(channel));
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(QTASK_VALUE(registry.notification.unreadNotificationsCount()), qint64(1));
+    }
+
     void notificationCommandsWithoutTheirKeyFail()
     {
         SocketsService channel(quickReconnection());

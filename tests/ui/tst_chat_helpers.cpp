@@ -1,5 +1,6 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "live/live_event_bus.h"
 #include "peers/task_wait.h"
 #include "shell/session_lifetime.h"
 #include "state/chats/chat_message_list_model.h"
@@ -74,6 +75,22 @@ QStringList addressLinksOf(const QString &html)
             links << plain(match.captured(1)) + QStringLiteral(" -> ") + plain(match.captured(2));
     }
     return links;
+}
+
+// Users named after their ids, or a failure while `*failing` holds; counts the loads.
+QCoro::Task<QList<UserData>> usersOrFailure(QStringList ids, const bool *failing, int *loads)
+{
+    ++*loads;
+    if (*failing)
+        throw std::runtime_error("offline");
+    QList<UserData> users;
+    for (const QString &id : ids) {
+        UserData user;
+        user.id = id;
+        user.username = id;
+        users << user;
+    }
+    co_return users;
 }
 
 QStringList usernamesOf(const QList<MentionCandidates::Candidate> &candidates)
@@ -546,7 +563,7 @@ private slots:
                 }
                 co_return users;
             },
-            nullptr);
+            {}, nullptr);
         candidates.setCandidateIds({"ana"});
         QTRY_COMPARE(candidates.status(), MentionCandidates::Loaded);
         candidates.setCandidateIds({"ana", "bruno"});
@@ -561,9 +578,51 @@ private slots:
                 throw std::runtime_error("offline");
                 co_return {};
             },
-            nullptr);
+            {}, nullptr);
         candidates.setCandidateIds({"ana"});
         QTRY_COMPARE(candidates.status(), MentionCandidates::Failed);
+    }
+
+    void failedMentionCandidatesLoadAgain_data()
+    {
+        QTest::addColumn<bool>("byTyping");
+        QTest::newRow("the next @ typed") << true;
+        QTest::newRow("the live channel connects") << false;
+    }
+
+    // Text without a new "@" and a connection while the candidates are loaded ask nothing.
+    void failedMentionCandidatesLoadAgain()
+    {
+        QFETCH(bool, byTyping);
+        bool failing = true;
+        int loads = 0;
+        LiveEventBus bus;
+        MentionCandidates candidates(
+            [&failing, &loads](QStringList ids) { return usersOrFailure(ids, &failing, &loads); },
+            [&bus](const QString &name) { return bus.on(name); }, nullptr);
+        candidates.setCandidateIds({"ana", "bruno"});
+        QTRY_COMPARE(candidates.status(), MentionCandidates::Failed);
+        candidates.edited(QStringLiteral("hola"));
+        candidates.edited(QStringLiteral("hola a todos"));
+        QCOMPARE(loads, 1);
+        QCOMPARE(candidates.suggestions(QStringLiteral("@"), 1).size(), 0);
+
+        failing = false;
+        if (byTyping)
+            candidates.edited(QStringLiteral("hola a todos @"));
+        else
+            bus.publish(QStringLiteral("connected_socket"));
+        QTRY_COMPARE(candidates.status(), MentionCandidates::Loaded);
+        QCOMPARE(loads, 2);
+        QCOMPARE(usernamesOf(MentionCandidates::matching(candidates.candidates(), QStringLiteral("@"))),
+                 (QStringList{"ana", "bruno"}));
+
+        candidates.edited(QStringLiteral("hola a todos @@"));
+        const std::unique_ptr<LiveEventSubscription> seen = bus.on(QStringLiteral("connected_socket"));
+        QSignalSpy delivered(seen.get(), &LiveEventSubscription::received);
+        bus.publish(QStringLiteral("connected_socket"));
+        QTRY_COMPARE(delivered.size(), 1);
+        QCOMPARE(loads, 2);
     }
 
     void readReceiptGoesOncePerMessage()

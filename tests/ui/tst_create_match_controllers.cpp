@@ -136,6 +136,29 @@ private slots:
         QVERIFY(waitUntil([&] { return m_session.requestCount("GET", "/match/latest-games/4") == 1; }));
     }
 
+    // Failed recommendations end their wait; a retry asks once more and lists them.
+    void failedRecommendationsWaitForARetry()
+    {
+        m_session.server().addFault(
+            QJsonObject{{"method", "GET"}, {"path", "/match/latest-games/4"}, {"status", 500}, {"times", 1}});
+        GameSearch search;
+        search.setPlatformId(4);
+        search.start();
+        QVERIFY(waitUntil([&] { return search.recommendationsOutcome() == GameSearch::Failed; }));
+        QCOMPARE(m_session.requestCount("GET", "/match/latest-games/4"), 1);
+
+        search.retryRecommendations();
+        QCOMPARE(search.recommendationsOutcome(), GameSearch::Waiting);
+        QVERIFY(waitUntil([&] { return search.recommendationsOutcome() == GameSearch::Listed; }));
+        QCOMPARE(m_session.requestCount("GET", "/match/latest-games/4"), 2);
+        QVERIFY(!search.recommendations().isEmpty());
+
+        // Nothing failed: a retry asks nothing.
+        search.retryRecommendations();
+        QCOMPARE(search.recommendationsOutcome(), GameSearch::Listed);
+        QCOMPARE(m_session.requestCount("GET", "/match/latest-games/4"), 2);
+    }
+
     void aRecommendationIsHandedOverByItsGamesDatabaseId()
     {
         GameSearch search;

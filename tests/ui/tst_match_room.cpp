@@ -5,6 +5,7 @@
 #include "core/failures.h"
 #include "i18n/translation_provider.h"
 #include "live/live_event_bus.h"
+#include "peers/raw_http_server.h"
 #include "peers/task_wait.h"
 #include "peers/wait_until.h"
 #include "state/chats/chat_message_list_model.h"
@@ -345,6 +346,59 @@ private slots:
         QCOMPARE(redrawn.size(), 0);
         room.reset();
         QCOMPARE(commands.size(), 3);
+    }
+
+    void aMatchThatCannotBeLoadedEndsItsWaitAndLoadsOnRetry_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("no such match") << false << QStringLiteral("MATCHES.ERRORS.MATCH_NOT_FOUND");
+        QTest::newRow("the service never answers") << true << QStringLiteral("MATCHES.ERRORS.MATCH_LOADING");
+    }
+
+    // The match is not cached and the service does not give it: the room ends
+    // its wait with what failed and opens nothing; once the match can be had,
+    // a retry shows it.
+    void aMatchThatCannotBeLoadedEndsItsWaitAndLoadsOnRetry()
+    {
+        QFETCH(bool, silent);
+        QFETCH(QString, key);
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("needs the private session bus of scripts/test-session.sh");
+        RawHttpServer service;
+        QVERIFY(service.listen());
+        service.setSilent(silent);
+        service.setReply(404, "application/json", R"({"message":"MATCH_NOT_FOUND","statusCode":404})");
+        Configuration::instance().loadFromText(QStringLiteral("API_URL=%1\n").arg(service.baseUrl()));
+        RepositoryManager &cache = RepositoryManager::instance();
+        QVERIFY_TASK(cache.database().connection()->ready());
+        QVERIFY_TASK(cache.clearAllData());
+        MatchesBloc matches;
+        MessageBloc messages;
+        UserBloc user;
+        LiveEventBus bus;
+        QStringList commands;
+        auto room = std::make_unique<MatchRoomController>(
+            matches, messages, user, [&commands](const QString &name, const QVariant &) { commands << name; },
+            [&bus](const QString &name) { return bus.on(name); }, joinNowhere, nullptr);
+        QCOMPARE(room->loadFailureKey(), QString());
+        room->setMatchId(QStringLiteral("m1"));
+        room->start();
+        QVERIFY(waitUntil([&] {
+            return !service.received().isEmpty() &&
+                   service.received().first().startsWith("GET /match/info/m1 ");
+        }));
+        QVERIFY(waitUntil([&] { return room->loadFailed(); }, 30000));
+        QCOMPARE(room->loadFailureKey(), key);
+        QVERIFY(!room->hasMatch());
+        QCOMPARE(commands, QStringList());
+
+        QVERIFY_TASK(cacheOneMatch());
+        room->retry();
+        QVERIFY(waitUntil([&] { return room->hasMatch(); }));
+        QVERIFY(!room->loadFailed());
+        QCOMPARE(room->title(), QStringLiteral("Friday"));
+        QCOMPARE(commands, QStringList{"chat:init_chat"});
     }
 
     void shareLinkUsesTheConfiguredAddress()

@@ -2,6 +2,7 @@
 
 #include "cache/repository_manager.h"
 #include "core/debug_output.h"
+#include "core/failures.h"
 #include "core/logger.h"
 #include "state/live_list_stream.h"
 #include "state/state_log.h"
@@ -30,6 +31,18 @@ SharedRecords<MatchWithGame> withStatus(const SharedRecords<MatchWithGame> &matc
     return found ? SharedRecords<MatchWithGame>(std::move(changed)) : matches;
 }
 
+// The service's "no such match": a 404 to the match's own address.
+bool isMissingMatch(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpFailure &failure) {
+        return failure.status() == 404;
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace
 
 MatchesBloc::MatchesBloc(QObject *parent)
@@ -49,6 +62,7 @@ MatchesBloc::MatchesBloc(RepositoryManager &repositories, QObject *parent)
     on(&MatchesBloc::markMatchStatus);
     on(&MatchesBloc::onSelectMatch);
     on(&MatchesBloc::onSelectedMatchUpdated);
+    on(&MatchesBloc::onSelectedMatchFailed);
     on(&MatchesBloc::onClearSelectedMatch);
     on(&MatchesBloc::restoreState);
     connect(this, &StateHolderBase::stateChanged, this, [this] {
@@ -222,6 +236,7 @@ QCoro::Task<> MatchesBloc::markMatchStatus(UpdateMatchStatus event, Publisher pu
 QCoro::Task<> MatchesBloc::onSelectMatch(SelectMatch event, Publisher publisher)
 {
     m_selectedSubscription.cancel();
+    m_selectedId = event.matchId;
     publisher.publish(publisher.state().copyWith({}, true));
     const auto stream =
         std::make_shared<LiveListStream<MatchWithGame>>(m_matches->watchMatchWithGameById(event.matchId));
@@ -232,9 +247,10 @@ QCoro::Task<> MatchesBloc::onSelectMatch(SelectMatch event, Publisher publisher)
                 add(OnSelectedMatchUpdated{{}, list.first()});
             }
         },
-        [](std::exception_ptr error) {
+        [this, id = event.matchId](std::exception_ptr error) {
             DebugOutput::write(stateLog(),
                                QStringLiteral("Selected Match Watcher Error: ") + describeError(error));
+            add(OnSelectedMatchFailed{{}, id, isMissingMatch(error)});
         });
     co_return;
 }
@@ -246,9 +262,18 @@ QCoro::Task<> MatchesBloc::onSelectedMatchUpdated(OnSelectedMatchUpdated event, 
     co_return;
 }
 
+QCoro::Task<> MatchesBloc::onSelectedMatchFailed(OnSelectedMatchFailed event, Publisher publisher)
+{
+    if (event.matchId == m_selectedId)
+        publisher.publish(publisher.state().copyWith(
+            {.selectedMatchFailure = SelectedMatchFailure{event.matchId, event.missing}}));
+    co_return;
+}
+
 QCoro::Task<> MatchesBloc::onClearSelectedMatch(ClearSelectedMatch, Publisher publisher)
 {
     m_selectedSubscription.cancel();
+    m_selectedId.clear();
     publisher.publish(publisher.state().copyWith({}, true));
     co_return;
 }

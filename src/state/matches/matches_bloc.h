@@ -82,6 +82,8 @@ private:
     QCoro::Task<> markMatchStatus(UpdateMatchStatus event, Publisher publisher);
     QCoro::Task<> onSelectMatch(SelectMatch event, Publisher publisher);
     QCoro::Task<> onSelectedMatchUpdated(OnSelectedMatchUpdated event, Publisher publisher);
+    // Kept only while that match is still the one selected.
+    QCoro::Task<> onSelectedMatchFailed(OnSelectedMatchFailed event, Publisher publisher);
     QCoro::Task<> onClearSelectedMatch(ClearSelectedMatch event, Publisher publisher);
     QCoro::Task<> restoreState(RestoreMatchesState event, Publisher publisher);
 
@@ -95,6 +97,8 @@ private:
     // At most one live query per tab type.
     std::map<MatchesFilterType, StreamSubscription> m_tabSubscriptions;
     StreamSubscription m_selectedSubscription;
+    // The id of the last SelectMatch; empty once cleared.
+    QString m_selectedId;
     // Counts InitialState and RestoreMatchesState: the fresh tabs they leave are filled
     // only by live queries opened after them, for the user id stored then.
     quint64 m_resets = 0;

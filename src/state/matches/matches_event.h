@@ -49,6 +49,13 @@ struct OnSelectedMatchUpdated : MatchesEvent {
     MatchWithGame match;
 };
 
+// The selected match's live query failed; sent only by the holder itself.
+struct OnSelectedMatchFailed : MatchesEvent {
+    QString matchId;
+    // The service answered that no such match exists.
+    bool missing = false;
+};
+
 struct ClearSelectedMatch : MatchesEvent {};
 
 // No tabs, the all tab selected, never updated; the selected match and the live

@@ -13,5 +13,8 @@ MatchesState MatchesState::copyWith(Changes changes, bool clearSelectedMatch) co
 {
     return MatchesState{changes.matchesState.value_or(matchesState),
                         changes.selectedType.value_or(selectedType), changes.lastUpdate.value_or(lastUpdate),
-                        clearSelectedMatch ? SelectedMatch() : changes.selectedMatch.value_or(selectedMatch)};
+                        clearSelectedMatch ? SelectedMatch() : changes.selectedMatch.value_or(selectedMatch),
+                        clearSelectedMatch ? std::nullopt
+                                           : (changes.selectedMatchFailure ? changes.selectedMatchFailure
+                                                                           : selectedMatchFailure)};
 }

@@ -5,8 +5,8 @@ import QtQuick.Controls
 import Quorvane.Chat
 import Quorvane.Components
 
-// The match chat's field with mentions: the candidate users load once when it
-// first shows; while the word at the cursor holds "@" the matching candidates
+// The match chat's field with mentions: the candidate users load when it first
+// shows, and the field takes text whether or not they have loaded; while the word at the cursor holds "@" the matching candidates
 // are listed above the field, and choosing one writes "@" with the user name
 // and a space, the cursor after it. Mentions of candidates in the field are
 // drawn in amber.
@@ -37,7 +37,7 @@ Item {
         field.focusField();
     }
 
-    implicitHeight: candidates.status === MentionCandidates.Loaded ? field.implicitHeight + 8 : 40
+    implicitHeight: field.implicitHeight + 8
 
     // The candidates load when the field first shows, not when it is made: a
     // guest's field is made hidden, before the match row names its players.
@@ -54,22 +54,6 @@ Item {
         id: candidates
     }
 
-    BusyIndicator {
-        anchors.centerIn: parent
-        height: 32
-        running: visible
-        visible: candidates.status === MentionCandidates.Loading
-    }
-
-    Label {
-        objectName: "mentionUsersError"
-        anchors.centerIn: parent
-        visible: candidates.status === MentionCandidates.Failed
-        text: "Error loading users"
-        textFormat: Text.PlainText
-        color: Theme.white70
-    }
-
     MentionHighlighter {
         textDocument: field.field.textDocument
         usernames: candidates.usernames
@@ -82,8 +66,10 @@ Item {
         controller: root.controller
         y: 4
         width: root.width
-        visible: candidates.status === MentionCandidates.Loaded
-        onTextChanged: root.changed(field.text)
+        onTextChanged: {
+            candidates.edited(field.text);
+            root.changed(field.text);
+        }
         onSendRequested: root.sendRequested()
     }
 

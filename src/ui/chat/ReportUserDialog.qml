@@ -5,7 +5,8 @@ import Quorvane.Components
 
 // Reports the shown user to the moderators: a type, a description of at most
 // 100 characters and an image as evidence. A click outside closes it and sends
-// nothing; every opening is a new dialog with empty fields.
+// nothing; every opening is a new dialog with empty fields. A send without an
+// answer keeps the dialog as it is and says so above the button.
 Popup {
     id: root
 
@@ -210,6 +211,18 @@ Popup {
                     font.pixelSize: Theme.fontSmall
                     wrapMode: Text.Wrap
                 }
+            }
+
+            Label {
+                objectName: "reportSendError"
+                visible: form.sendError !== ""
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: form.sendError
+                textFormat: Text.PlainText
+                color: Theme.red
+                font.pixelSize: Theme.fontBody
+                wrapMode: Text.Wrap
             }
 
             MoleculeFormButton {

@@ -1,6 +1,9 @@
 #include "ui/chat/mention_candidates.h"
 
 #include "cache/repository_manager.h"
+#include "live/live_event_bus.h"
+#include "live/sockets_service.h"
+#include "shell/service_locator.h"
 
 #include <QPointer>
 
@@ -9,6 +12,12 @@ namespace {
 QCoro::Task<QList<UserData>> cachedUsers(QStringList ids)
 {
     co_return co_await RepositoryManager::instance().user.getUsersByIds(std::move(ids));
+}
+
+std::unique_ptr<LiveEventSubscription> channelEvents(const QString &name)
+{
+    SocketsService *channel = ServiceLocator::instance().find<SocketsService>();
+    return channel ? channel->on(name) : nullptr;
 }
 
 qsizetype wordStart(const QString &text, qsizetype end)
@@ -22,15 +31,20 @@ qsizetype wordStart(const QString &text, qsizetype end)
 } // namespace
 
 MentionCandidates::MentionCandidates(QObject *parent)
-    : MentionCandidates(cachedUsers, parent)
+    : MentionCandidates(cachedUsers, channelEvents, parent)
 {
 }
 
-MentionCandidates::MentionCandidates(Loader loader, QObject *parent)
+MentionCandidates::MentionCandidates(Loader loader, Subscriber subscriber, QObject *parent)
     : QObject(parent)
     , m_loader(std::move(loader))
+    , m_connected(subscriber ? subscriber(QStringLiteral("connected_socket")) : nullptr)
 {
+    if (m_connected)
+        connect(m_connected.get(), &LiveEventSubscription::received, this, &MentionCandidates::retry);
 }
+
+MentionCandidates::~MentionCandidates() = default;
 
 void MentionCandidates::setCandidateIds(const QStringList &ids)
 {
@@ -72,6 +86,23 @@ QCoro::Task<> MentionCandidates::load(QStringList ids)
         if (self)
             setStatus(Failed);
     }
+}
+
+void MentionCandidates::edited(const QString &text)
+{
+    const qsizetype signs = text.count(QLatin1Char('@'));
+    const bool typedOne = signs > m_mentionSigns;
+    m_mentionSigns = signs;
+    if (typedOne)
+        retry();
+}
+
+void MentionCandidates::retry()
+{
+    if (m_status != Failed)
+        return;
+    setStatus(Loading);
+    QCoro::connect(load(m_ids), this, [] {});
 }
 
 void MentionCandidates::setStatus(Status status)

@@ -10,10 +10,15 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <memory>
 
-// The users a match-chat message can mention: loaded once from the cache (the
+class LiveEventSubscription;
+
+// The users a match-chat message can mention: loaded from the cache (the
 // missing ones fetched from the service) when the field first shows, and the
-// suggestions for the word at the cursor.
+// suggestions for the word at the cursor. A failed load leaves the field
+// without suggestions and is tried again at the next "@" typed or when the
+// live channel connects.
 class MentionCandidates : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -29,9 +34,12 @@ public:
     // One candidate: "id", "display" (user name), "full_name" (name), "photo" (thumb).
     using Candidate = QVariantMap;
     using Loader = std::function<QCoro::Task<QList<UserData>>(QStringList)>;
+    // Follows one bus event of the live channel; none when there is no channel.
+    using Subscriber = std::function<std::unique_ptr<LiveEventSubscription>(const QString &)>;
 
     explicit MentionCandidates(QObject *parent = nullptr);
-    MentionCandidates(Loader loader, QObject *parent);
+    MentionCandidates(Loader loader, Subscriber subscriber, QObject *parent);
+    ~MentionCandidates() override;
 
     QStringList candidateIds() const { return m_ids; }
     // Only the first list loads; later lists are kept but load nothing.
@@ -48,6 +56,8 @@ public:
     static QList<Candidate> matching(const QList<Candidate> &candidates, const QString &word);
 
     Q_INVOKABLE QVariantList suggestions(const QString &text, int cursor) const;
+    // The field's text changed; one more "@" than before asks again after a failure.
+    Q_INVOKABLE void edited(const QString &text);
     // Replaces the word at the cursor with "@", the user name and a space:
     // {"text", "cursor"} with the cursor after that space.
     // A QVariant so that views read its keys without a declared type.
@@ -59,10 +69,13 @@ signals:
 
 private:
     QCoro::Task<> load(QStringList ids);
+    void retry();
     void setStatus(Status status);
 
     Loader m_loader;
+    std::unique_ptr<LiveEventSubscription> m_connected;
     QStringList m_ids;
+    qsizetype m_mentionSigns = 0;
     bool m_started = false;
     Status m_status = Loading;
     QList<Candidate> m_candidates;

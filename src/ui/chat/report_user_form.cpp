@@ -109,6 +109,7 @@ void ReportUserForm::submit(int type, const QString &description)
     if (m_sending)
         return;
     setSending(true);
+    setSendError(QString());
     if (!validate(type, description)) {
         setSending(false);
         return;
@@ -135,17 +136,21 @@ QCoro::Task<> ReportUserForm::send(UploadReportBody body)
     } catch (const HttpFailure &failure) {
         if (!self)
             co_return;
-        // A reply whose body is no JSON object carries no code: the alert then
-        // shows the generic unknown-error text.
-        const QVariantMap reply =
-            failure.hasReply() ? failure.body().toMap() : QVariantMap{{u"message"_s, u"NETWORK_ERROR"_s}};
-        Alerts::instance().showErrorServerAlert(reply);
-        emit closeRequested();
+        if (failure.hasReply()) {
+            // A reply whose body is no JSON object carries no code: the alert then
+            // shows the generic unknown-error text.
+            Alerts::instance().showErrorServerAlert(failure.body().toMap());
+            emit closeRequested();
+        } else {
+            Logger(uiLog(), u"ReportUserDialog"_s).handle(std::current_exception());
+            self->setSendError(u"REPORTS.NOT_SENT"_s);
+        }
     } catch (...) {
         if (!self)
             co_return;
         // Anything but a refused request leaves the dialog open as it is.
         Logger(uiLog(), u"ReportUserDialog"_s).handle(std::current_exception());
+        self->setSendError(u"REPORTS.ERROR"_s);
     }
     if (self)
         setSending(false);
@@ -157,6 +162,15 @@ void ReportUserForm::setSending(bool sending)
         return;
     m_sending = sending;
     emit sendingChanged();
+}
+
+void ReportUserForm::setSendError(const QString &key)
+{
+    const QString text = key.isEmpty() ? QString() : TranslationProvider::instance().text(key);
+    if (text == m_sendError)
+        return;
+    m_sendError = text;
+    emit sendErrorChanged();
 }
 
 void ReportUserForm::setErrors(QString type, QString description, QString media)

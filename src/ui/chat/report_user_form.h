@@ -13,7 +13,9 @@
 // screen, so a reply that comes after the dialog went shows nothing. The checks
 // are the form's validators: the type and a readable image file are required,
 // the description is required and at most 100 characters. A submit while one is
-// being sent is ignored (Enter in the description included).
+// being sent is ignored (Enter in the description included). A refusal by the
+// service closes the dialog with an alert; a send that never got an answer
+// keeps it open with everything chosen and typed, and says so.
 class ReportUserForm : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -25,6 +27,8 @@ class ReportUserForm : public QObject {
     Q_PROPERTY(QString mediaError READ mediaError NOTIFY errorsChanged)
     // The chosen evidence file's name, empty while none is chosen.
     Q_PROPERTY(QString mediaName READ mediaName NOTIFY mediaChanged)
+    // Why the last send failed while the dialog stays open; empty otherwise.
+    Q_PROPERTY(QString sendError READ sendError NOTIFY sendErrorChanged)
 
 public:
     static constexpr int descriptionLimit = 100;
@@ -40,6 +44,7 @@ public:
     const QString &descriptionError() const { return m_descriptionError; }
     const QString &mediaError() const { return m_mediaError; }
     QString mediaName() const;
+    const QString &sendError() const { return m_sendError; }
 
     // The description as typed: shows or clears its message.
     Q_INVOKABLE void checkDescription(const QString &description);
@@ -59,6 +64,7 @@ signals:
     void sendingChanged();
     void errorsChanged();
     void mediaChanged();
+    void sendErrorChanged();
     // The report is done with, sent or refused by the service: close the dialog.
     void closeRequested();
 
@@ -68,6 +74,7 @@ private:
     QCoro::Task<> send(UploadReportBody body);
     void setSending(bool sending);
     void setErrors(QString type, QString description, QString media);
+    void setSendError(const QString &key);
 
     ReportsService m_service;
     QString m_userId;
@@ -76,4 +83,5 @@ private:
     QString m_descriptionError;
     QString m_mediaError;
     QString m_mediaPath;
+    QString m_sendError;
 };

@@ -7,6 +7,7 @@
 #include "shell/router.h"
 #include "shell/service_locator.h"
 #include "state/user/user_bloc.h"
+#include "ui/components/handle_api_error_toast.h"
 
 VoiceJoinView::VoiceJoinView(QObject *parent)
     : QObject(parent)
@@ -80,8 +81,10 @@ QCoro::Task<> VoiceJoinView::requestAndJoin(QPointer<VoiceJoinView> self, QStrin
     } catch (...) {
         if (!self)
             co_return;
-        self->m_logger.handle(std::current_exception());
+        const std::exception_ptr error = std::current_exception();
+        self->m_logger.handle(error);
         self->m_busy = false;
         emit self->changed();
+        handleApiErrorToast(error);
     }
 }

@@ -19,7 +19,8 @@ class UserBloc;
 // The match room's voice-room panel: shown for a running match to its owner
 // and joined players while no room is held. Joining asks the service for a
 // token, hands it to the room holder and opens the room page. The button is
-// busy while its token request runs, so a second press sends nothing.
+// busy while its token request runs, so a second press sends nothing; a
+// refused or failed request gives the button back with an error toast.
 class VoiceJoinView : public QObject {
     Q_OBJECT
     QML_ELEMENT

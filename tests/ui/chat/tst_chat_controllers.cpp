@@ -1,3 +1,4 @@
+#include "core/configuration.h"
 #include "core/failures.h"
 #include "i18n/locale_settings.h"
 #include "peers/task_wait.h"
@@ -11,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -277,6 +279,45 @@ private slots:
         QVERIFY(!form.mediaError().isEmpty());
         QVERIFY(form.mediaError() != u"This field is required"_s);
         QCOMPARE(ReportUserForm::localPathOf(u"file:///tmp/a%20b.png"_s), u"/tmp/a b.png"_s);
+    }
+
+    // The service's port is closed: the send fails without an answer, the form
+    // keeps what was chosen and typed and says what failed, and a new submit sends again.
+    void aReportThatReachesNoServiceKeepsTheDialog()
+    {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("needs the private session bus of scripts/test-session.sh");
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        Configuration::instance().loadFromText(u"API_URL=http://127.0.0.1:%1\n"_s.arg(port));
+        QTemporaryDir folder;
+        const QString image = folder.filePath(u"evidence.png"_s);
+        QFile file(image);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("png");
+        file.close();
+
+        ReportUserForm form;
+        QSignalSpy closing(&form, &ReportUserForm::closeRequested);
+        form.setUserId(u"diego"_s);
+        form.chooseMedia(QUrl::fromLocalFile(image));
+        form.submit(0, u"Spam links"_s);
+        QVERIFY(form.sending());
+        QTRY_VERIFY_WITH_TIMEOUT(!form.sending(), 20000);
+        QCOMPARE(closing.count(), 0);
+        QCOMPARE(form.sendError(), u"The report could not be sent. Check your connection and try again."_s);
+        QCOMPARE(form.mediaName(), u"evidence.png"_s);
+        QCOMPARE((QStringList{form.typeError(), form.descriptionError(), form.mediaError()}),
+                 (QStringList{QString(), QString(), QString()}));
+
+        form.submit(0, u"Spam links"_s);
+        QVERIFY(form.sending());
+        QCOMPARE(form.sendError(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!form.sending(), 20000);
+        QCOMPARE(closing.count(), 0);
+        QVERIFY(!form.sendError().isEmpty());
     }
 };
 

@@ -85,7 +85,9 @@ private slots:
         Configuration::instance().loadFromText(u"API_URL=%1\nSOCKETS_URL=%1\n"_s.arg(server().baseUrl()));
         QVERIFY_TASK(RepositoryManager::instance().database().connection()->ready());
         m_ana = m_session.signIn(u"ana"_s).value("_id").toString();
-        m_channel = std::make_shared<SocketsService>();
+        SocketsService::Dependencies dependencies;
+        dependencies.acknowledgementLimit = std::chrono::seconds(5);
+        m_channel = std::make_shared<SocketsService>(dependencies);
         ServiceLocator::instance().registerSingleton<SocketsService>(m_channel);
         QVERIFY_TASK(m_channel->run());
         QVERIFY(m_channel->socket() &&
@@ -148,6 +150,38 @@ private slots:
         card.swiped();
         QVERIFY(card.away());
         QVERIFY(waitUntil([&] { return deletionsSent(id) == 2 && !card.away(); }, 10000));
+    }
+
+    // The connection is gone and does not come back in time: the deletion
+    // never leaves, the card comes back with the error toast within the
+    // channel's limit, and the connection's return sends nothing late.
+    void aDeletionThatCannotLeaveBringsTheCardBack()
+    {
+        const QString id = u"never-sent"_s;
+        cache(id);
+        server().call("POST", u"/__test/live/hold"_s, QJsonObject{{"hold", true}});
+        server().call("POST", u"/__test/live/disconnect"_s,
+                      QJsonObject{{"user", m_ana}, {"transport", true}});
+        QVERIFY(waitUntil([this] { return !m_channel->socket()->isConnected(); }, 10000));
+        InvitationSwipeController card;
+        card.setNotificationId(id);
+        card.swiped();
+        QVERIFY(card.away());
+        QVERIFY(waitUntil([&] { return !card.away(); }, 15000));
+        QCOMPARE(errorToastTexts(),
+                 QStringList{TranslationProvider::instance().text(u"NOTIFICATIONS.DELETE_FAILED"_s)});
+        QCOMPARE(cachedNotifications(id), 1);
+
+        server().call("POST", u"/__test/live/hold"_s, QJsonObject{{"hold", false}});
+        QVERIFY(waitUntil([this] { return m_channel->socket()->isConnected(); }, 30000));
+        // A refused deletion sent after the return marks what the channel sent since.
+        const QString marker = u"after-the-return"_s;
+        cache(marker);
+        InvitationSwipeController next;
+        next.setNotificationId(marker);
+        next.swiped();
+        QVERIFY(waitUntil([&] { return deletionsSent(marker) == 1 && !next.away(); }, 10000));
+        QCOMPARE(deletionsSent(id), 0);
     }
 };
 

@@ -8,7 +8,7 @@ import Quorvane.Matches
 import Quorvane.Services
 
 // The room of one match ("/match/:id"): a progress indicator until the match
-// with its game is known, then the sidebar beside the header, the live-session
+// with its game is known (or what failed, with a retry and a way back), then the sidebar beside the header, the live-session
 // panels, the group chat and the chat bar.
 Item {
     id: root
@@ -31,8 +31,43 @@ Item {
     BusyIndicator {
         objectName: "matchPageSpinner"
         anchors.centerIn: parent
-        visible: !controller.hasMatch
+        visible: !controller.hasMatch && !controller.loadFailed
         running: visible
+    }
+
+    Column {
+        objectName: "matchPageError"
+        anchors.centerIn: parent
+        width: Math.min(420, parent.width - 2 * Theme.spacingLarge)
+        spacing: Theme.spacingLarge
+        visible: controller.loadFailed
+
+        Label {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: (TranslationProvider.revision, controller.loadFailureKey === "" ? "" : TranslationProvider.text(controller.loadFailureKey))
+            textFormat: Text.PlainText
+            color: Theme.white70
+            font.pixelSize: Theme.fontBody
+        }
+
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: Theme.spacingMedium
+
+            Button {
+                objectName: "matchPageBack"
+                text: (TranslationProvider.revision, TranslationProvider.text("GENERAL.BACK"))
+                onClicked: controller.leave()
+            }
+
+            Button {
+                objectName: "matchPageRetry"
+                text: (TranslationProvider.revision, TranslationProvider.text("GENERAL.RETRY"))
+                onClicked: controller.retry()
+            }
+        }
     }
 
     OrganismSlidingSidebarLayout {

@@ -9,6 +9,7 @@
 #include "live/local_notifications_service.h"
 #include "live/sockets_service.h"
 #include "shell/locator_registration.h"
+#include "shell/router.h"
 #include "shell/service_locator.h"
 #include "shell/session_lifetime.h"
 #include "state/chats/message_bloc.h"
@@ -127,15 +128,49 @@ void MatchRoomController::start()
     m_matches.selectMatch(id);
 }
 
+void MatchRoomController::retry()
+{
+    if (loadFailed())
+        start();
+}
+
+void MatchRoomController::leave()
+{
+    Router *router = ServiceLocator::instance().find<Router>();
+    if (!router)
+        return;
+    if (router->canPop())
+        router->pop();
+    else
+        router->go(QStringLiteral("/matches"));
+}
+
+QString MatchRoomController::loadFailureKey() const
+{
+    if (!loadFailed())
+        return {};
+    return m_failure->missing ? QStringLiteral("MATCHES.ERRORS.MATCH_NOT_FOUND")
+                              : QStringLiteral("MATCHES.ERRORS.MATCH_LOADING");
+}
+
 void MatchRoomController::followSelection()
 {
     if (roomOwner != this)
         return;
-    const MatchesState::SelectedMatch selected = m_matches.state().selectedMatch;
+    const MatchesState &state = m_matches.state();
+    const MatchesState::SelectedMatch selected = state.selectedMatch;
     const bool ours = selected && selected->match.id == m_matchId;
     const MatchesState::SelectedMatch next = ours ? selected : nullptr;
-    if (next == m_shown)
+    std::optional<SelectedMatchFailure> failure = state.selectedMatchFailure;
+    if (failure && failure->matchId != m_matchId)
+        failure.reset();
+    if (next == m_shown && failure == m_failure)
         return;
+    m_failure = failure;
+    if (next == m_shown) {
+        emit matchChanged();
+        return;
+    }
     m_shown = next;
     m_hasJoinedOverride = false;
     if (m_shown)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/enumerations.h"
+#include "state/matches/matches_state.h"
 #include "ui/chat/chat_history_rows.h"
 
 #include <QCoroTask>
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class LiveEventSubscription;
@@ -35,6 +37,10 @@ class MatchRoomController : public QObject, public QQmlParserStatus {
     // The match id from the route; read once when the page is complete.
     Q_PROPERTY(QString matchId READ matchId WRITE setMatchId NOTIFY matchIdChanged)
     Q_PROPERTY(bool hasMatch READ hasMatch NOTIFY matchChanged)
+    // The match could not be loaded (no answer, a failure, or no such match).
+    Q_PROPERTY(bool loadFailed READ loadFailed NOTIFY matchChanged)
+    // The translation key of that failure: a missing match or one that did not load.
+    Q_PROPERTY(QString loadFailureKey READ loadFailureKey NOTIFY matchChanged)
     Q_PROPERTY(QString title READ title NOTIFY matchChanged)
     Q_PROPERTY(QString description READ description NOTIFY matchChanged)
     // MatchStatus position.
@@ -86,6 +92,8 @@ public:
     QString matchId() const { return m_matchId; }
     void setMatchId(const QString &id);
     bool hasMatch() const { return m_shown != nullptr; }
+    bool loadFailed() const { return !m_shown && m_failure.has_value(); }
+    QString loadFailureKey() const;
     QString title() const;
     QString description() const;
     int status() const;
@@ -112,6 +120,11 @@ public:
 
     // Selects the match; QML calls it through componentComplete.
     void start();
+    // Selects the match again after its load failed.
+    Q_INVOKABLE void retry();
+    // Away from a match that could not be loaded: back where the person came
+    // from, or to the match list when there is nothing to go back to.
+    Q_INVOKABLE void leave();
     // Joins the signed-in user; on success the room shows the user among the
     // joined players at once, before the cached row comes back.
     Q_INVOKABLE void join();
@@ -154,6 +167,8 @@ private:
     bool m_started = false;
     // The delivery on screen; a new delivery of the selected match is a new object.
     std::shared_ptr<const MatchWithGame> m_shown;
+    // The selection's failed load, for this page's match only.
+    std::optional<SelectedMatchFailure> m_failure;
     // Set by a successful join until the next delivery brings the cached row.
     QStringList m_joinedOverride;
     bool m_hasJoinedOverride = false;

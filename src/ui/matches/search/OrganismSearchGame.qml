@@ -43,7 +43,7 @@ Column {
         Row {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: Theme.spacingMedium
-            visible: gameSearch.recommendationsOutcome === GameSearch.Waiting || gameSearch.recommendationsOutcome === GameSearch.Failed
+            visible: gameSearch.recommendationsOutcome === GameSearch.Waiting
 
             Label {
                 anchors.verticalCenter: parent.verticalCenter
@@ -56,6 +56,29 @@ Column {
                 width: 32
                 height: 32
                 running: parent.visible
+            }
+        }
+
+        Column {
+            objectName: "recommendationsError"
+            width: parent.width
+            spacing: Theme.spacingMedium
+            visible: gameSearch.recommendationsOutcome === GameSearch.Failed
+
+            Label {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: (TranslationProvider.revision, TranslationProvider.text("RECOMMENDATIONS.ERRORS.LOADING"))
+                textFormat: Text.PlainText
+                color: Theme.white70
+                font.pixelSize: Theme.fontBody
+            }
+            Button {
+                objectName: "recommendationsRetry"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: (TranslationProvider.revision, TranslationProvider.text("GENERAL.RETRY"))
+                onClicked: gameSearch.retryRecommendations()
             }
         }
 

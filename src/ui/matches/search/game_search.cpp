@@ -70,6 +70,15 @@ void GameSearch::chooseResult(int index)
     emit gameChosen(m_results.at(index).toMap());
 }
 
+void GameSearch::retryRecommendations()
+{
+    if (m_recommendationsOutcome != Failed || !m_text.isEmpty())
+        return;
+    m_recommendationsOutcome = Waiting;
+    emit recommendationsChanged();
+    rebuild();
+}
+
 void GameSearch::start()
 {
     rebuild();
@@ -122,6 +131,10 @@ QCoro::Task<> GameSearch::loadRecommendations(int build, int platformId)
     } catch (...) {
         DebugOutput::write(uiLog(),
                            u"Error loading recommendations: "_s + describeError(std::current_exception()));
+        if (self && build == m_build) {
+            m_recommendationsOutcome = Failed;
+            emit recommendationsChanged();
+        }
     }
 }
 

@@ -14,7 +14,8 @@
 // paused: every edit adds one pending edit and starts its own one-second timer,
 // each timer takes one off and rebuilds, and only a rebuild that finds none
 // pending sends the search. Every rebuild asks again (nothing is cached), and
-// only the newest rebuild's reply is shown.
+// only the newest rebuild's reply is shown. Failed recommendations wait for
+// a retry.
 class GameSearch : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -38,7 +39,6 @@ class GameSearch : public QObject, public QQmlParserStatus {
 public:
     enum Area { Recommendations, Results, Nothing };
     Q_ENUM(Area)
-    // A failed recommendations request stays Waiting: its loading row remains.
     enum Outcome { Waiting, Failed, Listed, Empty };
     Q_ENUM(Outcome)
 
@@ -66,6 +66,8 @@ public:
     // Hands the recommendation over as a games-database game: its "gameId" as "id".
     Q_INVOKABLE void chooseRecommendation(int index);
     Q_INVOKABLE void chooseResult(int index);
+    // Asks for failed recommendations again while the field is empty.
+    Q_INVOKABLE void retryRecommendations();
 
     // The first build, once QML has set the platform.
     void start();
