@@ -280,6 +280,8 @@ int ApplicationFolderSwap::run()
 
 int ApplicationFolderSwap::resume(const QStringList &arguments)
 {
+    // The helper a test stops is the one that was interrupted, not this one.
+    qunsetenv("QUORVANE_TEST_HELPER_KILL_AT");
     m_launchArguments = arguments;
     if (!m_record.previousDirectory.isEmpty())
         m_previous = m_record.previousDirectory;
