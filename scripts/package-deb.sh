@@ -8,8 +8,8 @@
 # /usr/bin/quorvane starts it, and the desktop entry (with the quorvane://
 # scheme handler) and the icon go under /usr/share. Depends lists the Debian
 # packages of the libraries the executable links (dpkg-shlibdeps) and those
-# it loads at run time. The executable is stripped. The update helper is
-# left out: the package manager updates this copy. QUORVANE_DEB_COMPRESSION
+# it loads at run time. The executable is stripped. The update helper and
+# the launcher are left out: the package manager updates this copy. QUORVANE_DEB_COMPRESSION
 # picks dpkg-deb's compressor (default xz); QUORVANE_DEB_MAINTAINER the
 # Maintainer field.
 set -euo pipefail
@@ -45,7 +45,7 @@ opt="$tree/opt/quorvane"
 mkdir -p "$tree/opt" "$tree/usr/bin" "$tree/usr/share/applications" \
   "$tree/usr/share/icons/hicolor/scalable/apps" "$tree/DEBIAN"
 cp -R "$app" "$opt"
-rm -f "$opt/quorvane-update-helper"
+rm -f "$opt/quorvane-update-helper" "$opt/quorvane-launcher"
 # Tells the client's updater that the package manager updates this copy.
 : > "$opt/data/assets/packaged"
 ln -s /opt/quorvane/quorvane "$tree/usr/bin/quorvane"

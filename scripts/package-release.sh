@@ -11,7 +11,7 @@
 # is built (in build-release/) trusting only that key's public half.
 #
 # --install DIR      lays the application folder at DIR (an installed copy that
-#                    can update itself: run DIR/quorvane).
+#                    can update itself: run DIR/quorvane-launcher, or DIR/quorvane).
 # --feed DIR         zips the folder into DIR and writes DIR/release.json and the
 #                    index DIR/app-archive.json, both signed; the stand-in serves
 #                    DIR at <base-url>/app-release (default base http://127.0.0.1:3917).
@@ -19,8 +19,8 @@
 #                    folder in /opt/quorvane, /usr/bin/quorvane, the desktop entry and
 #                    icon; it updates through the package manager, not by itself.
 #                    Needs no key unless --feed is given too.
-# --executables DIR  takes quorvane, quorvane-update-helper, quorvane-release-tool
-#                    and the modules of lib/ the client loads on first use
+# --executables DIR  takes quorvane, quorvane-update-helper, quorvane-launcher,
+#                    quorvane-release-tool and the modules of lib/ the client loads on first use
 #                    from DIR as they are instead of building build-release/; they
 #                    must trust the key that signs the feed.
 set -euo pipefail
@@ -49,7 +49,8 @@ haveKey() { [ -n "${QUORVANE_RELEASE_PRIVATE_KEY_FILE:-}" ] || [ -n "${QUORVANE_
 
 if [ -n "$executables" ]; then
   bin=$(realpath "$executables")
-  client="$bin/quorvane" helper="$bin/quorvane-update-helper" tool="$bin/quorvane-release-tool"
+  client="$bin/quorvane" helper="$bin/quorvane-update-helper" launcher="$bin/quorvane-launcher"
+  tool="$bin/quorvane-release-tool"
   modules="$bin/lib"
 else
   export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
@@ -60,8 +61,10 @@ else
     read -r keyId publicKey < <("$tool" public-key)
     cmake -S "$root" -B "$build" -DQUORVANE_RELEASE_KEY_ID="$keyId" -DQUORVANE_RELEASE_PUBLIC_KEY="$publicKey" >/dev/null
   fi
-  cmake --build "$build" --target quorvane quorvane-update-helper quorvane_media_devices quorvane_daemon_driver
-  client="$build/src/app/quorvane" helper="$build/src/updater/quorvane-update-helper" modules="$build/lib"
+  cmake --build "$build" --target quorvane quorvane-update-helper quorvane-launcher quorvane_media_devices \
+    quorvane_daemon_driver
+  client="$build/src/app/quorvane" helper="$build/src/updater/quorvane-update-helper"
+  launcher="$build/src/updater/quorvane-launcher" modules="$build/lib"
 fi
 
 [ -n "$feed" ] && feed=$(realpath -m "$feed")
@@ -71,7 +74,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 app="$work/quorvane"
 mkdir -p "$app/data/assets"
-cp "$client" "$helper" "$app/"
+# The launcher is the desktop entry's command (packaging/install-desktop-entry.sh).
+cp "$client" "$helper" "$launcher" "$app/"
 # The room's device lists and the LAN driver, loaded from lib/ on first use
 # (a copy without them runs, and says so when a page needs one).
 if [ -d "$modules" ]; then

@@ -113,7 +113,8 @@ QCoro::Task<std::optional<int>> AppStartup::run()
         co_return 1;
     }
     co_await deviceLocale;
-    m_updater = UpdaterStartup::createController(m_logger, [this] { m_window.exitApplication(); });
+    m_updater = UpdaterStartup::createController(
+        m_logger, [this] { m_window.exitApplication(); }, &m_startConfirmation);
 
     serviceLocatorInit();
     cubitServiceLocatorInit();
@@ -121,7 +122,7 @@ QCoro::Task<std::optional<int>> AppStartup::run()
     registerShellHooks();
     servicesLocatorInit();
     updaterLocatorInit(m_updater);
-    co_await UpdaterStartup::awaitStartupCheck(m_updater);
+    co_await UpdaterStartup::awaitStartupCheck(m_updater, &m_startConfirmation);
     SessionServices::setDesktopNotifications(LocalNotificationsService::shared());
 
     co_await startSessionServices();
@@ -130,6 +131,8 @@ QCoro::Task<std::optional<int>> AppStartup::run()
     if (!loadRootView())
         co_return 1;
     startTray();
+    connect(m_window.window(), &QQuickWindow::frameSwapped, &m_startConfirmation,
+            &StartConfirmation::firstFrameShown, Qt::SingleShotConnection);
     m_window.showFirstTime();
     startErrorReporting();
     router().start(m_options.openRoute.isEmpty() ? QStringLiteral("/") : m_options.openRoute);

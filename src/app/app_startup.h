@@ -5,6 +5,7 @@
 #include "shell/single_instance_service.h"
 #include "shell/startup_options.h"
 #include "shell/window_controller.h"
+#include "updater/native/start_confirmation.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -70,6 +71,8 @@ private:
     DesktopColorScheme m_colorScheme;
     std::unique_ptr<SystemTray> m_tray;
     std::unique_ptr<NotificationClickHandler> m_notificationClicks;
+    // Confirms an update this start installed once the window has shown.
+    StartConfirmation m_startConfirmation;
     std::shared_ptr<DesktopUpdaterController> m_updater;
     // Goes before the locator's instances, which its singletons show.
     std::unique_ptr<QQmlApplicationEngine> m_engine;

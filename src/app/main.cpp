@@ -1,4 +1,5 @@
 #include "app/app_startup.h"
+#include "updater/native/interrupted_install.h"
 
 #include <QApplication>
 #include <QQuickStyle>
@@ -17,10 +18,13 @@ Q_IMPORT_QML_PLUGIN(Quorvane_RoomPlugin)
 
 int main(int argc, char *argv[])
 {
-    AppStartup::prepareBrowserEngine();
-    QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
     QApplication::setApplicationName(QStringLiteral("quorvane"));
+    // Before the window system and the views load: an update that was
+    // interrupted and never confirmed goes to its helper first.
+    InterruptedInstall::handOver(argc, argv);
+    AppStartup::prepareBrowserEngine();
+    QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
     QQuickStyle::setStyle(QStringLiteral("Material"));
 

@@ -10,10 +10,12 @@
 #include "updater/io/json_file_update_recovery_store.h"
 #include "updater/io/method_channel_desktop_updater.h"
 #include "updater/native/linux_native_installer.h"
+#include "updater/native/start_confirmation.h"
 #include "updater/widget/translated_update_texts.h"
 #include "updater/widget/updater_slot.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <chrono>
 
@@ -33,11 +35,12 @@ LinuxNativeInstaller::Paths installerPaths()
 // The native side and its channel, owned together.
 class LinuxDesktopUpdater : public MethodChannelDesktopUpdater {
 public:
-    explicit LinuxDesktopUpdater(std::function<void()> endApplication)
+    LinuxDesktopUpdater(std::function<void()> endApplication, StartConfirmation *startConfirmation)
         : MethodChannelDesktopUpdater(&m_installer)
         , m_installer(installerPaths())
     {
         m_installer.setApplicationEnd(std::move(endApplication));
+        m_installer.setStartConfirmation(startConfirmation);
     }
 
 private:
@@ -48,17 +51,19 @@ private:
 
 namespace UpdaterStartup {
 
-std::shared_ptr<DesktopUpdaterController> createController(Logger &logger,
-                                                           std::function<void()> endApplication)
+std::shared_ptr<DesktopUpdaterController>
+createController(Logger &logger, std::function<void()> endApplication, StartConfirmation *startConfirmation)
 {
     try {
         const QUrl feed(Configuration::instance().value(QStringLiteral("API_URL")) +
                         QStringLiteral("/app-release"));
+        const QString support = AppPaths::applicationSupportDirectory() + QStringLiteral("/desktop_updater");
         auto store = std::make_shared<JsonFileUpdateRecoveryStore>(
-            AppPaths::applicationSupportDirectory() +
-            QStringLiteral("/desktop_updater/pending-install-stable.json"));
+            support + QStringLiteral("/pending-install-stable.json"));
         DesktopUpdaterController::Options options;
-        options.platform = std::make_shared<LinuxDesktopUpdater>(std::move(endApplication));
+        options.heldBackReleasePath = support + QStringLiteral("/held-back-stable.json");
+        options.platform =
+            std::make_shared<LinuxDesktopUpdater>(std::move(endApplication), startConfirmation);
         auto controller =
             std::make_shared<DesktopUpdaterController>(feed, translatedUpdateTexts(), store, options);
         UpdaterSlot::instance().setController(controller.get());
@@ -70,15 +75,22 @@ std::shared_ptr<DesktopUpdaterController> createController(Logger &logger,
     }
 }
 
-QCoro::Task<> awaitStartupCheck(std::shared_ptr<DesktopUpdaterController> controller)
+QCoro::Task<> awaitStartupCheck(std::shared_ptr<DesktopUpdaterController> controller,
+                                StartConfirmation *startConfirmation)
 {
     if (!controller)
         co_return;
     // Runs on in the background when the start takes longer than the window waits.
     controller->checkVersionAfterStart();
-    if (controller->startFinished())
+    if (controller->startFinished() || startConfirmation->awaited())
         co_return;
-    co_await nextEmission(controller.get(), &DesktopUpdaterController::startCompleted, startupCheckLimit);
+    // Either ends the wait: the start's end, or an install that waits for the window.
+    QTimer either;
+    either.setSingleShot(true);
+    const auto end = [&either] { either.start(0); };
+    QObject::connect(controller.get(), &DesktopUpdaterController::startCompleted, &either, end);
+    QObject::connect(startConfirmation, &StartConfirmation::awaitedChanged, &either, end);
+    co_await nextEmission(&either, &QTimer::timeout, startupCheckLimit);
 }
 
 } // namespace UpdaterStartup

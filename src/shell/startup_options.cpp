@@ -1,6 +1,7 @@
 #include "shell/startup_options.h"
 
 #include "core/app_paths.h"
+#include "core/link_arguments.h"
 
 #include <QUrl>
 
@@ -27,11 +28,6 @@ void eraseAfter(char *argument, std::size_t kept)
     const std::size_t length = std::strlen(argument);
     if (length > kept)
         std::memset(argument + kept, 0, length - kept);
-}
-
-bool isLinkArgument(QStringView argument)
-{
-    return argument.startsWith(openFlag + u'=') || argument.startsWith(linkScheme + u':');
 }
 
 } // namespace
@@ -89,13 +85,5 @@ void StartupOptions::forgetLinks(int argc, char *argv[])
 
 QStringList StartupOptions::relaunchArguments(const QStringList &arguments)
 {
-    QStringList kept;
-    for (qsizetype index = 1; index < arguments.size(); ++index) {
-        const QString &argument = arguments.at(index);
-        if (argument == openFlag)
-            ++index;
-        else if (!isLinkArgument(argument))
-            kept << argument;
-    }
-    return kept;
+    return LinkArguments::without(arguments);
 }

@@ -69,6 +69,7 @@ void TestDebianPackage::initTestCase()
     QVERIFY(QFile::link(QStringLiteral(QUORVANE_CLIENT), bin + QStringLiteral("/quorvane")));
     QVERIFY(
         QFile::link(QStringLiteral(QUORVANE_UPDATE_HELPER), bin + QStringLiteral("/quorvane-update-helper")));
+    QVERIFY(QFile::link(QStringLiteral(QUORVANE_LAUNCHER), bin + QStringLiteral("/quorvane-launcher")));
     QVERIFY(QFile::link(QStringLiteral(QUORVANE_MODULES), bin + QStringLiteral("/lib")));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QUORVANE_DEB_COMPRESSION"), QStringLiteral("none"));
@@ -166,6 +167,7 @@ void TestDebianPackage::leavesTheUpdateHelperOut()
 {
     QVERIFY(!m_entries.isEmpty());
     QVERIFY(!m_entries.contains(QStringLiteral("/opt/quorvane/quorvane-update-helper")));
+    QVERIFY(!m_entries.contains(QStringLiteral("/opt/quorvane/quorvane-launcher")));
 }
 
 void TestDebianPackage::nothingIsWritableByOthers()

@@ -20,6 +20,7 @@ private slots:
     void initTestCase();
     void installsTheOfferedReleaseAndStartsIt();
     void putsBackTheVersionThatRanWhenTheNextDoesNotStart();
+    void putsBackAReleaseThatCrashesWithItsWindow();
     void theNextStartOffersANewerRelease();
 
 private:
@@ -174,8 +175,8 @@ void TestUpdateRoad::putsBackTheVersionThatRanWhenTheNextDoesNotStart()
     client.write("#!/bin/sh\nexit 1\n");
     client.close();
     QVERIFY(client.setPermissions(client.permissions() | QFile::ExeOwner));
-    for (const QString &tool :
-         {QStringLiteral("quorvane-update-helper"), QStringLiteral("quorvane-release-tool")})
+    for (const QString &tool : {QStringLiteral("quorvane-update-helper"), QStringLiteral("quorvane-launcher"),
+                                QStringLiteral("quorvane-release-tool")})
         QVERIFY(QFile::link(QStringLiteral(UPDATE_ROAD_BIN "/") + tool, broken + QLatin1Char('/') + tool));
     package(broken, QStringLiteral("0.3.0"), QStringLiteral("3"), {QStringLiteral("--feed"), m_feed});
 
@@ -184,13 +185,33 @@ void TestUpdateRoad::putsBackTheVersionThatRanWhenTheNextDoesNotStart()
     const QStringList lines = report().mid(before);
     QCOMPARE(lines.value(0), QStringLiteral("0.2.0+2 UpdateAvailable 0.3.0"));
     QCOMPARE(lines.value(1), QStringLiteral("installing 0.3.0"));
-    // The helper started 0.2.0 again, which tells what became of the install
-    // and checks as usual; the person does not try 0.3.0 twice.
-    QCOMPARE(lines.mid(2), (QStringList{QStringLiteral("told: 0.3.0 could not start"),
-                                        QStringLiteral("0.2.0+2 UpdateAvailable 0.3.0")}));
+    // The helper started 0.2.0 again, which tells what became of the install;
+    // its check does not offer 0.3.0 again.
+    QCOMPARE(lines.mid(2),
+             (QStringList{QStringLiteral("told: 0.3.0 didNotStart"), QStringLiteral("0.2.0+2 UpdateIdle")}));
     QCOMPARE(installedVersionFile(), QStringLiteral(R"({"version":"0.2.0","build_number":2})"));
     QCOMPARE(QDir(path(QStringLiteral(".local/opt"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("quorvane")});
+}
+
+// 0.3.5 starts its process and reconciles the install, then crashes while
+// its window is built: the install is confirmed only once the window has
+// shown and settled, so the helper still puts 0.2.0 back.
+void TestUpdateRoad::putsBackAReleaseThatCrashesWithItsWindow()
+{
+    package(QStringLiteral(UPDATE_ROAD_CRASH_BIN), QStringLiteral("0.3.5"), QStringLiteral("35"),
+            {QStringLiteral("--feed"), m_feed});
+    const qsizetype before = report().size();
+    startClient(QStringLiteral("0.3.5"));
+    QCOMPARE(report().mid(before),
+             (QStringList{QStringLiteral("0.2.0+2 UpdateAvailable 0.3.5"), QStringLiteral("installing 0.3.5"),
+                          QStringLiteral("told: 0.3.5 didNotStart"), QStringLiteral("0.2.0+2 UpdateIdle")}));
+    QCOMPARE(installedVersionFile(), QStringLiteral(R"({"version":"0.2.0","build_number":2})"));
+    QCOMPARE(QDir(path(QStringLiteral(".local/opt"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("quorvane")});
+    // Told once; 0.3.5 stays held back.
+    startClient();
+    QCOMPARE(report().mid(before + 4), QStringList{QStringLiteral("0.2.0+2 UpdateIdle")});
 }
 
 void TestUpdateRoad::theNextStartOffersANewerRelease()
@@ -200,7 +221,7 @@ void TestUpdateRoad::theNextStartOffersANewerRelease()
     const qsizetype before = report().size();
     startClient();
     QCOMPARE(report().mid(before), QStringList{QStringLiteral("0.2.0+2 UpdateAvailable 0.4.0")});
-    // No stage of 0.2.0 or 0.3.0 is left behind.
+    // No stage of 0.2.0, 0.3.0 or 0.3.5 is left behind.
     QCOMPARE(QDir(path(QStringLiteral("tmp"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
 }
 

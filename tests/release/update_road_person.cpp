@@ -3,14 +3,16 @@
 // application object when QUORVANE_ROAD_REPORT names a file: once the update
 // controller's start has settled it appends
 // "<running version> <state> <offered version | failure>" to that file,
-// after "told: <version> could not start" when the controller has a rollback
-// to tell. When
+// after "told: <version> <cause>" when the controller has a rollback to
+// tell. When
 // the offered version is the one in QUORVANE_ROAD_INSTALL, and the report has
 // no "installing <version>" line yet, it adds that line and installs it
 // through the update dialog, clicking as a person does; otherwise it quits
-// the client.
+// the client. Built with UPDATE_ROAD_CRASHES_WITH_ITS_WINDOW true it is a
+// release built wrong instead: it crashes as soon as its main window exists.
 #include "updater/controller/desktop_updater_controller.h"
 #include "updater/core/errors/update_error.h"
+#include "updater/core/install/install_failure_cause.h"
 #include "updater/widget/updater_slot.h"
 
 #include <QCoreApplication>
@@ -20,6 +22,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 
 namespace {
 
@@ -74,8 +77,9 @@ void UpdateRoadPerson::look()
     if (!m_reported) {
         m_reported = true;
         if (const auto &notice = controller->rollbackNotice())
-            report(QStringLiteral("told: %1 could not start")
-                       .arg(notice->updateVersion().value_or(QStringLiteral("?"))));
+            report(QStringLiteral("told: %1 %2")
+                       .arg(notice->updateVersion().value_or(QStringLiteral("?")),
+                            InstallFailureCauses::name(controller->rollbackCause())));
         report(described(*controller));
         if (!wantsToInstall(*controller)) {
             QCoreApplication::quit();
@@ -165,8 +169,21 @@ void UpdateRoadPerson::report(const QString &line) const
         file.write(line.toUtf8() + '\n');
 }
 
+void crashWithTheWindow()
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (qobject_cast<QQuickWindow *>(window))
+            std::abort();
+    }
+    QTimer::singleShot(10, QCoreApplication::instance(), &crashWithTheWindow);
+}
+
 void startUpdateRoadPerson()
 {
+    if (UPDATE_ROAD_CRASHES_WITH_ITS_WINDOW) {
+        crashWithTheWindow();
+        return;
+    }
     const QString reportPath = qEnvironmentVariable("QUORVANE_ROAD_REPORT");
     if (!reportPath.isEmpty())
         new UpdateRoadPerson(reportPath);

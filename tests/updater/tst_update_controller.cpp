@@ -153,6 +153,8 @@ std::unique_ptr<DesktopUpdaterController> TestUpdateController::makeController(b
     options.temporaryDirectory = m_tempPath + QStringLiteral("/tmp");
     options.transportFactory = &SignedFeed::transport;
     options.externalUrlLauncher = [](QUrl url) { return launchExternalUrl(QStringLiteral("true"), url); };
+    options.heldBackReleasePath =
+        m_tempPath + QStringLiteral("/support/desktop_updater/held-back-stable.json");
     auto controller = std::make_unique<DesktopUpdaterController>(
         m_feed->indexUrl(), DesktopUpdateLocalization(), m_store, options);
     if (waitForStart)
@@ -590,32 +592,70 @@ void TestUpdateController::offersNoDownloadWhereThisCopyCannotInstall()
 void TestUpdateController::endsARolledBackInstall_data()
 {
     QTest::addColumn<QVariant>("resultCode");
+    QTest::addColumn<QString>("cause");
     QTest::addColumn<QString>("detail");
-    QTest::newRow("rolled back cleanly") << QVariant(2) << QString();
-    QTest::newRow("rejected") << QVariant(3) << "The copied application differs from the stage.";
-    QTest::newRow("relaunch failure") << QVariant(8) << "The new version did not start.";
+    QTest::addColumn<QString>("failure");
+    // Whether the same build is offered again in this run, and at the next start.
+    QTest::addColumn<bool>("offeredNow");
+    QTest::addColumn<bool>("offeredNextStart");
+    QTest::newRow("no cause named") << QVariant(2) << QString() << QString()
+                                    << "The update could not be installed; the previous version was kept."
+                                    << true << true;
+    QTest::newRow("stage changed") << QVariant(3) << "stageRejected"
+                                   << "The stage does not match the transaction."
+                                   << "The downloaded update changed before it was installed; the previous "
+                                      "version was kept."
+                                   << true << true;
+    QTest::newRow("interrupted") << QVariant(3) << "interrupted"
+                                 << "The update helper stopped before the new version was in place."
+                                 << "The update was interrupted before the new version confirmed its start; "
+                                    "the previous version was kept."
+                                 << true << true;
+    QTest::newRow("disk full") << QVariant(3) << "diskFull"
+                               << "Cannot copy quorvane (No space left on device)"
+                               << "The update could not be installed: the disk is full; the previous version "
+                                  "was kept."
+                               << false << true;
+    QTest::newRow("exchange refused") << QVariant(3) << "exchangeRefused"
+                                      << "Cannot exchange a and b (Invalid cross-device link)."
+                                      << "The update could not be installed: the file system refused to "
+                                         "exchange the application folder; the "
+                                         "previous version was kept."
+                                      << false << false;
+    QTest::newRow("did not start") << QVariant(8) << "didNotStart"
+                                   << "The new version did not start."
+                                   << "The update could not start; the previous version was kept." << false
+                                   << false;
 }
 
 // One rollback must not stop every later update: the install is over, its
-// marker and stage go, the user is told once, and the check offers the
-// release again.
+// marker and stage go, and the user is told the cause once. A build that
+// failed in a way that recurs is not offered again by the automatic checks,
+// not even at the next start, but a check the person asks for offers it, and
+// a newer build lifts the hold; one that met a full disk waits for the next
+// start.
 void TestUpdateController::endsARolledBackInstall()
 {
     QFETCH(QVariant, resultCode);
+    QFETCH(QString, cause);
     QFETCH(QString, detail);
+    QFETCH(QString, failure);
+    QFETCH(bool, offeredNow);
+    QFETCH(bool, offeredNextStart);
     m_feed->publish({});
     auto stager = makeController();
     stageRelease(*stager);
     const QString stage = *stager->stagingPath();
     runTask(m_store->writePendingInstall(pendingMarker(20, stage)));
     m_channel->handle(QStringLiteral("queryInstallTransaction"),
-                      [resultCode, detail](const QVariant &arguments) {
+                      [resultCode, cause, detail](const QVariant &arguments) {
                           QVariantMap answer{{QStringLiteral("transactionId"),
                                               arguments.toMap().value(QStringLiteral("transactionId"))},
                                              {QStringLiteral("state"), 6},
-                                             {QStringLiteral("resultCode"), resultCode}};
-                          if (!detail.isEmpty())
-                              answer.insert(QStringLiteral("detail"), detail);
+                                             {QStringLiteral("resultCode"), resultCode},
+                                             {QStringLiteral("detail"), detail}};
+                          if (!cause.isEmpty())
+                              answer.insert(QStringLiteral("failureCause"), cause);
                           return answer;
                       });
     const int checksBefore = m_feed->server().requestCount(QStringLiteral("/app-release"));
@@ -623,21 +663,28 @@ void TestUpdateController::endsARolledBackInstall()
     QVERIFY(!QFile::exists(m_store->markerPath()));
     QVERIFY(!QFileInfo::exists(stage));
     QCOMPARE(m_feed->server().requestCount(QStringLiteral("/app-release")), checksBefore + 1);
-    QCOMPARE(controller->state().kind, Kind::available);
-    QCOMPARE(controller->activeDescriptor()->version, QStringLiteral("2.0.0"));
+    QCOMPARE(controller->state().kind, offeredNow ? Kind::available : Kind::idle);
     QVERIFY(controller->rollbackNotice());
+    QCOMPARE(InstallFailureCauses::name(controller->rollbackCause()), cause.isEmpty() ? "unknown" : cause);
     QCOMPARE(controller->rollbackNotice()->updateVersion(), QStringLiteral("2.0.0"));
     QCOMPARE(controller->rollbackNotice()->appVersion(), QStringLiteral("1.0.0+10"));
     const QString report = controller->rollbackNotice()->toPlainText();
-    QVERIFY2(report.contains(
-                 QStringLiteral("Failure: The update could not start; the previous version was kept.")),
-             qPrintable(report));
+    QVERIFY2(report.contains(QStringLiteral("Failure: ") + failure), qPrintable(report));
     QVERIFY2(report.contains(detail), qPrintable(report));
     controller->dismissRollbackNotice();
     QVERIFY(!controller->rollbackNotice());
+    runTask(controller->checkVersion());
+    QCOMPARE(controller->state().kind, Kind::available);
     auto nextStart = makeController();
     QVERIFY(!nextStart->rollbackNotice());
-    QCOMPARE(nextStart->state().kind, Kind::available);
+    QCOMPARE(nextStart->state().kind, offeredNextStart ? Kind::available : Kind::idle);
+    SignedFeed::Release newer;
+    newer.buildNumber = 21;
+    m_feed->publish(newer);
+    auto withNewerBuild = makeController();
+    QCOMPARE(withNewerBuild->state().kind, Kind::available);
+    m_feed->publish({});
+    QCOMPARE(makeController()->state().kind, Kind::available);
 }
 
 void TestUpdateController::startUpChecksWhenTheStartDidNot_data()

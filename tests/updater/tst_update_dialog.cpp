@@ -380,25 +380,68 @@ void TestUpdateDialog::tellsACopyThatCannotInstallItsWayOut()
 void TestUpdateDialog::tellsARollbackOnceBeforeTheOffer_data()
 {
     QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("cause");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("content");
-    QTest::newRow("en")
+    // Whether the build stays held back from the offer once the notice is closed.
+    QTest::addColumn<bool>("heldBack");
+    QTest::newRow("en, no cause named")
+        << "en" << QString() << "Update not installed"
+        << "Version 2.0.0 could not be installed, so the previous version was kept. You can try the update "
+           "again later."
+        << false;
+    QTest::newRow("es, no cause named")
+        << "es" << QString() << "Actualización no instalada"
+        << "No se pudo instalar la versión 2.0.0, así que se mantuvo la versión anterior. Puedes volver a "
+           "intentar la actualización más tarde."
+        << false;
+    QTest::newRow("en, did not start")
         << "en"
-        << "Update could not start"
-        << "Version 2.0.0 could not start, so the previous version was kept. You can try the update "
-           "again later.";
-    QTest::newRow("es")
+        << "didNotStart"
+        << "Update not installed"
+        << "Version 2.0.0 did not start on this computer, so the previous version was kept. It will not be "
+           "offered again; a newer version will be."
+        << true;
+    QTest::newRow("es, did not start") << "es"
+                                       << "didNotStart"
+                                       << "Actualización no instalada"
+                                       << "La versión 2.0.0 no se inició en este equipo, así que se mantuvo "
+                                          "la versión anterior. No se volverá "
+                                          "a ofrecer; una versión más nueva sí."
+                                       << true;
+    QTest::newRow("en, disk full")
+        << "en"
+        << "diskFull"
+        << "Update not installed"
+        << "Version 2.0.0 could not be installed because the disk is full, so the previous version was kept. "
+           "Free some disk space and try again."
+        << true;
+    QTest::newRow("es, exchange refused")
         << "es"
-        << "No se pudo iniciar la actualización"
-        << "La versión 2.0.0 no pudo iniciarse, así que se mantuvo la versión anterior. Puedes volver "
-           "a intentar la actualización más tarde.";
+        << "exchangeRefused"
+        << "Actualización no instalada"
+        << "No se pudo instalar la versión 2.0.0: el sistema de archivos de la carpeta de la aplicación no "
+           "permite reemplazarla de forma segura, así que se mantuvo la versión anterior. No se volverá a "
+           "ofrecer."
+        << true;
+    QTest::newRow("en, interrupted")
+        << "en"
+        << "interrupted"
+        << "Update not installed"
+        << "The installation of version 2.0.0 was interrupted before the new version had started, so the "
+           "previous version was kept. You can install it again."
+        << false;
 }
 
+// The notice says the cause in the client's language. Closed, it gives way
+// to the offer, unless the build is held back; "Try again" offers it anyway.
 void TestUpdateDialog::tellsARollbackOnceBeforeTheOffer()
 {
     QFETCH(QString, language);
+    QFETCH(QString, cause);
     QFETCH(QString, title);
     QFETCH(QString, content);
+    QFETCH(bool, heldBack);
     QVERIFY_TASK(LocaleSettings::instance().setLocale(language == QLatin1String("es") ? AppLocale::es
                                                                                       : AppLocale::en));
     JsonFileUpdateRecoveryStore store(m_temp->path() + QStringLiteral("/marker.json"));
@@ -406,15 +449,18 @@ void TestUpdateDialog::tellsARollbackOnceBeforeTheOffer()
         QStringLiteral("1.5.0"), m_now, std::nullopt, QStringLiteral("com.quorvane.app"),
         QString(64, QLatin1Char('a')), m_temp->path() + QStringLiteral("/desktop_updater_stage_gone"),
         QStringLiteral("0b1d2c3e-4f5a-4b6c-8d7e-9f0a1b2c3d4e"), 20, QStringLiteral("2.0.0"))));
-    m_channel->handle(QStringLiteral("queryInstallTransaction"), [](const QVariant &arguments) {
-        return QVariantMap{
+    m_channel->handle(QStringLiteral("queryInstallTransaction"), [cause](const QVariant &arguments) {
+        QVariantMap answer{
             {QStringLiteral("transactionId"), arguments.toMap().value(QStringLiteral("transactionId"))},
             {QStringLiteral("state"), 6},
             {QStringLiteral("resultCode"), 8},
             {QStringLiteral("detail"), QStringLiteral("The new version did not start.")}};
+        if (!cause.isEmpty())
+            answer.insert(QStringLiteral("failureCause"), cause);
+        return answer;
     });
     auto controller = makeController({}, translatedUpdateTexts());
-    QCOMPARE(controller->state().kind, Kind::available);
+    QCOMPARE(controller->state().kind, heldBack ? Kind::idle : Kind::available);
     UpdateDialogModel model;
     model.setController(controller.get());
     QCOMPARE(model.title(), title);
@@ -422,7 +468,10 @@ void TestUpdateDialog::tellsARollbackOnceBeforeTheOffer()
     QStringList keys;
     for (const QVariant &action : model.actions())
         keys << action.toMap().value(QStringLiteral("key")).toString();
-    QCOMPARE(keys, (QStringList{QStringLiteral("viewReport"), QStringLiteral("close")}));
+    QCOMPARE(keys, (QStringList{QStringLiteral("installAgain"), QStringLiteral("viewReport"),
+                                QStringLiteral("close")}));
+    QCOMPARE(model.actions().first().toMap().value(QStringLiteral("label")).toString(),
+             translatedUpdateTexts().installAgainText.value());
     QVERIFY(model.canDismiss());
     QVERIFY(model.problemReportText().contains(QStringLiteral("The new version did not start.")));
 
@@ -432,7 +481,10 @@ void TestUpdateDialog::tellsARollbackOnceBeforeTheOffer()
     QVERIFY(opened.wait());
     requests.dialogClosed();
     QVERIFY(!controller->rollbackNotice());
-    // The offer the notice held back opens the dialog next.
+    QCOMPARE(UpdateDialogModel::shouldShowDialog(*controller), !heldBack);
+    if (heldBack)
+        model.trigger(QStringLiteral("installAgain"));
+    // The offer opens the dialog next.
     QVERIFY(opened.wait());
     QCOMPARE(opened.count(), 2);
     QCOMPARE(model.title(), translatedUpdateTexts().updateAvailableText.value());

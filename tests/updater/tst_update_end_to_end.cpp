@@ -24,13 +24,20 @@ private slots:
     void aVersionThatDoesNotStartIsRolledBackOnce();
     void aHelperKilledAtAnyStepLeavesAnApplication_data();
     void aHelperKilledAtAnyStepLeavesAnApplication();
+    void theDesktopEntryPutsBackAnInterruptedVersionThatCannotStart_data();
+    void theDesktopEntryPutsBackAnInterruptedVersionThatCannotStart();
+    void aStartPastTheLimitPutsBackAnInterruptedInstall();
 
 private:
     QByteArray folderFile(const QString &relative) const;
     // Version 2.0.0; one that does not start has a program that ends at once.
     QByteArray bundleArchive(bool starts = true);
     void installVersionA();
+    QProcessEnvironment clientEnvironment(const QString &killHelperAt = {}) const;
+    QStringList clientArguments() const;
     void startClient(const QStringList &extra = {}, const QString &killHelperAt = {});
+    void startFromTheDesktopEntry();
+    QString recordPath() const;
     QStringList results() const;
 
     std::unique_ptr<QTemporaryDir> m_home;
@@ -61,6 +68,7 @@ void TestUpdateEndToEnd::installVersionA()
     QDir().mkpath(m_app + QStringLiteral("/data/assets"));
     QFile::copy(QStringLiteral(UPDATE_E2E_CLIENT), m_app + QStringLiteral("/quorvane"));
     QFile::copy(QStringLiteral(UPDATE_HELPER), m_app + QStringLiteral("/quorvane-update-helper"));
+    QFile::copy(QStringLiteral(UPDATE_LAUNCHER), m_app + QStringLiteral("/quorvane-launcher"));
     QFile version(m_app + QStringLiteral("/data/assets/version.json"));
     QVERIFY(version.open(QIODevice::WriteOnly));
     version.write(R"({"version":"1.0.0","build_number":10})");
@@ -84,6 +92,7 @@ QByteArray TestUpdateEndToEnd::bundleArchive(bool starts)
         entry.unixMode = 0100755;
     }
     binary("quorvane-update-helper", QStringLiteral(UPDATE_HELPER));
+    binary("quorvane-launcher", QStringLiteral(UPDATE_LAUNCHER));
     zip.add("data/");
     zip.add("data/assets/");
     zip.add("data/assets/version.json", R"({"version":"2.0.0","build_number":20})");
@@ -91,7 +100,7 @@ QByteArray TestUpdateEndToEnd::bundleArchive(bool starts)
     return zip.build();
 }
 
-void TestUpdateEndToEnd::startClient(const QStringList &extra, const QString &killHelperAt)
+QProcessEnvironment TestUpdateEndToEnd::clientEnvironment(const QString &killHelperAt) const
 {
     const QString home = QDir(m_home->path()).canonicalPath();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -101,17 +110,65 @@ void TestUpdateEndToEnd::startClient(const QStringList &extra, const QString &ki
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
     environment.insert(QStringLiteral("TMPDIR"), home + QStringLiteral("/tmp"));
+    environment.insert(QStringLiteral("UPDATE_E2E_ARGUMENTS"), clientArguments().join(QLatin1Char('\n')));
+    return environment;
+}
+
+QStringList TestUpdateEndToEnd::clientArguments() const
+{
+    return {QStringLiteral("--feed"),
+            m_feed->indexUrl().toString(),
+            QStringLiteral("--key-id"),
+            m_feed->key().keyId(),
+            QStringLiteral("--public-key"),
+            m_feed->key().publicKeyBase64(),
+            QStringLiteral("--result"),
+            QDir(m_home->path()).canonicalPath() + QStringLiteral("/results.txt")};
+}
+
+void TestUpdateEndToEnd::startClient(const QStringList &extra, const QString &killHelperAt)
+{
     QProcess client;
-    client.setProcessEnvironment(environment);
-    client.start(m_app + QStringLiteral("/quorvane"),
-                 QStringList{QStringLiteral("--feed"), m_feed->indexUrl().toString(),
-                             QStringLiteral("--key-id"), m_feed->key().keyId(),
-                             QStringLiteral("--public-key"), m_feed->key().publicKeyBase64(),
-                             QStringLiteral("--result"), home + QStringLiteral("/results.txt")} +
-                     extra);
+    client.setProcessEnvironment(clientEnvironment(killHelperAt));
+    client.start(m_app + QStringLiteral("/quorvane"), clientArguments() + extra);
     QVERIFY(client.waitForStarted());
     // The feed server answers on this event loop while the client runs.
     QTRY_VERIFY_WITH_TIMEOUT(client.state() == QProcess::NotRunning, 60000);
+}
+
+// Installs the desktop entry for the installed copy as a person does, and
+// runs its command as the desktop does, without a link.
+void TestUpdateEndToEnd::startFromTheDesktopEntry()
+{
+    QProcess install;
+    install.setProcessEnvironment(clientEnvironment());
+    install.start(qEnvironmentVariable("QUORVANE_SOURCE_DIR") +
+                      QStringLiteral("/packaging/install-desktop-entry.sh"),
+                  {m_app + QStringLiteral("/quorvane")});
+    QVERIFY(install.waitForFinished(60000));
+    QCOMPARE(install.exitCode(), 0);
+    QFile entry(QDir(m_home->path()).canonicalPath() +
+                QStringLiteral("/.local/share/applications/quorvane.desktop"));
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    QString command;
+    for (const QString &line : QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("Exec=")))
+            command = line.mid(5);
+    }
+    QVERIFY2(command.startsWith(QLatin1Char('"')) && command.endsWith(QLatin1String("\" %u")),
+             qPrintable(command));
+    QProcess client;
+    client.setProcessEnvironment(clientEnvironment());
+    client.start(command.mid(1, command.size() - 5), {});
+    QVERIFY(client.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(client.state() == QProcess::NotRunning, 60000);
+}
+
+QString TestUpdateEndToEnd::recordPath() const
+{
+    return QDir(m_home->path()).canonicalPath() +
+           QStringLiteral("/.local/share/Quorvane/quorvane/desktop_updater/") +
+           InstallTransactionRecord::fileName();
 }
 
 QStringList TestUpdateEndToEnd::results() const
@@ -150,7 +207,7 @@ void TestUpdateEndToEnd::putsTheOldVersionBackWhenTheStageChanges()
     // The old version, started again by the helper, tells the rollback and
     // is offered the release again.
     QTRY_COMPARE_WITH_TIMEOUT(results().size(), 3, 60000);
-    QCOMPARE(results().value(1), QStringLiteral("rolled back 2.0.0"));
+    QCOMPARE(results().value(1), QStringLiteral("rolled back 2.0.0 stageRejected"));
     QCOMPARE(results().value(2), QStringLiteral("1.0.0+10 UpdateAvailable"));
     QCOMPARE(folderFile(QStringLiteral("data/assets/version.json")),
              QByteArray(R"({"version":"1.0.0","build_number":10})"));
@@ -207,15 +264,17 @@ void TestUpdateEndToEnd::aHelperKilledAtAnyStepLeavesAnApplication_data()
     QTest::addColumn<bool>("finished");
     QTest::addColumn<bool>("relaunched");
     QTest::addColumn<bool>("tampered");
-    QTest::newRow("1 transaction taken") << "1" << false << false << false;
-    QTest::newRow("2 tree copied") << "2" << false << false << false;
-    QTest::newRow("3 copy flushed") << "3" << false << false << false;
-    QTest::newRow("4 inventory recorded") << "4" << false << false << false;
-    QTest::newRow("5 folders exchanged") << "5" << true << false << false;
-    QTest::newRow("6 old tree set aside") << "6" << true << false << false;
-    QTest::newRow("7 commit recorded") << "7" << true << false << false;
-    QTest::newRow("7 commit recorded, then a file changed") << "7" << false << false << true;
-    QTest::newRow("8 new version launched") << "8" << true << true << false;
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("1 transaction taken") << "1" << false << false << false << "interrupted";
+    QTest::newRow("2 tree copied") << "2" << false << false << false << "interrupted";
+    QTest::newRow("3 copy flushed") << "3" << false << false << false << "interrupted";
+    QTest::newRow("4 inventory recorded") << "4" << false << false << false << "interrupted";
+    QTest::newRow("5 folders exchanged") << "5" << true << false << false << QString();
+    QTest::newRow("6 old tree set aside") << "6" << true << false << false << QString();
+    QTest::newRow("7 commit recorded") << "7" << true << false << false << QString();
+    QTest::newRow("7 commit recorded, then a file changed")
+        << "7" << false << false << true << "filesChanged";
+    QTest::newRow("8 new version launched") << "8" << true << true << false << QString();
 }
 
 // A power loss or a kill at any step of the swap: the application folder is
@@ -226,6 +285,7 @@ void TestUpdateEndToEnd::aHelperKilledAtAnyStepLeavesAnApplication()
     QFETCH(bool, finished);
     QFETCH(bool, relaunched);
     QFETCH(bool, tampered);
+    QFETCH(QString, cause);
     startClient({}, step);
     QCOMPARE(results().value(0), QStringLiteral("1.0.0+10 UpdateAvailable"));
     // A helper that failed before its stop point starts the old version
@@ -250,7 +310,7 @@ void TestUpdateEndToEnd::aHelperKilledAtAnyStepLeavesAnApplication()
     if (!relaunched)
         startClient();
     const QStringList expected = finished ? QStringList{QStringLiteral("2.0.0+20 UpdateIdle")}
-                                          : QStringList{QStringLiteral("rolled back 2.0.0"),
+                                          : QStringList{QStringLiteral("rolled back 2.0.0 ") + cause,
                                                         QStringLiteral("1.0.0+10 UpdateAvailable")};
     QTRY_COMPARE_WITH_TIMEOUT(results().mid(1).join(QLatin1Char('\n')), expected.join(QLatin1Char('\n')),
                               60000);
@@ -279,7 +339,7 @@ void TestUpdateEndToEnd::aVersionThatDoesNotStartIsRolledBackOnce_data()
 }
 
 // The new version ends before it confirms: the old one is back, tells the
-// rollback, and is offered the release again.
+// rollback, and is not offered the same release again.
 void TestUpdateEndToEnd::aVersionThatDoesNotStartIsRolledBackOnce()
 {
     QFETCH(QString, killHelperAt);
@@ -292,8 +352,9 @@ void TestUpdateEndToEnd::aVersionThatDoesNotStartIsRolledBackOnce()
              QByteArray(R"({"version":"1.0.0","build_number":10})"));
     if (!killHelperAt.isEmpty())
         startClient();
-    const QStringList told{QStringLiteral("1.0.0+10 UpdateAvailable"), QStringLiteral("rolled back 2.0.0"),
-                           QStringLiteral("1.0.0+10 UpdateAvailable")};
+    const QStringList told{QStringLiteral("1.0.0+10 UpdateAvailable"),
+                           QStringLiteral("rolled back 2.0.0 didNotStart"),
+                           QStringLiteral("1.0.0+10 UpdateIdle")};
     QTRY_COMPARE_WITH_TIMEOUT(results(), told, 60000);
     const QString home = QDir(m_home->path()).canonicalPath();
     QCOMPARE(QDir(home + QStringLiteral("/.local/opt"))
@@ -305,6 +366,63 @@ void TestUpdateEndToEnd::aVersionThatDoesNotStartIsRolledBackOnce()
     QCOMPARE(QDir(home + QStringLiteral("/tmp"))
                  .entryList({QStringLiteral("desktop_updater_stage_*")}, QDir::Dirs),
              QStringList());
+}
+
+void TestUpdateEndToEnd::theDesktopEntryPutsBackAnInterruptedVersionThatCannotStart_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("5 folders exchanged") << "5";
+    QTest::newRow("6 old tree set aside") << "6";
+    QTest::newRow("7 commit recorded") << "7";
+}
+
+// The helper dies right after the exchange (a logout, a power loss) and the
+// new executable ends at once, before any of its code runs: the next start
+// through the desktop entry's command still puts the previous version back,
+// which tells so and does not offer the release again.
+void TestUpdateEndToEnd::theDesktopEntryPutsBackAnInterruptedVersionThatCannotStart()
+{
+    QFETCH(QString, step);
+    m_feed->setArchive(bundleArchive(false));
+    m_feed->publish({});
+    startClient({}, step);
+    QTRY_VERIFY_WITH_TIMEOUT(!updateRoadRunning(m_app), 60000);
+    QVERIFY(folderFile(QStringLiteral("data/assets/version.json")).contains("2.0.0"));
+    startFromTheDesktopEntry();
+    QTRY_VERIFY_WITH_TIMEOUT(!updateRoadRunning(m_app), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        results(),
+        (QStringList{QStringLiteral("1.0.0+10 UpdateAvailable"),
+                     QStringLiteral("rolled back 2.0.0 didNotStart"), QStringLiteral("1.0.0+10 UpdateIdle")}),
+        60000);
+    QCOMPARE(folderFile(QStringLiteral("data/assets/version.json")),
+             QByteArray(R"({"version":"1.0.0","build_number":10})"));
+    const QString home = QDir(m_home->path()).canonicalPath();
+    QCOMPARE(QDir(home + QStringLiteral("/.local/opt"))
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("quorvane")});
+}
+
+// The helper died after the exchange and the new version is first started
+// long after: its limit has passed, so its first code hands the install over
+// and the previous version is put back without trying the new one.
+void TestUpdateEndToEnd::aStartPastTheLimitPutsBackAnInterruptedInstall()
+{
+    startClient({}, QStringLiteral("7"));
+    QTRY_VERIFY_WITH_TIMEOUT(!updateRoadRunning(m_app), 60000);
+    std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(recordPath());
+    QVERIFY(record && record->confirmBy > 0);
+    record->confirmBy = 1;
+    record->write(recordPath());
+    startClient();
+    QTRY_VERIFY_WITH_TIMEOUT(!updateRoadRunning(m_app), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(results(),
+                              (QStringList{QStringLiteral("1.0.0+10 UpdateAvailable"),
+                                           QStringLiteral("rolled back 2.0.0 interrupted"),
+                                           QStringLiteral("1.0.0+10 UpdateAvailable")}),
+                              60000);
+    QCOMPARE(folderFile(QStringLiteral("data/assets/version.json")),
+             QByteArray(R"({"version":"1.0.0","build_number":10})"));
 }
 
 QTEST_GUILESS_MAIN(TestUpdateEndToEnd)

@@ -1,12 +1,16 @@
 // The client of the end-to-end update test: the update controller with the
 // real Linux native side and recovery store, trusting the test's key. It
 // appends "<version> <state> <failure>" to the result file once its start
-// has settled, preceded by "rolled back <version>" when the start found a
-// rolled-back install; when an update is offered and no rollback is to be
-// told it downloads it and hands it off, and the native side ends it.
+// has settled, preceded by "rolled back <version> <cause>" when the start
+// found a rolled-back install; when an update is offered and no rollback is
+// to be told it downloads it and hands it off, and the native side ends it.
+// Its first code hands an interrupted install over, as the application's does.
 //
 //   update_e2e_client --feed URL --key-id ID --public-key KEY --result FILE [--corrupt-stage |
 //   --settle-record]
+//
+// Started without arguments (as the desktop entry starts the application),
+// it takes them from UPDATE_E2E_ARGUMENTS, one a line.
 //
 // --settle-record marks the handed-off transaction cancelled once the helper
 // runs and before the client ends, as another start of the application does
@@ -15,9 +19,11 @@
 #include "update_helper_process.h"
 #include "updater/controller/desktop_updater_controller.h"
 #include "updater/core/errors/update_error.h"
+#include "updater/core/install/install_failure_cause.h"
 #include "updater/io/json_file_update_recovery_store.h"
 #include "updater/io/method_channel_desktop_updater.h"
 #include "updater/native/install_transaction_record.h"
+#include "updater/native/interrupted_install.h"
 #include "updater/native/linux_native_installer.h"
 
 #include <QCoreApplication>
@@ -98,8 +104,9 @@ QCoro::Task<std::optional<int>> run(DesktopUpdaterController *controller, QStrin
     co_await controller->waitForStart();
     const std::optional<UpdateProblemReport> &rollback = controller->rollbackNotice();
     if (rollback)
-        appendResult(resultPath,
-                     QStringLiteral("rolled back ") + rollback->updateVersion().value_or(QString()));
+        appendResult(resultPath, QStringLiteral("rolled back %1 %2")
+                                     .arg(rollback->updateVersion().value_or(QString()),
+                                          InstallFailureCauses::name(controller->rollbackCause())));
     const UpdateState &state = controller->state();
     std::optional<QString> version = controller->currentVersionText();
     if (state.problemReport && state.problemReport->appVersion())
@@ -131,17 +138,22 @@ QCoro::Task<std::optional<int>> run(DesktopUpdaterController *controller, QStrin
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
     QCoreApplication::setApplicationName(QStringLiteral("quorvane"));
-    const QStringList arguments = QCoreApplication::arguments();
+    InterruptedInstall::handOver(argc, argv);
+    QCoreApplication app(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 1)
+        arguments +=
+            qEnvironmentVariable("UPDATE_E2E_ARGUMENTS").split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     DesktopUpdaterController::Options options;
     options.releasePublicKeys = {
         {option(arguments, QStringLiteral("--key-id")), option(arguments, QStringLiteral("--public-key"))}};
     options.platform = std::make_shared<NativeSide>(arguments.contains(QStringLiteral("--settle-record")));
+    const QString support = AppPaths::applicationSupportDirectory() + QStringLiteral("/desktop_updater");
+    options.heldBackReleasePath = support + QStringLiteral("/held-back-stable.json");
     auto store = std::make_shared<JsonFileUpdateRecoveryStore>(
-        AppPaths::applicationSupportDirectory() +
-        QStringLiteral("/desktop_updater/pending-install-stable.json"));
+        support + QStringLiteral("/pending-install-stable.json"));
     DesktopUpdaterController controller(QUrl(option(arguments, QStringLiteral("--feed"))),
                                         DesktopUpdateLocalization(), store, options);
     QCoro::connect(run(&controller, option(arguments, QStringLiteral("--result")),

@@ -70,6 +70,33 @@ std::exception_ptr stateFailure(const QString &message)
     return std::make_exception_ptr(UpdateStateError(message));
 }
 
+// The failure a rolled-back install reports, by its cause.
+QString rolledBackMessage(InstallFailureCause cause)
+{
+    switch (cause) {
+    case InstallFailureCause::diskFull:
+        return QStringLiteral(
+            "The update could not be installed: the disk is full; the previous version was kept.");
+    case InstallFailureCause::exchangeRefused:
+        return QStringLiteral("The update could not be installed: the file system refused to exchange the "
+                              "application folder; the previous version was kept.");
+    case InstallFailureCause::didNotStart:
+        return QStringLiteral("The update could not start; the previous version was kept.");
+    case InstallFailureCause::interrupted:
+        return QStringLiteral("The update was interrupted before the new version confirmed its start; the "
+                              "previous version was kept.");
+    case InstallFailureCause::filesChanged:
+        return QStringLiteral("The installed files changed before the update was confirmed; the previous "
+                              "version was kept.");
+    case InstallFailureCause::stageRejected:
+        return QStringLiteral(
+            "The downloaded update changed before it was installed; the previous version was "
+            "kept.");
+    default:
+        return QStringLiteral("The update could not be installed; the previous version was kept.");
+    }
+}
+
 bool sameMarker(const UpdateInstallRecoveryMarker &written,
                 const std::optional<UpdateInstallRecoveryMarker> &read)
 {
@@ -107,6 +134,7 @@ DesktopUpdaterController::DesktopUpdaterController(QUrl appArchiveUrl, DesktopUp
     , m_options(std::move(options))
     , m_expectedPackageId(normalizeExpectedPackageId(expectedPackageIdText()))
     , m_releasePublicKeys(trustedKeys(m_options.releasePublicKeys))
+    , m_heldBack(m_options.heldBackReleasePath)
 {
     if (!m_options.platform)
         m_options.platform = std::make_shared<NoNativeInstaller>();
@@ -176,7 +204,7 @@ void DesktopUpdaterController::dismissRollbackNotice()
 QCoro::Task<> DesktopUpdaterController::checkVersionQuietly()
 {
     try {
-        co_await checkVersion();
+        co_await check(true);
     } catch (...) {
         // Shown as UpdateFailed; a start goes on without it.
     }
@@ -240,6 +268,11 @@ QCoro::Task<DesktopVersionInfo> DesktopUpdaterController::currentVersionInfo()
 
 QCoro::Task<> DesktopUpdaterController::checkVersion()
 {
+    co_await check(false);
+}
+
+QCoro::Task<> DesktopUpdaterController::check(bool automatic)
+{
     if (m_appArchiveUrl.isEmpty())
         throw UpdateStateError(QStringLiteral("App archive URL is not set."));
     m_diagnostics.clear();
@@ -248,7 +281,7 @@ QCoro::Task<> DesktopUpdaterController::checkVersion()
     setState(UpdateState::checking());
     QPointer<DesktopUpdaterController> self(this);
     try {
-        co_await runCheck();
+        co_await runCheck(automatic);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         if (self) {
@@ -259,7 +292,7 @@ QCoro::Task<> DesktopUpdaterController::checkVersion()
     }
 }
 
-QCoro::Task<> DesktopUpdaterController::runCheck()
+QCoro::Task<> DesktopUpdaterController::runCheck(bool automatic)
 {
     QPointer<DesktopUpdaterController> self(this);
     const DesktopVersionInfo running = co_await currentVersionInfo();
@@ -293,6 +326,17 @@ QCoro::Task<> DesktopUpdaterController::runCheck()
         setState(UpdateState::idle());
         co_return;
     }
+    if (m_heldBack.holds(descriptor) && automatic) {
+        clearReleaseFields();
+        m_skipUpdate = false;
+        record(Level::info, Stage::policy,
+               QStringLiteral("Update ") + descriptor.version +
+                   QStringLiteral(" is held back: it failed to install on this computer."));
+        setState(UpdateState::idle());
+        co_return;
+    }
+    if (!m_heldBack.holds(descriptor))
+        m_heldBack.release();
     m_skipUpdate = false;
     m_updateClient = client;
     m_checkResult = result;
@@ -712,16 +756,18 @@ QCoro::Task<bool> DesktopUpdaterController::queryNativeTransaction(UpdateInstall
     co_return false;
 }
 
-// The native side put the previous version back: the install is over,
-// whatever the rollback's cause. Its marker and stage go, the user is told
-// once, and the start's check runs as usual.
+// The native side put the previous version back: the install is over. Its
+// marker and stage go, the user is told the cause once, and the start's
+// check runs as usual, except that a build which failed in a way that
+// recurs is not offered again by itself (a full disk: not in this run).
 QCoro::Task<> DesktopUpdaterController::endRolledBackInstall(UpdateInstallRecoveryMarker marker,
                                                              Status status)
 {
     QPointer<DesktopUpdaterController> self(this);
-    const std::exception_ptr failure =
-        stateFailure(QStringLiteral("The update could not start; the previous version was kept."));
-    const std::exception_ptr cause =
+    const InstallFailureCause cause = status.failureCause.value_or(InstallFailureCause::unknown);
+    const QString message = rolledBackMessage(cause);
+    const std::exception_ptr failure = stateFailure(message);
+    const std::exception_ptr detail =
         status.detail
             ? stateFailure(QStringLiteral("Native helper rolled the install back: ") + *status.detail)
             : failure;
@@ -731,9 +777,12 @@ QCoro::Task<> DesktopUpdaterController::endRolledBackInstall(UpdateInstallRecove
     co_await clearPendingRecoveryMarker();
     if (!self)
         co_return;
-    record(Level::error, Stage::install,
-           QStringLiteral("The update could not start; the previous version was kept."), cause);
+    record(Level::error, Stage::install, message, detail);
+    if (InstallFailureCauses::recurs(cause) || cause == InstallFailureCause::diskFull)
+        m_heldBack.hold({marker.updateVersion, marker.updateBuildNumber},
+                        InstallFailureCauses::recurs(cause));
     m_currentVersionText = marker.appVersion;
+    m_rollbackCause = cause;
     m_rollbackNotice =
         m_diagnostics.buildReport(marker.appVersion, failure, marker.stagingPath, marker.updateVersion);
     if (!m_disposed)

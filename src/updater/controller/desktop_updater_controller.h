@@ -9,6 +9,7 @@
 #include "updater/core/update_state.h"
 #include "updater/io/bounded_update_transport.h"
 #include "updater/io/external_url_launcher.h"
+#include "updater/io/held_back_release.h"
 #include "updater/io/native_install_transaction_status.h"
 #include "updater/io/update_client.h"
 
@@ -32,6 +33,9 @@ struct DesktopUpdaterControllerOptions {
     ExternalUrlLauncher externalUrlLauncher;
     // Whose bundle's version file answers when the native side gives no version.
     QString executablePath = QStringLiteral("/proc/self/exe");
+    // Where a build that failed to install is held back across starts; for
+    // the process only when empty.
+    QString heldBackReleasePath;
 };
 
 // The one object through which the application uses the self-updater. It
@@ -69,6 +73,8 @@ public:
     // The report of an install the native side rolled back, found by this
     // start's reconciliation; none once the user has been told.
     const std::optional<UpdateProblemReport> &rollbackNotice() const { return m_rollbackNotice; }
+    // Why that install was rolled back.
+    InstallFailureCause rollbackCause() const { return m_rollbackCause; }
     void dismissRollbackNotice();
 
     // Stores the feed address and starts the reconciliation and quiet check.
@@ -76,6 +82,8 @@ public:
     // Completes once the reconciliation and quiet check of construction have ended.
     QCoro::Task<> waitForStart();
 
+    // A check the person asked for: it offers a build held back after a
+    // failed install too. The checks of the start are automatic and do not.
     QCoro::Task<> checkVersion();
     QCoro::Task<> downloadUpdate();
     QCoro::Task<> makeSkipUpdate();
@@ -101,7 +109,8 @@ private:
 
     QCoro::Task<> recoverThenCheckVersionQuietly();
     QCoro::Task<> checkVersionQuietly();
-    QCoro::Task<> runCheck();
+    QCoro::Task<> check(bool automatic);
+    QCoro::Task<> runCheck(bool automatic);
     struct InstallRefusal {
         UpdateState::InstallBlocker blocker = UpdateState::InstallBlocker::none;
         QString applicationFolder;
@@ -157,6 +166,8 @@ private:
     std::optional<QString> m_stageProvenanceSha256;
     std::optional<QString> m_currentVersionText;
     std::optional<UpdateProblemReport> m_rollbackNotice;
+    InstallFailureCause m_rollbackCause = InstallFailureCause::unknown;
+    HeldBackRelease m_heldBack;
 
     bool m_downloadRunning = false;
     bool m_installRunning = false;

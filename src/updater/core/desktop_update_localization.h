@@ -4,7 +4,7 @@
 #include <Qt>
 #include <optional>
 
-// The texts of the update dialogs. Start-up fills the first fourteen of them
+// The texts of the update dialogs. Start-up fills those up to `packagedText`
 // from the translations once; every text left unset falls back to the updater's own
 // fixed English text.
 struct DesktopUpdateLocalization {
@@ -17,10 +17,18 @@ struct DesktopUpdateLocalization {
     std::optional<QString> restartWarningText;
     std::optional<QString> warningCancelText;
     std::optional<QString> warningConfirmText;
-    // The notice of an install the native side rolled back: title, and the
-    // content with the version that could not start.
+    // The notice of an install the native side rolled back: title, the
+    // content with the version by the cause (the message for a cause without
+    // its own text), and the button that offers the build again.
     std::optional<QString> rolledBackTitle;
     std::optional<QString> rolledBackMessage;
+    std::optional<QString> rolledBackDiskFullText;
+    std::optional<QString> rolledBackExchangeRefusedText;
+    std::optional<QString> rolledBackDidNotStartText;
+    std::optional<QString> rolledBackInterruptedText;
+    std::optional<QString> rolledBackFilesChangedText;
+    std::optional<QString> rolledBackStageChangedText;
+    std::optional<QString> installAgainText;
     // A copy that cannot replace itself, by its reason: the system copy's
     // folder and the version, or the version alone.
     std::optional<QString> systemCopyText;

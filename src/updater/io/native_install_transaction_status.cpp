@@ -65,6 +65,9 @@ NativeInstallTransactionStatus NativeInstallTransactionStatus::fromJson(const QV
     const QVariant detail = map.value(QStringLiteral("detail"));
     if (detail.typeId() == QMetaType::QString)
         status.detail = detail.toString();
+    const QVariant cause = map.value(QStringLiteral("failureCause"));
+    if (cause.typeId() == QMetaType::QString)
+        status.failureCause = InstallFailureCauses::fromName(cause.toString());
     return status;
 }
 
@@ -75,6 +78,8 @@ QVariantMap NativeInstallTransactionStatus::toJson() const
                     {QStringLiteral("resultCode"), int(resultCode)}};
     if (detail)
         map.insert(QStringLiteral("detail"), *detail);
+    if (failureCause)
+        map.insert(QStringLiteral("failureCause"), InstallFailureCauses::name(*failureCause));
     return map;
 }
 

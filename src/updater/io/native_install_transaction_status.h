@@ -1,6 +1,7 @@
 #pragma once
 
 #include "updater/core/install/desktop_updater_platform.h"
+#include "updater/core/install/install_failure_cause.h"
 
 // The native installer's answer about one install transaction.
 struct NativeInstallTransactionStatus {
@@ -31,6 +32,9 @@ struct NativeInstallTransactionStatus {
     State state = State::unknown;
     ResultCode resultCode = ResultCode::none;
     std::optional<QString> detail;
+    // Why a rolled-back install failed ("failureCause"); none when the
+    // answer names no cause this client knows.
+    std::optional<InstallFailureCause> failureCause;
 
     // Reads a reply: "transactionId" a non-empty text, "state" and
     // "resultCode" a position or the exact name; fails with a format error.

@@ -4,14 +4,17 @@
 #include "updater/io/staging_directories.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,12 +34,14 @@ bool isControlFile(const QString &relative)
 
 class SwapFailure : public UpdateError {
 public:
-    SwapFailure(Code code, QString message)
+    SwapFailure(Code code, InstallFailureCause cause, QString message)
         : UpdateError(std::move(message))
         , code(code)
+        , cause(cause)
     {
     }
     Code code;
+    InstallFailureCause cause;
 };
 
 // Another start of the application settled the transaction first.
@@ -51,7 +56,25 @@ public:
 void check(bool ok, const QString &message)
 {
     if (!ok)
-        throw SwapFailure(Code::rejected, message);
+        throw SwapFailure(Code::rejected, InstallFailureCause::unknown, message);
+}
+
+// Fails with the reason of the system call that just failed; a full disk or
+// quota is told as such.
+void checkCall(bool ok, const QString &message)
+{
+    if (ok)
+        return;
+    const int error = errno;
+    const InstallFailureCause cause =
+        error == ENOSPC || error == EDQUOT ? InstallFailureCause::diskFull : InstallFailureCause::unknown;
+    throw SwapFailure(Code::rejected, cause,
+                      message + QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(error))));
+}
+
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
 }
 
 // Makes what is written under `path` (or the entry itself) durable.
@@ -59,8 +82,12 @@ void flushPath(const QString &path, bool directory)
 {
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_RDONLY | O_CLOEXEC | O_NOFOLLOW | (directory ? O_DIRECTORY : 0));
-    check(fd >= 0 && ::fsync(fd) == 0, QStringLiteral("Cannot flush %1.").arg(path));
-    ::close(fd);
+    const bool flushed = fd >= 0 && ::fsync(fd) == 0;
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    errno = error;
+    checkCall(flushed, QStringLiteral("Cannot flush %1").arg(path));
 }
 
 void flushParent(const QString &path)
@@ -86,18 +113,64 @@ void flushTree(const QString &root)
 
 void renamePath(const QString &from, const QString &to)
 {
-    check(::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0,
-          QStringLiteral("Cannot move %1 to %2.").arg(from, to));
+    checkCall(::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0,
+              QStringLiteral("Cannot move %1 to %2").arg(from, to));
     flushParent(to);
 }
 
 // Swaps two folders in one step: at every moment each path names a whole tree.
 void exchangePaths(const QString &first, const QString &second)
 {
-    check(::renameat2(AT_FDCWD, QFile::encodeName(first).constData(), AT_FDCWD,
-                      QFile::encodeName(second).constData(), RENAME_EXCHANGE) == 0,
-          QStringLiteral("Cannot exchange %1 and %2.").arg(first, second));
+    if (::renameat2(AT_FDCWD, QFile::encodeName(first).constData(), AT_FDCWD,
+                    QFile::encodeName(second).constData(), RENAME_EXCHANGE) != 0) {
+        const int error = errno;
+        throw SwapFailure(Code::rejected, InstallFailureCause::exchangeRefused,
+                          QStringLiteral("Cannot exchange %1 and %2 (%3).")
+                              .arg(first, second, QString::fromLocal8Bit(std::strerror(error))));
+    }
     flushParent(second);
+}
+
+// Copies one file with its bytes and mode; a write that finds the disk full says so.
+void copyFile(const QString &source, const QString &destination, const QString &relative)
+{
+    const int from = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    checkCall(from >= 0, QStringLiteral("Cannot read %1").arg(relative));
+    struct stat status {};
+    const int to = ::fstat(from, &status) == 0
+                       ? ::open(QFile::encodeName(destination).constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, status.st_mode & 07777)
+                       : -1;
+    const auto closeBoth = [from, to] {
+        const int error = errno;
+        ::close(from);
+        if (to >= 0)
+            ::close(to);
+        errno = error;
+    };
+    if (to < 0 || ::fchmod(to, status.st_mode & 07777) != 0) {
+        closeBoth();
+        checkCall(false, QStringLiteral("Cannot copy %1").arg(relative));
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t length = ::read(from, buffer, sizeof buffer);
+        if (length == 0)
+            break;
+        bool written = length > 0;
+        for (ssize_t done = 0; written && done < length;) {
+            const ssize_t step = ::write(to, buffer + done, size_t(length - done));
+            written = step > 0;
+            done += written ? step : 0;
+        }
+        if (!written) {
+            closeBoth();
+            checkCall(false, QStringLiteral("Cannot copy %1").arg(relative));
+        }
+    }
+    const bool closed = ::close(to) == 0;
+    ::close(from);
+    checkCall(closed, QStringLiteral("Cannot copy %1").arg(relative));
 }
 
 // Test builds stop the helper by SIGKILL at the numbered step the
@@ -111,7 +184,8 @@ void stopPoint(int step)
 
 void copyTree(const QString &stage, const QString &target)
 {
-    check(QDir().mkdir(target), QStringLiteral("Cannot create %1.").arg(target));
+    checkCall(::mkdir(QFile::encodeName(target).constData(), 0755) == 0,
+              QStringLiteral("Cannot create %1").arg(target));
     QDirIterator it(stage, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -125,15 +199,15 @@ void copyTree(const QString &stage, const QString &target)
             QByteArray link(4096, '\0');
             const ssize_t length =
                 ::readlink(QFile::encodeName(source).constData(), link.data(), size_t(link.size()));
-            check(length >= 0, QStringLiteral("Cannot read link %1.").arg(relative));
+            checkCall(length >= 0, QStringLiteral("Cannot read link %1").arg(relative));
             link.resize(length);
-            check(::symlink(link.constData(), QFile::encodeName(destination).constData()) == 0,
-                  QStringLiteral("Cannot copy link %1.").arg(relative));
+            checkCall(::symlink(link.constData(), QFile::encodeName(destination).constData()) == 0,
+                      QStringLiteral("Cannot copy link %1").arg(relative));
         } else if (info.isDir()) {
-            check(QDir().mkpath(destination), QStringLiteral("Cannot create %1.").arg(relative));
+            checkCall(::mkdir(QFile::encodeName(destination).constData(), 0755) == 0 || errno == EEXIST,
+                      QStringLiteral("Cannot create %1").arg(relative));
         } else {
-            check(QFile::copy(source, destination), QStringLiteral("Cannot copy %1.").arg(relative));
-            QFile::setPermissions(destination, QFile::permissions(source));
+            copyFile(source, destination, relative);
         }
     }
 }
@@ -163,6 +237,7 @@ ApplicationFolderSwap::ApplicationFolderSwap(InstallTransactionRecord record, QS
 {
     m_incoming = m_record.incomingDirectory();
     m_previous = m_record.previousDirectoryPath();
+    m_launchArguments = m_record.relaunchArguments;
 }
 
 bool ApplicationFolderSwap::stillPrepared() const
@@ -194,17 +269,41 @@ int ApplicationFolderSwap::run()
         QDir(m_incoming).removeRecursively();
         return 1;
     } catch (const SwapFailure &failure) {
-        rollBack(failure.code, failure.message());
+        rollBack(failure.code, failure.cause, failure.message());
         return 1;
     } catch (const UpdateError &failure) {
-        rollBack(Code::rejected, failure.message());
+        rollBack(Code::rejected, InstallFailureCause::stageRejected, failure.message());
         return 1;
     }
+    return confirmOrRollBack();
+}
+
+int ApplicationFolderSwap::resume(const QStringList &arguments)
+{
+    // The helper a test stops is the one that was interrupted, not this one.
+    qunsetenv("QUORVANE_TEST_HELPER_KILL_AT");
+    m_launchArguments = arguments;
+    if (!m_record.previousDirectory.isEmpty())
+        m_previous = m_record.previousDirectory;
+    m_record.helperProcessId = QCoreApplication::applicationPid();
+    save();
+    if (nowMs() >= m_record.confirmBy) {
+        rollBack(Code::relaunchFailure, InstallFailureCause::interrupted,
+                 QStringLiteral("The install was interrupted and the new version did not confirm its start "
+                                "in time."));
+        return 1;
+    }
+    return confirmOrRollBack();
+}
+
+int ApplicationFolderSwap::confirmOrRollBack()
+{
     qint64 processId = 0;
     const bool launched = launch(m_record.applicationDirectory, &processId);
     stopPoint(8);
     if (!launched || !waitForConfirmation(processId)) {
-        rollBack(Code::relaunchFailure, QStringLiteral("The new version did not start."));
+        rollBack(Code::relaunchFailure, InstallFailureCause::didNotStart,
+                 QStringLiteral("The new version did not start."));
         return 1;
     }
     return 0;
@@ -222,9 +321,10 @@ void ApplicationFolderSwap::install()
     stopPoint(1);
     const StagedUpdateProvenance provenance = StagingDirectories::verifyStagedUpdateProvenance(
         m_record.stageProvenanceSha256, m_record.stagingPath);
-    check(provenance.packageId == m_record.expectedPackageId &&
-              provenance.artifactSha256 == m_record.expectedArtifactSha256,
-          QStringLiteral("The stage does not match the transaction."));
+    if (provenance.packageId != m_record.expectedPackageId ||
+        provenance.artifactSha256 != m_record.expectedArtifactSha256)
+        throw SwapFailure(Code::rejected, InstallFailureCause::stageRejected,
+                          QStringLiteral("The stage does not match the transaction."));
     QDir(m_incoming).removeRecursively();
     copyTree(m_record.stagingPath, m_incoming);
     stopPoint(2);
@@ -234,6 +334,7 @@ void ApplicationFolderSwap::install()
     m_record.inventorySha256 = InstallTransactionRecord::inventoryDigest(m_incoming);
     if (!stillPrepared())
         throw Superseded();
+    m_record.confirmBy = nowMs() + confirmationLimitMs;
     save();
     stopPoint(4);
     exchangePaths(m_incoming, m_record.applicationDirectory);
@@ -256,7 +357,7 @@ bool ApplicationFolderSwap::launch(const QString &directory, qint64 *processId) 
 {
     QProcess process;
     process.setProgram(directory + QLatin1Char('/') + m_record.executableName);
-    process.setArguments(m_record.relaunchArguments);
+    process.setArguments(m_launchArguments);
     // A folder removed meanwhile leaves the home.
     process.setWorkingDirectory(QFileInfo(m_record.workingDirectory).isDir() ? m_record.workingDirectory
                                                                              : QDir::homePath());
@@ -266,23 +367,33 @@ bool ApplicationFolderSwap::launch(const QString &directory, qint64 *processId) 
     return process.startDetached(processId);
 }
 
-// The relaunched application confirms the transaction at its start; until
-// then the old folder stays aside. Two minutes at most.
+// The relaunched application confirms the transaction once its start is
+// confirmed; until then the old folder stays aside. Past the time limit the
+// new version is stopped: it is put back, not left running unconfirmed.
 bool ApplicationFolderSwap::waitForConfirmation(qint64 processId)
 {
-    for (int i = 0; i < 1200; ++i) {
+    for (;;) {
         const std::optional<InstallTransactionRecord> current = InstallTransactionRecord::read(m_recordPath);
         if (!current || current->transactionId != m_record.transactionId ||
             current->state != State::commitAccepted)
             return true;
         if (!alive(processId))
             return false;
+        if (nowMs() >= m_record.confirmBy)
+            break;
         QThread::msleep(100);
     }
-    return true;
+    ::kill(pid_t(processId), SIGTERM);
+    for (int i = 0; i < 50 && alive(processId); ++i)
+        QThread::msleep(100);
+    if (alive(processId))
+        ::kill(pid_t(processId), SIGKILL);
+    for (int i = 0; i < 50 && alive(processId); ++i)
+        QThread::msleep(100);
+    return false;
 }
 
-void ApplicationFolderSwap::rollBack(Code code, const QString &detail)
+void ApplicationFolderSwap::rollBack(Code code, InstallFailureCause cause, const QString &detail)
 {
     const QString folder = m_record.applicationDirectory;
     if (QFileInfo::exists(m_previous)) {
@@ -301,10 +412,7 @@ void ApplicationFolderSwap::rollBack(Code code, const QString &detail)
         }
     }
     QDir(m_incoming).removeRecursively();
-    m_record.previousDirectory.clear();
-    m_record.state = State::rolledBack;
-    m_record.resultCode = code;
-    m_record.detail = detail;
+    m_record.rollBack(code, cause, detail);
     save();
     qint64 processId = 0;
     launch(folder, &processId);

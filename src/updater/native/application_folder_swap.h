@@ -7,20 +7,33 @@
 // installed folder, flush and verify the copy, exchange the two folders in
 // one atomic step (the old one kept aside), and relaunch. Any failure puts the old folder
 // back and records the transaction as rolled back; the old application is
-// then started again. A start of the application may settle the transaction
+// then started again. The new version has a time limit from the exchange on
+// to confirm its start (its window shown and settled); when it ends, crashes
+// or runs past the limit without confirming, it is stopped and the old
+// folder put back. A start of the application may settle the transaction
 // while the helper waits or copies (a user who starts it again by hand): the
 // helper then leaves the folder and the record as they are.
 class ApplicationFolderSwap {
 public:
     ApplicationFolderSwap(InstallTransactionRecord record, QString recordPath);
 
+    // How long the new version has, from the exchange on, to confirm its start.
+    static constexpr qint64 confirmationLimitMs = 120000;
+
     // Returns the process exit status (0 when the new application runs).
     int run();
+    // Takes over a committed transaction that no helper watches any more (see
+    // InterruptedInstall): the new version is started with `arguments` and
+    // has the rest of its time limit to confirm; past the limit, or when it
+    // fails, the previous version is put back and started with them.
+    int resume(const QStringList &arguments);
 
 private:
     void install();
     bool stillPrepared() const;
-    void rollBack(NativeInstallTransactionStatus::ResultCode code, const QString &detail);
+    int confirmOrRollBack();
+    void rollBack(NativeInstallTransactionStatus::ResultCode code, InstallFailureCause cause,
+                  const QString &detail);
     bool launch(const QString &directory, qint64 *processId) const;
     bool waitForConfirmation(qint64 processId);
     void save();
@@ -29,4 +42,5 @@ private:
     QString m_recordPath;
     QString m_incoming;
     QString m_previous;
+    QStringList m_launchArguments;
 };

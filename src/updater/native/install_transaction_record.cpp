@@ -5,6 +5,7 @@
 #include "updater/core/errors/update_format_error.h"
 #include "updater/core/install/staged_update_provenance.h"
 #include "updater/core/json/canonical_json.h"
+#include "updater/core/json/update_json_reader.h"
 #include "updater/io/staging_directories.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -47,6 +49,8 @@ std::optional<InstallTransactionRecord> InstallTransactionRecord::read(const QSt
     record.state = status.state;
     record.resultCode = status.resultCode;
     record.detail = object.value(QStringLiteral("detail")).toString();
+    record.failureCause =
+        InstallFailureCauses::fromName(object.value(QStringLiteral("failureCause")).toString());
     record.stagingPath = text(object, "stagingPath");
     record.stageProvenanceSha256 = text(object, "stageProvenanceSha256");
     record.expectedArtifactSha256 = text(object, "expectedArtifactSha256");
@@ -64,6 +68,7 @@ std::optional<InstallTransactionRecord> InstallTransactionRecord::read(const QSt
     record.clientProcessId = qint64(object.value(QStringLiteral("clientProcessId")).toDouble());
     record.helperProcessId = qint64(object.value(QStringLiteral("helperProcessId")).toDouble());
     record.inventorySha256 = object.value(QStringLiteral("inventorySha256")).toString();
+    record.confirmBy = qint64(object.value(QStringLiteral("confirmBy")).toDouble());
     return record;
 }
 
@@ -89,7 +94,10 @@ void InstallTransactionRecord::write(const QString &path) const
         {QStringLiteral("clientProcessId"), double(clientProcessId)},
         {QStringLiteral("helperProcessId"), double(helperProcessId)},
         {QStringLiteral("inventorySha256"), inventorySha256},
+        {QStringLiteral("confirmBy"), double(confirmBy)},
     };
+    if (failureCause)
+        object.insert(QStringLiteral("failureCause"), InstallFailureCauses::name(*failureCause));
     const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
     QDir().mkpath(QFileInfo(path).path());
     const QString temporary = path + QStringLiteral(".writing-%1").arg(::getpid());
@@ -112,7 +120,32 @@ NativeInstallTransactionStatus InstallTransactionRecord::status() const
     status.resultCode = resultCode;
     if (!detail.isEmpty())
         status.detail = detail;
+    status.failureCause = failureCause;
     return status;
+}
+
+bool InstallTransactionRecord::finishExchange()
+{
+    const QString old = incomingDirectory();
+    if (QFileInfo::exists(old) && !QFileInfo::exists(previousDirectoryPath()) &&
+        ::rename(QFile::encodeName(old).constData(),
+                 QFile::encodeName(previousDirectoryPath()).constData()) != 0)
+        return false;
+    DurableFile::syncFolder(QFileInfo(applicationDirectory).path());
+    previousDirectory = previousDirectoryPath();
+    state = NativeInstallTransactionStatus::State::commitAccepted;
+    resultCode = NativeInstallTransactionStatus::ResultCode::accepted;
+    return true;
+}
+
+void InstallTransactionRecord::rollBack(NativeInstallTransactionStatus::ResultCode code,
+                                        InstallFailureCause cause, const QString &why)
+{
+    previousDirectory.clear();
+    state = NativeInstallTransactionStatus::State::rolledBack;
+    resultCode = code;
+    failureCause = cause;
+    detail = why;
 }
 
 QString InstallTransactionRecord::incomingDirectory() const
@@ -129,4 +162,34 @@ QString InstallTransactionRecord::inventoryDigest(const QString &directory)
 {
     return CanonicalJson::sha256(
         StagedUpdateProvenance::entriesJson(StagingDirectories::inventory(directory)));
+}
+
+DesktopVersionInfo InstallTransactionRecord::treeVersion(const QString &directory)
+{
+    QFile file(QDir(directory).filePath(QStringLiteral("data/assets/version.json")));
+    if (!file.open(QIODevice::ReadOnly))
+        return DesktopVersionInfo();
+    const UpdateJsonValue document = UpdateJsonReader::parse(file.readAll());
+    const auto textOf = [&document](const char *key) -> std::optional<QString> {
+        const UpdateJsonValue value = document.member(QLatin1String(key));
+        return value.isNull() ? std::nullopt : std::optional<QString>(value.textForm());
+    };
+    return DesktopVersionInfo::fromParts(textOf("version"), textOf("build_number"));
+}
+
+bool InstallTransactionRecord::holdsTarget(const QString &directory) const
+{
+    const DesktopVersionInfo version = treeVersion(directory);
+    return version.name() == updateVersion && version.buildNumber() == updateBuildNumber;
+}
+
+bool InstallTransactionRecord::helperRunning() const
+{
+    if (helperProcessId <= 0)
+        return false;
+    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(helperProcessId));
+    if (!commandLine.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray program = commandLine.readAll().split('\0').value(0);
+    return QFileInfo(QFile::decodeName(program)).fileName() == helperName();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "updater/core/release/desktop_version_info.h"
 #include "updater/io/native_install_transaction_status.h"
 
 #include <QStringList>
@@ -15,6 +16,8 @@ struct InstallTransactionRecord {
     NativeInstallTransactionStatus::ResultCode resultCode =
         NativeInstallTransactionStatus::ResultCode::accepted;
     QString detail;
+    // Why a rolled-back install failed; none while it has not.
+    std::optional<InstallFailureCause> failureCause;
     QString stagingPath;
     QString stageProvenanceSha256;
     QString expectedArtifactSha256;
@@ -34,6 +37,9 @@ struct InstallTransactionRecord {
     qint64 helperProcessId = 0;
     // SHA-256 of the canonical inventory the installed tree must keep.
     QString inventorySha256;
+    // Milliseconds since the epoch by which the new version must have
+    // confirmed its start once the folders are exchanged; 0 before.
+    qint64 confirmBy = 0;
 
     static QString fileName() { return QStringLiteral("install-transaction.json"); }
 
@@ -42,6 +48,13 @@ struct InstallTransactionRecord {
     void write(const QString &path) const;
 
     NativeInstallTransactionStatus status() const;
+    // The folders are exchanged and the helper stopped before it recorded the
+    // commit: moves the old tree aside (if it is still at the incoming path)
+    // and records the commit; false when it cannot be moved.
+    bool finishExchange();
+    // Ends the transaction rolled back for that cause.
+    void rollBack(NativeInstallTransactionStatus::ResultCode code, InstallFailureCause cause,
+                  const QString &why);
 
     // The folders beside the installed one that a swap uses: the new tree
     // while it is copied, and the old tree once the new one is in place.
@@ -49,4 +62,13 @@ struct InstallTransactionRecord {
     QString previousDirectoryPath() const;
     // The digest `inventorySha256` holds for an application tree.
     static QString inventoryDigest(const QString &directory);
+    // The version an application tree's "data/assets/version.json" names.
+    static DesktopVersionInfo treeVersion(const QString &directory);
+    // Whether that tree is the version this transaction installs.
+    bool holdsTarget(const QString &directory) const;
+    // Whether the helper that took the transaction over still runs (a
+    // process id outlives a reboot in the record, and may name another
+    // program by then).
+    bool helperRunning() const;
+    static QString helperName() { return QStringLiteral("quorvane-update-helper"); }
 };

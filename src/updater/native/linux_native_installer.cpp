@@ -64,38 +64,6 @@ bool ownedAndWritable(const QString &path)
            ::access(QFile::encodeName(path).constData(), W_OK) == 0;
 }
 
-DesktopVersionInfo versionInFolder(const QString &directory)
-{
-    QFile file(QDir(directory).filePath(QStringLiteral("data/assets/version.json")));
-    if (!file.open(QIODevice::ReadOnly))
-        return DesktopVersionInfo();
-    const UpdateJsonValue document = UpdateJsonReader::parse(file.readAll());
-    const auto textOf = [&document](const char *key) -> std::optional<QString> {
-        const UpdateJsonValue value = document.member(QLatin1String(key));
-        return value.isNull() ? std::nullopt : std::optional<QString>(value.textForm());
-    };
-    return DesktopVersionInfo::fromParts(textOf("version"), textOf("build_number"));
-}
-
-// Whether that process is an update helper (a process id outlives a reboot
-// in the record, and may name another program by then).
-bool helperRunning(qint64 processId)
-{
-    if (processId <= 0)
-        return false;
-    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(processId));
-    if (!commandLine.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray program = commandLine.readAll().split('\0').value(0);
-    return QFileInfo(QFile::decodeName(program)).fileName() == LinuxNativeInstaller::helperName();
-}
-
-bool folderHoldsTarget(const QString &directory, const InstallTransactionRecord &record)
-{
-    const DesktopVersionInfo version = versionInFolder(directory);
-    return version.name() == record.updateVersion && version.buildNumber() == record.updateBuildNumber;
-}
-
 } // namespace
 
 LinuxNativeInstaller::Paths LinuxNativeInstaller::processPaths()
@@ -128,19 +96,36 @@ QCoro::Task<QVariant> LinuxNativeInstaller::invokeMethod(QString method, QVarian
     if (method == QLatin1String("installUpdate"))
         co_return co_await installUpdate(arguments.toMap());
     if (method == QLatin1String("queryInstallTransaction"))
-        co_return transactionStatus(arguments.toMap(), false);
-    if (method == QLatin1String("recoverPendingInstallTransaction")) {
-        // Reads whole trees to settle a swap: off the UI thread.
-        const QVariantMap map = arguments.toMap();
-        std::function<QVariant()> settle = [this, map] { return transactionStatus(map, true); };
-        co_return co_await runInBackgroundFor<QVariant>(std::move(settle));
-    }
+        co_return transactionStatus(arguments.toMap(), false, false);
+    if (method == QLatin1String("recoverPendingInstallTransaction"))
+        co_return co_await recoverTransaction(arguments.toMap());
     throw NativeHandlerMissingError(method, QStringLiteral("desktop_updater"));
+}
+
+// A new version in place waits for its own start to be confirmed before it
+// confirms the install and the old tree goes: a window that never shows
+// leaves the transaction to the helper's time limit.
+QCoro::Task<QVariant> LinuxNativeInstaller::recoverTransaction(QVariantMap arguments)
+{
+    // Reads whole trees to settle a swap: off the UI thread.
+    const auto settle = [this, arguments](bool startConfirmed) {
+        std::function<QVariant()> work = [this, arguments, startConfirmed] {
+            return transactionStatus(arguments, true, startConfirmed);
+        };
+        return runInBackgroundFor<QVariant>(std::move(work));
+    };
+    QPointer<StartConfirmation> confirmation = m_startConfirmation;
+    const bool waits = confirmation && !confirmation->confirmed();
+    QVariant answer = co_await settle(!waits);
+    if (!waits || NativeInstallTransactionStatus::fromJson(answer.toMap()).state != State::commitAccepted)
+        co_return answer;
+    co_await confirmation->waitUntilConfirmed();
+    co_return co_await settle(true);
 }
 
 QVariant LinuxNativeInstaller::currentVersionInfo() const
 {
-    const DesktopVersionInfo version = versionInFolder(m_paths.applicationDirectory);
+    const DesktopVersionInfo version = InstallTransactionRecord::treeVersion(m_paths.applicationDirectory);
     if (!version.raw() && !version.buildNumber())
         return QVariant();
     return QVariantMap{
@@ -237,7 +222,7 @@ QCoro::Task<QVariant> LinuxNativeInstaller::installUpdate(QVariantMap request)
         provenance.artifactSha256 != record.expectedArtifactSha256)
         refuse(QStringLiteral("StageRejected"),
                QStringLiteral("The staged update does not match the request."));
-    if (!folderHoldsTarget(stage, record))
+    if (!record.holdsTarget(stage))
         refuse(QStringLiteral("StageRejected"),
                QStringLiteral("The staged application is not version %1.").arg(record.updateVersion));
 
@@ -272,7 +257,8 @@ void LinuxNativeInstaller::startHelper(const QString &recordPath) const
     }
 }
 
-QVariant LinuxNativeInstaller::transactionStatus(const QVariantMap &arguments, bool recover) const
+QVariant LinuxNativeInstaller::transactionStatus(const QVariantMap &arguments, bool recover,
+                                                 bool startConfirmed) const
 {
     const QString id = arguments.value(QStringLiteral("transactionId")).toString();
     std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(recordPath());
@@ -291,7 +277,7 @@ QVariant LinuxNativeInstaller::transactionStatus(const QVariantMap &arguments, b
         if (record->state == State::prepared)
             settlePrepared(*record);
         if (record->state == State::commitAccepted)
-            settleCommitted(*record);
+            settleCommitted(*record, startConfirmed);
     }
     return record->status().toJson();
 }
@@ -301,24 +287,15 @@ QVariant LinuxNativeInstaller::transactionStatus(const QVariantMap &arguments, b
 // it did not and the copy is dropped.
 void LinuxNativeInstaller::settlePrepared(InstallTransactionRecord &record) const
 {
-    const bool exchanged = folderHoldsTarget(record.applicationDirectory, record);
-    const bool helperGone = !helperRunning(record.helperProcessId);
+    const bool exchanged = record.holdsTarget(record.applicationDirectory);
+    const bool helperGone = !record.helperRunning();
     if (exchanged) {
-        if (!helperGone)
+        if (!helperGone || !record.finishExchange())
             return;
-        const QString old = record.incomingDirectory();
-        if (QFileInfo::exists(old) && !QFileInfo::exists(record.previousDirectoryPath()) &&
-            ::rename(QFile::encodeName(old).constData(),
-                     QFile::encodeName(record.previousDirectoryPath()).constData()) != 0)
-            return;
-        record.previousDirectory = record.previousDirectoryPath();
-        record.state = State::commitAccepted;
-        record.resultCode = Code::accepted;
     } else if (record.helperProcessId != 0 && helperGone) {
         QDir(record.incomingDirectory()).removeRecursively();
-        record.state = State::rolledBack;
-        record.resultCode = Code::rejected;
-        record.detail = QStringLiteral("The update helper stopped before the new version was in place.");
+        record.rollBack(Code::rejected, InstallFailureCause::interrupted,
+                        QStringLiteral("The update helper stopped before the new version was in place."));
     } else if (record.clientProcessId != 0 && record.clientProcessId != QCoreApplication::applicationPid()) {
         // The application ran again while the helper never swapped: nothing
         // was changed, and nothing will be.
@@ -335,21 +312,20 @@ void LinuxNativeInstaller::settlePrepared(InstallTransactionRecord &record) cons
 // from the installed folder and its inventory still matches. A changed tree,
 // or an old version back in place (a rollback the helper did not record),
 // ends the transaction rolled back.
-void LinuxNativeInstaller::settleCommitted(InstallTransactionRecord &record) const
+void LinuxNativeInstaller::settleCommitted(InstallTransactionRecord &record, bool startConfirmed) const
 {
     const bool runningThere = QFileInfo(m_paths.applicationDirectory).canonicalFilePath() ==
                               QFileInfo(record.applicationDirectory).canonicalFilePath();
     const QString folder = record.applicationDirectory;
     const QString previous = record.previousDirectory;
-    if (!folderHoldsTarget(folder, record)) {
-        if (helperRunning(record.helperProcessId))
+    if (!record.holdsTarget(folder)) {
+        if (record.helperRunning())
             return;
         if (!previous.isEmpty())
             QDir(previous).removeRecursively();
-        record.state = State::rolledBack;
-        record.resultCode = Code::relaunchFailure;
-        record.detail = QStringLiteral("The new version did not start.");
-    } else if (!runningThere) {
+        record.rollBack(Code::relaunchFailure, InstallFailureCause::didNotStart,
+                        QStringLiteral("The new version did not start."));
+    } else if (!runningThere || !startConfirmed) {
         return;
     } else if (record.inventorySha256.isEmpty() ||
                InstallTransactionRecord::inventoryDigest(folder) == record.inventorySha256) {
@@ -364,9 +340,8 @@ void LinuxNativeInstaller::settleCommitted(InstallTransactionRecord &record) con
                         QFile::encodeName(folder).constData(), RENAME_EXCHANGE) != 0)
             return;
         QDir(previous).removeRecursively();
-        record.state = State::rolledBack;
-        record.resultCode = Code::rejected;
-        record.detail = QStringLiteral("The installed files changed after the swap.");
+        record.rollBack(Code::rejected, InstallFailureCause::filesChanged,
+                        QStringLiteral("The installed files changed after the swap."));
     }
     record.previousDirectory.clear();
     record.write(recordPath());

@@ -3,7 +3,9 @@
 #include "updater/io/native_installer_channel.h"
 #include "updater/io/native_platform_error.h"
 #include "updater/native/install_transaction_record.h"
+#include "updater/native/start_confirmation.h"
 
+#include <QPointer>
 #include <functional>
 
 // The native side of the channel "desktop_updater" on Linux. The installed
@@ -16,7 +18,8 @@
 // starts the helper, detached; the helper swaps the folders once this
 // process has ended and relaunches the application, whose start then
 // confirms the transaction here, or finishes or undoes a swap the helper
-// left halfway.
+// left halfway. With a start confirmation set, the relaunched application
+// confirms only once that start is confirmed (its window shown and settled).
 class LinuxNativeInstaller : public NativeInstallerChannel {
 public:
     struct Paths {
@@ -33,7 +36,7 @@ public:
         QStringList relaunchArguments;
     };
 
-    static QString helperName() { return QStringLiteral("quorvane-update-helper"); }
+    static QString helperName() { return InstallTransactionRecord::helperName(); }
     // A file a system package ships in the application folder: its copy is
     // updated by the package manager, never by itself.
     static QString packagedMarker() { return QStringLiteral("data/assets/packaged"); }
@@ -52,13 +55,16 @@ public:
     // Ends the application once the helper holds a transaction: the helper
     // swaps the folders only after this process has gone.
     void setApplicationEnd(std::function<void()> end) { m_endApplication = std::move(end); }
+    // What confirms this start; none confirms at once (a client without a window).
+    void setStartConfirmation(StartConfirmation *confirmation) { m_startConfirmation = confirmation; }
 
 private:
     QVariant currentVersionInfo() const;
     QCoro::Task<QVariant> installUpdate(QVariantMap request);
-    QVariant transactionStatus(const QVariantMap &arguments, bool recover) const;
+    QCoro::Task<QVariant> recoverTransaction(QVariantMap arguments);
+    QVariant transactionStatus(const QVariantMap &arguments, bool recover, bool startConfirmed) const;
     void settlePrepared(InstallTransactionRecord &record) const;
-    void settleCommitted(InstallTransactionRecord &record) const;
+    void settleCommitted(InstallTransactionRecord &record, bool startConfirmed) const;
     QVariant installCapability() const;
     // Why this copy cannot replace itself; none when it can.
     std::optional<NativePlatformError> installRefusal() const;
@@ -67,4 +73,5 @@ private:
 
     Paths m_paths;
     std::function<void()> m_endApplication;
+    QPointer<StartConfirmation> m_startConfirmation;
 };

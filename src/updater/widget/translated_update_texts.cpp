@@ -19,6 +19,13 @@ DesktopUpdateLocalization translatedUpdateTexts()
     texts.warningConfirmText = text("WARNING_CONFIRM");
     texts.rolledBackTitle = text("ROLLED_BACK_TITLE");
     texts.rolledBackMessage = text("ROLLED_BACK_MESSAGE");
+    texts.rolledBackDiskFullText = text("ROLLED_BACK_DISK_FULL");
+    texts.rolledBackExchangeRefusedText = text("ROLLED_BACK_EXCHANGE_REFUSED");
+    texts.rolledBackDidNotStartText = text("ROLLED_BACK_DID_NOT_START");
+    texts.rolledBackInterruptedText = text("ROLLED_BACK_INTERRUPTED");
+    texts.rolledBackFilesChangedText = text("ROLLED_BACK_FILES_CHANGED");
+    texts.rolledBackStageChangedText = text("ROLLED_BACK_STAGE_CHANGED");
+    texts.installAgainText = text("INSTALL_AGAIN");
     texts.systemCopyText = text("SYSTEM_COPY");
     texts.buildTreeText = text("BUILD_TREE");
     texts.helperMissingText = text("HELPER_MISSING");

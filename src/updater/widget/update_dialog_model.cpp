@@ -122,7 +122,7 @@ QString UpdateDialogModel::title() const
         return {};
     const DesktopUpdateLocalization &texts = m_controller->localization();
     if (rollbackNotice())
-        return text(texts.rolledBackTitle, QStringLiteral("Update could not start"));
+        return text(texts.rolledBackTitle, QStringLiteral("Update not installed"));
     if (failed())
         return isApprovalRequiredFailure(state()->error)
                    ? text(texts.approvalRequiredTitle, QStringLiteral("Administrator approval required"))
@@ -135,12 +135,8 @@ QString UpdateDialogModel::content() const
     if (!m_controller)
         return {};
     if (rollbackNotice())
-        return *getLocalizedString(
-            text(m_controller->localization().rolledBackMessage,
-                 QStringLiteral(
-                     "Version {} could not start, so the previous version was kept. You can try the update "
-                     "again later.")),
-            {m_controller->rollbackNotice()->updateVersion().value_or(QString())});
+        return *getLocalizedString(rollbackText(),
+                                   {m_controller->rollbackNotice()->updateVersion().value_or(QString())});
     if (failed())
         return isApprovalRequiredFailure(state()->error)
                    ? text(m_controller->localization().approvalRequiredMessage,
@@ -149,6 +145,46 @@ QString UpdateDialogModel::content() const
                               "Login Items & Extensions, then try the update again."))
                    : QStringLiteral("Please try again later.");
     return contentText();
+}
+
+// The notice's content by the cause of the rollback.
+QString UpdateDialogModel::rollbackText() const
+{
+    using Cause = InstallFailureCause;
+    const DesktopUpdateLocalization &texts = m_controller->localization();
+    switch (m_controller->rollbackCause()) {
+    case Cause::diskFull:
+        return text(
+            texts.rolledBackDiskFullText,
+            QStringLiteral("Version {} could not be installed because the disk is full, so the previous "
+                           "version was kept. Free some disk space and try again."));
+    case Cause::exchangeRefused:
+        return text(texts.rolledBackExchangeRefusedText,
+                    QStringLiteral("Version {} could not be installed: the file system of the application "
+                                   "folder does not allow replacing it safely, so the previous version was "
+                                   "kept. It will not be offered again."));
+    case Cause::didNotStart:
+        return text(texts.rolledBackDidNotStartText,
+                    QStringLiteral("Version {} did not start on this computer, so the previous version was "
+                                   "kept. It will not be offered again; a newer version will be."));
+    case Cause::interrupted:
+        return text(
+            texts.rolledBackInterruptedText,
+            QStringLiteral("The installation of version {} was interrupted before the new version had "
+                           "started, so the previous version was kept. You can install it again."));
+    case Cause::filesChanged:
+        return text(texts.rolledBackFilesChangedText,
+                    QStringLiteral("The files of version {} changed before it had started, so the previous "
+                                   "version was put back. You can install it again."));
+    case Cause::stageRejected:
+        return text(texts.rolledBackStageChangedText,
+                    QStringLiteral("The download of version {} changed before it could be installed, so the "
+                                   "previous version was kept. You can download it again."));
+    default:
+        return text(texts.rolledBackMessage,
+                    QStringLiteral("Version {} could not be installed, so the previous version was kept. You "
+                                   "can try the update again later."));
+    }
 }
 
 QString UpdateDialogModel::contentText() const
@@ -262,7 +298,10 @@ QVariantList UpdateDialogModel::actions() const
     const UpdateState &current = *state();
     QVariantList list;
     if (rollbackNotice())
-        return list << action(QStringLiteral("viewReport"), QStringLiteral("View report"),
+        return list << action(QStringLiteral("installAgain"),
+                              text(texts.installAgainText, QStringLiteral("Try again")),
+                              QStringLiteral("refresh"))
+                    << action(QStringLiteral("viewReport"), QStringLiteral("View report"),
                               QStringLiteral("description"))
                     << action(QStringLiteral("close"), QStringLiteral("Close"), QString());
     switch (current.kind) {
@@ -337,10 +376,20 @@ void UpdateDialogModel::trigger(const QString &key)
         follow(m_controller->openFreshInstallDownload());
     else if (key == QLatin1String("checkAgain"))
         follow(m_controller->checkVersion());
+    else if (key == QLatin1String("installAgain"))
+        installAgain();
     else if (key == QLatin1String("openSettings"))
         follow(m_controller->openMacOSBackgroundItemsSettings());
     else if (key == QLatin1String("tryAgain"))
         confirmRestart();
+}
+
+// The person asks for the rolled-back build again: the notice goes, and a
+// check offers it even when it is held back.
+void UpdateDialogModel::installAgain()
+{
+    m_controller->dismissRollbackNotice();
+    follow(m_controller->checkVersion());
 }
 
 QVariantMap UpdateDialogModel::restartWarning() const

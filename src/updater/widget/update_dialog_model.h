@@ -50,7 +50,8 @@ public:
     bool rightToLeft() const;
 
     // Starts the action with that key ("skip", "download", "restart",
-    // "downloadLatest", "dismissFresh", "checkAgain", "openSettings", "tryAgain").
+    // "downloadLatest", "dismissFresh", "checkAgain", "openSettings", "tryAgain",
+    // "installAgain").
     Q_INVOKABLE void trigger(const QString &key);
 
     // The restart warning, fixed when it opens.
@@ -79,6 +80,8 @@ private:
     const UpdateState *state() const;
     // The controller holds a rollback notice: the dialog tells it before any state.
     bool rollbackNotice() const;
+    QString rollbackText() const;
+    void installAgain();
     QString contentText() const;
     QString installBlockedText(const UpdateState &current) const;
     QString text(const std::optional<QString> &given, const QString &fallback) const;

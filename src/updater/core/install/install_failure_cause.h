@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// Why the native side put the previous version back, as its transaction
+// status names it ("failureCause"). The person is told the cause, and a
+// cause that lies in the release or in this computer's file system holds the
+// same build back from later automatic offers.
+enum class InstallFailureCause {
+    unknown,
+    // The disk (or the user's quota) had no room for the new tree.
+    diskFull,
+    // The file system of the application folder refused the atomic exchange.
+    exchangeRefused,
+    // The new version ended, crashed or did not show its window in time.
+    didNotStart,
+    // The helper stopped (a logout, a power loss) before the new version confirmed.
+    interrupted,
+    // The installed files changed between the exchange and the confirmation.
+    filesChanged,
+    // The staged release no longer matched what was verified.
+    stageRejected,
+};
+
+namespace InstallFailureCauses {
+
+QString name(InstallFailureCause cause);
+// None for a text that names no cause.
+std::optional<InstallFailureCause> fromName(const QString &name);
+// Whether trying the same build again on this computer fails the same way.
+bool recurs(InstallFailureCause cause);
+
+} // namespace InstallFailureCauses

@@ -1,0 +1,66 @@
+#include "updater/native/interrupted_install.h"
+
+#include "core/app_paths.h"
+#include "core/link_arguments.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+#include <unistd.h>
+#include <vector>
+
+using State = NativeInstallTransactionStatus::State;
+
+QString InterruptedInstall::recordPath()
+{
+    return AppPaths::applicationSupportDirectory() + QStringLiteral("/desktop_updater/") +
+           InstallTransactionRecord::fileName();
+}
+
+bool InterruptedInstall::awaitsTakeOver(const InstallTransactionRecord &record,
+                                        const QString &applicationDirectory)
+{
+    const QString folder = QFileInfo(record.applicationDirectory).canonicalFilePath();
+    // A prepared record with a deadline was about to be exchanged, or was.
+    const bool exchanged =
+        record.state == State::commitAccepted || (record.state == State::prepared && record.confirmBy != 0);
+    return exchanged && !folder.isEmpty() && folder == QFileInfo(applicationDirectory).canonicalFilePath() &&
+           !record.helperRunning() && record.holdsTarget(folder);
+}
+
+void InterruptedInstall::handOver(int argc, char *argv[])
+{
+    const QString folder = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path();
+    const QString path = recordPath();
+    std::optional<InstallTransactionRecord> record;
+    try {
+        record = InstallTransactionRecord::read(path);
+    } catch (const std::exception &) {
+        // A damaged record is the application's to report; the start goes on.
+        return;
+    }
+    if (!record || !awaitsTakeOver(*record, folder))
+        return;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QFile::decodeName(argv[i]);
+    const QStringList relaunched = LinkArguments::without(arguments);
+    // This release's helper, else the one of the tree set aside.
+    const QStringList helpers{folder + QLatin1Char('/') + InstallTransactionRecord::helperName(),
+                              record->previousDirectoryPath() + QLatin1Char('/') +
+                                  InstallTransactionRecord::helperName()};
+    for (const QString &helper : helpers) {
+        std::vector<QByteArray> words{QFile::encodeName(helper), QByteArrayLiteral("--resume"),
+                                      QByteArrayLiteral("--record"), QFile::encodeName(path),
+                                      QByteArrayLiteral("--")};
+        for (const QString &argument : relaunched)
+            words.push_back(QFile::encodeName(argument));
+        std::vector<char *> pointers;
+        for (QByteArray &word : words)
+            pointers.push_back(word.data());
+        pointers.push_back(nullptr);
+        if (QFileInfo(helper).isExecutable())
+            ::execv(pointers.front(), pointers.data());
+    }
+    std::fprintf(stderr, "quorvane: an interrupted update could not be handed to its helper\n");
+}

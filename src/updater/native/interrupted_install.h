@@ -1,0 +1,24 @@
+#pragma once
+
+#include "updater/native/install_transaction_record.h"
+
+// An install whose folders were exchanged while no helper watches it any
+// more (the helper was killed: a logout, a power loss) and that the new
+// version has not confirmed. The earliest code of the application's start,
+// before anything heavy loads, looks for one, and so does the launcher the
+// desktop entry runs, which gets there even when the new executable cannot
+// start at all: the transaction goes to a helper that gives the new version
+// the rest of its time limit to confirm its start, or puts the previous
+// version back once that limit has passed or the new version fails.
+class InterruptedInstall {
+public:
+    // This user's install transaction record.
+    static QString recordPath();
+    // When the record holds such an install of the folder this process was
+    // started from, replaces the process by a helper that takes it over and
+    // starts the application with this process's arguments except its links;
+    // returns when there is none.
+    static void handOver(int argc, char *argv[]);
+    // Whether the record holds such an install of that folder.
+    static bool awaitsTakeOver(const InstallTransactionRecord &record, const QString &applicationDirectory);
+};
