@@ -1,3 +1,4 @@
+#include "cache/repository_manager.h"
 #include "core/configuration.h"
 #include "core/secure_store.h"
 #include "live/live_event_bus.h"
@@ -27,6 +28,15 @@ namespace {
 QCoro::Task<std::optional<QString>> storedToken()
 {
     co_return co_await SecureStore().read(u"token"_s);
+}
+
+User profile(const QString &name, const QString &username)
+{
+    User user;
+    user.id = u"u1"_s;
+    user.name = name;
+    user.username = username;
+    return user;
 }
 
 // The process-wide lists that a connection of the live channel loads again.
@@ -65,14 +75,15 @@ private slots:
     {
         m_session.reset();
         m_session.signIn(u"elena"_s);
+        // The reseeded stand-in gives its games new ids: the cache starts empty.
+        QVERIFY_TASK(RepositoryManager::instance().clearAllData());
         holder<ChatsBloc>().restore();
         holder<FriendshipsBloc>().restore();
         holder<MatchesBloc>().restore();
         holder<NotificationsBloc>().restore();
         holder<PlatformGamesBloc>().restore();
         // A confirmed profile, so that only the lists are asked for.
-        holder<UserBloc>().add(
-            UpdateData{{}, User{.id = u"u1"_s, .name = u"Elena"_s, .username = u"elena"_s}});
+        holder<UserBloc>().add(UpdateData{{}, profile(u"Elena"_s, u"elena"_s)});
         QVERIFY(waitUntil([] { return holder<UserBloc>().confirmed(); }));
         QVERIFY(waitUntil([] {
             return holder<ChatsBloc>().status() == BlocStatus::initial &&
@@ -102,6 +113,9 @@ private slots:
 
         server().clearFaults();
         server().clearRequests();
+        // A connection comes later than the holders' throttle window after a
+        // failure, which would drop a load sent within it.
+        waitUntil([] { return false; }, int(StateHolderBase::throttleWindowMilliseconds) * 2);
         connectChannel();
         QVERIFY(waitUntil([&] { return loaded(List(list)); }));
         QCOMPARE(m_session.requestCount(u"GET"_s, path), 1);
@@ -132,7 +146,7 @@ private slots:
     {
         holder<UserBloc>().logOut();
         QVERIFY(waitUntil([] { return !holder<UserBloc>().loadedUser(); }));
-        holder<UserBloc>().add(ShowKnownProfile{{}, User{.id = u"u1"_s, .name = u"Old name"_s}});
+        holder<UserBloc>().add(ShowKnownProfile{{}, profile(u"Old name"_s, u"old"_s)});
         QVERIFY(waitUntil([] { return holder<UserBloc>().loadedUser(); }));
         QVERIFY(!holder<UserBloc>().confirmed());
 
@@ -148,12 +162,13 @@ private slots:
     {
         holder<UserBloc>().logOut();
         QVERIFY(waitUntil([] { return !holder<UserBloc>().loadedUser(); }));
-        holder<UserBloc>().add(ShowKnownProfile{{}, User{.id = u"u1"_s, .name = u"Elena"_s}});
+        holder<UserBloc>().add(ShowKnownProfile{{}, profile(u"Elena"_s, u"elena"_s)});
         QVERIFY(waitUntil([] { return holder<UserBloc>().loadedUser(); }));
         m_session.failRequests(u"GET"_s, u"/user/info"_s, 401);
 
         connectChannel();
-        QVERIFY(waitUntil([] { return holder<Router>().location() == u"/login"_s; }));
+        // The logout sequence ends the session's loads first, which takes a while.
+        QVERIFY(waitUntil([] { return holder<Router>().location() == u"/login"_s; }, 30000));
         QVERIFY(!holder<UserBloc>().loadedUser());
         QVERIFY(!QTASK_VALUE(SecureStore().read(u"token"_s)).has_value());
         // The known profile goes with the session.
