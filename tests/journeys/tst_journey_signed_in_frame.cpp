@@ -3,6 +3,7 @@
 #include "peers/stand_in_data.h"
 #include "peers/tcp_forwarder.h"
 #include "peers/wait_until.h"
+#include "shell/router.h"
 
 #include <QDateTime>
 #include <QFile>
