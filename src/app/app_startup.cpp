@@ -15,6 +15,7 @@
 #include "shell/error_reporter.h"
 #include "shell/locator_registration.h"
 #include "shell/navigation_breadcrumbs.h"
+#include "shell/reconnect_reloader.h"
 #include "shell/router.h"
 #include "shell/sentry_talker_observer.h"
 #include "shell/service_locator.h"
@@ -22,6 +23,8 @@
 #include "shell/session_token.h"
 #include "shell/shell_log.h"
 #include "shell/system_tray.h"
+#include "state/user/known_profile.h"
+#include "state/user/user_bloc.h"
 #include "ui/components/alerts.h"
 #include "ui/components/network_image_provider.h"
 #include "ui/components/tinted_icon_provider.h"
@@ -121,6 +124,7 @@ QCoro::Task<std::optional<int>> AppStartup::run()
     registerRouter();
     registerShellHooks();
     servicesLocatorInit();
+    ServiceLocator::instance().registerSingleton(std::make_shared<ReconnectReloader>());
     updaterLocatorInit(m_updater);
     co_await UpdaterStartup::awaitStartupCheck(m_updater, &m_startConfirmation);
     SessionServices::setDesktopNotifications(LocalNotificationsService::shared());
@@ -182,6 +186,7 @@ QCoro::Task<> AppStartup::startSessionServices()
         const auto token = co_await getToken();
         if (!token)
             co_return;
+        co_await showKnownProfile();
         co_await LocalNotificationsService::instance().initialize();
         m_logger.debug(QStringLiteral("Service initialized, waiting for login to start"));
         QCoro::connect(startLiveChannelSoon(SessionLifetime::instance().current()), this, [] {});
@@ -189,6 +194,15 @@ QCoro::Task<> AppStartup::startSessionServices()
         m_logger.error(QStringLiteral("Error initializing service: ") +
                        describeError(std::current_exception()));
     }
+}
+
+// A stored session frames its first page with the last known profile at once,
+// whether or not the service answers; the home then asks the service for it.
+QCoro::Task<> AppStartup::showKnownProfile()
+{
+    const std::optional<User> known = co_await KnownProfile().read();
+    if (known)
+        ServiceLocator::instance().get<UserBloc>().add(ShowKnownProfile{{}, *known});
 }
 
 // The live channel starts 300 ms after the desktop notifications while the

@@ -55,6 +55,7 @@ private:
     void compileInBackground(const QUrl &view);
     QCoro::Task<> readStoredToken();
     QCoro::Task<> startSessionServices();
+    QCoro::Task<> showKnownProfile();
     QCoro::Task<> startLiveChannelSoon(quint64 session);
     void endSessionWork();
     void logVersionAndLocale();

@@ -93,7 +93,8 @@ private:
 const QStringList &SecureStore::knownKeys()
 {
     static const QStringList keys{QStringLiteral("token"), QStringLiteral("userId"),
-                                  QStringLiteral("username"), QStringLiteral("lastSyncDate")};
+                                  QStringLiteral("username"), QStringLiteral("lastSyncDate"),
+                                  QStringLiteral("profile")};
     return keys;
 }
 

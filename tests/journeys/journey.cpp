@@ -1,12 +1,14 @@
 #include "journeys/journey.h"
 
 #include "cache/repository_manager.h"
+#include "core/failures.h"
 #include "core/logger.h"
 #include "core/secure_store.h"
 #include "peers/stand_in_client.h"
 #include "peers/task_wait.h"
 #include "peers/wait_until.h"
 #include "shell/router.h"
+#include "state/user/known_profile.h"
 #include "ui/components/alerts.h"
 
 #include <QCoroTask>
@@ -117,10 +119,30 @@ bool Journey::storeSession(const QString &username)
     return m_error.isEmpty();
 }
 
+bool Journey::storeProfile(const QString &username)
+{
+    const QJsonValue profile =
+        m_service.call("GET", QStringLiteral("/user/info"), QJsonValue(), m_service.signIn(username));
+    User user;
+    try {
+        user = User::fromJson(profile);
+    } catch (const Exception &error) {
+        m_error = QStringLiteral("the stand-in gave no profile of ") + username + QStringLiteral(": ") +
+                  error.toString();
+        return false;
+    }
+    const auto kept = TaskWait::finish(KnownProfile().keep(user));
+    if (!kept) {
+        m_error = QStringLiteral("the profile could not be kept: ") + kept.failure();
+        return false;
+    }
+    return true;
+}
+
 bool Journey::writeConfiguration()
 {
     m_error = StandInClient::writeConfiguration(m_service, configurationPath(), QStringLiteral("journey"),
-                                                m_liveRoomUrl);
+                                                m_liveRoomUrl, m_serviceUrl);
     return m_error.isEmpty();
 }
 

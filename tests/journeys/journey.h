@@ -50,6 +50,12 @@ public:
     bool writeConfiguration();
     // The room server the configuration names ("LIVEKIT_URL"); none by default.
     void setLiveRoomUrl(const QString &url) { m_liveRoomUrl = url; }
+    // Where the client reaches the service ("http://127.0.0.1:PORT", a relay in
+    // front of the stand-in); the stand-in's own address by default.
+    void setServiceUrl(const QString &url) { m_serviceUrl = url; }
+    // Stores the user's profile as the client keeps it once the service gave it,
+    // before the client starts (a client that ran before).
+    bool storeProfile(const QString &username);
 
     DevserverProcess &service() { return m_service; }
     AppStartup &app() { return *m_app; }
@@ -91,6 +97,7 @@ private:
     QString m_name;
     QString m_error;
     QString m_liveRoomUrl;
+    QString m_serviceUrl;
     int m_step = 0;
     QTemporaryDir m_runtime;
     DevserverProcess m_service;

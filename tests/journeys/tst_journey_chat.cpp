@@ -3,9 +3,11 @@
 #include "journeys/journey_main.h"
 #include "peers/chat_peer_process.h"
 #include "peers/stand_in_data.h"
+#include "peers/tcp_forwarder.h"
 #include "peers/wait_until.h"
 #include "shell/router.h"
 #include "ui/chat/chat_date_texts.h"
+#include "ui/components/alerts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -13,6 +15,7 @@
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QSet>
+#include <QUrl>
 
 #include <ctime>
 #include <functional>
@@ -346,6 +349,95 @@ private slots:
                           .toLatin1());
         tzset();
         QVERIFY2(qAbs(QTime::currentTime().secsTo(time)) < 120, qPrintable(QTime::currentTime().toString()));
+    }
+
+    // Ana's client ran before and keeps her chat with bruno; it starts again while
+    // the service's port is closed, and the service comes back while she writes.
+    void aStartWithoutTheServiceShowsTheCachedChatAndSendsOnceItIsBack()
+    {
+        Journey journey(QStringLiteral("chat-offline-start"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        const QJsonObject data = journey.service().data();
+        const QString ana = StandInData::userId(data, "ana");
+        const QString bruno = StandInData::userId(data, "bruno");
+        const QString room = StandInData::friendshipId(data, ana, bruno);
+        const QString brunoToken = QString::fromUtf8(journey.service().signIn("bruno"));
+        const QList<QDateTime> stored = storedDates(journey, room, brunoToken);
+        QVERIFY(!stored.isEmpty());
+        // A history longer than one page, so that the cache holds a full first page.
+        seedHistory(journey, room, ana, bruno, stored.last());
+        TcpForwarder relay(quint16(QUrl(journey.service().baseUrl()).port()));
+        QVERIFY(relay.listen());
+        const quint16 port = relay.port();
+        journey.setServiceUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+
+        QVERIFY2(journey.launchSignedIn(QStringLiteral("ana")), qPrintable(journey.errorText()));
+        QVERIFY(waitForItem(journey.window(), QStringLiteral("sideMenuBox")));
+        openChats(journey);
+        QQuickItem *entry = waitForItem(journey.window(), QStringLiteral("chatEntry_bruno"));
+        QVERIFY(entry);
+        click(journey.window(), entry);
+        QVERIFY(waitForItem(journey.window(), QStringLiteral("message:Joined. See you there.")));
+        journey.stop();
+
+        relay.stopListening();
+        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
+        QQuickWindow *window = journey.window();
+        // The signed-in frame of the last known profile: side menu, top bar, logout.
+        QVERIFY(waitForItem(window, QStringLiteral("sideMenuBox")));
+        QVERIFY(waitForItem(window, QStringLiteral("notificationBell")));
+        QVERIFY(waitForItem(window, QStringLiteral("menuLogout")));
+        QTRY_VERIFY_WITH_TIMEOUT(Alerts::instance().isOpen(), 10000);
+        QCOMPARE(Alerts::instance().text(),
+                 TranslationProvider::instance().text(QStringLiteral("ERRORS.SERVER.NETWORK_ERROR")));
+        journey.screenshot(QStringLiteral("offline-start"));
+        journey.press(Qt::Key_Escape);
+        QTRY_VERIFY(!Alerts::instance().isOpen());
+
+        // The chat list and the conversation from the cache.
+        QVERIFY(journey.click(QStringLiteral("menuChat")));
+        entry = waitForItem(window, QStringLiteral("chatEntry_bruno"));
+        QVERIFY(entry);
+        QVERIFY(waitForText(window, QStringLiteral("Joined. See you there.")));
+        QVERIFY(leaveTheSideMenu(journey, QStringLiteral("chatsPageNoSelection"), entry));
+        journey.screenshot(QStringLiteral("offline-chat-list"));
+        click(window, entry);
+        QVERIFY(waitForItem(window, QStringLiteral("message:Joined. See you there.")));
+        QVERIFY(waitForItem(window, QStringLiteral("chatHistoryList")));
+
+        // Written while the service is away: it waits with its clock.
+        QQuickItem *field = waitForItem(window, QStringLiteral("chatInputField"));
+        QVERIFY(field);
+        click(window, field);
+        const QString content = QStringLiteral("Written without the service");
+        typeInto(journey, content);
+        journey.press(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(tickOf(window, content), QStringLiteral("pending"), 10000);
+        journey.screenshot(QStringLiteral("offline-pending"));
+
+        // The service is back: the channel connects and sends the message once.
+        QVERIFY(relay.listen(port));
+        QTRY_COMPARE_WITH_TIMEOUT(tickOf(window, content), QStringLiteral("sent"), 30000);
+        const auto storedCopies = [&] {
+            int copies = 0;
+            const QJsonArray page = journey.service()
+                                        .call("POST", QStringLiteral("/messages/chat"),
+                                              QJsonObject{{"conversation", room}}, brunoToken.toUtf8())
+                                        .toArray();
+            for (const QJsonValue &message : page)
+                copies += message.toObject().value("content").toString() == content ? 1 : 0;
+            return copies;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(storedCopies(), 1, 10000);
+        QCOMPARE(liveEventsNamed(journey.liveLog(), "chat:message", ana,
+                                 [&](const QJsonValue &value) {
+                                     return value.toObject().value("content").toString() == content;
+                                 }),
+                 1);
+        QVERIFY(waitForItem(window, QStringLiteral("message:") + content));
+        QVERIFY(waitForItem(window, QStringLiteral("sideMenuBox")));
+        journey.screenshot(QStringLiteral("back"));
+        QCOMPARE(storedCopies(), 1);
     }
 
     void twoFriendsChatDirectly()

@@ -1,7 +1,9 @@
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
 #include "peers/stand_in_data.h"
+#include "peers/tcp_forwarder.h"
 #include "peers/wait_until.h"
+#include "shell/router.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -9,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QUrl>
 #include <QUrlQuery>
 
 namespace {
@@ -175,6 +178,58 @@ private slots:
         journey.screenshot(QStringLiteral("menu-widened"));
         QVERIFY(restAway(journey));
         QVERIFY(!journey.find(QStringLiteral("menuUserName"), 0));
+    }
+
+    // Ana's client ran before; it starts while the service accepts connections and
+    // never answers, she goes through every main page, and the service comes back.
+    void theListsLoadAgainWhenASilentServiceAnswersAgain()
+    {
+        Journey journey(QStringLiteral("silent-service"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        TcpForwarder relay(quint16(QUrl(journey.service().baseUrl()).port()));
+        QVERIFY(relay.listen());
+        journey.setServiceUrl(QStringLiteral("http://127.0.0.1:%1").arg(relay.port()));
+        QVERIFY2(journey.storeSession(QStringLiteral("ana")), qPrintable(journey.errorText()));
+        QVERIFY2(journey.storeProfile(QStringLiteral("ana")), qPrintable(journey.errorText()));
+        relay.setSilent(true);
+        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
+
+        // The last known profile frames the pages at once.
+        QVERIFY(journey.find(QStringLiteral("sideMenuBox")));
+        QVERIFY(journey.find(QStringLiteral("homeSpinner")));
+        QVERIFY(restAway(journey));
+        journey.screenshot(QStringLiteral("silent-home"));
+        for (const QString &entry : {QStringLiteral("menuMatches"), QStringLiteral("menuNew"),
+                                     QStringLiteral("menuSettings"), QStringLiteral("menuChat")}) {
+            QVERIFY2(journey.click(entry), qPrintable(entry));
+            QVERIFY(restAway(journey));
+        }
+        QVERIFY(journey.click(QStringLiteral("addFriendsButton")));
+        QVERIFY(journey.find(QStringLiteral("friendshipsPage")));
+        QVERIFY(journey.click(QStringLiteral("notificationBell")));
+        QVERIFY(journey.click(QStringLiteral("notificationPopupAll")));
+        QVERIFY(journey.find(QStringLiteral("notificationsPage")));
+        QVERIFY(journey.click(QStringLiteral("menuAvatar")));
+        QTRY_COMPARE(journey.app().router().location(), QStringLiteral("/settings/edit-profile"));
+        QVERIFY(journey.click(QStringLiteral("menuChat")));
+        QVERIFY(restAway(journey));
+        // The lists end in their error states within the request limit.
+        QVERIFY(journey.find(QStringLiteral("chatListError"), 30000));
+        journey.screenshot(QStringLiteral("silent-chats"));
+
+        // The service answers again: no click brings the lists back.
+        journey.service().clearRequests();
+        relay.setSilent(false);
+        QVERIFY(journey.find(QStringLiteral("chatEntry_bruno"), 30000));
+        QVERIFY(!journey.find(QStringLiteral("chatListError"), 0));
+        journey.screenshot(QStringLiteral("back-chats"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !requestsTo(journey, QStringLiteral("/match/player-games-platforms")).isEmpty(), 10000);
+        QVERIFY(journey.click(QStringLiteral("menuHome")));
+        QVERIFY(restAway(journey));
+        QVERIFY(journey.find(QStringLiteral("carousel4"), 10000));
+        QVERIFY(!journey.find(QStringLiteral("homeRetry"), 0));
+        journey.screenshot(QStringLiteral("back-home"));
     }
 
     void theBellAsksForTheNextPageAndMarksTheNoticesRead()

@@ -10,7 +10,7 @@
 namespace StandInClient {
 
 QString writeConfiguration(const DevserverProcess &service, const QString &path, const QString &rawgApiKey,
-                           const QString &liveRoomUrl)
+                           const QString &liveRoomUrl, const QString &serviceUrl)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -18,7 +18,7 @@ QString writeConfiguration(const DevserverProcess &service, const QString &path,
     file.write(
         QStringLiteral("API_URL=%1\nSOCKETS_URL=%1\nRAWG_API_URL=%1\nRAWG_IMAGE_URL=%1\nRAWG_API_KEY=%2\n"
                        "SENTRY_DSN=\nLIVEKIT_URL=%3\n")
-            .arg(service.baseUrl(), rawgApiKey, liveRoomUrl)
+            .arg(serviceUrl.isEmpty() ? service.baseUrl() : serviceUrl, rawgApiKey, liveRoomUrl)
             .toUtf8());
     return {};
 }

@@ -10,8 +10,10 @@
 namespace StandInClient {
 
 // liveRoomUrl is the room server's address ("LIVEKIT_URL"); empty when the run joins no room.
+// serviceUrl, when given, is where the client reaches the stand-in instead of its
+// own address (a relay in front of it).
 QString writeConfiguration(const DevserverProcess &service, const QString &path, const QString &rawgApiKey,
-                           const QString &liveRoomUrl = {});
+                           const QString &liveRoomUrl = {}, const QString &serviceUrl = {});
 QString storeSession(DevserverProcess &service, const QString &username);
 
 } // namespace StandInClient

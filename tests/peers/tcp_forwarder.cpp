@@ -7,8 +7,12 @@ TcpForwarder::TcpForwarder(quint16 target, QObject *parent)
     , m_target(target)
 {
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket *client = m_server.nextPendingConnection())
-            relay(client);
+        while (QTcpSocket *client = m_server.nextPendingConnection()) {
+            if (m_silent)
+                hold(client);
+            else
+                relay(client);
+        }
     });
 }
 
@@ -35,4 +39,22 @@ void TcpForwarder::relay(QTcpSocket *client)
     connect(client, &QTcpSocket::disconnected, upstream, &QTcpSocket::disconnectFromHost);
     connect(upstream, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
     upstream->connectToHost(QHostAddress::LocalHost, m_target);
+}
+
+void TcpForwarder::hold(QTcpSocket *client)
+{
+    client->setParent(this);
+    m_held << client;
+}
+
+void TcpForwarder::setSilent(bool silent)
+{
+    m_silent = silent;
+    if (silent)
+        return;
+    for (QTcpSocket *client : std::as_const(m_held)) {
+        client->abort();
+        client->deleteLater();
+    }
+    m_held.clear();
 }

@@ -1,10 +1,12 @@
 #include "api/blocking_wait.h"
 #include "core/failures.h"
+#include "peers/task_wait.h"
 #include "state/debug_capture.h"
 #include "state/escaped_errors.h"
 #include "state/games/game_data_bloc.h"
 #include "state/service_session.h"
 #include "state/user/edit_user_bloc.h"
+#include "state/user/known_profile.h"
 #include "state/user/user_bloc.h"
 #include "state/wait_until.h"
 
@@ -133,6 +135,51 @@ private slots:
         QCOMPARE(changes.count(), 0);
         QCOMPARE(bloc.state(), before);
         QVERIFY(escaped.lines().first().startsWith(QStringLiteral("UserBloc GetInfo")));
+    }
+
+    void theKnownProfileStandsInUntilTheServiceGivesOne()
+    {
+        const SecureStore store(QStringLiteral("tst_user_holders_known"));
+        QVERIFY_TASK(store.deleteAll());
+        UserBloc bloc(KnownProfile{store}, nullptr);
+        User known = record({4});
+        known.name = QStringLiteral("Ana before");
+        bloc.add(ShowKnownProfile{{}, known});
+        handleEvents();
+        QVERIFY(bloc.loadedUser());
+        QVERIFY(!bloc.confirmed());
+        QCOMPARE(bloc.name(), QStringLiteral("Ana before"));
+        QCOMPARE(bloc.availability(), UserAvailability::partners);
+
+        // A profile from the service confirms and is kept as the known one.
+        bloc.add(UpdateData{{}, record({4, 187})});
+        QVERIFY(waitUntil([&] { return bloc.confirmed(); }));
+        QCOMPARE(bloc.name(), QStringLiteral("Ana Torres"));
+        std::optional<User> kept;
+        QVERIFY(waitUntil([&] {
+            kept = QTASK_VALUE(KnownProfile(store).read());
+            return kept.has_value();
+        }));
+        QVERIFY(*kept == record({4, 187}));
+
+        // A known profile never replaces one that is already shown.
+        bloc.add(ShowKnownProfile{{}, known});
+        handleEvents();
+        QCOMPARE(bloc.name(), QStringLiteral("Ana Torres"));
+        QVERIFY(bloc.confirmed());
+        QVERIFY_TASK(store.deleteAll());
+    }
+
+    void aKeptTextThatIsNoProfileIsRemoved()
+    {
+        const SecureStore store(QStringLiteral("tst_user_holders_broken"));
+        QVERIFY_TASK(store.write(QStringLiteral("profile"), QStringLiteral("{\"name\": 3}")));
+        DebugCapture debug;
+        QVERIFY(!QTASK_VALUE(KnownProfile(store).read()).has_value());
+        QVERIFY(!QTASK_VALUE(store.read(QStringLiteral("profile"))).has_value());
+        QCOMPARE(debug.lines().size(), 1);
+        QVERIFY(
+            debug.lines().first().startsWith(QStringLiteral("KnownProfile: the kept profile is no profile")));
     }
 
     void imagesAndRoomAreReplaced()

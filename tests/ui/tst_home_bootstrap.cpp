@@ -1,9 +1,12 @@
+#include "core/secure_store.h"
+#include "peers/task_wait.h"
 #include "shell/locator_registration.h"
 #include "shell/service_locator.h"
 #include "state/chats/chats_bloc.h"
 #include "state/games/platform_games_bloc.h"
 #include "state/notifications/notifications_bloc.h"
 #include "state/service_session.h"
+#include "state/user/known_profile.h"
 #include "state/user/user_bloc.h"
 #include "state/wait_until.h"
 #include "ui/components/alerts.h"
@@ -28,6 +31,8 @@ private slots:
     {
         m_session.reset();
         m_session.signIn(QStringLiteral("elena"));
+        // Each case starts as a first run: no profile kept from an earlier one.
+        QVERIFY_TASK(SecureStore().remove(QStringLiteral("profile")));
         Alerts::instance().close();
         platformGames().restore();
         QVERIFY(waitUntil([&] { return platformGames().state().platformsGames.isEmpty(); }));
@@ -88,6 +93,45 @@ private slots:
         QVERIFY(Alerts::instance().isOpen());
         QCOMPARE(Alerts::instance().text(), QStringLiteral("Network error"));
         QCOMPARE(bootstrap.content(), HomeBootstrap::Retry);
+    }
+
+    void theKnownProfileShowsTheSessionWhileTheServiceFails()
+    {
+        User known;
+        known.id = QStringLiteral("u-known");
+        known.name = QStringLiteral("Elena before");
+        known.username = QStringLiteral("elena");
+        QVERIFY_TASK(KnownProfile().keep(known));
+        locator().get<UserBloc>().logOut();
+        locator().get<ChatsBloc>().restore();
+        QVERIFY(waitUntil([&] {
+            return !locator().get<UserBloc>().loadedUser() &&
+                   locator().get<ChatsBloc>().status() == BlocStatus::initial;
+        }));
+        m_session.failRequests("GET", "/user/info", 500);
+        HomeBootstrap bootstrap;
+        bootstrap.start();
+        QVERIFY(waitUntil([&] { return locator().get<UserBloc>().loadedUser(); }));
+        QCOMPARE(locator().get<UserBloc>().name(), QStringLiteral("Elena before"));
+        QVERIFY(!locator().get<UserBloc>().confirmed());
+        // The session's lists start from the cache without waiting for the profile.
+        QVERIFY(waitUntil([&] { return locator().get<ChatsBloc>().status() != BlocStatus::initial; }));
+        QVERIFY(waitUntil([&] { return bootstrap.progress() == HomeBootstrap::Failed; }));
+        QCOMPARE(Alerts::instance().text(), QStringLiteral("Network error"));
+        QVERIFY(!locator().get<UserBloc>().confirmed());
+
+        // Once the service answers, a run confirms the profile and keeps it.
+        m_session.server().clearFaults();
+        bootstrap.start();
+        QVERIFY(waitUntil([&] { return bootstrap.progress() == HomeBootstrap::Succeeded; }));
+        QVERIFY(locator().get<UserBloc>().confirmed());
+        QCOMPARE(locator().get<UserBloc>().name(), QStringLiteral("Elena Vidal"));
+        std::optional<User> kept;
+        QVERIFY(waitUntil([&] {
+            kept = QTASK_VALUE(KnownProfile().read());
+            return kept && kept->id != known.id;
+        }));
+        QCOMPARE(kept->username, QStringLiteral("elena"));
     }
 
     void theLimitEndsTheWaitWithoutAnAlert()

@@ -48,10 +48,13 @@ QCoro::Task<> PlatformGamesBloc::loadPlatformList(LoadPlatforms, Publisher publi
             models << firstPage(entry);
         }
         if (!publisher.isDone()) {
+            m_listFailed = false;
             replacePlatforms(publisher, std::move(models), std::nullopt);
         }
     } catch (...) {
         DebugOutput::write(stateLog(), describeError(std::current_exception()));
+        if (!publisher.isDone())
+            m_listFailed = true;
     }
 }
 
@@ -100,6 +103,7 @@ QCoro::Task<> PlatformGamesBloc::fetchPlatformPage(PlatformGamesFetched event, P
 
 QCoro::Task<> PlatformGamesBloc::restoreState(RestorePlatformsGamesState, Publisher publisher)
 {
+    m_listFailed = false;
     replacePlatforms(publisher, {}, 0);
     co_return;
 }

@@ -3,6 +3,7 @@
 #include "core/debug_output.h"
 #include "core/failures.h"
 #include "state/state_log.h"
+#include "state/user/profile_request.h"
 
 namespace {
 
@@ -19,16 +20,24 @@ UserState::Changes profileChanges(const User &user)
         .thumb = user.thumb,
         .id = user.id,
         .availability = user.availability,
+        .confirmed = true,
     };
 }
 
 } // namespace
 
 UserBloc::UserBloc(QObject *parent)
+    : UserBloc(KnownProfile(), parent)
+{
+}
+
+UserBloc::UserBloc(KnownProfile knownProfile, QObject *parent)
     : StateHolder(UserState{}, parent)
+    , m_knownProfile(std::move(knownProfile))
 {
     on(&UserBloc::loadInfo);
     on(&UserBloc::updateDataFromRecord);
+    on(&UserBloc::showKnownProfile);
     on(&UserBloc::replaceImages);
     on(&UserBloc::replaceChatRoom);
     on(&UserBloc::logOutUser);
@@ -56,8 +65,10 @@ void UserBloc::updateData(const QJsonObject &user)
 QCoro::Task<> UserBloc::loadInfo(GetInfo, Publisher publisher)
 {
     const UserService service = m_service;
-    const User user = co_await service.getUserInfo();
+    const KnownProfile knownProfile = m_knownProfile;
+    const User user = co_await ProfileRequest::fetch(service);
     publisher.publish(publisher.state().copyWith(profileChanges(user)));
+    co_await knownProfile.keep(user);
 }
 
 QCoro::Task<> UserBloc::updateDataFromRecord(UpdateData event, Publisher publisher)
@@ -66,7 +77,17 @@ QCoro::Task<> UserBloc::updateDataFromRecord(UpdateData event, Publisher publish
     UserState::Changes changes = profileChanges(user);
     changes.subscriptionStatus = user.subscriptionStatus;
     publisher.publish(publisher.state().copyWith(changes));
-    co_return;
+    co_await m_knownProfile.keep(user);
+}
+
+QCoro::Task<> UserBloc::showKnownProfile(ShowKnownProfile event, Publisher publisher)
+{
+    if (publisher.state().loadedUser)
+        co_return;
+    UserState::Changes changes = profileChanges(event.user);
+    changes.subscriptionStatus = event.user.subscriptionStatus;
+    changes.confirmed = false;
+    publisher.publish(publisher.state().copyWith(changes));
 }
 
 QCoro::Task<> UserBloc::replaceImages(UpdateImages event, Publisher publisher)

@@ -2,6 +2,7 @@
 
 #include "api/user_service.h"
 #include "core/state_holder.h"
+#include "state/user/known_profile.h"
 #include "state/user/user_event.h"
 #include "state/user/user_state.h"
 
@@ -9,7 +10,8 @@
 #include <QVariantList>
 
 // The one process-wide holder of the signed-in user's profile and of the match room on
-// screen. Whoever fetched or saved the profile copies it in; logout empties it.
+// screen. Whoever fetched or saved the profile copies it in, and the holder keeps each
+// such profile as the known one; logout empties it.
 class UserBloc : public StateHolder<UserState, UserEvent> {
     Q_OBJECT
     Q_PROPERTY(bool loadedUser READ loadedUser NOTIFY stateChanged)
@@ -26,9 +28,12 @@ class UserBloc : public StateHolder<UserState, UserEvent> {
     Q_PROPERTY(QString chatRoom READ chatRoom NOTIFY stateChanged)
     Q_PROPERTY(Enums::SubscriptionStatus subscriptionStatus READ subscriptionStatus NOTIFY stateChanged)
     Q_PROPERTY(Enums::BlocStatus status READ status NOTIFY stateChanged)
+    // False while the last known profile stands in for the service's.
+    Q_PROPERTY(bool confirmed READ confirmed NOTIFY stateChanged)
 
 public:
     explicit UserBloc(QObject *parent = nullptr);
+    UserBloc(KnownProfile knownProfile, QObject *parent);
 
     bool loadedUser() const { return state().loadedUser; }
     QString name() const { return state().name; }
@@ -42,6 +47,7 @@ public:
     QString chatRoom() const { return state().chatRoom; }
     SubscriptionStatus subscriptionStatus() const { return state().subscriptionStatus; }
     BlocStatus status() const { return state().status; }
+    bool confirmed() const { return state().confirmed; }
 
     Q_INVOKABLE void getInfo() { add(GetInfo{}); }
     // The profile as the service's JSON object; one that does not read as a User is
@@ -58,9 +64,11 @@ private:
     // A failed profile request escapes: the state has no failure form.
     QCoro::Task<> loadInfo(GetInfo event, Publisher publisher);
     QCoro::Task<> updateDataFromRecord(UpdateData event, Publisher publisher);
+    QCoro::Task<> showKnownProfile(ShowKnownProfile event, Publisher publisher);
     QCoro::Task<> replaceImages(UpdateImages event, Publisher publisher);
     QCoro::Task<> replaceChatRoom(UpdateChatRoom event, Publisher publisher);
     QCoro::Task<> logOutUser(UserLogOut event, Publisher publisher);
 
     UserService m_service;
+    KnownProfile m_knownProfile;
 };

@@ -15,6 +15,12 @@ struct UpdateData : UserEvent {
     User user;
 };
 
+// The last known profile, shown until the service confirms it; ignored once a
+// profile has been copied in.
+struct ShowKnownProfile : UserEvent {
+    User user;
+};
+
 // The addresses of a newly uploaded profile picture.
 struct UpdateImages : UserEvent {
     QString thumb;

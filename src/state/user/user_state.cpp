@@ -22,5 +22,6 @@ UserState UserState::copyWith(Changes changes) const
     copy.chatRoom = changes.chatRoom.value_or(chatRoom);
     copy.subscriptionStatus = changes.subscriptionStatus.value_or(subscriptionStatus);
     copy.status = BlocStatus::initial;
+    copy.confirmed = changes.confirmed.value_or(confirmed);
     return copy;
 }

@@ -7,7 +7,7 @@
 #include <optional>
 
 // The signed-in user's profile as the screens show it, and the match room on screen.
-// Equality over all twelve fields.
+// Equality over all thirteen fields.
 struct UserState {
     // The fields a copy replaces; an absent field keeps its value.
     struct Changes {
@@ -22,6 +22,7 @@ struct UserState {
         std::optional<UserAvailability> availability = std::nullopt;
         std::optional<QString> chatRoom = std::nullopt;
         std::optional<SubscriptionStatus> subscriptionStatus = std::nullopt;
+        std::optional<bool> confirmed = std::nullopt;
     };
 
     // A profile has been copied in.
@@ -41,6 +42,9 @@ struct UserState {
     SubscriptionStatus subscriptionStatus = SubscriptionStatus::free;
     // Every copy sets it back to initial, so it never leaves that value.
     BlocStatus status = BlocStatus::initial;
+    // The profile came from the service in this run; false while the last known
+    // profile stands in for it until the service answers.
+    bool confirmed = false;
 
     // The signed-out profile keeps only the room on screen.
     static UserState signedOut(QString chatRoom);

@@ -41,7 +41,7 @@ ChatListController::View ChatListController::viewFor(BlocStatus status, bool emp
 
 void ChatListController::start()
 {
-    if (m_chats->status() != BlocStatus::initial)
+    if (m_chats->status() == BlocStatus::success)
         return;
     m_chats->fetch();
     m_chats->watch();

@@ -10,8 +10,8 @@
 class ChatsBloc;
 
 // The chats page's list pane over the process-wide direct-chat holder: starts
-// its loading only while the holder is still initial, and tells the view which
-// of its states to draw.
+// its loading while the holder is still initial or its last load failed, and
+// tells the view which of its states to draw.
 class ChatListController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -30,7 +30,8 @@ public:
     // What the pane shows for the holder's status and whether it holds no chat.
     static View viewFor(BlocStatus status, bool empty);
 
-    // The first show: fetch and follow when nothing has been asked yet.
+    // The first show: fetch and follow when nothing has been asked yet or the
+    // last load failed.
     Q_INVOKABLE void start();
     // The ChatUser an entry's "user" map stands for, as the selection and the
     // route's extra object carry it.

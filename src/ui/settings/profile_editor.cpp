@@ -3,6 +3,7 @@
 #include "core/debug_output.h"
 #include "core/failures.h"
 #include "i18n/translation_provider.h"
+#include "shell/reconnect_reloader.h"
 #include "shell/service_locator.h"
 #include "shell/session_lifetime.h"
 #include "state/games/platform_games_bloc.h"
@@ -42,6 +43,17 @@ void publishSavedUser(const User &user)
 ProfileEditor::ProfileEditor(QObject *parent)
     : QObject(parent)
 {
+    if (auto *reloader = ServiceLocator::instance().find<ReconnectReloader>())
+        connect(reloader, &ReconnectReloader::reloaded, this, &ProfileEditor::loadAgainAfterFailure);
+    load(this);
+}
+
+void ProfileEditor::loadAgainAfterFailure()
+{
+    if (m_status != Failed)
+        return;
+    m_status = Loading;
+    emit statusChanged();
     load(this);
 }
 

@@ -9,9 +9,9 @@
 #include <QtQml/qqmlregistration.h>
 
 // The edit-profile page's logic. Created with the page, it loads the profile
-// once into the user holder and keeps the loaded values for the page's fields
-// and card (they do not follow later changes of the holder). submit() saves
-// the four fields; a second submit while one runs does nothing.
+// into the user holder (again after a failure once the live channel connects) and keeps the loaded values for
+// the page's fields and card (they do not follow later changes of the holder). submit() saves the four
+// fields; a second submit while one runs does nothing.
 class ProfileEditor : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -51,6 +51,7 @@ signals:
 
 private:
     static QCoro::Task<> load(QPointer<ProfileEditor> self);
+    void loadAgainAfterFailure();
     static QCoro::Task<> save(QPointer<ProfileEditor> self, UpdateUser update);
     void setBusy(bool busy);
 

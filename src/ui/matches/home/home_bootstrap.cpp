@@ -9,9 +9,10 @@
 #include "shell/router.h"
 #include "shell/service_locator.h"
 #include "shell/session_lifetime.h"
-#include "state/chats/chats_bloc.h"
+#include "shell/session_loads.h"
 #include "state/games/platform_games_bloc.h"
-#include "state/notifications/notifications_bloc.h"
+#include "state/user/known_profile.h"
+#include "state/user/profile_request.h"
 #include "state/user/user_bloc.h"
 #include "ui/components/alerts.h"
 #include "ui/components/view_log.h"
@@ -21,33 +22,22 @@
 
 namespace {
 
-bool isRefusal(const std::exception_ptr &error)
+// Before the service answers, the last known profile shows the signed-in frame
+// and the session's loads start from the cache. Answers whether they started.
+QCoro::Task<bool> startFromKnownProfile(QPointer<PlatformGamesBloc> platformGames, quint64 session)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const HttpFailure &failure) {
-        return failure.status() == 401 || failure.status() == 403;
-    } catch (...) {
-        return false;
-    }
-}
-
-// Hands the profile to the user holder and starts the live queries, and the
-// first loads of the holders that are still initial or empty.
-void startSessionLoads(const User &user, PlatformGamesBloc &platformGames)
-{
-    ServiceLocator &locator = ServiceLocator::instance();
-    ChatsBloc &chats = locator.get<ChatsBloc>();
-    NotificationsBloc &notifications = locator.get<NotificationsBloc>();
-    locator.get<UserBloc>().add(UpdateData{{}, user});
-    notifications.add(WatchNotifications{});
-    chats.add(WatchUserChats{});
-    if (notifications.status() == BlocStatus::initial)
-        notifications.add(LoadNotifications{{}, true});
-    if (chats.status() == BlocStatus::initial)
-        chats.add(UserChatsFetched{});
-    if (platformGames.state().platformsGames.isEmpty())
-        platformGames.add(LoadPlatforms{});
+    QPointer<UserBloc> user = &ServiceLocator::instance().get<UserBloc>();
+    std::optional<User> stored;
+    if (!user->loadedUser())
+        stored = co_await KnownProfile().read();
+    if (!user || !platformGames || !SessionLifetime::instance().isCurrent(session))
+        co_return false;
+    if (stored && !user->loadedUser())
+        user->add(ShowKnownProfile{{}, *stored});
+    else if (!user->loadedUser() || user->confirmed())
+        co_return false;
+    SessionLoads::start(*platformGames);
+    co_return true;
 }
 
 } // namespace
@@ -109,9 +99,14 @@ QCoro::Task<> HomeBootstrap::run(quint64 runNumber)
     if (sessions.isCurrent(session)) {
         try {
             const UserService service;
-            const User user = co_await service.getUserInfo();
-            if (sessions.isCurrent(session))
-                startSessionLoads(user, platformGames);
+            QCoro::Task<User> request = ProfileRequest::fetch(service);
+            const bool loadsStarted = co_await startFromKnownProfile(&platformGames, session);
+            const User user = co_await std::move(request);
+            if (sessions.isCurrent(session)) {
+                ServiceLocator::instance().get<UserBloc>().add(UpdateData{{}, user});
+                if (!loadsStarted)
+                    SessionLoads::start(platformGames);
+            }
         } catch (...) {
             error = std::current_exception();
         }
@@ -133,7 +128,7 @@ QCoro::Task<> HomeBootstrap::handleFailure(std::exception_ptr error, quint64 run
 {
     QPointer<HomeBootstrap> self(this);
     DebugOutput::write(uiLog(), QStringLiteral("Load error: ") + describeError(error));
-    if (isRefusal(error)) {
+    if (SessionLoads::refusesSession(error)) {
         try {
             co_await logoutApp();
         } catch (...) {

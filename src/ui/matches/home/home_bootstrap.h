@@ -9,7 +9,8 @@
 class PlatformGamesBloc;
 
 // The signed-in home's bootstrap: fetches the profile, hands it to the user
-// holder, starts the notification and chat-list live queries (their first loads
+// holder (while the request runs, the last known profile stands in for it and
+// the session's loads start at once), starts the notification and chat-list live queries (their first loads
 // and the platform list only while those are still initial or empty) and reports
 // the run's progress to the page. The page waits for a run at most `limitMs`;
 // the run itself goes on after that and may still send events, alert or sign out.

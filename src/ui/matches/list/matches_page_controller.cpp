@@ -21,6 +21,9 @@ MatchesPageController::MatchesPageController(MatchesBloc &matches, QObject *pare
         }
         follow();
     });
+    // Opening the page asks again for a tab whose last load failed.
+    if (m_matches.hasSelectedTab() && m_matches.selectedTabStatus() == BlocStatus::failure)
+        m_matches.updateFilterType(m_matches.selectedType());
     follow();
 }
 

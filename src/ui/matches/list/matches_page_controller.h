@@ -10,7 +10,8 @@
 class MatchesBloc;
 
 // The match list page over MatchesBloc: decides what the list body shows, loads
-// the selected tab while it is still initial, pages at 90 % of a scrollable
+// the selected tab while it is still initial (and, when the page opens, when its
+// last load failed), pages at 90 % of a scrollable
 // extent and starts afresh whenever the holder has no tabs (a reset after a
 // match was created, or logout). It makes no requests of its own.
 class MatchesPageController : public QObject {

@@ -1,0 +1,57 @@
+#include "state/user/known_profile.h"
+
+#include "core/debug_output.h"
+#include "core/logger.h"
+#include "state/state_log.h"
+
+namespace {
+
+const QString profileKey = QStringLiteral("profile");
+
+} // namespace
+
+KnownProfile::KnownProfile(SecureStore store)
+    : m_store(std::move(store))
+{
+}
+
+QCoro::Task<std::optional<User>> KnownProfile::read() const
+{
+    const SecureStore store = m_store;
+    std::optional<QString> text;
+    try {
+        text = co_await store.read(profileKey);
+    } catch (...) {
+        DebugOutput::write(stateLog(), QStringLiteral("KnownProfile: the profile could not be read: ") +
+                                           describeError(std::current_exception()));
+        co_return std::nullopt;
+    }
+    if (!text)
+        co_return std::nullopt;
+    try {
+        co_return userFromJson(text->toUtf8());
+    } catch (...) {
+        DebugOutput::write(stateLog(),
+                           QStringLiteral("KnownProfile: the kept profile is no profile; removed: ") +
+                               describeError(std::current_exception()));
+    }
+    try {
+        co_await store.remove(profileKey);
+    } catch (...) {
+        DebugOutput::write(stateLog(), describeError(std::current_exception()));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> KnownProfile::keep(User user) const
+{
+    const SecureStore store = m_store;
+    const QString text = QString::fromUtf8(userToJson(user));
+    try {
+        if (co_await store.read(profileKey) != text)
+            co_await store.write(profileKey, text);
+    } catch (...) {
+        DebugOutput::write(stateLog(), QStringLiteral("KnownProfile: the profile could not be kept: ") +
+                                           describeError(std::current_exception()));
+    }
+}
