@@ -555,7 +555,7 @@ private slots:
             << "match"
             << "RangeError";
         QTest::newRow("message status 4")
-            << "INSERT INTO chat_message VALUES ('m',4,'c','c','u',0,NULL,NULL,0,0)"
+            << "INSERT INTO chat_message VALUES ('m',4,'c','c','u',0,NULL,NULL,0,0,0,0)"
             << "chat_message"
             << "RangeError";
         QTest::newRow("notification type 3")

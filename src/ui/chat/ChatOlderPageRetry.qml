@@ -38,6 +38,7 @@ Item {
             rightPadding: 14
             topPadding: 4
             bottomPadding: 4
+            fontPixelSize: Theme.fontBody
             text: TranslationProvider.revision, TranslationProvider.text("CHAT.RETRY")
             onClicked: root.retry()
         }

@@ -74,7 +74,7 @@ Item {
 
             // The list runs bottom to top: its footer stands above the oldest message.
             footer: ChatOlderPageRetry {
-                width: ListView.view.width
+                width: list.width
                 visible: root.controller.pageFailed
                 height: visible ? implicitHeight : 0
                 onRetry: root.controller.retry()

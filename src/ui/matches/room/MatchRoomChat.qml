@@ -62,7 +62,7 @@ Item {
 
             // The list runs bottom to top: its footer stands above the oldest message.
             footer: ChatOlderPageRetry {
-                width: ListView.view.width
+                width: list.width
                 visible: root.room.pageFailed
                 height: visible ? implicitHeight : 0
                 onRetry: root.room.retry()
