@@ -13,6 +13,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUuid>
@@ -540,7 +541,10 @@ private slots:
         for (const QJsonValue &request : m_session.server().requests()) {
             const QJsonObject asked = request.toObject();
             if (asked.value("path").toString() == QStringLiteral("/messages/chat"))
-                cursors << asked.value("body").toObject().value("cursor").toString(QStringLiteral("<none>"));
+                cursors << QJsonDocument::fromJson(asked.value("body").toString().toUtf8())
+                               .object()
+                               .value("cursor")
+                               .toString(QStringLiteral("<none>"));
         }
         QCOMPARE(QStringList(cursors).removeDuplicates(), 0);
     }
