@@ -8,6 +8,7 @@
 #include "state/chats/message_bloc.h"
 #include "ui/components/paging_zone.h"
 
+#include <QTimer>
 #include <QVariantMap>
 
 namespace {
@@ -106,10 +107,19 @@ bool DirectChatController::pageFailed() const
     return m_bloc && m_bloc->status() == BlocStatus::failure && !m_bloc->state().roomMessages.isEmpty();
 }
 
+// A page asked within the holder's throttle window (or while another runs) is
+// dropped: it is asked again once the window has passed.
 void DirectChatController::retry()
 {
-    if (m_bloc)
-        m_bloc->fetch(m_room, ChatMessageType::user);
+    if (!m_bloc)
+        return;
+    bool dropped = false;
+    const QMetaObject::Connection drops =
+        connect(m_bloc, &StateHolderBase::eventDropped, this, [&dropped] { dropped = true; });
+    m_bloc->fetch(m_room, ChatMessageType::user);
+    disconnect(drops);
+    if (dropped)
+        QTimer::singleShot(StateHolderBase::throttleWindowMilliseconds, this, &DirectChatController::retry);
 }
 
 QCoro::Task<> DirectChatController::findConversation(ChatUser user, quint64 generation)

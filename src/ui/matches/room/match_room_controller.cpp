@@ -306,10 +306,19 @@ bool MatchRoomController::pageFailed() const
            m_messageBloc.roomMessages()->rowCount() > 0;
 }
 
+// A page asked within the holder's throttle window (or while another runs) is
+// dropped: it is asked again once the window has passed.
 void MatchRoomController::retry()
 {
-    if (m_roomOpen)
-        m_messageBloc.fetch(m_matchId, ChatMessageType::match);
+    if (!m_roomOpen)
+        return;
+    bool dropped = false;
+    const QMetaObject::Connection drops =
+        connect(&m_messageBloc, &StateHolderBase::eventDropped, this, [&dropped] { dropped = true; });
+    m_messageBloc.fetch(m_matchId, ChatMessageType::match);
+    disconnect(drops);
+    if (dropped)
+        QTimer::singleShot(StateHolderBase::throttleWindowMilliseconds, this, &MatchRoomController::retry);
 }
 
 void MatchRoomController::join()
