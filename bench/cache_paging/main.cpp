@@ -62,12 +62,6 @@ QString cursorOf(int conversation, int messages)
     return QStringLiteral("message-%1").arg(messages / 2 / conversations * conversations + conversation);
 }
 
-Moment dateOf(const QString &messageId)
-{
-    return Moment::fromSecondsSinceEpoch(1700000000)
-        .addSeconds(messageId.section(QLatin1Char('-'), 1).toLongLong());
-}
-
 double pageOf50(ChatMessageRepository &repository, int messages, bool withCursor, int runs)
 {
     std::vector<double> samples;
@@ -86,21 +80,24 @@ double pageOf50(ChatMessageRepository &repository, int messages, bool withCursor
     return median(samples);
 }
 
-// The row id that breaks ties of the cursor's date.
-qint64 rowIdOf(sqlite3 *db, const QString &messageId)
+// Where a page before the message continues: its full date, tie rank and row id.
+ChatMessageRepository::PageKey keyOf(sqlite3 *db, const QString &messageId)
 {
     sqlite3_stmt *prepared = nullptr;
-    sqlite3_prepare_v2(db, "SELECT rowid FROM chat_message WHERE id = ?", -1, &prepared, nullptr);
+    sqlite3_prepare_v2(db, "SELECT full_date, tie_rank, rowid FROM chat_message WHERE id = ?", -1, &prepared,
+                       nullptr);
     const QByteArray id = messageId.toUtf8();
     sqlite3_bind_text(prepared, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
-    const qint64 rowId = sqlite3_step(prepared) == SQLITE_ROW ? sqlite3_column_int64(prepared, 0) : 0;
+    ChatMessageRepository::PageKey key;
+    if (sqlite3_step(prepared) == SQLITE_ROW)
+        key = {sqlite3_column_int64(prepared, 0), sqlite3_column_int64(prepared, 1),
+               sqlite3_column_int64(prepared, 2)};
     sqlite3_finalize(prepared);
-    return rowId;
+    return key;
 }
 
-// The keyset query of a page before the cursor (whose date and row id are
-// known), prepared, bound and stepped through every column by a plain SQLite
-// connection on the same file.
+// The keyset query of a page before the cursor (whose key is known), prepared, bound and stepped through
+// every column by a plain SQLite connection on the same file.
 double rawKeysetPage(const QString &file, ChatMessageRepository &repository, int messages, int runs)
 {
     sqlite3 *db = nullptr;
@@ -110,7 +107,7 @@ double rawKeysetPage(const QString &file, ChatMessageRepository &repository, int
     for (int run = 0; run < runs; ++run) {
         const int conversation = run % conversations;
         const QString cursor = cursorOf(conversation, messages);
-        const ChatMessageRepository::PageKey key{dateOf(cursor), rowIdOf(db, cursor)};
+        const ChatMessageRepository::PageKey key = keyOf(db, cursor);
         QElapsedTimer timer;
         timer.start();
         const SqlStatement statement =

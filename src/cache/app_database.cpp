@@ -62,13 +62,15 @@ QStringList AppDatabase::creationStatements()
 QStringList AppDatabase::indexStatements()
 {
     return {
-        // A conversation's page, newest first (date, then arrival: SQLite keeps
-        // the row id as the index's last key), and its newest message. It
-        // replaces the earlier index over (conversation, date, id).
+        // A conversation's page, newest first (full date, then tie rank, then
+        // the row id, which SQLite keeps as the index's last key), and its
+        // newest message. It replaces the earlier indexes over (conversation,
+        // date, id) and (conversation, date).
         QStringLiteral("DROP INDEX IF EXISTS \"chat_message_by_conversation_date\";"),
+        QStringLiteral("DROP INDEX IF EXISTS \"chat_message_by_conversation_arrival\";"),
         QStringLiteral(
-            "CREATE INDEX IF NOT EXISTS \"chat_message_by_conversation_arrival\" ON \"chat_message\" "
-            "(\"conversation\", \"date\");"),
+            "CREATE INDEX IF NOT EXISTS \"chat_message_by_conversation_order\" ON \"chat_message\" "
+            "(\"conversation\", \"full_date\", \"tie_rank\");"),
         // The newest confirmed message (the catch-up) and the pending messages.
         QStringLiteral("CREATE INDEX IF NOT EXISTS \"chat_message_by_pending_date\" ON \"chat_message\" "
                        "(\"pending\", \"date\");"),
@@ -78,9 +80,23 @@ QStringList AppDatabase::indexStatements()
     };
 }
 
+QMap<int, QStringList> AppDatabase::upgradeStatements()
+{
+    const ChatMessageTable messages;
+    const QString addColumn = QStringLiteral("ALTER TABLE \"chat_message\" ADD COLUMN ");
+    // Version 1 kept whole seconds and ordered a second's messages by their
+    // arrival: the stored messages keep that order until the service sends
+    // them again with their full dates.
+    return {{1,
+             {addColumn + messages.column(QStringLiteral("full_date")).declaration() + QLatin1Char(';'),
+              addColumn + messages.column(QStringLiteral("tie_rank")).declaration() + QLatin1Char(';'),
+              QStringLiteral("UPDATE \"chat_message\" SET \"full_date\" = \"date\" * 1000000, \"tie_rank\" = "
+                             "\"rowid\";")}}};
+}
+
 DatabaseConnection::Schema AppDatabase::schema()
 {
-    return {currentSchemaVersion, creationStatements(), indexStatements()};
+    return {currentSchemaVersion, creationStatements(), indexStatements(), upgradeStatements()};
 }
 
 AppDatabase::AppDatabase(std::unique_ptr<DatabaseConnection> connection)

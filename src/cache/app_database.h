@@ -21,7 +21,8 @@
 class AppDatabaseManager;
 
 // The local cache: the file "quorvane.sqlite" in the application-support
-// directory, schema version 1, nine tables. There is one object per thread
+// directory, schema version 2, nine tables. A file of version 1 is brought up
+// to 2 when it opens: its messages gain their full date and tie rank. There is one object per thread
 // that uses the cache (instance()); every such object reaches the one
 // database worker of the process. Its connection is established in the
 // background and statements issued meanwhile wait for it.
@@ -31,7 +32,7 @@ class AppDatabaseManager;
 // live query of the process when rows changed.
 class AppDatabase {
 public:
-    static constexpr int currentSchemaVersion = 1;
+    static constexpr int currentSchemaVersion = 2;
 
     // This thread's database object, created on the first call; the object
     // lives until the thread ends. Entered again while it is being created,
@@ -45,6 +46,9 @@ public:
     // where missing ("IF NOT EXISTS"): they are no part of the tables' text
     // nor of the schema version, so a file made before them gains them.
     static QStringList indexStatements();
+    // The steps from each earlier version to the next, keyed by the version
+    // they start from.
+    static QMap<int, QStringList> upgradeStatements();
     static DatabaseConnection::Schema schema();
 
     ~AppDatabase();

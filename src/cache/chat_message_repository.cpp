@@ -5,6 +5,7 @@
 #include "cache/records/companion_converters.h"
 #include "cache/repository_support.h"
 #include "cache/sql/storage_rules.h"
+#include "cache/sql/table_statements.h"
 #include "cache/user_chats_follower.h"
 #include "models/enumerations.h"
 
@@ -32,28 +33,74 @@ ChatMessageData rowOf(const ChatMessage &message)
                            message.type,    false};
 }
 
-// Newest first; rows of one date keep their order.
-void sortNewestFirst(QList<ChatMessageData> &rows)
+// The order in which a write ranks its records: a page of older history
+// newest first, anything newer oldest first, by the service's full dates
+// whatever order it answered in; records of one full date keep the order
+// they came in, which is the service's.
+void sortForRanking(QList<ChatMessageCompanion> &records, ChatMessageRepository::Ranking ranking)
 {
-    std::stable_sort(rows.begin(), rows.end(), [](const ChatMessageData &a, const ChatMessageData &b) {
-        return a.date.isAfter(b.date);
-    });
-}
-
-// The cache keeps whole seconds and orders the messages of one second by
-// their arrival (the row id): a batch is written oldest first, by the
-// service's full date, whatever order the service answered in.
-void storeInSendingOrder(QList<ChatMessageCompanion> &records)
-{
+    const bool older = ranking == ChatMessageRepository::Ranking::older;
     std::stable_sort(records.begin(), records.end(),
-                     [](const ChatMessageCompanion &a, const ChatMessageCompanion &b) {
+                     [older](const ChatMessageCompanion &a, const ChatMessageCompanion &b) {
                          if (!a.date.present() || !b.date.present())
                              return !a.date.present() && b.date.present();
-                         return a.date.value().isBefore(b.date.value());
+                         return older ? a.date.value().isAfter(b.date.value())
+                                      : a.date.value().isBefore(b.date.value());
                      });
 }
 
+// The next tie rank among the conversation's messages of the full date that
+// `fullDate` gives (a bound parameter or a column): below every rank there
+// for an older page, above for anything newer. 0 is no rank: a row written
+// without one holds it.
+QString nextTieRank(ChatMessageRepository::Ranking ranking, const QString &fullDate = QStringLiteral("?"))
+{
+    const QString bound = ranking == ChatMessageRepository::Ranking::older
+                              ? QStringLiteral("min(IFNULL(MIN(\"ranked\".\"tie_rank\"), 0), 0) - 1")
+                              : QStringLiteral("max(IFNULL(MAX(\"ranked\".\"tie_rank\"), 0), 0) + 1");
+    return QStringLiteral("(SELECT ") + bound +
+           QStringLiteral(" FROM \"chat_message\" AS \"ranked\" WHERE \"ranked\".\"conversation\" = "
+                          "\"chat_message\".\"conversation\" AND \"ranked\".\"full_date\" = ") +
+           fullDate + QLatin1Char(')');
+}
+
+// Gives the stored row of the record its full date and, when it has no tie
+// rank yet, the next one; a row keeps its rank when the service sends it again.
+SqlStatement rankStatement(const ChatMessageCompanion &record, ChatMessageRepository::Ranking ranking)
+{
+    const bool dated = record.date.present();
+    const QVariant fullDate = dated ? QVariant(record.date.value().microsecondsSinceEpoch()) : QVariant();
+    QString sql =
+        QStringLiteral("UPDATE \"chat_message\" SET \"tie_rank\" = CASE WHEN \"tie_rank\" <> 0 "
+                       "THEN \"tie_rank\" ELSE ") +
+        nextTieRank(ranking, dated ? QStringLiteral("?") : QStringLiteral("\"chat_message\".\"full_date\"")) +
+        QStringLiteral(" END");
+    QVariantList arguments;
+    if (dated) {
+        sql += QStringLiteral(", \"full_date\" = ?");
+        arguments << fullDate << fullDate;
+    }
+    sql += QStringLiteral(" WHERE \"id\" = ?");
+    arguments << StorageRules::stored(record.id.value());
+    return SqlStatement{sql, arguments};
+}
+
 const QString latestDateKey = QStringLiteral("latest_date");
+
+// The messages' order, oldest to newest, as a row value of the table's columns.
+QString orderKeyOf(const ChatMessageTable &messages)
+{
+    return messages.column(QStringLiteral("full_date")).qualifiedName() + QStringLiteral(", ") +
+           messages.column(QStringLiteral("tie_rank")).qualifiedName() + QStringLiteral(", ") +
+           messages.rowId().qualifiedName();
+}
+
+SelectQuery &newestFirst(SelectQuery &query, const ChatMessageTable &messages)
+{
+    return query.orderBy(messages.column(QStringLiteral("full_date")), SelectQuery::Order::descending)
+        .orderBy(messages.column(QStringLiteral("tie_rank")), SelectQuery::Order::descending)
+        .orderBy(messages.rowId(), SelectQuery::Order::descending);
+}
 
 // The confirmation of a pending message as two guarded statements for one
 // transaction: the choice between deleting the temporary row (the service's
@@ -68,14 +115,22 @@ QList<SqlStatement> confirmationStatements(const QString &temporaryId, const QSt
     const SqlStatement dropTemporary{QStringLiteral("DELETE FROM \"chat_message\" WHERE \"id\" = ? AND ") +
                                          serverCopyStored,
                                      {temporaryId, serverId, temporaryId}};
+    // The message moves to the service's full date, newest there.
+    const qint64 fullDate = serverDate.microsecondsSinceEpoch();
     const SqlStatement renameTemporary{
         QStringLiteral(
-            "UPDATE \"chat_message\" SET \"id\" = ?, \"status\" = ?, \"date\" = ?, \"pending\" = ? "
-            "WHERE \"id\" = ? AND NOT ") +
-            serverCopyStored,
+            "UPDATE \"chat_message\" SET \"id\" = ?, \"status\" = ?, \"date\" = ?, \"pending\" = ?, "
+            "\"tie_rank\" = ") +
+            nextTieRank(ChatMessageRepository::Ranking::newer) +
+            QStringLiteral(", \"full_date\" = ? WHERE \"id\" = ? AND NOT ") + serverCopyStored,
         {serverId, StorageRules::stored(ChatMessageStatus::sent), StorageRules::stored(serverDate),
-         StorageRules::stored(false), temporaryId, serverId, temporaryId}};
+         StorageRules::stored(false), fullDate, fullDate, temporaryId, serverId, temporaryId}};
     return {dropTemporary, renameTemporary};
+}
+
+TableUpdates messagesInserted()
+{
+    return {TableUpdate{QStringLiteral("chat_message"), UpdateKind::insert}};
 }
 
 TableUpdates confirmationUpdates()
@@ -111,27 +166,45 @@ QCoro::Task<qint64> ChatMessageRepository::storeOne(ChatMessageCompanion record)
     if (!record.creator.present())
         throw ArgumentError(QStringLiteral("A chat message to store needs its creator"));
     co_await m_users.getUserById(record.creator.value());
-    co_return co_await m_database->upsert(m_database->chatMessage(), record);
+    QList<SqlStatement> statements = rankedWrites(QList<ChatMessageCompanion>{record}, Ranking::newer);
+    const WriteResult result =
+        co_await m_database->connection()->batch(std::move(statements), messagesInserted());
+    co_return result.lastInsertRowId;
 }
 
 QCoro::Task<> ChatMessageRepository::createOrUpdateMultiple(QList<ChatMessageCompanion> records)
 {
     try {
-        co_await storeMany(records);
+        co_await storeMany(records, Ranking::newer);
     } catch (...) {
         m_logger.handle(std::current_exception());
         throw;
     }
 }
 
-QCoro::Task<> ChatMessageRepository::storeMany(QList<ChatMessageCompanion> records)
+QCoro::Task<> ChatMessageRepository::storeMany(QList<ChatMessageCompanion> records, Ranking ranking)
 {
-    storeInSendingOrder(records);
     QStringList creators;
     for (const ChatMessageCompanion &record : std::as_const(records))
         creators << record.creator.value();
     co_await m_users.getUsersByIds(creators);
-    co_await m_database->upsertAll(m_database->chatMessage(), records);
+    QList<SqlStatement> statements = rankedWrites(std::move(records), ranking);
+    if (statements.isEmpty())
+        co_return;
+    co_await m_database->connection()->batch(std::move(statements), messagesInserted());
+}
+
+QList<SqlStatement> ChatMessageRepository::rankedWrites(QList<ChatMessageCompanion> records,
+                                                        Ranking ranking) const
+{
+    const ChatMessageTable &table = m_database->chatMessage();
+    sortForRanking(records, ranking);
+    QList<SqlStatement> statements;
+    for (const ChatMessageCompanion &record : std::as_const(records)) {
+        table.validateIntegrity(record, true).throwIfInvalid(record.toString());
+        statements << TableStatements::upsert(table, record.toColumns()) << rankStatement(record, ranking);
+    }
+    return statements;
 }
 
 QCoro::Task<qint64> ChatMessageRepository::updateMessageStatus(QString id, ChatMessageStatus status)
@@ -256,15 +329,12 @@ SelectQuery ChatMessageRepository::roomPageQuery(const QString &conversation,
                                                  const std::optional<PageKey> &before) const
 {
     const ChatMessageTable &messages = m_database->chatMessage();
-    const Column &date = messages.column(QStringLiteral("date"));
-    const Column rowId = messages.rowId();
     SelectQuery query(messages);
     query.where(messages.column(QStringLiteral("conversation")).equals(conversation));
     if (before)
-        query.where(date.precedes(StorageRules::stored(before->date), rowId, before->rowId));
-    query.orderBy(date, SelectQuery::Order::descending)
-        .orderBy(rowId, SelectQuery::Order::descending)
-        .limit(pageSize);
+        query.where(SqlExpression(QLatin1Char('(') + orderKeyOf(messages) + QStringLiteral(") < (?, ?, ?)"),
+                                  {before->fullDate, before->tieRank, before->rowId}));
+    newestFirst(query, messages).limit(pageSize);
     return query;
 }
 
@@ -272,18 +342,15 @@ SelectQuery ChatMessageRepository::roomPageBeforeQuery(const QString &conversati
                                                        const QString &cursorId) const
 {
     const ChatMessageTable &messages = m_database->chatMessage();
-    const QString date = messages.column(QStringLiteral("date")).qualifiedName();
-    const QString rowId = messages.rowId().qualifiedName();
+    const QString key = orderKeyOf(messages);
     // Inside the sub-select the table's names mean its own row: the cursor's.
     const SqlExpression beforeCursor(
-        QStringLiteral("(%1, %2) < (SELECT %1, %2 FROM %3 WHERE %4 = ?)")
-            .arg(date, rowId, messages.fromClause(), messages.column(QStringLiteral("id")).qualifiedName()),
+        QStringLiteral("(%1) < (SELECT %1 FROM %2 WHERE %3 = ?)")
+            .arg(key, messages.fromClause(), messages.column(QStringLiteral("id")).qualifiedName()),
         {cursorId});
     SelectQuery query(messages);
     query.where(messages.column(QStringLiteral("conversation")).equals(conversation)).where(beforeCursor);
-    query.orderBy(messages.column(QStringLiteral("date")), SelectQuery::Order::descending)
-        .orderBy(messages.rowId(), SelectQuery::Order::descending)
-        .limit(pageSize);
+    newestFirst(query, messages).limit(pageSize);
     return query;
 }
 
@@ -291,7 +358,8 @@ SelectQuery ChatMessageRepository::pageKeyQuery(const QString &id) const
 {
     const ChatMessageTable &messages = m_database->chatMessage();
     SelectQuery query(messages);
-    query.addColumn(messages.column(QStringLiteral("date")))
+    query.addColumn(messages.column(QStringLiteral("full_date")))
+        .addColumn(messages.column(QStringLiteral("tie_rank")))
         .addColumn(messages.rowId())
         .where(messages.column(QStringLiteral("id")).equals(id))
         .limit(1);
@@ -304,7 +372,8 @@ ChatMessageRepository::pageKeyIn(const QueryResult &result) const
     if (result.isEmpty())
         return std::nullopt;
     const ResultRow row(result, 0, m_database->chatMessage().aliasedName());
-    return PageKey{StorageRules::readDateTime(row, "date"), StorageRules::readInteger(row, "rowid")};
+    return PageKey{StorageRules::readInteger(row, "full_date"), StorageRules::readInteger(row, "tie_rank"),
+                   StorageRules::readInteger(row, "rowid")};
 }
 
 QCoro::Task<QList<ChatMessageData>> ChatMessageRepository::cachedPageBefore(QString conversation,
@@ -317,7 +386,7 @@ QCoro::Task<QList<ChatMessageData>> ChatMessageRepository::cachedPageBefore(QStr
     if (const std::optional<PageKey> found = pageKeyIn(results.at(0))) {
         debugIfEnabled(m_logger, [&] {
             return QStringLiteral("Cursor message found: ") + cursor + QStringLiteral(", messages before ") +
-                   found->date.toString();
+                   Moment::fromMicrosecondsSinceEpoch(found->fullDate).toString();
         });
         co_return messages.mapRows(results.at(1));
     }
@@ -367,7 +436,12 @@ QCoro::Task<QList<ChatMessageData>> ChatMessageRepository::fetchOlderPage(QStrin
         co_await m_conversations.createOrUpdate(complete);
         co_return {};
     }
-    co_await createOrUpdateMultiple(companionsOf(older));
+    try {
+        co_await storeMany(companionsOf(older), Ranking::older);
+    } catch (...) {
+        m_logger.handle(std::current_exception());
+        throw;
+    }
     QList<ChatMessageData> rows;
     for (const ChatMessage &message : std::as_const(older))
         rows << rowOf(message);
@@ -400,10 +474,8 @@ LiveList<ChatMessageWithUser> *ChatMessageRepository::watchMessagesInRoom(QStrin
         .innerJoin(
             users,
             users.column(QStringLiteral("id")).equalsColumn(messages.column(QStringLiteral("creator"))))
-        .where(messages.column(QStringLiteral("conversation")).equals(conversation))
-        .orderBy(messages.column(QStringLiteral("date")), SelectQuery::Order::descending)
-        .orderBy(messages.rowId(), SelectQuery::Order::descending)
-        .limit(limit);
+        .where(messages.column(QStringLiteral("conversation")).equals(conversation));
+    newestFirst(query, messages).limit(limit);
     list->follow(m_database->watch(query), [messages, users](const QueryResult &result) {
         // A conversation has two authors: each one's row is read once.
         const QString userIdKey = prefixedKey(users.aliasedName(), QStringLiteral("id"));
@@ -484,7 +556,8 @@ SelectQuery ChatMessageRepository::latestDatesQuery() const
     const Column &conversation = messages.column(QStringLiteral("conversation"));
     SelectQuery query(messages);
     query.addColumn(conversation)
-        .addAggregate(SelectQuery::Aggregate::max, messages.column(QStringLiteral("date")), latestDateKey)
+        .addAggregate(SelectQuery::Aggregate::max, messages.column(QStringLiteral("full_date")),
+                      latestDateKey)
         .where(messages.column(QStringLiteral("type")).equals(StorageRules::stored(ChatMessageType::user)))
         .groupBy(conversation);
     return query;
@@ -503,18 +576,19 @@ QCoro::Task<QList<ChatMessageData>> ChatMessageRepository::newestOfEachChat(Quer
 {
     const ChatMessageTable &messages = m_database->chatMessage();
     const QString conversationKey = messages.column(QStringLiteral("conversation")).resultKey();
-    QList<ChatMessageData> newest;
+    QList<std::pair<qint64, ChatMessageData>> dated;
     for (const SqlRow &group : latestDates.rows()) {
         SelectQuery query(messages);
-        // Dates are whole seconds: of messages stored within the same second,
-        // the one stored last is the chat's newest.
-        query.where(messages.column(QStringLiteral("conversation")).equals(group.value(conversationKey)))
-            .where(messages.column(QStringLiteral("date")).equals(group.value(latestDateKey)))
-            .orderBy(messages.rowId(), SelectQuery::Order::descending)
-            .limit(1);
-        newest += messages.mapRows(co_await m_database->select(query));
+        query.where(messages.column(QStringLiteral("conversation")).equals(group.value(conversationKey)));
+        newestFirst(query, messages).limit(1);
+        for (const ChatMessageData &row : messages.mapRows(co_await m_database->select(query)))
+            dated.append({group.value(latestDateKey).toLongLong(), row});
     }
-    sortNewestFirst(newest);
+    std::stable_sort(dated.begin(), dated.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    QList<ChatMessageData> newest;
+    for (const auto &[fullDate, row] : std::as_const(dated))
+        newest << row;
     co_return newest;
 }
 

@@ -30,12 +30,19 @@
 class ChatMessageRepository {
 public:
     static constexpr qint64 pageSize = 50;
-    // Where a page continues: dates are whole seconds, so the messages of one
-    // second are told apart by their arrival in the cache (the row id).
+    // Where a page continues, in the order of the messages: their full date,
+    // then their tie rank (the service's order among messages of one full
+    // date), then the row id for rows written without either.
     struct PageKey {
-        Moment date;
+        qint64 fullDate = 0;
+        qint64 tieRank = 0;
         qint64 rowId = 0;
     };
+    // How a write ranks the messages it stores among those of the same full
+    // date: a page of older history below every stored one, in the page's
+    // order; anything newer (the live channel, the catch-up, the chat list,
+    // a message typed here) above every stored one, oldest first.
+    enum class Ranking { older, newer };
     // A catch-up answer of this many messages may have more behind it.
     static constexpr qint64 catchUpPageSize = 50;
 
@@ -72,9 +79,9 @@ public:
     // Answers how many messages of the conversation were stored.
     QCoro::Task<qint64> getNewerMessagesInRoom(QString conversation, std::optional<Moment> after,
                                                ChatMessageType type);
-    // The conversation's messages with their authors, newest date first and
-    // then the latest arrival first, at most `limit`; messages whose author's
-    // row is not cached are left out.
+    // The conversation's messages with their authors, newest first by their
+    // full dates and then by the service's order, at most `limit`; messages
+    // whose author's row is not cached are left out.
     LiveList<ChatMessageWithUser> *watchMessagesInRoom(QString conversation, qint64 limit,
                                                        QObject *parent = nullptr);
     QCoro::Task<qint64> deleteMessages();
@@ -88,7 +95,7 @@ public:
     LiveList<UserChat> *watchUserChats(QObject *parent = nullptr);
 
     // A conversation's cached page: at most 50 messages that come after
-    // `before` (the newest without it), date and then row id descending.
+    // `before` (the newest without it), newest first.
     SelectQuery roomPageQuery(const QString &conversation, const std::optional<PageKey> &before) const;
     // The same page before the cached message with that id, whose key the
     // statement reads itself; none when that message is not cached.
@@ -98,7 +105,10 @@ public:
 
 private:
     QCoro::Task<qint64> storeOne(ChatMessageCompanion record);
-    QCoro::Task<> storeMany(QList<ChatMessageCompanion> records);
+    QCoro::Task<> storeMany(QList<ChatMessageCompanion> records, Ranking ranking);
+    // Each record's upsert followed by the statement that gives its row the
+    // full date and, when it has none yet, its tie rank.
+    QList<SqlStatement> rankedWrites(QList<ChatMessageCompanion> records, Ranking ranking) const;
     QCoro::Task<qint64> confirmSent(QString temporaryId, QString serverId, Moment serverDate);
     QCoro::Task<QList<ChatMessageData>> sentMessages();
     QCoro::Task<> catchUpPass();
@@ -114,7 +124,7 @@ private:
     QCoro::Task<QList<ChatMessageData>> cachedPageBefore(QString conversation, QString cursor);
     QCoro::Task<QList<UserChat>> loadUsersChats(bool refresh, qint64 skip);
     QCoro::Task<> refreshUsersChats(qint64 skip);
-    // The newest date of each direct conversation.
+    // The newest full date of each direct conversation.
     SelectQuery latestDatesQuery() const;
     QCoro::Task<QList<ChatMessageData>> newestOfEachChat(QueryResult latestDates);
     QCoro::Task<QList<UserChat>> userChatsOfLatest(QueryResult latestDates);

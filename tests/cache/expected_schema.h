@@ -23,7 +23,7 @@ inline QStringList expectedCreationStatements()
         QStringLiteral(
             R"(CREATE TABLE IF NOT EXISTS "conversation" ("id" TEXT NOT NULL, "unread_count" INTEGER NOT NULL DEFAULT 0, "has_reached_end" INTEGER NOT NULL DEFAULT 0 CHECK ("has_reached_end" IN (0, 1)), PRIMARY KEY ("id"));)"),
         QStringLiteral(
-            R"(CREATE TABLE IF NOT EXISTS "chat_message" ("id" TEXT NOT NULL, "status" INTEGER NOT NULL, "content" TEXT NOT NULL, "conversation" TEXT NOT NULL, "creator" TEXT NOT NULL REFERENCES user (id), "date" INTEGER NOT NULL, "updated_at" INTEGER NULL, "parent_message" TEXT NULL REFERENCES chat_message (id), "type" INTEGER NOT NULL, "pending" INTEGER NOT NULL DEFAULT 0 CHECK ("pending" IN (0, 1)), PRIMARY KEY ("id"));)"),
+            R"(CREATE TABLE IF NOT EXISTS "chat_message" ("id" TEXT NOT NULL, "status" INTEGER NOT NULL, "content" TEXT NOT NULL, "conversation" TEXT NOT NULL, "creator" TEXT NOT NULL REFERENCES user (id), "date" INTEGER NOT NULL, "updated_at" INTEGER NULL, "parent_message" TEXT NULL REFERENCES chat_message (id), "type" INTEGER NOT NULL, "pending" INTEGER NOT NULL DEFAULT 0 CHECK ("pending" IN (0, 1)), "full_date" INTEGER NOT NULL DEFAULT 0, "tie_rank" INTEGER NOT NULL DEFAULT 0, PRIMARY KEY ("id"));)"),
         QStringLiteral(
             R"(CREATE TABLE IF NOT EXISTS "attachment" ("id" TEXT NOT NULL, "message" TEXT NOT NULL REFERENCES chat_message (id), "thumb" TEXT NULL, "file" TEXT NOT NULL, "type" INTEGER NOT NULL, "created_at" INTEGER NOT NULL, "updated_at" INTEGER NULL, PRIMARY KEY ("id"));)"),
         QStringLiteral(
@@ -32,4 +32,14 @@ inline QStringList expectedCreationStatements()
         QStringLiteral(
             R"(CREATE TABLE IF NOT EXISTS "notifications_config" ("origin" TEXT NOT NULL, "type" INTEGER NOT NULL, "status" INTEGER NOT NULL, "change_at" INTEGER NULL);)"),
     };
+}
+
+// The same at schema version 1, the layout of the files written before the
+// messages kept their full dates: "chat_message" without "full_date" and "tie_rank".
+inline QStringList versionOneCreationStatements()
+{
+    QStringList statements = expectedCreationStatements();
+    statements[5] = QStringLiteral(
+        R"(CREATE TABLE IF NOT EXISTS "chat_message" ("id" TEXT NOT NULL, "status" INTEGER NOT NULL, "content" TEXT NOT NULL, "conversation" TEXT NOT NULL, "creator" TEXT NOT NULL REFERENCES user (id), "date" INTEGER NOT NULL, "updated_at" INTEGER NULL, "parent_message" TEXT NULL REFERENCES chat_message (id), "type" INTEGER NOT NULL, "pending" INTEGER NOT NULL DEFAULT 0 CHECK ("pending" IN (0, 1)), PRIMARY KEY ("id"));)");
+    return statements;
 }

@@ -115,7 +115,7 @@ private slots:
         qputenv("XDG_DATA_HOME", m_home->path().toUtf8());
     }
 
-    void firstOpenCreatesTheNineTablesAtVersionOne()
+    void firstOpenCreatesTheNineTablesAtTheCurrentVersion()
     {
         QStringList debugLines;
         const auto previous = DebugOutput::setSink([&](const QString &line) { debugLines << line; });
@@ -135,7 +135,7 @@ private slots:
         DebugOutput::setSink(previous);
 
         QVERIFY(QFile::exists(databaseFile()));
-        QCOMPARE(version, 1);
+        QCOMPARE(version, 2);
         QCOMPARE(debugLines, QStringList{QStringLiteral("database connected")});
         const QStringList order{"user",       "friendship",   "game",
                                 "match",      "conversation", "chat_message",
@@ -202,6 +202,9 @@ private slots:
         QTest::newRow("made with the conversation index over the id")
             << QStringLiteral("CREATE INDEX \"chat_message_by_conversation_date\" ON \"chat_message\" "
                               "(\"conversation\", \"date\", \"id\");");
+        QTest::newRow("made with the conversation index by arrival")
+            << QStringLiteral("CREATE INDEX \"chat_message_by_conversation_arrival\" ON \"chat_message\" "
+                              "(\"conversation\", \"date\");");
     }
 
     void theIndexesAreMadeAtEveryOpenWithoutChangingTheTables()
@@ -211,7 +214,8 @@ private slots:
         QString creation;
         for (const QString &statement : AppDatabase::creationStatements())
             creation += statement;
-        creation += earlierIndexes + QStringLiteral("PRAGMA user_version = 1;");
+        creation += earlierIndexes +
+                    QStringLiteral("PRAGMA user_version = %1;").arg(AppDatabase::currentSchemaVersion);
         runDirectly(databaseFile(), creation.toUtf8().constData());
         TestPart part;
         const auto [messages, notifications, matches, version] = part.run([] {
@@ -221,11 +225,11 @@ private slots:
                                    indexNames(QStringLiteral("match")),
                                    rawSelect(QStringLiteral("PRAGMA user_version")).scalar().toInt());
         });
-        QCOMPARE(messages, (QStringList{QStringLiteral("chat_message_by_conversation_arrival"),
+        QCOMPARE(messages, (QStringList{QStringLiteral("chat_message_by_conversation_order"),
                                         QStringLiteral("chat_message_by_pending_date")}));
         QCOMPARE(notifications, QStringList{QStringLiteral("notification_by_date")});
         QCOMPARE(matches, QStringList{QStringLiteral("match_by_date")});
-        QCOMPARE(version, 1);
+        QCOMPARE(version, 2);
     }
 
     void secondOpenMigratesNothing()
@@ -246,7 +250,7 @@ private slots:
             return std::make_pair(database.user().mapRows(rows),
                                   rawSelect(QStringLiteral("PRAGMA user_version")).scalar().toInt());
         });
-        QCOMPARE(version, 1);
+        QCOMPARE(version, 2);
         QCOMPARE(users.size(), 1);
         QCOMPARE(users.first().name, QStringLiteral("Ann"));
         QCOMPARE(fileBytes(databaseFile()), before);
@@ -255,7 +259,7 @@ private slots:
     void unknownVersionFailsTheOpeningAndLeavesTheFileAlone()
     {
         runDirectly(databaseFile(),
-                    "CREATE TABLE kept (x INTEGER); INSERT INTO kept VALUES (7); PRAGMA user_version = 2;");
+                    "CREATE TABLE kept (x INTEGER); INSERT INTO kept VALUES (7); PRAGMA user_version = 3;");
         const QByteArray before = fileBytes(databaseFile());
         {
             TestPart part;
@@ -264,8 +268,71 @@ private slots:
                 return std::make_pair(errorOf([&] { await(database.connection()->ready()); }),
                                       errorOf([&] { await(database.select(SelectQuery(database.user()))); }));
             });
-            QVERIFY2(openError.contains(QLatin1String("schema version 2")), qPrintable(openError));
+            QVERIFY2(openError.contains(QLatin1String("schema version 3")), qPrintable(openError));
             QCOMPARE(selectError, openError);
+        }
+        QTRY_VERIFY(!NameRegistry::lookup(DatabaseConnection::connectionName(QStringLiteral("quorvane"))));
+        QCOMPARE(fileBytes(databaseFile()), before);
+    }
+
+    void aFileOfVersionOneKeepsItsMessagesInTheirOrder()
+    {
+        QVERIFY(QDir().mkpath(applicationSupportPath()));
+        // The second "tie" came after the first within the same second, and the
+        // old index stood over (conversation, date).
+        QString file = versionOneCreationStatements().join(QString());
+        file += QStringLiteral(
+            "CREATE INDEX \"chat_message_by_conversation_arrival\" ON \"chat_message\" (\"conversation\", "
+            "\"date\");"
+            "INSERT INTO user VALUES ('u1', 'Ann', 'ann', '', '', 1700000000, 0);"
+            "INSERT INTO chat_message (id, status, content, conversation, creator, date, type, pending) "
+            "VALUES "
+            "('older', 2, 'Older', 'c1', 'u1', 1699999990, 0, 0), "
+            "('first tie', 2, 'First', 'c1', 'u1', 1700000000, 0, 0), "
+            "('second tie', 2, 'Second', 'c1', 'u1', 1700000000, 0, 1);"
+            "PRAGMA user_version = 1;");
+        runDirectly(databaseFile(), file.toUtf8().constData());
+        TestPart part;
+        const auto [order, rows, indexes, version] = part.run([] {
+            AppDatabase &database = AppDatabase::instance();
+            QStringList ids;
+            for (const SqlRow &row :
+                 rawSelect(QStringLiteral("SELECT id, full_date FROM chat_message WHERE conversation = 'c1' "
+                                          "ORDER BY full_date DESC, tie_rank DESC"))
+                     .rows())
+                ids << row.value(QStringLiteral("id")).toString() + QLatin1Char('@') +
+                           row.value(QStringLiteral("full_date")).toString();
+            return std::make_tuple(
+                ids,
+                database.chatMessage().mapRows(await(database.select(SelectQuery(database.chatMessage())))),
+                indexNames(QStringLiteral("chat_message")),
+                rawSelect(QStringLiteral("PRAGMA user_version")).scalar().toInt());
+        });
+        QCOMPARE(version, 2);
+        QCOMPARE(order, (QStringList{QStringLiteral("second tie@1700000000000000"),
+                                     QStringLiteral("first tie@1700000000000000"),
+                                     QStringLiteral("older@1699999990000000")}));
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.at(2).content, QStringLiteral("Second"));
+        QVERIFY(rows.at(2).pending);
+        QCOMPARE(indexes, (QStringList{QStringLiteral("chat_message_by_conversation_order"),
+                                       QStringLiteral("chat_message_by_pending_date")}));
+    }
+
+    void anUpgradeThatFailsLeavesTheFileAsItWas()
+    {
+        QVERIFY(QDir().mkpath(applicationSupportPath()));
+        // A file that claims version 1 but already has one of the new columns.
+        QString file = versionOneCreationStatements().join(QString());
+        file +=
+            QStringLiteral("ALTER TABLE chat_message ADD COLUMN tie_rank INTEGER; PRAGMA user_version = 1;");
+        runDirectly(databaseFile(), file.toUtf8().constData());
+        const QByteArray before = fileBytes(databaseFile());
+        {
+            TestPart part;
+            const QString openError = part.run(
+                [] { return errorOf([] { await(AppDatabase::instance().connection()->ready()); }); });
+            QVERIFY2(openError.contains(QLatin1String("tie_rank")), qPrintable(openError));
         }
         QTRY_VERIFY(!NameRegistry::lookup(DatabaseConnection::connectionName(QStringLiteral("quorvane"))));
         QCOMPARE(fileBytes(databaseFile()), before);
@@ -488,7 +555,7 @@ private slots:
             << "match"
             << "RangeError";
         QTest::newRow("message status 4")
-            << "INSERT INTO chat_message VALUES ('m',4,'c','c','u',0,NULL,NULL,0,0)"
+            << "INSERT INTO chat_message VALUES ('m',4,'c','c','u',0,NULL,NULL,0,0,0,0)"
             << "chat_message"
             << "RangeError";
         QTest::newRow("notification type 3")

@@ -113,13 +113,15 @@ private slots:
         };
         const Moment cursorDate = Moment::fromSecondsSinceEpoch(1700000000);
         row("newest room page", m_repository->roomPageQuery(QStringLiteral("c1"), std::nullopt),
-            "chat_message_by_conversation_arrival");
+            "chat_message_by_conversation_order");
         row("room page before a cursor",
-            m_repository->roomPageQuery(QStringLiteral("c1"), ChatMessageRepository::PageKey{cursorDate, 7}),
-            "chat_message_by_conversation_arrival");
+            m_repository->roomPageQuery(
+                QStringLiteral("c1"),
+                ChatMessageRepository::PageKey{cursorDate.microsecondsSinceEpoch(), 3, 7}),
+            "chat_message_by_conversation_order");
         row("room page before a cached cursor",
             m_repository->roomPageBeforeQuery(QStringLiteral("c1"), QStringLiteral("m1")),
-            "chat_message_by_conversation_arrival");
+            "chat_message_by_conversation_order");
         row("newest confirmed message", m_repository->newestConfirmedQuery(), "chat_message_by_pending_date");
         const NotificationRepository notifications(*m_database);
         row("newest notification page", notifications.pageQuery(std::nullopt), "notification_by_date");
@@ -445,6 +447,43 @@ private slots:
         for (const ChatMessageWithUser &item : room->items())
             shown.prepend(item.message.content);
         QCOMPARE(shown, sent);
+    }
+
+    void messagesOfOneFullDateKeepTheServiceOrderOverTwoPages()
+    {
+        // Four messages of the very same moment, which only the service's order
+        // tells apart, in two pages of two; the chat's newest is stored first.
+        const Moment moment = Moment::fromSecondsSinceEpoch(1800000000).addMicroseconds(7000);
+        QList<ChatMessage> newestFirst;
+        for (const char *id : {"t4", "t3", "t2", "t1"})
+            newestFirst << serviceMessage(QString::fromLatin1(id), QStringLiteral("x1"), m_bruno, moment,
+                                          ChatMessageType::match);
+        storeConfirmed({newestFirst.at(0)});
+        planReply(m_server, QStringLiteral("GET"), QStringLiteral("/messages/match"),
+                  messagesJson(newestFirst.mid(0, 2)));
+        QVERIFY(!blockingWait(m_repository->getMessagesInRoom(QStringLiteral("x1"), std::nullopt,
+                                                              ChatMessageType::match))
+                     .isEmpty());
+        planReply(m_server, QStringLiteral("GET"), QStringLiteral("/messages/match"),
+                  messagesJson(newestFirst.mid(2, 2)));
+        QVERIFY(!blockingWait(m_repository->getMessagesInRoom(QStringLiteral("x1"), QStringLiteral("t3"),
+                                                              ChatMessageType::match))
+                     .isEmpty());
+        // A message of the same moment from the live channel is the newest.
+        blockingWait(m_repository->createOrUpdate(toCompanion(serviceMessage(
+            QStringLiteral("t5"), QStringLiteral("x1"), m_bruno, moment, ChatMessageType::match))));
+
+        std::unique_ptr<LiveList<ChatMessageWithUser>> room(
+            m_repository->watchMessagesInRoom(QStringLiteral("x1"), 50));
+        QVERIFY(waitUntil([&] { return room->items().size() == 5; }));
+        QStringList shown;
+        for (const ChatMessageWithUser &item : room->items())
+            shown << item.message.id;
+        QCOMPARE(shown, (QStringList{"t5", "t4", "t3", "t2", "t1"}));
+        planReply(m_server, QStringLiteral("GET"), QStringLiteral("/messages/match"), QJsonArray());
+        const QList<ChatMessageData> beforeT2 = blockingWait(m_repository->getMessagesInRoom(
+            QStringLiteral("x1"), QStringLiteral("t2"), ChatMessageType::match));
+        QCOMPARE(beforeT2.first().id, QStringLiteral("t1"));
     }
 
     void roomListFollowsAuthorsAndOrdersByDateThenArrival()

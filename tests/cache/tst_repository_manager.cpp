@@ -27,7 +27,7 @@ class TestRepositoryManager : public QObject {
             {QStringLiteral("INSERT INTO \"conversation\" VALUES ('c1', 2, 1)"),
              QStringLiteral("conversation")},
             {QStringLiteral(
-                 "INSERT INTO \"chat_message\" VALUES ('x1', 0, 'c', 'c1', 'u1', 0, NULL, NULL, 0, 1)"),
+                 "INSERT INTO \"chat_message\" VALUES ('x1', 0, 'c', 'c1', 'u1', 0, NULL, NULL, 0, 1, 0, 0)"),
              QStringLiteral("chat_message")},
             {QStringLiteral("INSERT INTO \"attachment\" VALUES ('a1', 'x1', NULL, 'f', 0, 0, NULL)"),
              QStringLiteral("attachment")},

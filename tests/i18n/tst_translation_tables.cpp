@@ -40,8 +40,8 @@ const QMap<QString, int> expectedGroupCounts = {
     {"CONNECTIONS.REQUESTS", 12},
     {"RECOMMENDATIONS", 4},
     {"RECOMMENDATIONS.ERRORS", 1},
-    {"CHAT", 7},
-    {"CHAT.ERRORS", 5},
+    {"CHAT", 8},
+    {"CHAT.ERRORS", 6},
     {"GAME", 4},
     {"NOTIFICATIONS", 15},
     {"PROFILE", 6},
@@ -206,7 +206,7 @@ class TestTranslationTables : public QObject {
 private slots:
     void treeHasEveryKeyOfTheTablesPerGroup()
     {
-        QCOMPARE(Translations::keys().size(), 470);
+        QCOMPARE(Translations::keys().size(), 472);
         QCOMPARE(QStringList(Translations::keys()).removeDuplicates(), 0);
         QCOMPARE(countKeys(Translations::keys()), expectedGroupCounts);
     }
@@ -226,7 +226,7 @@ private slots:
         QStringList keys;
         countTable(table, {}, counts, keys);
         QCOMPARE(counts, expectedGroupCounts);
-        QCOMPARE(keys.size(), 470);
+        QCOMPARE(keys.size(), 472);
         QStringList sortedTreeKeys = Translations::keys();
         sortedTreeKeys.sort();
         keys.sort();

@@ -1,6 +1,7 @@
 #include "api/blocking_wait.h"
 #include "cache/repository_manager.h"
 #include "core/manual_clock.h"
+#include "peers/stand_in_data.h"
 #include "state/chats/chats_bloc.h"
 #include "state/chats/message_bloc.h"
 #include "state/debug_capture.h"
@@ -12,6 +13,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUuid>
@@ -457,6 +459,96 @@ private slots:
         QCOMPARE(shown, sent);
     }
 
+    void aSecondOfManyMessagesPagesBackOnceEachInTheServiceOrder_data()
+    {
+        QTest::addColumn<int>("inTheSecond");
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        // 130 messages 7 ms apart within one second, and nothing else.
+        QTest::newRow("130 in one second") << 130 << 0 << 0;
+        // 20 older, 40 in one second, 30 later: the service's first page of 50
+        // ends inside the second, its next page starts there.
+        QTest::newRow("a second split across two service pages") << 40 << 20 << 30;
+    }
+
+    // The chat list stores the chat's newest message first, then its history
+    // is paged in from a fresh cache up to its first message.
+    void aSecondOfManyMessagesPagesBackOnceEachInTheServiceOrder()
+    {
+        QFETCH(int, inTheSecond);
+        QFETCH(int, before);
+        QFETCH(int, after);
+        const QJsonObject data = m_session.server().data();
+        const QString carla = StandInData::userId(data, QStringLiteral("carla"));
+        const QString room = StandInData::friendshipId(data, ownId(), carla);
+        const int total = before + inTheSecond + after;
+        const QDateTime second =
+            QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 2 * 24 * 3600, Qt::UTC);
+        QJsonArray messages;
+        QStringList sent;
+        for (int i = 0; i < total; ++i) {
+            QDateTime date = second.addMSecs(7 * (i - before));
+            if (i < before)
+                date = second.addSecs(i - before - 60);
+            else if (i >= before + inTheSecond)
+                date = second.addSecs(1 + i - before - inTheSecond);
+            sent << QStringLiteral("%1 of %2").arg(i + 1, 3, 10, QLatin1Char('0')).arg(total);
+            messages << QJsonObject{{"conversation", room},
+                                    {"creator", carla},
+                                    {"content", sent.last()},
+                                    {"date", date.toString(Qt::ISODateWithMs)}};
+        }
+        m_session.server().call("POST", QStringLiteral("/__test/messages"),
+                                QJsonObject{{"messages", messages}});
+        m_session.server().clearRequests();
+
+        ChatsBloc chats;
+        chats.watch();
+        chats.fetch();
+        const auto preview = [&] {
+            const std::optional<UserChat> entry = chatWith(chats, carla);
+            return entry ? entry->message.content : QString();
+        };
+        QVERIFY(waitUntil([&] { return chats.status() == BlocStatus::success && !preview().isEmpty(); }));
+        QCOMPARE(preview(), sent.last());
+
+        MessageBloc bloc;
+        const auto clock = std::make_shared<ManualClock>();
+        bloc.setClock(clock);
+        QAbstractItemModelTester tester(bloc.roomMessages(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        bloc.watch(room);
+        // Every page brings 50 messages the list did not hold, until the last.
+        for (int pages = 1; !bloc.hasReachedMax(); ++pages) {
+            QVERIFY(pages < 10);
+            const qint64 limit = bloc.limit();
+            clock->advance(200);
+            bloc.fetch(room, ChatMessageType::user);
+            QVERIFY(waitUntil([&] { return bloc.hasReachedMax() || bloc.limit() > limit; }));
+            if (bloc.hasReachedMax())
+                break;
+            QVERIFY(waitUntil(
+                [&] { return bloc.roomMessages()->rowCount() == std::min<qsizetype>(50 * pages, total); }));
+        }
+        QCOMPARE(bloc.roomMessages()->rowCount(), total);
+        QStringList shown;
+        for (int row = bloc.roomMessages()->rowCount() - 1; row >= 0; --row)
+            shown << bloc.roomMessages()->index(row).data(ChatMessageListModel::ContentRole).toString();
+        QCOMPARE(shown, sent);
+        QVERIFY(waitUntil([&] { return preview() == sent.last(); }));
+
+        QStringList cursors;
+        for (const QJsonValue &request : m_session.server().requests()) {
+            const QJsonObject asked = request.toObject();
+            if (asked.value("path").toString() == QStringLiteral("/messages/chat"))
+                cursors << QJsonDocument::fromJson(asked.value("body").toString().toUtf8())
+                               .object()
+                               .value("cursor")
+                               .toString(QStringLiteral("<none>"));
+        }
+        QCOMPARE(QStringList(cursors).removeDuplicates(), 0);
+    }
+
 private:
     QString firstMatchId()
     {
@@ -468,6 +560,14 @@ private:
             .toObject()
             .value("_id")
             .toString();
+    }
+
+    static std::optional<UserChat> chatWith(const ChatsBloc &bloc, const QString &userId)
+    {
+        for (const UserChat &entry : bloc.state().usersChats.items())
+            if (entry.user.id == userId)
+                return entry;
+        return std::nullopt;
     }
 
     static QString newestContent(const ChatsBloc &bloc)

@@ -136,6 +136,45 @@ private slots:
         QCOMPARE(m_session.requestCount("GET", "/messages/match"), 2);
     }
 
+    // A failed older page keeps the chat on screen with a retry above it; the
+    // page is asked again once the live channel connects.
+    void aFailedPageKeepsTheChatAndIsAskedAgainOnceConnected()
+    {
+        m_session.signIn(u"ana"_s);
+        const QJsonObject data = m_session.server().data();
+        const QString match = anasMatch(data);
+        MatchesBloc matches;
+        MessageBloc messages;
+        const auto clock = std::make_shared<ManualClock>();
+        messages.setClock(clock);
+        UserBloc user;
+        user.add(UpdateData{{}, QCoro::waitFor(UserService().getUserInfo())});
+        QVERIFY(waitUntil([&] { return !user.userId().isEmpty(); }));
+        LiveEventBus bus;
+        MatchRoomController room(
+            matches, messages, user, [](const QString &, const QVariant &) {},
+            [&bus](const QString &name) { return bus.on(name); }, joinOnService, nullptr);
+        room.setMatchId(match);
+        room.start();
+        QVERIFY(waitUntil([&] { return room.messages() && room.messages()->rowCount() == 2; }, 15000));
+        QVERIFY(waitUntil([&] { return messages.status() == BlocStatus::success; }));
+
+        m_session.failRequests("GET", "/messages/match");
+        clock->advance(200);
+        room.retry();
+        QVERIFY(waitUntil([&] { return room.pageFailed(); }));
+        QCOMPARE(room.chat(), MatchRoomController::List);
+        QCOMPARE(room.messages()->rowCount(), 2);
+
+        m_session.server().clearFaults();
+        const int asked = m_session.requestCount("GET", "/messages/match");
+        clock->advance(200);
+        bus.publish(u"connected_socket"_s);
+        QVERIFY(waitUntil([&] { return !room.pageFailed() && messages.status() == BlocStatus::success; }));
+        QCOMPARE(m_session.requestCount("GET", "/messages/match"), asked + 1);
+        QCOMPARE(room.chat(), MatchRoomController::List);
+    }
+
     // A service that shows the history to guests relays new messages only to
     // players: what another player writes between the guest's history and the
     // join comes in once the join is confirmed, without a reload.

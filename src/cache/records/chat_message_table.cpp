@@ -19,6 +19,10 @@ ChatMessageTable::ChatMessageTable()
               Column(QStringLiteral("type"), QStringLiteral("type"), ColumnKind::enumeration, false),
               Column(QStringLiteral("pending"), QStringLiteral("pending"), ColumnKind::boolean, false,
                      QStringLiteral("0")),
+              Column(QStringLiteral("full_date"), QStringLiteral("fullDate"), ColumnKind::integer, false,
+                     QStringLiteral("0")),
+              Column(QStringLiteral("tie_rank"), QStringLiteral("tieRank"), ColumnKind::integer, false,
+                     QStringLiteral("0")),
           },
           {QStringLiteral("id")})
 {

@@ -7,6 +7,11 @@
 #include "cache/sql/table_info.h"
 
 // The "chat_message" table: the messages of direct and match chats, pending ones included.
+// Two columns after the row's own order the messages and are no field of the
+// row: "full_date", the message's date in microseconds since the epoch ("date"
+// keeps whole seconds), and "tie_rank", which orders messages of the same full
+// date as the service does (higher is newer). The chat-message repository
+// writes both; a row written without them holds 0 and sorts as the oldest.
 class ChatMessageTable : public TableInfo {
 public:
     using Row = ChatMessageData;

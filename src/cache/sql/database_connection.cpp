@@ -259,6 +259,30 @@ QCoro::Task<bool> DatabaseConnection::ping(std::shared_ptr<WorkerPort> controlPo
     co_return inTime;
 }
 
+namespace {
+
+// The steps from a stored version up to the schema's, ending with the new
+// version, for one transaction: a file keeps its rows and its version when a
+// step fails. A version without a way up fails before anything runs.
+QList<SqlStatement> upgradeSteps(const DatabaseConnection::Schema &schema, int stored)
+{
+    QList<SqlStatement> steps;
+    for (int version = stored; version != schema.version; ++version) {
+        if (version <= 0 || version > schema.version || !schema.upgrades.contains(version))
+            throw DatabaseError(QStringLiteral("The cache file has schema version %1, but this client reads "
+                                               "version %2 and has no migration from it; the file was left "
+                                               "unchanged")
+                                    .arg(stored)
+                                    .arg(schema.version));
+        for (const QString &statement : schema.upgrades.value(version))
+            steps << SqlStatement{statement, {}};
+    }
+    steps << SqlStatement{QStringLiteral("PRAGMA user_version = %1").arg(schema.version), {}};
+    return steps;
+}
+
+} // namespace
+
 QCoro::Task<> DatabaseConnection::checkSchema()
 {
     const Schema schema = m_schema;
@@ -271,11 +295,7 @@ QCoro::Task<> DatabaseConnection::checkSchema()
             steps << SqlStatement{QStringLiteral("PRAGMA user_version = %1").arg(schema.version), {}};
             database.batch(steps);
         } else if (stored != schema.version) {
-            throw DatabaseError(QStringLiteral("The cache file has schema version %1, but this client reads "
-                                               "version %2 and has no migration from it; the file was left "
-                                               "unchanged")
-                                    .arg(stored)
-                                    .arg(schema.version));
+            database.batch(upgradeSteps(schema, stored));
         }
         QList<SqlStatement> indexes;
         for (const QString &statement : schema.indexStatements)

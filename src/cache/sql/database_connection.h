@@ -6,6 +6,7 @@
 #include "cache/sql/worker_port.h"
 
 #include <QCoroTask>
+#include <QMap>
 #include <QObject>
 #include <QPromise>
 #include <QStringList>
@@ -32,12 +33,15 @@ class DatabaseConnection : public QObject {
     Q_OBJECT
 
 public:
-    // The steps the schema check may run on a new file, and the indexes it
-    // makes on every file of that version where they are missing.
+    // The steps the schema check may run on a new file, the steps that bring
+    // a file of an earlier version up to the next one (keyed by the version
+    // they start from), and the indexes it makes on every file of that
+    // version where they are missing.
     struct Schema {
         int version = 1;
         QStringList creationStatements;
         QStringList indexStatements;
+        QMap<int, QStringList> upgrades;
     };
 
     // Time-outs and bounds of finding a worker that answers.

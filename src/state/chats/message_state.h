@@ -22,7 +22,7 @@ struct MessageState {
 
     BlocStatus status = BlocStatus::initial;
     qint64 unreadUserChats = 0;
-    // Newest date first, ties by id descending.
+    // Newest first by the service's full dates, ties in the service's order.
     SharedRecords<ChatMessageWithUser> roomMessages;
     // The row limit of the live query.
     qint64 limit = initialLimit;

@@ -7,7 +7,8 @@ import Quorvane.Components
 
 // The history of one conversation, newest at the bottom. Scrolling up near the
 // oldest loaded message asks the controller for the next older page; new pages
-// join above, so the reader's place stays.
+// join above, so the reader's place stays. A page that fails leaves every
+// message in place, with a retry above the oldest one.
 Item {
     id: root
 
@@ -44,6 +45,7 @@ Item {
     }
 
     Rectangle {
+        objectName: "chatHistoryPanel"
         anchors.fill: parent
         visible: root.controller.history === DirectChatController.Loaded && list.count > 0
         color: Theme.withAlpha(Theme.black, 0.38)
@@ -68,6 +70,14 @@ Item {
                 anchors.top: list.top
                 anchors.bottom: list.bottom
                 anchors.right: parent.right
+            }
+
+            // The list runs bottom to top: its footer stands above the oldest message.
+            footer: ChatOlderPageRetry {
+                width: list.width
+                visible: root.controller.pageFailed
+                height: visible ? implicitHeight : 0
+                onRetry: root.controller.retry()
             }
 
             // Distance from the newest message, with the newest message at offset 0

@@ -1,12 +1,14 @@
 #include "ui/chat/direct_chat_controller.h"
 
 #include "cache/repository_manager.h"
+#include "live/live_event_bus.h"
 #include "live/local_notifications_service.h"
 #include "live/sockets_service.h"
 #include "shell/locator_registration.h"
 #include "state/chats/message_bloc.h"
 #include "ui/components/paging_zone.h"
 
+#include <QTimer>
 #include <QVariantMap>
 
 namespace {
@@ -20,13 +22,15 @@ QString textOf(const QVariantMap &map, const char *key)
 
 DirectChatController::DirectChatController(QObject *parent)
     : DirectChatController(
-          [](const QString &name, const QVariant &data) { backgroundService().invoke(name, data); }, parent)
+          [](const QString &name, const QVariant &data) { backgroundService().invoke(name, data); },
+          [](const QString &name) { return backgroundService().on(name); }, parent)
 {
 }
 
-DirectChatController::DirectChatController(Command command, QObject *parent)
+DirectChatController::DirectChatController(Command command, Subscriber subscriber, QObject *parent)
     : QObject(parent)
     , m_command(std::move(command))
+    , m_connected(subscriber(QStringLiteral("connected_socket")))
     , m_paging(new PagingZone(
           [this] {
               if (m_bloc)
@@ -34,6 +38,10 @@ DirectChatController::DirectChatController(Command command, QObject *parent)
           },
           this))
 {
+    connect(m_connected.get(), &LiveEventSubscription::received, this, [this] {
+        if (m_bloc && m_bloc->status() == BlocStatus::failure)
+            retry();
+    });
 }
 
 DirectChatController::~DirectChatController()
@@ -76,7 +84,14 @@ DirectChatController::History DirectChatController::history() const
 {
     if (!m_bloc)
         return Initial;
-    switch (m_bloc->status()) {
+    return historyFor(m_bloc->status(), m_bloc->state().roomMessages.isEmpty());
+}
+
+DirectChatController::History DirectChatController::historyFor(BlocStatus status, bool empty)
+{
+    if (!empty)
+        return Loaded;
+    switch (status) {
     case BlocStatus::initial:
         return Initial;
     case BlocStatus::success:
@@ -85,6 +100,26 @@ DirectChatController::History DirectChatController::history() const
         return Failed;
     }
     return Initial;
+}
+
+bool DirectChatController::pageFailed() const
+{
+    return m_bloc && m_bloc->status() == BlocStatus::failure && !m_bloc->state().roomMessages.isEmpty();
+}
+
+// A page asked within the holder's throttle window (or while another runs) is
+// dropped: it is asked again once the window has passed.
+void DirectChatController::retry()
+{
+    if (!m_bloc)
+        return;
+    bool dropped = false;
+    const QMetaObject::Connection drops =
+        connect(m_bloc, &StateHolderBase::eventDropped, this, [&dropped] { dropped = true; });
+    m_bloc->fetch(m_room, ChatMessageType::user);
+    disconnect(drops);
+    if (dropped)
+        QTimer::singleShot(StateHolderBase::throttleWindowMilliseconds, this, &DirectChatController::retry);
 }
 
 QCoro::Task<> DirectChatController::findConversation(ChatUser user, quint64 generation)

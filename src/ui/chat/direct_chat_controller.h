@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/enumerations.h"
 #include "models/user.h"
 #include "ui/chat/chat_history_rows.h"
 
@@ -10,6 +11,10 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+#include <memory>
+
+class LiveEventSubscription;
 class MessageBloc;
 class PagingZone;
 
@@ -17,6 +22,8 @@ class PagingZone;
 // closes the room's desktop notification, then owns the room's own message
 // holder for as long as the conversation is shown, keeps the live channel's
 // open room, and pages older messages when the reader scrolls near the top.
+// A page that fails keeps every message shown: it is asked again on request
+// or once the live channel connects.
 // A new user leaves the old room and drops its holder before the lookup of the
 // new one starts, so the old rows never show under the new header.
 class DirectChatController : public QObject {
@@ -34,18 +41,24 @@ class DirectChatController : public QObject {
     // The history of the current room; null until the friendship is known.
     Q_PROPERTY(ChatHistoryRows *messages READ messages NOTIFY lookupChanged)
     Q_PROPERTY(History history READ history NOTIFY historyChanged)
+    // A page failed while messages are shown: they stay, with a retry above them.
+    Q_PROPERTY(bool pageFailed READ pageFailed NOTIFY historyChanged)
 
 public:
     enum Lookup { NoUser, Finding, NotFound, Found };
     Q_ENUM(Lookup)
+    // What the history shows: Failed (a failed load, nothing to show),
+    // Initial (nothing yet), Loaded (the messages, or "Say hi" when none).
     enum History { Initial, Loaded, Failed };
     Q_ENUM(History)
 
     // A bus command: name and data.
     using Command = std::function<void(const QString &, const QVariant &)>;
+    // Follows one bus event of the live channel; dropping the subscription ends it.
+    using Subscriber = std::function<std::unique_ptr<LiveEventSubscription>(const QString &)>;
 
     explicit DirectChatController(QObject *parent = nullptr);
-    DirectChatController(Command command, QObject *parent);
+    DirectChatController(Command command, Subscriber subscriber, QObject *parent);
     ~DirectChatController() override;
 
     // The ChatUser in a route's extra object or a QML map; none for anything else.
@@ -62,6 +75,11 @@ public:
     QString room() const { return m_room; }
     ChatHistoryRows *messages() const { return m_rows; }
     History history() const;
+    // The history's rule over the holder's status and whether it holds no message.
+    static History historyFor(BlocStatus status, bool empty);
+    bool pageFailed() const;
+    // Asks again for the page that failed.
+    Q_INVOKABLE void retry();
 
 signals:
     void userChanged();
@@ -77,6 +95,8 @@ private:
     void setLookup(Lookup lookup);
 
     Command m_command;
+    // "connected_socket": the service answers again.
+    std::unique_ptr<LiveEventSubscription> m_connected;
     std::optional<ChatUser> m_user;
     Lookup m_lookup = NoUser;
     QString m_room;

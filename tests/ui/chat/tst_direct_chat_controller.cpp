@@ -1,5 +1,6 @@
 #include "api/blocking_wait.h"
 #include "cache/repository_manager.h"
+#include "live/live_event_bus.h"
 #include "peers/stand_in_data.h"
 #include "peers/wait_until.h"
 #include "state/service_session.h"
@@ -69,7 +70,7 @@ private slots:
         const QString withBruno = StandInData::friendshipId(m_data, m_ana, bruno);
         const QString withCarla = StandInData::friendshipId(m_data, m_ana, carla);
         addMessage(withCarla, carla, QStringLiteral("Carla here"));
-        auto chat = std::make_unique<DirectChatController>(recorder(), nullptr);
+        auto chat = std::make_unique<DirectChatController>(recorder(), subscriber(), nullptr);
 
         chat->setUser(chatUser(bruno, "bruno"));
         QVERIFY(waitUntil([&] { return shownContents(*chat).size() == 3; }));
@@ -109,7 +110,7 @@ private slots:
     {
         const QString bruno = StandInData::userId(m_data, "bruno");
         const QString diego = StandInData::userId(m_data, "diego");
-        auto chat = std::make_unique<DirectChatController>(recorder(), nullptr);
+        auto chat = std::make_unique<DirectChatController>(recorder(), subscriber(), nullptr);
         chat->setUser(chatUser(bruno, "bruno"));
         QVERIFY(waitUntil([&] { return chat->lookup() == DirectChatController::Found; }));
 
@@ -126,7 +127,7 @@ private slots:
     {
         const QString bruno = StandInData::userId(m_data, "bruno");
         const QString carla = StandInData::userId(m_data, "carla");
-        auto chat = std::make_unique<DirectChatController>(recorder(), nullptr);
+        auto chat = std::make_unique<DirectChatController>(recorder(), subscriber(), nullptr);
         chat->setUser(chatUser(bruno, "bruno"));
         chat->setUser(chatUser(carla, "carla"));
         QVERIFY(waitUntil([&] { return chat->lookup() == DirectChatController::Found; }));
@@ -134,6 +135,68 @@ private slots:
         waitUntil([] { return false; }, 300);
         QCOMPARE(chat->room(), StandInData::friendshipId(m_data, m_ana, carla));
         QCOMPARE(names(), QStringList{"chat:join_room"});
+    }
+
+    void theHistoryShowsItsMessagesWheneverThereAreAny_data()
+    {
+        QTest::addColumn<BlocStatus>("status");
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<DirectChatController::History>("history");
+        QTest::newRow("first load, nothing cached")
+            << BlocStatus::initial << true << DirectChatController::Initial;
+        QTest::newRow("first load, cached messages")
+            << BlocStatus::initial << false << DirectChatController::Loaded;
+        QTest::newRow("loaded, no message") << BlocStatus::success << true << DirectChatController::Loaded;
+        QTest::newRow("loaded") << BlocStatus::success << false << DirectChatController::Loaded;
+        QTest::newRow("failed, nothing to show")
+            << BlocStatus::failure << true << DirectChatController::Failed;
+        QTest::newRow("failed page, messages shown")
+            << BlocStatus::failure << false << DirectChatController::Loaded;
+    }
+
+    void theHistoryShowsItsMessagesWheneverThereAreAny()
+    {
+        QFETCH(BlocStatus, status);
+        QFETCH(bool, empty);
+        QFETCH(DirectChatController::History, history);
+        QCOMPARE(DirectChatController::historyFor(status, empty), history);
+    }
+
+    // The chat list cached the newest message only; the service then fails the
+    // history's page, and answers again when the live channel is back.
+    void aFailedPageKeepsTheMessagesAndIsAskedAgainOnceConnected()
+    {
+        const QString bruno = StandInData::userId(m_data, "bruno");
+        const QString room = StandInData::friendshipId(m_data, m_ana, bruno);
+        blockingWait(RepositoryManager::instance().chatMessage.getUsersChats(true, 0));
+        m_session.failRequests("POST", "/messages/chat");
+        auto chat = std::make_unique<DirectChatController>(recorder(), subscriber(), nullptr);
+        chat->setUser(chatUser(bruno, "bruno"));
+        QVERIFY(waitUntil([&] { return chat->pageFailed(); }));
+        QCOMPARE(chat->history(), DirectChatController::Loaded);
+        QCOMPARE(shownContents(*chat), QStringList{"Joined. See you there."});
+
+        ChatMessageCompanion typed;
+        typed.id = QStringLiteral("typed-while-offline");
+        typed.status = ChatMessageStatus::sent;
+        typed.content = QStringLiteral("Still there?");
+        typed.conversation = room;
+        typed.creator = m_ana;
+        typed.date = Moment::now();
+        typed.type = ChatMessageType::user;
+        typed.pending = true;
+        blockingWait(RepositoryManager::instance().chatMessage.createOrUpdate(typed));
+        QVERIFY(waitUntil([&] { return shownContents(*chat).size() == 2; }));
+        QCOMPARE(shownContents(*chat).first(), QStringLiteral("Still there?"));
+        QCOMPARE(chat->history(), DirectChatController::Loaded);
+
+        m_session.server().clearFaults();
+        const int asked = m_session.requestCount("POST", "/messages/chat");
+        m_bus.publish(QStringLiteral("connected_socket"));
+        QVERIFY(waitUntil([&] { return !chat->pageFailed() && shownContents(*chat).size() == 4; }));
+        QCOMPARE(m_session.requestCount("POST", "/messages/chat"), asked + 1);
+        QCOMPARE(shownContents(*chat).first(), QStringLiteral("Still there?"));
+        QCOMPARE(shownContents(*chat).last(), QStringLiteral("Hey Ana, up for GTA tomorrow?"));
     }
 
     void theInputThatIsNoUserShowsNothing_data()
@@ -148,7 +211,7 @@ private slots:
     void theInputThatIsNoUserShowsNothing()
     {
         QFETCH(QVariant, input);
-        DirectChatController chat(recorder(), nullptr);
+        DirectChatController chat(recorder(), subscriber(), nullptr);
         chat.setUser(input);
         QVERIFY(!chat.validUser());
         QCOMPARE(chat.lookup(), DirectChatController::NoUser);
@@ -156,6 +219,11 @@ private slots:
     }
 
 private:
+    DirectChatController::Subscriber subscriber()
+    {
+        return [this](const QString &name) { return m_bus.on(name); };
+    }
+
     DirectChatController::Command recorder()
     {
         return [this](const QString &name, const QVariant &data) { m_sent << Sent{name, data}; };
@@ -182,6 +250,7 @@ private:
     }
 
     ServiceSession m_session;
+    LiveEventBus m_bus;
     QJsonObject m_data;
     QString m_ana;
     QList<Sent> m_sent;

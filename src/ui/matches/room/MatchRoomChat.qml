@@ -60,6 +60,14 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
 
+            // The list runs bottom to top: its footer stands above the oldest message.
+            footer: ChatOlderPageRetry {
+                width: list.width
+                visible: root.room.pageFailed
+                height: visible ? implicitHeight : 0
+                onRetry: root.room.retry()
+            }
+
             delegate: Column {
                 id: row
 

@@ -210,15 +210,20 @@ void MatchRoomController::closeRoom()
     emit chatChanged();
 }
 
-// A lost or regained connection only redraws the room: the channel keeps its
-// current room, so nothing is sent again.
+// A lost or regained connection redraws the room: the channel keeps its
+// current room, so nothing is sent again. A regained one asks again for the
+// chat's page that failed.
 void MatchRoomController::followConnection()
 {
     for (const char *event : {"disconnected_socket", "connected_socket"}) {
         std::unique_ptr<LiveEventSubscription> subscription = m_subscriber(QString::fromLatin1(event));
-        connect(subscription.get(), &LiveEventSubscription::received, this, [this] {
-            if (m_roomOpen)
-                emit matchChanged();
+        const bool connected = QLatin1String(event) == QLatin1String("connected_socket");
+        connect(subscription.get(), &LiveEventSubscription::received, this, [this, connected] {
+            if (!m_roomOpen)
+                return;
+            emit matchChanged();
+            if (connected && m_messageBloc.status() == BlocStatus::failure)
+                retry();
         });
         m_connectionEvents.push_back(std::move(subscription));
     }
@@ -333,6 +338,27 @@ MatchRoomController::Chat MatchRoomController::chatFor(bool roomOpen, BlocStatus
     if (status == BlocStatus::initial && empty)
         return Loading;
     return List;
+}
+
+bool MatchRoomController::pageFailed() const
+{
+    return m_roomOpen && m_messageBloc.status() == BlocStatus::failure &&
+           m_messageBloc.roomMessages()->rowCount() > 0;
+}
+
+// A page asked within the holder's throttle window (or while another runs) is
+// dropped: it is asked again once the window has passed.
+void MatchRoomController::retry()
+{
+    if (!m_roomOpen)
+        return;
+    bool dropped = false;
+    const QMetaObject::Connection drops =
+        connect(&m_messageBloc, &StateHolderBase::eventDropped, this, [&dropped] { dropped = true; });
+    m_messageBloc.fetch(m_matchId, ChatMessageType::match);
+    disconnect(drops);
+    if (dropped)
+        QTimer::singleShot(StateHolderBase::throttleWindowMilliseconds, this, &MatchRoomController::retry);
 }
 
 void MatchRoomController::join()

@@ -66,6 +66,9 @@ class MatchRoomController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QVariantMap matchRow READ matchRow NOTIFY matchChanged)
     Q_PROPERTY(ChatHistoryRows *messages READ messages CONSTANT)
     Q_PROPERTY(Chat chat READ chat NOTIFY chatChanged)
+    // A page failed while messages are shown: they stay, with a retry above
+    // them; the page is asked again on request or once the live channel connects.
+    Q_PROPERTY(bool pageFailed READ pageFailed NOTIFY chatChanged)
     Q_PROPERTY(bool joining READ joining NOTIFY joinChanged)
     Q_PROPERTY(bool joinFailed READ joinFailed NOTIFY joinChanged)
 
@@ -115,6 +118,9 @@ public:
     // The chat area's rule over the room's opening, the history holder's status,
     // whether it holds no message and whether the history is complete.
     static Chat chatFor(bool roomOpen, BlocStatus status, bool empty, bool complete);
+    bool pageFailed() const;
+    // Asks again for the chat's page that failed.
+    Q_INVOKABLE void retry();
     bool joining() const { return m_joining; }
     bool joinFailed() const { return m_joinFailed; }
 
