@@ -161,7 +161,7 @@ private slots:
 
         m_session.failRequests("GET", "/messages/match");
         clock->advance(200);
-        room.retry();
+        room.retryOlderPage();
         QVERIFY(waitUntil([&] { return room.pageFailed(); }));
         QCOMPARE(room.chat(), MatchRoomController::List);
         QCOMPARE(room.messages()->rowCount(), 2);

@@ -77,7 +77,7 @@ Item {
                 width: list.width
                 visible: root.controller.pageFailed
                 height: visible ? implicitHeight : 0
-                onRetry: root.controller.retry()
+                onRetry: root.controller.retryOlderPage()
             }
 
             // Distance from the newest message, with the newest message at offset 0

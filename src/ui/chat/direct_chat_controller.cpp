@@ -8,7 +8,6 @@
 #include "state/chats/message_bloc.h"
 #include "ui/components/paging_zone.h"
 
-#include <QTimer>
 #include <QVariantMap>
 
 namespace {
@@ -40,7 +39,7 @@ DirectChatController::DirectChatController(Command command, Subscriber subscribe
 {
     connect(m_connected.get(), &LiveEventSubscription::received, this, [this] {
         if (m_bloc && m_bloc->status() == BlocStatus::failure)
-            retry();
+            retryOlderPage();
     });
 }
 
@@ -107,19 +106,11 @@ bool DirectChatController::pageFailed() const
     return m_bloc && m_bloc->status() == BlocStatus::failure && !m_bloc->state().roomMessages.isEmpty();
 }
 
-// A page asked within the holder's throttle window (or while another runs) is
-// dropped: it is asked again once the window has passed.
-void DirectChatController::retry()
+void DirectChatController::retryOlderPage()
 {
     if (!m_bloc)
         return;
-    bool dropped = false;
-    const QMetaObject::Connection drops =
-        connect(m_bloc, &StateHolderBase::eventDropped, this, [&dropped] { dropped = true; });
     m_bloc->fetch(m_room, ChatMessageType::user);
-    disconnect(drops);
-    if (dropped)
-        QTimer::singleShot(StateHolderBase::throttleWindowMilliseconds, this, &DirectChatController::retry);
 }
 
 QCoro::Task<> DirectChatController::findConversation(ChatUser user, quint64 generation)

@@ -79,7 +79,7 @@ public:
     static History historyFor(BlocStatus status, bool empty);
     bool pageFailed() const;
     // Asks again for the page that failed.
-    Q_INVOKABLE void retry();
+    Q_INVOKABLE void retryOlderPage();
 
 signals:
     void userChanged();

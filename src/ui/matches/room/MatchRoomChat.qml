@@ -65,7 +65,7 @@ Item {
                 width: list.width
                 visible: root.room.pageFailed
                 height: visible ? implicitHeight : 0
-                onRetry: root.room.retry()
+                onRetry: root.room.retryOlderPage()
             }
 
             delegate: Column {

@@ -223,7 +223,7 @@ void MatchRoomController::followConnection()
                 return;
             emit matchChanged();
             if (connected && m_messageBloc.status() == BlocStatus::failure)
-                retry();
+                retryOlderPage();
         });
         m_connectionEvents.push_back(std::move(subscription));
     }
@@ -346,19 +346,11 @@ bool MatchRoomController::pageFailed() const
            m_messageBloc.roomMessages()->rowCount() > 0;
 }
 
-// A page asked within the holder's throttle window (or while another runs) is
-// dropped: it is asked again once the window has passed.
-void MatchRoomController::retry()
+void MatchRoomController::retryOlderPage()
 {
     if (!m_roomOpen)
         return;
-    bool dropped = false;
-    const QMetaObject::Connection drops =
-        connect(&m_messageBloc, &StateHolderBase::eventDropped, this, [&dropped] { dropped = true; });
     m_messageBloc.fetch(m_matchId, ChatMessageType::match);
-    disconnect(drops);
-    if (dropped)
-        QTimer::singleShot(StateHolderBase::throttleWindowMilliseconds, this, &MatchRoomController::retry);
 }
 
 void MatchRoomController::join()

@@ -120,7 +120,7 @@ public:
     static Chat chatFor(bool roomOpen, BlocStatus status, bool empty, bool complete);
     bool pageFailed() const;
     // Asks again for the chat's page that failed.
-    Q_INVOKABLE void retry();
+    Q_INVOKABLE void retryOlderPage();
     bool joining() const { return m_joining; }
     bool joinFailed() const { return m_joinFailed; }
 
