@@ -14,7 +14,7 @@ namespace {
 
 // Keys directly in each group, as the tables give them.
 const QMap<QString, int> expectedGroupCounts = {
-    {"GENERAL", 4},
+    {"GENERAL", 5},
     {"DEV", 2},
     {"PRESENTATION", 2},
     {"HEADER", 12},
@@ -34,7 +34,7 @@ const QMap<QString, int> expectedGroupCounts = {
     {"MATCH.STATUS", 4},
     {"SEARCH", 7},
     {"MATCHES", 6},
-    {"MATCHES.ERRORS", 3},
+    {"MATCHES.ERRORS", 5},
     {"CONNECTIONS", 4},
     {"CONNECTIONS.ERRORS", 2},
     {"CONNECTIONS.REQUESTS", 12},
@@ -52,7 +52,7 @@ const QMap<QString, int> expectedGroupCounts = {
     {"PROFILE.USER_PAGE.ERRORS", 7},
     {"PROFILE.PLATFORMS_PAGE", 6},
     {"FRIENDS", 3},
-    {"REPORTS", 18},
+    {"REPORTS", 19},
     {"UTILS", 22},
     {"ALERT", 3},
     {"ERRORS", 0},
@@ -62,15 +62,15 @@ const QMap<QString, int> expectedGroupCounts = {
     {"ERRORS.UI", 2},
     {"SHARE", 4},
     {"UPDATE", 3},
-    {"LIVE_ROOM", 9},
+    {"LIVE_ROOM", 10},
     {"LIVE_ROOM.CONTROLS", 12},
     {"LIVE_ROOM.DIALOGS", 23},
     {"LIVE_ROOM.PARTICIPANT_CONTROLS", 9},
     {"LAN", 8},
     {"LAN.STATUS", 10},
-    {"LAN.ERRORS", 10},
+    {"LAN.ERRORS", 11},
     {"NETBIRD_CLI", 5},
-    {"UPDATER", 14},
+    {"UPDATER", 21},
 };
 
 const QStringList topLevelOrder = {
@@ -206,7 +206,7 @@ class TestTranslationTables : public QObject {
 private slots:
     void treeHasEveryKeyOfTheTablesPerGroup()
     {
-        QCOMPARE(Translations::keys().size(), 472);
+        QCOMPARE(Translations::keys().size(), 485);
         QCOMPARE(QStringList(Translations::keys()).removeDuplicates(), 0);
         QCOMPARE(countKeys(Translations::keys()), expectedGroupCounts);
     }
@@ -226,7 +226,7 @@ private slots:
         QStringList keys;
         countTable(table, {}, counts, keys);
         QCOMPARE(counts, expectedGroupCounts);
-        QCOMPARE(keys.size(), 472);
+        QCOMPARE(keys.size(), 485);
         QStringList sortedTreeKeys = Translations::keys();
         sortedTreeKeys.sort();
         keys.sort();
