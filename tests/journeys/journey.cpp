@@ -257,6 +257,14 @@ bool Journey::click(const QString &objectName)
     return true;
 }
 
+bool Journey::dismissAlert()
+{
+    if (!waitForSettledPopups(window()))
+        return false;
+    QTest::mouseClick(window(), Qt::LeftButton, {}, QPoint(5, window()->height() - 5));
+    return waitUntil([this] { return find(QStringLiteral("alertText"), 0) == nullptr; }, 5000);
+}
+
 bool Journey::hover(const QString &objectName)
 {
     QQuickItem *item = find(objectName);

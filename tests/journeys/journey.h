@@ -68,6 +68,9 @@ public:
     QQuickItem *find(const QString &objectName, int timeoutMs = 10000) const;
     // Clicks the item's centre once every dialog has finished opening or closing.
     bool click(const QString &objectName);
+    // Closes the alert with a click outside it, once every popup has finished
+    // opening (a click during the alert's opening would reach the popup under it).
+    bool dismissAlert();
     // Waits until no popup of the window is still opening or closing: a press
     // during those transitions misses the dialog's buttons or, while a dialog
     // closes, never reaches what lies behind it.

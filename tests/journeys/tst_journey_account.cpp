@@ -116,13 +116,6 @@ bool typeInto(Journey &journey, const QString &field, const QString &text)
     return true;
 }
 
-// The alert closes on a click outside it.
-bool dismissAlert(Journey &journey)
-{
-    QTest::mouseClick(journey.window(), Qt::LeftButton, {}, QPoint(5, journey.window()->height() - 5));
-    return waitUntil([&journey] { return journey.find(QStringLiteral("alertText"), 0) == nullptr; }, 5000);
-}
-
 // The item is drawn whole inside the window, nothing of it cut off at an edge.
 bool wholeInWindow(Journey &journey, const QString &objectName)
 {
@@ -228,7 +221,7 @@ private slots:
         QVERIFY(journey.click(QStringLiteral("registerNext")));
         QVERIFY(journey.waitForText(textOf("ERRORS.SERVER.USERNAME_IN_USE")));
         journey.screenshot(QStringLiteral("name-taken"));
-        QVERIFY(dismissAlert(journey));
+        QVERIFY(journey.dismissAlert());
         QCOMPARE(fieldText(journey, QStringLiteral("username")), QStringLiteral("ana"));
         QCOMPARE(fieldText(journey, QStringLiteral("email")), QStringLiteral("nuevo@quorvane.test"));
 
@@ -236,7 +229,7 @@ private slots:
         QVERIFY(typeInto(journey, QStringLiteral("email"), QStringLiteral("ana@quorvane.test")));
         QVERIFY(journey.click(QStringLiteral("registerNext")));
         QVERIFY(journey.waitForText(textOf("ERRORS.SERVER.EMAIL_IN_USE")));
-        QVERIFY(dismissAlert(journey));
+        QVERIFY(journey.dismissAlert());
         QCOMPARE(fieldText(journey, QStringLiteral("email")), QStringLiteral("ana@quorvane.test"));
         QCOMPARE(fieldText(journey, QStringLiteral("name")), QStringLiteral("Nuevo Jugador"));
 
@@ -264,7 +257,7 @@ private slots:
         QVERIFY(journey.click(QStringLiteral("registerSignUp")));
         QVERIFY(journey.waitForText(textOf("FORM.VALIDATIONS.SELECT_PLATFORMS")));
         journey.screenshot(QStringLiteral("no-platform"));
-        QVERIFY(dismissAlert(journey));
+        QVERIFY(journey.dismissAlert());
         QCOMPARE(requestsTo(journey, "POST", QStringLiteral("/auth/sign-up")).size(), 0);
 
         QVERIFY(scrollIntoView(journey, QStringLiteral("platformToggle4"), QStringLiteral("platformsView")));
@@ -302,7 +295,7 @@ private slots:
         QVERIFY(journey.click(QStringLiteral("loginSubmit")));
         QVERIFY(journey.waitForText(textOf("ERRORS.SERVER.INVALID_CREDENTIALS")));
         journey.screenshot(QStringLiteral("refused"));
-        QVERIFY(dismissAlert(journey));
+        QVERIFY(journey.dismissAlert());
         QCOMPARE(bodyOf(requestsTo(journey, "POST", QStringLiteral("/auth/sign-in")).first())
                      .value(u"username")
                      .toString(),
@@ -317,7 +310,7 @@ private slots:
         QVERIFY(waitUntil([&journey] { return !submitEnabled(journey, QStringLiteral("loginSubmit")); }));
         journey.screenshot(QStringLiteral("waiting"));
         QVERIFY(journey.waitForText(textOf("ERRORS.SERVER.NETWORK_ERROR"), 30000));
-        QVERIFY(dismissAlert(journey));
+        QVERIFY(journey.dismissAlert());
         QVERIFY(waitUntil([&journey] { return submitEnabled(journey, QStringLiteral("loginSubmit")); }));
         QCOMPARE(stored("token"), std::nullopt);
 

@@ -181,13 +181,6 @@ QString writePicture(const QTemporaryDir &folder, const QString &name, QSize siz
     return picture.save(path) ? path : QString();
 }
 
-// The alert closes on a click outside it.
-bool dismissAlert(Journey &journey)
-{
-    QTest::mouseClick(journey.window(), Qt::LeftButton, {}, QPoint(5, journey.window()->height() - 5));
-    return waitUntil([&journey] { return journey.find(QStringLiteral("alertText"), 0) == nullptr; }, 5000);
-}
-
 QString alertShown(Journey &journey)
 {
     QQuickItem *alert = journey.find(QStringLiteral("alertText"));
@@ -434,7 +427,7 @@ private slots:
         journey.press(Qt::Key_Return);
         QTRY_COMPARE(alertShown(journey), textOf("ERRORS.SERVER.EMAIL_DATE_LIMIT"));
         journey.screenshot(QStringLiteral("profile-refused"));
-        QVERIFY(dismissAlert(journey));
+        QVERIFY(journey.dismissAlert());
         QCOMPARE(fieldText(journey, QStringLiteral("email")), QStringLiteral("ana.new@quorvane.test"));
         QCOMPARE(fieldText(journey, QStringLiteral("username")), longName);
         QCOMPARE(requestsTo(journey, "PUT", QStringLiteral("/user/update")).size(), 2);
@@ -546,7 +539,7 @@ private slots:
         QVERIFY(journey.click(QStringLiteral("deleteAccountConfirm")));
         QTRY_COMPARE(alertShown(journey), textOf("ERRORS.SERVER.WRONG_PASSWORD"));
         journey.screenshot(QStringLiteral("delete-refused"));
-        QVERIFY(dismissAlert(journey));
+        QVERIFY(journey.dismissAlert());
         QVERIFY(journey.find(QStringLiteral("deleteAccountConfirm"), 0));
         QCOMPARE(fieldText(journey, QStringLiteral("deletePassword")), QStringLiteral("not-her-password"));
         QCOMPARE(requestsTo(journey, "DELETE", QStringLiteral("/super/user")).size(), 1);
