@@ -1,6 +1,7 @@
 #include "updater/native/linux_native_installer.h"
 
 #include "core/app_paths.h"
+#include "core/durable_file.h"
 #include "updater/core/install/staged_update_provenance.h"
 #include "updater/core/json/update_json_reader.h"
 #include "updater/core/release/desktop_version_info.h"
@@ -266,7 +267,7 @@ void LinuxNativeInstaller::startHelper(const QString &recordPath) const
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     if (!process.startDetached()) {
-        QFile::remove(recordPath);
+        DurableFile::remove(recordPath);
         refuse(QStringLiteral("HelperUnavailable"),
                QStringLiteral("The update helper could not be started."));
     }
