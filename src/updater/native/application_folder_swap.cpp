@@ -2,6 +2,7 @@
 
 #include "updater/core/errors/update_error.h"
 #include "updater/io/staging_directories.h"
+#include "updater/native/install_transaction_lock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -182,6 +183,7 @@ int ApplicationFolderSwap::run()
     for (int i = 0; i < 6000 && alive(m_record.clientProcessId); ++i)
         QThread::msleep(100);
     if (alive(m_record.clientProcessId)) {
+        const InstallTransactionLock lock(m_recordPath);
         m_record.state = State::cancelled;
         m_record.resultCode = Code::succeeded;
         m_record.detail = QStringLiteral("The application did not end.");
@@ -215,10 +217,7 @@ int ApplicationFolderSwap::run()
 // (LinuxNativeInstaller).
 void ApplicationFolderSwap::install()
 {
-    if (!stillPrepared())
-        throw Superseded();
-    m_record.helperProcessId = QCoreApplication::applicationPid();
-    save();
+    claim();
     stopPoint(1);
     const StagedUpdateProvenance provenance = StagingDirectories::verifyStagedUpdateProvenance(
         m_record.stageProvenanceSha256, m_record.stagingPath);
@@ -232,6 +231,9 @@ void ApplicationFolderSwap::install()
     stopPoint(3);
     verifyCopy(m_incoming, provenance);
     m_record.inventorySha256 = InstallTransactionRecord::inventoryDigest(m_incoming);
+    // A start of the application settles the record only before or after
+    // the exchange, never between the check and the exchange.
+    const InstallTransactionLock lock(m_recordPath);
     if (!stillPrepared())
         throw Superseded();
     save();
@@ -250,6 +252,15 @@ void ApplicationFolderSwap::install()
     m_record.resultCode = Code::accepted;
     save();
     stopPoint(7);
+}
+
+void ApplicationFolderSwap::claim()
+{
+    const InstallTransactionLock lock(m_recordPath);
+    if (!stillPrepared())
+        throw Superseded();
+    m_record.helperProcessId = QCoreApplication::applicationPid();
+    save();
 }
 
 bool ApplicationFolderSwap::launch(const QString &directory, qint64 *processId) const
@@ -282,6 +293,7 @@ bool ApplicationFolderSwap::waitForConfirmation(qint64 processId)
 
 void ApplicationFolderSwap::rollBack(Code code, const QString &detail)
 {
+    const InstallTransactionLock lock(m_recordPath);
     const QString folder = m_record.applicationDirectory;
     if (QFileInfo::exists(m_previous)) {
         // The failed tree ends at the previous path, deleted once the old

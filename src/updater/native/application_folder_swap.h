@@ -19,6 +19,7 @@ public:
 
 private:
     void install();
+    void claim();
     bool stillPrepared() const;
     void rollBack(NativeInstallTransactionStatus::ResultCode code, const QString &detail);
     bool launch(const QString &directory, qint64 *processId) const;

@@ -10,6 +10,7 @@
 #include "updater/io/native_handler_missing_error.h"
 #include "updater/io/native_platform_error.h"
 #include "updater/io/staging_directories.h"
+#include "updater/native/install_transaction_lock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -247,6 +248,7 @@ QCoro::Task<QVariant> LinuxNativeInstaller::installUpdate(QVariantMap request)
     record.executableName = QFileInfo(m_paths.executable).fileName();
     record.relaunchArguments = m_paths.relaunchArguments;
     record.clientProcessId = QCoreApplication::applicationPid();
+    const InstallTransactionLock lock(recordPath());
     record.write(recordPath());
     startHelper(recordPath());
     // After the answer has reached the controller, which records the install.
@@ -276,6 +278,10 @@ void LinuxNativeInstaller::startHelper(const QString &recordPath) const
 QVariant LinuxNativeInstaller::transactionStatus(const QVariantMap &arguments, bool recover) const
 {
     const QString id = arguments.value(QStringLiteral("transactionId")).toString();
+    // Settling may rewrite the record: the helper must not act on it meanwhile.
+    std::optional<InstallTransactionLock> lock;
+    if (recover)
+        lock.emplace(recordPath());
     std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(recordPath());
     if (!record || record->transactionId != id) {
         // A hand-off refused before its record was written changed nothing:
