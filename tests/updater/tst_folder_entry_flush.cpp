@@ -79,8 +79,8 @@ UpdateInstallRecoveryMarker marker(const QString &version)
         QStringLiteral("1.0.0+3"), *Moment::parse(QStringLiteral("2030-05-06T07:08:09.123456+01:00")),
         QStringLiteral("report"), QStringLiteral("com.quorvane.app"),
         QStringLiteral("ab01ab01ab01ab01ab01ab01ab01ab01ab01ab01ab01ab01ab01ab01ab01ab01"),
-        QStringLiteral("/tmp/desktop_updater_stage_x"), QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"),
-        qint64(20), version);
+        QStringLiteral("/tmp/desktop_updater_stage_x"),
+        QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"), qint64(20), version);
 }
 
 InstallTransactionRecord record(NativeInstallTransactionStatus::State state)

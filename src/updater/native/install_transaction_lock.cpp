@@ -16,7 +16,8 @@ InstallTransactionLock::InstallTransactionLock(const QString &recordPath)
     QDir().mkpath(QFileInfo(path).path());
     m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (m_fd < 0)
-        throw UpdateFileSystemError::fromErrno(QStringLiteral("Cannot open the install transaction lock"), path);
+        throw UpdateFileSystemError::fromErrno(QStringLiteral("Cannot open the install transaction lock"),
+                                               path);
     int result = 0;
     do {
         result = ::flock(m_fd, LOCK_EX);

@@ -10,6 +10,7 @@
 #include "updater/io/native_handler_missing_error.h"
 #include "updater/io/native_platform_error.h"
 #include "updater/io/staging_directories.h"
+#include "updater/native/folder_exchange_probe.h"
 #include "updater/native/install_transaction_lock.h"
 
 #include <QCoreApplication>
@@ -191,6 +192,11 @@ std::optional<NativePlatformError> LinuxNativeInstaller::installRefusal() const
         return NativePlatformError(
             QStringLiteral("HelperUnavailable"),
             QStringLiteral("The update helper is missing beside the application in %1.").arg(folder));
+    if (const std::optional<QString> failure = FolderExchangeProbe::failure(folder))
+        return NativePlatformError(QStringLiteral("ExchangeUnsupported"),
+                                   QStringLiteral("This copy in %1 cannot be replaced in one step: %2. "
+                                                  "Download the new version instead.")
+                                       .arg(folder, *failure));
     return std::nullopt;
 }
 
