@@ -70,7 +70,7 @@ const QMap<QString, int> expectedGroupCounts = {
     {"LAN.STATUS", 10},
     {"LAN.ERRORS", 10},
     {"NETBIRD_CLI", 5},
-    {"UPDATER", 14},
+    {"UPDATER", 15},
 };
 
 const QStringList topLevelOrder = {
@@ -206,7 +206,7 @@ class TestTranslationTables : public QObject {
 private slots:
     void treeHasEveryKeyOfTheTablesPerGroup()
     {
-        QCOMPARE(Translations::keys().size(), 470);
+        QCOMPARE(Translations::keys().size(), 471);
         QCOMPARE(QStringList(Translations::keys()).removeDuplicates(), 0);
         QCOMPARE(countKeys(Translations::keys()), expectedGroupCounts);
     }
@@ -226,7 +226,7 @@ private slots:
         QStringList keys;
         countTable(table, {}, counts, keys);
         QCOMPARE(counts, expectedGroupCounts);
-        QCOMPARE(keys.size(), 470);
+        QCOMPARE(keys.size(), 471);
         QStringList sortedTreeKeys = Translations::keys();
         sortedTreeKeys.sort();
         keys.sort();
