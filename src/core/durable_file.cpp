@@ -1,7 +1,9 @@
 #include "core/durable_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -24,4 +26,20 @@ void DurableFile::syncFolder(const QString &folder)
         return;
     ::fsync(fd);
     ::close(fd);
+}
+
+bool DurableFile::rename(const QString &from, const QString &to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return false;
+    syncFolder(QFileInfo(to).absolutePath());
+    return true;
+}
+
+bool DurableFile::remove(const QString &path)
+{
+    if (::unlink(QFile::encodeName(path).constData()) != 0)
+        return false;
+    syncFolder(QFileInfo(path).absolutePath());
+    return true;
 }

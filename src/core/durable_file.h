@@ -19,4 +19,10 @@ public:
     // Flushes the folder's own entries; a folder that cannot be opened is left
     // as it is, the way a file system without that guarantee behaves.
     static void syncFolder(const QString &folder);
+
+    // Renames within one folder, or removes a file, and flushes the folder's
+    // entries so the change survives a power loss. False when the rename or
+    // the removal failed (errno tells why).
+    static bool rename(const QString &from, const QString &to);
+    static bool remove(const QString &path);
 };

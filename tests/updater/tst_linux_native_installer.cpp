@@ -1,10 +1,13 @@
 #include "update_test_support.h"
+#include "updater/native/folder_exchange_probe.h"
 #include "updater/native/linux_native_installer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 // The Linux native side's answer whether a copy can replace itself, over
@@ -15,6 +18,8 @@ class TestLinuxNativeInstaller : public QObject {
 private slots:
     void tellsWhetherThisCopyCanInstall_data();
     void tellsWhetherThisCopyCanInstall();
+    void probesTheFolderExchange_data();
+    void probesTheFolderExchange();
 };
 
 void TestLinuxNativeInstaller::tellsWhetherThisCopyCanInstall_data()
@@ -72,6 +77,40 @@ void TestLinuxNativeInstaller::tellsWhetherThisCopyCanInstall()
     QCOMPARE(answer.value(QStringLiteral("reason")).toString(), reason);
     QCOMPARE(answer.value(QStringLiteral("applicationDirectory")).toString(), application);
     QCOMPARE(answer.contains(QStringLiteral("detail")), !reason.isEmpty());
+}
+
+// The exchange is tried on two scratch folders beside the application
+// folder, which are gone afterwards; a file system that refuses it is told
+// with the system's reason.
+void TestLinuxNativeInstaller::probesTheFolderExchange_data()
+{
+    QTest::addColumn<int>("refusal");
+    QTest::newRow("exchanged") << 0;
+    QTest::newRow("another file system") << EXDEV;
+    QTest::newRow("busy") << EBUSY;
+    QTest::newRow("not supported") << EINVAL;
+}
+
+void TestLinuxNativeInstaller::probesTheFolderExchange()
+{
+    QFETCH(int, refusal);
+    QTemporaryDir temp;
+    const QString parent = QDir(temp.path()).canonicalPath();
+    const QString application = parent + QStringLiteral("/quorvane");
+    QVERIFY(QDir().mkpath(application));
+    int calls = 0;
+    const auto exchange = [&](const QString &first, const QString &second) {
+        ++calls;
+        const int error = FolderExchangeProbe::exchangeFolders(first, second);
+        return error != 0 ? error : refusal;
+    };
+    const std::optional<QString> failure = FolderExchangeProbe::failure(application, exchange);
+    QCOMPARE(calls, 1);
+    QCOMPARE(failure.has_value(), refusal != 0);
+    if (refusal != 0)
+        QVERIFY2(failure->contains(QString::fromLocal8Bit(std::strerror(refusal))), qPrintable(*failure));
+    QCOMPARE(QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("quorvane")});
 }
 
 QTEST_GUILESS_MAIN(TestLinuxNativeInstaller)

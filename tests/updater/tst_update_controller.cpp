@@ -556,6 +556,8 @@ void TestUpdateController::offersNoDownloadWhereThisCopyCannotInstall_data()
     QTest::newRow("build tree") << QVariant(false) << "BuildTree" << int(Blocker::buildTree) << true;
     QTest::newRow("helper missing") << QVariant(false) << "HelperUnavailable" << int(Blocker::helperMissing)
                                     << true;
+    QTest::newRow("exchange unsupported")
+        << QVariant(false) << "ExchangeUnsupported" << int(Blocker::exchangeUnsupported) << true;
     QTest::newRow("packaged") << QVariant(false) << "Packaged" << int(Blocker::packaged) << false;
 }
 

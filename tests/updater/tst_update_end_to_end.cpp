@@ -1,5 +1,6 @@
 #include "signed_feed.h"
 #include "update_helper_process.h"
+#include "updater/native/install_transaction_lock.h"
 #include "updater/native/install_transaction_record.h"
 
 #include <QDir>
@@ -20,6 +21,7 @@ private slots:
     void putsTheOldVersionBackWhenTheStageChanges();
     void aCopyWithoutHelperDownloadsNothing();
     void aTransactionSettledByAnotherStartIsNotInstalled();
+    void theHelperWaitsForAStartThatHoldsTheRecord();
     void aVersionThatDoesNotStartIsRolledBackOnce_data();
     void aVersionThatDoesNotStartIsRolledBackOnce();
     void aHelperKilledAtAnyStepLeavesAnApplication_data();
@@ -256,6 +258,70 @@ void TestUpdateEndToEnd::aTransactionSettledByAnotherStartIsNotInstalled()
     startClient();
     QCOMPARE(results().value(1),
              QStringLiteral("1.0.0+10 UpdateFailed Native helper did not confirm a completed install."));
+}
+
+namespace {
+
+// Whether that process waits for an flock another process holds.
+bool waitsForLock(qint64 processId)
+{
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.value(1) == "->" && fields.value(2) == "FLOCK" &&
+            fields.value(5).toLongLong() == processId)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// A start of the application that settles the record while the helper is
+// about to act on it: the helper waits for it and then leaves the settled
+// transaction alone.
+void TestUpdateEndToEnd::theHelperWaitsForAStartThatHoldsTheRecord()
+{
+    const QString home = QDir(m_home->path()).canonicalPath();
+    const QString recordPath = home + QStringLiteral("/.local/share/Quorvane/quorvane/desktop_updater/") +
+                               InstallTransactionRecord::fileName();
+    InstallTransactionRecord prepared;
+    prepared.transactionId = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+    prepared.stagingPath =
+        home + QStringLiteral("/tmp/desktop_updater_stage_0f8fad5b-d9cb-469f-a165-70867728950e");
+    prepared.stageProvenanceSha256 = QString(64, QLatin1Char('a'));
+    prepared.expectedArtifactSha256 = QString(64, QLatin1Char('b'));
+    prepared.expectedPackageId = QStringLiteral("com.quorvane.app");
+    prepared.updateVersion = QStringLiteral("2.0.0");
+    prepared.updateBuildNumber = 20;
+    prepared.applicationDirectory = m_app;
+    prepared.executableName = QStringLiteral("not-started");
+    prepared.write(recordPath);
+
+    auto settling = std::make_unique<InstallTransactionLock>(recordPath);
+    QProcess helper;
+    helper.start(m_app + QStringLiteral("/quorvane-update-helper"), {QStringLiteral("--record"), recordPath});
+    QVERIFY(helper.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(waitsForLock(helper.processId()) || helper.state() == QProcess::NotRunning,
+                             60000);
+    std::optional<InstallTransactionRecord> current = InstallTransactionRecord::read(recordPath);
+    QVERIFY(current);
+    QCOMPARE(current->state, NativeInstallTransactionStatus::State::prepared);
+    QCOMPARE(current->helperProcessId, qint64(0));
+    current->state = NativeInstallTransactionStatus::State::cancelled;
+    current->resultCode = NativeInstallTransactionStatus::ResultCode::succeeded;
+    current->write(recordPath);
+    settling.reset();
+
+    QVERIFY(helper.waitForFinished(60000));
+    const auto after = InstallTransactionRecord::read(recordPath);
+    QVERIFY(after);
+    QCOMPARE(after->state, NativeInstallTransactionStatus::State::cancelled);
+    QCOMPARE(after->helperProcessId, qint64(0));
+    QCOMPARE(folderFile(QStringLiteral("data/assets/version.json")),
+             QByteArray(R"({"version":"1.0.0","build_number":10})"));
 }
 
 void TestUpdateEndToEnd::aHelperKilledAtAnyStepLeavesAnApplication_data()

@@ -398,10 +398,11 @@ QCoro::Task<DesktopUpdaterController::InstallRefusal> DesktopUpdaterController::
     record(Level::warning, Stage::policy,
            QStringLiteral("This copy cannot install updates in place: ") +
                answer.value(QStringLiteral("detail")).toString());
-    const Blocker blocker = reason == QLatin1String("Packaged")            ? Blocker::packaged
-                            : reason == QLatin1String("BuildTree")         ? Blocker::buildTree
-                            : reason == QLatin1String("HelperUnavailable") ? Blocker::helperMissing
-                                                                           : Blocker::systemCopy;
+    const Blocker blocker = reason == QLatin1String("Packaged")              ? Blocker::packaged
+                            : reason == QLatin1String("BuildTree")           ? Blocker::buildTree
+                            : reason == QLatin1String("HelperUnavailable")   ? Blocker::helperMissing
+                            : reason == QLatin1String("ExchangeUnsupported") ? Blocker::exchangeUnsupported
+                                                                             : Blocker::systemCopy;
     co_return InstallRefusal{blocker, answer.value(QStringLiteral("applicationDirectory")).toString()};
 }
 

@@ -34,6 +34,7 @@ struct DesktopUpdateLocalization {
     std::optional<QString> systemCopyText;
     std::optional<QString> buildTreeText;
     std::optional<QString> helperMissingText;
+    std::optional<QString> exchangeUnsupportedText;
     std::optional<QString> packagedText;
     std::optional<QString> saveFirstText;
     std::optional<QString> downloadLatestText;

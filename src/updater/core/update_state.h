@@ -23,7 +23,7 @@ struct UpdateState {
     };
 
     // Why this copy cannot replace itself.
-    enum class InstallBlocker { none, systemCopy, buildTree, helperMissing, packaged };
+    enum class InstallBlocker { none, systemCopy, buildTree, helperMissing, packaged, exchangeUnsupported };
 
     Kind kind = Kind::idle;
     // available, readyToInstall

@@ -18,7 +18,7 @@ namespace {
 
 void renameFile(const QString &from, const QString &to)
 {
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+    if (!DurableFile::rename(from, to))
         throw UpdateFileSystemError::fromErrno(QStringLiteral("Cannot rename file to ") + to, from);
 }
 
@@ -54,7 +54,7 @@ QCoro::Task<> JsonFileUpdateRecoveryStore::clearPendingInstall(QString channel)
 {
     if (!read(channel))
         co_return;
-    if (QFileInfo::exists(m_markerPath) && !QFile::remove(m_markerPath))
+    if (QFileInfo::exists(m_markerPath) && !DurableFile::remove(m_markerPath))
         throw UpdateFileSystemError(QStringLiteral("Cannot delete file"), m_markerPath);
 }
 
@@ -66,7 +66,7 @@ void JsonFileUpdateRecoveryStore::removeSiblings(const QString &infix, const QSt
     for (const QString &name : names) {
         const QString path = marker.dir().filePath(name);
         if (path != keep)
-            QFile::remove(path);
+            DurableFile::remove(path);
     }
 }
 
@@ -78,7 +78,6 @@ void JsonFileUpdateRecoveryStore::restoreInterruptedBackup() const
     if (backups.isEmpty())
         return;
     renameFile(marker.dir().filePath(backups.first()), m_markerPath);
-    DurableFile::syncFolder(marker.absolutePath());
 }
 
 std::optional<UpdateInstallRecoveryMarker> JsonFileUpdateRecoveryStore::read(const QString &channel) const
@@ -111,7 +110,7 @@ void JsonFileUpdateRecoveryStore::write(const UpdateInstallRecoveryMarker &marke
     try {
         writeFlushed(pending, content);
     } catch (...) {
-        QFile::remove(pending);
+        DurableFile::remove(pending);
         throw;
     }
     bool backedUp = false;
@@ -121,16 +120,14 @@ void JsonFileUpdateRecoveryStore::write(const UpdateInstallRecoveryMarker &marke
             backedUp = true;
         }
         renameFile(pending, m_markerPath);
-        DurableFile::syncFolder(info.absolutePath());
-        if (backedUp && QFileInfo::exists(backup) && !QFile::remove(backup))
+        if (backedUp && QFileInfo::exists(backup) && !DurableFile::remove(backup))
             throw UpdateFileSystemError(QStringLiteral("Cannot delete file"), backup);
     } catch (...) {
         if (!QFileInfo::exists(m_markerPath) && backedUp && QFileInfo::exists(backup))
-            ::rename(QFile::encodeName(backup).constData(), QFile::encodeName(m_markerPath).constData());
-        QFile::remove(pending);
+            DurableFile::rename(backup, m_markerPath);
+        DurableFile::remove(pending);
         throw;
     }
-    QFile::remove(pending);
     // Leftovers of writers that died mid-way; the new marker supersedes them.
     removeSiblings(QStringLiteral(".pending-"), pending);
     removeSiblings(QStringLiteral(".backup-"), backup);

@@ -2,6 +2,7 @@
 
 #include "updater/core/errors/update_error.h"
 #include "updater/io/staging_directories.h"
+#include "updater/native/install_transaction_lock.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -257,6 +258,7 @@ int ApplicationFolderSwap::run()
     for (int i = 0; i < 6000 && alive(m_record.clientProcessId); ++i)
         QThread::msleep(100);
     if (alive(m_record.clientProcessId)) {
+        const InstallTransactionLock lock(m_recordPath);
         m_record.state = State::cancelled;
         m_record.resultCode = Code::succeeded;
         m_record.detail = QStringLiteral("The application did not end.");
@@ -314,10 +316,7 @@ int ApplicationFolderSwap::confirmOrRollBack()
 // (LinuxNativeInstaller).
 void ApplicationFolderSwap::install()
 {
-    if (!stillPrepared())
-        throw Superseded();
-    m_record.helperProcessId = QCoreApplication::applicationPid();
-    save();
+    claim();
     stopPoint(1);
     const StagedUpdateProvenance provenance = StagingDirectories::verifyStagedUpdateProvenance(
         m_record.stageProvenanceSha256, m_record.stagingPath);
@@ -332,6 +331,9 @@ void ApplicationFolderSwap::install()
     stopPoint(3);
     verifyCopy(m_incoming, provenance);
     m_record.inventorySha256 = InstallTransactionRecord::inventoryDigest(m_incoming);
+    // A start of the application settles the record only before or after
+    // the exchange, never between the check and the exchange.
+    const InstallTransactionLock lock(m_recordPath);
     if (!stillPrepared())
         throw Superseded();
     m_record.confirmBy = nowMs() + confirmationLimitMs;
@@ -351,6 +353,15 @@ void ApplicationFolderSwap::install()
     m_record.resultCode = Code::accepted;
     save();
     stopPoint(7);
+}
+
+void ApplicationFolderSwap::claim()
+{
+    const InstallTransactionLock lock(m_recordPath);
+    if (!stillPrepared())
+        throw Superseded();
+    m_record.helperProcessId = QCoreApplication::applicationPid();
+    save();
 }
 
 bool ApplicationFolderSwap::launch(const QString &directory, qint64 *processId) const
@@ -395,6 +406,7 @@ bool ApplicationFolderSwap::waitForConfirmation(qint64 processId)
 
 void ApplicationFolderSwap::rollBack(Code code, InstallFailureCause cause, const QString &detail)
 {
+    const InstallTransactionLock lock(m_recordPath);
     const QString folder = m_record.applicationDirectory;
     if (QFileInfo::exists(m_previous)) {
         // The failed tree ends at the previous path, deleted once the old

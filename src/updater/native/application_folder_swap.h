@@ -30,6 +30,7 @@ public:
 
 private:
     void install();
+    void claim();
     bool stillPrepared() const;
     int confirmOrRollBack();
     void rollBack(NativeInstallTransactionStatus::ResultCode code, InstallFailureCause cause,

@@ -105,9 +105,8 @@ void InstallTransactionRecord::write(const QString &path) const
     if (outcome == DurableFile::Outcome::notOpened)
         throw UpdateFileSystemError(QStringLiteral("Cannot create the install transaction record."),
                                     temporary);
-    if (outcome != DurableFile::Outcome::written ||
-        ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(temporary);
+    if (outcome != DurableFile::Outcome::written || !DurableFile::rename(temporary, path)) {
+        DurableFile::remove(temporary);
         throw UpdateFileSystemError(QStringLiteral("Cannot write the install transaction record."), path);
     }
 }

@@ -1,6 +1,7 @@
 #include "updater/native/linux_native_installer.h"
 
 #include "core/app_paths.h"
+#include "core/durable_file.h"
 #include "updater/core/install/staged_update_provenance.h"
 #include "updater/core/json/update_json_reader.h"
 #include "updater/core/release/desktop_version_info.h"
@@ -9,6 +10,8 @@
 #include "updater/io/native_handler_missing_error.h"
 #include "updater/io/native_platform_error.h"
 #include "updater/io/staging_directories.h"
+#include "updater/native/folder_exchange_probe.h"
+#include "updater/native/install_transaction_lock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -173,6 +176,11 @@ std::optional<NativePlatformError> LinuxNativeInstaller::installRefusal() const
         return NativePlatformError(
             QStringLiteral("HelperUnavailable"),
             QStringLiteral("The update helper is missing beside the application in %1.").arg(folder));
+    if (const std::optional<QString> failure = FolderExchangeProbe::failure(folder))
+        return NativePlatformError(QStringLiteral("ExchangeUnsupported"),
+                                   QStringLiteral("This copy in %1 cannot be replaced in one step: %2. "
+                                                  "Download the new version instead.")
+                                       .arg(folder, *failure));
     return std::nullopt;
 }
 
@@ -231,6 +239,7 @@ QCoro::Task<QVariant> LinuxNativeInstaller::installUpdate(QVariantMap request)
     record.workingDirectory = m_paths.workingDirectory;
     record.relaunchArguments = m_paths.relaunchArguments;
     record.clientProcessId = QCoreApplication::applicationPid();
+    const InstallTransactionLock lock(recordPath());
     record.write(recordPath());
     startHelper(recordPath());
     // After the answer has reached the controller, which records the install.
@@ -251,7 +260,7 @@ void LinuxNativeInstaller::startHelper(const QString &recordPath) const
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     if (!process.startDetached()) {
-        QFile::remove(recordPath);
+        DurableFile::remove(recordPath);
         refuse(QStringLiteral("HelperUnavailable"),
                QStringLiteral("The update helper could not be started."));
     }
@@ -261,6 +270,10 @@ QVariant LinuxNativeInstaller::transactionStatus(const QVariantMap &arguments, b
                                                  bool startConfirmed) const
 {
     const QString id = arguments.value(QStringLiteral("transactionId")).toString();
+    // Settling may rewrite the record: the helper must not act on it meanwhile.
+    std::optional<InstallTransactionLock> lock;
+    if (recover)
+        lock.emplace(recordPath());
     std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(recordPath());
     if (!record || record->transactionId != id) {
         // A hand-off refused before its record was written changed nothing:

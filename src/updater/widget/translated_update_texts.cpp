@@ -29,6 +29,7 @@ DesktopUpdateLocalization translatedUpdateTexts()
     texts.systemCopyText = text("SYSTEM_COPY");
     texts.buildTreeText = text("BUILD_TREE");
     texts.helperMissingText = text("HELPER_MISSING");
+    texts.exchangeUnsupportedText = text("EXCHANGE_UNSUPPORTED");
     texts.packagedText = text("PACKAGED");
     return texts;
 }

@@ -252,6 +252,13 @@ QString UpdateDialogModel::installBlockedText(const UpdateState &current) const
                  QStringLiteral("The update helper is missing beside this copy, so it cannot "
                                 "update itself. Download version {} and install it fresh.")),
             {version});
+    case Blocker::exchangeUnsupported:
+        return *getLocalizedString(
+            text(texts.exchangeUnsupportedText,
+                 QStringLiteral("This copy is installed in {}, on a file system that cannot swap in a new "
+                                "version in one step, so it cannot update itself. Download version {} and "
+                                "install it in your home folder.")),
+            {current.applicationFolder, version});
     default:
         return *getLocalizedString(
             text(texts.systemCopyText,
