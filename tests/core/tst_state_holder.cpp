@@ -180,6 +180,47 @@ void runEventLoop()
     QCoreApplication::processEvents();
 }
 
+// Runs the steps of a transformer's table (see throttleDroppable_data and
+// throttleKeepingLatest_data) with events of class E, then checks which events
+// started their handler; every other event is announced as dropped.
+template <typename E> void runSteps(const QString &steps, const QList<int> &started)
+{
+    ProbeHolder holder;
+    auto clock = std::make_shared<ManualClock>();
+    holder.setClock(clock);
+    QSignalSpy dropped(&holder, &StateHolderBase::eventDropped);
+    std::vector<std::unique_ptr<Gate>> gates;
+    const auto finishAll = [&] {
+        for (const auto &gate : gates) {
+            gate->open();
+        }
+        runEventLoop();
+    };
+
+    int sent = 0;
+    for (const QString &step : steps.split(QLatin1Char(' '))) {
+        const QStringList parts = step.split(QLatin1Char(':'));
+        clock->advanceTo(parts.at(0).toLongLong());
+        if (parts.at(1) == QLatin1String("add")) {
+            gates.push_back(std::make_unique<Gate>());
+            E event;
+            event.id = sent++;
+            event.gate = gates.back().get();
+            holder.add(event);
+            runEventLoop();
+        } else if (parts.at(1) == QLatin1String("settle")) {
+            QTest::qWait(int(StateHolderBase::throttleWindowMilliseconds) * 3);
+        } else {
+            finishAll();
+        }
+    }
+    finishAll();
+
+    QCOMPARE(holder.started, started);
+    QCOMPARE(holder.state().value, started.last());
+    QCOMPARE(dropped.count(), sent - started.size());
+}
+
 // Every state a holder publishes, as it is published.
 void recordPublications(ProbeHolder &holder, QList<int> &values)
 {
@@ -235,37 +276,7 @@ private slots:
     {
         QFETCH(QString, steps);
         QFETCH(QList<int>, started);
-
-        ProbeHolder holder;
-        auto clock = std::make_shared<ManualClock>();
-        holder.setClock(clock);
-        // Every event that never started its handler is announced as dropped.
-        QSignalSpy dropped(&holder, &StateHolderBase::eventDropped);
-        std::vector<std::unique_ptr<Gate>> gates;
-        const auto finishAll = [&] {
-            for (const auto &gate : gates) {
-                gate->open();
-            }
-            runEventLoop();
-        };
-
-        int sent = 0;
-        for (const QString &step : steps.split(QLatin1Char(' '))) {
-            const QStringList parts = step.split(QLatin1Char(':'));
-            clock->advanceTo(parts.at(0).toLongLong());
-            if (parts.at(1) == QLatin1String("add")) {
-                gates.push_back(std::make_unique<Gate>());
-                holder.add(Load{{}, sent++, gates.back().get()});
-                runEventLoop();
-            } else {
-                finishAll();
-            }
-        }
-        finishAll();
-
-        QCOMPARE(holder.started, started);
-        QCOMPARE(holder.state().value, started.last());
-        QCOMPARE(dropped.count(), sent - started.size());
+        runSteps<Load>(steps, started);
     }
 
     // The throttle that keeps its latest event, with the steps above and "settle": the
@@ -292,38 +303,7 @@ private slots:
     {
         QFETCH(QString, steps);
         QFETCH(QList<int>, started);
-
-        ProbeHolder holder;
-        auto clock = std::make_shared<ManualClock>();
-        holder.setClock(clock);
-        QSignalSpy dropped(&holder, &StateHolderBase::eventDropped);
-        std::vector<std::unique_ptr<Gate>> gates;
-        const auto finishAll = [&] {
-            for (const auto &gate : gates) {
-                gate->open();
-            }
-            runEventLoop();
-        };
-
-        int sent = 0;
-        for (const QString &step : steps.split(QLatin1Char(' '))) {
-            const QStringList parts = step.split(QLatin1Char(':'));
-            clock->advanceTo(parts.at(0).toLongLong());
-            if (parts.at(1) == QLatin1String("add")) {
-                gates.push_back(std::make_unique<Gate>());
-                holder.add(Page{{{}, sent++, gates.back().get()}});
-                runEventLoop();
-            } else if (parts.at(1) == QLatin1String("settle")) {
-                QTest::qWait(int(StateHolderBase::throttleWindowMilliseconds) * 3);
-            } else {
-                finishAll();
-            }
-        }
-        finishAll();
-
-        QCOMPARE(holder.started, started);
-        QCOMPARE(holder.state().value, started.last());
-        QCOMPARE(dropped.count(), sent - started.size());
+        runSteps<Page>(steps, started);
     }
 
     // Kept events belong to the session's work in hand: stopping it forgets them.
@@ -364,37 +344,7 @@ private slots:
     {
         QFETCH(QString, steps);
         QFETCH(QList<int>, started);
-
-        ProbeHolder holder;
-        auto clock = std::make_shared<ManualClock>();
-        holder.setClock(clock);
-        // Every event that never started its handler is announced as dropped.
-        QSignalSpy dropped(&holder, &StateHolderBase::eventDropped);
-        std::vector<std::unique_ptr<Gate>> gates;
-        const auto finishAll = [&] {
-            for (const auto &gate : gates) {
-                gate->open();
-            }
-            runEventLoop();
-        };
-
-        int sent = 0;
-        for (const QString &step : steps.split(QLatin1Char(' '))) {
-            const QStringList parts = step.split(QLatin1Char(':'));
-            clock->advanceTo(parts.at(0).toLongLong());
-            if (parts.at(1) == QLatin1String("add")) {
-                gates.push_back(std::make_unique<Gate>());
-                holder.add(Drop{{{}, sent++, gates.back().get()}});
-                runEventLoop();
-            } else {
-                finishAll();
-            }
-        }
-        finishAll();
-
-        QCOMPARE(holder.started, started);
-        QCOMPARE(holder.state().value, started.last());
-        QCOMPARE(dropped.count(), sent - started.size());
+        runSteps<Drop>(steps, started);
     }
 
     void concurrentHandlersOverlap()
