@@ -1,3 +1,4 @@
+#include "core/configuration.h"
 #include "core/debug_output.h"
 #include "live/notification_icons.h"
 #include "peers/task_wait.h"
@@ -54,6 +55,12 @@ class TestNotificationIcons : public QObject {
     Q_OBJECT
 
 private slots:
+    // The pictures come from this machine, as they do while the service runs here.
+    void initTestCase()
+    {
+        Configuration::instance().loadFromText(QStringLiteral("API_URL=http://127.0.0.1:3917\n"));
+    }
+
     void squarePictureGivesTheRawRecord()
     {
         QImage picture(64, 64, QImage::Format_RGBA8888);

@@ -69,7 +69,8 @@ int FolderExchangeProbe::exchangeFolders(const QString &first, const QString &se
                : errno;
 }
 
-std::optional<QString> FolderExchangeProbe::failure(const QString &applicationDirectory, const Exchange &exchange)
+std::optional<QString> FolderExchangeProbe::failure(const QString &applicationDirectory,
+                                                    const Exchange &exchange)
 {
     const QString folder = QDir::cleanPath(applicationDirectory);
     if (isMountPoint(folder))
