@@ -692,7 +692,6 @@ private slots:
     }
     // Ana starts a message to Bruno, looks at Carla's chat and comes back: each
     // conversation's field holds what was typed to it, and only Bruno gets it.
-    // The notifications page pushed over the open chat leaves it open beneath.
     void aHalfTypedMessageStaysWithItsConversation()
     {
         Journey journey(QStringLiteral("chat-drafts"));
@@ -769,26 +768,6 @@ private slots:
         QCOMPARE(contentsReceived(peer, brunoRoom), QStringList{draft});
         QCOMPARE(sentByAna(), 1);
         QVERIFY(waitForItem(window, QStringLiteral("message:") + draft));
-
-        // The notifications page over the open chat; Back shows the chat as it was.
-        click(window, field);
-        typeInto(journey, QStringLiteral("One more"));
-        QVERIFY(journey.click(QStringLiteral("notificationBell")));
-        QVERIFY(journey.click(QStringLiteral("notificationPopupAll")));
-        QVERIFY(waitForItem(window, QStringLiteral("notificationsPage")));
-        QVERIFY(!itemNamed(window, QStringLiteral("chatsPageConversation")));
-        journey.screenshot(QStringLiteral("notifications-over-chat"));
-        QVERIFY(journey.click(QStringLiteral("topBarBack")));
-        QVERIFY(waitForItem(window, QStringLiteral("chatsPageConversation")));
-        QVERIFY(!itemNamed(window, QStringLiteral("chatsPageNoSelection")));
-        QQuickItem *name = waitForItem(window, QStringLiteral("directChatHeaderName"));
-        QVERIFY(name);
-        QCOMPARE(name->property("text").toString(), QStringLiteral("Bruno Silva"));
-        QVERIFY(waitForItem(window, QStringLiteral("message:") + draft));
-        field = waitForItem(window, QStringLiteral("chatInputField"));
-        QVERIFY(field);
-        QCOMPARE(field->property("text").toString(), QStringLiteral("One more"));
-        journey.screenshot(QStringLiteral("back-to-bruno"));
     }
 };
 

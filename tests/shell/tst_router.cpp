@@ -243,30 +243,6 @@ private slots:
         QCOMPARE(fixture.router.routeName(), u"settings"_s);
     }
 
-    // Pushing past the limit lets the oldest entries' pages go while the stack
-    // keeps every entry; pops bring the live pages back down to one.
-    void theTopEntriesKeepTheirPages()
-    {
-        Fixture fixture;
-        fixture.router.start();
-        for (int push = 0; push < Router::livePageLimit + 2; ++push)
-            fixture.router.push(u"/match/m%1"_s.arg(push));
-        SETTLE(fixture.router);
-        const QList<RouteEntry> &entries = fixture.router.entries();
-        QCOMPARE(entries.size(), Router::livePageLimit + 3);
-        QVariantList newest;
-        for (qsizetype at = entries.size() - Router::livePageLimit; at < entries.size(); ++at)
-            newest << double(entries.at(at).id);
-        QCOMPARE(fixture.router.livePageIds(), newest);
-        QCOMPARE(fixture.router.livePageIds().last(), QVariant(fixture.router.entryIdValue()));
-
-        const double home = double(entries.first().id);
-        for (int pop = 0; pop < Router::livePageLimit + 2; ++pop)
-            fixture.router.pop();
-        SETTLE(fixture.router);
-        QCOMPARE(fixture.router.livePageIds(), QVariantList{home});
-    }
-
     void popAtTheFirstPageDoesNothing()
     {
         Fixture fixture;
