@@ -50,6 +50,8 @@ public:
     void serve(const QString &path, const QByteArray &body) { serve(path, {Response{200, body}}); }
 
     int requestCount(const QString &path) const { return m_counts.value(path); }
+    // The body of the first response served on that path.
+    QByteArray body(const QString &path) const { return m_routes.value(path).value(0).body; }
     QByteArray lastRangeHeader() const { return m_lastRange; }
 
 private:

@@ -16,7 +16,11 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 using namespace ReleaseFixtures;
 
@@ -63,7 +67,9 @@ class TestUpdateClient : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
+    void cleanup();
     void stagesASignedRelease();
     void answersNoneWithoutAnEligibleRelease();
     void refusesBadFeeds_data();
@@ -76,6 +82,11 @@ private slots:
     void refusesBadArtifacts_data();
     void refusesBadArtifacts();
     void detectsAStageChangedAfterSealing();
+    void refusesAnIndexOlderThanOneSeen_data();
+    void refusesAnIndexOlderThanOneSeen();
+    void theIndexDateIsSigned();
+    void refusesADownloadWithoutRoomForIt_data();
+    void refusesADownloadWithoutRoomForIt();
 
 private:
     // Publishes the feed: index, descriptor and artifact; `change` edits the descriptor.
@@ -91,7 +102,24 @@ private:
     std::unique_ptr<QTemporaryDir> m_temp;
     QString m_tempPath;
     QByteArray m_archive;
+    // The index's "generatedAt"; none leaves the key out.
+    std::optional<QString> m_indexGeneratedAt;
+    // Mounts (a small tmpfs) are made in a mount namespace of this test's own, as root.
+    bool m_privateMounts = false;
+    QStringList m_mounts;
 };
+
+void TestUpdateClient::initTestCase()
+{
+    m_privateMounts = ::getuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+                      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+void TestUpdateClient::cleanup()
+{
+    while (!m_mounts.isEmpty())
+        ::umount2(QFile::encodeName(m_mounts.takeLast()).constData(), MNT_DETACH);
+}
 
 void TestUpdateClient::init()
 {
@@ -103,6 +131,7 @@ void TestUpdateClient::init()
     zip.add("app/quorvane", QByteArray(50000, 'q')).unixMode = 0100755;
     zip.add("app/data/version.json", R"({"version":"2.0.0","build_number":20})");
     m_archive = zip.build();
+    m_indexGeneratedAt.reset();
 }
 
 void TestUpdateClient::publish(const QByteArray &archive,
@@ -128,6 +157,8 @@ void TestUpdateClient::publish(const QByteArray &archive,
     index.insert("schemaVersion", 3);
     index.insert("appName", "Quorvane");
     index.insert("items", UpdateJsonValue::array({item}));
+    if (m_indexGeneratedAt)
+        index.insert("generatedAt", *m_indexGeneratedAt);
     m_server->serve(QStringLiteral("/app-release"),
                     signIndex ? signedIndexBytes(m_key, index) : CanonicalJson::encode(index).toUtf8());
 }
@@ -370,6 +401,125 @@ void TestUpdateClient::detectsAStageChangedAfterSealing()
                                                              staged.stagingPath);
         },
         QStringLiteral("Staged update inventory changed."));
+}
+
+void TestUpdateClient::refusesAnIndexOlderThanOneSeen_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    // The refusal of the second check; empty when it offers the release.
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("newer") << "2030-01-01T00:00:00Z"
+                           << "2030-01-02T00:00:00Z" << QString();
+    QTest::newRow("the same again") << "2030-01-02T00:00:00Z"
+                                    << "2030-01-02T00:00:00Z" << QString();
+    QTest::newRow("older") << "2030-01-02T00:00:00Z"
+                           << "2030-01-01T23:59:59Z"
+                           << "app-archive.json was generated at 2030-01-01T23:59:59.000Z, before the newest "
+                              "release index already seen (2030-01-02T00:00:00.000Z): an older index is "
+                              "refused.";
+    QTest::newRow("undated after a dated one")
+        << "2030-01-02T00:00:00Z" << QString()
+        << "app-archive.json was generated at 1970-01-01T00:00:00.000Z, before the newest release index "
+           "already seen (2030-01-02T00:00:00.000Z): an older index is refused.";
+    QTest::newRow("undated twice") << QString() << QString() << QString();
+}
+
+// An old signed index served again would hide every release published
+// since: the check fails with its reason instead of answering "no update",
+// also for a client of a later start (the date is kept in a file).
+void TestUpdateClient::refusesAnIndexOlderThanOneSeen()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, failure);
+    const QString kept = m_tempPath + QStringLiteral("/state/newest-release-index-stable.json");
+    const auto dated = [](const QString &text) {
+        return text.isEmpty() ? std::nullopt : std::optional(text);
+    };
+    m_indexGeneratedAt = dated(first);
+    publish(m_archive);
+    {
+        auto client = makeClient();
+        client->keepNewestIndexIn(kept);
+        QVERIFY(check(*client));
+    }
+    m_indexGeneratedAt = dated(second);
+    publish(m_archive);
+    auto client = makeClient();
+    client->keepNewestIndexIn(kept);
+    if (failure.isEmpty()) {
+        QVERIFY(check(*client));
+        return;
+    }
+    expectFailure<UpdateFormatError>([&] { check(*client); }, failure);
+    QCOMPARE(m_server->requestCount(QStringLiteral("/release.json")), 1);
+    // The newest date stays: the older index is refused again.
+    auto later = makeClient();
+    later->keepNewestIndexIn(kept);
+    expectFailure<UpdateFormatError>([&] { check(*later); }, failure);
+}
+
+// The date is part of the signed bytes: a replayed index cannot be dated anew.
+void TestUpdateClient::theIndexDateIsSigned()
+{
+    m_indexGeneratedAt = QStringLiteral("2030-01-01T00:00:00Z");
+    publish(m_archive);
+    QByteArray index = m_server->body(QStringLiteral("/app-release"));
+    index.replace("2030-01-01T00:00:00Z", "2031-01-01T00:00:00Z");
+    m_server->serve(QStringLiteral("/app-release"), index);
+    auto client = makeClient();
+    expectFailure<UpdateFormatError>([&] { check(*client); },
+                                     QStringLiteral("app-archive.json signature verification failed."));
+}
+
+void TestUpdateClient::refusesADownloadWithoutRoomForIt_data()
+{
+    QTest::addColumn<bool>("compressed");
+    // Refused before the download: the archive and a copy at least as large do not fit.
+    QTest::newRow("archive") << false;
+    // Refused once the archive is here: it unpacks to more than is left.
+    QTest::newRow("unpacked tree") << true;
+}
+
+// The temporary folder is a 1 MB tmpfs: what cannot fit is refused with the
+// sizes before anything of it is written, and nothing is left behind.
+void TestUpdateClient::refusesADownloadWithoutRoomForIt()
+{
+    QFETCH(bool, compressed);
+    if (!m_privateMounts)
+        QSKIP("needs a mount namespace of its own (root)");
+    QCOMPARE(::mount("tmpfs", QFile::encodeName(m_tempPath).constData(), "tmpfs", 0, "size=1m"), 0);
+    m_mounts << m_tempPath;
+    ZipBuilder zip;
+    zip.add("app/");
+    if (compressed) {
+        zip.add("app/quorvane", QByteArray(3 * 1024 * 1024, 'q')).unixMode = 0100755;
+    } else {
+        QByteArray noise(600 * 1024, '\0');
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+        ZipBuilder::Entry &entry = zip.add("app/quorvane", noise);
+        entry.method = 0;
+        entry.unixMode = 0100755;
+    }
+    const QByteArray version = R"({"version":"2.0.0","build_number":20})";
+    zip.add("app/data/version.json", version);
+    m_archive = zip.build();
+    publish(m_archive);
+    auto client = makeClient();
+    const auto result = check(*client);
+    QVERIFY(result);
+    const qint64 needed = compressed ? 3 * 1024 * 1024 + version.size() : 2 * m_archive.size();
+    try {
+        stage(*client, result);
+        QFAIL("staged without room for it");
+    } catch (const UpdateFileSystemError &error) {
+        QVERIFY2(error.message().startsWith(
+                     QStringLiteral("Not enough free space for the update: %1 bytes needed, ").arg(needed)),
+                 qPrintable(error.message()));
+    }
+    QCOMPARE(m_server->requestCount(QStringLiteral("/artifact.zip")), compressed ? 1 : 0);
+    QCOMPARE(childrenOf(m_tempPath), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestUpdateClient)

@@ -2,6 +2,7 @@
 
 #include "core/durable_file.h"
 #include "updater/core/errors/update_argument_error.h"
+#include "updater/core/errors/update_disk_space_error.h"
 #include "updater/core/errors/update_file_system_error.h"
 #include "updater/core/errors/update_format_error.h"
 #include "updater/core/errors/update_state_error.h"
@@ -19,6 +20,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <fcntl.h>
+#include <numeric>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -51,6 +54,18 @@ void checkField(const QString &field, const QString &expected, const QString &ac
         throw UpdateFormatError(
             QStringLiteral("release.json %1 does not match app-archive.json: expected %2, got %3.")
                 .arg(field, expected, actual));
+}
+
+// Fails before anything is written when the file system of `directory`
+// has less than `needed` bytes free (for an unprivileged user).
+void requireFreeSpace(const QString &directory, qint64 needed)
+{
+    struct statvfs status {};
+    if (needed <= 0 || ::statvfs(QFile::encodeName(directory).constData(), &status) != 0)
+        return;
+    const qint64 available = qint64(status.f_bavail) * qint64(status.f_frsize);
+    if (available < needed)
+        throw UpdateDiskSpaceError(directory, needed, available);
 }
 
 void writeManifest(const QString &path, const QByteArray &bytes)
@@ -114,6 +129,7 @@ QCoro::Task<std::shared_ptr<UpdateCheckResult>> UpdateClient::check(qint64 check
     const bool signedIndex = co_await m_indexVerifier.verify(index);
     if (!signedIndex)
         throw UpdateFormatError(QStringLiteral("app-archive.json signature verification failed."));
+    m_newestIndex.accept(index);
     const std::optional<ReleaseIndexItem> item = selectReleaseIndexItem(m_currentVersion, index);
     if (!item)
         co_return std::shared_ptr<UpdateCheckResult>();
@@ -187,6 +203,9 @@ QCoro::Task<UpdateStageResult> UpdateClient::downloadVerifyAndStage(std::shared_
     const QString parent = m_temporaryDirectory;
     std::function<void()> cleanup = [parent] { StaleStagingCleanup::run(parent); };
     co_await runInBackground(std::move(cleanup));
+    // The archive and its unpacked copy, at least as large as the archive;
+    // the unpacked size itself is checked once the archive is here.
+    requireFreeSpace(parent, 2 * descriptor.artifact.length);
     const QString stagingDirectory = StagingDirectories::createOwnedStagingDirectory(parent);
     auto out = std::make_shared<UpdateStageResult>();
     try {
@@ -213,6 +232,15 @@ QCoro::Task<> UpdateClient::stage(std::shared_ptr<UpdateCheckResult> result, QSt
         ArtifactVerifier::verifyArtifactFile(artifact, artifactPath);
     };
     co_await runInBackground(std::move(verifyFile));
+    const SafeZipExtractor &extractor = m_zipExtractor;
+    std::function<qint64()> unpackedSize = [&extractor, artifactPath] {
+        const std::vector<ZipEntryRecord> records = extractor.preflight(artifactPath);
+        return std::accumulate(
+            records.begin(), records.end(), qint64(0),
+            [](qint64 sum, const ZipEntryRecord &record) { return sum + record.uncompressedSize; });
+    };
+    requireFreeSpace(QFileInfo(stagingDirectory).path(),
+                     co_await runInBackgroundFor<qint64>(std::move(unpackedSize)));
     const QString platform = descriptor.platform;
     co_await m_zipExtractor.extract(artifactPath, stagingDirectory, platform);
 

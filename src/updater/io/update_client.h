@@ -5,6 +5,7 @@
 #include "updater/core/signature/ed25519_release_index_signature_verifier.h"
 #include "updater/core/update_problem_report.h"
 #include "updater/io/bounded_update_transport.h"
+#include "updater/io/newest_release_index.h"
 #include "updater/io/safe_zip_extractor.h"
 #include "updater/io/update_stage_result.h"
 
@@ -37,6 +38,10 @@ public:
     QCoro::Task<UpdateStageResult> downloadVerifyAndStage(std::shared_ptr<UpdateCheckResult> result,
                                                           DownloadProgress onProgress = {});
 
+    // Where the newest accepted index date is kept; an older signed index
+    // then fails the check (none kept by default).
+    void keepNewestIndexIn(const QString &path) { m_newestIndex = NewestReleaseIndex(path); }
+
     // The updater meets the descriptor's minimumUpdaterVersion.
     bool supportsRequiredUpdaterVersion(const ReleaseDescriptor &descriptor) const;
 
@@ -56,6 +61,7 @@ private:
     QString m_expectedPackageId;
     QString m_temporaryDirectory;
     Ed25519ReleaseIndexSignatureVerifier m_indexVerifier;
+    NewestReleaseIndex m_newestIndex;
     ArtifactVerifier m_artifactVerifier;
     std::unique_ptr<BoundedUpdateTransport> m_transport;
     SafeZipExtractor m_zipExtractor;

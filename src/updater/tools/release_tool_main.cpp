@@ -170,6 +170,7 @@ int index(const QStringList &args)
     json.insert("schemaVersion", 3);
     json.insert("appName", "Quorvane");
     json.insert("items", UpdateJsonValue::array({item}));
+    json.insert("generatedAt", Moment::now().toUtc().wholeSeconds().toIsoString());
     writeSigned<ReleaseIndex>(args.at(0), privateKey(), json);
     return 0;
 }

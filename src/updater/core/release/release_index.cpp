@@ -3,6 +3,7 @@
 #include "updater/core/errors/update_format_error.h"
 #include "updater/core/json/canonical_json.h"
 #include "updater/core/json/update_json_object_reader.h"
+#include "updater/core/release/release_text_forms.h"
 
 ReleaseIndex ReleaseIndex::fromJson(const UpdateJsonValue &json)
 {
@@ -20,6 +21,9 @@ ReleaseIndex ReleaseIndex::fromJson(const UpdateJsonValue &json)
     }
     if (reader.has(QStringLiteral("signature")))
         index.signature = ReleaseSignature::fromJson(reader.value(QStringLiteral("signature")));
+    if (reader.has(QStringLiteral("generatedAt")))
+        index.generatedAt = ReleaseTextForms::parseInstant(reader.text(QStringLiteral("generatedAt")),
+                                                           QStringLiteral("app-archive.json generatedAt"));
     if (reader.has(QStringLiteral("items"))) {
         const UpdateJsonValue items = reader.value(QStringLiteral("items"));
         for (const UpdateJsonValue &item : items.toArray(QStringLiteral("items")))
@@ -39,6 +43,8 @@ UpdateJsonValue ReleaseIndex::toJson() const
     for (const ReleaseIndexItem &item : items)
         itemList.append(item.toJson());
     json.insert(QStringLiteral("items"), itemList);
+    if (generatedAt)
+        json.insert(QStringLiteral("generatedAt"), ReleaseTextForms::instantText(*generatedAt));
     if (signature)
         json.insert(QStringLiteral("signature"), signature->toJson());
     return json;

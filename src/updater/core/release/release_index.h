@@ -14,6 +14,9 @@ struct ReleaseIndex {
     std::vector<ReleaseIndexItem> items;
     std::optional<ReleaseSupportPolicy> supportPolicy;
     std::optional<ReleaseSignature> signature;
+    // When the publisher signed this index; the updater refuses one older
+    // than the newest it has accepted (NewestReleaseIndex).
+    std::optional<Moment> generatedAt;
 
     static ReleaseIndex fromJson(const UpdateJsonValue &json);
     UpdateJsonValue toJson() const;
