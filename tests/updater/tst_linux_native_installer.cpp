@@ -1,47 +1,227 @@
 #include "update_test_support.h"
 #include "updater/native/folder_exchange_probe.h"
+#include "updater/native/install_transaction_lock.h"
+#include "updater/native/install_transaction_record.h"
 #include "updater/native/linux_native_installer.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
 #include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 // The Linux native side's answer whether a copy can replace itself, over
-// real folders in a temporary home.
+// real folders in a temporary home, and the real update helper putting an
+// install back where the disk refuses its steps. Mounts (a bind mount, a
+// full tmpfs) are made in a mount namespace of this test's own, as root.
 class TestLinuxNativeInstaller : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
     void tellsWhetherThisCopyCanInstall_data();
     void tellsWhetherThisCopyCanInstall();
     void probesTheFolderExchange_data();
     void probesTheFolderExchange();
+    void aFailedExchangeBackAsksForTheFoldersByHand();
+    void aFullDiskDuringTheRollbackStillStartsThePreviousVersion();
+
+private:
+    // Version 1.0.0 aside and 2.0.0 installed, after the exchange, with a
+    // record whose time limit has passed; each version's program notes its
+    // version in the start log.
+    void prepareExchangedInstall();
+    // The helper as a start that finds the transaction unwatched runs it.
+    void resumeHelper();
+    QString startLog() const;
+    void writeTree(const QString &folder, const QString &version, qint64 build);
+    QString mount(const QString &source, const QString &target, const char *type, unsigned long flags,
+                  const char *options);
+
+    bool m_privateMounts = false;
+    std::unique_ptr<QTemporaryDir> m_temp;
+    QString m_root;
+    QString m_app;
+    QString m_previous;
+    QString m_recordPath;
+    QStringList m_mounts;
 };
+
+const QString transactionId = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+
+void TestLinuxNativeInstaller::initTestCase()
+{
+    m_privateMounts = ::getuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+                      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+void TestLinuxNativeInstaller::init()
+{
+    m_temp = std::make_unique<QTemporaryDir>();
+    m_root = QDir(m_temp->path()).canonicalPath();
+    m_app = m_root + QStringLiteral("/home/.local/opt/quorvane");
+    m_previous = m_app + QStringLiteral(".previous-") + transactionId;
+    m_recordPath =
+        m_root + QStringLiteral("/home/.local/share/desktop_updater/") + InstallTransactionRecord::fileName();
+}
+
+void TestLinuxNativeInstaller::cleanup()
+{
+    while (!m_mounts.isEmpty())
+        ::umount2(QFile::encodeName(m_mounts.takeLast()).constData(), MNT_DETACH);
+    m_temp.reset();
+}
+
+QString TestLinuxNativeInstaller::mount(const QString &source, const QString &target, const char *type,
+                                        unsigned long flags, const char *options)
+{
+    if (::mount(QFile::encodeName(source).constData(), QFile::encodeName(target).constData(), type, flags,
+                options) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    m_mounts << target;
+    return QString();
+}
+
+void TestLinuxNativeInstaller::writeTree(const QString &folder, const QString &version, qint64 build)
+{
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/data/assets")));
+    QFile versionFile(folder + QStringLiteral("/data/assets/version.json"));
+    QVERIFY(versionFile.open(QIODevice::WriteOnly));
+    versionFile.write(
+        QStringLiteral(R"({"version":"%1","build_number":%2})").arg(version).arg(build).toUtf8());
+    QFile program(folder + QStringLiteral("/quorvane"));
+    QVERIFY(program.open(QIODevice::WriteOnly));
+    program.write("#!/bin/sh\necho \"" + version.toUtf8() + " $(dirname \"$0\")\" >> '" +
+                  QFile::encodeName(m_root) + "/start.log'\n");
+    program.close();
+    QVERIFY(program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+void TestLinuxNativeInstaller::prepareExchangedInstall()
+{
+    writeTree(m_app, QStringLiteral("2.0.0"), 20);
+    writeTree(m_previous, QStringLiteral("1.0.0"), 10);
+    InstallTransactionRecord record;
+    record.transactionId = transactionId;
+    record.state = NativeInstallTransactionStatus::State::commitAccepted;
+    record.stagingPath = m_root + QStringLiteral("/tmp/desktop_updater_stage_") + transactionId;
+    record.stageProvenanceSha256 = QString(64, QLatin1Char('a'));
+    record.expectedArtifactSha256 = QString(64, QLatin1Char('b'));
+    record.expectedPackageId = QStringLiteral("com.quorvane.app");
+    record.updateVersion = QStringLiteral("2.0.0");
+    record.updateBuildNumber = 20;
+    record.applicationDirectory = m_app;
+    record.executableName = QStringLiteral("quorvane");
+    record.workingDirectory = m_root;
+    record.previousDirectory = m_previous;
+    record.confirmBy = 1;
+    record.write(m_recordPath);
+}
+
+void TestLinuxNativeInstaller::resumeHelper()
+{
+    QProcess helper;
+    helper.start(QStringLiteral(UPDATE_HELPER), {QStringLiteral("--resume"), QStringLiteral("--record"),
+                                                 m_recordPath, QStringLiteral("--")});
+    QVERIFY(helper.waitForFinished(60000));
+}
+
+QString TestLinuxNativeInstaller::startLog() const
+{
+    QFile log(m_root + QStringLiteral("/start.log"));
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).trimmed() : QString();
+}
+
+// The previous tree cannot be exchanged back (here: it is a mount point):
+// both trees stay, the record names them and asks for the person's hand
+// instead of claiming a rollback, and the previous version is started from
+// where it lies.
+void TestLinuxNativeInstaller::aFailedExchangeBackAsksForTheFoldersByHand()
+{
+    if (!m_privateMounts)
+        QSKIP("needs a mount namespace of its own (root)");
+    prepareExchangedInstall();
+    const QString mounted = mount(m_previous, m_previous, nullptr, MS_BIND, nullptr);
+    QVERIFY2(mounted.isEmpty(), qPrintable(mounted));
+    resumeHelper();
+    QTRY_VERIFY(!startLog().isEmpty());
+    QCOMPARE(startLog(), QStringLiteral("1.0.0 ") + m_previous);
+    const std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(m_recordPath);
+    QVERIFY(record);
+    QCOMPARE(record->state, NativeInstallTransactionStatus::State::manualActionRequired);
+    QCOMPARE(record->applicationDirectory, m_app);
+    QCOMPARE(record->previousDirectory, m_previous);
+    QVERIFY2(record->detail.contains(m_app) && record->detail.contains(m_previous) &&
+                 record->detail.contains(QString::fromLocal8Bit(std::strerror(EBUSY))),
+             qPrintable(record->detail));
+    QCOMPARE(InstallTransactionRecord::treeVersion(m_app).name(), QStringLiteral("2.0.0"));
+    QCOMPARE(InstallTransactionRecord::treeVersion(m_previous).name(), QStringLiteral("1.0.0"));
+}
+
+// The disk that holds the record is full: the record cannot be saved, and
+// the previous version is still put back and started.
+void TestLinuxNativeInstaller::aFullDiskDuringTheRollbackStillStartsThePreviousVersion()
+{
+    if (!m_privateMounts)
+        QSKIP("needs a mount namespace of its own (root)");
+    const QString support = QFileInfo(m_recordPath).path();
+    QVERIFY(QDir().mkpath(support));
+    const QString mounted = mount(QStringLiteral("tmpfs"), support, "tmpfs", 0, "size=64k");
+    QVERIFY2(mounted.isEmpty(), qPrintable(mounted));
+    prepareExchangedInstall();
+    {
+        InstallTransactionLock lock(m_recordPath);
+    }
+    QFile filler(support + QStringLiteral("/filler"));
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size()) {
+    }
+    filler.close();
+    resumeHelper();
+    QTRY_VERIFY(!startLog().isEmpty());
+    QCOMPARE(startLog(), QStringLiteral("1.0.0 ") + m_app);
+    QCOMPARE(InstallTransactionRecord::treeVersion(m_app).name(), QStringLiteral("1.0.0"));
+    QVERIFY(!QFileInfo::exists(m_previous));
+}
 
 void TestLinuxNativeInstaller::tellsWhetherThisCopyCanInstall_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<bool>("readOnly");
+    // Which of the folder and its parent belong to another user.
+    QTest::addColumn<QString>("foreign");
     QTest::addColumn<QString>("reason");
     const QString helper = LinuxNativeInstaller::helperName();
     QTest::newRow("own copy with its helper")
-        << "home/.local/opt/quorvane" << QStringList{helper} << false << QString();
-    QTest::newRow("helper missing") << "home/.local/opt/quorvane" << QStringList() << false
+        << "home/.local/opt/quorvane" << QStringList{helper} << false << QString() << QString();
+    QTest::newRow("helper missing") << "home/.local/opt/quorvane" << QStringList() << false << QString()
                                     << "HelperUnavailable";
     QTest::newRow("packaged") << "home/.local/opt/quorvane"
                               << QStringList{helper, LinuxNativeInstaller::packagedMarker()} << false
-                              << "Packaged";
-    QTest::newRow("outside the home")
-        << "opt/quorvane" << QStringList{helper} << false << "ApplicationFolderNotWritable";
+                              << QString() << "Packaged";
+    QTest::newRow("own copy outside the home")
+        << "opt/quorvane" << QStringList{helper} << false << QString() << "OutsideHome";
     QTest::newRow("build tree") << "home/src/quorvane/build/src/app"
-                                << QStringList{helper, "../../CMakeCache.txt"} << false << "BuildTree";
-    QTest::newRow("read-only folder")
-        << "home/.local/opt/quorvane" << QStringList{helper} << true << "ApplicationFolderNotWritable";
+                                << QStringList{helper, "../../CMakeCache.txt"} << false << QString()
+                                << "BuildTree";
+    QTest::newRow("read-only folder") << "home/.local/opt/quorvane" << QStringList{helper} << true
+                                      << QString() << "ApplicationFolderNotWritable";
+    QTest::newRow("folder of another user")
+        << "home/.local/opt/quorvane" << QStringList{helper} << false << "folder"
+        << "ApplicationFolderNotWritable";
+    QTest::newRow("parent of another user")
+        << "home/.local/opt/quorvane" << QStringList{helper} << false << "parent"
+        << "ParentFolderNotWritable";
 }
 
 void TestLinuxNativeInstaller::tellsWhetherThisCopyCanInstall()
@@ -49,9 +229,12 @@ void TestLinuxNativeInstaller::tellsWhetherThisCopyCanInstall()
     QFETCH(QString, folder);
     QFETCH(QStringList, files);
     QFETCH(bool, readOnly);
+    QFETCH(QString, foreign);
     QFETCH(QString, reason);
     if (readOnly && ::getuid() == 0)
         QSKIP("root writes into a read-only folder");
+    if (!foreign.isEmpty() && ::getuid() != 0)
+        QSKIP("only root gives a folder to another user");
     QTemporaryDir temp;
     const QString root = QDir(temp.path()).canonicalPath();
     const QString application = root + QLatin1Char('/') + folder;
@@ -63,6 +246,11 @@ void TestLinuxNativeInstaller::tellsWhetherThisCopyCanInstall()
     }
     if (readOnly)
         QVERIFY(QFile::setPermissions(application, QFile::ReadOwner | QFile::ExeOwner));
+    // The unprivileged "nobody" of most systems.
+    const uid_t otherUser = 65534;
+    const QString given = foreign == QLatin1String("parent") ? QFileInfo(application).path() : application;
+    if (!foreign.isEmpty())
+        QCOMPARE(::chown(QFile::encodeName(given).constData(), otherUser, otherUser), 0);
     LinuxNativeInstaller::Paths paths;
     paths.executable = application + QStringLiteral("/quorvane");
     paths.applicationDirectory = application;
@@ -73,6 +261,8 @@ void TestLinuxNativeInstaller::tellsWhetherThisCopyCanInstall()
         runTask(installer.invokeMethod(QStringLiteral("getInstallCapability"), QVariant())).toMap();
     if (readOnly)
         QFile::setPermissions(application, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!foreign.isEmpty())
+        QCOMPARE(::chown(QFile::encodeName(given).constData(), ::getuid(), ::getgid()), 0);
     QCOMPARE(answer.value(QStringLiteral("canInstall")).toBool(), reason.isEmpty());
     QCOMPARE(answer.value(QStringLiteral("reason")).toString(), reason);
     QCOMPARE(answer.value(QStringLiteral("applicationDirectory")).toString(), application);

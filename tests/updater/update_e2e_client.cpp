@@ -4,6 +4,9 @@
 // has settled, preceded by "rolled back <version> <cause>" when the start
 // found a rolled-back install; when an update is offered and no rollback is
 // to be told it downloads it and hands it off, and the native side ends it.
+// A start that the native side ends because it still holds the install
+// appends nothing. A line written by a process whose executable was removed
+// (it ran from a tree swapped out under it) ends in " from a removed folder".
 // Its first code hands an interrupted install over, as the application's does.
 //
 //   update_e2e_client --feed URL --key-id ID --public-key KEY --result FILE [--corrupt-stage |
@@ -29,6 +32,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTimer>
+#include <unistd.h>
 
 namespace {
 
@@ -91,9 +95,12 @@ QString option(const QStringList &arguments, const QString &name)
 
 void appendResult(const QString &path, const QString &line)
 {
+    char executable[4096] = {};
+    const ssize_t length = ::readlink("/proc/self/exe", executable, sizeof executable - 1);
+    const bool removed = length > 0 && QByteArray(executable, length).endsWith(" (deleted)");
     QFile file(path);
     if (file.open(QIODevice::Append))
-        file.write(line.toUtf8() + '\n');
+        file.write(line.toUtf8() + (removed ? " from a removed folder" : "") + '\n');
 }
 
 // The exit status, or none after a hand-off: then the native side ends the
@@ -108,6 +115,8 @@ QCoro::Task<std::optional<int>> run(DesktopUpdaterController *controller, QStrin
                                      .arg(rollback->updateVersion().value_or(QString()),
                                           InstallFailureCauses::name(controller->rollbackCause())));
     const UpdateState &state = controller->state();
+    if (state.kind == UpdateState::Kind::installing)
+        co_return 0;
     std::optional<QString> version = controller->currentVersionText();
     if (state.problemReport && state.problemReport->appVersion())
         version = state.problemReport->appVersion();

@@ -68,6 +68,12 @@ NativeInstallTransactionStatus NativeInstallTransactionStatus::fromJson(const QV
     const QVariant cause = map.value(QStringLiteral("failureCause"));
     if (cause.typeId() == QMetaType::QString)
         status.failureCause = InstallFailureCauses::fromName(cause.toString());
+    const QVariant installed = map.value(QStringLiteral("applicationDirectory"));
+    if (installed.typeId() == QMetaType::QString)
+        status.applicationDirectory = installed.toString();
+    const QVariant previous = map.value(QStringLiteral("previousDirectory"));
+    if (previous.typeId() == QMetaType::QString)
+        status.previousDirectory = previous.toString();
     return status;
 }
 
@@ -80,6 +86,10 @@ QVariantMap NativeInstallTransactionStatus::toJson() const
         map.insert(QStringLiteral("detail"), *detail);
     if (failureCause)
         map.insert(QStringLiteral("failureCause"), InstallFailureCauses::name(*failureCause));
+    if (applicationDirectory)
+        map.insert(QStringLiteral("applicationDirectory"), *applicationDirectory);
+    if (previousDirectory)
+        map.insert(QStringLiteral("previousDirectory"), *previousDirectory);
     return map;
 }
 

@@ -35,6 +35,11 @@ struct NativeInstallTransactionStatus {
     // Why a rolled-back install failed ("failureCause"); none when the
     // answer names no cause this client knows.
     std::optional<InstallFailureCause> failureCause;
+    // Where the trees are when the previous version could not be put back
+    // (manualActionRequired): the installed folder, which holds the failed
+    // version, and the folder the previous version stays in.
+    std::optional<QString> applicationDirectory;
+    std::optional<QString> previousDirectory;
 
     // Reads a reply: "transactionId" a non-empty text, "state" and
     // "resultCode" a position or the exact name; fails with a format error.

@@ -1,5 +1,6 @@
 #include "updater/native/application_folder_swap.h"
 
+#include "core/durable_file.h"
 #include "updater/core/errors/update_error.h"
 #include "updater/io/staging_directories.h"
 #include "updater/native/install_transaction_lock.h"
@@ -174,14 +175,18 @@ void copyFile(const QString &source, const QString &destination, const QString &
     checkCall(closed, QStringLiteral("Cannot copy %1").arg(relative));
 }
 
+#ifdef QUORVANE_HELPER_STOP_POINTS
 // Test builds stop the helper by SIGKILL at the numbered step the
-// environment names, as a power loss would.
+// environment names, as a power loss would; a release build has no such step.
 void stopPoint(int step)
 {
     static const int stopAt = qEnvironmentVariableIntValue("QUORVANE_TEST_HELPER_KILL_AT");
     if (stopAt == step)
         ::raise(SIGKILL);
 }
+#else
+void stopPoint(int) {}
+#endif
 
 void copyTree(const QString &stage, const QString &target)
 {
@@ -225,6 +230,21 @@ void verifyCopy(const QString &target, const StagedUpdateProvenance &provenance)
           QStringLiteral("The copied application differs from the stage."));
 }
 
+// Puts the previous tree back at the installed path, exchanged with the
+// failed one or moved; 0 when done, else the errno value.
+int putBack(const QString &previous, const QString &folder, bool exchange)
+{
+    const QByteArray from = QFile::encodeName(previous);
+    const QByteArray to = QFile::encodeName(folder);
+    const bool moved =
+        exchange ? ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0
+                 : ::rename(from.constData(), to.constData()) == 0;
+    if (!moved)
+        return errno;
+    DurableFile::syncFolder(QFileInfo(folder).path());
+    return 0;
+}
+
 bool alive(qint64 processId)
 {
     return processId > 0 && (::kill(pid_t(processId), 0) == 0 || errno == EPERM);
@@ -252,11 +272,16 @@ void ApplicationFolderSwap::save()
     m_record.write(m_recordPath);
 }
 
+void ApplicationFolderSwap::waitForEnd(qint64 processId)
+{
+    for (int i = 0; i < 6000 && alive(processId); ++i)
+        QThread::msleep(100);
+}
+
 int ApplicationFolderSwap::run()
 {
     // The application hands over and ends; wait for it, for ten minutes at most.
-    for (int i = 0; i < 6000 && alive(m_record.clientProcessId); ++i)
-        QThread::msleep(100);
+    waitForEnd(m_record.clientProcessId);
     if (alive(m_record.clientProcessId)) {
         const InstallTransactionLock lock(m_recordPath);
         m_record.state = State::cancelled;
@@ -282,13 +307,21 @@ int ApplicationFolderSwap::run()
 
 int ApplicationFolderSwap::resume(const QStringList &arguments)
 {
+#ifdef QUORVANE_HELPER_STOP_POINTS
     // The helper a test stops is the one that was interrupted, not this one.
     qunsetenv("QUORVANE_TEST_HELPER_KILL_AT");
+#endif
     m_launchArguments = arguments;
     if (!m_record.previousDirectory.isEmpty())
         m_previous = m_record.previousDirectory;
     m_record.helperProcessId = QCoreApplication::applicationPid();
-    save();
+    saveIfPossible();
+    if (m_record.resultCode == Code::recoveryRequired && m_record.failureCause) {
+        // The new version found its tree changed and hands the install back.
+        waitForEnd(m_record.clientProcessId);
+        rollBack(Code::rejected, *m_record.failureCause, m_record.detail);
+        return 1;
+    }
     if (nowMs() >= m_record.confirmBy) {
         rollBack(Code::relaunchFailure, InstallFailureCause::interrupted,
                  QStringLiteral("The install was interrupted and the new version did not confirm its start "
@@ -304,8 +337,18 @@ int ApplicationFolderSwap::confirmOrRollBack()
     const bool launched = launch(m_record.applicationDirectory, &processId);
     stopPoint(8);
     if (!launched || !waitForConfirmation(processId)) {
-        rollBack(Code::relaunchFailure, InstallFailureCause::didNotStart,
-                 QStringLiteral("The new version did not start."));
+        // The new version may have ended to hand the install back, with its reason.
+        std::optional<InstallTransactionRecord> current;
+        try {
+            current = InstallTransactionRecord::read(m_recordPath);
+        } catch (const UpdateError &) {
+        }
+        if (current && current->transactionId == m_record.transactionId &&
+            current->resultCode == Code::recoveryRequired && current->failureCause)
+            rollBack(Code::rejected, *current->failureCause, current->detail);
+        else
+            rollBack(Code::relaunchFailure, InstallFailureCause::didNotStart,
+                     QStringLiteral("The new version did not start."));
         return 1;
     }
     return 0;
@@ -404,28 +447,54 @@ bool ApplicationFolderSwap::waitForConfirmation(qint64 processId)
     return false;
 }
 
+// The previous version is started again whatever the disk allows: a record
+// that cannot be written (a full disk) is the only thing given up. When the
+// previous tree cannot be put back, both trees stay where they are, the
+// record asks for the person's hand and names them, and the previous
+// version starts from where it lies.
 void ApplicationFolderSwap::rollBack(Code code, InstallFailureCause cause, const QString &detail)
 {
-    const InstallTransactionLock lock(m_recordPath);
+    std::optional<InstallTransactionLock> lock;
+    try {
+        lock.emplace(m_recordPath);
+    } catch (const UpdateError &) {
+        // A full disk may leave no room for the lock's file: the previous
+        // version is put back without it.
+    }
     const QString folder = m_record.applicationDirectory;
+    QString restored = folder;
+    m_record.rollBack(code, cause, detail);
     if (QFileInfo::exists(m_previous)) {
         // The failed tree ends at the previous path, deleted once the old
         // one is back in place.
-        try {
-            if (QFileInfo::exists(folder)) {
-                exchangePaths(m_previous, folder);
+        const bool exchange = QFileInfo::exists(folder);
+        const int error = putBack(m_previous, folder, exchange);
+        if (error == 0) {
+            if (exchange)
                 stopPoint(9);
-            } else {
-                renamePath(m_previous, folder);
-            }
             QDir(m_previous).removeRecursively();
-        } catch (const SwapFailure &) {
-            // Both trees stay where they are; the record tells the next start.
+        } else {
+            restored = m_previous;
+            m_record.state = State::manualActionRequired;
+            m_record.previousDirectory = m_previous;
+            m_record.detail = QStringLiteral("%1 The previous version could not be put back in %2 (%3): it "
+                                             "stays in %4, and version %5 in %2.")
+                                  .arg(detail, folder, QString::fromLocal8Bit(std::strerror(error)),
+                                       m_previous, m_record.updateVersion);
         }
     }
     QDir(m_incoming).removeRecursively();
-    m_record.rollBack(code, cause, detail);
-    save();
+    saveIfPossible();
     qint64 processId = 0;
-    launch(folder, &processId);
+    launch(restored, &processId);
+}
+
+void ApplicationFolderSwap::saveIfPossible()
+{
+    try {
+        save();
+    } catch (const UpdateError &) {
+        // The disk is full or gone: the next start settles the transaction
+        // from what the folders hold.
+    }
 }

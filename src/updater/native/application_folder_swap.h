@@ -6,8 +6,10 @@
 // ended: verify the stage again, copy its application tree beside the
 // installed folder, flush and verify the copy, exchange the two folders in
 // one atomic step (the old one kept aside), and relaunch. Any failure puts the old folder
-// back and records the transaction as rolled back; the old application is
-// then started again. The new version has a time limit from the exchange on
+// back and records the transaction as rolled back (or, when the old folder
+// cannot be put back, as needing the person's hand, with both folders); the
+// old application is then started again, also when the disk is too full to
+// record it. The new version has a time limit from the exchange on
 // to confirm its start (its window shown and settled); when it ends, crashes
 // or runs past the limit without confirming, it is stopped and the old
 // folder put back. A start of the application may settle the transaction
@@ -37,7 +39,11 @@ private:
                   const QString &detail);
     bool launch(const QString &directory, qint64 *processId) const;
     bool waitForConfirmation(qint64 processId);
+    // Waits for that process to end, ten minutes at most.
+    static void waitForEnd(qint64 processId);
     void save();
+    // Saves the record unless the disk refuses it.
+    void saveIfPossible();
 
     InstallTransactionRecord m_record;
     QString m_recordPath;

@@ -120,6 +120,10 @@ NativeInstallTransactionStatus InstallTransactionRecord::status() const
     if (!detail.isEmpty())
         status.detail = detail;
     status.failureCause = failureCause;
+    if (state == NativeInstallTransactionStatus::State::manualActionRequired) {
+        status.applicationDirectory = applicationDirectory;
+        status.previousDirectory = previousDirectory;
+    }
     return status;
 }
 

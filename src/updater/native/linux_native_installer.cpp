@@ -120,10 +120,31 @@ QCoro::Task<QVariant> LinuxNativeInstaller::recoverTransaction(QVariantMap argum
     QPointer<StartConfirmation> confirmation = m_startConfirmation;
     const bool waits = confirmation && !confirmation->confirmed();
     QVariant answer = co_await settle(!waits);
-    if (!waits || NativeInstallTransactionStatus::fromJson(answer.toMap()).state != State::commitAccepted)
-        co_return answer;
-    co_await confirmation->waitUntilConfirmed();
-    co_return co_await settle(true);
+    if (waits && NativeInstallTransactionStatus::fromJson(answer.toMap()).state == State::commitAccepted) {
+        co_await confirmation->waitUntilConfirmed();
+        answer = co_await settle(true);
+    }
+    const NativeInstallTransactionStatus status = NativeInstallTransactionStatus::fromJson(answer.toMap());
+    if (status.state == State::commitAccepted && status.resultCode == Code::recoveryRequired)
+        handBack();
+    co_return answer;
+}
+
+// The installed tree is not the one this transaction installed: this
+// process ends, and the helper that watches the transaction (or one started
+// for it now) puts the previous version back and starts it.
+void LinuxNativeInstaller::handBack() const
+{
+    const std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(recordPath());
+    if (record && !record->helperRunning()) {
+        QStringList arguments{QStringLiteral("--resume"), QStringLiteral("--record"), recordPath(),
+                              QStringLiteral("--")};
+        arguments << m_paths.relaunchArguments;
+        if (!startHelperWith(arguments))
+            return;
+    }
+    if (m_endApplication)
+        QTimer::singleShot(0, QCoreApplication::instance(), m_endApplication);
 }
 
 QVariant LinuxNativeInstaller::currentVersionInfo() const
@@ -159,13 +180,27 @@ std::optional<NativePlatformError> LinuxNativeInstaller::installRefusal() const
             QStringLiteral("This copy in %1 was installed by the system's package manager, "
                            "which updates it.")
                 .arg(folder));
-    if (!isStrictlyBelow(folder, m_paths.homeDirectory) || !ownedAndWritable(folder) ||
-        !ownedAndWritable(QFileInfo(folder).path()))
+    // Each check says what it found: the person reads that reason.
+    if (!isStrictlyBelow(folder, m_paths.homeDirectory))
+        return NativePlatformError(
+            QStringLiteral("OutsideHome"),
+            QStringLiteral("This copy of the application is installed in %1, outside the home folder %2; "
+                           "only a copy inside it updates itself. Download the new version instead.")
+                .arg(folder, m_paths.homeDirectory));
+    if (!ownedAndWritable(folder))
         return NativePlatformError(
             QStringLiteral("ApplicationFolderNotWritable"),
             QStringLiteral("This copy of the application is installed in %1, which your user cannot replace. "
                            "Download the new version instead.")
                 .arg(folder));
+    const QString parent = QFileInfo(folder).path();
+    if (!ownedAndWritable(parent))
+        return NativePlatformError(
+            QStringLiteral("ParentFolderNotWritable"),
+            QStringLiteral("This copy of the application is installed in %1, inside %2, which your user "
+                           "cannot change: the new version cannot be put beside it. Download the new "
+                           "version instead.")
+                .arg(folder, parent));
     if (insideBuildTree(folder, m_paths.homeDirectory))
         return NativePlatformError(
             QStringLiteral("BuildTree"),
@@ -248,18 +283,23 @@ QCoro::Task<QVariant> LinuxNativeInstaller::installUpdate(QVariantMap request)
     co_return QVariant();
 }
 
-void LinuxNativeInstaller::startHelper(const QString &recordPath) const
+bool LinuxNativeInstaller::startHelperWith(const QStringList &arguments) const
 {
     const QString helper = QDir(m_paths.applicationDirectory).filePath(helperName());
     // Outside the application folder, which the helper replaces.
     QProcess process;
     process.setProgram(helper);
-    process.setArguments({QStringLiteral("--record"), recordPath});
+    process.setArguments(arguments);
     process.setWorkingDirectory(m_paths.homeDirectory);
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-    if (!process.startDetached()) {
+    return process.startDetached();
+}
+
+void LinuxNativeInstaller::startHelper(const QString &recordPath) const
+{
+    if (!startHelperWith({QStringLiteral("--record"), recordPath})) {
         DurableFile::remove(recordPath);
         refuse(QStringLiteral("HelperUnavailable"),
                QStringLiteral("The update helper could not be started."));
@@ -348,13 +388,17 @@ void LinuxNativeInstaller::settleCommitted(InstallTransactionRecord &record, boo
         record.resultCode = Code::succeeded;
         record.detail.clear();
     } else {
-        if (previous.isEmpty() || !QFileInfo::exists(previous) ||
-            ::renameat2(AT_FDCWD, QFile::encodeName(previous).constData(), AT_FDCWD,
-                        QFile::encodeName(folder).constData(), RENAME_EXCHANGE) != 0)
+        // This process runs from the changed tree, which must not be swapped
+        // under it: the record asks the helper to put the previous version
+        // back once this process has ended, and to start that one.
+        if (record.resultCode == Code::recoveryRequired)
             return;
-        QDir(previous).removeRecursively();
-        record.rollBack(Code::rejected, InstallFailureCause::filesChanged,
-                        QStringLiteral("The installed files changed after the swap."));
+        record.resultCode = Code::recoveryRequired;
+        record.failureCause = InstallFailureCause::filesChanged;
+        record.detail = QStringLiteral("The installed files changed after the swap.");
+        record.clientProcessId = QCoreApplication::applicationPid();
+        record.write(recordPath());
+        return;
     }
     record.previousDirectory.clear();
     record.write(recordPath());

@@ -20,6 +20,9 @@
 // confirms the transaction here, or finishes or undoes a swap the helper
 // left halfway. With a start confirmation set, the relaunched application
 // confirms only once that start is confirmed (its window shown and settled).
+// A relaunched application whose installed files changed since the swap
+// never swaps the folders under itself: it ends, and the helper puts the
+// previous version back and starts it.
 class LinuxNativeInstaller : public NativeInstallerChannel {
 public:
     struct Paths {
@@ -70,6 +73,8 @@ private:
     std::optional<NativePlatformError> installRefusal() const;
     void checkApplicationFolder() const;
     void startHelper(const QString &recordPath) const;
+    bool startHelperWith(const QStringList &arguments) const;
+    void handBack() const;
 
     Paths m_paths;
     std::function<void()> m_endApplication;
