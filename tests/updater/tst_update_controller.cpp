@@ -559,6 +559,10 @@ void TestUpdateController::offersNoDownloadWhereThisCopyCannotInstall_data()
     QTest::newRow("exchange unsupported")
         << QVariant(false) << "ExchangeUnsupported" << int(Blocker::exchangeUnsupported) << true;
     QTest::newRow("packaged") << QVariant(false) << "Packaged" << int(Blocker::packaged) << false;
+    QTest::newRow("outside the home")
+        << QVariant(false) << "OutsideHome" << int(Blocker::outsideHome) << true;
+    QTest::newRow("parent not writable")
+        << QVariant(false) << "ParentFolderNotWritable" << int(Blocker::parentNotWritable) << true;
 }
 
 // Decided before anything is offered: the dialog names the way out, and

@@ -13,6 +13,7 @@
 #include "updater/widget/updater_slot.h"
 
 #include <QCoroTask>
+#include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -21,6 +22,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtQml/QQmlExtensionPlugin>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(Quorvane_ComponentsPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvane_UpdaterPlugin)
@@ -31,6 +35,7 @@ class TestUpdateDialog : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void formatsSizesAndTemplates_data();
@@ -51,6 +56,9 @@ private slots:
     void tellsACopyThatCannotInstallItsWayOut();
     void tellsARollbackOnceBeforeTheOffer_data();
     void tellsARollbackOnceBeforeTheOffer();
+    void tellsWhereAFailedRollbackLeftBothVersions_data();
+    void tellsWhereAFailedRollbackLeftBothVersions();
+    void tellsADownloadWithoutRoomForIt();
     void tellsARefusedActionButNotAFailureTheStateShows();
     void runsTheDialogsInAWindow_data();
     void runsTheDialogsInAWindow();
@@ -71,7 +79,16 @@ private:
     Moment m_now;
     int m_step = 0;
     QString m_variant;
+    // Mounts (a small tmpfs) are made in a mount namespace of this test's own, as root.
+    bool m_privateMounts = false;
+    QStringList m_mounts;
 };
+
+void TestUpdateDialog::initTestCase()
+{
+    m_privateMounts = ::getuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+                      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
 
 void TestUpdateDialog::init()
 {
@@ -92,6 +109,8 @@ void TestUpdateDialog::cleanup()
     UpdaterSlot::instance().setController(nullptr);
     m_engine.reset();
     m_window = nullptr;
+    while (!m_mounts.isEmpty())
+        ::umount2(QFile::encodeName(m_mounts.takeLast()).constData(), MNT_DETACH);
 }
 
 std::unique_ptr<DesktopUpdaterController>
@@ -327,6 +346,19 @@ void TestUpdateDialog::tellsACopyThatCannotInstallItsWayOut_data()
         << "This copy is installed in /usr/lib/quorvane, which your user cannot replace, so it "
            "cannot update itself. Download version 2.0.0 and install it in your home folder."
         << fresh;
+    QTest::newRow("outside the home")
+        << "en"
+        << "OutsideHome"
+        << "This copy is installed in /usr/lib/quorvane, outside your home folder " + QDir::homePath() +
+               ", so it cannot update itself. Download version 2.0.0 and install it in your home folder."
+        << fresh;
+    QTest::newRow("parent not writable es")
+        << "es"
+        << "ParentFolderNotWritable"
+        << "Esta copia está instalada en /usr/lib/quorvane, dentro de /usr/lib, que tu usuario no puede "
+           "modificar, así que la versión nueva no se puede poner a su lado. Descarga la versión 2.0.0 e "
+           "instálala en tu carpeta personal."
+        << fresh;
     QTest::newRow("build tree")
         << "en"
         << "BuildTree"
@@ -490,6 +522,85 @@ void TestUpdateDialog::tellsARollbackOnceBeforeTheOffer()
     QCOMPARE(model.title(), translatedUpdateTexts().updateAvailableText.value());
     QCOMPARE(model.actions().last().toMap().value(QStringLiteral("key")).toString(),
              QStringLiteral("download"));
+}
+
+void TestUpdateDialog::tellsWhereAFailedRollbackLeftBothVersions_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("content");
+    QTest::newRow("en") << "en"
+                        << "Version 2.0.0 could not be taken back out: the previous version is now in "
+                           "/home/ana/.local/opt/quorvane.previous-0b1d and version 2.0.0 is still in "
+                           "/home/ana/.local/opt/quorvane. Close the application, move the previous version "
+                           "back to that folder by hand (or install the application again), then start it.";
+    QTest::newRow("es") << "es"
+                        << "No se pudo retirar la versión 2.0.0: la versión anterior está ahora en "
+                           "/home/ana/.local/opt/quorvane.previous-0b1d y la versión 2.0.0 sigue en "
+                           "/home/ana/.local/opt/quorvane. Cierra la aplicación, vuelve a mover a mano la "
+                           "versión anterior a esa carpeta (o instala de nuevo la aplicación) y después "
+                           "iníciala.";
+}
+
+// The native side could not put the previous version back: the start fails
+// as before, keeping its marker, and the notice names both folders instead
+// of offering the build again.
+void TestUpdateDialog::tellsWhereAFailedRollbackLeftBothVersions()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, content);
+    QVERIFY_TASK(LocaleSettings::instance().setLocale(language == QLatin1String("es") ? AppLocale::es
+                                                                                      : AppLocale::en));
+    JsonFileUpdateRecoveryStore store(m_temp->path() + QStringLiteral("/marker.json"));
+    runTask(store.writePendingInstall(UpdateInstallRecoveryMarker::pendingV3(
+        QStringLiteral("1.5.0"), m_now, std::nullopt, QStringLiteral("com.quorvane.app"),
+        QString(64, QLatin1Char('a')), m_temp->path() + QStringLiteral("/desktop_updater_stage_gone"),
+        QStringLiteral("0b1d2c3e-4f5a-4b6c-8d7e-9f0a1b2c3d4e"), 20, QStringLiteral("2.0.0"))));
+    m_channel->handle(QStringLiteral("queryInstallTransaction"), [](const QVariant &arguments) {
+        return QVariantMap{
+            {QStringLiteral("transactionId"), arguments.toMap().value(QStringLiteral("transactionId"))},
+            {QStringLiteral("state"), 7},
+            {QStringLiteral("resultCode"), 8},
+            {QStringLiteral("failureCause"), QStringLiteral("didNotStart")},
+            {QStringLiteral("detail"), QStringLiteral("Cannot exchange (Device or resource busy).")},
+            {QStringLiteral("applicationDirectory"), QStringLiteral("/home/ana/.local/opt/quorvane")},
+            {QStringLiteral("previousDirectory"),
+             QStringLiteral("/home/ana/.local/opt/quorvane.previous-0b1d")}};
+    });
+    auto controller = makeController({}, translatedUpdateTexts());
+    QCOMPARE(controller->state().kind, Kind::failed);
+    QVERIFY(QFile::exists(m_temp->path() + QStringLiteral("/marker.json")));
+    UpdateDialogModel model;
+    model.setController(controller.get());
+    QVERIFY(UpdateDialogModel::shouldShowDialog(*controller));
+    QCOMPARE(model.title(), translatedUpdateTexts().rolledBackTitle.value());
+    QCOMPARE(model.content(), content);
+    QStringList keys;
+    for (const QVariant &action : model.actions())
+        keys << action.toMap().value(QStringLiteral("key")).toString();
+    QCOMPARE(keys, (QStringList{QStringLiteral("viewReport"), QStringLiteral("close")}));
+    QVERIFY(model.problemReportText().contains(QStringLiteral("Cannot exchange (Device or resource busy).")));
+}
+
+// Once the check has found the release, the temporary folder becomes a
+// one-page tmpfs: the archive fits, what it unpacks to does not, and the
+// failure says how much is needed where.
+void TestUpdateDialog::tellsADownloadWithoutRoomForIt()
+{
+    if (!m_privateMounts)
+        QSKIP("needs a mount namespace of its own (root)");
+    QVERIFY_TASK(LocaleSettings::instance().setLocale(AppLocale::es));
+    auto controller = makeController({}, translatedUpdateTexts());
+    QCOMPARE(::mount("tmpfs", QFile::encodeName(m_temp->path()).constData(), "tmpfs", 0, "size=4k"), 0);
+    m_mounts << m_temp->path();
+    UpdateDialogModel model;
+    model.setController(controller.get());
+    model.trigger(QStringLiteral("download"));
+    QTRY_VERIFY(model.failed());
+    QCOMPARE(model.content(),
+             QStringLiteral("La versión 2.0.0 necesita 0.05 MB de espacio libre en %1 para descargarse y "
+                            "descomprimirse, pero solo hay 0.00 MB libres. Libera espacio en el disco e "
+                            "inténtalo de nuevo.")
+                 .arg(m_temp->path()));
 }
 
 void TestUpdateDialog::tellsARefusedActionButNotAFailureTheStateShows()

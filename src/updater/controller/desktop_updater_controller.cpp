@@ -140,6 +140,9 @@ DesktopUpdaterController::DesktopUpdaterController(QUrl appArchiveUrl, DesktopUp
         m_options.platform = std::make_shared<NoNativeInstaller>();
     if (!m_options.externalUrlLauncher)
         m_options.externalUrlLauncher = &defaultExternalUrlLauncher;
+    if (m_options.newestReleaseIndexPath.isEmpty() && !m_options.heldBackReleasePath.isEmpty())
+        m_options.newestReleaseIndexPath = QFileInfo(m_options.heldBackReleasePath).path() +
+                                           QStringLiteral("/newest-release-index-stable.json");
     init(std::move(appArchiveUrl));
 }
 
@@ -197,6 +200,7 @@ void DesktopUpdaterController::dismissRollbackNotice()
     if (!m_rollbackNotice)
         return;
     m_rollbackNotice.reset();
+    m_unfinishedRollback.reset();
     if (!m_disposed)
         emit changed();
 }
@@ -302,6 +306,7 @@ QCoro::Task<> DesktopUpdaterController::runCheck(bool automatic)
     auto client = std::make_shared<UpdateClient>(
         m_appArchiveUrl, running, m_expectedPackageId, m_releasePublicKeys,
         m_options.transportFactory ? m_options.transportFactory() : nullptr, m_options.temporaryDirectory);
+    client->keepNewestIndexIn(m_options.newestReleaseIndexPath);
     const std::shared_ptr<UpdateCheckResult> result = co_await client->checkForUpdate();
     if (!self)
         co_return;
@@ -402,7 +407,9 @@ QCoro::Task<DesktopUpdaterController::InstallRefusal> DesktopUpdaterController::
                             : reason == QLatin1String("BuildTree")           ? Blocker::buildTree
                             : reason == QLatin1String("HelperUnavailable")   ? Blocker::helperMissing
                             : reason == QLatin1String("ExchangeUnsupported") ? Blocker::exchangeUnsupported
-                                                                             : Blocker::systemCopy;
+                            : reason == QLatin1String("OutsideHome")         ? Blocker::outsideHome
+                            : reason == QLatin1String("ParentFolderNotWritable") ? Blocker::parentNotWritable
+                                                                                 : Blocker::systemCopy;
     co_return InstallRefusal{blocker, answer.value(QStringLiteral("applicationDirectory")).toString()};
 }
 
@@ -731,7 +738,9 @@ QCoro::Task<bool> DesktopUpdaterController::queryNativeTransaction(UpdateInstall
                              marker.appVersion, failure);
         co_return false;
     }
-    if (status.state == Status::State::prepared &&
+    // The native side still holds the install: it finishes it, or ends this
+    // process and puts the previous version back.
+    if ((status.state == Status::State::prepared || status.state == Status::State::commitAccepted) &&
         status.resultCode == Status::ResultCode::recoveryRequired) {
         setState(UpdateState::installing());
         co_return false;
@@ -752,6 +761,22 @@ QCoro::Task<bool> DesktopUpdaterController::queryNativeTransaction(UpdateInstall
             co_await clearPendingRecoveryMarker();
         if (!self)
             co_return false;
+    }
+    if (status.state == Status::State::manualActionRequired) {
+        // The install failed and so did the rollback: the marker and the
+        // stage stay, and the person is told where both versions are.
+        failRecoveredInstall(
+            marker, unconfirmed, marker.appVersion,
+            stateFailure(QStringLiteral("Native helper could not put the previous version back: ") +
+                         status.detail.value_or(QString())));
+        m_currentVersionText = marker.appVersion;
+        m_rollbackCause = status.failureCause.value_or(InstallFailureCause::unknown);
+        m_unfinishedRollback = UnfinishedRollback{status.previousDirectory.value_or(QString()),
+                                                  status.applicationDirectory.value_or(QString())};
+        m_rollbackNotice = m_state.problemReport;
+        if (!m_disposed)
+            emit changed();
+        co_return false;
     }
     failRecoveredInstall(marker, unconfirmed, marker.appVersion);
     co_return false;

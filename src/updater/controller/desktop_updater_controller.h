@@ -36,6 +36,10 @@ struct DesktopUpdaterControllerOptions {
     // Where a build that failed to install is held back across starts; for
     // the process only when empty.
     QString heldBackReleasePath;
+    // Where the date of the newest release index accepted is kept, so that an
+    // older signed index is refused; beside the held-back build when empty
+    // (nowhere when that is empty too).
+    QString newestReleaseIndexPath;
 };
 
 // The one object through which the application uses the self-updater. It
@@ -70,11 +74,20 @@ public:
     bool installRunning() const { return m_installRunning; }
     // Whether the reconciliation and quiet check of construction have ended.
     bool startFinished() const { return m_startFinished; }
-    // The report of an install the native side rolled back, found by this
-    // start's reconciliation; none once the user has been told.
+    // The report of an install the native side rolled back (or failed to
+    // roll back), found by this start's reconciliation; none once the user
+    // has been told.
     const std::optional<UpdateProblemReport> &rollbackNotice() const { return m_rollbackNotice; }
     // Why that install was rolled back.
     InstallFailureCause rollbackCause() const { return m_rollbackCause; }
+    // The folders a rollback could not exchange back, left for the person to
+    // put right: the previous version's and the installed one (which holds
+    // the failed version); none when the rollback finished.
+    struct UnfinishedRollback {
+        QString previousFolder;
+        QString installedFolder;
+    };
+    const std::optional<UnfinishedRollback> &unfinishedRollback() const { return m_unfinishedRollback; }
     void dismissRollbackNotice();
 
     // Stores the feed address and starts the reconciliation and quiet check.
@@ -167,6 +180,7 @@ private:
     std::optional<QString> m_currentVersionText;
     std::optional<UpdateProblemReport> m_rollbackNotice;
     InstallFailureCause m_rollbackCause = InstallFailureCause::unknown;
+    std::optional<UnfinishedRollback> m_unfinishedRollback;
     HeldBackRelease m_heldBack;
 
     bool m_downloadRunning = false;

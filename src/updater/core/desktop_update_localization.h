@@ -28,14 +28,24 @@ struct DesktopUpdateLocalization {
     std::optional<QString> rolledBackInterruptedText;
     std::optional<QString> rolledBackFilesChangedText;
     std::optional<QString> rolledBackStageChangedText;
+    // A rollback that could not put the previous version back: the version,
+    // the previous version's folder, the version again and the installed folder.
+    std::optional<QString> manualActionText;
+    // A download refused for want of free space: the version, the megabytes
+    // needed, the folder and the megabytes free.
+    std::optional<QString> notEnoughSpaceText;
     std::optional<QString> installAgainText;
     // A copy that cannot replace itself, by its reason: the system copy's
-    // folder and the version, or the version alone.
+    // folder and the version, or the version alone; a copy outside the home
+    // folder names its folder, the home and the version; one whose parent
+    // folder is not the user's names its folder, that parent and the version.
     std::optional<QString> systemCopyText;
     std::optional<QString> buildTreeText;
     std::optional<QString> helperMissingText;
     std::optional<QString> exchangeUnsupportedText;
     std::optional<QString> packagedText;
+    std::optional<QString> outsideHomeText;
+    std::optional<QString> parentNotWritableText;
     std::optional<QString> saveFirstText;
     std::optional<QString> downloadLatestText;
     std::optional<QString> freshInstallMessage;

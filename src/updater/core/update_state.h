@@ -23,7 +23,16 @@ struct UpdateState {
     };
 
     // Why this copy cannot replace itself.
-    enum class InstallBlocker { none, systemCopy, buildTree, helperMissing, packaged, exchangeUnsupported };
+    enum class InstallBlocker {
+        none,
+        systemCopy,
+        buildTree,
+        helperMissing,
+        packaged,
+        exchangeUnsupported,
+        outsideHome,
+        parentNotWritable
+    };
 
     Kind kind = Kind::idle;
     // available, readyToInstall

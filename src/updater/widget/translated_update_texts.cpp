@@ -31,5 +31,9 @@ DesktopUpdateLocalization translatedUpdateTexts()
     texts.helperMissingText = text("HELPER_MISSING");
     texts.exchangeUnsupportedText = text("EXCHANGE_UNSUPPORTED");
     texts.packagedText = text("PACKAGED");
+    texts.outsideHomeText = text("OUTSIDE_HOME");
+    texts.parentNotWritableText = text("PARENT_NOT_WRITABLE");
+    texts.manualActionText = text("MANUAL_ACTION");
+    texts.notEnoughSpaceText = text("NOT_ENOUGH_SPACE");
     return texts;
 }

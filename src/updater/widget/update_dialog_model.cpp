@@ -1,9 +1,13 @@
 #include "updater/widget/update_dialog_model.h"
 
 #include "updater/controller/desktop_updater_controller.h"
+#include "updater/core/errors/update_disk_space_error.h"
 #include "updater/core/errors/update_error.h"
 #include "updater/core/update_dialog_texts.h"
 #include "updater/io/native_platform_error.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 using Kind = UpdateState::Kind;
 using UpdateDialogTexts::formatMegabytes;
@@ -134,9 +138,21 @@ QString UpdateDialogModel::content() const
 {
     if (!m_controller)
         return {};
-    if (rollbackNotice())
-        return *getLocalizedString(rollbackText(),
-                                   {m_controller->rollbackNotice()->updateVersion().value_or(QString())});
+    if (rollbackNotice()) {
+        const QString version = m_controller->rollbackNotice()->updateVersion().value_or(QString());
+        if (const auto &unfinished = m_controller->unfinishedRollback())
+            return *getLocalizedString(
+                text(m_controller->localization().manualActionText,
+                     QStringLiteral(
+                         "Version {} could not be taken back out: the previous version is now in {} "
+                         "and version {} is still in {}. Close the application, move the previous "
+                         "version back to that folder by hand (or install the application again), "
+                         "then start it.")),
+                {version, unfinished->previousFolder, version, unfinished->installedFolder});
+        return *getLocalizedString(rollbackText(), {version});
+    }
+    if (const std::optional<QString> space = diskSpaceText())
+        return *space;
     if (failed())
         return isApprovalRequiredFailure(state()->error)
                    ? text(m_controller->localization().approvalRequiredMessage,
@@ -184,6 +200,26 @@ QString UpdateDialogModel::rollbackText() const
         return text(texts.rolledBackMessage,
                     QStringLiteral("Version {} could not be installed, so the previous version was kept. You "
                                    "can try the update again later."));
+    }
+}
+
+std::optional<QString> UpdateDialogModel::diskSpaceText() const
+{
+    if (!failed() || !state()->error)
+        return std::nullopt;
+    try {
+        std::rethrow_exception(state()->error);
+    } catch (const UpdateDiskSpaceError &error) {
+        const std::optional<ReleaseDescriptor> &descriptor = m_controller->activeDescriptor();
+        return *getLocalizedString(
+            text(m_controller->localization().notEnoughSpaceText,
+                 QStringLiteral(
+                     "Version {} needs {} MB of free space in {} to download and unpack, but only {} "
+                     "MB are free. Free some disk space and try again.")),
+            {descriptor ? descriptor->version : QString(), formatMegabytes(error.neededBytes()), error.path(),
+             formatMegabytes(error.freeBytes())});
+    } catch (...) {
+        return std::nullopt;
     }
 }
 
@@ -259,6 +295,21 @@ QString UpdateDialogModel::installBlockedText(const UpdateState &current) const
                                 "version in one step, so it cannot update itself. Download version {} and "
                                 "install it in your home folder.")),
             {current.applicationFolder, version});
+    case Blocker::outsideHome:
+        return *getLocalizedString(
+            text(texts.outsideHomeText,
+                 QStringLiteral(
+                     "This copy is installed in {}, outside your home folder {}, so it cannot update "
+                     "itself. Download version {} and install it in your home folder.")),
+            {current.applicationFolder, QDir::homePath(), version});
+    case Blocker::parentNotWritable:
+        return *getLocalizedString(
+            text(texts.parentNotWritableText,
+                 QStringLiteral(
+                     "This copy is installed in {}, inside {}, which your user cannot change, so the "
+                     "new version cannot be put beside it. Download version {} and install it in "
+                     "your home folder.")),
+            {current.applicationFolder, QFileInfo(current.applicationFolder).path(), version});
     default:
         return *getLocalizedString(
             text(texts.systemCopyText,
@@ -304,6 +355,11 @@ QVariantList UpdateDialogModel::actions() const
     const DesktopUpdateLocalization &texts = m_controller->localization();
     const UpdateState &current = *state();
     QVariantList list;
+    // Folders left for the person's hand are not installed over again.
+    if (rollbackNotice() && m_controller->unfinishedRollback())
+        return list << action(QStringLiteral("viewReport"), QStringLiteral("View report"),
+                              QStringLiteral("description"))
+                    << action(QStringLiteral("close"), QStringLiteral("Close"), QString());
     if (rollbackNotice())
         return list << action(QStringLiteral("installAgain"),
                               text(texts.installAgainText, QStringLiteral("Try again")),

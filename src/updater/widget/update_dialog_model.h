@@ -84,6 +84,8 @@ private:
     void installAgain();
     QString contentText() const;
     QString installBlockedText(const UpdateState &current) const;
+    // The failure of a download refused for want of free space; none for any other.
+    std::optional<QString> diskSpaceText() const;
     QString text(const std::optional<QString> &given, const QString &fallback) const;
 
     QPointer<DesktopUpdaterController> m_controller;
