@@ -355,7 +355,12 @@ void TestUpdateEndToEnd::aHelperKilledAtAnyStepLeavesAnApplication()
     startClient({}, step);
     QCOMPARE(results().value(0), QStringLiteral("1.0.0+10 UpdateAvailable"));
     // A helper that failed before its stop point starts the old version
-    // again: nothing may still run beside the next start.
+    // again: nothing may still run beside the next start. A relaunched
+    // version passes through several programs (a helper it hands over to,
+    // the version that helper starts), and for the instant of each exec
+    // none of them shows: its report comes first.
+    if (relaunched)
+        QTRY_COMPARE_WITH_TIMEOUT(results().size(), 2, 60000);
     QTRY_VERIFY_WITH_TIMEOUT(!updateRoadRunning(m_app), 60000);
     if (!relaunched)
         QCOMPARE(results().join(QLatin1Char('\n')), QStringLiteral("1.0.0+10 UpdateAvailable"));

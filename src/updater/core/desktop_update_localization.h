@@ -4,7 +4,7 @@
 #include <Qt>
 #include <optional>
 
-// The texts of the update dialogs. Start-up fills those up to `packagedText`
+// The texts of the update dialogs. Start-up fills those up to `parentNotWritableText`
 // from the translations once; every text left unset falls back to the updater's own
 // fixed English text.
 struct DesktopUpdateLocalization {
