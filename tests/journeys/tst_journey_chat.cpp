@@ -352,8 +352,8 @@ private slots:
     }
 
     // Ana's client ran before and keeps her chat with bruno; it starts again while
-    // the service's port is closed.
-    void aStartWithoutTheServiceShowsTheFrameAndTheCachedChat()
+    // the service's port is closed, and the service comes back while she writes.
+    void aStartWithoutTheServiceShowsTheCachedChatAndSendsOnceItIsBack()
     {
         Journey journey(QStringLiteral("chat-offline-start"));
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
@@ -405,7 +405,39 @@ private slots:
         QVERIFY(waitForItem(window, QStringLiteral("message:Joined. See you there.")));
         QVERIFY(waitForItem(window, QStringLiteral("chatHistoryList")));
 
-        journey.screenshot(QStringLiteral("offline-chat"));
+        // Written while the service is away: it waits with its clock.
+        QQuickItem *field = waitForItem(window, QStringLiteral("chatInputField"));
+        QVERIFY(field);
+        click(window, field);
+        const QString content = QStringLiteral("Written without the service");
+        typeInto(journey, content);
+        journey.press(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(tickOf(window, content), QStringLiteral("pending"), 10000);
+        journey.screenshot(QStringLiteral("offline-pending"));
+
+        // The service is back: the channel connects and sends the message once.
+        QVERIFY(relay.listen(port));
+        QTRY_COMPARE_WITH_TIMEOUT(tickOf(window, content), QStringLiteral("sent"), 30000);
+        const auto storedCopies = [&] {
+            int copies = 0;
+            const QJsonArray page = journey.service()
+                                        .call("POST", QStringLiteral("/messages/chat"),
+                                              QJsonObject{{"conversation", room}}, brunoToken.toUtf8())
+                                        .toArray();
+            for (const QJsonValue &message : page)
+                copies += message.toObject().value("content").toString() == content ? 1 : 0;
+            return copies;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(storedCopies(), 1, 10000);
+        QCOMPARE(liveEventsNamed(journey.liveLog(), "chat:message", ana,
+                                 [&](const QJsonValue &value) {
+                                     return value.toObject().value("content").toString() == content;
+                                 }),
+                 1);
+        QVERIFY(waitForItem(window, QStringLiteral("message:") + content));
+        QVERIFY(waitForItem(window, QStringLiteral("sideMenuBox")));
+        journey.screenshot(QStringLiteral("back"));
+        QCOMPARE(storedCopies(), 1);
     }
 
     void twoFriendsChatDirectly()
