@@ -352,8 +352,8 @@ private slots:
     }
 
     // Ana's client ran before and keeps her chat with bruno; it starts again while
-    // the service's port is closed.
-    void aStartWithoutTheServiceShowsTheFrameAndTheCachedChat()
+    // the service's port is closed, and the service comes back while she writes.
+    void aStartWithoutTheServiceShowsTheCachedChatAndSendsOnceItIsBack()
     {
         Journey journey(QStringLiteral("chat-offline-start"));
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
@@ -405,7 +405,39 @@ private slots:
         QVERIFY(waitForItem(window, QStringLiteral("message:Joined. See you there.")));
         QVERIFY(waitForItem(window, QStringLiteral("chatHistoryList")));
 
-        journey.screenshot(QStringLiteral("offline-chat"));
+        // Written while the service is away: it waits with its clock.
+        QQuickItem *field = waitForItem(window, QStringLiteral("chatInputField"));
+        QVERIFY(field);
+        click(window, field);
+        const QString content = QStringLiteral("Written without the service");
+        typeInto(journey, content);
+        journey.press(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(tickOf(window, content), QStringLiteral("pending"), 10000);
+        journey.screenshot(QStringLiteral("offline-pending"));
+
+        // The service is back: the channel connects and sends the message once.
+        QVERIFY(relay.listen(port));
+        QTRY_COMPARE_WITH_TIMEOUT(tickOf(window, content), QStringLiteral("sent"), 30000);
+        const auto storedCopies = [&] {
+            int copies = 0;
+            const QJsonArray page = journey.service()
+                                        .call("POST", QStringLiteral("/messages/chat"),
+                                              QJsonObject{{"conversation", room}}, brunoToken.toUtf8())
+                                        .toArray();
+            for (const QJsonValue &message : page)
+                copies += message.toObject().value("content").toString() == content ? 1 : 0;
+            return copies;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(storedCopies(), 1, 10000);
+        QCOMPARE(liveEventsNamed(journey.liveLog(), "chat:message", ana,
+                                 [&](const QJsonValue &value) {
+                                     return value.toObject().value("content").toString() == content;
+                                 }),
+                 1);
+        QVERIFY(waitForItem(window, QStringLiteral("message:") + content));
+        QVERIFY(waitForItem(window, QStringLiteral("sideMenuBox")));
+        journey.screenshot(QStringLiteral("back"));
+        QCOMPARE(storedCopies(), 1);
     }
 
     void twoFriendsChatDirectly()
@@ -651,6 +683,72 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), twenty.join('\n'), 5000);
         QVERIFY(waitForText(window, TranslationProvider::instance().text("UTILS.MESSAGE_COPIED")));
         journey.screenshot(QStringLiteral("copied"));
+    }
+
+    // A short chat opened while the service is away: the chat list cached only
+    // its newest message, the older page fails, and what the chat holds stays on
+    // screen with a retry above it, the message typed meanwhile with its clock.
+    // Once the service is back the page comes by itself.
+    void aChatOpenedOfflineKeepsItsMessages()
+    {
+        Journey journey(QStringLiteral("chat-offline"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        const QJsonObject data = journey.service().data();
+        const QString ana = StandInData::userId(data, "ana");
+        QVERIFY2(journey.storeSession(QStringLiteral("ana")), qPrintable(journey.errorText()));
+        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
+        QQuickWindow *window = journey.window();
+        QTRY_COMPARE_WITH_TIMEOUT(anaSockets(journey, ana), 1, 20000);
+        openChats(journey);
+        QQuickItem *entry = waitForItem(window, QStringLiteral("chatEntry_bruno"));
+        QVERIFY(entry);
+        QVERIFY(waitForText(window, QStringLiteral("Joined. See you there.")));
+        QVERIFY(leaveTheSideMenu(journey, QStringLiteral("chatsPageNoSelection"), entry));
+
+        const QString pagePath = QStringLiteral("/messages/chat");
+        journey.service().call("POST", QStringLiteral("/__test/live/hold"), QJsonObject{{"hold", true}});
+        journey.service().call("POST", QStringLiteral("/__test/live/disconnect"),
+                               QJsonObject{{"user", ana}, {"transport", true}});
+        QTRY_COMPARE_WITH_TIMEOUT(anaSockets(journey, ana), 0, 10000);
+        journey.service().addFault({{"method", "POST"}, {"path", pagePath}, {"status", 503}});
+        click(window, entry);
+        QVERIFY(waitForItem(window, QStringLiteral("directChatHeader")));
+        QVERIFY(waitForItem(window, QStringLiteral("olderPageRetry")));
+        QVERIFY(waitForItem(window, QStringLiteral("message:Joined. See you there.")));
+        QVERIFY(!itemNamed(window, QStringLiteral("historyError")));
+
+        QQuickItem *field = waitForItem(window, QStringLiteral("chatInputField"));
+        QVERIFY(field);
+        click(window, field);
+        const QString typed = QStringLiteral("Are you still there?");
+        typeInto(journey, typed);
+        journey.press(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(tickOf(window, typed), QStringLiteral("pending"), 10000);
+        QTest::qWait(2500);
+        QCOMPARE(tickOf(window, typed), QStringLiteral("pending"));
+        QVERIFY(itemNamed(window, QStringLiteral("message:Joined. See you there.")));
+        journey.screenshot(QStringLiteral("offline-page-failed"));
+
+        // The retry asks again; the service still fails, and nothing goes.
+        const int asked = requestsTo(journey, pagePath);
+        QVERIFY(journey.click(QStringLiteral("olderPageRetry")));
+        QTRY_VERIFY_WITH_TIMEOUT(requestsTo(journey, pagePath) > asked, 10000);
+        QTest::qWait(500);
+        QVERIFY(waitForItem(window, QStringLiteral("olderPageRetry")));
+        QCOMPARE(tickOf(window, typed), QStringLiteral("pending"));
+
+        // Back: the channel connects, the older page comes, the message goes out once.
+        journey.service().clearFaults();
+        journey.service().call("POST", QStringLiteral("/__test/live/hold"), QJsonObject{{"hold", false}});
+        QVERIFY(waitForItem(window, QStringLiteral("message:Hey Ana, up for GTA tomorrow?"), 30000));
+        QTRY_VERIFY_WITH_TIMEOUT(!itemNamed(window, QStringLiteral("olderPageRetry")), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(tickOf(window, typed), QStringLiteral("sent"), 30000);
+        QCOMPARE(liveEventsNamed(journey.liveLog(), "chat:message", ana,
+                                 [&](const QJsonValue &value) {
+                                     return value.toObject().value("content").toString() == typed;
+                                 }),
+                 1);
+        journey.screenshot(QStringLiteral("back-online"));
     }
 
     void theFriendsGridOpensAChat()

@@ -225,6 +225,11 @@ private slots:
         journey.screenshot(QStringLiteral("back-chats"));
         QTRY_VERIFY_WITH_TIMEOUT(
             !requestsTo(journey, QStringLiteral("/match/player-games-platforms")).isEmpty(), 10000);
+        QVERIFY(journey.click(QStringLiteral("menuHome")));
+        QVERIFY(restAway(journey));
+        QVERIFY(journey.find(QStringLiteral("carousel4"), 10000));
+        QVERIFY(!journey.find(QStringLiteral("homeRetry"), 0));
+        journey.screenshot(QStringLiteral("back-home"));
     }
 
     void theBellAsksForTheNextPageAndMarksTheNoticesRead()

@@ -1,4 +1,5 @@
 #include "api/blocking_wait.h"
+#include "cache/repository_manager.h"
 #include "core/failures.h"
 #include "peers/task_wait.h"
 #include "state/debug_capture.h"
@@ -167,6 +168,24 @@ private slots:
         handleEvents();
         QCOMPARE(bloc.name(), QStringLiteral("Ana Torres"));
         QVERIFY(bloc.confirmed());
+        QVERIFY_TASK(store.deleteAll());
+    }
+
+    // Without the service, a message the user writes is stored under the user's
+    // row: the kept profile is that row, whatever the service says meanwhile.
+    void aKeptProfileIsTheUsersRowOfTheCache()
+    {
+        const SecureStore store(QStringLiteral("tst_user_holders_row"));
+        QVERIFY_TASK(store.deleteAll());
+        User kept = record({4});
+        kept.id = QStringLiteral("u-row");
+        QVERIFY_TASK(KnownProfile(store).keep(kept));
+        m_session.server().addFault({{"path", QStringLiteral("/user/info/u-row")}, {"status", 503}});
+        const UserData row = QTASK_VALUE(RepositoryManager::instance().user.getUserById(kept.id));
+        QCOMPARE(row.name, kept.name);
+        QCOMPARE(row.username, kept.username);
+        QCOMPARE(row.thumb, kept.thumb);
+        QCOMPARE(row.subscriptionStatus, SubscriptionStatus::active);
         QVERIFY_TASK(store.deleteAll());
     }
 

@@ -1,5 +1,7 @@
 #include "state/user/known_profile.h"
 
+#include "cache/records/companion_converters.h"
+#include "cache/repository_manager.h"
 #include "core/debug_output.h"
 #include "core/logger.h"
 #include "state/state_log.h"
@@ -7,6 +9,18 @@
 namespace {
 
 const QString profileKey = QStringLiteral("profile");
+
+SimpleUser cardOf(const User &user)
+{
+    SimpleUser card;
+    card.id = user.id;
+    card.name = user.name;
+    card.username = user.username;
+    card.thumb = user.thumb;
+    card.image = user.image;
+    card.subscriptionStatus = user.subscriptionStatus;
+    return card;
+}
 
 } // namespace
 
@@ -52,6 +66,13 @@ QCoro::Task<> KnownProfile::keep(User user) const
             co_await store.write(profileKey, text);
     } catch (...) {
         DebugOutput::write(stateLog(), QStringLiteral("KnownProfile: the profile could not be kept: ") +
+                                           describeError(std::current_exception()));
+    }
+    try {
+        co_await RepositoryManager::instance().user.createOrUpdateUser(
+            toCompanion(cardOf(user), Moment::now()));
+    } catch (...) {
+        DebugOutput::write(stateLog(), QStringLiteral("KnownProfile: the user's row could not be stored: ") +
                                            describeError(std::current_exception()));
     }
 }

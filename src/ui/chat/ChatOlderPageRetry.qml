@@ -36,8 +36,11 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             leftPadding: 14
             rightPadding: 14
-            topPadding: 4
-            bottomPadding: 4
+            topPadding: 6
+            bottomPadding: 6
+            // The pill holds the label: no inset of the style above or below it.
+            topInset: 0
+            bottomInset: 0
             fontPixelSize: Theme.fontBody
             text: TranslationProvider.revision, TranslationProvider.text("CHAT.RETRY")
             onClicked: root.retry()

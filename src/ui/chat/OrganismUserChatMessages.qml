@@ -50,6 +50,14 @@ Item {
         visible: root.controller.history === DirectChatController.Loaded && list.count > 0
         color: Theme.withAlpha(Theme.black, 0.38)
 
+        ChatOlderPageFooter {
+            id: olderPage
+
+            failed: root.controller.pageFailed
+            list: list
+            onRetry: root.controller.retryOlderPage()
+        }
+
         ListView {
             id: list
 
@@ -73,12 +81,7 @@ Item {
             }
 
             // The list runs bottom to top: its footer stands above the oldest message.
-            footer: ChatOlderPageRetry {
-                width: list.width
-                visible: root.controller.pageFailed
-                height: visible ? implicitHeight : 0
-                onRetry: root.controller.retryOlderPage()
-            }
+            footer: olderPage.footer
 
             // Distance from the newest message, with the newest message at offset 0
             // as in a reversed list.

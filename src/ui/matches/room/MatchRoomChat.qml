@@ -47,6 +47,14 @@ Item {
         visible: root.room.chat === MatchRoomController.List
         color: Theme.withAlpha(Theme.black, 0.38)
 
+        ChatOlderPageFooter {
+            id: olderPage
+
+            failed: root.room.pageFailed
+            list: list
+            onRetry: root.room.retryOlderPage()
+        }
+
         ListView {
             id: list
 
@@ -61,12 +69,7 @@ Item {
             ScrollBar.vertical: ScrollBar {}
 
             // The list runs bottom to top: its footer stands above the oldest message.
-            footer: ChatOlderPageRetry {
-                width: list.width
-                visible: root.room.pageFailed
-                height: visible ? implicitHeight : 0
-                onRetry: root.room.retryOlderPage()
-            }
+            footer: olderPage.footer
 
             delegate: Column {
                 id: row
