@@ -48,9 +48,10 @@ public:
 
     explicit ChatMessageRepository(AppDatabase &database, RepositoryClock clock = {});
 
-    // Makes sure of the author's row (the record must carry `creator`), then
-    // upserts the record: the pending row of a message typed here, or a
-    // message of the service.
+    // Makes sure of the author's row (the record must carry `creator`; an old
+    // cached row will do while the service cannot refresh it), then upserts
+    // the record: the pending row of a message typed here, or a message of the
+    // service.
     QCoro::Task<qint64> createOrUpdate(ChatMessageCompanion record);
     // Fetches the missing authors in one request, then writes every record in
     // one transaction.
@@ -105,6 +106,7 @@ public:
 
 private:
     QCoro::Task<qint64> storeOne(ChatMessageCompanion record);
+    QCoro::Task<> ensureAuthor(QString creator);
     QCoro::Task<> storeMany(QList<ChatMessageCompanion> records, Ranking ranking);
     // Each record's upsert followed by the statement that gives its row the
     // full date and, when it has none yet, its tie rank.

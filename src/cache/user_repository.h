@@ -32,12 +32,13 @@ public:
     QCoro::Task<std::optional<UserData>> getUserByFriendship(QString friendshipId);
     QCoro::Task<qint64> createOrUpdateUser(UserCompanion companion);
     QCoro::Task<qint64> deleteUsers();
+    // The cached row of the user, whatever its age; none without a row.
+    QCoro::Task<std::optional<UserData>> cachedUser(QString id);
 
 private:
     QCoro::Task<UserData> loadUserById(QString id);
     QCoro::Task<QList<UserData>> loadUsersByIds(QStringList ids);
     QCoro::Task<std::optional<UserData>> loadUserByFriendship(QString friendshipId);
-    QCoro::Task<std::optional<UserData>> cachedUser(QString id);
     QCoro::Task<QList<UserData>> cachedUsers(QStringList ids);
 
     AppDatabase *m_database;

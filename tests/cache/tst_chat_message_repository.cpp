@@ -4,6 +4,7 @@
 #include "cache/notification_repository.h"
 #include "cache/records/companion_converters.h"
 #include "cache/repository_test_support.h"
+#include "cache/user_repository.h"
 #include "models/enumerations.h"
 
 #include <QSignalSpy>
@@ -246,6 +247,24 @@ private slots:
         QVERIFY(failureOf(m_repository->createOrUpdate(toCompanion(
             serviceMessage(QStringLiteral("m1"), QStringLiteral("c1"), m_bruno, m_clock.now())))));
         QCOMPARE(countRows(*m_database, QStringLiteral("chat_message")), 0);
+    }
+
+    // A message written without the service is stored under its author's row
+    // however old that row is, as on the day after the row was last refreshed.
+    void aMessageOfAnAuthorWithAnOldRowIsStoredWhileTheServiceFails()
+    {
+        UserRepository users(*m_database, m_clock.clock());
+        SimpleUser ana;
+        ana.id = m_ana;
+        ana.name = QStringLiteral("Ana yesterday");
+        ana.username = QStringLiteral("ana");
+        blockingWait(users.createOrUpdateUser(toCompanion(ana, m_clock.now().addSeconds(-86400))));
+        planFailure(m_server, QStringLiteral("GET"), QStringLiteral("/user/info/") + m_ana, 503,
+                    QJsonObject());
+        QVERIFY(!failureOf(m_repository->createOrUpdate(
+            pendingMessage(QStringLiteral("p1"), QStringLiteral("c1"), m_clock.now()))));
+        QCOMPARE(countRows(*m_database, QStringLiteral("chat_message")), 1);
+        QCOMPARE(blockingWait(m_repository->getAllSentMessages()).size(), 1);
     }
 
     void catchUpWithAnEmptyTableAsksNothing()

@@ -1,5 +1,6 @@
 #include "api/live_channel_logger.h"
 #include "cache/repository_manager.h"
+#include "cache/sql/database_connection.h"
 #include "core/configuration.h"
 #include "core/debug_output.h"
 #include "core/secure_store.h"
@@ -94,16 +95,6 @@ private:
         return int(std::count_if(history.cbegin(), history.cend(), [](const LogEntry &entry) {
             return entry.message.endsWith(QLatin1String(" pending message(s) to resend."));
         }));
-    }
-
-    // Lines of the channel's logger that say a pending message could not be stored.
-    static int loggedErrorsAbout(const QString &id)
-    {
-        const auto &history = liveChannelLogger().history();
-        const QString start =
-            QStringLiteral("SocketsService: the pending message %1 could not be stored").arg(id);
-        return int(std::count_if(history.cbegin(), history.cend(),
-                                 [&](const LogEntry &entry) { return entry.message.startsWith(start); }));
     }
 
     // Marks the peer's reports of chat messages with that id as taken, so
@@ -597,8 +588,10 @@ private slots:
         QVERIFY(users->waitForRequest());
         QVERIFY(m_peer->releaseAcks());
         QVERIFY(acknowledgementsArrived(channel));
+        QSignalSpy stored(registry.database().connection(), &DatabaseConnection::tablesUpdated);
         users.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(loggedErrorsAbout(QStringLiteral("c-late")), 1, 10000);
+        // The refresh is refused, and the repeat is stored under the old row.
+        QTRY_VERIFY_WITH_TIMEOUT(!stored.isEmpty(), 10000);
 
         QVERIFY(drain(channel));
         const int sent = chatMessagesSent(QStringLiteral("c-late"));
