@@ -95,6 +95,19 @@ private slots:
         QCOMPARE(bootstrap.content(), HomeBootstrap::Retry);
     }
 
+    // A home covered by another page ends in its retry view and leaves the page
+    // on top without an alert.
+    void aCoveredHomeFailsWithoutAnAlert()
+    {
+        m_session.failRequests("GET", "/user/info", 500);
+        HomeBootstrap bootstrap;
+        bootstrap.start();
+        bootstrap.setProperty("shown", false);
+        QVERIFY(waitUntil([&] { return bootstrap.progress() == HomeBootstrap::Failed; }));
+        QCOMPARE(bootstrap.content(), HomeBootstrap::Retry);
+        QVERIFY(!Alerts::instance().isOpen());
+    }
+
     void theKnownProfileShowsTheSessionWhileTheServiceFails()
     {
         User known;

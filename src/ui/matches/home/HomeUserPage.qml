@@ -18,6 +18,7 @@ Item {
     HomeBootstrap {
         id: bootstrap
 
+        shown: root.visible
         Component.onCompleted: start()
     }
 

@@ -138,7 +138,7 @@ QCoro::Task<> HomeBootstrap::handleFailure(std::exception_ptr error, quint64 run
         if (!self)
             co_return;
         ServiceLocator::instance().get<Router>().go(QStringLiteral("/login"));
-    } else {
+    } else if (m_shown) {
         Alerts::instance().showAlert(
             TranslationProvider::instance().text(QStringLiteral("ERRORS.SERVER.NETWORK_ERROR")));
     }

@@ -15,8 +15,10 @@ class PlatformGamesBloc;
 // the run's progress to the page. The page waits for a run at most `limitMs`;
 // the run itself goes on after that and may still send events, alert or sign out.
 // A refused profile (401, 403) signs out and leads to "/login"; any other failure
-// shows the network-error alert. A run that a logout overtakes ends as failed
-// without a request, an event or an alert after the logout began.
+// shows the network-error alert while the page shows (a home covered by another
+// page ends in its retry view without alerting over that page). A run that a
+// logout overtakes ends as failed without a request, an event or an alert after
+// the logout began.
 // "Still on screen" is this object existing.
 class HomeBootstrap : public QObject {
     Q_OBJECT
@@ -25,6 +27,8 @@ class HomeBootstrap : public QObject {
     Q_PROPERTY(int limitMs READ limitMs WRITE setLimitMs NOTIFY limitMsChanged)
     // What the page shows, from the progress and the platform list.
     Q_PROPERTY(Content content READ content NOTIFY contentChanged)
+    // Whether the page shows (not covered by another page).
+    Q_PROPERTY(bool shown MEMBER m_shown NOTIFY shownChanged)
 
 public:
     // running: the newest run is being waited for; succeeded: it produced the
@@ -58,6 +62,7 @@ signals:
     void progressChanged();
     void contentChanged();
     void limitMsChanged();
+    void shownChanged();
 
 private:
     QCoro::Task<> run(quint64 runNumber);
@@ -68,6 +73,7 @@ private:
     PlatformGamesBloc &m_platformGames;
     Progress m_progress = Idle;
     int m_limitMs = defaultLimitMs;
+    bool m_shown = true;
     // The run the page waits for; earlier runs no longer change the progress.
     quint64 m_runNumber = 0;
 };
