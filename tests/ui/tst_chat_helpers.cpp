@@ -639,6 +639,11 @@ private slots:
         QCOMPARE(commands.size(), 2);
         QCOMPARE(commands[0].name, QStringLiteral("chat:update_recipient_status"));
         QCOMPARE(commands[0].data, (QVariantMap{{"id", "m1"}, {"status", 2}}));
+
+        // A new session (a sign-in after the client's stop) reads it anew.
+        SessionLifetime::instance().endCurrent();
+        QVERIFY(sender.messageShown(QStringLiteral("m1"), 0));
+        QCOMPARE(commands.size(), 3);
     }
 
     void copyButtonStaysInside_data()

@@ -3,6 +3,7 @@
 #include "live/sockets_service.h"
 #include "models/enumerations.h"
 #include "shell/locator_registration.h"
+#include "shell/session_lifetime.h"
 
 #include <QQmlEngine>
 #include <QVariantMap>
@@ -29,6 +30,10 @@ ReadReceiptSender *ReadReceiptSender::create(QQmlEngine *, QJSEngine *)
 
 bool ReadReceiptSender::messageShown(const QString &messageId, int status)
 {
+    if (const quint64 session = SessionLifetime::instance().current(); session != m_session) {
+        m_session = session;
+        m_sent.clear();
+    }
     if (messageId.isEmpty() || status != static_cast<int>(ChatMessageStatus::sent) ||
         m_sent.contains(messageId))
         return false;

@@ -14,7 +14,8 @@ class QQmlEngine;
 // Sends the read receipt of another user's direct message when its bubble
 // shows. The reader's own copy of the message stays "sent" (only the sender's
 // copy changes), so the bubble's status alone would send a receipt at every
-// visibility report for ever; this sends one per message id per process.
+// visibility report for ever; this sends one per message id per signed-in
+// session (a new session, as after a sign-in, may read the message anew).
 class ReadReceiptSender : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -36,5 +37,7 @@ public:
 
 private:
     Command m_command;
+    // The session whose receipts m_sent holds.
+    quint64 m_session = 0;
     QSet<QString> m_sent;
 };
