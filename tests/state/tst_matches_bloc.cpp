@@ -119,6 +119,49 @@ private slots:
         QVERIFY(bloc.selectedTabHasReachesMax());
     }
 
+    // The list still rests at its end when a page has come in but its matches not
+    // yet: that ask names the same cursor and must not go out, or the tab would
+    // widen its query past what the cache holds and end there.
+    void anAskBeforeThePageShowsDoesNotRepeatItsCursor()
+    {
+        QVERIFY(m_session.createMatches(22));
+        MatchesBloc bloc;
+        bloc.setClock(m_clock);
+        bloc.updateFilterType(MatchesFilterType::all);
+        QVERIFY(waitUntil([&] { return listed(bloc, MatchesFilterType::all) == 10; }));
+        m_session.server().clearRequests();
+
+        QStringList cursors;
+        cursors << bloc.state().tab(MatchesFilterType::all)->matches.items().last().match.id;
+        bool askedAgain = false;
+        QMetaObject::Connection again;
+        again = connect(&bloc, &StateHolderBase::handlerEnded, &bloc, [&] {
+            if (listed(bloc, MatchesFilterType::all) != 10)
+                return;
+            disconnect(again);
+            askedAgain = true;
+            m_clock->advance(200);
+            bloc.loadNextPage();
+        });
+        m_clock->advance(200);
+        bloc.loadNextPage();
+        QVERIFY(waitUntil([&] { return listed(bloc, MatchesFilterType::all) == 20 && askedAgain; }));
+        disconnect(again);
+        QVERIFY(!bloc.selectedTabHasReachesMax());
+
+        cursors << bloc.state().tab(MatchesFilterType::all)->matches.items().last().match.id;
+        m_clock->advance(200);
+        bloc.loadNextPage();
+        QVERIFY(waitUntil([&] { return listed(bloc, MatchesFilterType::all) == 25; }));
+        QVERIFY(bloc.selectedTabHasReachesMax());
+        QStringList asked;
+        for (const QJsonValue &request : m_session.server().requests()) {
+            if (request.toObject().value("path").toString() == QStringLiteral("/match/player-matches"))
+                asked << QUrlQuery(request.toObject().value("query").toString()).queryItemValue("cursor");
+        }
+        QCOMPARE(asked, cursors);
+    }
+
     void aPageRequestWithoutALoadedTabIsNotSent()
     {
         MatchesBloc bloc;

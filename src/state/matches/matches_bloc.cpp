@@ -111,7 +111,11 @@ void MatchesBloc::loadNextPage()
     if (!tab || tab->status != BlocStatus::success || tab->hasReachesMax) {
         return;
     }
-    add(LoadMatches{{}, nextPageOf(state().selectedType, state().tab(state().selectedType))});
+    const MatchesFilter filter = nextPageOf(state().selectedType, tab);
+    if (pageAsked(filter.type, filter.cursor)) {
+        return;
+    }
+    add(LoadMatches{{}, filter});
 }
 
 MatchesFilter MatchesBloc::nextPageOf(MatchesFilterType type, const LoadedMatches *tab)
@@ -125,6 +129,12 @@ MatchesFilter MatchesBloc::nextPageOf(MatchesFilterType type, const LoadedMatche
     return filter;
 }
 
+bool MatchesBloc::pageAsked(MatchesFilterType type, const std::optional<QString> &cursor) const
+{
+    const auto found = m_askedCursors.find(type);
+    return cursor && found != m_askedCursors.end() && found->second.contains(*cursor);
+}
+
 bool MatchesBloc::isStale() const
 {
     const qint64 ageMinutes = (nowMilliseconds() - state().lastUpdate) / 60000;
@@ -134,6 +144,7 @@ bool MatchesBloc::isStale() const
 QCoro::Task<> MatchesBloc::initState(InitialState, Publisher publisher)
 {
     ++m_resets;
+    m_askedCursors.clear();
     publisher.publish(
         publisher.state().copyWith({.matchesState = freshTabs(), .selectedType = MatchesFilterType::all}));
     co_return;
@@ -159,11 +170,18 @@ QCoro::Task<> MatchesBloc::loadMatches(LoadMatches event, Publisher publisher)
 {
     const MatchesFilter filter = event.filter;
     const LoadedMatches *found = publisher.state().tab(filter.type);
-    if (!found || found->hasReachesMax) {
+    // A held-back ask may carry a cursor that an earlier page used already: loaded
+    // again, that page would widen the tab's query past what the cache holds, and
+    // the tab would end there.
+    if (!found || found->hasReachesMax || pageAsked(filter.type, filter.cursor)) {
         co_return;
     }
     const LoadedMatches loaded = *found;
     MatchRepository *matches = m_matches;
+    if (filter.cursor) {
+        m_askedCursors[filter.type].insert(*filter.cursor);
+    }
+    const quint64 resets = m_resets;
     try {
         // A tab past its first page also caches the service's page after its cursor;
         // otherwise later pages would show only what other parts happened to cache.
@@ -174,6 +192,9 @@ QCoro::Task<> MatchesBloc::loadMatches(LoadMatches event, Publisher publisher)
         followTab(filter.type, filter.limit + loaded.matches.size());
     } catch (...) {
         DebugOutput::write(stateLog(), describeError(std::current_exception()));
+        if (filter.cursor && resets == m_resets) {
+            m_askedCursors[filter.type].remove(*filter.cursor);
+        }
         QList<LoadedMatches> tabs = publisher.state().matchesState;
         for (LoadedMatches &tab : tabs) {
             if (tab.type == filter.type) {
@@ -281,6 +302,7 @@ QCoro::Task<> MatchesBloc::onClearSelectedMatch(ClearSelectedMatch, Publisher pu
 QCoro::Task<> MatchesBloc::restoreState(RestoreMatchesState, Publisher publisher)
 {
     ++m_resets;
+    m_askedCursors.clear();
     publisher.publish(publisher.state().copyWith(
         {.matchesState = QList<LoadedMatches>(), .selectedType = MatchesFilterType::all, .lastUpdate = 0}));
     co_return;

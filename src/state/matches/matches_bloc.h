@@ -7,6 +7,7 @@
 #include "state/matches/matches_event.h"
 #include "state/matches/matches_state.h"
 
+#include <QSet>
 #include <QVariantMap>
 #include <map>
 
@@ -58,9 +59,9 @@ public:
     Q_INVOKABLE void initialState() { add(InitialState{}); }
     Q_INVOKABLE void updateFilterType(Enums::MatchesFilterType type) { add(UpdateFilterType{{}, type}); }
     // The list's scroll paging: the selected tab's next page after its last match,
-    // only while that tab exists, has loaded and has not reached its end. A request
-    // without a loaded tab would take the paging throttle's slot and drop the tab's
-    // own first-page load.
+    // only while that tab exists, has loaded, has not reached its end and has not
+    // asked for the page after that match yet. A request without a loaded tab would
+    // take the paging throttle's slot and drop the tab's own first-page load.
     Q_INVOKABLE void loadNextPage();
     Q_INVOKABLE void updateMatchStatus(const QString &matchId, Enums::MatchStatus status)
     {
@@ -89,6 +90,9 @@ private:
 
     // The tabs' data is at least staleAfterMinutes old (whole minutes on the local clock).
     bool isStale() const;
+    // The page after this match was asked for since the tab was last reset, and
+    // has not failed: the tab's matches may still show the page before it.
+    bool pageAsked(MatchesFilterType type, const std::optional<QString> &cursor) const;
     void followTab(MatchesFilterType type, qint64 limit);
     void endSubscriptions();
 
@@ -102,4 +106,7 @@ private:
     // Counts InitialState and RestoreMatchesState: the fresh tabs they leave are filled
     // only by live queries opened after them, for the user id stored then.
     quint64 m_resets = 0;
+    // Per tab, the cursors of the pages asked for since the last reset (the first
+    // page, without a cursor, is not among them: an empty tab loads it again).
+    std::map<MatchesFilterType, QSet<QString>> m_askedCursors;
 };
