@@ -2,8 +2,7 @@ import QtQuick
 import Quorvane.Chat
 
 // The other user's direct message, left-aligned. While it is on screen with
-// status sent it reports itself read (once per message, see ReadReceiptSender);
-// under a covering page it is not on screen.
+// status sent it reports itself read (once per message, see ReadReceiptSender).
 ChatBubbleBase {
     id: root
 
@@ -14,13 +13,12 @@ ChatBubbleBase {
     mine: false
 
     function report() {
-        if (root.inView && root.visible)
+        if (root.inView)
             ReadReceiptSender.messageShown(root.messageId, root.status);
     }
 
     Component.onCompleted: report()
     onInViewChanged: report()
-    onVisibleChanged: report()
     onStatusChanged: report()
     onMessageIdChanged: report()
 }

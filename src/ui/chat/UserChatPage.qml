@@ -2,16 +2,12 @@ import QtQuick
 import Quorvane.Chat
 import Quorvane.Services
 
-// The page of "/user-chat": the conversation with its route's ChatUser. Without
-// one it shows nothing and leaves for "/".
+// The page of "/user-chat": the conversation with the route's ChatUser, read
+// once. Without one it shows nothing and leaves for "/".
 Item {
     id: root
 
     objectName: "userChatPage"
-
-    PageRoute {
-        id: route
-    }
 
     OrganismUserChatView {
         id: view
@@ -33,7 +29,7 @@ Item {
     }
 
     Component.onCompleted: {
-        view.user = route.extra;
+        view.user = Router.extra;
         if (!view.validUser)
             leave.start();
     }

@@ -19,7 +19,6 @@ Column {
         id: media
 
         videoSink: preview.videoSink
-        shown: root.visible
     }
 
     AtomPageHeader {

@@ -26,7 +26,6 @@ Item {
         id: controller
 
         matchId: root.parameters.id ?? ""
-        shown: root.visible
     }
 
     BusyIndicator {
