@@ -217,7 +217,10 @@ QList<SqlStatement> ChatMessageRepository::rankedWrites(QList<ChatMessageCompani
     QList<SqlStatement> statements;
     for (const ChatMessageCompanion &record : std::as_const(records)) {
         table.validateIntegrity(record, true).throwIfInvalid(record.toString());
-        statements << TableStatements::upsert(table, record.toColumns()) << rankStatement(record, ranking);
+        // A page answered before a receipt must not take back the status the
+        // receipt gave the stored copy.
+        statements << TableStatements::upsert(table, record.toColumns(), {QStringLiteral("status")})
+                   << rankStatement(record, ranking);
     }
     return statements;
 }
@@ -227,9 +230,14 @@ QCoro::Task<qint64> ChatMessageRepository::updateMessageStatus(QString id, ChatM
     try {
         ChatMessageCompanion record;
         record.status = status;
-        co_return co_await m_database->update(
-            m_database->chatMessage(), record,
-            m_database->chatMessage().column(QStringLiteral("id")).equals(id));
+        // Receipts may arrive out of order; a message's status only moves forward.
+        const ChatMessageTable &messages = m_database->chatMessage();
+        const Column &stored = messages.column(QStringLiteral("status"));
+        const QList<SqlExpression> behind{stored.isNull(),
+                                          stored.isSmallerThan(StorageRules::stored(status))};
+        const QList<SqlExpression> matching{messages.column(QStringLiteral("id")).equals(id),
+                                            SqlExpression::anyOf(behind)};
+        co_return co_await m_database->update(messages, record, SqlExpression::allOf(matching));
     } catch (...) {
         m_logger.handle(std::current_exception());
         throw;

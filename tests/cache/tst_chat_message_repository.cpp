@@ -240,6 +240,44 @@ private slots:
         QVERIFY(row(QStringLiteral("same"))->pending);
     }
 
+    // A stored status only moves forward: a page the service answered before it
+    // heard the reader's receipt, or a receipt that overtook an earlier one, keeps
+    // the status the stored copy already has.
+    void aStoredStatusIsNeverTakenBack_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("incoming");
+        QTest::addColumn<bool>("asReceipt");
+        QTest::addColumn<int>("kept");
+        const auto status = [](ChatMessageStatus value) { return int(value); };
+        using enum ChatMessageStatus;
+        QTest::newRow("older page over read") << status(read) << status(sent) << false << status(read);
+        QTest::newRow("newer page over sent") << status(sent) << status(read) << false << status(read);
+        QTest::newRow("page over deleted") << status(deleted) << status(read) << false << status(deleted);
+        QTest::newRow("late delivered over read")
+            << status(read) << status(delivered) << true << status(read);
+        QTest::newRow("read over delivered") << status(delivered) << status(read) << true << status(read);
+    }
+
+    void aStoredStatusIsNeverTakenBack()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, incoming);
+        QFETCH(bool, asReceipt);
+        QFETCH(int, kept);
+        ChatMessage message =
+            serviceMessage(QStringLiteral("m1"), QStringLiteral("c1"), m_bruno, m_clock.now());
+        message.status = ChatMessageStatus(stored);
+        storeConfirmed({message});
+        if (asReceipt) {
+            blockingWait(m_repository->updateMessageStatus(message.id, ChatMessageStatus(incoming)));
+        } else {
+            message.status = ChatMessageStatus(incoming);
+            storeConfirmed({message});
+        }
+        QCOMPARE(int(row(message.id)->status), kept);
+    }
+
     void messageOfAnUnreachableAuthorIsNotStored()
     {
         planFailure(m_server, QStringLiteral("GET"), QStringLiteral("/user/info/") + m_bruno, 503,

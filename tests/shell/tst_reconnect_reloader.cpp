@@ -73,6 +73,13 @@ private slots:
 
     void init()
     {
+        // As at a logout: the live queries a case started end before the cache
+        // is cleared, so that none of them sets a list going again.
+        QVERIFY_TASK(holder<ChatsBloc>().stopRunning());
+        QVERIFY_TASK(holder<FriendshipsBloc>().stopRunning());
+        QVERIFY_TASK(holder<MatchesBloc>().stopRunning());
+        QVERIFY_TASK(holder<NotificationsBloc>().stopRunning());
+        QVERIFY_TASK(holder<PlatformGamesBloc>().stopRunning());
         m_session.reset();
         m_session.signIn(u"elena"_s);
         // The reseeded stand-in gives its games new ids: the cache starts empty.
@@ -154,8 +161,9 @@ private slots:
         QVERIFY(waitUntil([] { return holder<UserBloc>().confirmed(); }));
         QCOMPARE(holder<UserBloc>().username(), u"elena"_s);
         QCOMPARE(m_session.requestCount(u"GET"_s, u"/user/info"_s), 1);
-        // The confirmed profile starts the session's lists.
-        QVERIFY(waitUntil([] { return !holder<PlatformGamesBloc>().state().platformsGames.isEmpty(); }));
+        // The confirmed profile starts the session's lists; the case ends once they
+        // have, so that none lands after the next case's restore.
+        QVERIFY(waitUntil([] { return loaded(chats) && loaded(notifications) && loaded(platforms); }));
     }
 
     void aRefusedProfileSignsOut()

@@ -19,11 +19,18 @@ QString insertText(const TableInfo &table, const ColumnValues &present, QVariant
            marks.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
-QString assignments(const ColumnValues &present, QVariantList &arguments)
+QString assignments(const ColumnValues &present, QVariantList &arguments,
+                    const QStringList &neverLowered = {})
 {
     QStringList parts;
     for (const auto &[column, value] : present) {
-        parts << quoteIdentifier(column) + QStringLiteral(" = ?");
+        const QString name = quoteIdentifier(column);
+        if (neverLowered.contains(column)) {
+            const QString incoming = QStringLiteral("excluded.") + name;
+            parts << name + QStringLiteral(" = MAX(COALESCE(%1, %2), COALESCE(%2, %1))").arg(name, incoming);
+            continue;
+        }
+        parts << name + QStringLiteral(" = ?");
         arguments << value;
     }
     return parts.join(QStringLiteral(", "));
@@ -41,7 +48,7 @@ void addWhere(SqlStatement &statement, const std::optional<SqlExpression> &where
 
 namespace TableStatements {
 
-SqlStatement upsert(const TableInfo &table, const ColumnValues &present)
+SqlStatement upsert(const TableInfo &table, const ColumnValues &present, const QStringList &neverLowered)
 {
     SqlStatement statement;
     statement.sql = insertText(table, present, statement.arguments);
@@ -51,7 +58,8 @@ SqlStatement upsert(const TableInfo &table, const ColumnValues &present)
     for (const QString &key : table.primaryKey())
         keys << quoteIdentifier(key);
     statement.sql += QStringLiteral(" ON CONFLICT(") + keys.join(QStringLiteral(", ")) +
-                     QStringLiteral(") DO UPDATE SET ") + assignments(present, statement.arguments);
+                     QStringLiteral(") DO UPDATE SET ") +
+                     assignments(present, statement.arguments, neverLowered);
     return statement;
 }
 

@@ -11,7 +11,10 @@
 namespace TableStatements {
 
 // INSERT INTO "t" ("a", "b") VALUES (?, ?) ON CONFLICT("id") DO UPDATE SET "a" = ?, "b" = ?
-SqlStatement upsert(const TableInfo &table, const ColumnValues &present);
+// A column named in `neverLowered` keeps the greater of its stored and new value
+// on conflict ("a" = MAX(...)), for values that only ever move forward.
+SqlStatement upsert(const TableInfo &table, const ColumnValues &present,
+                    const QStringList &neverLowered = {});
 SqlStatement insert(const TableInfo &table, const ColumnValues &present);
 // UPDATE "t" SET "a" = ? [WHERE ...]; `present` must not be empty.
 SqlStatement update(const TableInfo &table, const ColumnValues &present,
