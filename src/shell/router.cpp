@@ -293,3 +293,10 @@ quint64 Router::entryId() const
 {
     return top() ? top()->id : 0;
 }
+QVariantList Router::livePageIds() const
+{
+    QVariantList ids;
+    for (qsizetype at = qMax<qsizetype>(0, m_entries.size() - livePageLimit); at < m_entries.size(); ++at)
+        ids.append(static_cast<double>(m_entries.at(at).id));
+    return ids;
+}

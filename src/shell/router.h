@@ -17,7 +17,7 @@
 
 // One page on the router's stack.
 struct RouteEntry {
-    // New for every entry, so the view rebuilds the page when it changes.
+    // New for every entry: the view keeps one page per id.
     quint64 id = 0;
     // Not matched when the location matches no route.
     RouteMatch match;
@@ -26,8 +26,9 @@ struct RouteEntry {
 
 // The one source of the current location. Every navigation first runs the
 // redirect (session token and route rules) and is then applied in the order it
-// was asked, so quick successive calls all land. The view shows the top entry
-// only; the entries beneath are kept as history for `pop`.
+// was asked, so quick successive calls all land. The view shows the top entry;
+// the pages of the entries beneath it stay alive, hidden, up to a limit, so that
+// `pop` shows them as they were left.
 class Router : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString location READ location NOTIFY locationChanged)
@@ -46,6 +47,8 @@ class Router : public QObject {
     Q_PROPERTY(bool scrolls READ scrolls NOTIFY locationChanged)
     Q_PROPERTY(bool notFound READ notFound NOTIFY locationChanged)
     Q_PROPERTY(double entryId READ entryIdValue NOTIFY locationChanged)
+    // The entries whose pages stay alive, bottom first, as QML numbers hold them.
+    Q_PROPERTY(QVariantList livePageIds READ livePageIds NOTIFY locationChanged)
 
 public:
     // Reads the stored session token; none means signed out. A reader that
@@ -54,6 +57,9 @@ public:
 
     // Chained redirects beyond this many end on the error page.
     static constexpr int redirectLimit = 5;
+    // The top entry and those just beneath keep their pages up to this many;
+    // an older entry's page is built anew when a pop reaches it.
+    static constexpr int livePageLimit = 8;
 
     // The route logger on `logger` is the first observer.
     explicit Router(TokenReader tokenReader, Logger &logger = routingLogger(),
@@ -92,6 +98,7 @@ public:
     quint64 entryId() const;
     // The entry id as QML numbers hold it.
     double entryIdValue() const { return static_cast<double>(entryId()); }
+    QVariantList livePageIds() const;
 
     // Bottom first; empty until the first navigation has been applied.
     const QList<RouteEntry> &entries() const { return m_entries; }

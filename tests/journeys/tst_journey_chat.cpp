@@ -867,6 +867,81 @@ private slots:
         QCOMPARE(sentByAna(), 1);
         QVERIFY(waitForItem(window, QStringLiteral("message:") + draft));
     }
+    // With Bruno's chat open and a message half typed, the notifications page
+    // goes over it and Back leads to the same chat with the same text. What
+    // Bruno writes meanwhile arrives under the covering page, but is reported
+    // read only once the chat shows again.
+    void backFromTheNotificationsPageShowsTheOpenChat()
+    {
+        Journey journey(QStringLiteral("chat-back"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        const QJsonObject data = journey.service().data();
+        const QString ana = StandInData::userId(data, "ana");
+        const QString bruno = StandInData::userId(data, "bruno");
+        const QString brunoRoom = StandInData::friendshipId(data, ana, bruno);
+        QVERIFY(!brunoRoom.isEmpty());
+        ChatPeerProcess peer;
+        QVERIFY2(
+            peer.start(journey.service().baseUrl(), QString::fromUtf8(journey.service().signIn("bruno"))),
+            qPrintable(peer.errorText()));
+        QVERIFY2(journey.storeSession(QStringLiteral("ana")), qPrintable(journey.errorText()));
+        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
+        QQuickWindow *window = journey.window();
+        QTRY_COMPARE_WITH_TIMEOUT(anaSockets(journey, ana), 1, 20000);
+
+        openChats(journey);
+        QQuickItem *brunoEntry = waitForItem(window, QStringLiteral("chatEntry_bruno"));
+        QVERIFY(brunoEntry);
+        QVERIFY(leaveTheSideMenu(journey, QStringLiteral("chatsPageNoSelection"), brunoEntry));
+        click(window, brunoEntry);
+        QVERIFY(waitForItem(window, QStringLiteral("message:Joined. See you there.")));
+        QQuickItem *field = waitForItem(window, QStringLiteral("chatInputField"));
+        QVERIFY(field);
+        click(window, field);
+        typeInto(journey, QStringLiteral("One more"));
+        journey.screenshot(QStringLiteral("chat-open"));
+
+        QVERIFY(journey.click(QStringLiteral("notificationBell")));
+        QVERIFY(journey.click(QStringLiteral("notificationPopupAll")));
+        QVERIFY(waitForItem(window, QStringLiteral("notificationsPage")));
+        QVERIFY(!itemNamed(window, QStringLiteral("chatsPageConversation")));
+        peer.emitEvent("chat:message",
+                       {QJsonObject{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                    {"conversation", brunoRoom},
+                                    {"content", "While you were away"},
+                                    {"type", 0}}});
+        QTRY_COMPARE_WITH_TIMEOUT(peer.acknowledgements("chat:message").size(), 1, 10000);
+        const QString storedId = peer.acknowledgements("chat:message")
+                                     .first()
+                                     .at(0)
+                                     .toObject()
+                                     .value("message")
+                                     .toObject()
+                                     .value("id")
+                                     .toString();
+        const auto receipts = [&] {
+            return liveEventsNamed(
+                journey.liveLog(), "chat:update_recipient_status", ana,
+                [&](const QJsonValue &value) { return value.toObject().value("id").toString() == storedId; });
+        };
+        QTest::qWait(1000);
+        QCOMPARE(receipts(), 0);
+        journey.screenshot(QStringLiteral("notifications-over-chat"));
+
+        QVERIFY(journey.click(QStringLiteral("topBarBack")));
+        QVERIFY(waitForItem(window, QStringLiteral("chatsPageConversation")));
+        QVERIFY(!itemNamed(window, QStringLiteral("chatsPageNoSelection")));
+        QVERIFY(!itemNamed(window, QStringLiteral("notificationsPage")));
+        QQuickItem *name = waitForItem(window, QStringLiteral("directChatHeaderName"));
+        QVERIFY(name);
+        QCOMPARE(name->property("text").toString(), QStringLiteral("Bruno Silva"));
+        field = waitForItem(window, QStringLiteral("chatInputField"));
+        QVERIFY(field);
+        QCOMPARE(field->property("text").toString(), QStringLiteral("One more"));
+        QVERIFY(waitForItem(window, QStringLiteral("message:While you were away")));
+        QTRY_COMPARE_WITH_TIMEOUT(receipts(), 1, 10000);
+        journey.screenshot(QStringLiteral("back-to-bruno"));
+    }
 };
 
 QUORVANE_JOURNEY_MAIN(TestChatJourney)

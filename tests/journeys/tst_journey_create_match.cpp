@@ -396,6 +396,35 @@ private slots:
         QCOMPARE(game.value(u"id"_s).toLongLong(), gameIdOf(journey, name));
         QVERIFY(readProperty(journey.find(u"platformGameLine"_s), "text").endsWith(name));
     }
+    // Two steps chosen and the details begun; the bell's notifications page and
+    // Back lead to the same step with the same fields.
+    void theWizardKeepsItsStepUnderTheNotificationsPage()
+    {
+        Journey journey(u"create_match_back"_s);
+        QVERIFY2(journey.launchWithPointerOnPage(u"ana"_s), qPrintable(journey.errorText()));
+        QVERIFY(openMatchForm(journey, 4));
+        QVERIFY(typeInto(journey, u"titleInput"_s, u"Friday night"_s));
+        QVERIFY(typeInto(journey, u"descriptionInput"_s, u"Bring snacks"_s));
+        journey.screenshot(u"details-begun"_s);
+
+        QVERIFY(journey.click(u"notificationBell"_s));
+        QVERIFY(journey.click(u"notificationPopupAll"_s));
+        QTRY_COMPARE(journey.app().router().location(), u"/notifications"_s);
+        QVERIFY(journey.find(u"notificationsPage"_s));
+        QVERIFY(!journey.find(u"titleInput"_s, 0));
+        journey.screenshot(u"notifications"_s);
+
+        QVERIFY(journey.click(u"topBarBack"_s));
+        QTRY_COMPARE(journey.app().router().location(), u"/new"_s);
+        QVERIFY(journey.waitForText(text(u"CREATE_MATCH.WIZARD.STEP3"_s)));
+        QVERIFY(journey.find(u"detailsStep"_s));
+        QCOMPARE(readProperty(journey.find(u"platformGameLine"_s), "text"), u"PC  •  Minecraft"_s);
+        QCOMPARE(readProperty(journey.find(u"titleInput"_s), "text"), u"Friday night"_s);
+        QCOMPARE(readProperty(journey.find(u"descriptionInput"_s), "text"), u"Bring snacks"_s);
+        QVERIFY(!journey.find(u"notificationsPage"_s, 0));
+        journey.screenshot(u"back-at-details"_s);
+    }
+
     // The service fails the recommendations once: the page says so instead of
     // waiting, and its retry lists them.
     void failedRecommendationsOfferARetry()

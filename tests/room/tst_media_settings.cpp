@@ -320,6 +320,28 @@ private slots:
         QCOMPARE(m_source->counters->running, 0);
     }
 
+    // A page covered by another keeps its switches but not the camera.
+    void aCoveredPageStopsThePreviewUntilItShowsAgain()
+    {
+        QSettings().setValue(MediaSettingsKeys::enableVideo, true);
+        const auto holder = loadedHolder();
+        MediaSettingsView view(*holder, *m_source);
+        settle();
+        QCOMPARE(m_source->counters->running, 1);
+        view.setProperty("shown", false);
+        settle();
+        QVERIFY(!view.previewing());
+        QCOMPARE(m_source->counters->running, 0);
+        holder->add(cameraUpdate(deskCamera));
+        settle();
+        QCOMPARE(m_source->counters->running, 0);
+        QVERIFY(view.enableVideo());
+        view.setProperty("shown", true);
+        settle();
+        QCOMPARE(view.previewDeviceId(), deskCamera.deviceId);
+        QCOMPARE(m_source->counters->running, 1);
+    }
+
     void theNearestCameraFormatWins_data()
     {
         QTest::addColumn<QList<CameraFormatOffer>>("offers");

@@ -3,6 +3,7 @@
 #include "state/debug_capture.h"
 #include "token_source.h"
 
+#include <QMap>
 #include <QSignalSpy>
 #include <QTest>
 #include <stdexcept>
@@ -241,6 +242,96 @@ private slots:
         QCOMPARE(locationsOf(fixture.router), QStringList({u"/settings"_s}));
         QCOMPARE(fixture.router.entryId(), settingsEntry);
         QCOMPARE(fixture.router.routeName(), u"settings"_s);
+    }
+
+    // Which entries keep a live page after each kind of step, and which of
+    // those pages were already live before it (the rest are built anew).
+    void livePagesFollowTheStack_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("live");
+        QTest::addColumn<QStringList>("kept");
+
+        QStringList deep;
+        QStringList deepLive;
+        for (int push = 1; push <= Router::livePageLimit + 1; ++push) {
+            deep << u"push /match/m%1"_s.arg(push);
+            if (push > 1)
+                deepLive << u"/match/m%1"_s.arg(push);
+        }
+        const QStringList deepKept = deepLive.mid(0, deepLive.size() - 1);
+        QStringList poppedLive{u"/match/m1"_s};
+        poppedLive << deepLive.mid(0, deepLive.size() - 1);
+
+        QTest::newRow("a push keeps the pages beneath")
+            << QStringList{u"push /matches"_s, u"push /match/1"_s}
+            << QStringList{u"/home-user"_s, u"/matches"_s, u"/match/1"_s}
+            << QStringList{u"/home-user"_s, u"/matches"_s};
+        QTest::newRow("a pop shows the page beneath as it was")
+            << QStringList{u"push /matches"_s, u"push /match/1"_s, u"pop"_s}
+            << QStringList{u"/home-user"_s, u"/matches"_s} << QStringList{u"/home-user"_s, u"/matches"_s};
+        QTest::newRow("a replace ends the top page")
+            << QStringList{u"push /matches"_s, u"replace /chat"_s} << QStringList{u"/home-user"_s, u"/chat"_s}
+            << QStringList{u"/home-user"_s};
+        QTest::newRow("a go ends every page")
+            << QStringList{u"push /matches"_s, u"push /match/1"_s, u"go /settings/platforms"_s}
+            << QStringList{u"/settings"_s, u"/settings/platforms"_s} << QStringList{};
+        QTest::newRow("a go to the same location ends its page too")
+            << QStringList{u"go /matches"_s, u"go /matches"_s} << QStringList{u"/matches"_s} << QStringList{};
+        QTest::newRow("the same route twice has two pages")
+            << QStringList{u"push /user/a"_s, u"push /user/b"_s}
+            << QStringList{u"/home-user"_s, u"/user/a"_s, u"/user/b"_s}
+            << QStringList{u"/home-user"_s, u"/user/a"_s};
+        QTest::newRow("the oldest beyond the limit ends") << deep << deepLive << deepKept;
+        QTest::newRow("a pop to it builds the oldest anew")
+            << (QStringList(deep) << u"pop"_s) << poppedLive << poppedLive.mid(1);
+    }
+
+    void livePagesFollowTheStack()
+    {
+        QFETCH(QStringList, steps);
+        Fixture fixture;
+        fixture.router.start();
+        SETTLE(fixture.router);
+        const auto run = [&fixture](const QString &step) {
+            const QString kind = step.section(u' ', 0, 0);
+            const QString location = step.section(u' ', 1);
+            if (kind == u"push")
+                fixture.router.push(location);
+            else if (kind == u"replace")
+                fixture.router.replace(location);
+            else if (kind == u"go")
+                fixture.router.go(location);
+            else
+                fixture.router.pop();
+        };
+        const auto livePages = [&fixture] {
+            QMap<double, QString> pages;
+            for (const RouteEntry &entry : fixture.router.entries()) {
+                if (fixture.router.livePageIds().contains(QVariant(double(entry.id))))
+                    pages.insert(double(entry.id), entry.match.location);
+            }
+            return pages;
+        };
+        for (const QString &step : steps.mid(0, steps.size() - 1))
+            run(step);
+        SETTLE(fixture.router);
+        const QMap<double, QString> before = livePages();
+        run(steps.last());
+        SETTLE(fixture.router);
+
+        QStringList live;
+        QStringList kept;
+        for (const QVariant &id : fixture.router.livePageIds()) {
+            const QString location = livePages().value(id.toDouble());
+            live << location;
+            if (before.contains(id.toDouble()))
+                kept << location;
+        }
+        QTEST(live, "live");
+        QTEST(kept, "kept");
+        QVERIFY(fixture.router.livePageIds().size() <= Router::livePageLimit);
+        QCOMPARE(fixture.router.livePageIds().last(), QVariant(fixture.router.entryIdValue()));
     }
 
     void popAtTheFirstPageDoesNothing()

@@ -170,6 +170,14 @@ QCoro::Task<> cacheOneMatch()
     co_await cache.match.createOrUpdateMatch(match);
 }
 
+QCoro::Task<> cacheTwoMatches()
+{
+    co_await cacheOneMatch();
+    co_await RepositoryManager::instance().match.createOrUpdateMatch(MatchCompanion::insert(
+        QStringLiteral("m2"), QStringLiteral("g1"), QStringLiteral("Saturday"), PlatformId::pc, Moment::now(),
+        QStringLiteral("owner"), QString(), 60, false, MatchStatus::waiting, {}, {}, {}, Moment::now()));
+}
+
 } // namespace
 
 // The match room's rules: run and day flags of the group chat, mentions, link
@@ -399,6 +407,49 @@ private slots:
         QVERIFY(!room->loadFailed());
         QCOMPARE(room->title(), QStringLiteral("Friday"));
         QCOMPARE(commands, QStringList{"chat:init_chat"});
+    }
+
+    // Match one, then match two over it: the newer page has the room. Back on
+    // the first page, which shows again before the second has gone, the room
+    // is the first match's once more, and the second's end leaves it alone.
+    void aRoomPageShownAgainTakesTheRoomBack()
+    {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("needs the private session bus of scripts/test-session.sh");
+        QVERIFY_TASK(cacheTwoMatches());
+        MatchesBloc matches;
+        MessageBloc messages;
+        UserBloc user;
+        LiveEventBus bus;
+        QStringList commands;
+        const auto room = [&](const QString &id) {
+            auto controller = std::make_unique<MatchRoomController>(
+                matches, messages, user,
+                [&commands](const QString &name, const QVariant &data) {
+                    commands << name + QLatin1Char(' ') +
+                                    data.toMap().value(QStringLiteral("room")).toString();
+                },
+                [&bus](const QString &name) { return bus.on(name); }, joinNowhere, nullptr);
+            controller->setMatchId(id);
+            controller->start();
+            return controller;
+        };
+        const auto first = room(QStringLiteral("m1"));
+        QVERIFY(waitUntil([&] { return first->hasMatch() && user.chatRoom() == QStringLiteral("m1"); }));
+        first->setProperty("shown", false);
+        auto second = room(QStringLiteral("m2"));
+        QVERIFY(waitUntil([&] { return second->hasMatch() && user.chatRoom() == QStringLiteral("m2"); }));
+        QCOMPARE(second->title(), QStringLiteral("Saturday"));
+        commands.clear();
+
+        first->setProperty("shown", true);
+        QVERIFY(waitUntil([&] { return first->hasMatch() && user.chatRoom() == QStringLiteral("m1"); }));
+        second.reset();
+        QTest::qWait(50);
+        QCOMPARE(user.chatRoom(), QStringLiteral("m1"));
+        QVERIFY(first->hasMatch());
+        QCOMPARE(first->title(), QStringLiteral("Friday"));
+        QCOMPARE(commands, (QStringList{"chat:disconnect_chat ", "chat:leave_room ", "chat:init_chat m1"}));
     }
 
     void shareLinkUsesTheConfiguredAddress()

@@ -2,7 +2,8 @@ import QtQuick
 import Quorvane.Chat
 
 // The other user's direct message, left-aligned. While it is on screen with
-// status sent it reports itself read (once per message, see ReadReceiptSender).
+// status sent it reports itself read (once per message, see ReadReceiptSender);
+// under a covering page it is not on screen.
 ChatBubbleBase {
     id: root
 
@@ -13,12 +14,13 @@ ChatBubbleBase {
     mine: false
 
     function report() {
-        if (root.inView)
+        if (root.inView && root.visible)
             ReadReceiptSender.messageShown(root.messageId, root.status);
     }
 
     Component.onCompleted: report()
     onInViewChanged: report()
+    onVisibleChanged: report()
     onStatusChanged: report()
     onMessageIdChanged: report()
 }

@@ -4,9 +4,9 @@ import Quorvane.Chat
 import Quorvane.Components
 import Quorvane.Services
 
-// "/chat": the direct chats beside the chosen conversation. The route's ChatUser,
-// read once when the page first shows, preselects a conversation; a click on an
-// entry replaces the selection.
+// "/chat": the direct chats beside the chosen conversation. The page's own
+// ChatUser (its route's extra) preselects a conversation; a click on an entry
+// replaces the selection.
 Item {
     id: root
 
@@ -14,7 +14,11 @@ Item {
 
     objectName: "chatsPage"
 
-    Component.onCompleted: root.selection = Router.extra ?? null
+    Component.onCompleted: root.selection = route.extra ?? null
+
+    PageRoute {
+        id: route
+    }
 
     ChatListController {
         id: chatList

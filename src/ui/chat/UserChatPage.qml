@@ -2,12 +2,16 @@ import QtQuick
 import Quorvane.Chat
 import Quorvane.Services
 
-// The page of "/user-chat": the conversation with the route's ChatUser, read
-// once. Without one it shows nothing and leaves for "/".
+// The page of "/user-chat": the conversation with its route's ChatUser. Without
+// one it shows nothing and leaves for "/".
 Item {
     id: root
 
     objectName: "userChatPage"
+
+    PageRoute {
+        id: route
+    }
 
     OrganismUserChatView {
         id: view
@@ -29,7 +33,7 @@ Item {
     }
 
     Component.onCompleted: {
-        view.user = Router.extra;
+        view.user = route.extra;
         if (!view.validUser)
             leave.start();
     }

@@ -19,6 +19,7 @@ Column {
         id: media
 
         videoSink: preview.videoSink
+        shown: root.visible
     }
 
     AtomPageHeader {

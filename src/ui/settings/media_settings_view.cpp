@@ -145,6 +145,15 @@ void MediaSettingsView::setVideoSink(QObject *sink)
     emit videoSinkChanged();
 }
 
+void MediaSettingsView::setShown(bool shown)
+{
+    if (m_shown == shown)
+        return;
+    m_shown = shown;
+    emit shownChanged();
+    refreshPreview();
+}
+
 void MediaSettingsView::setVideoEnabled(bool enabled)
 {
     if (m_settings && (hasCamera() || !enabled))
@@ -227,7 +236,7 @@ void MediaSettingsView::select(const std::optional<MediaDevice> &camera,
 // failed to open: then this refresh tries again.
 void MediaSettingsView::refreshPreview()
 {
-    if (!enableVideo()) {
+    if (!enableVideo() || !m_shown) {
         stopPreview();
         return;
     }

@@ -40,6 +40,9 @@ class MediaSettingsView : public QObject {
     Q_PROPERTY(bool previewing READ previewing NOTIFY previewChanged)
     // Where the preview's frames go: a VideoOutput's videoSink.
     Q_PROPERTY(QObject *videoSink READ videoSink WRITE setVideoSink NOTIFY videoSinkChanged)
+    // Whether the page shows: a page covered by another runs no preview, and
+    // starts it again once it shows.
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
 
 public:
     // The locator's media settings holder and its device source.
@@ -59,6 +62,8 @@ public:
     bool previewing() const { return m_preview != nullptr; }
     QObject *videoSink() const { return m_sink; }
     void setVideoSink(QObject *sink);
+    bool shown() const { return m_shown; }
+    void setShown(bool shown);
     // The camera the preview runs on, empty without a preview.
     QString previewDeviceId() const;
 
@@ -68,6 +73,7 @@ public:
     Q_INVOKABLE void chooseMicrophone(int index);
 
 signals:
+    void shownChanged();
     void devicesChanged();
     void selectionChanged();
     void settingsChanged();
@@ -91,4 +97,5 @@ private:
     std::unique_ptr<CameraTrack> m_preview;
     bool m_previewFailed = false;
     QPointer<QObject> m_sink;
+    bool m_shown = true;
 };

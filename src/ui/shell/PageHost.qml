@@ -2,39 +2,93 @@ import QtQuick
 import Quorvane.Components
 import Quorvane.Services
 
-// Shows the router's top page and only that one: a new entry builds a new page,
-// so a covered or popped page and its live queries end. A page whose QML does
-// not build is replaced by the error view with the failure's text.
+// The router's pages, one per live entry (Router.livePageIds): a new entry builds
+// its page over the others, which stay alive and hidden beneath it, so that a pop
+// shows the page beneath exactly as it was left. A page whose entry is no longer
+// live ends with its live queries. A page whose QML does not build is replaced by
+// the error view with the failure's text.
 Item {
     id: root
 
     property string failure: ""
+    // The live pages' slots, bottom first; each knows its entry.
+    property var slots: []
 
-    implicitHeight: pageLoader.implicitHeight
     readonly property real entry: Router.entryId
+    readonly property var shownPage: {
+        for (const slot of root.slots) {
+            if (slot.entryId === root.entry)
+                return slot.page;
+        }
+        return null;
+    }
+
+    implicitHeight: root.shownPage ? root.shownPage.implicitHeight : 0
     onEntryChanged: showTopPage()
 
     function showTopPage() {
-        pageLoader.sourceComponent = undefined;
+        const live = Router.livePageIds;
+        const kept = [];
+        for (const slot of root.slots) {
+            if (live.indexOf(slot.entryId) >= 0) {
+                kept.push(slot);
+                slot.covered = slot.entryId !== root.entry;
+            } else {
+                slot.destroy();
+            }
+        }
+        root.slots = kept;
         root.failure = "";
+        if (root.shownPage)
+            return;
         const component = Qt.createComponent(Router.pageUrl !== "" ? Router.pageUrl : Qt.resolvedUrl("PlaceholderPage.qml"));
         if (component.status === Component.Error) {
             root.failure = component.errorString();
             return;
         }
-        pageLoader.sourceComponent = component;
-        if (pageLoader.status === Loader.Error || !pageLoader.item)
+        const slot = slotComponent.createObject(root, {
+            "entryId": root.entry
+        });
+        if (!slot.load(component)) {
+            slot.destroy();
             root.failure = component.errorString() || Router.location;
+            return;
+        }
+        root.slots = kept.concat([slot]);
     }
 
     Component.onCompleted: showTopPage()
 
-    Loader {
-        id: pageLoader
+    Component {
+        id: slotComponent
 
-        objectName: "pageLoader"
-        anchors.fill: parent
-        visible: root.failure === ""
+        // Hidden while covered: a hidden page draws nothing, takes no input and
+        // its busy indicators stop.
+        Item {
+            id: slot
+
+            property real entryId: 0
+            readonly property var page: pageLoader.item
+            property bool covered: false
+
+            // The loader gives the page its size before the page completes, so
+            // that its layout is right at the first frame.
+            function load(component) {
+                pageLoader.sourceComponent = component;
+                return pageLoader.status !== Loader.Error && pageLoader.item !== null;
+            }
+
+            objectName: "pageSlot"
+            anchors.fill: parent
+            visible: root.failure === "" && !slot.covered // qmllint disable unqualified
+            enabled: !slot.covered
+
+            Loader {
+                id: pageLoader
+
+                anchors.fill: parent
+            }
+        }
     }
 
     Loader {

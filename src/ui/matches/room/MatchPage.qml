@@ -26,6 +26,7 @@ Item {
         id: controller
 
         matchId: root.parameters.id ?? ""
+        shown: root.visible
     }
 
     BusyIndicator {

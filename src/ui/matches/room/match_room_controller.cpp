@@ -128,6 +128,19 @@ void MatchRoomController::start()
     m_matches.selectMatch(id);
 }
 
+void MatchRoomController::setShown(bool shown)
+{
+    if (m_pageShown == shown)
+        return;
+    m_pageShown = shown;
+    emit shownChanged();
+    if (!m_pageShown || !m_started || roomOwner == this)
+        return;
+    // The room a newer page took: shown again, this page opens it anew.
+    m_shown = nullptr;
+    start();
+}
+
 void MatchRoomController::retry()
 {
     if (loadFailed())

@@ -71,6 +71,10 @@ class MatchRoomController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool pageFailed READ pageFailed NOTIFY chatChanged)
     Q_PROPERTY(bool joining READ joining NOTIFY joinChanged)
     Q_PROPERTY(bool joinFailed READ joinFailed NOTIFY joinChanged)
+    // Whether the page shows. A covered room page keeps its room open; shown
+    // again after a newer room page took the room (a match, another match over
+    // it, then Back), it takes the room back.
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
 
 public:
     // What the chat area shows, first match wins: Failed (failure, nothing
@@ -128,6 +132,8 @@ public:
     void start();
     // Selects the match again after its load failed.
     Q_INVOKABLE void retry();
+    bool shown() const { return m_pageShown; }
+    void setShown(bool shown);
     // Away from a match that could not be loaded: back where the person came
     // from, or to the match list when there is nothing to go back to.
     Q_INVOKABLE void leave();
@@ -147,6 +153,7 @@ public:
     void componentComplete() override { start(); }
 
 signals:
+    void shownChanged();
     void matchIdChanged();
     // Also the room's rebuild when the live connection is lost or back.
     void matchChanged();
@@ -171,6 +178,7 @@ private:
     Joiner m_joiner;
     QString m_matchId;
     bool m_started = false;
+    bool m_pageShown = true;
     // The delivery on screen; a new delivery of the selected match is a new object.
     std::shared_ptr<const MatchWithGame> m_shown;
     // The selection's failed load, for this page's match only.
