@@ -9,6 +9,8 @@
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointer>
+#include <QSet>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -74,6 +76,21 @@ bool scrollUntil(Journey &journey, const QString &viewName, int direction, const
         if (view->property(edge).toBool())
             break;
         journey.wheel(viewName, direction);
+    }
+    return waitUntil(done, 10000);
+}
+
+// Drags the view upwards as a person reading on does, letting it come to rest
+// after each drag, until `done`: at the end of the view a drag pulls it past its
+// end, which asks again for a page that a list still loading did not ask for.
+bool scrollOnUntil(Journey &journey, const QString &viewName, const std::function<bool()> &done)
+{
+    for (int turn = 0; turn < 60 && !done(); ++turn) {
+        QQuickItem *view = journey.find(viewName);
+        if (!view || !waitUntil([view] { return !settling(view); }, 10000))
+            return false;
+        journey.drag(viewName, -200);
+        waitUntil(done, 300);
     }
     return waitUntil(done, 10000);
 }
@@ -419,6 +436,107 @@ private slots:
         QCOMPARE(reloaded.queryItemValue(QStringLiteral("type")), QStringLiteral("all"));
         QVERIFY(reloaded.queryItemValue(QStringLiteral("cursor")).isEmpty());
         QTRY_VERIFY(journey.find(QStringLiteral("matchesFilter0"))->property("selected").toBool());
+    }
+
+    // Three pages of the list down, a match opened and Back: the list stands
+    // where it was, with the same cards, and asks the service for nothing.
+    void backFromAMatchReturnsToTheListAsItWas()
+    {
+        Journey journey(QStringLiteral("matches_back"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        const QByteArray token = journey.service().signIn(QStringLiteral("elena"));
+        const QDateTime start = QDateTime::currentDateTimeUtc().addDays(2);
+        for (int number = 1; number <= 8; ++number) {
+            const QJsonValue created = journey.service().call(
+                "POST", QStringLiteral("/match/create"),
+                QJsonObject{{"title", QStringLiteral("Evening %1").arg(number)},
+                            {"description", ""},
+                            {"date", start.addSecs(number * 3600).toString(Qt::ISODateWithMs)},
+                            {"inviteds", QJsonArray{}},
+                            {"platform", 1},
+                            {"duration", 30},
+                            {"lanEnabled", false},
+                            {"game", 3498}},
+                token);
+            QVERIFY2(created.isObject(), qPrintable(QString::number(number)));
+        }
+        QVERIFY2(journey.storeSession(QStringLiteral("elena")), qPrintable(journey.errorText()));
+        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
+        QTest::mouseMove(journey.window(),
+                         QPoint(journey.window()->width() / 2, journey.window()->height() / 2));
+        QVERIFY(homeSettled(journey));
+        QVERIFY(journey.hover(QStringLiteral("menuMatches")));
+        QTRY_COMPARE(numberOf(journey.find(QStringLiteral("sideMenuBox")), "width"), 250.0);
+        QVERIFY(journey.click(QStringLiteral("menuMatches")));
+        QTRY_COMPARE(journey.app().router().location(), QStringLiteral("/matches"));
+        QTest::mouseMove(journey.window(),
+                         QPoint(journey.window()->width() - 20, journey.window()->height() / 2));
+        // A page built anew would leave these behind.
+        const QPointer<QQuickItem> cards = journey.find(QStringLiteral("matchCards"));
+        QVERIFY(cards);
+        const auto cardCount = [cards] {
+            if (!cards)
+                return -1;
+            int count = 0;
+            for (QQuickItem *card : cards->childItems())
+                count += card->objectName().startsWith(QStringLiteral("matchCard-")) ? 1 : 0;
+            return count;
+        };
+        QTRY_COMPARE(cardCount(), 10);
+
+        // Down to the third page.
+        journey.service().clearRequests();
+        // The cursors of the pages asked for, in order.
+        const auto cursorsAsked = [&journey] {
+            QStringList cursors;
+            for (const QJsonObject &request : requestsTo(journey, QStringLiteral("/match/player-matches")))
+                cursors
+                    << QUrlQuery(request.value("query").toString()).queryItemValue(QStringLiteral("cursor"));
+            return cursors;
+        };
+        // Elena's own matches and these fill three pages, the last one short: at
+        // its end the list asks for no more, so nothing moves it after this.
+        const QPointer<QQuickItem> moreSpinner = journey.find(QStringLiteral("matchesMoreSpinner"));
+        QVERIFY(moreSpinner);
+        QVERIFY(scrollOnUntil(journey, QStringLiteral("matchesScroll"), [&] {
+            return cardCount() > 20 && moreSpinner && !moreSpinner->property("running").toBool();
+        }));
+        QCOMPARE(cursorsAsked().size(), 2);
+        const QPointer<QQuickItem> scroll = journey.find(QStringLiteral("matchesScroll"));
+        QVERIFY(scroll);
+        QVERIFY(scrollOnUntil(journey, QStringLiteral("matchesScroll"), [&] {
+            return scroll && !settling(scroll) && inView(lastCard(cards), scroll);
+        }));
+        // No page is asked for twice.
+        const QStringList cursors = cursorsAsked();
+        QCOMPARE(QSet<QString>(cursors.begin(), cursors.end()).size(), cursors.size());
+        const int shownCards = cardCount();
+        QQuickItem *opened = lastCard(cards);
+        QVERIFY(inView(opened, scroll));
+        const QString openedName = opened->objectName();
+        journey.screenshot(QStringLiteral("third-page"));
+
+        QVERIFY(journey.click(openedName));
+        QTRY_COMPARE(journey.app().router().location(),
+                     QStringLiteral("/match/") + openedName.mid(QStringLiteral("matchCard-").size()));
+        QVERIFY(journey.find(QStringLiteral("matchPage")));
+        QVERIFY(!journey.find(QStringLiteral("matchesScroll"), 0));
+        // Where the list stood when the match page covered it.
+        const double position = numberOf(scroll, "contentY");
+        QVERIFY(position > 0);
+        journey.screenshot(QStringLiteral("match-opened"));
+
+        journey.service().clearRequests();
+        QVERIFY(journey.click(QStringLiteral("topBarBack")));
+        QTRY_COMPARE(journey.app().router().location(), QStringLiteral("/matches"));
+        QVERIFY(journey.find(QStringLiteral("matchesScroll")));
+        QVERIFY(!journey.find(QStringLiteral("matchPage"), 0));
+        QTest::qWait(1000);
+        QCOMPARE(cardCount(), shownCards);
+        QCOMPARE(numberOf(scroll, "contentY"), position);
+        QVERIFY(inView(journey.find(openedName, 0), scroll));
+        QCOMPARE(cursorsAsked(), QStringList());
+        journey.screenshot(QStringLiteral("back-at-third-page"));
     }
 
     void aGamePageListsItsMatchesAndPagesUntilAShortPage()

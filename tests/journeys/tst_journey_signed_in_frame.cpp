@@ -21,10 +21,10 @@ double numberOf(QQuickItem *item, const char *property)
     return item ? item->property(property).toDouble() : -1;
 }
 
-// Where the page area stands in the window.
+// Where the shown page stands in the window.
 QRectF pageAreaOf(Journey &journey)
 {
-    QQuickItem *area = journey.find(QStringLiteral("shellPageArea"));
+    QQuickItem *area = journey.find(QStringLiteral("pageSlot"));
     return area ? QRectF(area->mapToScene(QPointF(0, 0)), area->size()) : QRectF();
 }
 

@@ -16,7 +16,6 @@ Item {
     property alias overlay: overlaySlot.data
     readonly property bool expanded: menuHover.hovered
     readonly property bool shellShown: UserBloc.loadedUser
-    readonly property int pagePadding: ScaffoldRules.pagePadding(Router.path)
 
     Component.onCompleted: LocaleChooser.useDeviceLocale()
 
@@ -49,7 +48,6 @@ Item {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            anchors.margins: root.shellShown ? root.pagePadding : 0
         }
     }
 

@@ -10,6 +10,10 @@ import Quorvane.Services
 Item {
     id: root
 
+    // Whether each page keeps its route's padding inside the host. Each slot
+    // pads itself, so that a page pushed with another padding leaves the size,
+    // and so the scroll position, of the pages beneath as they were.
+    property bool padded: false
     property string failure: ""
     // The live pages' slots, bottom first; each knows its entry.
     property var slots: []
@@ -47,7 +51,8 @@ Item {
             return;
         }
         const slot = slotComponent.createObject(root, {
-            "entryId": root.entry
+            "entryId": root.entry,
+            "path": Router.path
         });
         if (!slot.load(component)) {
             slot.destroy();
@@ -68,6 +73,7 @@ Item {
             id: slot
 
             property real entryId: 0
+            property string path: ""
             readonly property var page: pageLoader.item
             property bool covered: false
 
@@ -80,6 +86,7 @@ Item {
 
             objectName: "pageSlot"
             anchors.fill: parent
+            anchors.margins: root.padded ? ScaffoldRules.pagePadding(slot.path) : 0 // qmllint disable unqualified
             visible: root.failure === "" && !slot.covered // qmllint disable unqualified
             enabled: !slot.covered
 
