@@ -147,6 +147,30 @@ private slots:
         m_factory->prepare = nullptr;
     }
 
+    // A room that fails under the page on top leaves at once but goes back only
+    // once its page shows again, so that it does not pop the page on top.
+    void aCoveredRoomPageGoesBackOnceItShowsAgain()
+    {
+        m_router->push(u"/room"_s);
+        QTRY_COMPARE(m_router->location(), u"/room"_s);
+        m_router->push(u"/notifications"_s);
+        QTRY_COMPARE(m_router->location(), u"/notifications"_s);
+        QQuickItem *page = m_window->findChild<QQuickItem *>(u"liveRoomPage"_s);
+        QVERIFY(page);
+        page->setVisible(false);
+        m_factory->prepare = [](FakeRoomClient &room) { room.failing << u"connect"_s; };
+        m_holder->add(JoinRoom{{}, args});
+
+        QTRY_COMPARE(textOf(named("roomStatusText")), u"Error"_s);
+        QTRY_COMPARE(m_holder->state().status, LiveKitStatus::disconnected);
+        QCOMPARE(m_router->location(), u"/notifications"_s);
+        m_router->pop();
+        QTRY_COMPARE(m_router->location(), u"/room"_s);
+        page->setVisible(true);
+        QTRY_COMPARE(m_router->location(), u"/home-user"_s);
+        m_factory->prepare = nullptr;
+    }
+
     // The camera chosen in the settings is not among the room's devices: the
     // page says so once, in the client's language, however often the room
     // reports it.

@@ -13,6 +13,8 @@ Item {
 
     RoomPageView {
         id: view
+
+        shown: root.visible
     }
 
     Text {

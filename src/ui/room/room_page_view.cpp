@@ -64,10 +64,29 @@ void RoomPageView::refresh()
     emit modeChanged();
 }
 
+void RoomPageView::setShown(bool shown)
+{
+    if (m_shown == shown)
+        return;
+    m_shown = shown;
+    emit shownChanged();
+    if (m_shown && m_backWhenShown)
+        goBack();
+}
+
 void RoomPageView::leaveAfterError()
 {
     if (m_holder)
         m_holder->add(DisconnectRoom{});
+    if (m_shown)
+        goBack();
+    else
+        m_backWhenShown = true;
+}
+
+void RoomPageView::goBack()
+{
+    m_backWhenShown = false;
     if (auto *router = ServiceLocator::instance().find<Router>())
         router->pop();
 }
