@@ -263,6 +263,19 @@ int anaSockets(Journey &journey, const QString &ana)
     return count;
 }
 
+// Ana's client started on her stored session, with her live channel up.
+bool launchAnaOnline(Journey &journey, const QString &ana)
+{
+    return journey.launchSignedIn(QStringLiteral("ana")) &&
+           waitUntil([&] { return anaSockets(journey, ana) == 1; }, 20000);
+}
+
+// A second client beside Ana's, signed in as `username`.
+bool startPeerAs(Journey &journey, ChatPeerProcess &peer, const char *username)
+{
+    return peer.start(journey.service().baseUrl(), QString::fromUtf8(journey.service().signIn(username)));
+}
+
 // Waits until the item stops moving (a page that slides in), so that a click
 // lands on it and not on what lay under its place a moment before.
 bool waitUntilStill(QQuickItem *item)
@@ -455,10 +468,8 @@ private slots:
         const QList<QDate> seededDays = seedHistory(journey, room, ana, bruno, stored.last());
         ChatPeerProcess peer;
         QVERIFY2(peer.start(journey.service().baseUrl(), brunoToken), qPrintable(peer.errorText()));
-        QVERIFY2(journey.storeSession(QStringLiteral("ana")), qPrintable(journey.errorText()));
-        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
+        QVERIFY2(launchAnaOnline(journey, ana), qPrintable(journey.errorText()));
         QQuickWindow *window = journey.window();
-        QTRY_COMPARE_WITH_TIMEOUT(anaSockets(journey, ana), 1, 20000);
 
         // The list: bruno's newest message is unread.
         openChats(journey);
@@ -695,10 +706,8 @@ private slots:
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
         const QJsonObject data = journey.service().data();
         const QString ana = StandInData::userId(data, "ana");
-        QVERIFY2(journey.storeSession(QStringLiteral("ana")), qPrintable(journey.errorText()));
-        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
+        QVERIFY2(launchAnaOnline(journey, ana), qPrintable(journey.errorText()));
         QQuickWindow *window = journey.window();
-        QTRY_COMPARE_WITH_TIMEOUT(anaSockets(journey, ana), 1, 20000);
         openChats(journey);
         QQuickItem *entry = waitForItem(window, QStringLiteral("chatEntry_bruno"));
         QVERIFY(entry);
@@ -812,13 +821,9 @@ private slots:
                      {"date", QDateTime::currentDateTimeUtc().addSecs(-600).toString(Qt::ISODateWithMs)},
                      {"status", 2}}}}});
         ChatPeerProcess peer;
-        QVERIFY2(
-            peer.start(journey.service().baseUrl(), QString::fromUtf8(journey.service().signIn("bruno"))),
-            qPrintable(peer.errorText()));
-        QVERIFY2(journey.storeSession(QStringLiteral("ana")), qPrintable(journey.errorText()));
-        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
+        QVERIFY2(startPeerAs(journey, peer, "bruno"), qPrintable(peer.errorText()));
+        QVERIFY2(launchAnaOnline(journey, ana), qPrintable(journey.errorText()));
         QQuickWindow *window = journey.window();
-        QTRY_COMPARE_WITH_TIMEOUT(anaSockets(journey, ana), 1, 20000);
         const auto sentByAna = [&] {
             return liveEventsNamed(journey.liveLog(), "chat:message", ana,
                                    [](const QJsonValue &) { return true; });
@@ -881,13 +886,9 @@ private slots:
         const QString brunoRoom = StandInData::friendshipId(data, ana, bruno);
         QVERIFY(!brunoRoom.isEmpty());
         ChatPeerProcess peer;
-        QVERIFY2(
-            peer.start(journey.service().baseUrl(), QString::fromUtf8(journey.service().signIn("bruno"))),
-            qPrintable(peer.errorText()));
-        QVERIFY2(journey.storeSession(QStringLiteral("ana")), qPrintable(journey.errorText()));
-        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
+        QVERIFY2(startPeerAs(journey, peer, "bruno"), qPrintable(peer.errorText()));
+        QVERIFY2(launchAnaOnline(journey, ana), qPrintable(journey.errorText()));
         QQuickWindow *window = journey.window();
-        QTRY_COMPARE_WITH_TIMEOUT(anaSockets(journey, ana), 1, 20000);
 
         openChats(journey);
         QQuickItem *brunoEntry = waitForItem(window, QStringLiteral("chatEntry_bruno"));
