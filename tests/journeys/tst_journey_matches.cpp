@@ -190,6 +190,23 @@ bool homeSettled(Journey &journey)
            waitUntil([&journey] { return !settling(journey.find(QStringLiteral("carousel1"), 0)); }, 10000);
 }
 
+// From the settled home through the widened side menu to "My Matches", the
+// pointer then resting off the menu, at the page's right edge.
+bool openMatchesFromTheMenu(Journey &journey)
+{
+    if (!homeSettled(journey) || !journey.hover(QStringLiteral("menuMatches")) ||
+        !waitUntil(
+            [&journey] { return numberOf(journey.find(QStringLiteral("sideMenuBox")), "width") == 250.0; },
+            5000) ||
+        !journey.click(QStringLiteral("menuMatches")) ||
+        !waitUntil([&journey] { return journey.app().router().location() == QStringLiteral("/matches"); },
+                   5000))
+        return false;
+    QTest::mouseMove(journey.window(),
+                     QPoint(journey.window()->width() - 20, journey.window()->height() / 2));
+    return true;
+}
+
 QJsonObject fault(const QString &path, int status, bool silent = false)
 {
     QJsonObject planned{{"method", "GET"},
@@ -354,13 +371,7 @@ private slots:
     {
         Journey journey(QStringLiteral("matches"));
         QVERIFY2(journey.launchWithPointerOnPage(QStringLiteral("elena")), qPrintable(journey.errorText()));
-        QVERIFY(homeSettled(journey));
-        QVERIFY(journey.hover(QStringLiteral("menuMatches")));
-        QTRY_COMPARE(numberOf(journey.find(QStringLiteral("sideMenuBox")), "width"), 250.0);
-        QVERIFY(journey.click(QStringLiteral("menuMatches")));
-        QTRY_COMPARE(journey.app().router().location(), QStringLiteral("/matches"));
-        QTest::mouseMove(journey.window(),
-                         QPoint(journey.window()->width() - 20, journey.window()->height() / 2));
+        QVERIFY(openMatchesFromTheMenu(journey));
         journey.screenshot(QStringLiteral("opened"));
         QVERIFY(journey.waitForText(translated("MATCHES.PAGE_TITLE")));
         QVERIFY(journey.waitForText(QStringLiteral("Rocket League with Bruno")));
@@ -464,13 +475,7 @@ private slots:
         QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
         QTest::mouseMove(journey.window(),
                          QPoint(journey.window()->width() / 2, journey.window()->height() / 2));
-        QVERIFY(homeSettled(journey));
-        QVERIFY(journey.hover(QStringLiteral("menuMatches")));
-        QTRY_COMPARE(numberOf(journey.find(QStringLiteral("sideMenuBox")), "width"), 250.0);
-        QVERIFY(journey.click(QStringLiteral("menuMatches")));
-        QTRY_COMPARE(journey.app().router().location(), QStringLiteral("/matches"));
-        QTest::mouseMove(journey.window(),
-                         QPoint(journey.window()->width() - 20, journey.window()->height() / 2));
+        QVERIFY(openMatchesFromTheMenu(journey));
         // A page built anew would leave these behind.
         const QPointer<QQuickItem> cards = journey.find(QStringLiteral("matchCards"));
         QVERIFY(cards);
