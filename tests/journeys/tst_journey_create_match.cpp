@@ -423,6 +423,18 @@ private slots:
         QCOMPARE(readProperty(journey.find(u"descriptionInput"_s), "text"), u"Bring snacks"_s);
         QVERIFY(!journey.find(u"notificationsPage"_s, 0));
         journey.screenshot(u"back-at-details"_s);
+
+        // A link that opens a page while the date picker is open (a notification's,
+        // say) closes the picker, which would otherwise lie over the page on top.
+        QVERIFY(journey.click(u"dateFieldPicker"_s));
+        QVERIFY(journey.find(u"pickerHeadline"_s));
+        journey.app().router().push(u"/notifications"_s);
+        QTRY_COMPARE(journey.app().router().location(), u"/notifications"_s);
+        QTRY_VERIFY(!journey.find(u"pickerHeadline"_s, 0));
+        QVERIFY(journey.click(u"topBarBack"_s));
+        QTRY_COMPARE(journey.app().router().location(), u"/new"_s);
+        QCOMPARE(readProperty(journey.find(u"titleInput"_s), "text"), u"Friday night"_s);
+        QVERIFY(!journey.find(u"pickerHeadline"_s, 0));
     }
 
     // The service fails the recommendations once: the page says so instead of

@@ -1,6 +1,8 @@
 import QtQuick
+import QtQuick.Controls
 import Quorvane.Components
 import Quorvane.Services
+import Quorvane.Shell
 
 // The router's pages, one per live entry (Router.livePageIds): a new entry builds
 // its page over the others, which stay alive and hidden beneath it, so that a pop
@@ -89,6 +91,10 @@ Item {
             anchors.margins: root.padded ? ScaffoldRules.pagePadding(slot.path) : 0 // qmllint disable unqualified
             visible: root.failure === "" && !slot.covered // qmllint disable unqualified
             enabled: !slot.covered
+            onCoveredChanged: {
+                if (slot.covered)
+                    PagePopups.closeAll(slot, Overlay.overlay);
+            }
 
             Loader {
                 id: pageLoader
