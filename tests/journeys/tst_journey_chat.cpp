@@ -426,11 +426,14 @@ private slots:
         typeInto(journey, content);
         journey.press(Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(tickOf(window, content), QStringLiteral("pending"), 10000);
+        // The chat list's preview waits with the same clock.
+        QVERIFY(waitForItem(window, QStringLiteral("chatEntryTick_pending")));
         journey.screenshot(QStringLiteral("offline-pending"));
 
         // The service is back: the channel connects and sends the message once.
         QVERIFY(relay.listen(port));
         QTRY_COMPARE_WITH_TIMEOUT(tickOf(window, content), QStringLiteral("sent"), 30000);
+        QVERIFY(waitForItem(window, QStringLiteral("chatEntryTick_sent")));
         const auto storedCopies = [&] {
             int copies = 0;
             const QJsonArray page = journey.service()

@@ -122,12 +122,15 @@ Rectangle {
                 height: 16
 
                 AtomIcon {
-                    objectName: "chatEntryTick_" + (["sent", "delivered", "read", "deleted"][root.message.status ?? 0] ?? "sent")
+                    // A message the service has not confirmed yet waits with a clock.
+                    readonly property bool pending: root.message.pending ?? false
+
+                    objectName: "chatEntryTick_" + (pending ? "pending" : ["sent", "delivered", "read", "deleted"][root.message.status ?? 0] ?? "sent")
                     anchors.fill: parent
                     visible: root.own
                     size: 16
-                    name: ["done", "done_all", "done_all", "schedule"][root.message.status ?? 0] ?? "done"
-                    color: (root.message.status ?? 0) === 2 ? root.cyan : "#FFBDBDBD"
+                    name: pending ? "schedule" : ["done", "done_all", "done_all", "schedule"][root.message.status ?? 0] ?? "done"
+                    color: !pending && (root.message.status ?? 0) === 2 ? root.cyan : "#FFBDBDBD"
                 }
             }
         }
