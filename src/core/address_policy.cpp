@@ -5,6 +5,10 @@
 
 #include <QStringList>
 
+#include <arpa/inet.h>
+
+#include <cstring>
+
 namespace AddressPolicy {
 
 namespace {
@@ -70,6 +74,26 @@ QString refusal(const QUrl &address, UserName userName)
     return {};
 }
 
+// Any spelling of an address that reaches this machine: loopback, the
+// unspecified addresses (0.0.0.0/8 and [::]) and their IPv4-mapped forms.
+// Only the loopback names are ever a picture host, and only for the stand-in.
+bool isThisMachine(const QString &host)
+{
+    if (isLoopbackHost(host))
+        return true;
+    const QByteArray text = host.toLatin1();
+    in_addr ipv4{};
+    if (inet_pton(AF_INET, text.constData(), &ipv4) == 1)
+        return (ntohl(ipv4.s_addr) >> 24) == 0;
+    in6_addr ipv6{};
+    if (inet_pton(AF_INET6, text.constData(), &ipv6) != 1)
+        return false;
+    static constexpr unsigned char mappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    if (std::memcmp(ipv6.s6_addr, mappedPrefix, sizeof mappedPrefix) == 0)
+        return ipv6.s6_addr[12] == 0 || ipv6.s6_addr[12] == 127;
+    return IN6_IS_ADDR_UNSPECIFIED(&ipv6) || IN6_IS_ADDR_LOOPBACK(&ipv6);
+}
+
 } // namespace
 
 bool isLoopbackHost(const QString &host)
@@ -92,7 +116,7 @@ bool isPictureAddress(const QUrl &address)
         return false;
     const QString scheme = address.scheme().toLower();
     if (!isLoopbackHost(address.host()))
-        return scheme == QLatin1String("https");
+        return scheme == QLatin1String("https") && !isThisMachine(address.host());
     const QUrl service(Configuration::instance().valueOr(QStringLiteral("API_URL"), QString()));
     return (scheme == QLatin1String("https") || scheme == QLatin1String("http")) &&
            isLoopbackHost(service.host());

@@ -81,6 +81,7 @@ private slots:
         QTest::newRow("http, 127.0.0.1") << standIn << "http://127.0.0.1:3917/a.png" << true;
         QTest::newRow("http, localhost") << standIn << "http://localhost:3917/a.png" << true;
         QTest::newRow("http, [::1]") << standIn << "http://[::1]:3917/a.png" << true;
+        QTest::newRow("http, 0.0.0.0") << standIn << "http://0.0.0.0:3917/a.png" << false;
         QTest::newRow("http, another host") << standIn << "http://tracker.example.com/a.png" << false;
         QTest::newRow("http, a private network address") << standIn << "http://10.0.0.5/a.png" << false;
         QTest::newRow("file") << standIn << "file:///etc/hostname" << false;
@@ -94,6 +95,15 @@ private slots:
         QTest::newRow("remote service, http, 127.0.0.1") << remote << "http://127.0.0.1:631/a.png" << false;
         QTest::newRow("remote service, http, localhost") << remote << "http://localhost:631/a.png" << false;
         QTest::newRow("remote service, http, [::1]") << remote << "http://[::1]:631/a.png" << false;
+        QTest::newRow("remote service, https, 0.0.0.0") << remote << "https://0.0.0.0/a.png" << false;
+        QTest::newRow("remote service, https, 0.1.2.3") << remote << "https://0.1.2.3/a.png" << false;
+        QTest::newRow("remote service, https, [::]") << remote << "https://[::]/a.png" << false;
+        QTest::newRow("remote service, https, mapped 127.0.0.1")
+            << remote << "https://[::ffff:127.0.0.1]/a.png" << false;
+        QTest::newRow("remote service, https, mapped 0.0.0.0")
+            << remote << "https://[::ffff:0.0.0.0]/a.png" << false;
+        QTest::newRow("remote service, https, an address elsewhere")
+            << remote << "https://93.184.216.34/a.png" << true;
         QTest::newRow("no service configured, http, 127.0.0.1")
             << QString() << "http://127.0.0.1:631/a.png" << false;
     }
