@@ -13,20 +13,49 @@ namespace {
 
 const QString writtenKeysSetting = QStringLiteral("secure-store/written-keys");
 
-template <typename Job> void configure(Job *job, const QString &key)
-{
-    job->setKey(key);
-    // Secrets never fall back to a plain file when the keyring is unavailable.
-    job->setInsecureFallback(false);
-}
+// One keychain job, run to its end and deleted afterwards. The job does not
+// delete itself: its own deferred deletion is posted right behind the queued
+// delivery of "finished", and a flush of deferred deletions alone between the
+// two (as Qt does at some boundaries) would delete it first, so the awaiting
+// coroutine would never resume.
+template <typename Job> class KeychainJob {
+public:
+    KeychainJob(const QString &serviceName, const QString &key)
+        : m_job(new Job(serviceName))
+    {
+        m_job->setAutoDelete(false);
+        m_job->setKey(key);
+        // Secrets never fall back to a plain file when the keyring is unavailable.
+        m_job->setInsecureFallback(false);
+    }
+    KeychainJob(const KeychainJob &) = delete;
+    KeychainJob &operator=(const KeychainJob &) = delete;
 
-// Follows the job's end from before it starts, since a job may finish within start().
-QCoro::Task<> run(QKeychain::Job *job)
-{
-    auto finished = qCoro(job, &QKeychain::Job::finished);
-    job->start();
-    co_await std::move(finished);
-}
+    // A job cut off before its end (its coroutine destroyed) deletes itself
+    // once the keyring answers, since the keyring still calls back into it.
+    ~KeychainJob()
+    {
+        if (m_ended)
+            m_job->deleteLater();
+        else
+            m_job->setAutoDelete(true);
+    }
+
+    Job *operator->() const { return m_job; }
+
+    // Follows the job's end from before it starts, since a job may finish within start().
+    QCoro::Task<> run()
+    {
+        auto finished = qCoro(m_job, &QKeychain::Job::finished);
+        m_job->start();
+        co_await std::move(finished);
+        m_ended = true;
+    }
+
+private:
+    Job *m_job;
+    bool m_ended = false;
+};
 
 // What this process last read from or wrote to the keyring, per service and
 // key. The keyring runs one job at a time for the whole process, and every
@@ -117,10 +146,8 @@ QCoro::Task<std::optional<QString>> SecureStore::read(QString key) const
     if (auto known = KnownValues::instance().find(serviceName, key))
         co_return *known;
     const quint64 generation = KnownValues::instance().generation(serviceName, key);
-    auto *job = new QKeychain::ReadPasswordJob(serviceName);
-    configure(job, key);
-    co_await run(job);
-    // The job deletes itself later; everything is read before the next suspension.
+    KeychainJob<QKeychain::ReadPasswordJob> job(serviceName, key);
+    co_await job.run();
     std::optional<QString> value;
     if (job->error() == QKeychain::NoError)
         value = job->textData();
@@ -135,10 +162,9 @@ QCoro::Task<> SecureStore::write(QString key, QString value) const
 {
     const QString serviceName = m_serviceName;
     KnownValues::instance().forget(serviceName, key);
-    auto *job = new QKeychain::WritePasswordJob(serviceName);
-    configure(job, key);
+    KeychainJob<QKeychain::WritePasswordJob> job(serviceName, key);
     job->setTextData(value);
-    co_await run(job);
+    co_await job.run();
     if (job->error() != QKeychain::NoError)
         throw Exception(
             QStringLiteral("Secure store write of \"%1\" failed: %2").arg(key, job->errorString()));
@@ -150,9 +176,8 @@ QCoro::Task<> SecureStore::remove(QString key) const
 {
     const QString serviceName = m_serviceName;
     KnownValues::instance().forget(serviceName, key);
-    auto *job = new QKeychain::DeletePasswordJob(serviceName);
-    configure(job, key);
-    co_await run(job);
+    KeychainJob<QKeychain::DeletePasswordJob> job(serviceName, key);
+    co_await job.run();
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
         throw Exception(
             QStringLiteral("Secure store delete of \"%1\" failed: %2").arg(key, job->errorString()));

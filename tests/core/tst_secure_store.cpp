@@ -4,8 +4,11 @@
 
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 // Runs against the real keyring of the private test session (scripts/test-session.sh).
 class TestSecureStore : public QObject {
@@ -77,6 +80,27 @@ private slots:
         for (const QString &key : {QStringLiteral("token"), QStringLiteral("userId"),
                                    QStringLiteral("lastSyncDate"), QStringLiteral("extra")})
             QCOMPARE(run(m_store.read(key)), std::optional<QString>());
+    }
+
+    // Qt flushes deferred deletions alone at some boundaries (QtTest does after
+    // each test function): one that comes right after a turn of the event loop
+    // in which a job ended, before the queued delivery of that end, must not
+    // leave the caller waiting for ever.
+    void everyJobEndsWhenDeferredDeletionsAreFlushedBetweenTurns()
+    {
+        for (int round = 0; round < 20; ++round) {
+            bool ended = false;
+            QCoro::connect(m_store.write(QStringLiteral("extra"), QString::number(round)), this,
+                           [&ended] { ended = true; });
+            QDeadlineTimer deadline(std::chrono::seconds(5));
+            while (!ended && !deadline.hasExpired()) {
+                QEventLoop turn;
+                QTimer::singleShot(0, &turn, &QEventLoop::quit);
+                turn.exec();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+            QVERIFY2(ended, qPrintable(QStringLiteral("write %1 never ended").arg(round)));
+        }
     }
 };
 
