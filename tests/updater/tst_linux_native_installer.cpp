@@ -31,6 +31,8 @@ private slots:
     void tellsWhetherThisCopyCanInstall();
     void probesTheFolderExchange_data();
     void probesTheFolderExchange();
+    void probesTheApplicationFolderItself_data();
+    void probesTheApplicationFolderItself();
     void aFailedExchangeBackAsksForTheFoldersByHand();
     void aFullDiskDuringTheRollbackStillStartsThePreviousVersion();
 
@@ -301,6 +303,87 @@ void TestLinuxNativeInstaller::probesTheFolderExchange()
         QVERIFY2(failure->contains(QString::fromLocal8Bit(std::strerror(refusal))), qPrintable(*failure));
     QCOMPARE(QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("quorvane")});
+}
+
+void TestLinuxNativeInstaller::probesTheApplicationFolderItself_data()
+{
+    // "overlay" or "bind".
+    QTest::addColumn<QString>("mounted");
+    // Where the overlay holds the application folder: "lower" or "upper".
+    QTest::addColumn<QString>("layer");
+    QTest::addColumn<QString>("options");
+    // The errno of a real exchange with the application folder; 0 when it works.
+    QTest::addColumn<int>("refusal");
+    QTest::newRow("overlay lower layer") << "overlay"
+                                         << "lower" << QString() << EXDEV;
+    QTest::newRow("overlay upper layer") << "overlay"
+                                         << "upper" << QString() << 0;
+    QTest::newRow("overlay lower layer with redirects") << "overlay"
+                                                        << "lower" << QStringLiteral(",redirect_dir=on") << 0;
+    QTest::newRow("bind-mounted folder") << "bind" << QString() << QString() << EBUSY;
+}
+
+// The application folder itself decides, not folders made beside it: on an
+// overlay (a live session, a container) the application shipped in the lower
+// layer cannot be exchanged, though new folders beside it can. The answer
+// matches a real exchange with a new folder beside the application, the
+// refusal carries the system's reason, and the probe leaves nothing behind.
+void TestLinuxNativeInstaller::probesTheApplicationFolderItself()
+{
+    QFETCH(QString, mounted);
+    QFETCH(QString, layer);
+    QFETCH(QString, options);
+    QFETCH(int, refusal);
+    if (!m_privateMounts)
+        QSKIP("needs a mount namespace of its own (root)");
+    const QString home = m_root + QStringLiteral("/home");
+    const auto writeApplication = [](const QString &folder) {
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/data/assets")));
+        QFile helper(folder + QLatin1Char('/') + LinuxNativeInstaller::helperName());
+        QVERIFY(helper.open(QIODevice::WriteOnly));
+        QVERIFY(helper.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    };
+    if (mounted == QLatin1String("overlay")) {
+        for (const char *name : {"lower", "upper", "work"})
+            QVERIFY(QDir().mkpath(m_root + QLatin1Char('/') + QLatin1String(name)));
+        QVERIFY(QDir().mkpath(home));
+        if (layer == QLatin1String("lower"))
+            writeApplication(m_root + QStringLiteral("/lower/.local/opt/quorvane"));
+        const QByteArray overlay = QStringLiteral("lowerdir=%1/lower,upperdir=%1/upper,workdir=%1/work%2")
+                                       .arg(m_root, options)
+                                       .toLocal8Bit();
+        const QString failure = mount(QStringLiteral("overlay"), home, "overlay", 0, overlay.constData());
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        if (layer == QLatin1String("upper"))
+            writeApplication(m_app);
+    } else {
+        writeApplication(m_app);
+        const QString failure = mount(m_app, m_app, nullptr, MS_BIND, nullptr);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+    LinuxNativeInstaller::Paths paths;
+    paths.executable = m_app + QStringLiteral("/quorvane");
+    paths.applicationDirectory = m_app;
+    paths.supportDirectory = home + QStringLiteral("/.local/share/desktop_updater");
+    paths.homeDirectory = home;
+    LinuxNativeInstaller installer(paths);
+    const QVariantMap answer =
+        runTask(installer.invokeMethod(QStringLiteral("getInstallCapability"), QVariant())).toMap();
+    QCOMPARE(answer.value(QStringLiteral("canInstall")).toBool(), refusal == 0);
+    QCOMPARE(answer.value(QStringLiteral("reason")).toString(),
+             refusal == 0 ? QString() : QStringLiteral("ExchangeUnsupported"));
+    if (refusal != 0) {
+        const QString detail = answer.value(QStringLiteral("detail")).toString();
+        QVERIFY2(detail.contains(QString::fromLocal8Bit(std::strerror(refusal))), qPrintable(detail));
+    }
+    const QString parent = QFileInfo(m_app).path();
+    QCOMPARE(QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("quorvane")});
+    QCOMPARE(QDir(m_app).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("data"), LinuxNativeInstaller::helperName()}));
+    const QString incoming = m_app + QStringLiteral(".incoming");
+    QVERIFY(QDir().mkdir(incoming));
+    QCOMPARE(FolderExchangeProbe::exchangeFolders(incoming, m_app), refusal);
 }
 
 QTEST_GUILESS_MAIN(TestLinuxNativeInstaller)

@@ -44,9 +44,43 @@ UpdateJsonValue signedIndex(const TestSigningKey &key, UpdateJsonValue json, con
     return with(json, "signature", signatureJson("ed25519", keyId, key.sign(bytes)));
 }
 
+// The index with its "generatedAt" and both signatures, as the release tool signs it.
+UpdateJsonValue datedIndex(const TestSigningKey &key, UpdateJsonValue json)
+{
+    json = with(json, "generatedAt", "2030-01-02T00:00:00Z");
+    json = with(json, "signature", signatureJson("ed25519", key.keyId(), QString()));
+    json = with(json, "datedSignature", signatureJson("ed25519", key.keyId(), QString()));
+    const ReleaseIndex blank = ReleaseIndex::fromJson(json);
+    json = with(json, "signature",
+                signatureJson("ed25519", key.keyId(), key.sign(blank.canonicalSignatureBytes())));
+    return with(json, "datedSignature",
+                signatureJson("ed25519", key.keyId(), key.sign(blank.datedSignatureBytes())));
+}
+
 bool verifyIndex(const TestSigningKey &key, const UpdateJsonValue &json)
 {
     return runTask(Ed25519ReleaseIndexSignatureVerifier(key.keys()).verify(ReleaseIndex::fromJson(json)));
+}
+
+bool verifyIndexDate(const TestSigningKey &key, const UpdateJsonValue &json)
+{
+    return runTask(
+        Ed25519ReleaseIndexSignatureVerifier(key.keys()).verifyDated(ReleaseIndex::fromJson(json)));
+}
+
+// Runs the release tool; its standard output, or empty when it failed.
+QByteArray runReleaseTool(const QStringList &arguments, const QString &keyFile = {})
+{
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUORVANE_RELEASE_PRIVATE_KEY_FILE"), keyFile);
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral(RELEASE_TOOL), arguments);
+    if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+        qWarning("%s", tool.readAllStandardError().constData());
+        return {};
+    }
+    return tool.readAllStandardOutput();
 }
 
 // Verification by PyNaCl, an implementation independent of this code base.
@@ -94,6 +128,9 @@ private slots:
     void indexSignatureAnswers_data();
     void indexSignatureAnswers();
     void pyNaClAgreesWithTheSignedBytes();
+    void datedIndexSignatureAnswers_data();
+    void datedIndexSignatureAnswers();
+    void anOlderUpdaterVerifiesTheReleaseToolsIndex();
     void descriptorVerifierFindsTrimmedKeyIds();
     void descriptorCheckFails_data();
     void descriptorCheckFails();
@@ -189,6 +226,11 @@ void TestReleaseSignatures::indexSignatureAnswers_data()
     QTest::newRow("no signature") << indexJson() << false;
     TestSigningKey other;
     QTest::newRow("signed by another key") << signedIndex(other, indexJson(), m_key.keyId()) << false;
+    // What older updaters, which ignore both keys, see of a dated index.
+    QTest::newRow("date and its signature") << datedIndex(m_key, indexJson()) << true;
+    QTest::newRow("date moved on") << with(datedIndex(m_key, indexJson()), "generatedAt",
+                                           "2031-01-01T00:00:00Z")
+                                   << true;
 }
 
 void TestReleaseSignatures::indexSignatureAnswers()
@@ -212,6 +254,86 @@ void TestReleaseSignatures::pyNaClAgreesWithTheSignedBytes()
     Ed25519ReleaseSignatureVerifier verifier(m_key.keys());
     QVERIFY(runTask(verifier.verify(descriptor)));
     QVERIFY(!runTask(verifier.verify(descriptor, tampered)));
+}
+
+void TestReleaseSignatures::datedIndexSignatureAnswers_data()
+{
+    QTest::addColumn<UpdateJsonValue>("json");
+    QTest::addColumn<bool>("valid");
+    const UpdateJsonValue good = datedIndex(m_key, indexJson());
+    QTest::newRow("dated") << good << true;
+    QTest::newRow("unknown key added") << with(good, "mirror", "elsewhere") << true;
+    QTest::newRow("same instant in another zone")
+        << with(good, "generatedAt", "2030-01-02T01:00:00+01:00") << true;
+    QTest::newRow("date moved on") << with(good, "generatedAt", "2031-01-01T00:00:00Z") << false;
+    QTest::newRow("document changed") << with(good, "appName", "Quorvane!") << false;
+    QTest::newRow("other signing key named")
+        << with(good, "signature.publicKeyId", "release-ffffffffffffffffffffffff") << false;
+    QTest::newRow("dated signature left out") << without(good, "datedSignature") << false;
+    QTest::newRow("value of the other signature")
+        << with(good, "datedSignature.value", good.member("signature").member("value")) << false;
+    QTest::newRow("algorithm Ed25519") << with(good, "datedSignature.algorithm", "Ed25519") << false;
+    TestSigningKey other;
+    QTest::newRow("signed by another key") << datedIndex(other, indexJson()) << false;
+}
+
+// "datedSignature" covers the date and everything "signature" covers.
+void TestReleaseSignatures::datedIndexSignatureAnswers()
+{
+    QFETCH(UpdateJsonValue, json);
+    QFETCH(bool, valid);
+    QCOMPARE(verifyIndexDate(m_key, json), valid);
+}
+
+// An updater released before the index was dated reads only "schemaVersion",
+// "appName", "supportPolicy", "items" and "signature", and rebuilds these
+// bytes from them: the index the release tool writes now must verify over
+// them, or every copy already installed would refuse each new index. The
+// date is checked by an independent implementation too, over the whole form.
+void TestReleaseSignatures::anOlderUpdaterVerifiesTheReleaseToolsIndex()
+{
+    QTemporaryDir dir;
+    const QString keyFile = dir.filePath(QStringLiteral("release.key"));
+    const QList<QByteArray> pair = runReleaseTool({QStringLiteral("keygen"), keyFile}).trimmed().split(' ');
+    QCOMPARE(pair.size(), 2);
+    const QString keyId = QString::fromLatin1(pair.at(0));
+    const QByteArray publicKey = QByteArray::fromBase64(pair.at(1));
+    const QString out = dir.filePath(QStringLiteral("app-archive.json"));
+    runReleaseTool({QStringLiteral("index"), out, QStringLiteral("2.0.0"), QStringLiteral("20"),
+                    QStringLiteral("https://r.example/release.json")},
+                   keyFile);
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const UpdateJsonValue json = jsonOf(file.readAll());
+    const QString item =
+        R"({"buildNumber":20,"channel":"stable","mandatory":false,"platform":"linux","release":"https://r.example/release.json","version":"2.0.0"})";
+    const QString blank =
+        QStringLiteral(R"({"algorithm":"ed25519","publicKeyId":"%1","value":""})").arg(keyId);
+    const QByteArray olderReaderBytes =
+        QStringLiteral(R"({"appName":"Quorvane","items":[%1],"schemaVersion":3,"signature":%2})")
+            .arg(item, blank)
+            .toUtf8();
+    const QByteArray signature =
+        QByteArray::fromBase64(json.member("signature").member("value").toText({}).toLatin1());
+    QCOMPARE(verifyWithPyNaCl(publicKey, olderReaderBytes, signature), QStringLiteral("valid"));
+    const QDateTime generated =
+        QDateTime::fromString(json.member("generatedAt").toText({}), Qt::ISODateWithMs).toUTC();
+    QVERIFY(generated.isValid());
+    const QByteArray datedBytes =
+        QStringLiteral(
+            R"({"appName":"Quorvane","datedSignature":%1,"generatedAt":"%2","items":[%3],"schemaVersion":3,"signature":%1})")
+            .arg(blank, generated.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")), item)
+            .toUtf8();
+    const QByteArray dated =
+        QByteArray::fromBase64(json.member("datedSignature").member("value").toText({}).toLatin1());
+    QCOMPARE(verifyWithPyNaCl(publicKey, datedBytes, dated), QStringLiteral("valid"));
+    const ReleaseIndex index = ReleaseIndex::fromJson(json);
+    QCOMPARE(index.canonicalSignatureBytes(), olderReaderBytes);
+    QCOMPARE(index.datedSignatureBytes(), datedBytes);
+    const Ed25519ReleaseIndexSignatureVerifier verifier(
+        ReleasePublicKeys::normalize({{keyId, QString::fromLatin1(pair.at(1))}}));
+    QVERIFY(runTask(verifier.verify(index)));
+    QVERIFY(runTask(verifier.verifyDated(index)));
 }
 
 void TestReleaseSignatures::descriptorVerifierFindsTrimmedKeyIds()

@@ -43,12 +43,19 @@ QByteArray signedDescriptorBytes(const TestSigningKey &key, UpdateJsonValue json
         .toUtf8();
 }
 
+// Signed the way the release tool signs: a dated index gets both signatures.
 QByteArray signedIndexBytes(const TestSigningKey &key, UpdateJsonValue json)
 {
+    const bool dated = !json.member("generatedAt").isNull();
     json = with(json, "signature", signatureJson(key.keyId(), QString()));
-    const QByteArray bytes = ReleaseIndex::fromJson(json).canonicalSignatureBytes();
-    return CanonicalJson::encode(with(json, "signature", signatureJson(key.keyId(), key.sign(bytes))))
-        .toUtf8();
+    if (dated)
+        json = with(json, "datedSignature", signatureJson(key.keyId(), QString()));
+    const ReleaseIndex blank = ReleaseIndex::fromJson(json);
+    json = with(json, "signature", signatureJson(key.keyId(), key.sign(blank.canonicalSignatureBytes())));
+    if (dated)
+        json =
+            with(json, "datedSignature", signatureJson(key.keyId(), key.sign(blank.datedSignatureBytes())));
+    return CanonicalJson::encode(json).toUtf8();
 }
 
 QByteArray sha256Hex(const QByteArray &bytes)
@@ -84,6 +91,7 @@ private slots:
     void detectsAStageChangedAfterSealing();
     void refusesAnIndexOlderThanOneSeen_data();
     void refusesAnIndexOlderThanOneSeen();
+    void theIndexDateIsSigned_data();
     void theIndexDateIsSigned();
     void refusesADownloadWithoutRoomForIt_data();
     void refusesADownloadWithoutRoomForIt();
@@ -460,17 +468,37 @@ void TestUpdateClient::refusesAnIndexOlderThanOneSeen()
     expectFailure<UpdateFormatError>([&] { check(*later); }, failure);
 }
 
-// The date is part of the signed bytes: a replayed index cannot be dated anew.
+void TestUpdateClient::theIndexDateIsSigned_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("date moved on") << "generatedAt";
+    QTest::newRow("dated signature left out") << "datedSignature";
+    QTest::newRow("dated signature of other bytes") << "datedSignature.value";
+}
+
+// The date has a signature of its own, which "signature" (the one older
+// updaters check) does not replace: a replayed index cannot be dated anew,
+// and a date without its signature is refused with that reason.
 void TestUpdateClient::theIndexDateIsSigned()
 {
+    QFETCH(QString, change);
     m_indexGeneratedAt = QStringLiteral("2030-01-01T00:00:00Z");
     publish(m_archive);
-    QByteArray index = m_server->body(QStringLiteral("/app-release"));
-    index.replace("2030-01-01T00:00:00Z", "2031-01-01T00:00:00Z");
-    m_server->serve(QStringLiteral("/app-release"), index);
+    UpdateJsonValue index = jsonOf(m_server->body(QStringLiteral("/app-release")));
+    QVERIFY(!index.member("datedSignature").isNull());
+    if (change == QLatin1String("generatedAt"))
+        index = with(index, change, "2031-01-01T00:00:00Z");
+    else if (change == QLatin1String("datedSignature"))
+        index = without(index, change);
+    else
+        index = with(index, change, index.member("signature").member("value"));
+    m_server->serve(QStringLiteral("/app-release"), CanonicalJson::encode(index).toUtf8());
     auto client = makeClient();
-    expectFailure<UpdateFormatError>([&] { check(*client); },
-                                     QStringLiteral("app-archive.json signature verification failed."));
+    expectFailure<UpdateFormatError>(
+        [&] { check(*client); },
+        QStringLiteral(
+            "app-archive.json generatedAt is not signed: its datedSignature is missing or does not verify."));
+    QCOMPARE(m_server->requestCount(QStringLiteral("/release.json")), 0);
 }
 
 void TestUpdateClient::refusesADownloadWithoutRoomForIt_data()

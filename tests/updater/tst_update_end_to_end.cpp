@@ -33,7 +33,7 @@ private slots:
 private:
     QByteArray folderFile(const QString &relative) const;
     // Version 2.0.0; one that does not start has a program that ends at once.
-    QByteArray bundleArchive(bool starts = true);
+    QByteArray bundleArchive(bool starts = true, bool withHelper = true);
     void installVersionA();
     QProcessEnvironment clientEnvironment(const QString &killHelperAt = {}) const;
     QStringList clientArguments() const;
@@ -76,7 +76,7 @@ void TestUpdateEndToEnd::installVersionA()
     version.write(R"({"version":"1.0.0","build_number":10})");
 }
 
-QByteArray TestUpdateEndToEnd::bundleArchive(bool starts)
+QByteArray TestUpdateEndToEnd::bundleArchive(bool starts, bool withHelper)
 {
     ZipBuilder zip;
     const auto binary = [&zip](const QByteArray &name, const QString &path) {
@@ -93,7 +93,8 @@ QByteArray TestUpdateEndToEnd::bundleArchive(bool starts)
         entry.method = 0;
         entry.unixMode = 0100755;
     }
-    binary("quorvane-update-helper", QStringLiteral(UPDATE_HELPER));
+    if (withHelper)
+        binary("quorvane-update-helper", QStringLiteral(UPDATE_HELPER));
     binary("quorvane-launcher", QStringLiteral(UPDATE_LAUNCHER));
     zip.add("data/");
     zip.add("data/assets/");
@@ -442,9 +443,13 @@ void TestUpdateEndToEnd::aVersionThatDoesNotStartIsRolledBackOnce()
 void TestUpdateEndToEnd::theDesktopEntryPutsBackAnInterruptedVersionThatCannotStart_data()
 {
     QTest::addColumn<QString>("step");
-    QTest::newRow("5 folders exchanged") << "5";
-    QTest::newRow("6 old tree set aside") << "6";
-    QTest::newRow("7 commit recorded") << "7";
+    // A release built without its helper leaves the previous tree's helper.
+    QTest::addColumn<bool>("withHelper");
+    QTest::newRow("5 folders exchanged") << "5" << true;
+    QTest::newRow("5 folders exchanged, release without its helper") << "5" << false;
+    QTest::newRow("6 old tree set aside") << "6" << true;
+    QTest::newRow("7 commit recorded") << "7" << true;
+    QTest::newRow("7 commit recorded, release without its helper") << "7" << false;
 }
 
 // The helper dies right after the exchange (a logout, a power loss) and the
@@ -454,7 +459,8 @@ void TestUpdateEndToEnd::theDesktopEntryPutsBackAnInterruptedVersionThatCannotSt
 void TestUpdateEndToEnd::theDesktopEntryPutsBackAnInterruptedVersionThatCannotStart()
 {
     QFETCH(QString, step);
-    m_feed->setArchive(bundleArchive(false));
+    QFETCH(bool, withHelper);
+    m_feed->setArchive(bundleArchive(false, withHelper));
     m_feed->publish({});
     startClient({}, step);
     QTRY_VERIFY_WITH_TIMEOUT(!updateRoadRunning(m_app), 60000);

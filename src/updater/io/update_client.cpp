@@ -129,6 +129,12 @@ QCoro::Task<std::shared_ptr<UpdateCheckResult>> UpdateClient::check(qint64 check
     const bool signedIndex = co_await m_indexVerifier.verify(index);
     if (!signedIndex)
         throw UpdateFormatError(QStringLiteral("app-archive.json signature verification failed."));
+    // "signature" leaves the date out (older updaters verify it), so a date
+    // counts only under its own signature: a replayed index cannot be dated anew.
+    if (index.generatedAt && !co_await m_indexVerifier.verifyDated(index))
+        throw UpdateFormatError(
+            QStringLiteral("app-archive.json generatedAt is not signed: its datedSignature is missing or "
+                           "does not verify."));
     m_newestIndex.accept(index);
     const std::optional<ReleaseIndexItem> item = selectReleaseIndexItem(m_currentVersion, index);
     if (!item)

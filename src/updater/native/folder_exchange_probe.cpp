@@ -59,6 +59,37 @@ QString scratchFolder(const QString &parent)
     return ::mkdtemp(pattern.data()) ? QFile::decodeName(pattern) : QString();
 }
 
+// Whether the file system lets the application folder itself move, without
+// moving it: renaming it onto a folder that is not empty reaches the file
+// system's own rename, which refuses an occupied target (ENOTEMPTY, or EEXIST)
+// only after it has accepted the source. Overlayfs refuses a folder of a
+// lower layer before that, with EXDEV, as it refuses it in the exchange,
+// while folders made beside it (upper layer) move. 0 when it may move,
+// else the errno value.
+int folderMoveError(const QString &folder, const QString &parent)
+{
+    const QString occupied = scratchFolder(parent);
+    if (occupied.isEmpty())
+        return errno;
+    const QByteArray target = QFile::encodeName(occupied);
+    const QByteArray inner = target + "/.quorvane-exchange-probe";
+    const QByteArray source = QFile::encodeName(folder);
+    int error = ::mkdir(inner.constData(), 0700) == 0 ? 0 : errno;
+    if (error == 0) {
+        error = ::rename(source.constData(), target.constData()) == 0 ? 0 : errno;
+        // A file system that replaced the occupied folder all the same: the
+        // application folder lies at the scratch name and goes back.
+        if (error == 0 && ::rename(target.constData(), source.constData()) != 0)
+            return errno;
+        if (error == ENOTEMPTY || error == EEXIST)
+            error = 0;
+    }
+    // rmdir removes only empty folders, so nothing of the application goes.
+    ::rmdir(inner.constData());
+    ::rmdir(target.constData());
+    return error;
+}
+
 } // namespace
 
 int FolderExchangeProbe::exchangeFolders(const QString &first, const QString &second)
@@ -91,5 +122,8 @@ std::optional<QString> FolderExchangeProbe::failure(const QString &applicationDi
     if (error != 0)
         return QStringLiteral("The file system of %1 cannot exchange folders in one step (%2)")
             .arg(parent, errorText(error));
+    if (const int moveError = folderMoveError(folder, parent))
+        return QStringLiteral("The file system of %1 cannot move that folder in one step (%2)")
+            .arg(folder, errorText(moveError));
     return std::nullopt;
 }

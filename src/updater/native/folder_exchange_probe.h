@@ -6,10 +6,13 @@
 
 // Whether the folder that holds the application can have it exchanged for a
 // new tree in one step, the way the update helper installs: two scratch
-// folders beside the application folder are exchanged and removed, and the
+// folders beside the application folder are exchanged and removed, the
 // application folder must not be a mount point of its own (a bind mount or
-// another file system refuses the exchange). Some file systems lack the
-// exchange altogether (network and encrypted ones, older ZFS).
+// another file system refuses the exchange), and the file system must let
+// that folder itself move (overlayfs refuses a folder of its lower layer,
+// though folders made beside it exchange fine). The probe leaves the
+// application folder where it is. Some file systems lack the exchange
+// altogether (network and encrypted ones, older ZFS).
 class FolderExchangeProbe {
 public:
     // Exchanges two folders; 0 on success, else the errno value.

@@ -45,10 +45,12 @@ void InterruptedInstall::handOver(int argc, char *argv[])
     for (int i = 0; i < argc; ++i)
         arguments << QFile::decodeName(argv[i]);
     const QStringList relaunched = LinkArguments::without(arguments);
-    // This release's helper, else the one of the tree set aside.
-    const QStringList helpers{folder + QLatin1Char('/') + InstallTransactionRecord::helperName(),
-                              record->previousDirectoryPath() + QLatin1Char('/') +
-                                  InstallTransactionRecord::helperName()};
+    // This release's helper, else the one of the previous tree: set aside,
+    // or still at the incoming name when the helper died right after the exchange.
+    const QStringList helpers{
+        folder + QLatin1Char('/') + InstallTransactionRecord::helperName(),
+        record->previousDirectoryPath() + QLatin1Char('/') + InstallTransactionRecord::helperName(),
+        record->incomingDirectory() + QLatin1Char('/') + InstallTransactionRecord::helperName()};
     for (const QString &helper : helpers) {
         std::vector<QByteArray> words{QFile::encodeName(helper), QByteArrayLiteral("--resume"),
                                       QByteArrayLiteral("--record"), QFile::encodeName(path),

@@ -102,12 +102,26 @@ UpdateJsonValue buildNumber(const QString &text)
     return text == QLatin1String("-") ? UpdateJsonValue() : UpdateJsonValue(text.toLongLong());
 }
 
-template <typename Document> void writeSigned(const QString &out, const KeyPair &key, UpdateJsonValue json)
+void writeSignedDescriptor(const QString &out, const KeyPair &key, UpdateJsonValue json)
 {
     json.insert("signature", signature(key, QString()));
-    const QByteArray bytes = Document::fromJson(json).canonicalSignatureBytes();
+    const QByteArray bytes = ReleaseDescriptor::fromJson(json).canonicalSignatureBytes();
     json.insert("signature", signature(key, sign(key, bytes)));
-    Document::fromJson(json);
+    ReleaseDescriptor::fromJson(json);
+    writeFile(out, CanonicalJson::encode(json).toUtf8() + '\n');
+}
+
+// "signature" covers the keys every updater reads, without "generatedAt", so
+// updaters released before the date keep verifying the index;
+// "datedSignature" covers the date as well (ReleaseIndex::datedSignatureBytes).
+void writeSignedIndex(const QString &out, const KeyPair &key, UpdateJsonValue json)
+{
+    json.insert("signature", signature(key, QString()));
+    json.insert("datedSignature", signature(key, QString()));
+    const ReleaseIndex blank = ReleaseIndex::fromJson(json);
+    json.insert("signature", signature(key, sign(key, blank.canonicalSignatureBytes())));
+    json.insert("datedSignature", signature(key, sign(key, blank.datedSignatureBytes())));
+    ReleaseIndex::fromJson(json);
     writeFile(out, CanonicalJson::encode(json).toUtf8() + '\n');
 }
 
@@ -150,7 +164,7 @@ int descriptor(const QStringList &args)
     json.insert("artifact", artifact);
     json.insert("install", install);
     json.insert("generatedAt", Moment::now().toUtc().wholeSeconds().toIsoString());
-    writeSigned<ReleaseDescriptor>(args.at(0), privateKey(), json);
+    writeSignedDescriptor(args.at(0), privateKey(), json);
     return 0;
 }
 
@@ -171,7 +185,7 @@ int index(const QStringList &args)
     json.insert("appName", "Quorvane");
     json.insert("items", UpdateJsonValue::array({item}));
     json.insert("generatedAt", Moment::now().toUtc().wholeSeconds().toIsoString());
-    writeSigned<ReleaseIndex>(args.at(0), privateKey(), json);
+    writeSignedIndex(args.at(0), privateKey(), json);
     return 0;
 }
 

@@ -5,6 +5,32 @@
 #include "updater/core/json/update_json_object_reader.h"
 #include "updater/core/release/release_text_forms.h"
 
+namespace {
+
+// The JSON form of the keys every updater reads, without the date.
+UpdateJsonValue undatedJson(const ReleaseIndex &index)
+{
+    UpdateJsonValue json = UpdateJsonValue::object();
+    json.insert(QStringLiteral("schemaVersion"), qint64(3));
+    json.insert(QStringLiteral("appName"), index.appName);
+    if (index.supportPolicy)
+        json.insert(QStringLiteral("supportPolicy"), index.supportPolicy->toJson());
+    UpdateJsonValue itemList = UpdateJsonValue::array();
+    for (const ReleaseIndexItem &item : index.items)
+        itemList.append(item.toJson());
+    json.insert(QStringLiteral("items"), itemList);
+    if (index.signature)
+        json.insert(QStringLiteral("signature"), index.signature->toJson());
+    return json;
+}
+
+bool isRolloutEligible(const ReleaseIndexItem &item)
+{
+    return !item.rollout || item.rollout->percentage > 99;
+}
+
+} // namespace
+
 ReleaseIndex ReleaseIndex::fromJson(const UpdateJsonValue &json)
 {
     const UpdateJsonObjectReader reader(json, QStringLiteral("app-archive.json"));
@@ -24,6 +50,8 @@ ReleaseIndex ReleaseIndex::fromJson(const UpdateJsonValue &json)
     if (reader.has(QStringLiteral("generatedAt")))
         index.generatedAt = ReleaseTextForms::parseInstant(reader.text(QStringLiteral("generatedAt")),
                                                            QStringLiteral("app-archive.json generatedAt"));
+    if (reader.has(QStringLiteral("datedSignature")))
+        index.datedSignature = ReleaseSignature::fromJson(reader.value(QStringLiteral("datedSignature")));
     if (reader.has(QStringLiteral("items"))) {
         const UpdateJsonValue items = reader.value(QStringLiteral("items"));
         for (const UpdateJsonValue &item : items.toArray(QStringLiteral("items")))
@@ -34,25 +62,17 @@ ReleaseIndex ReleaseIndex::fromJson(const UpdateJsonValue &json)
 
 UpdateJsonValue ReleaseIndex::toJson() const
 {
-    UpdateJsonValue json = UpdateJsonValue::object();
-    json.insert(QStringLiteral("schemaVersion"), qint64(3));
-    json.insert(QStringLiteral("appName"), appName);
-    if (supportPolicy)
-        json.insert(QStringLiteral("supportPolicy"), supportPolicy->toJson());
-    UpdateJsonValue itemList = UpdateJsonValue::array();
-    for (const ReleaseIndexItem &item : items)
-        itemList.append(item.toJson());
-    json.insert(QStringLiteral("items"), itemList);
+    UpdateJsonValue json = undatedJson(*this);
     if (generatedAt)
         json.insert(QStringLiteral("generatedAt"), ReleaseTextForms::instantText(*generatedAt));
-    if (signature)
-        json.insert(QStringLiteral("signature"), signature->toJson());
+    if (datedSignature)
+        json.insert(QStringLiteral("datedSignature"), datedSignature->toJson());
     return json;
 }
 
 UpdateJsonValue ReleaseIndex::toCanonicalSignatureJson() const
 {
-    UpdateJsonValue json = toJson();
+    UpdateJsonValue json = undatedJson(*this);
     if (signature)
         json.insert(QStringLiteral("signature"), signature->copyWith(QString()).toJson());
     return CanonicalJson::sortJsonValue(json);
@@ -63,14 +83,15 @@ QByteArray ReleaseIndex::canonicalSignatureBytes() const
     return CanonicalJson::encode(toCanonicalSignatureJson()).toUtf8();
 }
 
-namespace {
-
-bool isRolloutEligible(const ReleaseIndexItem &item)
+QByteArray ReleaseIndex::datedSignatureBytes() const
 {
-    return !item.rollout || item.rollout->percentage > 99;
+    UpdateJsonValue json = toJson();
+    if (signature)
+        json.insert(QStringLiteral("signature"), signature->copyWith(QString()).toJson());
+    if (datedSignature)
+        json.insert(QStringLiteral("datedSignature"), datedSignature->copyWith(QString()).toJson());
+    return CanonicalJson::encode(CanonicalJson::sortJsonValue(json)).toUtf8();
 }
-
-} // namespace
 
 std::optional<ReleaseIndexItem> selectReleaseIndexItem(const DesktopVersionInfo &current,
                                                        const ReleaseIndex &index)

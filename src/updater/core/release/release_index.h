@@ -17,14 +17,24 @@ struct ReleaseIndex {
     // When the publisher signed this index; the updater refuses one older
     // than the newest it has accepted (NewestReleaseIndex).
     std::optional<Moment> generatedAt;
+    // Covers "generatedAt", which "signature" leaves out (see datedSignatureBytes).
+    std::optional<ReleaseSignature> datedSignature;
 
     static ReleaseIndex fromJson(const UpdateJsonValue &json);
+    // Every key read, "generatedAt" and "datedSignature" included.
     UpdateJsonValue toJson() const;
 
-    // The JSON form with the signature value blanked, in canonical order.
+    // The JSON form that "signature" covers, with its value blanked, in
+    // canonical order: "schemaVersion", "appName", "supportPolicy", "items"
+    // and "signature" only. Updaters released before the index was dated
+    // ignore "generatedAt" and "datedSignature" and rebuild exactly these
+    // bytes, so they keep verifying every index the release tool writes.
     UpdateJsonValue toCanonicalSignatureJson() const;
-    // The bytes the publisher signs.
     QByteArray canonicalSignatureBytes() const;
+    // The bytes "datedSignature" covers: the whole JSON form, "generatedAt"
+    // included, with the values of both "signature" and "datedSignature"
+    // blanked, in canonical order. Either signature can be made first.
+    QByteArray datedSignatureBytes() const;
 };
 
 // The newest item for "linux" on "stable", fully rolled out and newer than

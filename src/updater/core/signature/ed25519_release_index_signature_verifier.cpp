@@ -11,3 +11,8 @@ QCoro::Task<bool> Ed25519ReleaseIndexSignatureVerifier::verify(ReleaseIndex inde
 {
     co_return checkEd25519ReleaseSignature(index.signature, index.canonicalSignatureBytes(), m_keys);
 }
+
+QCoro::Task<bool> Ed25519ReleaseIndexSignatureVerifier::verifyDated(ReleaseIndex index) const
+{
+    co_return checkEd25519ReleaseSignature(index.datedSignature, index.datedSignatureBytes(), m_keys);
+}

@@ -12,6 +12,8 @@ public:
     explicit Ed25519ReleaseIndexSignatureVerifier(ReleasePublicKeys keys);
     // True only for a valid "ed25519" signature over the canonical bytes; never fails.
     QCoro::Task<bool> verify(ReleaseIndex index) const;
+    // The same for "datedSignature" over the bytes that include "generatedAt".
+    QCoro::Task<bool> verifyDated(ReleaseIndex index) const;
 
 private:
     ReleasePublicKeys m_keys;
