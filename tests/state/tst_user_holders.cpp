@@ -189,6 +189,20 @@ private slots:
         QVERIFY_TASK(store.deleteAll());
     }
 
+    // A client that ended before the user's row was written, or a cache that
+    // lost it: showing the kept profile at a start stores the row again, so
+    // that what the user writes without the service has its author.
+    void aShownKnownProfileRestoresTheUsersRow()
+    {
+        const SecureStore store(QStringLiteral("tst_user_holders_restored"));
+        UserBloc bloc(KnownProfile{store}, nullptr);
+        User known = record({4});
+        known.id = QStringLiteral("u-restored");
+        QCOMPARE(storedName(known.id), QVariant());
+        bloc.add(ShowKnownProfile{{}, known});
+        QVERIFY(waitUntil([&] { return storedName(known.id) == QVariant(known.name); }));
+    }
+
     void aKeptTextThatIsNoProfileIsRemoved()
     {
         const SecureStore store(QStringLiteral("tst_user_holders_broken"));
@@ -325,6 +339,12 @@ private slots:
     }
 
 private:
+    static QVariant storedName(const QString &id)
+    {
+        const SqlStatement statement{QStringLiteral("SELECT name FROM \"user\" WHERE id = ?"), {id}};
+        return QTASK_VALUE(RepositoryManager::instance().database().connection()->select(statement)).scalar();
+    }
+
     static void writePicture(const QString &path)
     {
         QFile file(path);

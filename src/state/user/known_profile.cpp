@@ -59,7 +59,11 @@ QCoro::Task<std::optional<User>> KnownProfile::read() const
 
 QCoro::Task<> KnownProfile::keep(User user) const
 {
+    // Copied before the first suspension: the owner may be gone after it.
     const SecureStore store = m_store;
+    // The row first: it is what a message written at the next start without the
+    // service is stored under, and the keyring may take a while to answer.
+    co_await storeRow(user, Moment::now());
     const QString text = QString::fromUtf8(userToJson(user));
     try {
         if (co_await store.read(profileKey) != text)
@@ -68,9 +72,17 @@ QCoro::Task<> KnownProfile::keep(User user) const
         DebugOutput::write(stateLog(), QStringLiteral("KnownProfile: the profile could not be kept: ") +
                                            describeError(std::current_exception()));
     }
+}
+
+QCoro::Task<> KnownProfile::restoreRow(User user) const
+{
+    co_await storeRow(user, Moment::fromMicrosecondsSinceEpoch(0, true));
+}
+
+QCoro::Task<> KnownProfile::storeRow(User user, Moment refreshed)
+{
     try {
-        co_await RepositoryManager::instance().user.createOrUpdateUser(
-            toCompanion(cardOf(user), Moment::now()));
+        co_await RepositoryManager::instance().user.createOrUpdateUser(toCompanion(cardOf(user), refreshed));
     } catch (...) {
         DebugOutput::write(stateLog(), QStringLiteral("KnownProfile: the user's row could not be stored: ") +
                                            describeError(std::current_exception()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/moment.h"
 #include "core/secure_store.h"
 #include "models/user.h"
 
@@ -19,10 +20,16 @@ public:
     // None when nothing is kept or what is kept is no profile (it is then
     // removed with a debug line); a failing store reads as none too.
     QCoro::Task<std::optional<User>> read() const;
-    // Keeps the profile when it differs from the one kept, and stores the user's
-    // row; a failure is a debug line.
+    // Stores the user's row and keeps the profile when it differs from the one
+    // kept; a failure is a debug line.
     QCoro::Task<> keep(User user) const;
+    // Stores the kept profile as the user's row again, marked as due for a
+    // refresh, for a cache that lost it or never got it (a client ended before
+    // the row was written); a failure is a debug line.
+    QCoro::Task<> restoreRow(User user) const;
 
 private:
+    static QCoro::Task<> storeRow(User user, Moment refreshed);
+
     SecureStore m_store;
 };

@@ -88,6 +88,7 @@ QCoro::Task<> UserBloc::showKnownProfile(ShowKnownProfile event, Publisher publi
     changes.subscriptionStatus = event.user.subscriptionStatus;
     changes.confirmed = false;
     publisher.publish(publisher.state().copyWith(changes));
+    co_await m_knownProfile.restoreRow(event.user);
 }
 
 QCoro::Task<> UserBloc::replaceImages(UpdateImages event, Publisher publisher)
