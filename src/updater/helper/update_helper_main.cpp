@@ -1,4 +1,5 @@
 #include "updater/native/application_folder_swap.h"
+#include "updater/native/helper_stop_points.h"
 #include "updater/native/interrupted_install.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 // with those arguments.
 int main(int argc, char *argv[])
 {
+    HelperStopPoints::takeFromEnvironment();
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     const qsizetype index = arguments.indexOf(QStringLiteral("--record"));

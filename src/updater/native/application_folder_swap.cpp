@@ -3,6 +3,7 @@
 #include "core/durable_file.h"
 #include "updater/core/errors/update_error.h"
 #include "updater/io/staging_directories.h"
+#include "updater/native/helper_stop_points.h"
 #include "updater/native/install_transaction_lock.h"
 
 #include <QCoreApplication>
@@ -80,11 +81,11 @@ qint64 nowMs()
 }
 
 // Makes what is written under `path` (or the entry itself) durable.
-void flushPath(const QString &path, bool directory)
+void flushPath(const QString &path, bool directory, const char *stopPoint = nullptr)
 {
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_RDONLY | O_CLOEXEC | O_NOFOLLOW | (directory ? O_DIRECTORY : 0));
-    const bool flushed = fd >= 0 && ::fsync(fd) == 0;
+    const bool flushed = fd >= 0 && !HelperStopPoints::fails(stopPoint) && ::fsync(fd) == 0;
     const int error = errno;
     if (fd >= 0)
         ::close(fd);
@@ -92,9 +93,9 @@ void flushPath(const QString &path, bool directory)
     checkCall(flushed, QStringLiteral("Cannot flush %1").arg(path));
 }
 
-void flushParent(const QString &path)
+void flushParent(const QString &path, const char *stopPoint = nullptr)
 {
-    flushPath(QFileInfo(path).path(), true);
+    flushPath(QFileInfo(path).path(), true, stopPoint);
 }
 
 // Every file and folder of the copied tree reaches the disk before the swap
@@ -115,22 +116,24 @@ void flushTree(const QString &root)
 
 void renamePath(const QString &from, const QString &to)
 {
-    checkCall(::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0,
+    checkCall(!HelperStopPoints::fails("set-aside") &&
+                  ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0,
               QStringLiteral("Cannot move %1 to %2").arg(from, to));
-    flushParent(to);
+    flushParent(to, "set-aside-flush");
 }
 
 // Swaps two folders in one step: at every moment each path names a whole tree.
 void exchangePaths(const QString &first, const QString &second)
 {
-    if (::renameat2(AT_FDCWD, QFile::encodeName(first).constData(), AT_FDCWD,
+    if (HelperStopPoints::fails("exchange") ||
+        ::renameat2(AT_FDCWD, QFile::encodeName(first).constData(), AT_FDCWD,
                     QFile::encodeName(second).constData(), RENAME_EXCHANGE) != 0) {
         const int error = errno;
         throw SwapFailure(Code::rejected, InstallFailureCause::exchangeRefused,
                           QStringLiteral("Cannot exchange %1 and %2 (%3).")
                               .arg(first, second, QString::fromLocal8Bit(std::strerror(error))));
     }
-    flushParent(second);
+    flushParent(second, "exchange-flush");
 }
 
 // Copies one file with its bytes and mode; a write that finds the disk full says so.
@@ -174,19 +177,6 @@ void copyFile(const QString &source, const QString &destination, const QString &
     ::close(from);
     checkCall(closed, QStringLiteral("Cannot copy %1").arg(relative));
 }
-
-#ifdef QUORVANE_HELPER_STOP_POINTS
-// Test builds stop the helper by SIGKILL at the numbered step the
-// environment names, as a power loss would; a release build has no such step.
-void stopPoint(int step)
-{
-    static const int stopAt = qEnvironmentVariableIntValue("QUORVANE_TEST_HELPER_KILL_AT");
-    if (stopAt == step)
-        ::raise(SIGKILL);
-}
-#else
-void stopPoint(int) {}
-#endif
 
 void copyTree(const QString &stage, const QString &target)
 {
@@ -236,6 +226,8 @@ int putBack(const QString &previous, const QString &folder, bool exchange)
 {
     const QByteArray from = QFile::encodeName(previous);
     const QByteArray to = QFile::encodeName(folder);
+    if (HelperStopPoints::fails("put-back"))
+        return errno;
     const bool moved =
         exchange ? ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0
                  : ::rename(from.constData(), to.constData()) == 0;
@@ -307,10 +299,7 @@ int ApplicationFolderSwap::run()
 
 int ApplicationFolderSwap::resume(const QStringList &arguments)
 {
-#ifdef QUORVANE_HELPER_STOP_POINTS
-    // The helper a test stops is the one that was interrupted, not this one.
-    qunsetenv("QUORVANE_TEST_HELPER_KILL_AT");
-#endif
+    HelperStopPoints::reach(10);
     m_launchArguments = arguments;
     if (!m_record.previousDirectory.isEmpty())
         m_previous = m_record.previousDirectory;
@@ -335,7 +324,7 @@ int ApplicationFolderSwap::confirmOrRollBack()
 {
     qint64 processId = 0;
     const bool launched = launch(m_record.applicationDirectory, &processId);
-    stopPoint(8);
+    HelperStopPoints::reach(8);
     if (!launched || !waitForConfirmation(processId)) {
         // The new version may have ended to hand the install back, with its reason.
         std::optional<InstallTransactionRecord> current;
@@ -360,7 +349,7 @@ int ApplicationFolderSwap::confirmOrRollBack()
 void ApplicationFolderSwap::install()
 {
     claim();
-    stopPoint(1);
+    HelperStopPoints::reach(1);
     const StagedUpdateProvenance provenance = StagingDirectories::verifyStagedUpdateProvenance(
         m_record.stageProvenanceSha256, m_record.stagingPath);
     if (provenance.packageId != m_record.expectedPackageId ||
@@ -369,9 +358,9 @@ void ApplicationFolderSwap::install()
                           QStringLiteral("The stage does not match the transaction."));
     QDir(m_incoming).removeRecursively();
     copyTree(m_record.stagingPath, m_incoming);
-    stopPoint(2);
+    HelperStopPoints::reach(2);
     flushTree(m_incoming);
-    stopPoint(3);
+    HelperStopPoints::reach(3);
     verifyCopy(m_incoming, provenance);
     m_record.inventorySha256 = InstallTransactionRecord::inventoryDigest(m_incoming);
     // A start of the application settles the record only before or after
@@ -381,21 +370,21 @@ void ApplicationFolderSwap::install()
         throw Superseded();
     m_record.confirmBy = nowMs() + confirmationLimitMs;
     save();
-    stopPoint(4);
+    HelperStopPoints::reach(4);
     exchangePaths(m_incoming, m_record.applicationDirectory);
-    stopPoint(5);
+    HelperStopPoints::reach(5);
     try {
         renamePath(m_incoming, m_previous);
     } catch (...) {
         exchangePaths(m_incoming, m_record.applicationDirectory);
         throw;
     }
-    stopPoint(6);
+    HelperStopPoints::reach(6);
     m_record.previousDirectory = m_previous;
     m_record.state = State::commitAccepted;
     m_record.resultCode = Code::accepted;
     save();
-    stopPoint(7);
+    HelperStopPoints::reach(7);
 }
 
 void ApplicationFolderSwap::claim()
@@ -471,7 +460,7 @@ void ApplicationFolderSwap::rollBack(Code code, InstallFailureCause cause, const
         const int error = putBack(m_previous, folder, exchange);
         if (error == 0) {
             if (exchange)
-                stopPoint(9);
+                HelperStopPoints::reach(9);
             QDir(m_previous).removeRecursively();
         } else {
             restored = m_previous;
