@@ -1,3 +1,4 @@
+#include "update_helper_process.h"
 #include "update_test_support.h"
 #include "updater/native/folder_exchange_probe.h"
 #include "updater/native/install_transaction_lock.h"
@@ -11,15 +12,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
 // The Linux native side's answer whether a copy can replace itself, over
-// real folders in a temporary home, and the real update helper putting an
-// install back where the disk refuses its steps. Mounts (a bind mount, a
-// full tmpfs) are made in a mount namespace of this test's own, as root.
+// real folders in a temporary home, and the real update helper: putting an
+// install back where the disk refuses its steps, leaving it to a start that
+// confirmed it, and taking an interrupted one over once. Mounts (a bind
+// mount, a full tmpfs) are made in a mount namespace of this test's own, as
+// root; the helper's other failures and its pauses come from its test stop
+// points.
 class TestLinuxNativeInstaller : public QObject {
     Q_OBJECT
 
@@ -33,6 +38,7 @@ private slots:
     void probesTheFolderExchange();
     void aFailedExchangeBackAsksForTheFoldersByHand();
     void aFullDiskDuringTheRollbackStillStartsThePreviousVersion();
+    void twoStartsTakeAnInterruptedInstallOverOnce();
 
 private:
     // Version 1.0.0 aside and 2.0.0 installed, after the exchange, with a
@@ -41,7 +47,14 @@ private:
     void prepareExchangedInstall();
     // The helper as a start that finds the transaction unwatched runs it.
     void resumeHelper();
+    std::unique_ptr<QProcess> startHelper(const QStringList &arguments, const QString &stopPoint = {},
+                                          const QString &value = {});
     QString startLog() const;
+    // Waits until none of the programs started from the test's folders runs
+    // any more: the start log is then whole.
+    void waitForThePrograms() const;
+    bool programRuns() const;
+    QStringList besideTheFolder() const;
     void writeTree(const QString &folder, const QString &version, qint64 build);
     QString mount(const QString &source, const QString &target, const char *type, unsigned long flags,
                   const char *options);
@@ -56,6 +69,12 @@ private:
 };
 
 const QString transactionId = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+
+// Whether that process has ended, or ends within a minute.
+bool ended(QProcess &process)
+{
+    return process.state() == QProcess::NotRunning || process.waitForFinished(60000);
+}
 
 void TestLinuxNativeInstaller::initTestCase()
 {
@@ -128,16 +147,54 @@ void TestLinuxNativeInstaller::prepareExchangedInstall()
 
 void TestLinuxNativeInstaller::resumeHelper()
 {
-    QProcess helper;
-    helper.start(QStringLiteral(UPDATE_HELPER), {QStringLiteral("--resume"), QStringLiteral("--record"),
-                                                 m_recordPath, QStringLiteral("--")});
-    QVERIFY(helper.waitForFinished(60000));
+    const std::unique_ptr<QProcess> helper = startHelper({QStringLiteral("--resume")});
+    QVERIFY(ended(*helper));
+}
+
+// The helper with the record, and the stop point of that name set to value.
+std::unique_ptr<QProcess> TestLinuxNativeInstaller::startHelper(const QStringList &arguments,
+                                                                const QString &stopPoint,
+                                                                const QString &value)
+{
+    auto helper = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!stopPoint.isEmpty())
+        environment.insert(QStringLiteral("QUORVANE_TEST_HELPER_") + stopPoint, value);
+    helper->setProcessEnvironment(environment);
+    helper->start(QStringLiteral(UPDATE_HELPER),
+                  arguments + QStringList{QStringLiteral("--record"), m_recordPath, QStringLiteral("--")});
+    helper->waitForStarted();
+    return helper;
 }
 
 QString TestLinuxNativeInstaller::startLog() const
 {
     QFile log(m_root + QStringLiteral("/start.log"));
     return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).trimmed() : QString();
+}
+
+bool TestLinuxNativeInstaller::programRuns() const
+{
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile commandLine(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
+        if (!commandLine.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &word : commandLine.readAll().split('\0')) {
+            if (word.startsWith(QFile::encodeName(m_root)) && word.endsWith("/quorvane"))
+                return true;
+        }
+    }
+    return false;
+}
+
+void TestLinuxNativeInstaller::waitForThePrograms() const
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!programRuns(), 60000);
+}
+
+QStringList TestLinuxNativeInstaller::besideTheFolder() const
+{
+    return QDir(QFileInfo(m_app).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
 // The previous tree cannot be exchanged back (here: it is a mount point):
@@ -191,6 +248,30 @@ void TestLinuxNativeInstaller::aFullDiskDuringTheRollbackStillStartsThePreviousV
     QCOMPARE(startLog(), QStringLiteral("1.0.0 ") + m_app);
     QCOMPARE(InstallTransactionRecord::treeVersion(m_app).name(), QStringLiteral("1.0.0"));
     QVERIFY(!QFileInfo::exists(m_previous));
+}
+
+// Two starts find the same interrupted install at once (a double click):
+// one helper takes it over, the other leaves it, and the previous version is
+// put back and started once.
+void TestLinuxNativeInstaller::twoStartsTakeAnInterruptedInstallOverOnce()
+{
+    prepareExchangedInstall();
+    const std::unique_ptr<QProcess> first =
+        startHelper({QStringLiteral("--resume")}, QStringLiteral("PAUSE_AT"), QStringLiteral("10"));
+    QTRY_VERIFY_WITH_TIMEOUT(processStopped(first->processId()), 60000);
+    const std::unique_ptr<QProcess> second = startHelper({QStringLiteral("--resume")});
+    QTRY_VERIFY_WITH_TIMEOUT(waitsForLock(second->processId()) || second->state() == QProcess::NotRunning,
+                             60000);
+    ::kill(pid_t(first->processId()), SIGCONT);
+    QVERIFY(ended(*first));
+    QVERIFY(ended(*second));
+    waitForThePrograms();
+    QCOMPARE(startLog(), QStringLiteral("1.0.0 ") + m_app);
+    const std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(m_recordPath);
+    QVERIFY(record);
+    QCOMPARE(record->state, NativeInstallTransactionStatus::State::rolledBack);
+    QCOMPARE(InstallTransactionRecord::treeVersion(m_app).name(), QStringLiteral("1.0.0"));
+    QCOMPARE(besideTheFolder(), QStringList{QStringLiteral("quorvane")});
 }
 
 void TestLinuxNativeInstaller::tellsWhetherThisCopyCanInstall_data()

@@ -299,12 +299,9 @@ int ApplicationFolderSwap::run()
 
 int ApplicationFolderSwap::resume(const QStringList &arguments)
 {
-    HelperStopPoints::reach(10);
     m_launchArguments = arguments;
     if (!m_record.previousDirectory.isEmpty())
         m_previous = m_record.previousDirectory;
-    m_record.helperProcessId = QCoreApplication::applicationPid();
-    saveIfPossible();
     if (m_record.resultCode == Code::recoveryRequired && m_record.failureCause) {
         // The new version found its tree changed and hands the install back.
         waitForEnd(m_record.clientProcessId);

@@ -24,10 +24,11 @@ public:
 
     // Returns the process exit status (0 when the new application runs).
     int run();
-    // Takes over a committed transaction that no helper watches any more (see
-    // InterruptedInstall): the new version is started with `arguments` and
-    // has the rest of its time limit to confirm; past the limit, or when it
-    // fails, the previous version is put back and started with them.
+    // Goes on with a committed transaction this helper took over (see
+    // InterruptedInstall::takeOver): the new version is started with
+    // `arguments` and has the rest of its time limit to confirm; past the
+    // limit, or when it fails, the previous version is put back and started
+    // with them.
     int resume(const QStringList &arguments);
 
 private:
