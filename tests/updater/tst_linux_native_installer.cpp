@@ -1,5 +1,6 @@
 #include "update_helper_process.h"
 #include "update_test_support.h"
+#include "updater/io/staging_directories.h"
 #include "updater/native/folder_exchange_probe.h"
 #include "updater/native/install_transaction_lock.h"
 #include "updater/native/install_transaction_record.h"
@@ -38,6 +39,8 @@ private slots:
     void probesTheFolderExchange();
     void aFailedExchangeBackAsksForTheFoldersByHand();
     void aFullDiskDuringTheRollbackStillStartsThePreviousVersion();
+    void aFailedStepOfTheSwapKeepsThePreviousVersion_data();
+    void aFailedStepOfTheSwapKeepsThePreviousVersion();
     void twoStartsTakeAnInterruptedInstallOverOnce();
 
 private:
@@ -45,6 +48,8 @@ private:
     // record whose time limit has passed; each version's program notes its
     // version in the start log.
     void prepareExchangedInstall();
+    // Version 1.0.0 installed and 2.0.0 staged, handed to the helper.
+    void prepareStagedInstall();
     // The helper as a start that finds the transaction unwatched runs it.
     void resumeHelper();
     std::unique_ptr<QProcess> startHelper(const QStringList &arguments, const QString &stopPoint = {},
@@ -142,6 +147,31 @@ void TestLinuxNativeInstaller::prepareExchangedInstall()
     record.workingDirectory = m_root;
     record.previousDirectory = m_previous;
     record.confirmBy = 1;
+    record.write(m_recordPath);
+}
+
+void TestLinuxNativeInstaller::prepareStagedInstall()
+{
+    writeTree(m_app, QStringLiteral("1.0.0"), 10);
+    QVERIFY(QDir().mkpath(m_root + QStringLiteral("/tmp")));
+    const QString stage = StagingDirectories::createOwnedStagingDirectory(m_root + QStringLiteral("/tmp"));
+    writeTree(stage, QStringLiteral("2.0.0"), 20);
+    const QString artifact(64, QLatin1Char('b'));
+    const StagedUpdateProvenanceState sealed = StagingDirectories::writeStagedUpdateProvenance(
+        artifact, QString(64, QLatin1Char('c')),
+        QFileInfo(stage).fileName().mid(StagingDirectories::prefix().size()),
+        QStringLiteral("com.quorvane.app"), stage);
+    InstallTransactionRecord record;
+    record.transactionId = transactionId;
+    record.stagingPath = stage;
+    record.stageProvenanceSha256 = sealed.markerSha256;
+    record.expectedArtifactSha256 = artifact;
+    record.expectedPackageId = QStringLiteral("com.quorvane.app");
+    record.updateVersion = QStringLiteral("2.0.0");
+    record.updateBuildNumber = 20;
+    record.applicationDirectory = m_app;
+    record.executableName = QStringLiteral("quorvane");
+    record.workingDirectory = m_root;
     record.write(m_recordPath);
 }
 
@@ -248,6 +278,73 @@ void TestLinuxNativeInstaller::aFullDiskDuringTheRollbackStillStartsThePreviousV
     QCOMPARE(startLog(), QStringLiteral("1.0.0 ") + m_app);
     QCOMPARE(InstallTransactionRecord::treeVersion(m_app).name(), QStringLiteral("1.0.0"));
     QVERIFY(!QFileInfo::exists(m_previous));
+}
+
+void TestLinuxNativeInstaller::aFailedStepOfTheSwapKeepsThePreviousVersion_data()
+{
+    // The helper's steps made to fail, as with EIO.
+    QTest::addColumn<QString>("failing");
+    // Where the previous version is in the end: back in the folder, or left
+    // where the swap had set it when it cannot be put back.
+    QTest::addColumn<QString>("previousLies");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("exchange refused") << "exchange"
+                                      << "folder"
+                                      << "exchangeRefused";
+    QTest::newRow("exchange not flushed") << "exchange-flush"
+                                          << "folder"
+                                          << "unknown";
+    QTest::newRow("old tree not set aside") << "set-aside"
+                                            << "folder"
+                                            << "unknown";
+    QTest::newRow("old tree set aside, not flushed") << "set-aside-flush"
+                                                     << "folder"
+                                                     << "unknown";
+    QTest::newRow("exchange not flushed, nor undone") << "exchange-flush,put-back"
+                                                      << "incoming" << QString();
+    QTest::newRow("old tree not set aside, exchange not undone") << "set-aside,put-back"
+                                                                 << "incoming" << QString();
+    QTest::newRow("old tree set aside unflushed, not put back") << "set-aside-flush,put-back"
+                                                                << "previous" << QString();
+}
+
+// A step of the swap fails after the copy: the previous version is found
+// where the failed step left it and put back, and the copy of the new one
+// goes; the cause is the step's, not a refused exchange. When the previous
+// version cannot be put back, nothing is deleted, the record names both
+// folders, and the previous version starts from where it lies.
+void TestLinuxNativeInstaller::aFailedStepOfTheSwapKeepsThePreviousVersion()
+{
+    QFETCH(QString, failing);
+    QFETCH(QString, previousLies);
+    QFETCH(QString, cause);
+    prepareStagedInstall();
+    const std::unique_ptr<QProcess> helper = startHelper({}, QStringLiteral("FAIL"), failing);
+    QVERIFY(ended(*helper));
+    const QString incoming = m_app + QStringLiteral(".incoming-") + transactionId;
+    const QString previous = previousLies == QLatin1String("folder")     ? m_app
+                             : previousLies == QLatin1String("incoming") ? incoming
+                                                                         : m_previous;
+    waitForThePrograms();
+    QCOMPARE(startLog(), QStringLiteral("1.0.0 ") + previous);
+    QCOMPARE(InstallTransactionRecord::treeVersion(previous).name(), QStringLiteral("1.0.0"));
+    const std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(m_recordPath);
+    QVERIFY(record);
+    QVERIFY2(record->detail.contains(QString::fromLocal8Bit(std::strerror(EIO))), qPrintable(record->detail));
+    if (previous == m_app) {
+        QCOMPARE(record->state, NativeInstallTransactionStatus::State::rolledBack);
+        QVERIFY(record->failureCause);
+        QCOMPARE(InstallFailureCauses::name(*record->failureCause), cause);
+        QCOMPARE(besideTheFolder(), QStringList{QStringLiteral("quorvane")});
+    } else {
+        QCOMPARE(record->state, NativeInstallTransactionStatus::State::manualActionRequired);
+        QCOMPARE(record->previousDirectory, previous);
+        QVERIFY2(record->detail.contains(m_app) && record->detail.contains(previous),
+                 qPrintable(record->detail));
+        QCOMPARE(InstallTransactionRecord::treeVersion(m_app).name(), QStringLiteral("2.0.0"));
+        QCOMPARE(besideTheFolder(),
+                 (QStringList{QStringLiteral("quorvane"), QFileInfo(previous).fileName()}));
+    }
 }
 
 // Two starts find the same interrupted install at once (a double click):

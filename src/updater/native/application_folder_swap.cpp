@@ -114,15 +114,18 @@ void flushTree(const QString &root)
     flushParent(root);
 }
 
-void renamePath(const QString &from, const QString &to)
+// Moves the old tree, which the exchange left at the incoming path, aside.
+void setAside(const QString &incoming, const QString &previous)
 {
-    checkCall(!HelperStopPoints::fails("set-aside") &&
-                  ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0,
-              QStringLiteral("Cannot move %1 to %2").arg(from, to));
-    flushParent(to, "set-aside-flush");
+    checkCall(!HelperStopPoints::fails("set-aside") && ::rename(QFile::encodeName(incoming).constData(),
+                                                                QFile::encodeName(previous).constData()) == 0,
+              QStringLiteral("Cannot move %1 to %2").arg(incoming, previous));
+    flushParent(previous, "set-aside-flush");
 }
 
-// Swaps two folders in one step: at every moment each path names a whole tree.
+// Swaps two folders in one step: at every moment each path names a whole
+// tree. Only a refused exchange is told as such: a flush that fails after it
+// has the flush's own cause.
 void exchangePaths(const QString &first, const QString &second)
 {
     if (HelperStopPoints::fails("exchange") ||
@@ -342,7 +345,8 @@ int ApplicationFolderSwap::confirmOrRollBack()
 
 // Each step leaves a whole application folder; a start that finds the
 // helper gone finishes or undoes the install from what the disk shows
-// (LinuxNativeInstaller).
+// (LinuxNativeInstaller), and a failed step leaves the old tree where the
+// rollback finds it.
 void ApplicationFolderSwap::install()
 {
     claim();
@@ -370,12 +374,7 @@ void ApplicationFolderSwap::install()
     HelperStopPoints::reach(4);
     exchangePaths(m_incoming, m_record.applicationDirectory);
     HelperStopPoints::reach(5);
-    try {
-        renamePath(m_incoming, m_previous);
-    } catch (...) {
-        exchangePaths(m_incoming, m_record.applicationDirectory);
-        throw;
-    }
+    setAside(m_incoming, m_previous);
     HelperStopPoints::reach(6);
     m_record.previousDirectory = m_previous;
     m_record.state = State::commitAccepted;
@@ -433,11 +432,37 @@ bool ApplicationFolderSwap::waitForConfirmation(qint64 processId)
     return false;
 }
 
+// Until the exchange the folder holds the old tree (the incoming path holds
+// the copy, whole or partial); after it, the new tree, and the old one is at
+// the incoming path until it is set aside. A tree that is not the target
+// version there is the previous version.
+QString ApplicationFolderSwap::previousTree() const
+{
+    const QString folder = m_record.applicationDirectory;
+    const bool exchanged = QFileInfo(folder).isDir() && m_record.holdsTarget(folder);
+    if (QFileInfo(folder).isDir() && !exchanged)
+        return folder;
+    if (QFileInfo(m_previous).isDir() && !m_record.holdsTarget(m_previous))
+        return m_previous;
+    if (exchanged && QFileInfo(m_incoming).isDir() && !m_record.holdsTarget(m_incoming))
+        return m_incoming;
+    return QString();
+}
+
+// Once the folder holds the previous version, whatever is beside it is a
+// copy of the new one.
+void ApplicationFolderSwap::discardCopies() const
+{
+    QDir(m_incoming).removeRecursively();
+    QDir(m_previous).removeRecursively();
+}
+
 // The previous version is started again whatever the disk allows: a record
-// that cannot be written (a full disk) is the only thing given up. When the
-// previous tree cannot be put back, both trees stay where they are, the
-// record asks for the person's hand and names them, and the previous
-// version starts from where it lies.
+// that cannot be written (a full disk) is the only thing given up. The trees
+// are found by what they hold before anything is deleted; when the previous
+// one cannot be put back, both trees stay where they are, the record asks for
+// the person's hand and names them, and the previous version starts from
+// where it lies.
 void ApplicationFolderSwap::rollBack(Code code, InstallFailureCause cause, const QString &detail)
 {
     std::optional<InstallTransactionLock> lock;
@@ -448,31 +473,37 @@ void ApplicationFolderSwap::rollBack(Code code, InstallFailureCause cause, const
         // version is put back without it.
     }
     const QString folder = m_record.applicationDirectory;
-    QString restored = folder;
+    const QString previous = previousTree();
     m_record.rollBack(code, cause, detail);
-    if (QFileInfo::exists(m_previous)) {
-        // The failed tree ends at the previous path, deleted once the old
-        // one is back in place.
-        const bool exchange = QFileInfo::exists(folder);
-        const int error = putBack(m_previous, folder, exchange);
-        if (error == 0) {
-            if (exchange)
-                HelperStopPoints::reach(9);
-            QDir(m_previous).removeRecursively();
-        } else {
-            restored = m_previous;
-            m_record.state = State::manualActionRequired;
-            m_record.previousDirectory = m_previous;
-            m_record.detail = QStringLiteral("%1 The previous version could not be put back in %2 (%3): it "
-                                             "stays in %4, and version %5 in %2.")
-                                  .arg(detail, folder, QString::fromLocal8Bit(std::strerror(error)),
-                                       m_previous, m_record.updateVersion);
-        }
+    QString restored = folder;
+    if (previous == folder) {
+        discardCopies();
+    } else if (previous.isEmpty()) {
+        askForTheHand(m_previous,
+                      QStringLiteral("The previous version is neither in %1 nor beside it: version "
+                                     "%2 stays in %1.")
+                          .arg(folder, m_record.updateVersion));
+    } else if (const int error = putBack(previous, folder, QFileInfo::exists(folder)); error == 0) {
+        HelperStopPoints::reach(9);
+        discardCopies();
+    } else {
+        restored = previous;
+        askForTheHand(
+            previous,
+            QStringLiteral("The previous version could not be put back in %1 (%2): it stays "
+                           "in %3, and version %4 in %1.")
+                .arg(folder, QString::fromLocal8Bit(std::strerror(error)), previous, m_record.updateVersion));
     }
-    QDir(m_incoming).removeRecursively();
     saveIfPossible();
     qint64 processId = 0;
     launch(restored, &processId);
+}
+
+void ApplicationFolderSwap::askForTheHand(const QString &previous, const QString &why)
+{
+    m_record.state = State::manualActionRequired;
+    m_record.previousDirectory = previous;
+    m_record.detail += QLatin1Char(' ') + why;
 }
 
 void ApplicationFolderSwap::saveIfPossible()

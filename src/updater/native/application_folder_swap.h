@@ -38,6 +38,13 @@ private:
     int confirmOrRollBack();
     void rollBack(NativeInstallTransactionStatus::ResultCode code, InstallFailureCause cause,
                   const QString &detail);
+    // Where the previous version is now: in the folder, or where a failed
+    // step left it; empty when no tree holds it.
+    QString previousTree() const;
+    void discardCopies() const;
+    // The rolled-back record asks for the person's hand instead: the
+    // previous version lies there, for that reason.
+    void askForTheHand(const QString &previous, const QString &why);
     bool launch(const QString &directory, qint64 *processId) const;
     bool waitForConfirmation(qint64 processId);
     // Waits for that process to end, ten minutes at most.
