@@ -6,6 +6,7 @@
 #include "updater/native/install_transaction_record.h"
 #include "updater/native/linux_native_installer.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,8 +16,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // The Linux native side's answer whether a copy can replace itself, over
@@ -41,26 +44,37 @@ private slots:
     void aFullDiskDuringTheRollbackStillStartsThePreviousVersion();
     void aFailedStepOfTheSwapKeepsThePreviousVersion_data();
     void aFailedStepOfTheSwapKeepsThePreviousVersion();
+    void aStartConfirmedAsTheHelperGivesUpIsKept_data();
+    void aStartConfirmedAsTheHelperGivesUpIsKept();
+    void aRelaunchThatHandsOverWaitsForTheRunningInstance_data();
+    void aRelaunchThatHandsOverWaitsForTheRunningInstance();
     void twoStartsTakeAnInterruptedInstallOverOnce();
 
 private:
     // Version 1.0.0 aside and 2.0.0 installed, after the exchange, with a
-    // record whose time limit has passed; each version's program notes its
-    // version in the start log.
-    void prepareExchangedInstall();
+    // record whose time limit ends then (it has passed by default); each
+    // version's program notes its version in the start log, and a 2.0.0
+    // that waits runs until releaseProgram() gives its exit status.
+    void prepareExchangedInstall(qint64 confirmBy = 1, bool newVersionWaits = false);
     // Version 1.0.0 installed and 2.0.0 staged, handed to the helper.
     void prepareStagedInstall();
     // The helper as a start that finds the transaction unwatched runs it.
     void resumeHelper();
     std::unique_ptr<QProcess> startHelper(const QStringList &arguments, const QString &stopPoint = {},
                                           const QString &value = {});
+    void releaseProgram(int status);
+    // Whether the waiting 2.0.0 program still runs.
+    bool programWaits() const;
+    // What the start of 2.0.0 that confirms it does (LinuxNativeInstaller),
+    // with the record's lock held.
+    void confirmTheInstall();
     QString startLog() const;
     // Waits until none of the programs started from the test's folders runs
     // any more: the start log is then whole.
     void waitForThePrograms() const;
     bool programRuns() const;
     QStringList besideTheFolder() const;
-    void writeTree(const QString &folder, const QString &version, qint64 build);
+    void writeTree(const QString &folder, const QString &version, qint64 build, const QByteArray &end = {});
     QString mount(const QString &source, const QString &target, const char *type, unsigned long flags,
                   const char *options);
 
@@ -70,6 +84,7 @@ private:
     QString m_app;
     QString m_previous;
     QString m_recordPath;
+    QString m_release;
     QStringList m_mounts;
 };
 
@@ -95,10 +110,17 @@ void TestLinuxNativeInstaller::init()
     m_previous = m_app + QStringLiteral(".previous-") + transactionId;
     m_recordPath =
         m_root + QStringLiteral("/home/.local/share/desktop_updater/") + InstallTransactionRecord::fileName();
+    m_release = m_root + QStringLiteral("/release");
 }
 
 void TestLinuxNativeInstaller::cleanup()
 {
+    // A program a failed case left waiting ends.
+    const int fd = ::open(QFile::encodeName(m_release).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        QCOMPARE(::write(fd, "1\n", 2), ssize_t(2));
+        ::close(fd);
+    }
     while (!m_mounts.isEmpty())
         ::umount2(QFile::encodeName(m_mounts.takeLast()).constData(), MNT_DETACH);
     m_temp.reset();
@@ -114,7 +136,8 @@ QString TestLinuxNativeInstaller::mount(const QString &source, const QString &ta
     return QString();
 }
 
-void TestLinuxNativeInstaller::writeTree(const QString &folder, const QString &version, qint64 build)
+void TestLinuxNativeInstaller::writeTree(const QString &folder, const QString &version, qint64 build,
+                                         const QByteArray &end)
 {
     QVERIFY(QDir().mkpath(folder + QStringLiteral("/data/assets")));
     QFile versionFile(folder + QStringLiteral("/data/assets/version.json"));
@@ -124,14 +147,19 @@ void TestLinuxNativeInstaller::writeTree(const QString &folder, const QString &v
     QFile program(folder + QStringLiteral("/quorvane"));
     QVERIFY(program.open(QIODevice::WriteOnly));
     program.write("#!/bin/sh\necho \"" + version.toUtf8() + " $(dirname \"$0\")\" >> '" +
-                  QFile::encodeName(m_root) + "/start.log'\n");
+                  QFile::encodeName(m_root) + "/start.log'\n" + end);
     program.close();
     QVERIFY(program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
-void TestLinuxNativeInstaller::prepareExchangedInstall()
+void TestLinuxNativeInstaller::prepareExchangedInstall(qint64 confirmBy, bool newVersionWaits)
 {
-    writeTree(m_app, QStringLiteral("2.0.0"), 20);
+    QByteArray end;
+    if (newVersionWaits) {
+        QVERIFY(::mkfifo(QFile::encodeName(m_release).constData(), 0600) == 0);
+        end = "read status < '" + QFile::encodeName(m_release) + "'\nexit \"$status\"\n";
+    }
+    writeTree(m_app, QStringLiteral("2.0.0"), 20, end);
     writeTree(m_previous, QStringLiteral("1.0.0"), 10);
     InstallTransactionRecord record;
     record.transactionId = transactionId;
@@ -146,7 +174,7 @@ void TestLinuxNativeInstaller::prepareExchangedInstall()
     record.executableName = QStringLiteral("quorvane");
     record.workingDirectory = m_root;
     record.previousDirectory = m_previous;
-    record.confirmBy = 1;
+    record.confirmBy = confirmBy;
     record.write(m_recordPath);
 }
 
@@ -195,6 +223,36 @@ std::unique_ptr<QProcess> TestLinuxNativeInstaller::startHelper(const QStringLis
                   arguments + QStringList{QStringLiteral("--record"), m_recordPath, QStringLiteral("--")});
     helper->waitForStarted();
     return helper;
+}
+
+void TestLinuxNativeInstaller::releaseProgram(int status)
+{
+    int fd = -1;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (fd = ::open(QFile::encodeName(m_release).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0,
+        60000);
+    const QByteArray line = QByteArray::number(status) + '\n';
+    QCOMPARE(::write(fd, line.constData(), size_t(line.size())), ssize_t(line.size()));
+    ::close(fd);
+}
+
+bool TestLinuxNativeInstaller::programWaits() const
+{
+    const int fd = ::open(QFile::encodeName(m_release).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0)
+        ::close(fd);
+    return fd >= 0;
+}
+
+void TestLinuxNativeInstaller::confirmTheInstall()
+{
+    std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(m_recordPath);
+    QVERIFY(record);
+    QVERIFY(QDir(m_previous).removeRecursively());
+    record->state = NativeInstallTransactionStatus::State::completed;
+    record->resultCode = NativeInstallTransactionStatus::ResultCode::succeeded;
+    record->previousDirectory.clear();
+    record->write(m_recordPath);
 }
 
 QString TestLinuxNativeInstaller::startLog() const
@@ -345,6 +403,92 @@ void TestLinuxNativeInstaller::aFailedStepOfTheSwapKeepsThePreviousVersion()
         QCOMPARE(besideTheFolder(),
                  (QStringList{QStringLiteral("quorvane"), QFileInfo(previous).fileName()}));
     }
+}
+
+void TestLinuxNativeInstaller::aStartConfirmedAsTheHelperGivesUpIsKept_data()
+{
+    QTest::addColumn<bool>("pastItsTime");
+    QTest::newRow("new version ended") << false;
+    QTest::newRow("time limit reached") << true;
+}
+
+// The new version confirms its start just as the helper gives up on it: it
+// ended right after confirming, or the time limit ran out as it confirmed.
+// The helper, waiting for the record, then finds the install confirmed and
+// leaves it: the new version stays installed, and one that runs, runs on.
+void TestLinuxNativeInstaller::aStartConfirmedAsTheHelperGivesUpIsKept()
+{
+    QFETCH(bool, pastItsTime);
+    const qint64 confirmBy = QDateTime::currentMSecsSinceEpoch() + (pastItsTime ? 5000 : 600000);
+    prepareExchangedInstall(confirmBy, true);
+    const std::unique_ptr<QProcess> helper =
+        startHelper({QStringLiteral("--resume")}, QStringLiteral("PAUSE_AT"), QStringLiteral("8"));
+    QTRY_VERIFY_WITH_TIMEOUT(processStopped(helper->processId()), 60000);
+    auto confirming = std::make_unique<InstallTransactionLock>(m_recordPath);
+    if (pastItsTime)
+        QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentMSecsSinceEpoch() > confirmBy, 60000);
+    ::kill(pid_t(helper->processId()), SIGCONT);
+    if (!pastItsTime)
+        releaseProgram(1);
+    QTRY_VERIFY_WITH_TIMEOUT(waitsForLock(helper->processId()), 60000);
+    confirmTheInstall();
+    confirming.reset();
+    QVERIFY(ended(*helper));
+    QCOMPARE(programWaits(), pastItsTime);
+    if (pastItsTime)
+        releaseProgram(0);
+    waitForThePrograms();
+    QCOMPARE(startLog(), QStringLiteral("2.0.0 ") + m_app);
+    const std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(m_recordPath);
+    QVERIFY(record);
+    QCOMPARE(record->state, NativeInstallTransactionStatus::State::completed);
+    QCOMPARE(InstallTransactionRecord::treeVersion(m_app).name(), QStringLiteral("2.0.0"));
+    QCOMPARE(besideTheFolder(), QStringList{QStringLiteral("quorvane")});
+}
+
+void TestLinuxNativeInstaller::aRelaunchThatHandsOverWaitsForTheRunningInstance_data()
+{
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("the running instance confirms") << true;
+    QTest::newRow("nothing confirms in time") << false;
+}
+
+// The relaunched version ends at once without failing: it found the
+// application already running (started by hand meanwhile) and handed over
+// to it. That is no failed start: the helper waits for the install to be
+// confirmed by the running instance, and puts the previous version back only
+// once the time limit has passed without it.
+void TestLinuxNativeInstaller::aRelaunchThatHandsOverWaitsForTheRunningInstance()
+{
+    QFETCH(bool, confirmed);
+    prepareExchangedInstall(QDateTime::currentMSecsSinceEpoch() + (confirmed ? 600000 : 5000), true);
+    const std::unique_ptr<QProcess> helper =
+        startHelper({QStringLiteral("--resume")}, QStringLiteral("PAUSE_AT"), QStringLiteral("11"));
+    releaseProgram(0);
+    QTRY_VERIFY_WITH_TIMEOUT(processStopped(helper->processId()) || helper->state() == QProcess::NotRunning,
+                             60000);
+    QVERIFY2(processStopped(helper->processId()), "the helper took the hand-over for a failed start");
+    if (confirmed) {
+        const InstallTransactionLock lock(m_recordPath);
+        confirmTheInstall();
+    }
+    ::kill(pid_t(helper->processId()), SIGCONT);
+    QVERIFY(ended(*helper));
+    waitForThePrograms();
+    const std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(m_recordPath);
+    QVERIFY(record);
+    if (confirmed) {
+        QCOMPARE(startLog(), QStringLiteral("2.0.0 ") + m_app);
+        QCOMPARE(record->state, NativeInstallTransactionStatus::State::completed);
+        QCOMPARE(InstallTransactionRecord::treeVersion(m_app).name(), QStringLiteral("2.0.0"));
+    } else {
+        QCOMPARE(startLog(), QStringLiteral("2.0.0 %1\n1.0.0 %1").arg(m_app));
+        QCOMPARE(record->state, NativeInstallTransactionStatus::State::rolledBack);
+        QVERIFY(record->failureCause);
+        QCOMPARE(*record->failureCause, InstallFailureCause::didNotStart);
+        QCOMPARE(InstallTransactionRecord::treeVersion(m_app).name(), QStringLiteral("1.0.0"));
+    }
+    QCOMPARE(besideTheFolder(), QStringList{QStringLiteral("quorvane")});
 }
 
 // Two starts find the same interrupted install at once (a double click):

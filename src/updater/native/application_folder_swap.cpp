@@ -12,14 +12,15 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QThread>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using State = NativeInstallTransactionStatus::State;
@@ -240,9 +241,57 @@ int putBack(const QString &previous, const QString &folder, bool exchange)
     return 0;
 }
 
+// Whether that process still runs; a child of this helper that has ended is
+// reaped.
 bool alive(qint64 processId)
 {
-    return processId > 0 && (::kill(pid_t(processId), 0) == 0 || errno == EPERM);
+    if (processId <= 0)
+        return false;
+    int status = 0;
+    const pid_t child = ::waitpid(pid_t(processId), &status, WNOHANG);
+    if (child != -1)
+        return child == 0;
+    return ::kill(pid_t(processId), 0) == 0 || errno == EPERM;
+}
+
+// The exit status of a child of this helper once it has ended (-1 when a
+// signal ended it); none while it runs.
+std::optional<int> exitStatus(qint64 processId)
+{
+    int status = 0;
+    const pid_t child = ::waitpid(pid_t(processId), &status, WNOHANG);
+    if (child == 0)
+        return std::nullopt;
+    return child > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Starts a program in a session of its own, without a terminal, as a child
+// of this process; 0 when it cannot be started.
+qint64 spawn(const QString &program, const QStringList &arguments, const QString &folder)
+{
+    std::vector<QByteArray> words{QFile::encodeName(program)};
+    for (const QString &argument : arguments)
+        words.push_back(QFile::encodeName(argument));
+    std::vector<char *> pointers;
+    for (QByteArray &word : words)
+        pointers.push_back(word.data());
+    pointers.push_back(nullptr);
+    const QByteArray directory = QFile::encodeName(folder);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addchdir_np(&actions, directory.constData());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    pid_t child = 0;
+    const int error =
+        ::posix_spawn(&child, pointers.front(), &actions, &attributes, pointers.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? child : 0;
 }
 
 } // namespace
@@ -262,6 +311,21 @@ bool ApplicationFolderSwap::stillPrepared() const
     return current && current->transactionId == m_record.transactionId && current->state == State::prepared;
 }
 
+std::optional<InstallTransactionRecord> ApplicationFolderSwap::currentRecord() const
+{
+    try {
+        return InstallTransactionRecord::read(m_recordPath);
+    } catch (const UpdateError &) {
+        return std::nullopt;
+    }
+}
+
+bool ApplicationFolderSwap::settledElsewhere(const std::optional<InstallTransactionRecord> &current) const
+{
+    return current && (current->transactionId != m_record.transactionId ||
+                       (current->state != State::prepared && current->state != State::commitAccepted));
+}
+
 void ApplicationFolderSwap::save()
 {
     m_record.write(m_recordPath);
@@ -270,6 +334,17 @@ void ApplicationFolderSwap::save()
 void ApplicationFolderSwap::waitForEnd(qint64 processId)
 {
     for (int i = 0; i < 6000 && alive(processId); ++i)
+        QThread::msleep(100);
+}
+
+void ApplicationFolderSwap::stop(qint64 processId)
+{
+    ::kill(pid_t(processId), SIGTERM);
+    for (int i = 0; i < 50 && alive(processId); ++i)
+        QThread::msleep(100);
+    if (alive(processId))
+        ::kill(pid_t(processId), SIGKILL);
+    for (int i = 0; i < 50 && alive(processId); ++i)
         QThread::msleep(100);
 }
 
@@ -320,27 +395,47 @@ int ApplicationFolderSwap::resume(const QStringList &arguments)
     return confirmOrRollBack();
 }
 
+// The relaunched application confirms the transaction once its start is
+// confirmed; until then the old folder stays aside. A relaunch that ends
+// without failing found the application already running (started by hand
+// meanwhile) and handed over to it: that instance confirms in its stead. Past
+// the time limit the new version is stopped: it is put back, not left
+// running unconfirmed.
 int ApplicationFolderSwap::confirmOrRollBack()
 {
-    qint64 processId = 0;
-    const bool launched = launch(m_record.applicationDirectory, &processId);
+    const qint64 processId = launch(m_record.applicationDirectory);
     HelperStopPoints::reach(8);
-    if (!launched || !waitForConfirmation(processId)) {
-        // The new version may have ended to hand the install back, with its reason.
-        std::optional<InstallTransactionRecord> current;
-        try {
-            current = InstallTransactionRecord::read(m_recordPath);
-        } catch (const UpdateError &) {
-        }
-        if (current && current->transactionId == m_record.transactionId &&
-            current->resultCode == Code::recoveryRequired && current->failureCause)
+    bool handedOver = false;
+    for (;;) {
+        const std::optional<InstallTransactionRecord> current = currentRecord();
+        if (settledElsewhere(current))
+            return 0;
+        if (current && current->resultCode == Code::recoveryRequired && current->failureCause) {
+            // The new version found its tree changed and hands the install
+            // back, with its reason, once it has ended.
+            waitForEnd(current->clientProcessId);
             rollBack(Code::rejected, *current->failureCause, current->detail);
-        else
+            return 1;
+        }
+        if (!handedOver) {
+            const std::optional<int> status = processId > 0 ? exitStatus(processId) : -1;
+            if (status && *status != 0) {
+                rollBack(Code::relaunchFailure, InstallFailureCause::didNotStart,
+                         QStringLiteral("The new version did not start."));
+                return 1;
+            }
+            handedOver = status.has_value();
+            if (handedOver)
+                HelperStopPoints::reach(11);
+        }
+        if (nowMs() >= m_record.confirmBy) {
             rollBack(Code::relaunchFailure, InstallFailureCause::didNotStart,
-                     QStringLiteral("The new version did not start."));
-        return 1;
+                     QStringLiteral("The new version did not confirm its start in time."),
+                     handedOver ? 0 : processId);
+            return 1;
+        }
+        QThread::msleep(100);
     }
-    return 0;
 }
 
 // Each step leaves a whole application folder; a start that finds the
@@ -392,44 +487,11 @@ void ApplicationFolderSwap::claim()
     save();
 }
 
-bool ApplicationFolderSwap::launch(const QString &directory, qint64 *processId) const
+qint64 ApplicationFolderSwap::launch(const QString &directory) const
 {
-    QProcess process;
-    process.setProgram(directory + QLatin1Char('/') + m_record.executableName);
-    process.setArguments(m_launchArguments);
     // A folder removed meanwhile leaves the home.
-    process.setWorkingDirectory(QFileInfo(m_record.workingDirectory).isDir() ? m_record.workingDirectory
-                                                                             : QDir::homePath());
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    return process.startDetached(processId);
-}
-
-// The relaunched application confirms the transaction once its start is
-// confirmed; until then the old folder stays aside. Past the time limit the
-// new version is stopped: it is put back, not left running unconfirmed.
-bool ApplicationFolderSwap::waitForConfirmation(qint64 processId)
-{
-    for (;;) {
-        const std::optional<InstallTransactionRecord> current = InstallTransactionRecord::read(m_recordPath);
-        if (!current || current->transactionId != m_record.transactionId ||
-            current->state != State::commitAccepted)
-            return true;
-        if (!alive(processId))
-            return false;
-        if (nowMs() >= m_record.confirmBy)
-            break;
-        QThread::msleep(100);
-    }
-    ::kill(pid_t(processId), SIGTERM);
-    for (int i = 0; i < 50 && alive(processId); ++i)
-        QThread::msleep(100);
-    if (alive(processId))
-        ::kill(pid_t(processId), SIGKILL);
-    for (int i = 0; i < 50 && alive(processId); ++i)
-        QThread::msleep(100);
-    return false;
+    return spawn(directory + QLatin1Char('/') + m_record.executableName, m_launchArguments,
+                 QFileInfo(m_record.workingDirectory).isDir() ? m_record.workingDirectory : QDir::homePath());
 }
 
 // Until the exchange the folder holds the old tree (the incoming path holds
@@ -462,8 +524,10 @@ void ApplicationFolderSwap::discardCopies() const
 // are found by what they hold before anything is deleted; when the previous
 // one cannot be put back, both trees stay where they are, the record asks for
 // the person's hand and names them, and the previous version starts from
-// where it lies.
-void ApplicationFolderSwap::rollBack(Code code, InstallFailureCause cause, const QString &detail)
+// where it lies. A start that confirmed (or otherwise settled) the
+// transaction just before this took the lock keeps what it decided.
+void ApplicationFolderSwap::rollBack(Code code, InstallFailureCause cause, const QString &detail,
+                                     qint64 unconfirmed)
 {
     std::optional<InstallTransactionLock> lock;
     try {
@@ -474,6 +538,13 @@ void ApplicationFolderSwap::rollBack(Code code, InstallFailureCause cause, const
     }
     const QString folder = m_record.applicationDirectory;
     const QString previous = previousTree();
+    if (settledElsewhere(currentRecord())) {
+        if (previous == folder)
+            discardCopies();
+        return;
+    }
+    if (unconfirmed > 0)
+        stop(unconfirmed);
     m_record.rollBack(code, cause, detail);
     QString restored = folder;
     if (previous == folder) {
@@ -495,8 +566,7 @@ void ApplicationFolderSwap::rollBack(Code code, InstallFailureCause cause, const
                 .arg(folder, QString::fromLocal8Bit(std::strerror(error)), previous, m_record.updateVersion));
     }
     saveIfPossible();
-    qint64 processId = 0;
-    launch(restored, &processId);
+    launch(restored);
 }
 
 void ApplicationFolderSwap::askForTheHand(const QString &previous, const QString &why)
