@@ -1,9 +1,12 @@
+#include "update_helper_process.h"
 #include "update_test_support.h"
+#include "updater/io/staging_directories.h"
 #include "updater/native/folder_exchange_probe.h"
 #include "updater/native/install_transaction_lock.h"
 #include "updater/native/install_transaction_record.h"
 #include "updater/native/linux_native_installer.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,15 +14,21 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // The Linux native side's answer whether a copy can replace itself, over
-// real folders in a temporary home, and the real update helper putting an
-// install back where the disk refuses its steps. Mounts (a bind mount, a
-// full tmpfs) are made in a mount namespace of this test's own, as root.
+// real folders in a temporary home, and the real update helper: putting an
+// install back where the disk refuses its steps, leaving it to a start that
+// confirmed it, and taking an interrupted one over once. Mounts (a bind
+// mount, a full tmpfs) are made in a mount namespace of this test's own, as
+// root; the helper's other failures and its pauses come from its test stop
+// points.
 class TestLinuxNativeInstaller : public QObject {
     Q_OBJECT
 
@@ -35,16 +44,39 @@ private slots:
     void probesTheApplicationFolderItself();
     void aFailedExchangeBackAsksForTheFoldersByHand();
     void aFullDiskDuringTheRollbackStillStartsThePreviousVersion();
+    void aFailedStepOfTheSwapKeepsThePreviousVersion_data();
+    void aFailedStepOfTheSwapKeepsThePreviousVersion();
+    void aStartConfirmedAsTheHelperGivesUpIsKept_data();
+    void aStartConfirmedAsTheHelperGivesUpIsKept();
+    void aRelaunchThatHandsOverWaitsForTheRunningInstance_data();
+    void aRelaunchThatHandsOverWaitsForTheRunningInstance();
+    void twoStartsTakeAnInterruptedInstallOverOnce();
 
 private:
     // Version 1.0.0 aside and 2.0.0 installed, after the exchange, with a
-    // record whose time limit has passed; each version's program notes its
-    // version in the start log.
-    void prepareExchangedInstall();
+    // record whose time limit ends then (it has passed by default); each
+    // version's program notes its version in the start log, and a 2.0.0
+    // that waits runs until releaseProgram() gives its exit status.
+    void prepareExchangedInstall(qint64 confirmBy = 1, bool newVersionWaits = false);
+    // Version 1.0.0 installed and 2.0.0 staged, handed to the helper.
+    void prepareStagedInstall();
     // The helper as a start that finds the transaction unwatched runs it.
     void resumeHelper();
+    std::unique_ptr<QProcess> startHelper(const QStringList &arguments, const QString &stopPoint = {},
+                                          const QString &value = {});
+    void releaseProgram(int status);
+    // Whether the waiting 2.0.0 program still runs.
+    bool programWaits() const;
+    // What the start of 2.0.0 that confirms it does (LinuxNativeInstaller),
+    // with the record's lock held.
+    void confirmTheInstall();
     QString startLog() const;
-    void writeTree(const QString &folder, const QString &version, qint64 build);
+    // Waits until none of the programs started from the test's folders runs
+    // any more: the start log is then whole.
+    void waitForThePrograms() const;
+    bool programRuns() const;
+    QStringList besideTheFolder() const;
+    void writeTree(const QString &folder, const QString &version, qint64 build, const QByteArray &end = {});
     QString mount(const QString &source, const QString &target, const char *type, unsigned long flags,
                   const char *options);
 
@@ -54,10 +86,17 @@ private:
     QString m_app;
     QString m_previous;
     QString m_recordPath;
+    QString m_release;
     QStringList m_mounts;
 };
 
 const QString transactionId = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+
+// Whether that process has ended, or ends within a minute.
+bool ended(QProcess &process)
+{
+    return process.state() == QProcess::NotRunning || process.waitForFinished(60000);
+}
 
 void TestLinuxNativeInstaller::initTestCase()
 {
@@ -73,10 +112,17 @@ void TestLinuxNativeInstaller::init()
     m_previous = m_app + QStringLiteral(".previous-") + transactionId;
     m_recordPath =
         m_root + QStringLiteral("/home/.local/share/desktop_updater/") + InstallTransactionRecord::fileName();
+    m_release = m_root + QStringLiteral("/release");
 }
 
 void TestLinuxNativeInstaller::cleanup()
 {
+    // A program a failed case left waiting ends.
+    const int fd = ::open(QFile::encodeName(m_release).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        QCOMPARE(::write(fd, "1\n", 2), ssize_t(2));
+        ::close(fd);
+    }
     while (!m_mounts.isEmpty())
         ::umount2(QFile::encodeName(m_mounts.takeLast()).constData(), MNT_DETACH);
     m_temp.reset();
@@ -92,7 +138,8 @@ QString TestLinuxNativeInstaller::mount(const QString &source, const QString &ta
     return QString();
 }
 
-void TestLinuxNativeInstaller::writeTree(const QString &folder, const QString &version, qint64 build)
+void TestLinuxNativeInstaller::writeTree(const QString &folder, const QString &version, qint64 build,
+                                         const QByteArray &end)
 {
     QVERIFY(QDir().mkpath(folder + QStringLiteral("/data/assets")));
     QFile versionFile(folder + QStringLiteral("/data/assets/version.json"));
@@ -102,14 +149,19 @@ void TestLinuxNativeInstaller::writeTree(const QString &folder, const QString &v
     QFile program(folder + QStringLiteral("/quorvane"));
     QVERIFY(program.open(QIODevice::WriteOnly));
     program.write("#!/bin/sh\necho \"" + version.toUtf8() + " $(dirname \"$0\")\" >> '" +
-                  QFile::encodeName(m_root) + "/start.log'\n");
+                  QFile::encodeName(m_root) + "/start.log'\n" + end);
     program.close();
     QVERIFY(program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
-void TestLinuxNativeInstaller::prepareExchangedInstall()
+void TestLinuxNativeInstaller::prepareExchangedInstall(qint64 confirmBy, bool newVersionWaits)
 {
-    writeTree(m_app, QStringLiteral("2.0.0"), 20);
+    QByteArray end;
+    if (newVersionWaits) {
+        QVERIFY(::mkfifo(QFile::encodeName(m_release).constData(), 0600) == 0);
+        end = "read status < '" + QFile::encodeName(m_release) + "'\nexit \"$status\"\n";
+    }
+    writeTree(m_app, QStringLiteral("2.0.0"), 20, end);
     writeTree(m_previous, QStringLiteral("1.0.0"), 10);
     InstallTransactionRecord record;
     record.transactionId = transactionId;
@@ -124,22 +176,115 @@ void TestLinuxNativeInstaller::prepareExchangedInstall()
     record.executableName = QStringLiteral("quorvane");
     record.workingDirectory = m_root;
     record.previousDirectory = m_previous;
-    record.confirmBy = 1;
+    record.confirmBy = confirmBy;
+    record.write(m_recordPath);
+}
+
+void TestLinuxNativeInstaller::prepareStagedInstall()
+{
+    writeTree(m_app, QStringLiteral("1.0.0"), 10);
+    QVERIFY(QDir().mkpath(m_root + QStringLiteral("/tmp")));
+    const QString stage = StagingDirectories::createOwnedStagingDirectory(m_root + QStringLiteral("/tmp"));
+    writeTree(stage, QStringLiteral("2.0.0"), 20);
+    const QString artifact(64, QLatin1Char('b'));
+    const StagedUpdateProvenanceState sealed = StagingDirectories::writeStagedUpdateProvenance(
+        artifact, QString(64, QLatin1Char('c')),
+        QFileInfo(stage).fileName().mid(StagingDirectories::prefix().size()),
+        QStringLiteral("com.quorvane.app"), stage);
+    InstallTransactionRecord record;
+    record.transactionId = transactionId;
+    record.stagingPath = stage;
+    record.stageProvenanceSha256 = sealed.markerSha256;
+    record.expectedArtifactSha256 = artifact;
+    record.expectedPackageId = QStringLiteral("com.quorvane.app");
+    record.updateVersion = QStringLiteral("2.0.0");
+    record.updateBuildNumber = 20;
+    record.applicationDirectory = m_app;
+    record.executableName = QStringLiteral("quorvane");
+    record.workingDirectory = m_root;
     record.write(m_recordPath);
 }
 
 void TestLinuxNativeInstaller::resumeHelper()
 {
-    QProcess helper;
-    helper.start(QStringLiteral(UPDATE_HELPER), {QStringLiteral("--resume"), QStringLiteral("--record"),
-                                                 m_recordPath, QStringLiteral("--")});
-    QVERIFY(helper.waitForFinished(60000));
+    const std::unique_ptr<QProcess> helper = startHelper({QStringLiteral("--resume")});
+    QVERIFY(ended(*helper));
+}
+
+// The helper with the record, and the stop point of that name set to value.
+std::unique_ptr<QProcess> TestLinuxNativeInstaller::startHelper(const QStringList &arguments,
+                                                                const QString &stopPoint,
+                                                                const QString &value)
+{
+    auto helper = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!stopPoint.isEmpty())
+        environment.insert(QStringLiteral("QUORVANE_TEST_HELPER_") + stopPoint, value);
+    helper->setProcessEnvironment(environment);
+    helper->start(QStringLiteral(UPDATE_HELPER),
+                  arguments + QStringList{QStringLiteral("--record"), m_recordPath, QStringLiteral("--")});
+    helper->waitForStarted();
+    return helper;
+}
+
+void TestLinuxNativeInstaller::releaseProgram(int status)
+{
+    int fd = -1;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (fd = ::open(QFile::encodeName(m_release).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0,
+        60000);
+    const QByteArray line = QByteArray::number(status) + '\n';
+    QCOMPARE(::write(fd, line.constData(), size_t(line.size())), ssize_t(line.size()));
+    ::close(fd);
+}
+
+bool TestLinuxNativeInstaller::programWaits() const
+{
+    const int fd = ::open(QFile::encodeName(m_release).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0)
+        ::close(fd);
+    return fd >= 0;
+}
+
+void TestLinuxNativeInstaller::confirmTheInstall()
+{
+    std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(m_recordPath);
+    QVERIFY(record);
+    QVERIFY(QDir(m_previous).removeRecursively());
+    record->state = NativeInstallTransactionStatus::State::completed;
+    record->resultCode = NativeInstallTransactionStatus::ResultCode::succeeded;
+    record->previousDirectory.clear();
+    record->write(m_recordPath);
 }
 
 QString TestLinuxNativeInstaller::startLog() const
 {
     QFile log(m_root + QStringLiteral("/start.log"));
     return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).trimmed() : QString();
+}
+
+bool TestLinuxNativeInstaller::programRuns() const
+{
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile commandLine(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
+        if (!commandLine.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &word : commandLine.readAll().split('\0')) {
+            if (word.startsWith(QFile::encodeName(m_root)) && word.endsWith("/quorvane"))
+                return true;
+        }
+    }
+    return false;
+}
+
+void TestLinuxNativeInstaller::waitForThePrograms() const
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!programRuns(), 60000);
+}
+
+QStringList TestLinuxNativeInstaller::besideTheFolder() const
+{
+    return QDir(QFileInfo(m_app).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
 // The previous tree cannot be exchanged back (here: it is a mount point):
@@ -193,6 +338,183 @@ void TestLinuxNativeInstaller::aFullDiskDuringTheRollbackStillStartsThePreviousV
     QCOMPARE(startLog(), QStringLiteral("1.0.0 ") + m_app);
     QCOMPARE(InstallTransactionRecord::treeVersion(m_app).name(), QStringLiteral("1.0.0"));
     QVERIFY(!QFileInfo::exists(m_previous));
+}
+
+void TestLinuxNativeInstaller::aFailedStepOfTheSwapKeepsThePreviousVersion_data()
+{
+    // The helper's steps made to fail, as with EIO.
+    QTest::addColumn<QString>("failing");
+    // Where the previous version is in the end: back in the folder, or left
+    // where the swap had set it when it cannot be put back.
+    QTest::addColumn<QString>("previousLies");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("exchange refused") << "exchange"
+                                      << "folder"
+                                      << "exchangeRefused";
+    QTest::newRow("exchange not flushed") << "exchange-flush"
+                                          << "folder"
+                                          << "unknown";
+    QTest::newRow("old tree not set aside") << "set-aside"
+                                            << "folder"
+                                            << "unknown";
+    QTest::newRow("old tree set aside, not flushed") << "set-aside-flush"
+                                                     << "folder"
+                                                     << "unknown";
+    QTest::newRow("exchange not flushed, nor undone") << "exchange-flush,put-back"
+                                                      << "incoming" << QString();
+    QTest::newRow("old tree not set aside, exchange not undone") << "set-aside,put-back"
+                                                                 << "incoming" << QString();
+    QTest::newRow("old tree set aside unflushed, not put back") << "set-aside-flush,put-back"
+                                                                << "previous" << QString();
+}
+
+// A step of the swap fails after the copy: the previous version is found
+// where the failed step left it and put back, and the copy of the new one
+// goes; the cause is the step's, not a refused exchange. When the previous
+// version cannot be put back, nothing is deleted, the record names both
+// folders, and the previous version starts from where it lies.
+void TestLinuxNativeInstaller::aFailedStepOfTheSwapKeepsThePreviousVersion()
+{
+    QFETCH(QString, failing);
+    QFETCH(QString, previousLies);
+    QFETCH(QString, cause);
+    prepareStagedInstall();
+    const std::unique_ptr<QProcess> helper = startHelper({}, QStringLiteral("FAIL"), failing);
+    QVERIFY(ended(*helper));
+    const QString incoming = m_app + QStringLiteral(".incoming-") + transactionId;
+    const QString previous = previousLies == QLatin1String("folder")     ? m_app
+                             : previousLies == QLatin1String("incoming") ? incoming
+                                                                         : m_previous;
+    waitForThePrograms();
+    QCOMPARE(startLog(), QStringLiteral("1.0.0 ") + previous);
+    QCOMPARE(InstallTransactionRecord::treeVersion(previous).name(), QStringLiteral("1.0.0"));
+    const std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(m_recordPath);
+    QVERIFY(record);
+    QVERIFY2(record->detail.contains(QString::fromLocal8Bit(std::strerror(EIO))), qPrintable(record->detail));
+    if (previous == m_app) {
+        QCOMPARE(record->state, NativeInstallTransactionStatus::State::rolledBack);
+        QVERIFY(record->failureCause);
+        QCOMPARE(InstallFailureCauses::name(*record->failureCause), cause);
+        QCOMPARE(besideTheFolder(), QStringList{QStringLiteral("quorvane")});
+    } else {
+        QCOMPARE(record->state, NativeInstallTransactionStatus::State::manualActionRequired);
+        QCOMPARE(record->previousDirectory, previous);
+        QVERIFY2(record->detail.contains(m_app) && record->detail.contains(previous),
+                 qPrintable(record->detail));
+        QCOMPARE(InstallTransactionRecord::treeVersion(m_app).name(), QStringLiteral("2.0.0"));
+        QCOMPARE(besideTheFolder(),
+                 (QStringList{QStringLiteral("quorvane"), QFileInfo(previous).fileName()}));
+    }
+}
+
+void TestLinuxNativeInstaller::aStartConfirmedAsTheHelperGivesUpIsKept_data()
+{
+    QTest::addColumn<bool>("pastItsTime");
+    QTest::newRow("new version ended") << false;
+    QTest::newRow("time limit reached") << true;
+}
+
+// The new version confirms its start just as the helper gives up on it: it
+// ended right after confirming, or the time limit ran out as it confirmed.
+// The helper, waiting for the record, then finds the install confirmed and
+// leaves it: the new version stays installed, and one that runs, runs on.
+void TestLinuxNativeInstaller::aStartConfirmedAsTheHelperGivesUpIsKept()
+{
+    QFETCH(bool, pastItsTime);
+    const qint64 confirmBy = QDateTime::currentMSecsSinceEpoch() + (pastItsTime ? 5000 : 600000);
+    prepareExchangedInstall(confirmBy, true);
+    const std::unique_ptr<QProcess> helper =
+        startHelper({QStringLiteral("--resume")}, QStringLiteral("PAUSE_AT"), QStringLiteral("8"));
+    QTRY_VERIFY_WITH_TIMEOUT(processStopped(helper->processId()), 60000);
+    auto confirming = std::make_unique<InstallTransactionLock>(m_recordPath);
+    if (pastItsTime)
+        QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentMSecsSinceEpoch() > confirmBy, 60000);
+    ::kill(pid_t(helper->processId()), SIGCONT);
+    if (!pastItsTime)
+        releaseProgram(1);
+    QTRY_VERIFY_WITH_TIMEOUT(waitsForLock(helper->processId()), 60000);
+    confirmTheInstall();
+    confirming.reset();
+    QVERIFY(ended(*helper));
+    QCOMPARE(programWaits(), pastItsTime);
+    if (pastItsTime)
+        releaseProgram(0);
+    waitForThePrograms();
+    QCOMPARE(startLog(), QStringLiteral("2.0.0 ") + m_app);
+    const std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(m_recordPath);
+    QVERIFY(record);
+    QCOMPARE(record->state, NativeInstallTransactionStatus::State::completed);
+    QCOMPARE(InstallTransactionRecord::treeVersion(m_app).name(), QStringLiteral("2.0.0"));
+    QCOMPARE(besideTheFolder(), QStringList{QStringLiteral("quorvane")});
+}
+
+void TestLinuxNativeInstaller::aRelaunchThatHandsOverWaitsForTheRunningInstance_data()
+{
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("the running instance confirms") << true;
+    QTest::newRow("nothing confirms in time") << false;
+}
+
+// The relaunched version ends at once without failing: it found the
+// application already running (started by hand meanwhile) and handed over
+// to it. That is no failed start: the helper waits for the install to be
+// confirmed by the running instance, and puts the previous version back only
+// once the time limit has passed without it.
+void TestLinuxNativeInstaller::aRelaunchThatHandsOverWaitsForTheRunningInstance()
+{
+    QFETCH(bool, confirmed);
+    prepareExchangedInstall(QDateTime::currentMSecsSinceEpoch() + (confirmed ? 600000 : 5000), true);
+    const std::unique_ptr<QProcess> helper =
+        startHelper({QStringLiteral("--resume")}, QStringLiteral("PAUSE_AT"), QStringLiteral("11"));
+    releaseProgram(0);
+    QTRY_VERIFY_WITH_TIMEOUT(processStopped(helper->processId()) || helper->state() == QProcess::NotRunning,
+                             60000);
+    QVERIFY2(processStopped(helper->processId()), "the helper took the hand-over for a failed start");
+    if (confirmed) {
+        const InstallTransactionLock lock(m_recordPath);
+        confirmTheInstall();
+    }
+    ::kill(pid_t(helper->processId()), SIGCONT);
+    QVERIFY(ended(*helper));
+    waitForThePrograms();
+    const std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(m_recordPath);
+    QVERIFY(record);
+    if (confirmed) {
+        QCOMPARE(startLog(), QStringLiteral("2.0.0 ") + m_app);
+        QCOMPARE(record->state, NativeInstallTransactionStatus::State::completed);
+        QCOMPARE(InstallTransactionRecord::treeVersion(m_app).name(), QStringLiteral("2.0.0"));
+    } else {
+        QCOMPARE(startLog(), QStringLiteral("2.0.0 %1\n1.0.0 %1").arg(m_app));
+        QCOMPARE(record->state, NativeInstallTransactionStatus::State::rolledBack);
+        QVERIFY(record->failureCause);
+        QCOMPARE(*record->failureCause, InstallFailureCause::didNotStart);
+        QCOMPARE(InstallTransactionRecord::treeVersion(m_app).name(), QStringLiteral("1.0.0"));
+    }
+    QCOMPARE(besideTheFolder(), QStringList{QStringLiteral("quorvane")});
+}
+
+// Two starts find the same interrupted install at once (a double click):
+// one helper takes it over, the other leaves it, and the previous version is
+// put back and started once.
+void TestLinuxNativeInstaller::twoStartsTakeAnInterruptedInstallOverOnce()
+{
+    prepareExchangedInstall();
+    const std::unique_ptr<QProcess> first =
+        startHelper({QStringLiteral("--resume")}, QStringLiteral("PAUSE_AT"), QStringLiteral("10"));
+    QTRY_VERIFY_WITH_TIMEOUT(processStopped(first->processId()), 60000);
+    const std::unique_ptr<QProcess> second = startHelper({QStringLiteral("--resume")});
+    QTRY_VERIFY_WITH_TIMEOUT(waitsForLock(second->processId()) || second->state() == QProcess::NotRunning,
+                             60000);
+    ::kill(pid_t(first->processId()), SIGCONT);
+    QVERIFY(ended(*first));
+    QVERIFY(ended(*second));
+    waitForThePrograms();
+    QCOMPARE(startLog(), QStringLiteral("1.0.0 ") + m_app);
+    const std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(m_recordPath);
+    QVERIFY(record);
+    QCOMPARE(record->state, NativeInstallTransactionStatus::State::rolledBack);
+    QCOMPARE(InstallTransactionRecord::treeVersion(m_app).name(), QStringLiteral("1.0.0"));
+    QCOMPARE(besideTheFolder(), QStringList{QStringLiteral("quorvane")});
 }
 
 void TestLinuxNativeInstaller::tellsWhetherThisCopyCanInstall_data()

@@ -261,25 +261,6 @@ void TestUpdateEndToEnd::aTransactionSettledByAnotherStartIsNotInstalled()
              QStringLiteral("1.0.0+10 UpdateFailed Native helper did not confirm a completed install."));
 }
 
-namespace {
-
-// Whether that process waits for an flock another process holds.
-bool waitsForLock(qint64 processId)
-{
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray &line : locks.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.value(1) == "->" && fields.value(2) == "FLOCK" &&
-            fields.value(5).toLongLong() == processId)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 // A start of the application that settles the record while the helper is
 // about to act on it: the helper waits for it and then leaves the settled
 // transaction alone.

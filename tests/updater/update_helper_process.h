@@ -28,3 +28,29 @@ inline bool updateRoadRunning(const QString &applicationDirectory)
     return updateHelperRunning(applicationDirectory) ||
            programRunning(applicationDirectory + QStringLiteral("/quorvane"));
 }
+
+// Whether that process waits for an flock another process holds.
+inline bool waitsForLock(qint64 processId)
+{
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.value(1) == "->" && fields.value(2) == "FLOCK" &&
+            fields.value(5).toLongLong() == processId)
+            return true;
+    }
+    return false;
+}
+
+// Whether that process is stopped (it paused itself at a test stop point).
+inline bool processStopped(qint64 processId)
+{
+    QFile status(QStringLiteral("/proc/%1/stat").arg(processId));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = status.readAll();
+    // The state follows the program name, which is in parentheses.
+    return line.mid(line.lastIndexOf(')') + 2, 1) == "T";
+}

@@ -1,4 +1,5 @@
 #include "updater/native/application_folder_swap.h"
+#include "updater/native/helper_stop_points.h"
 #include "updater/native/interrupted_install.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 // with those arguments.
 int main(int argc, char *argv[])
 {
+    HelperStopPoints::takeFromEnvironment();
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     const qsizetype index = arguments.indexOf(QStringLiteral("--record"));
@@ -24,17 +26,16 @@ int main(int argc, char *argv[])
     const bool resume = arguments.contains(QStringLiteral("--resume"));
     const qsizetype rest = arguments.indexOf(QStringLiteral("--"));
     try {
-        std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(recordPath);
         if (resume) {
-            if (!record || !InterruptedInstall::awaitsTakeOver(*record, record->applicationDirectory) ||
-                (record->state == NativeInstallTransactionStatus::State::prepared &&
-                 !record->finishExchange())) {
+            const std::optional<InstallTransactionRecord> taken = InterruptedInstall::takeOver(recordPath);
+            if (!taken) {
                 std::fprintf(stderr, "quorvane-update-helper: no interrupted transaction\n");
                 return 1;
             }
-            return ApplicationFolderSwap(*record, recordPath)
+            return ApplicationFolderSwap(*taken, recordPath)
                 .resume(rest < 0 ? QStringList() : arguments.mid(rest + 1));
         }
+        const std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(recordPath);
         if (!record || record->state != NativeInstallTransactionStatus::State::prepared) {
             std::fprintf(stderr, "quorvane-update-helper: no prepared transaction\n");
             return 1;

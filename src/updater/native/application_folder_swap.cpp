@@ -3,6 +3,7 @@
 #include "core/durable_file.h"
 #include "updater/core/errors/update_error.h"
 #include "updater/io/staging_directories.h"
+#include "updater/native/helper_stop_points.h"
 #include "updater/native/install_transaction_lock.h"
 
 #include <QCoreApplication>
@@ -11,14 +12,15 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QThread>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using State = NativeInstallTransactionStatus::State;
@@ -80,11 +82,11 @@ qint64 nowMs()
 }
 
 // Makes what is written under `path` (or the entry itself) durable.
-void flushPath(const QString &path, bool directory)
+void flushPath(const QString &path, bool directory, const char *stopPoint = nullptr)
 {
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_RDONLY | O_CLOEXEC | O_NOFOLLOW | (directory ? O_DIRECTORY : 0));
-    const bool flushed = fd >= 0 && ::fsync(fd) == 0;
+    const bool flushed = fd >= 0 && !HelperStopPoints::fails(stopPoint) && ::fsync(fd) == 0;
     const int error = errno;
     if (fd >= 0)
         ::close(fd);
@@ -92,9 +94,9 @@ void flushPath(const QString &path, bool directory)
     checkCall(flushed, QStringLiteral("Cannot flush %1").arg(path));
 }
 
-void flushParent(const QString &path)
+void flushParent(const QString &path, const char *stopPoint = nullptr)
 {
-    flushPath(QFileInfo(path).path(), true);
+    flushPath(QFileInfo(path).path(), true, stopPoint);
 }
 
 // Every file and folder of the copied tree reaches the disk before the swap
@@ -113,24 +115,29 @@ void flushTree(const QString &root)
     flushParent(root);
 }
 
-void renamePath(const QString &from, const QString &to)
+// Moves the old tree, which the exchange left at the incoming path, aside.
+void setAside(const QString &incoming, const QString &previous)
 {
-    checkCall(::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0,
-              QStringLiteral("Cannot move %1 to %2").arg(from, to));
-    flushParent(to);
+    checkCall(!HelperStopPoints::fails("set-aside") && ::rename(QFile::encodeName(incoming).constData(),
+                                                                QFile::encodeName(previous).constData()) == 0,
+              QStringLiteral("Cannot move %1 to %2").arg(incoming, previous));
+    flushParent(previous, "set-aside-flush");
 }
 
-// Swaps two folders in one step: at every moment each path names a whole tree.
+// Swaps two folders in one step: at every moment each path names a whole
+// tree. Only a refused exchange is told as such: a flush that fails after it
+// has the flush's own cause.
 void exchangePaths(const QString &first, const QString &second)
 {
-    if (::renameat2(AT_FDCWD, QFile::encodeName(first).constData(), AT_FDCWD,
+    if (HelperStopPoints::fails("exchange") ||
+        ::renameat2(AT_FDCWD, QFile::encodeName(first).constData(), AT_FDCWD,
                     QFile::encodeName(second).constData(), RENAME_EXCHANGE) != 0) {
         const int error = errno;
         throw SwapFailure(Code::rejected, InstallFailureCause::exchangeRefused,
                           QStringLiteral("Cannot exchange %1 and %2 (%3).")
                               .arg(first, second, QString::fromLocal8Bit(std::strerror(error))));
     }
-    flushParent(second);
+    flushParent(second, "exchange-flush");
 }
 
 // Copies one file with its bytes and mode; a write that finds the disk full says so.
@@ -174,19 +181,6 @@ void copyFile(const QString &source, const QString &destination, const QString &
     ::close(from);
     checkCall(closed, QStringLiteral("Cannot copy %1").arg(relative));
 }
-
-#ifdef QUORVANE_HELPER_STOP_POINTS
-// Test builds stop the helper by SIGKILL at the numbered step the
-// environment names, as a power loss would; a release build has no such step.
-void stopPoint(int step)
-{
-    static const int stopAt = qEnvironmentVariableIntValue("QUORVANE_TEST_HELPER_KILL_AT");
-    if (stopAt == step)
-        ::raise(SIGKILL);
-}
-#else
-void stopPoint(int) {}
-#endif
 
 void copyTree(const QString &stage, const QString &target)
 {
@@ -236,6 +230,8 @@ int putBack(const QString &previous, const QString &folder, bool exchange)
 {
     const QByteArray from = QFile::encodeName(previous);
     const QByteArray to = QFile::encodeName(folder);
+    if (HelperStopPoints::fails("put-back"))
+        return errno;
     const bool moved =
         exchange ? ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0
                  : ::rename(from.constData(), to.constData()) == 0;
@@ -245,9 +241,57 @@ int putBack(const QString &previous, const QString &folder, bool exchange)
     return 0;
 }
 
+// Whether that process still runs; a child of this helper that has ended is
+// reaped.
 bool alive(qint64 processId)
 {
-    return processId > 0 && (::kill(pid_t(processId), 0) == 0 || errno == EPERM);
+    if (processId <= 0)
+        return false;
+    int status = 0;
+    const pid_t child = ::waitpid(pid_t(processId), &status, WNOHANG);
+    if (child != -1)
+        return child == 0;
+    return ::kill(pid_t(processId), 0) == 0 || errno == EPERM;
+}
+
+// The exit status of a child of this helper once it has ended (-1 when a
+// signal ended it); none while it runs.
+std::optional<int> exitStatus(qint64 processId)
+{
+    int status = 0;
+    const pid_t child = ::waitpid(pid_t(processId), &status, WNOHANG);
+    if (child == 0)
+        return std::nullopt;
+    return child > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Starts a program in a session of its own, without a terminal, as a child
+// of this process; 0 when it cannot be started.
+qint64 spawn(const QString &program, const QStringList &arguments, const QString &folder)
+{
+    std::vector<QByteArray> words{QFile::encodeName(program)};
+    for (const QString &argument : arguments)
+        words.push_back(QFile::encodeName(argument));
+    std::vector<char *> pointers;
+    for (QByteArray &word : words)
+        pointers.push_back(word.data());
+    pointers.push_back(nullptr);
+    const QByteArray directory = QFile::encodeName(folder);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addchdir_np(&actions, directory.constData());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    pid_t child = 0;
+    const int error =
+        ::posix_spawn(&child, pointers.front(), &actions, &attributes, pointers.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? child : 0;
 }
 
 } // namespace
@@ -267,6 +311,21 @@ bool ApplicationFolderSwap::stillPrepared() const
     return current && current->transactionId == m_record.transactionId && current->state == State::prepared;
 }
 
+std::optional<InstallTransactionRecord> ApplicationFolderSwap::currentRecord() const
+{
+    try {
+        return InstallTransactionRecord::read(m_recordPath);
+    } catch (const UpdateError &) {
+        return std::nullopt;
+    }
+}
+
+bool ApplicationFolderSwap::settledElsewhere(const std::optional<InstallTransactionRecord> &current) const
+{
+    return current && (current->transactionId != m_record.transactionId ||
+                       (current->state != State::prepared && current->state != State::commitAccepted));
+}
+
 void ApplicationFolderSwap::save()
 {
     m_record.write(m_recordPath);
@@ -275,6 +334,17 @@ void ApplicationFolderSwap::save()
 void ApplicationFolderSwap::waitForEnd(qint64 processId)
 {
     for (int i = 0; i < 6000 && alive(processId); ++i)
+        QThread::msleep(100);
+}
+
+void ApplicationFolderSwap::stop(qint64 processId)
+{
+    ::kill(pid_t(processId), SIGTERM);
+    for (int i = 0; i < 50 && alive(processId); ++i)
+        QThread::msleep(100);
+    if (alive(processId))
+        ::kill(pid_t(processId), SIGKILL);
+    for (int i = 0; i < 50 && alive(processId); ++i)
         QThread::msleep(100);
 }
 
@@ -307,15 +377,9 @@ int ApplicationFolderSwap::run()
 
 int ApplicationFolderSwap::resume(const QStringList &arguments)
 {
-#ifdef QUORVANE_HELPER_STOP_POINTS
-    // The helper a test stops is the one that was interrupted, not this one.
-    qunsetenv("QUORVANE_TEST_HELPER_KILL_AT");
-#endif
     m_launchArguments = arguments;
     if (!m_record.previousDirectory.isEmpty())
         m_previous = m_record.previousDirectory;
-    m_record.helperProcessId = QCoreApplication::applicationPid();
-    saveIfPossible();
     if (m_record.resultCode == Code::recoveryRequired && m_record.failureCause) {
         // The new version found its tree changed and hands the install back.
         waitForEnd(m_record.clientProcessId);
@@ -331,36 +395,57 @@ int ApplicationFolderSwap::resume(const QStringList &arguments)
     return confirmOrRollBack();
 }
 
+// The relaunched application confirms the transaction once its start is
+// confirmed; until then the old folder stays aside. A relaunch that ends
+// without failing found the application already running (started by hand
+// meanwhile) and handed over to it: that instance confirms in its stead. Past
+// the time limit the new version is stopped: it is put back, not left
+// running unconfirmed.
 int ApplicationFolderSwap::confirmOrRollBack()
 {
-    qint64 processId = 0;
-    const bool launched = launch(m_record.applicationDirectory, &processId);
-    stopPoint(8);
-    if (!launched || !waitForConfirmation(processId)) {
-        // The new version may have ended to hand the install back, with its reason.
-        std::optional<InstallTransactionRecord> current;
-        try {
-            current = InstallTransactionRecord::read(m_recordPath);
-        } catch (const UpdateError &) {
-        }
-        if (current && current->transactionId == m_record.transactionId &&
-            current->resultCode == Code::recoveryRequired && current->failureCause)
+    const qint64 processId = launch(m_record.applicationDirectory);
+    HelperStopPoints::reach(8);
+    bool handedOver = false;
+    for (;;) {
+        const std::optional<InstallTransactionRecord> current = currentRecord();
+        if (settledElsewhere(current))
+            return 0;
+        if (current && current->resultCode == Code::recoveryRequired && current->failureCause) {
+            // The new version found its tree changed and hands the install
+            // back, with its reason, once it has ended.
+            waitForEnd(current->clientProcessId);
             rollBack(Code::rejected, *current->failureCause, current->detail);
-        else
+            return 1;
+        }
+        if (!handedOver) {
+            const std::optional<int> status = processId > 0 ? exitStatus(processId) : -1;
+            if (status && *status != 0) {
+                rollBack(Code::relaunchFailure, InstallFailureCause::didNotStart,
+                         QStringLiteral("The new version did not start."));
+                return 1;
+            }
+            handedOver = status.has_value();
+            if (handedOver)
+                HelperStopPoints::reach(11);
+        }
+        if (nowMs() >= m_record.confirmBy) {
             rollBack(Code::relaunchFailure, InstallFailureCause::didNotStart,
-                     QStringLiteral("The new version did not start."));
-        return 1;
+                     QStringLiteral("The new version did not confirm its start in time."),
+                     handedOver ? 0 : processId);
+            return 1;
+        }
+        QThread::msleep(100);
     }
-    return 0;
 }
 
 // Each step leaves a whole application folder; a start that finds the
 // helper gone finishes or undoes the install from what the disk shows
-// (LinuxNativeInstaller).
+// (LinuxNativeInstaller), and a failed step leaves the old tree where the
+// rollback finds it.
 void ApplicationFolderSwap::install()
 {
     claim();
-    stopPoint(1);
+    HelperStopPoints::reach(1);
     const StagedUpdateProvenance provenance = StagingDirectories::verifyStagedUpdateProvenance(
         m_record.stageProvenanceSha256, m_record.stagingPath);
     if (provenance.packageId != m_record.expectedPackageId ||
@@ -369,9 +454,9 @@ void ApplicationFolderSwap::install()
                           QStringLiteral("The stage does not match the transaction."));
     QDir(m_incoming).removeRecursively();
     copyTree(m_record.stagingPath, m_incoming);
-    stopPoint(2);
+    HelperStopPoints::reach(2);
     flushTree(m_incoming);
-    stopPoint(3);
+    HelperStopPoints::reach(3);
     verifyCopy(m_incoming, provenance);
     m_record.inventorySha256 = InstallTransactionRecord::inventoryDigest(m_incoming);
     // A start of the application settles the record only before or after
@@ -381,21 +466,16 @@ void ApplicationFolderSwap::install()
         throw Superseded();
     m_record.confirmBy = nowMs() + confirmationLimitMs;
     save();
-    stopPoint(4);
+    HelperStopPoints::reach(4);
     exchangePaths(m_incoming, m_record.applicationDirectory);
-    stopPoint(5);
-    try {
-        renamePath(m_incoming, m_previous);
-    } catch (...) {
-        exchangePaths(m_incoming, m_record.applicationDirectory);
-        throw;
-    }
-    stopPoint(6);
+    HelperStopPoints::reach(5);
+    setAside(m_incoming, m_previous);
+    HelperStopPoints::reach(6);
     m_record.previousDirectory = m_previous;
     m_record.state = State::commitAccepted;
     m_record.resultCode = Code::accepted;
     save();
-    stopPoint(7);
+    HelperStopPoints::reach(7);
 }
 
 void ApplicationFolderSwap::claim()
@@ -407,52 +487,47 @@ void ApplicationFolderSwap::claim()
     save();
 }
 
-bool ApplicationFolderSwap::launch(const QString &directory, qint64 *processId) const
+qint64 ApplicationFolderSwap::launch(const QString &directory) const
 {
-    QProcess process;
-    process.setProgram(directory + QLatin1Char('/') + m_record.executableName);
-    process.setArguments(m_launchArguments);
     // A folder removed meanwhile leaves the home.
-    process.setWorkingDirectory(QFileInfo(m_record.workingDirectory).isDir() ? m_record.workingDirectory
-                                                                             : QDir::homePath());
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    return process.startDetached(processId);
+    return spawn(directory + QLatin1Char('/') + m_record.executableName, m_launchArguments,
+                 QFileInfo(m_record.workingDirectory).isDir() ? m_record.workingDirectory : QDir::homePath());
 }
 
-// The relaunched application confirms the transaction once its start is
-// confirmed; until then the old folder stays aside. Past the time limit the
-// new version is stopped: it is put back, not left running unconfirmed.
-bool ApplicationFolderSwap::waitForConfirmation(qint64 processId)
+// Until the exchange the folder holds the old tree (the incoming path holds
+// the copy, whole or partial); after it, the new tree, and the old one is at
+// the incoming path until it is set aside. A tree that is not the target
+// version there is the previous version.
+QString ApplicationFolderSwap::previousTree() const
 {
-    for (;;) {
-        const std::optional<InstallTransactionRecord> current = InstallTransactionRecord::read(m_recordPath);
-        if (!current || current->transactionId != m_record.transactionId ||
-            current->state != State::commitAccepted)
-            return true;
-        if (!alive(processId))
-            return false;
-        if (nowMs() >= m_record.confirmBy)
-            break;
-        QThread::msleep(100);
-    }
-    ::kill(pid_t(processId), SIGTERM);
-    for (int i = 0; i < 50 && alive(processId); ++i)
-        QThread::msleep(100);
-    if (alive(processId))
-        ::kill(pid_t(processId), SIGKILL);
-    for (int i = 0; i < 50 && alive(processId); ++i)
-        QThread::msleep(100);
-    return false;
+    const QString folder = m_record.applicationDirectory;
+    const bool exchanged = QFileInfo(folder).isDir() && m_record.holdsTarget(folder);
+    if (QFileInfo(folder).isDir() && !exchanged)
+        return folder;
+    if (QFileInfo(m_previous).isDir() && !m_record.holdsTarget(m_previous))
+        return m_previous;
+    if (exchanged && QFileInfo(m_incoming).isDir() && !m_record.holdsTarget(m_incoming))
+        return m_incoming;
+    return QString();
+}
+
+// Once the folder holds the previous version, whatever is beside it is a
+// copy of the new one.
+void ApplicationFolderSwap::discardCopies() const
+{
+    QDir(m_incoming).removeRecursively();
+    QDir(m_previous).removeRecursively();
 }
 
 // The previous version is started again whatever the disk allows: a record
-// that cannot be written (a full disk) is the only thing given up. When the
-// previous tree cannot be put back, both trees stay where they are, the
-// record asks for the person's hand and names them, and the previous
-// version starts from where it lies.
-void ApplicationFolderSwap::rollBack(Code code, InstallFailureCause cause, const QString &detail)
+// that cannot be written (a full disk) is the only thing given up. The trees
+// are found by what they hold before anything is deleted; when the previous
+// one cannot be put back, both trees stay where they are, the record asks for
+// the person's hand and names them, and the previous version starts from
+// where it lies. A start that confirmed (or otherwise settled) the
+// transaction just before this took the lock keeps what it decided.
+void ApplicationFolderSwap::rollBack(Code code, InstallFailureCause cause, const QString &detail,
+                                     qint64 unconfirmed)
 {
     std::optional<InstallTransactionLock> lock;
     try {
@@ -462,31 +537,43 @@ void ApplicationFolderSwap::rollBack(Code code, InstallFailureCause cause, const
         // version is put back without it.
     }
     const QString folder = m_record.applicationDirectory;
-    QString restored = folder;
-    m_record.rollBack(code, cause, detail);
-    if (QFileInfo::exists(m_previous)) {
-        // The failed tree ends at the previous path, deleted once the old
-        // one is back in place.
-        const bool exchange = QFileInfo::exists(folder);
-        const int error = putBack(m_previous, folder, exchange);
-        if (error == 0) {
-            if (exchange)
-                stopPoint(9);
-            QDir(m_previous).removeRecursively();
-        } else {
-            restored = m_previous;
-            m_record.state = State::manualActionRequired;
-            m_record.previousDirectory = m_previous;
-            m_record.detail = QStringLiteral("%1 The previous version could not be put back in %2 (%3): it "
-                                             "stays in %4, and version %5 in %2.")
-                                  .arg(detail, folder, QString::fromLocal8Bit(std::strerror(error)),
-                                       m_previous, m_record.updateVersion);
-        }
+    const QString previous = previousTree();
+    if (settledElsewhere(currentRecord())) {
+        if (previous == folder)
+            discardCopies();
+        return;
     }
-    QDir(m_incoming).removeRecursively();
+    if (unconfirmed > 0)
+        stop(unconfirmed);
+    m_record.rollBack(code, cause, detail);
+    QString restored = folder;
+    if (previous == folder) {
+        discardCopies();
+    } else if (previous.isEmpty()) {
+        askForTheHand(m_previous,
+                      QStringLiteral("The previous version is neither in %1 nor beside it: version "
+                                     "%2 stays in %1.")
+                          .arg(folder, m_record.updateVersion));
+    } else if (const int error = putBack(previous, folder, QFileInfo::exists(folder)); error == 0) {
+        HelperStopPoints::reach(9);
+        discardCopies();
+    } else {
+        restored = previous;
+        askForTheHand(
+            previous,
+            QStringLiteral("The previous version could not be put back in %1 (%2): it stays "
+                           "in %3, and version %4 in %1.")
+                .arg(folder, QString::fromLocal8Bit(std::strerror(error)), previous, m_record.updateVersion));
+    }
     saveIfPossible();
-    qint64 processId = 0;
-    launch(restored, &processId);
+    launch(restored);
+}
+
+void ApplicationFolderSwap::askForTheHand(const QString &previous, const QString &why)
+{
+    m_record.state = State::manualActionRequired;
+    m_record.previousDirectory = previous;
+    m_record.detail += QLatin1Char(' ') + why;
 }
 
 void ApplicationFolderSwap::saveIfPossible()

@@ -10,11 +10,12 @@
 // cannot be put back, as needing the person's hand, with both folders); the
 // old application is then started again, also when the disk is too full to
 // record it. The new version has a time limit from the exchange on
-// to confirm its start (its window shown and settled); when it ends, crashes
-// or runs past the limit without confirming, it is stopped and the old
+// to confirm its start (its window shown and settled); when it crashes or
+// fails, or runs past the limit without confirming, it is stopped and the old
 // folder put back. A start of the application may settle the transaction
-// while the helper waits or copies (a user who starts it again by hand): the
-// helper then leaves the folder and the record as they are.
+// while the helper waits or copies (a user who starts it again by hand), or
+// confirm it for a relaunch that handed over to it: the helper then leaves
+// the folder and the record as they are.
 class ApplicationFolderSwap {
 public:
     ApplicationFolderSwap(InstallTransactionRecord record, QString recordPath);
@@ -24,23 +25,40 @@ public:
 
     // Returns the process exit status (0 when the new application runs).
     int run();
-    // Takes over a committed transaction that no helper watches any more (see
-    // InterruptedInstall): the new version is started with `arguments` and
-    // has the rest of its time limit to confirm; past the limit, or when it
-    // fails, the previous version is put back and started with them.
+    // Goes on with a committed transaction this helper took over (see
+    // InterruptedInstall::takeOver): the new version is started with
+    // `arguments` and has the rest of its time limit to confirm; past the
+    // limit, or when it fails, the previous version is put back and started
+    // with them.
     int resume(const QStringList &arguments);
 
 private:
     void install();
     void claim();
     bool stillPrepared() const;
+    // The record on disk; none when it is missing or cannot be read.
+    std::optional<InstallTransactionRecord> currentRecord() const;
+    // Whether that record shows this transaction settled, or another one.
+    bool settledElsewhere(const std::optional<InstallTransactionRecord> &current) const;
     int confirmOrRollBack();
+    // `unconfirmed`, the new version still running past its limit, is
+    // stopped first, once the record shows it still has not confirmed.
     void rollBack(NativeInstallTransactionStatus::ResultCode code, InstallFailureCause cause,
-                  const QString &detail);
-    bool launch(const QString &directory, qint64 *processId) const;
-    bool waitForConfirmation(qint64 processId);
+                  const QString &detail, qint64 unconfirmed = 0);
+    // Where the previous version is now: in the folder, or where a failed
+    // step left it; empty when no tree holds it.
+    QString previousTree() const;
+    void discardCopies() const;
+    // The rolled-back record asks for the person's hand instead: the
+    // previous version lies there, for that reason.
+    void askForTheHand(const QString &previous, const QString &why);
+    // Starts the application from that folder as a child of the helper, so
+    // that its exit status tells how its start ended; 0 when it cannot start.
+    qint64 launch(const QString &directory) const;
     // Waits for that process to end, ten minutes at most.
     static void waitForEnd(qint64 processId);
+    // Ends that process: SIGTERM, then SIGKILL.
+    static void stop(qint64 processId);
     void save();
     // Saves the record unless the disk refuses it.
     void saveIfPossible();

@@ -2,6 +2,9 @@
 
 #include "core/app_paths.h"
 #include "core/link_arguments.h"
+#include "updater/core/errors/update_error.h"
+#include "updater/native/helper_stop_points.h"
+#include "updater/native/install_transaction_lock.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +29,25 @@ bool InterruptedInstall::awaitsTakeOver(const InstallTransactionRecord &record,
         record.state == State::commitAccepted || (record.state == State::prepared && record.confirmBy != 0);
     return exchanged && !folder.isEmpty() && folder == QFileInfo(applicationDirectory).canonicalFilePath() &&
            !record.helperRunning() && record.holdsTarget(folder);
+}
+
+std::optional<InstallTransactionRecord> InterruptedInstall::takeOver(const QString &recordPath)
+{
+    const InstallTransactionLock lock(recordPath);
+    std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(recordPath);
+    if (!record || !awaitsTakeOver(*record, record->applicationDirectory))
+        return std::nullopt;
+    HelperStopPoints::reach(10);
+    if (record->state == State::prepared && !record->finishExchange())
+        return std::nullopt;
+    record->helperProcessId = ::getpid();
+    try {
+        record->write(recordPath);
+    } catch (const UpdateError &) {
+        // A full disk: the install is still taken over, and its previous
+        // version put back if need be, unrecorded.
+    }
+    return record;
 }
 
 void InterruptedInstall::handOver(int argc, char *argv[])

@@ -21,4 +21,9 @@ public:
     static void handOver(int argc, char *argv[]);
     // Whether the record holds such an install of that folder.
     static bool awaitsTakeOver(const InstallTransactionRecord &record, const QString &applicationDirectory);
+    // The helper's side: under the record's lock, when the record at that
+    // path still holds such an install, finishes its exchange, records this
+    // process as its helper and returns it; none when there is none (another
+    // helper took it over first: two starts at once, a double click).
+    static std::optional<InstallTransactionRecord> takeOver(const QString &recordPath);
 };
