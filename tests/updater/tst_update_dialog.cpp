@@ -359,6 +359,20 @@ void TestUpdateDialog::tellsACopyThatCannotInstallItsWayOut_data()
            "modificar, así que la versión nueva no se puede poner a su lado. Descarga la versión 2.0.0 e "
            "instálala en tu carpeta personal."
         << fresh;
+    QTest::newRow("exchange unsupported")
+        << "en"
+        << "ExchangeUnsupported"
+        << "This copy is installed in /usr/lib/quorvane, on a file system that cannot swap in a new version "
+           "in one step, so it cannot update itself. Download version 2.0.0 and install it in your home "
+           "folder."
+        << fresh;
+    QTest::newRow("exchange unsupported es")
+        << "es"
+        << "ExchangeUnsupported"
+        << "Esta copia está instalada en /usr/lib/quorvane, en un sistema de archivos que no puede cambiarla "
+           "por una versión nueva en un solo paso, así que no puede actualizarse sola. Descarga la versión "
+           "2.0.0 e instálala en tu carpeta personal."
+        << fresh;
     QTest::newRow("build tree")
         << "en"
         << "BuildTree"
@@ -462,6 +476,20 @@ void TestUpdateDialog::tellsARollbackOnceBeforeTheOffer_data()
         << "Update not installed"
         << "The installation of version 2.0.0 was interrupted before the new version had started, so the "
            "previous version was kept. You can install it again."
+        << false;
+    QTest::newRow("en, files changed")
+        << "en"
+        << "filesChanged"
+        << "Update not installed"
+        << "The files of version 2.0.0 changed before it had started, so the previous version was put back. "
+           "You can install it again."
+        << false;
+    QTest::newRow("es, stage changed")
+        << "es"
+        << "stageRejected"
+        << "Actualización no instalada"
+        << "La descarga de la versión 2.0.0 cambió antes de poder instalarse, así que se mantuvo la versión "
+           "anterior. Puedes volver a descargarla."
         << false;
 }
 
