@@ -70,7 +70,7 @@ const QMap<QString, int> expectedGroupCounts = {
     {"LAN.STATUS", 10},
     {"LAN.ERRORS", 11},
     {"NETBIRD_CLI", 5},
-    {"UPDATER", 26},
+    {"UPDATER", 54},
 };
 
 const QStringList topLevelOrder = {
@@ -206,7 +206,7 @@ class TestTranslationTables : public QObject {
 private slots:
     void treeHasEveryKeyOfTheTablesPerGroup()
     {
-        QCOMPARE(Translations::keys().size(), 490);
+        QCOMPARE(Translations::keys().size(), 518);
         QCOMPARE(QStringList(Translations::keys()).removeDuplicates(), 0);
         QCOMPARE(countKeys(Translations::keys()), expectedGroupCounts);
     }
@@ -226,7 +226,7 @@ private slots:
         QStringList keys;
         countTable(table, {}, counts, keys);
         QCOMPARE(counts, expectedGroupCounts);
-        QCOMPARE(keys.size(), 490);
+        QCOMPARE(keys.size(), 518);
         QStringList sortedTreeKeys = Translations::keys();
         sortedTreeKeys.sort();
         keys.sort();

@@ -4,8 +4,10 @@
 #include "peers/task_wait.h"
 #include "signed_feed.h"
 #include "updater/controller/desktop_updater_controller.h"
+#include "updater/core/errors/update_state_error.h"
 #include "updater/core/update_dialog_texts.h"
 #include "updater/io/json_file_update_recovery_store.h"
+#include "updater/io/native_platform_error.h"
 #include "updater/widget/translated_update_texts.h"
 #include "updater/widget/update_dialog_model.h"
 #include "updater/widget/update_dialog_requests.h"
@@ -59,13 +61,28 @@ private slots:
     void tellsWhereAFailedRollbackLeftBothVersions_data();
     void tellsWhereAFailedRollbackLeftBothVersions();
     void tellsADownloadWithoutRoomForIt();
+    void tellsARefusedActionButNotAFailureTheStateShows_data();
     void tellsARefusedActionButNotAFailureTheStateShows();
+    void speaksTheClientsLanguageInEachState_data();
+    void speaksTheClientsLanguageInEachState();
+    void asksBeforeTheRestartInTheClientsLanguage_data();
+    void asksBeforeTheRestartInTheClientsLanguage();
+    void labelsTheProblemReportInTheClientsLanguage_data();
+    void labelsTheProblemReportInTheClientsLanguage();
+    void followsAChangeOfTheClientsLanguage();
     void runsTheDialogsInAWindow_data();
     void runsTheDialogsInAWindow();
 
 private:
     std::unique_ptr<DesktopUpdaterController> makeController(const SignedFeed::Release &release,
                                                              const DesktopUpdateLocalization &texts = {});
+    // A controller of the feed as published, once its start has ended.
+    std::unique_ptr<DesktopUpdaterController> startController(const DesktopUpdateLocalization &texts);
+    // Brings the controller into the named situation of
+    // speaksTheClientsLanguageInEachState; false when it could not.
+    bool reach(const QString &situation, std::unique_ptr<DesktopUpdaterController> &controller);
+    void useLanguage(const QString &language);
+    static QStringList labels(const UpdateDialogModel &model);
     QQuickItem *find(const QString &name) const;
     bool popupsSettled() const;
     bool click(const QString &name);
@@ -77,6 +94,7 @@ private:
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
     Moment m_now;
+    ExternalUrlLauncher m_launcher;
     int m_step = 0;
     QString m_variant;
     // Mounts (a small tmpfs) are made in a mount namespace of this test's own, as root.
@@ -101,6 +119,21 @@ void TestUpdateDialog::init()
     });
     m_channel->handle(QStringLiteral("installUpdate"), [](const QVariant &) { return QVariant(); });
     m_now = *Moment::parse(QStringLiteral("2025-02-01T00:00:00Z"));
+    m_launcher = nullptr;
+}
+
+void TestUpdateDialog::useLanguage(const QString &language)
+{
+    QVERIFY_TASK(LocaleSettings::instance().setLocale(language == QLatin1String("es") ? AppLocale::es
+                                                                                      : AppLocale::en));
+}
+
+QStringList TestUpdateDialog::labels(const UpdateDialogModel &model)
+{
+    QStringList list;
+    for (const QVariant &action : model.actions())
+        list << action.toMap().value(QStringLiteral("label")).toString();
+    return list;
 }
 
 void TestUpdateDialog::cleanup()
@@ -117,12 +150,20 @@ std::unique_ptr<DesktopUpdaterController>
 TestUpdateDialog::makeController(const SignedFeed::Release &release, const DesktopUpdateLocalization &texts)
 {
     m_feed->publish(release);
+    return startController(texts);
+}
+
+std::unique_ptr<DesktopUpdaterController>
+TestUpdateDialog::startController(const DesktopUpdateLocalization &texts)
+{
     DesktopUpdaterController::Options options;
     options.releasePublicKeys = m_feed->key().entries();
     options.platform = std::make_shared<MethodChannelDesktopUpdater>(m_channel.get());
     options.clock = [this] { return m_now; };
     options.temporaryDirectory = m_temp->path();
     options.transportFactory = &SignedFeed::transport;
+    options.externalUrlLauncher = m_launcher;
+    options.newestReleaseIndexPath = m_temp->path() + QStringLiteral("/newest-release-index-stable.json");
     auto store =
         std::make_shared<JsonFileUpdateRecoveryStore>(m_temp->path() + QStringLiteral("/marker.json"));
     auto controller = std::make_unique<DesktopUpdaterController>(m_feed->indexUrl(), texts, store, options);
@@ -359,6 +400,20 @@ void TestUpdateDialog::tellsACopyThatCannotInstallItsWayOut_data()
            "modificar, así que la versión nueva no se puede poner a su lado. Descarga la versión 2.0.0 e "
            "instálala en tu carpeta personal."
         << fresh;
+    QTest::newRow("exchange unsupported")
+        << "en"
+        << "ExchangeUnsupported"
+        << "This copy is installed in /usr/lib/quorvane, on a file system that cannot swap in a new version "
+           "in one step, so it cannot update itself. Download version 2.0.0 and install it in your home "
+           "folder."
+        << fresh;
+    QTest::newRow("exchange unsupported es")
+        << "es"
+        << "ExchangeUnsupported"
+        << "Esta copia está instalada en /usr/lib/quorvane, en un sistema de archivos que no puede cambiarla "
+           "por una versión nueva en un solo paso, así que no puede actualizarse sola. Descarga la versión "
+           "2.0.0 e instálala en tu carpeta personal."
+        << fresh;
     QTest::newRow("build tree")
         << "en"
         << "BuildTree"
@@ -417,37 +472,39 @@ void TestUpdateDialog::tellsARollbackOnceBeforeTheOffer_data()
     QTest::addColumn<QString>("content");
     // Whether the build stays held back from the offer once the notice is closed.
     QTest::addColumn<bool>("heldBack");
+    // The transaction's state: rolled back (6), or cancelled (4) before anything was replaced.
+    QTest::addColumn<int>("transactionState");
     QTest::newRow("en, no cause named")
         << "en" << QString() << "Update not installed"
         << "Version 2.0.0 could not be installed, so the previous version was kept. You can try the update "
            "again later."
-        << false;
+        << false << 6;
     QTest::newRow("es, no cause named")
         << "es" << QString() << "Actualización no instalada"
         << "No se pudo instalar la versión 2.0.0, así que se mantuvo la versión anterior. Puedes volver a "
            "intentar la actualización más tarde."
-        << false;
+        << false << 6;
     QTest::newRow("en, did not start")
         << "en"
         << "didNotStart"
         << "Update not installed"
         << "Version 2.0.0 did not start on this computer, so the previous version was kept. It will not be "
            "offered again; a newer version will be."
-        << true;
+        << true << 6;
     QTest::newRow("es, did not start") << "es"
                                        << "didNotStart"
                                        << "Actualización no instalada"
                                        << "La versión 2.0.0 no se inició en este equipo, así que se mantuvo "
                                           "la versión anterior. No se volverá "
                                           "a ofrecer; una versión más nueva sí."
-                                       << true;
+                                       << true << 6;
     QTest::newRow("en, disk full")
         << "en"
         << "diskFull"
         << "Update not installed"
         << "Version 2.0.0 could not be installed because the disk is full, so the previous version was kept. "
            "Free some disk space and try again."
-        << true;
+        << true << 6;
     QTest::newRow("es, exchange refused")
         << "es"
         << "exchangeRefused"
@@ -455,14 +512,56 @@ void TestUpdateDialog::tellsARollbackOnceBeforeTheOffer_data()
         << "No se pudo instalar la versión 2.0.0: el sistema de archivos de la carpeta de la aplicación no "
            "permite reemplazarla de forma segura, así que se mantuvo la versión anterior. No se volverá a "
            "ofrecer."
-        << true;
+        << true << 6;
     QTest::newRow("en, interrupted")
         << "en"
         << "interrupted"
         << "Update not installed"
         << "The installation of version 2.0.0 was interrupted before the new version had started, so the "
            "previous version was kept. You can install it again."
-        << false;
+        << false << 6;
+    QTest::newRow("en, files changed")
+        << "en"
+        << "filesChanged"
+        << "Update not installed"
+        << "The files of version 2.0.0 changed before it had started, so the previous version was put back. "
+           "You can install it again."
+        << false << 6;
+    QTest::newRow("es, stage changed")
+        << "es"
+        << "stageRejected"
+        << "Actualización no instalada"
+        << "La descarga de la versión 2.0.0 cambió antes de poder instalarse, así que se mantuvo la versión "
+           "anterior. Puedes volver a descargarla."
+        << false << 6;
+    QTest::newRow("en, the application did not end")
+        << "en"
+        << "applicationDidNotEnd"
+        << "Update not installed"
+        << "Version 2.0.0 was not installed: the application did not close when the update asked it to, so "
+           "nothing was changed. You can install it again."
+        << false << 4;
+    QTest::newRow("es, the application did not end") << "es"
+                                                     << "applicationDidNotEnd"
+                                                     << "Actualización no instalada"
+                                                     << "No se instaló la versión 2.0.0: la aplicación no se "
+                                                        "cerró cuando la actualización se lo pidió, así "
+                                                        "que no se cambió nada. Puedes volver a instalarla."
+                                                     << false << 4;
+    QTest::newRow("en, started again")
+        << "en"
+        << "startedAgain"
+        << "Update not installed"
+        << "Version 2.0.0 was not installed: the application was started again before the update could "
+           "replace it, so nothing was changed. You can install it again."
+        << false << 4;
+    QTest::newRow("es, started again")
+        << "es"
+        << "startedAgain"
+        << "Actualización no instalada"
+        << "No se instaló la versión 2.0.0: la aplicación se volvió a iniciar antes de que la actualización "
+           "pudiera reemplazarla, así que no se cambió nada. Puedes volver a instalarla."
+        << false << 4;
 }
 
 // The notice says the cause in the client's language. Closed, it gives way
@@ -474,23 +573,24 @@ void TestUpdateDialog::tellsARollbackOnceBeforeTheOffer()
     QFETCH(QString, title);
     QFETCH(QString, content);
     QFETCH(bool, heldBack);
-    QVERIFY_TASK(LocaleSettings::instance().setLocale(language == QLatin1String("es") ? AppLocale::es
-                                                                                      : AppLocale::en));
+    QFETCH(int, transactionState);
+    useLanguage(language);
     JsonFileUpdateRecoveryStore store(m_temp->path() + QStringLiteral("/marker.json"));
     runTask(store.writePendingInstall(UpdateInstallRecoveryMarker::pendingV3(
         QStringLiteral("1.5.0"), m_now, std::nullopt, QStringLiteral("com.quorvane.app"),
         QString(64, QLatin1Char('a')), m_temp->path() + QStringLiteral("/desktop_updater_stage_gone"),
         QStringLiteral("0b1d2c3e-4f5a-4b6c-8d7e-9f0a1b2c3d4e"), 20, QStringLiteral("2.0.0"))));
-    m_channel->handle(QStringLiteral("queryInstallTransaction"), [cause](const QVariant &arguments) {
-        QVariantMap answer{
-            {QStringLiteral("transactionId"), arguments.toMap().value(QStringLiteral("transactionId"))},
-            {QStringLiteral("state"), 6},
-            {QStringLiteral("resultCode"), 8},
-            {QStringLiteral("detail"), QStringLiteral("The new version did not start.")}};
-        if (!cause.isEmpty())
-            answer.insert(QStringLiteral("failureCause"), cause);
-        return answer;
-    });
+    m_channel->handle(
+        QStringLiteral("queryInstallTransaction"), [cause, transactionState](const QVariant &arguments) {
+            QVariantMap answer{
+                {QStringLiteral("transactionId"), arguments.toMap().value(QStringLiteral("transactionId"))},
+                {QStringLiteral("state"), transactionState},
+                {QStringLiteral("resultCode"), transactionState == 4 ? 2 : 8},
+                {QStringLiteral("detail"), QStringLiteral("The new version did not start.")}};
+            if (!cause.isEmpty())
+                answer.insert(QStringLiteral("failureCause"), cause);
+            return answer;
+        });
     auto controller = makeController({}, translatedUpdateTexts());
     QCOMPARE(controller->state().kind, heldBack ? Kind::idle : Kind::available);
     UpdateDialogModel model;
@@ -603,16 +703,38 @@ void TestUpdateDialog::tellsADownloadWithoutRoomForIt()
                  .arg(m_temp->path()));
 }
 
+void TestUpdateDialog::tellsARefusedActionButNotAFailureTheStateShows_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("download");
+    QTest::newRow("en") << "en"
+                        << "This cannot be done at this point of the update."
+                        << "The download page could not be opened. Open https://quorvane.example/download in "
+                           "your web browser.";
+    QTest::newRow("es")
+        << "es"
+        << "Esto no se puede hacer en este punto de la actualización."
+        << "No se pudo abrir la página de descarga. Abre https://quorvane.example/download en tu "
+           "navegador.";
+}
+
+// The refusal reads in the client's language; the updater's own English
+// reason goes to the log only.
 void TestUpdateDialog::tellsARefusedActionButNotAFailureTheStateShows()
 {
-    auto controller = makeController({});
+    QFETCH(QString, language);
+    QFETCH(QString, refusal);
+    QFETCH(QString, download);
+    useLanguage(language);
+    auto controller = makeController({}, translatedUpdateTexts());
     UpdateDialogModel model;
     model.setController(controller.get());
     QSignalSpy refused(&model, &UpdateDialogModel::actionRefused);
 
     model.confirmRestart();
     QTRY_COMPARE(refused.count(), 1);
-    QCOMPARE(refused.first().first().toString(), QStringLiteral("No downloaded update is ready to install."));
+    QCOMPARE(refused.first().first().toString(), refusal);
     QCOMPARE(model.stateName(), QStringLiteral("UpdateAvailable"));
 
     m_feed->server().serve(QStringLiteral("/artifact.zip"), QByteArray("not the published archive"));
@@ -620,6 +742,359 @@ void TestUpdateDialog::tellsARefusedActionButNotAFailureTheStateShows()
     QTRY_VERIFY(model.failed());
     QCoreApplication::processEvents();
     QCOMPARE(refused.count(), 1);
+
+    // The desktop's opener fails on the fresh-install download.
+    m_launcher = [](QUrl) -> QCoro::Task<> { throw UpdateStateError(QStringLiteral("xdg-open failed.")); };
+    SignedFeed::Release fresh;
+    fresh.freshInstallUrl = QStringLiteral("https://quorvane.example/download");
+    auto freshController = makeController(fresh, translatedUpdateTexts());
+    model.setController(freshController.get());
+    model.trigger(QStringLiteral("downloadLatest"));
+    QTRY_COMPARE(refused.count(), 2);
+    QCOMPARE(refused.last().first().toString(), download);
+}
+
+void TestUpdateDialog::asksBeforeTheRestartInTheClientsLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("mandatory");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("en") << "en" << false
+                        << QStringList{"Restart required",
+                                       "A restart is required to complete the installation.\nUnsaved changes "
+                                       "will be lost. Restart now?",
+                                       "Not now", "Restart"};
+    QTest::newRow("en, mandatory") << "en" << true
+                                   << QStringList{
+                                          "Restart required",
+                                          "A restart is required to complete the installation.\nUnsaved "
+                                          "changes will be lost. Restart now?",
+                                          "Save first", "Restart"};
+    QTest::newRow("es") << "es" << false
+                        << QStringList{"Reinicio requerido",
+                                       "Se requiere reiniciar para completar la instalación.\nLos cambios no "
+                                       "guardados se perderán. ¿Reiniciar ahora?",
+                                       "Ahora no", "Reiniciar"};
+    QTest::newRow("es, mandatory") << "es" << true
+                                   << QStringList{"Reinicio requerido",
+                                                  "Se requiere reiniciar para completar la instalación.\nLos "
+                                                  "cambios no guardados se perderán. ¿Reiniciar ahora?",
+                                                  "Guardar primero", "Reiniciar"};
+}
+
+void TestUpdateDialog::asksBeforeTheRestartInTheClientsLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, mandatory);
+    QFETCH(QStringList, texts);
+    useLanguage(language);
+    SignedFeed::Release release;
+    release.mandatory = mandatory;
+    auto controller = makeController(release, translatedUpdateTexts());
+    UpdateDialogModel model;
+    model.setController(controller.get());
+    model.trigger(QStringLiteral("download"));
+    QTRY_COMPARE(controller->state().kind, Kind::readyToInstall);
+    const QVariantMap warning = model.restartWarning();
+    QCOMPARE(warning.value(QStringLiteral("mandatory")).toBool(), mandatory);
+    QCOMPARE((QStringList{warning.value(QStringLiteral("title")).toString(),
+                          warning.value(QStringLiteral("content")).toString(),
+                          warning.value(QStringLiteral("cancel")).toString(),
+                          warning.value(QStringLiteral("confirm")).toString()}),
+             texts);
+}
+
+void TestUpdateDialog::labelsTheProblemReportInTheClientsLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QVariantMap>("texts");
+    QTest::newRow("en") << "en"
+                        << QVariantMap{{"title", "Update failed"},
+                                       {"intro",
+                                        "The update could not be completed. You can try again, copy a "
+                                        "redacted local report, or send it through an app-owned "
+                                        "reporting flow."},
+                                       {"details", "Technical details"},
+                                       {"copy", "Copy report"},
+                                       {"copied", "Report copied"},
+                                       {"retry", "Try again"},
+                                       {"close", "Close"}};
+    QTest::newRow("es") << "es"
+                        << QVariantMap{{"title", "No se pudo actualizar"},
+                                       {"intro",
+                                        "No se pudo completar la actualización. Puedes volver a "
+                                        "intentarlo, copiar un informe local sin datos sensibles (en "
+                                        "inglés) o enviarlo a través de un canal de informes de la "
+                                        "aplicación."},
+                                       {"details", "Detalles técnicos"},
+                                       {"copy", "Copiar informe"},
+                                       {"copied", "Informe copiado"},
+                                       {"retry", "Reintentar"},
+                                       {"close", "Cerrar"}};
+}
+
+// The report dialog speaks the client's language; the report itself stays
+// English, for support.
+void TestUpdateDialog::labelsTheProblemReportInTheClientsLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QVariantMap, texts);
+    useLanguage(language);
+    m_feed->publish({});
+    m_feed->server().serve(QStringLiteral("/app-release"), QByteArray("not json"));
+    auto controller = startController(translatedUpdateTexts());
+    UpdateDialogModel model;
+    model.setController(controller.get());
+    QVERIFY(model.failed());
+    QCOMPARE(model.reportTexts(), texts);
+    QVERIFY(model.problemReportText().startsWith(QStringLiteral("Update Problem Report")));
+    QVERIFY(model.problemReportText().contains(QStringLiteral("Update check failed.")));
+}
+
+// A change of language reaches the controller in the slot: the dialog open
+// at that moment reads the new language at once.
+void TestUpdateDialog::followsAChangeOfTheClientsLanguage()
+{
+    useLanguage(QStringLiteral("en"));
+    auto controller = makeController({}, translatedUpdateTexts());
+    UpdaterSlot::instance().setController(controller.get());
+    UpdateDialogModel model;
+    model.setController(controller.get());
+    QSignalSpy changed(&model, &UpdateDialogModel::changed);
+    QCOMPARE(model.title(), QStringLiteral("Update Available"));
+    useLanguage(QStringLiteral("es"));
+    QVERIFY(!changed.isEmpty());
+    QCOMPARE(model.title(), QStringLiteral("Actualización disponible"));
+    QCOMPARE(labels(model),
+             (QStringList{QStringLiteral("Omitir esta versión"), QStringLiteral("Descargar")}));
+}
+
+namespace {
+
+// One situation of the dialogs in English and in Spanish: title, content and
+// the labels of the actions.
+struct Spoken {
+    QString title;
+    QString content;
+    QStringList labels;
+};
+
+void addBoth(const char *situation, const Spoken &english, const Spoken &spanish)
+{
+    QTest::newRow(qPrintable(QStringLiteral("en, ") + QLatin1String(situation)))
+        << "en" << situation << english.title << english.content << english.labels;
+    QTest::newRow(qPrintable(QStringLiteral("es, ") + QLatin1String(situation)))
+        << "es" << situation << spanish.title << spanish.content << spanish.labels;
+}
+
+} // namespace
+
+void TestUpdateDialog::speaksTheClientsLanguageInEachState_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QStringList>("labels");
+    const QString available = QStringLiteral("Update Available");
+    const QString disponible = QStringLiteral("Actualización disponible");
+    const QStringList offer{QStringLiteral("Skip this version"), QStringLiteral("Download")};
+    const QStringList oferta{QStringLiteral("Omitir esta versión"), QStringLiteral("Descargar")};
+    const QString failed = QStringLiteral("Update failed");
+    const QString fallo = QStringLiteral("No se pudo actualizar");
+    const QStringList failure{QStringLiteral("Check again"), QStringLiteral("View report"),
+                              QStringLiteral("Close")};
+    const QStringList fallido{QStringLiteral("Buscar de nuevo"), QStringLiteral("Ver informe"),
+                              QStringLiteral("Cerrar")};
+    addBoth("offer",
+            {available,
+             "Quorvane 2.0.0 is available, A new version is ready to download. This will download 1.50 MB of "
+             "data.",
+             offer},
+            {disponible,
+             "Quorvane 2.0.0 está disponible, Una nueva versión está lista para descargar. Esto descargará "
+             "1.50 MB de datos.",
+             oferta});
+    addBoth("support policy",
+            {available, "Please update to version 2.0.0 before 2025-03-01 14:05 UTC.", offer},
+            {disponible, "Actualiza a la versión 2.0.0 antes del 2025-03-01 14:05 UTC.", oferta});
+    addBoth("blocked",
+            {available, "This version is no longer supported. Please update to continue.", {"Download"}},
+            {disponible, "Esta versión ya no tiene soporte. Actualiza para continuar.", {"Descargar"}});
+    addBoth("fresh install",
+            {available,
+             "This version cannot safely install the update. Please download the latest version.",
+             {"Not now", "Download latest"}},
+            {disponible,
+             "Esta versión no puede instalar la actualización de forma segura. Descarga la última versión.",
+             {"Ahora no", "Descargar la última"}});
+    // The staged archive is a small one that unpacks.
+    addBoth("ready",
+            {available,
+             "Quorvane 2.0.0 is available, A new version is ready to download. This will download 0.00 MB of "
+             "data.",
+             {"Restart to update"}},
+            {disponible,
+             "Quorvane 2.0.0 está disponible, Una nueva versión está lista para descargar. Esto descargará "
+             "0.00 MB de datos.",
+             {"Reiniciar para actualizar"}});
+    addBoth("server unreachable",
+            {failed,
+             "The update server could not be reached or did not answer. Check your connection and try "
+             "again.",
+             failure},
+            {fallo,
+             "No se pudo contactar con el servidor de actualizaciones o no respondió. Comprueba tu "
+             "conexión e inténtalo de nuevo.",
+             fallido});
+    const Spoken refusedIndex{
+        failed,
+        "The release information from the update server was refused: it is not signed as "
+        "it should be, cannot be read, or is older than what this copy has already seen. "
+        "Nothing was downloaded. Try again later.",
+        failure};
+    const Spoken indiceRechazado{
+        fallo,
+        "Se rechazó la información de versiones del servidor de actualizaciones: no está "
+        "firmada como debe, no se puede leer o es más antigua que la que esta copia ya "
+        "ha visto. No se descargó nada. Vuelve a intentarlo más tarde.",
+        fallido};
+    addBoth("unreadable index", refusedIndex, indiceRechazado);
+    addBoth("old index", refusedIndex, indiceRechazado);
+    addBoth("download mismatch",
+            {failed,
+             "The download of version 2.0.0 could not be completed or did not match the published "
+             "release, so it was discarded. Try again later.",
+             failure},
+            {fallo,
+             "La descarga de la versión 2.0.0 no se pudo completar o no coincidía con la versión "
+             "publicada, así que se descartó. Vuelve a intentarlo más tarde.",
+             fallido});
+    addBoth("nothing named", {failed, "Please try again later.", failure},
+            {fallo, "Vuelve a intentarlo más tarde.", fallido});
+    addBoth("stage changed",
+            {failed,
+             "The download of version 2.0.0 changed or was removed before it could be installed, so "
+             "nothing was installed. Check again to download it once more.",
+             failure},
+            {fallo,
+             "La descarga de la versión 2.0.0 cambió o se eliminó antes de poder instalarse, así que no "
+             "se instaló nada. Busca de nuevo para volver a descargarla.",
+             fallido});
+    addBoth("exchange refused at the hand-off",
+            {failed,
+             "This copy is installed in /home/ana/.local/opt/quorvane, on a file system that cannot swap "
+             "in a new version in one step, so it cannot update itself. Download version 2.0.0 and "
+             "install it in your home folder.",
+             failure},
+            {fallo,
+             "Esta copia está instalada en /home/ana/.local/opt/quorvane, en un sistema de archivos que "
+             "no puede cambiarla por una versión nueva en un solo paso, así que no puede actualizarse "
+             "sola. Descarga la versión 2.0.0 e instálala en tu carpeta personal.",
+             fallido});
+    addBoth(
+        "approval required",
+        {"Administrator approval required",
+         "Allow this app to run in the background in System Settings > General > Login Items & Extensions, "
+         "then try the update again.",
+         {"Open settings", "Try again", "View report", "Close"}},
+        {"Se requiere la aprobación del administrador",
+         "Permite que esta aplicación se ejecute en segundo plano en Ajustes del Sistema > General > Ítems "
+         "de inicio y extensiones, y vuelve a intentar la actualización.",
+         {"Abrir ajustes", "Reintentar", "Ver informe", "Cerrar"}});
+}
+
+// Every state of the dialog reads in the client's language, from the
+// translation tables: no English text is left under Spanish.
+void TestUpdateDialog::speaksTheClientsLanguageInEachState()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, situation);
+    QFETCH(QString, title);
+    QFETCH(QString, content);
+    QFETCH(QStringList, labels);
+    useLanguage(language);
+    std::unique_ptr<DesktopUpdaterController> controller;
+    QVERIFY(reach(situation, controller));
+    UpdateDialogModel model;
+    model.setController(controller.get());
+    QCOMPARE(model.title(), title);
+    QCOMPARE(model.content(), content);
+    QCOMPARE(TestUpdateDialog::labels(model), labels);
+}
+
+bool TestUpdateDialog::reach(const QString &situation, std::unique_ptr<DesktopUpdaterController> &controller)
+{
+    const auto refuseTheHandOff = [this](const QString &code) {
+        m_channel->handle(QStringLiteral("getInstallCapability"), [](const QVariant &) {
+            return QVariantMap{
+                {QStringLiteral("canInstall"), true},
+                {QStringLiteral("applicationDirectory"), QStringLiteral("/home/ana/.local/opt/quorvane")}};
+        });
+        m_channel->handle(QStringLiteral("installUpdate"), [code](const QVariant &) -> QVariant {
+            throw NativePlatformError(code, QStringLiteral("Refused by the native side."));
+        });
+    };
+    const auto download = [&controller] {
+        UpdateDialogModel model;
+        model.setController(controller.get());
+        model.trigger(QStringLiteral("download"));
+        return QTest::qWaitFor([&] { return !controller->downloadRunning(); }, 10000);
+    };
+    const auto restart = [&controller] {
+        try {
+            runTask(controller->restartApp());
+        } catch (...) {
+        }
+        return controller->state().kind == Kind::failed;
+    };
+    // What is staged must unpack; what is only offered is 1.5 MiB.
+    const bool staged = situation == QLatin1String("ready") || situation == QLatin1String("nothing named") ||
+                        situation == QLatin1String("stage changed") ||
+                        situation.startsWith(QLatin1String("exchange")) ||
+                        situation.startsWith(QLatin1String("approval"));
+    if (!staged)
+        m_feed->setArchive(QByteArray(1572864, 'z'));
+    SignedFeed::Release release;
+    if (situation == QLatin1String("support policy"))
+        release.supportPolicy =
+            std::make_pair(QStringLiteral("2.0.0"), QStringLiteral("2025-03-01T14:05:30Z"));
+    if (situation == QLatin1String("blocked"))
+        release.supportPolicy =
+            std::make_pair(QStringLiteral("2.0.0"), QStringLiteral("2025-01-01T00:00:00Z"));
+    if (situation == QLatin1String("fresh install"))
+        release.freshInstallUrl = QStringLiteral("https://quorvane.example/download");
+    if (situation == QLatin1String("old index")) {
+        QFile newest(m_temp->path() + QStringLiteral("/newest-release-index-stable.json"));
+        if (!newest.open(QIODevice::WriteOnly) ||
+            newest.write(R"({"generatedAt":"2030-01-01T00:00:00Z"})") < 0)
+            return false;
+    }
+    if (situation == QLatin1String("exchange refused at the hand-off"))
+        refuseTheHandOff(QStringLiteral("ExchangeUnsupported"));
+    if (situation == QLatin1String("approval required"))
+        refuseTheHandOff(QStringLiteral("PrivilegedHelperApprovalRequired"));
+    m_feed->publish(release);
+    if (situation == QLatin1String("server unreachable"))
+        m_feed->server().serve(QStringLiteral("/app-release"), {TestFeedServer::Response{404, "gone"}});
+    if (situation == QLatin1String("unreadable index"))
+        m_feed->server().serve(QStringLiteral("/app-release"), QByteArray("not json"));
+    controller = startController(translatedUpdateTexts());
+    if (situation == QLatin1String("download mismatch")) {
+        m_feed->server().serve(QStringLiteral("/artifact.zip"), QByteArray(1572864, 'y'));
+        return download() && controller->state().kind == Kind::failed;
+    }
+    if (situation == QLatin1String("ready"))
+        return download() && controller->state().kind == Kind::readyToInstall;
+    if (situation == QLatin1String("nothing named"))
+        // The check's result stages once: a second download is refused.
+        return download() && download() && controller->state().kind == Kind::failed;
+    if (situation == QLatin1String("stage changed"))
+        return download() && QFile::remove(*controller->stagingPath() + QStringLiteral("/quorvane")) &&
+               restart();
+    if (situation.startsWith(QLatin1String("exchange")) || situation.startsWith(QLatin1String("approval")))
+        return download() && restart();
+    return true;
 }
 
 // A shown item with that name, looked for through the visual tree: the items a
@@ -741,11 +1216,27 @@ void TestUpdateDialog::runsTheDialogsInAWindow()
         runTask(controller->checkVersion());
     } catch (...) {
     }
+    const auto shows = [this](const char *name, const char *key) {
+        QQuickItem *item = find(QLatin1String(name));
+        return item &&
+               item->property("text").toString() ==
+                   TranslationProvider::instance().text(QStringLiteral("UPDATER.") + QLatin1String(key));
+    };
+    QVERIFY(shows("updateDialogTitle", "FAILED_TITLE"));
+    QVERIFY(shows("updateAction_checkAgain", "CHECK_AGAIN"));
+    QVERIFY(shows("updateAction_close", "CLOSE"));
+    screenshot(QStringLiteral("failed"));
     QVERIFY(click(QStringLiteral("updateAction_viewReport")));
     QVERIFY(click(QStringLiteral("updateReportDetailsToggle")));
     QQuickItem *report = find(QStringLiteral("updateReportText"));
     QVERIFY(report);
     QVERIFY(report->property("text").toString().startsWith(QStringLiteral("Update Problem Report")));
+    QVERIFY(shows("updateReportTitle", "FAILED_TITLE"));
+    QVERIFY(shows("updateReportIntro", "REPORT_INTRO"));
+    QVERIFY(shows("updateReportDetailsToggle", "TECHNICAL_DETAILS"));
+    QVERIFY(shows("updateReportCopy", "COPY_REPORT"));
+    QVERIFY(shows("updateReportRetry", "TRY_AGAIN"));
+    QVERIFY(shows("updateReportClose", "CLOSE"));
     screenshot(QStringLiteral("problem-report"));
 }
 

@@ -7,6 +7,7 @@
 #include "updater/io/method_channel_desktop_updater.h"
 #include "updater/io/native_handler_missing_error.h"
 #include "updater/io/native_install_transaction_status.h"
+#include "updater/io/native_platform_error.h"
 #include "updater/io/staging_directories.h"
 #include "updater/io/unregistered_native_installer_channel.h"
 #include "updater/io/verified_install_dispatch.h"
@@ -92,8 +93,34 @@ QString rolledBackMessage(InstallFailureCause cause)
         return QStringLiteral(
             "The downloaded update changed before it was installed; the previous version was "
             "kept.");
+    case InstallFailureCause::applicationDidNotEnd:
+        return QStringLiteral("The update was not installed: the application did not end while the helper "
+                              "waited for it; nothing was changed.");
+    case InstallFailureCause::startedAgain:
+        return QStringLiteral("The update was not installed: the application was started again before the "
+                              "helper took the install over; nothing was changed.");
     default:
         return QStringLiteral("The update could not be installed; the previous version was kept.");
+    }
+}
+
+// A cancelled transaction whose cause the person is told: nothing was
+// replaced, and the install they asked for did not happen.
+bool toldWhenCancelled(const std::optional<InstallFailureCause> &cause)
+{
+    return cause == InstallFailureCause::applicationDidNotEnd || cause == InstallFailureCause::startedAgain;
+}
+
+// The reason a hand-off was refused, when it is one why this copy cannot
+// replace itself.
+std::optional<UpdateState::InstallBlocker> refusalBlocker(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const NativePlatformError &refusal) {
+        return UpdateState::installBlockerNamed(refusal.code());
+    } catch (...) {
+        return std::nullopt;
     }
 }
 
@@ -195,6 +222,13 @@ QCoro::Task<> DesktopUpdaterController::checkVersionAfterStart()
     co_await checkVersionQuietly();
 }
 
+void DesktopUpdaterController::setLocalization(DesktopUpdateLocalization localization)
+{
+    m_localization = std::move(localization);
+    if (!m_disposed)
+        emit changed();
+}
+
 void DesktopUpdaterController::dismissRollbackNotice()
 {
     if (!m_rollbackNotice)
@@ -290,7 +324,7 @@ QCoro::Task<> DesktopUpdaterController::check(bool automatic)
         const std::exception_ptr failure = std::current_exception();
         if (self) {
             record(Level::error, Stage::check, QStringLiteral("Update check failed."), failure);
-            setState(UpdateState::failed(failure, buildProblemReport(failure)));
+            setState(UpdateState::failed(failure, buildProblemReport(failure), UpdateState::Step::check));
         }
         std::rethrow_exception(failure);
     }
@@ -396,21 +430,18 @@ QCoro::Task<DesktopUpdaterController::InstallRefusal> DesktopUpdaterController::
                    std::current_exception());
         co_return InstallRefusal{};
     }
+    if (!self)
+        co_return InstallRefusal{};
+    m_applicationFolder = answer.value(QStringLiteral("applicationDirectory")).toString();
     const QVariant canInstall = answer.value(QStringLiteral("canInstall"));
-    if (!self || answer.isEmpty() || (canInstall.typeId() == QMetaType::Bool && canInstall.toBool()))
+    if (answer.isEmpty() || (canInstall.typeId() == QMetaType::Bool && canInstall.toBool()))
         co_return InstallRefusal{};
     const QString reason = answer.value(QStringLiteral("reason")).toString();
     record(Level::warning, Stage::policy,
            QStringLiteral("This copy cannot install updates in place: ") +
                answer.value(QStringLiteral("detail")).toString());
-    const Blocker blocker = reason == QLatin1String("Packaged")              ? Blocker::packaged
-                            : reason == QLatin1String("BuildTree")           ? Blocker::buildTree
-                            : reason == QLatin1String("HelperUnavailable")   ? Blocker::helperMissing
-                            : reason == QLatin1String("ExchangeUnsupported") ? Blocker::exchangeUnsupported
-                            : reason == QLatin1String("OutsideHome")         ? Blocker::outsideHome
-                            : reason == QLatin1String("ParentFolderNotWritable") ? Blocker::parentNotWritable
-                                                                                 : Blocker::systemCopy;
-    co_return InstallRefusal{blocker, answer.value(QStringLiteral("applicationDirectory")).toString()};
+    co_return InstallRefusal{UpdateState::installBlockerNamed(reason).value_or(Blocker::systemCopy),
+                             m_applicationFolder};
 }
 
 // ---- skip and fresh install --------------------------------------------
@@ -469,7 +500,8 @@ QCoro::Task<> DesktopUpdaterController::downloadUpdate()
         if (self) {
             m_downloadRunning = false;
             record(Level::error, Stage::download, QStringLiteral("Download failed."), failure);
-            setState(UpdateState::failed(failure, buildProblemReport(failure, std::nullopt, updateVersion)));
+            setState(UpdateState::failed(failure, buildProblemReport(failure, std::nullopt, updateVersion),
+                                         UpdateState::Step::download));
         }
         std::rethrow_exception(failure);
     }
@@ -603,7 +635,13 @@ QCoro::Task<> DesktopUpdaterController::runRestart()
     if (!self)
         std::rethrow_exception(failure);
     record(Level::error, Stage::install, QStringLiteral("Install failed."), failure);
-    setState(UpdateState::failed(failure, buildProblemReport(failure, stagingPath, updateVersion)));
+    UpdateState failed = UpdateState::failed(failure, buildProblemReport(failure, stagingPath, updateVersion),
+                                             UpdateState::Step::install);
+    if (const std::optional<UpdateState::InstallBlocker> blocker = refusalBlocker(failure)) {
+        failed.installBlocker = *blocker;
+        failed.applicationFolder = m_applicationFolder;
+    }
+    setState(std::move(failed));
     std::rethrow_exception(failure);
 }
 
@@ -747,7 +785,8 @@ QCoro::Task<bool> DesktopUpdaterController::queryNativeTransaction(UpdateInstall
     }
     if (status.state == Status::State::completed && status.resultCode == Status::ResultCode::succeeded)
         co_return true;
-    if (status.state == Status::State::rolledBack) {
+    if (status.state == Status::State::rolledBack ||
+        (status.state == Status::State::cancelled && toldWhenCancelled(status.failureCause))) {
         co_await endRolledBackInstall(marker, status);
         co_return false;
     }
@@ -782,8 +821,9 @@ QCoro::Task<bool> DesktopUpdaterController::queryNativeTransaction(UpdateInstall
     co_return false;
 }
 
-// The native side put the previous version back: the install is over. Its
-// marker and stage go, the user is told the cause once, and the start's
+// The native side put the previous version back, or cancelled the install
+// before replacing anything: the install is over. Its marker and stage go,
+// the user is told the cause once, and the start's
 // check runs as usual, except that a build which failed in a way that
 // recurs is not offered again by itself (a full disk: not in this run).
 QCoro::Task<> DesktopUpdaterController::endRolledBackInstall(UpdateInstallRecoveryMarker marker,
@@ -793,10 +833,10 @@ QCoro::Task<> DesktopUpdaterController::endRolledBackInstall(UpdateInstallRecove
     const InstallFailureCause cause = status.failureCause.value_or(InstallFailureCause::unknown);
     const QString message = rolledBackMessage(cause);
     const std::exception_ptr failure = stateFailure(message);
-    const std::exception_ptr detail =
-        status.detail
-            ? stateFailure(QStringLiteral("Native helper rolled the install back: ") + *status.detail)
-            : failure;
+    const QString settled = status.state == Status::State::cancelled
+                                ? QStringLiteral("Native helper cancelled the install: ")
+                                : QStringLiteral("Native helper rolled the install back: ");
+    const std::exception_ptr detail = status.detail ? stateFailure(settled + *status.detail) : failure;
     co_await cleanupRecoveredOwnedStage(marker);
     if (!self)
         co_return;
@@ -860,7 +900,7 @@ void DesktopUpdaterController::failRecoveredInstall(const UpdateInstallRecoveryM
     record(Level::error, Stage::install, message, cause ? cause : failure);
     const UpdateProblemReport report = m_diagnostics.buildReport(
         appVersion ? appVersion : marker.appVersion, failure, marker.stagingPath, marker.updateVersion);
-    setState(UpdateState::failed(failure, report));
+    setState(UpdateState::failed(failure, report, UpdateState::Step::recovery));
 }
 
 QCoro::Task<bool> DesktopUpdaterController::cleanupRecoveredOwnedStage(UpdateInstallRecoveryMarker marker)

@@ -63,6 +63,8 @@ public:
 
     const UpdateState &state() const { return m_state; }
     const DesktopUpdateLocalization &localization() const { return m_localization; }
+    // New texts, say in another language, for every dialog from now on.
+    void setLocalization(DesktopUpdateLocalization localization);
     const QUrl &appArchiveUrl() const { return m_appArchiveUrl; }
     bool skipUpdate() const { return m_skipUpdate; }
     const std::optional<QString> &skippedVersion() const { return m_skippedVersion; }
@@ -75,10 +77,10 @@ public:
     // Whether the reconciliation and quiet check of construction have ended.
     bool startFinished() const { return m_startFinished; }
     // The report of an install the native side rolled back (or failed to
-    // roll back), found by this start's reconciliation; none once the user
-    // has been told.
+    // roll back, or cancelled for a cause the user is told), found by this
+    // start's reconciliation; none once the user has been told.
     const std::optional<UpdateProblemReport> &rollbackNotice() const { return m_rollbackNotice; }
-    // Why that install was rolled back.
+    // Why that install was rolled back or cancelled.
     InstallFailureCause rollbackCause() const { return m_rollbackCause; }
     // The folders a rollback could not exchange back, left for the person to
     // put right: the previous version's and the installed one (which holds
@@ -163,6 +165,8 @@ private:
     std::shared_ptr<UpdateRecoveryStore> m_recoveryStore;
     Options m_options;
     QString m_expectedPackageId;
+    // The folder this copy runs from, as the native side last named it.
+    QString m_applicationFolder;
     ReleasePublicKeys::Entries m_releasePublicKeys;
     UpdateDiagnosticsRecorder m_diagnostics;
 

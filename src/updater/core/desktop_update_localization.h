@@ -4,9 +4,10 @@
 #include <Qt>
 #include <optional>
 
-// The texts of the update dialogs. Start-up fills those up to `parentNotWritableText`
-// from the translations once; every text left unset falls back to the updater's own
-// fixed English text.
+// The texts of the update dialogs and of the problem-report dialog. The
+// application fills them all from the translation tables in the client's
+// language; every text left unset falls back to the updater's own fixed
+// English text.
 struct DesktopUpdateLocalization {
     std::optional<Qt::LayoutDirection> textDirection;
     std::optional<QString> updateAvailableText;
@@ -57,4 +58,34 @@ struct DesktopUpdateLocalization {
     std::optional<QString> approvalRequiredMessage;
     std::optional<QString> openSettingsText;
     std::optional<QString> tryAgainText;
+    // The failure layout: its title (also the problem report's), the content
+    // of a failure without a cause of its own, and its buttons.
+    std::optional<QString> failedTitle;
+    std::optional<QString> failedMessage;
+    std::optional<QString> checkAgainText;
+    std::optional<QString> viewReportText;
+    std::optional<QString> closeText;
+    // A failure's content by its cause: the update server unreachable, its
+    // release information refused, a download that could not be completed or
+    // did not match its release (the version), a staged download that changed
+    // before the install (the version).
+    std::optional<QString> unreachableText;
+    std::optional<QString> indexRefusedText;
+    std::optional<QString> downloadFailedText;
+    std::optional<QString> stageChangedText;
+    // The notice of an install the native side never began, with the version:
+    // the application did not end for it, or was started again meanwhile.
+    std::optional<QString> notInstalledDidNotEndText;
+    std::optional<QString> notInstalledStartedAgainText;
+    // The problem-report dialog: its explanation, its details toggle, its
+    // copy button and the confirmation of a copy. The report itself stays in
+    // English: it is written for support.
+    std::optional<QString> reportIntroText;
+    std::optional<QString> technicalDetailsText;
+    std::optional<QString> copyReportText;
+    std::optional<QString> reportCopiedText;
+    // An action the controller refused: the download page that could not be
+    // opened (its address), and any other.
+    std::optional<QString> openDownloadFailedText;
+    std::optional<QString> actionRefusedText;
 };

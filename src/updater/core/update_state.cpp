@@ -1,5 +1,7 @@
 #include "updater/core/update_state.h"
 
+#include <QHash>
+
 UpdateState UpdateState::available(bool mandatory, std::optional<ReleaseSupportPolicy> policy)
 {
     UpdateState state = withKind(Kind::available);
@@ -43,12 +45,30 @@ UpdateState UpdateState::readyToInstall(bool mandatory)
     return state;
 }
 
-UpdateState UpdateState::failed(std::exception_ptr error, UpdateProblemReport report)
+UpdateState UpdateState::failed(std::exception_ptr error, UpdateProblemReport report, Step step)
 {
     UpdateState state = withKind(Kind::failed);
     state.error = std::move(error);
     state.problemReport = std::move(report);
+    state.failedStep = step;
     return state;
+}
+
+std::optional<UpdateState::InstallBlocker> UpdateState::installBlockerNamed(const QString &reason)
+{
+    static const QHash<QString, InstallBlocker> blockers{
+        {QStringLiteral("Packaged"), InstallBlocker::packaged},
+        {QStringLiteral("BuildTree"), InstallBlocker::buildTree},
+        {QStringLiteral("HelperUnavailable"), InstallBlocker::helperMissing},
+        {QStringLiteral("ExchangeUnsupported"), InstallBlocker::exchangeUnsupported},
+        {QStringLiteral("OutsideHome"), InstallBlocker::outsideHome},
+        {QStringLiteral("ParentFolderNotWritable"), InstallBlocker::parentNotWritable},
+        {QStringLiteral("ApplicationFolderNotWritable"), InstallBlocker::systemCopy},
+    };
+    const auto found = blockers.constFind(reason);
+    if (found == blockers.cend())
+        return std::nullopt;
+    return *found;
 }
 
 QString UpdateState::kindName(Kind kind)

@@ -34,6 +34,9 @@ struct UpdateState {
         parentNotWritable
     };
 
+    // What the operation of a failed state was doing.
+    enum class Step { check, download, install, recovery };
+
     Kind kind = Kind::idle;
     // available, readyToInstall
     bool mandatory = false;
@@ -43,7 +46,8 @@ struct UpdateState {
     std::optional<ReleaseFreshInstall> freshInstall;
     bool mandatoryOrEnforced = false;
     // freshInstallRequired of a copy that cannot install in place, with the
-    // folder it runs from; a packaged copy has no fresh-install download
+    // folder it runs from; a packaged copy has no fresh-install download.
+    // failed: a hand-off the native side refused for that reason
     InstallBlocker installBlocker = InstallBlocker::none;
     QString applicationFolder;
     // downloading
@@ -52,6 +56,7 @@ struct UpdateState {
     // failed
     std::exception_ptr error;
     std::optional<UpdateProblemReport> problemReport;
+    Step failedStep = Step::check;
 
     static UpdateState idle() { return {}; }
     static UpdateState checking() { return withKind(Kind::checking); }
@@ -64,7 +69,11 @@ struct UpdateState {
     static UpdateState downloading(qint64 received, qint64 total);
     static UpdateState readyToInstall(bool mandatory);
     static UpdateState installing() { return withKind(Kind::installing); }
-    static UpdateState failed(std::exception_ptr error, UpdateProblemReport report);
+    static UpdateState failed(std::exception_ptr error, UpdateProblemReport report, Step step);
+
+    // The blocker a native refusal names ("Packaged", "OutsideHome", …); none
+    // for a name that is not one.
+    static std::optional<InstallBlocker> installBlockerNamed(const QString &reason);
 
     static QString kindName(Kind kind);
 

@@ -113,6 +113,7 @@ Popup {
     UpdateProblemReportDialog {
         id: report
 
+        texts: dialogModel.reportTexts
         onRetryRequested: dialogModel.trigger("checkAgain")
     }
 }

@@ -4,11 +4,14 @@ import QtQuick.Layouts
 import Quorvane.Components
 import Quorvane.Updater
 
-// A failed update's redacted report: read it, copy it, or check again.
+// A failed update's redacted report: read it, copy it, or check again. The
+// report stays in English, for support; every other text is the client's.
 Popup {
     id: root
 
     property string reportText: ""
+    // "title", "intro", "details", "copy", "copied", "retry" and "close".
+    property var texts: ({})
     property bool detailsShown: false
     readonly property int windowWidth: parent ? parent.width : 640
     readonly property int windowHeight: parent ? parent.height : 600
@@ -52,8 +55,9 @@ Popup {
             spacing: 0
 
             Label {
+                objectName: "updateReportTitle"
                 Layout.fillWidth: true
-                text: "Update failed"
+                text: root.texts.title ?? ""
                 textFormat: Text.PlainText
                 color: Theme.white
                 font.pixelSize: Theme.fontName
@@ -61,9 +65,10 @@ Popup {
             }
 
             Label {
+                objectName: "updateReportIntro"
                 Layout.fillWidth: true
                 Layout.topMargin: Theme.spacingMedium
-                text: "The update could not be completed. You can try again, copy a redacted local report, or send it through an app-owned reporting flow."
+                text: root.texts.intro ?? ""
                 textFormat: Text.PlainText
                 color: Theme.white70
                 font.pixelSize: Theme.fontBody
@@ -73,7 +78,7 @@ Popup {
             UpdateActionButton {
                 objectName: "updateReportDetailsToggle"
                 Layout.topMargin: 12
-                text: "Technical details"
+                text: root.texts.details ?? ""
                 iconName: root.detailsShown ? "expand_less" : "expand_more"
                 onClicked: root.detailsShown = !root.detailsShown
             }
@@ -119,10 +124,10 @@ Popup {
                     iconName: "content_copy"
                     Layout.preferredWidth: root.buttonWidth
                     Layout.minimumHeight: 40
-                    text: "Copy report"
+                    text: root.texts.copy ?? ""
                     onClicked: {
                         UpdateReportLayout.copy(root.reportText);
-                        Toasts.show(Toasts.Plain, "Report copied", 4000, false);
+                        Toasts.show(Toasts.Plain, root.texts.copied ?? "", 4000, false);
                     }
                 }
 
@@ -131,7 +136,7 @@ Popup {
                     iconName: "refresh"
                     Layout.preferredWidth: root.buttonWidth
                     Layout.minimumHeight: 40
-                    text: "Try again"
+                    text: root.texts.retry ?? ""
                     onClicked: root.retryRequested()
                 }
 
@@ -144,7 +149,7 @@ Popup {
                     objectName: "updateReportClose"
                     Layout.preferredWidth: root.buttonWidth
                     Layout.minimumHeight: 40
-                    text: "Close"
+                    text: root.texts.close ?? ""
                     onClicked: root.close()
                 }
             }

@@ -2,7 +2,6 @@
 
 #include "updater/core/desktop_update_localization.h"
 
-// The update dialogs' texts that the translation tables carry (the eight
-// "UPDATER" keys) in the current language; the rest stay unset, so the
-// updater's own English texts fill them.
+// Every text of the update dialogs from the translation tables ("UPDATER"),
+// in the current language.
 DesktopUpdateLocalization translatedUpdateTexts();

@@ -1,10 +1,10 @@
 #include "updater/widget/update_dialog_model.h"
 
 #include "updater/controller/desktop_updater_controller.h"
-#include "updater/core/errors/update_disk_space_error.h"
 #include "updater/core/errors/update_error.h"
 #include "updater/core/update_dialog_texts.h"
 #include "updater/io/native_platform_error.h"
+#include "updater/widget/update_failure_texts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -130,8 +130,13 @@ QString UpdateDialogModel::title() const
     if (failed())
         return isApprovalRequiredFailure(state()->error)
                    ? text(texts.approvalRequiredTitle, QStringLiteral("Administrator approval required"))
-                   : QStringLiteral("Update failed");
+                   : failedTitle();
     return text(texts.updateAvailableText, QStringLiteral("Update Available"));
+}
+
+QString UpdateDialogModel::failedTitle() const
+{
+    return text(m_controller->localization().failedTitle, QStringLiteral("Update failed"));
 }
 
 QString UpdateDialogModel::content() const
@@ -151,15 +156,8 @@ QString UpdateDialogModel::content() const
                 {version, unfinished->previousFolder, version, unfinished->installedFolder});
         return *getLocalizedString(rollbackText(), {version});
     }
-    if (const std::optional<QString> space = diskSpaceText())
-        return *space;
     if (failed())
-        return isApprovalRequiredFailure(state()->error)
-                   ? text(m_controller->localization().approvalRequiredMessage,
-                          QStringLiteral(
-                              "Allow this app to run in the background in System Settings > General > "
-                              "Login Items & Extensions, then try the update again."))
-                   : QStringLiteral("Please try again later.");
+        return failureText();
     return contentText();
 }
 
@@ -196,6 +194,15 @@ QString UpdateDialogModel::rollbackText() const
         return text(texts.rolledBackStageChangedText,
                     QStringLiteral("The download of version {} changed before it could be installed, so the "
                                    "previous version was kept. You can download it again."));
+    case Cause::applicationDidNotEnd:
+        return text(texts.notInstalledDidNotEndText,
+                    QStringLiteral("Version {} was not installed: the application did not close when the "
+                                   "update asked it to, so nothing was changed. You can install it again."));
+    case Cause::startedAgain:
+        return text(texts.notInstalledStartedAgainText,
+                    QStringLiteral("Version {} was not installed: the application was started again before "
+                                   "the update could replace it, so nothing was changed. You can install it "
+                                   "again."));
     default:
         return text(texts.rolledBackMessage,
                     QStringLiteral("Version {} could not be installed, so the previous version was kept. You "
@@ -203,24 +210,19 @@ QString UpdateDialogModel::rollbackText() const
     }
 }
 
-std::optional<QString> UpdateDialogModel::diskSpaceText() const
+QString UpdateDialogModel::failureText() const
 {
-    if (!failed() || !state()->error)
-        return std::nullopt;
-    try {
-        std::rethrow_exception(state()->error);
-    } catch (const UpdateDiskSpaceError &error) {
-        const std::optional<ReleaseDescriptor> &descriptor = m_controller->activeDescriptor();
-        return *getLocalizedString(
-            text(m_controller->localization().notEnoughSpaceText,
-                 QStringLiteral(
-                     "Version {} needs {} MB of free space in {} to download and unpack, but only {} "
-                     "MB are free. Free some disk space and try again.")),
-            {descriptor ? descriptor->version : QString(), formatMegabytes(error.neededBytes()), error.path(),
-             formatMegabytes(error.freeBytes())});
-    } catch (...) {
-        return std::nullopt;
-    }
+    const UpdateState &current = *state();
+    if (isApprovalRequiredFailure(current.error))
+        return text(m_controller->localization().approvalRequiredMessage,
+                    QStringLiteral("Allow this app to run in the background in System Settings > General > "
+                                   "Login Items & Extensions, then try the update again."));
+    // A hand-off refused because this copy cannot replace itself says why.
+    if (current.installBlocker != UpdateState::InstallBlocker::none)
+        return installBlockedText(current);
+    const std::optional<ReleaseDescriptor> &descriptor = m_controller->activeDescriptor();
+    return UpdateFailureTexts::content(current, m_controller->localization(),
+                                       descriptor ? descriptor->version : QString());
 }
 
 QString UpdateDialogModel::contentText() const
@@ -357,16 +359,12 @@ QVariantList UpdateDialogModel::actions() const
     QVariantList list;
     // Folders left for the person's hand are not installed over again.
     if (rollbackNotice() && m_controller->unfinishedRollback())
-        return list << action(QStringLiteral("viewReport"), QStringLiteral("View report"),
-                              QStringLiteral("description"))
-                    << action(QStringLiteral("close"), QStringLiteral("Close"), QString());
+        return list << reportActions();
     if (rollbackNotice())
         return list << action(QStringLiteral("installAgain"),
                               text(texts.installAgainText, QStringLiteral("Try again")),
                               QStringLiteral("refresh"))
-                    << action(QStringLiteral("viewReport"), QStringLiteral("View report"),
-                              QStringLiteral("description"))
-                    << action(QStringLiteral("close"), QStringLiteral("Close"), QString());
+                    << reportActions();
     switch (current.kind) {
     case Kind::downloading:
         list << action(QStringLiteral("progress"), progressLabel(), QString(), false);
@@ -393,11 +391,10 @@ QVariantList UpdateDialogModel::actions() const
                  << action(QStringLiteral("tryAgain"), text(texts.tryAgainText, QStringLiteral("Try again")),
                            QStringLiteral("refresh"), !m_controller->installRunning());
         else
-            list << action(QStringLiteral("checkAgain"), QStringLiteral("Check again"),
+            list << action(QStringLiteral("checkAgain"),
+                           text(texts.checkAgainText, QStringLiteral("Check again")),
                            QStringLiteral("refresh"));
-        list << action(QStringLiteral("viewReport"), QStringLiteral("View report"),
-                       QStringLiteral("description"))
-             << action(QStringLiteral("close"), QStringLiteral("Close"), QString());
+        list << reportActions();
         break;
     default: {
         const bool mandatory = current.kind == Kind::blockedBySupportPolicy ||
@@ -411,6 +408,34 @@ QVariantList UpdateDialogModel::actions() const
     }
     }
     return list;
+}
+
+// "View report" and "Close", which end every failure and notice.
+QVariantList UpdateDialogModel::reportActions() const
+{
+    const DesktopUpdateLocalization &texts = m_controller->localization();
+    return {action(QStringLiteral("viewReport"), text(texts.viewReportText, QStringLiteral("View report")),
+                   QStringLiteral("description")),
+            action(QStringLiteral("close"), text(texts.closeText, QStringLiteral("Close")), QString())};
+}
+
+QVariantMap UpdateDialogModel::reportTexts() const
+{
+    if (!m_controller)
+        return {};
+    const DesktopUpdateLocalization &texts = m_controller->localization();
+    return {
+        {QStringLiteral("title"), failedTitle()},
+        {QStringLiteral("intro"),
+         text(texts.reportIntroText,
+              QStringLiteral("The update could not be completed. You can try again, copy a redacted local "
+                             "report, or send it through an app-owned reporting flow."))},
+        {QStringLiteral("details"), text(texts.technicalDetailsText, QStringLiteral("Technical details"))},
+        {QStringLiteral("copy"), text(texts.copyReportText, QStringLiteral("Copy report"))},
+        {QStringLiteral("copied"), text(texts.reportCopiedText, QStringLiteral("Report copied"))},
+        {QStringLiteral("retry"), text(texts.tryAgainText, QStringLiteral("Try again"))},
+        {QStringLiteral("close"), text(texts.closeText, QStringLiteral("Close"))},
+    };
 }
 
 QString UpdateDialogModel::problemReportText() const
@@ -432,17 +457,17 @@ void UpdateDialogModel::trigger(const QString &key)
     if (!m_controller)
         return;
     if (key == QLatin1String("skip") || key == QLatin1String("dismissFresh"))
-        follow(m_controller->makeSkipUpdate());
+        follow(m_controller->makeSkipUpdate(), actionRefusedText());
     else if (key == QLatin1String("download") && !m_controller->downloadRunning())
-        follow(m_controller->downloadUpdate());
+        follow(m_controller->downloadUpdate(), actionRefusedText());
     else if (key == QLatin1String("downloadLatest"))
-        follow(m_controller->openFreshInstallDownload());
+        follow(m_controller->openFreshInstallDownload(), openDownloadFailedText());
     else if (key == QLatin1String("checkAgain"))
-        follow(m_controller->checkVersion());
+        follow(m_controller->checkVersion(), actionRefusedText());
     else if (key == QLatin1String("installAgain"))
         installAgain();
     else if (key == QLatin1String("openSettings"))
-        follow(m_controller->openMacOSBackgroundItemsSettings());
+        follow(m_controller->openMacOSBackgroundItemsSettings(), actionRefusedText());
     else if (key == QLatin1String("tryAgain"))
         confirmRestart();
 }
@@ -452,7 +477,7 @@ void UpdateDialogModel::trigger(const QString &key)
 void UpdateDialogModel::installAgain()
 {
     m_controller->dismissRollbackNotice();
-    follow(m_controller->checkVersion());
+    follow(m_controller->checkVersion(), actionRefusedText());
 }
 
 QVariantMap UpdateDialogModel::restartWarning() const
@@ -476,18 +501,37 @@ QVariantMap UpdateDialogModel::restartWarning() const
 void UpdateDialogModel::confirmRestart()
 {
     if (m_controller && !m_controller->installRunning())
-        follow(m_controller->restartApp());
+        follow(m_controller->restartApp(), actionRefusedText());
 }
 
-QCoro::Task<> UpdateDialogModel::follow(QCoro::Task<> action)
+QString UpdateDialogModel::actionRefusedText() const
+{
+    return text(m_controller->localization().actionRefusedText,
+                QStringLiteral("This cannot be done at this point of the update."));
+}
+
+QString UpdateDialogModel::openDownloadFailedText() const
+{
+    const UpdateState &current = *state();
+    const QString address = current.freshInstall ? current.freshInstall->downloadUrl.toString() : QString();
+    return *getLocalizedString(
+        text(m_controller->localization().openDownloadFailedText,
+             QStringLiteral("The download page could not be opened. Open {} in your web browser.")),
+        {address});
+}
+
+// The refusal's own text is English and goes to the log; the person reads `refused`.
+QCoro::Task<> UpdateDialogModel::follow(QCoro::Task<> action, QString refused)
 {
     QPointer<UpdateDialogModel> self(this);
     try {
         co_await std::move(action);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        if (self && !self->shownByState(failure))
-            emit self->actionRefused(updateFailureText(failure));
+        if (self && !self->shownByState(failure)) {
+            self->m_logger.warning(QStringLiteral("Update action refused: ") + updateFailureText(failure));
+            emit self->actionRefused(refused);
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/logger.h"
+#include "ui/components/view_log.h"
 #include "updater/core/update_state.h"
 
 #include <QObject>
@@ -28,6 +30,9 @@ class UpdateDialogModel : public QObject {
     Q_PROPERTY(double progress READ progress NOTIFY changed)
     Q_PROPERTY(QString progressLabel READ progressLabel NOTIFY changed)
     Q_PROPERTY(QString problemReportText READ problemReportText NOTIFY changed)
+    // The problem-report dialog's texts: "title", "intro", "details", "copy",
+    // "copied", "retry" and "close".
+    Q_PROPERTY(QVariantMap reportTexts READ reportTexts NOTIFY changed)
     Q_PROPERTY(bool rightToLeft READ rightToLeft NOTIFY changed)
 
 public:
@@ -47,6 +52,7 @@ public:
     double progress() const;
     QString progressLabel() const;
     QString problemReportText() const;
+    QVariantMap reportTexts() const;
     bool rightToLeft() const;
 
     // Starts the action with that key ("skip", "download", "restart",
@@ -71,11 +77,13 @@ signals:
     void controllerChanged();
     void changed();
     // The text of an action the controller refused without a state showing it
-    // (say, a second download while one runs).
+    // (say, a restart before anything is downloaded).
     void actionRefused(const QString &text);
 
 private:
-    QCoro::Task<> follow(QCoro::Task<> action);
+    QCoro::Task<> follow(QCoro::Task<> action, QString refused);
+    QString actionRefusedText() const;
+    QString openDownloadFailedText() const;
     bool shownByState(const std::exception_ptr &failure) const;
     const UpdateState *state() const;
     // The controller holds a rollback notice: the dialog tells it before any state.
@@ -84,9 +92,11 @@ private:
     void installAgain();
     QString contentText() const;
     QString installBlockedText(const UpdateState &current) const;
-    // The failure of a download refused for want of free space; none for any other.
-    std::optional<QString> diskSpaceText() const;
+    QString failedTitle() const;
+    QString failureText() const;
+    QVariantList reportActions() const;
     QString text(const std::optional<QString> &given, const QString &fallback) const;
 
     QPointer<DesktopUpdaterController> m_controller;
+    Logger m_logger{uiLog(), QStringLiteral("UpdateDialogModel")};
 };

@@ -1,5 +1,8 @@
 #include "updater/widget/updater_slot.h"
 
+#include "i18n/translation_provider.h"
+#include "updater/widget/translated_update_texts.h"
+
 #include <QQmlEngine>
 
 namespace {
@@ -51,6 +54,10 @@ void UpdaterSlot::setController(DesktopUpdaterController *controller)
     if (heldController() == controller)
         return;
     heldController() = controller;
+    // The dialogs speak the client's language, whichever it becomes.
+    if (controller)
+        connect(&TranslationProvider::instance(), &TranslationProvider::translationsChanged, controller,
+                [controller] { controller->setLocalization(translatedUpdateTexts()); });
     for (const QPointer<UpdaterSlot> &slot : allSlots()) {
         if (slot)
             emit slot->controllerChanged();

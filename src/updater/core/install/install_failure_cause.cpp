@@ -9,7 +9,8 @@ const QStringList &names()
     static const QStringList list{QStringLiteral("unknown"),         QStringLiteral("diskFull"),
                                   QStringLiteral("exchangeRefused"), QStringLiteral("didNotStart"),
                                   QStringLiteral("interrupted"),     QStringLiteral("filesChanged"),
-                                  QStringLiteral("stageRejected")};
+                                  QStringLiteral("stageRejected"),   QStringLiteral("applicationDidNotEnd"),
+                                  QStringLiteral("startedAgain")};
     return list;
 }
 

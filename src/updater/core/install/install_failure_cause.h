@@ -3,10 +3,11 @@
 #include <QString>
 #include <optional>
 
-// Why the native side put the previous version back, as its transaction
-// status names it ("failureCause"). The person is told the cause, and a
-// cause that lies in the release or in this computer's file system holds the
-// same build back from later automatic offers.
+// Why the native side put the previous version back, or never replaced it
+// (a cancelled transaction), as its transaction status names it
+// ("failureCause"). The person is told the cause, and a cause that lies in
+// the release or in this computer's file system holds the same build back
+// from later automatic offers.
 enum class InstallFailureCause {
     unknown,
     // The disk (or the user's quota) had no room for the new tree.
@@ -21,6 +22,11 @@ enum class InstallFailureCause {
     filesChanged,
     // The staged release no longer matched what was verified.
     stageRejected,
+    // Cancelled: the application did not end while the helper waited for it.
+    applicationDidNotEnd,
+    // Cancelled: the application was started again before the helper took
+    // the install over.
+    startedAgain,
 };
 
 namespace InstallFailureCauses {
