@@ -357,6 +357,7 @@ int ApplicationFolderSwap::run()
         m_record.state = State::cancelled;
         m_record.resultCode = Code::succeeded;
         m_record.detail = QStringLiteral("The application did not end.");
+        m_record.failureCause = InstallFailureCause::applicationDidNotEnd;
         save();
         return 1;
     }
