@@ -1,3 +1,6 @@
+#include "cache/repository_manager.h"
+#include "cache/sql/database_connection.h"
+#include "cache/sql/sql_statement.h"
 #include "i18n/translation_provider.h"
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
@@ -10,6 +13,7 @@
 #include "ui/components/alerts.h"
 
 #include <QClipboard>
+#include <QCoroTask>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -322,6 +326,16 @@ bool inside(QQuickItem *item, QQuickItem *frame)
     return frame->mapRectToScene(frame->boundingRect()).contains(item->mapRectToScene(item->boundingRect()));
 }
 
+// Moves every cached row of the table a day back, as if the client had last
+// refreshed it yesterday; answers how many rows it moved.
+qint64 ageByADay(const QString &table)
+{
+    const SqlStatement statement{
+        QStringLiteral("UPDATE \"%1\" SET \"last_updated\" = \"last_updated\" - 86400").arg(table), {}};
+    return QCoro::waitFor(RepositoryManager::instance().database().connection()->write(statement, {}))
+        .changes;
+}
+
 // The contents Bruno's side received in the conversation, oldest first.
 QStringList contentsReceived(ChatPeerProcess &peer, const QString &conversation)
 {
@@ -364,8 +378,9 @@ private slots:
         QVERIFY2(qAbs(QTime::currentTime().secsTo(time)) < 120, qPrintable(QTime::currentTime().toString()));
     }
 
-    // Ana's client ran before and keeps her chat with bruno; it starts again while
-    // the service's port is closed, and the service comes back while she writes.
+    // Ana's client ran yesterday and keeps her chat with bruno; it starts again
+    // while the service's port is closed, and the service comes back while she
+    // writes.
     void aStartWithoutTheServiceShowsTheCachedChatAndSendsOnceItIsBack()
     {
         Journey journey(QStringLiteral("chat-offline-start"));
@@ -392,6 +407,9 @@ private slots:
         click(journey.window(), entry);
         QVERIFY(waitForItem(journey.window(), QStringLiteral("message:Joined. See you there.")));
         journey.stop();
+        // Rows an hour old or more are refreshed from the service before use.
+        QVERIFY(ageByADay(QStringLiteral("user")) >= 2);
+        QVERIFY(ageByADay(QStringLiteral("friendship")) >= 1);
 
         relay.stopListening();
         QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
