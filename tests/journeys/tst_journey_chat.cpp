@@ -1,6 +1,7 @@
 #include "cache/repository_manager.h"
 #include "cache/sql/database_connection.h"
 #include "cache/sql/sql_statement.h"
+#include "core/secure_store.h"
 #include "i18n/translation_provider.h"
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
@@ -472,6 +473,38 @@ private slots:
         QVERIFY(waitForItem(window, QStringLiteral("sideMenuBox")));
         journey.screenshot(QStringLiteral("back"));
         QCOMPARE(storedCopies(), 1);
+    }
+
+    // The frame of the last known profile signs out without the service: the
+    // session ends on this machine and the sign-in form shows.
+    void aLogoutWithoutTheServiceLeadsToTheSignIn()
+    {
+        Journey journey(QStringLiteral("chat-offline-logout"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        QVERIFY2(journey.storeProfile(QStringLiteral("ana")), qPrintable(journey.errorText()));
+        QVERIFY2(journey.storeSession(QStringLiteral("ana")), qPrintable(journey.errorText()));
+        TcpForwarder relay(quint16(QUrl(journey.service().baseUrl()).port()));
+        QVERIFY(relay.listen());
+        journey.setServiceUrl(QStringLiteral("http://127.0.0.1:%1").arg(relay.port()));
+        relay.stopListening();
+
+        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
+        QQuickWindow *window = journey.window();
+        QVERIFY(waitForItem(window, QStringLiteral("sideMenuBox")));
+        QTRY_VERIFY_WITH_TIMEOUT(Alerts::instance().isOpen(), 10000);
+        journey.press(Qt::Key_Escape);
+        QTRY_VERIFY(!Alerts::instance().isOpen());
+        QVERIFY(journey.click(QStringLiteral("menuLogout")));
+
+        QVERIFY(
+            waitUntil([&] { return journey.app().router().path() == QStringLiteral("/welcome"); }, 15000));
+        const SecureStore store;
+        QCOMPARE(QCoro::waitFor(store.read(QStringLiteral("token"))), std::nullopt);
+        QCOMPARE(QCoro::waitFor(store.read(QStringLiteral("profile"))), std::nullopt);
+        QVERIFY(!itemNamed(window, QStringLiteral("sideMenuBox")));
+        QVERIFY(journey.click(QStringLiteral("homeLogin")));
+        QVERIFY(journey.find(QStringLiteral("loginForm")));
+        journey.screenshot(QStringLiteral("offline-sign-in"));
     }
 
     void twoFriendsChatDirectly()
