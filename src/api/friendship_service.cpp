@@ -7,6 +7,8 @@
 #include "core/debug_output.h"
 #include "core/logger.h"
 
+#include <exception>
+
 using namespace ServiceSupport;
 
 namespace {
@@ -78,13 +80,13 @@ QCoro::Task<Friendship> FriendshipService::getFriendwhipWithUser(QString userId)
 {
     const SecureStore store = m_store;
     const HttpClient client = m_client;
-    std::exception_ptr error;
     try {
         const QUrl url = friendshipUrl(QStringLiteral("/with?user=") + ApiAddress::queryComponent(userId));
         const HttpResponse response = co_await client.send(authorized("GET", url, co_await bearer(store)));
         co_return Friendship::fromJson(requireObject(response.data));
     } catch (...) {
-        error = std::current_exception();
+        // The failure stays nested, so that a caller can still tell a refusal
+        // from a service it could not reach.
+        std::throw_with_nested(Exception(describeError(std::current_exception())));
     }
-    throw Exception(describeError(error));
 }

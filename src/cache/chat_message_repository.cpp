@@ -165,26 +165,11 @@ QCoro::Task<qint64> ChatMessageRepository::storeOne(ChatMessageCompanion record)
 {
     if (!record.creator.present())
         throw ArgumentError(QStringLiteral("A chat message to store needs its creator"));
-    co_await ensureAuthor(record.creator.value());
+    co_await m_users.getUserById(record.creator.value());
     QList<SqlStatement> statements = rankedWrites(QList<ChatMessageCompanion>{record}, Ranking::newer);
     const WriteResult result =
         co_await m_database->connection()->batch(std::move(statements), messagesInserted());
     co_return result.lastInsertRowId;
-}
-
-// The author's row is refreshed when it is old; while the service cannot
-// refresh it, a cached row of any age is enough to store the message under.
-QCoro::Task<> ChatMessageRepository::ensureAuthor(QString creator)
-{
-    std::exception_ptr refreshFailure;
-    try {
-        co_await m_users.getUserById(creator);
-        co_return;
-    } catch (...) {
-        refreshFailure = std::current_exception();
-    }
-    if (!co_await m_users.cachedUser(creator))
-        std::rethrow_exception(refreshFailure);
 }
 
 QCoro::Task<> ChatMessageRepository::createOrUpdateMultiple(QList<ChatMessageCompanion> records)

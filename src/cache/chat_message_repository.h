@@ -106,7 +106,6 @@ public:
 
 private:
     QCoro::Task<qint64> storeOne(ChatMessageCompanion record);
-    QCoro::Task<> ensureAuthor(QString creator);
     QCoro::Task<> storeMany(QList<ChatMessageCompanion> records, Ranking ranking);
     // Each record's upsert followed by the statement that gives its row the
     // full date and, when it has none yet, its tie rank.

@@ -3,6 +3,7 @@
 #include "cache/app_database_manager.h"
 #include "cache/cache_log.h"
 #include "cache/freshness.h"
+#include "cache/refresh_fallback.h"
 #include "cache/repository_support.h"
 #include "core/debug_output.h"
 #include "core/logger.h"
@@ -63,6 +64,12 @@ QCoro::Task<FriendshipData> FriendshipRepository::getFriendshipById(QString id)
         co_await cachedFriendship(m_database->friendship().column(QStringLiteral("id")).equals(id));
     if (cached && Freshness::withinWholeHours(cached->lastUpdated, now, 1))
         co_return *cached;
+    co_return co_await RefreshFallback::refreshedOrCached(refreshById(id, now), cached,
+                                                          QStringLiteral("getFriendshipById"));
+}
+
+QCoro::Task<FriendshipData> FriendshipRepository::refreshById(QString id, Moment now)
+{
     const Friendship fetched = co_await m_service.getFriendshipById(id);
     co_await store(fetched, co_await signedInUserId(), now);
     co_return co_await requireCached(id);
@@ -85,6 +92,12 @@ QCoro::Task<FriendshipData> FriendshipRepository::loadFriendshipByUserId(QString
         co_await cachedFriendship(m_database->friendship().column(QStringLiteral("user")).equals(userId));
     if (cached && Freshness::withinWholeHours(cached->lastUpdated, now, 1))
         co_return *cached;
+    co_return co_await RefreshFallback::refreshedOrCached(refreshByUserId(userId, now), cached,
+                                                          QStringLiteral("getFriendshipByUserId"));
+}
+
+QCoro::Task<FriendshipData> FriendshipRepository::refreshByUserId(QString userId, Moment now)
+{
     const Friendship fetched = co_await m_service.getFriendwhipWithUser(userId);
     co_await store(fetched, co_await signedInUserId(), now);
     co_return co_await requireCached(fetched.id);

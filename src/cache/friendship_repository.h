@@ -15,8 +15,9 @@
 
 // The signed-in user's cached friendships, each stored with the id of the
 // other user. A single friendship is answered from the cache while it was
-// refreshed less than one whole hour ago; the friend list and the batch read
-// always fetch first. Fetches go through the service the repository was
+// refreshed less than one whole hour ago, and an older row while the service
+// cannot be reached to refresh it; the friend list and the batch read always
+// fetch first. Fetches go through the service the repository was
 // given. It must outlive its calls.
 class FriendshipRepository {
 public:
@@ -38,6 +39,8 @@ public:
 private:
     QCoro::Task<QList<FriendshipData>> loadAllFriendships(qint64 page, bool reload);
     QCoro::Task<FriendshipData> loadFriendshipByUserId(QString userId);
+    QCoro::Task<FriendshipData> refreshById(QString id, Moment now);
+    QCoro::Task<FriendshipData> refreshByUserId(QString userId, Moment now);
     QCoro::Task<QList<FriendshipData>> loadFriendshipsByIds(QStringList ids);
     // Stores a fetched friendship under the other user's id, stamped `now`.
     QCoro::Task<> store(Friendship friendship, std::optional<QString> signedInUserId, Moment now);

@@ -4,6 +4,7 @@
 #include "cache/app_database_manager.h"
 #include "cache/freshness.h"
 #include "cache/records/companion_converters.h"
+#include "cache/refresh_fallback.h"
 #include "cache/repository_support.h"
 
 #include <QSet>
@@ -32,6 +33,12 @@ QCoro::Task<UserData> UserRepository::loadUserById(QString id)
     const std::optional<UserData> cached = co_await cachedUser(id);
     if (cached && Freshness::withinWholeHours(cached->lastUpdated, now, 1))
         co_return *cached;
+    co_return co_await RefreshFallback::refreshedOrCached(refreshUser(id, now), cached,
+                                                          QStringLiteral("getUserById"));
+}
+
+QCoro::Task<UserData> UserRepository::refreshUser(QString id, Moment now)
+{
     const SimpleUser fetched = co_await UserService().getUserInfoById(id);
     co_await createOrUpdateUser(toCompanion(fetched, now));
     const std::optional<UserData> stored = co_await cachedUser(id);

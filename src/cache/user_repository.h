@@ -14,8 +14,9 @@
 
 // The cached rows of other users. A single read answers from the cache while
 // the row was refreshed less than one whole hour ago and otherwise fetches the
-// user (through a UserService made for that one fetch) and stores it; a batch
-// read fetches only the users that have no row. The repository keeps no state
+// user (through a UserService made for that one fetch) and stores it, or keeps
+// the cached row while the service cannot be reached; a batch read fetches
+// only the users that have no row. The repository keeps no state
 // of its own, so any number of instances over one database behave alike. It
 // must outlive the calls it runs.
 class UserRepository {
@@ -32,13 +33,13 @@ public:
     QCoro::Task<std::optional<UserData>> getUserByFriendship(QString friendshipId);
     QCoro::Task<qint64> createOrUpdateUser(UserCompanion companion);
     QCoro::Task<qint64> deleteUsers();
-    // The cached row of the user, whatever its age; none without a row.
-    QCoro::Task<std::optional<UserData>> cachedUser(QString id);
 
 private:
     QCoro::Task<UserData> loadUserById(QString id);
+    QCoro::Task<UserData> refreshUser(QString id, Moment now);
     QCoro::Task<QList<UserData>> loadUsersByIds(QStringList ids);
     QCoro::Task<std::optional<UserData>> loadUserByFriendship(QString friendshipId);
+    QCoro::Task<std::optional<UserData>> cachedUser(QString id);
     QCoro::Task<QList<UserData>> cachedUsers(QStringList ids);
 
     AppDatabase *m_database;

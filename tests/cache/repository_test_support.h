@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
+#include <QTcpServer>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -167,6 +168,49 @@ inline bool waitForDelivery(LiveListBase *list, int deliveries)
     if (!failure.isEmpty())
         qWarning("live list failed: %s", qPrintable(failure));
     return delivered && failure.isEmpty();
+}
+
+// A loopback address where nothing listens: a port that was free a moment ago.
+inline QString closedLoopbackUrl()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1").arg(port);
+}
+
+// While it lives, the service cannot be reached: the configuration names a
+// loopback port where nothing listens, as when the service is down.
+class UnreachableService {
+public:
+    explicit UnreachableService(DevserverProcess &server)
+        : m_server(server)
+    {
+        configureFor(closedLoopbackUrl());
+    }
+    ~UnreachableService() { configureFor(m_server.baseUrl()); }
+    UnreachableService(const UnreachableService &) = delete;
+    UnreachableService &operator=(const UnreachableService &) = delete;
+
+private:
+    DevserverProcess &m_server;
+};
+
+// What every refresh meets until the test's faults are cleared: a service
+// that cannot be reached (its port is closed) for status 0, otherwise that
+// status at `path` of the stand-in.
+inline std::unique_ptr<UnreachableService> planRefreshFault(DevserverProcess &server, const QString &path,
+                                                            int status)
+{
+    if (status == 0)
+        return std::make_unique<UnreachableService>(server);
+    server.addFault(
+        {{QStringLiteral("method"), QStringLiteral("GET")},
+         {QStringLiteral("path"), path},
+         {QStringLiteral("status"), status},
+         {QStringLiteral("body"), QJsonObject{{QStringLiteral("message"), QStringLiteral("REFUSED")}}}});
+    return nullptr;
 }
 
 // Starts the stand-in, points the configuration at it and signs ana in.

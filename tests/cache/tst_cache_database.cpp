@@ -92,6 +92,24 @@ QStringList indexNames(const QString &table)
     return names;
 }
 
+// The columns of the message table of the cache file the cache opens, each
+// as "position|name|type|not null|default|key".
+QStringList messageTableColumns()
+{
+    TestPart part;
+    return part.run([] {
+        await(AppDatabase::instance().connection()->ready());
+        QStringList columns;
+        for (const SqlRow &row : rawSelect(QStringLiteral("PRAGMA table_info(\"chat_message\")")).rows()) {
+            QStringList fields;
+            for (const char *field : {"cid", "name", "type", "notnull", "dflt_value", "pk"})
+                fields << row.value(QString::fromLatin1(field)).toString();
+            columns << fields.join(QLatin1Char('|'));
+        }
+        return columns;
+    });
+}
+
 } // namespace
 
 class TestCacheDatabase : public QObject {
@@ -317,6 +335,27 @@ private slots:
         QVERIFY(rows.at(2).pending);
         QCOMPARE(indexes, (QStringList{QStringLiteral("chat_message_by_conversation_order"),
                                        QStringLiteral("chat_message_by_pending_date")}));
+    }
+
+    // Once migrated, a file of version one has the message table of a fresh
+    // file: the same columns in the same places, types, nullability and defaults.
+    void aMigratedMessageTableIsTheOneOfAFreshFile()
+    {
+        QVERIFY(QDir().mkpath(applicationSupportPath()));
+        const QString file =
+            versionOneCreationStatements().join(QString()) + QStringLiteral("PRAGMA user_version = 1;");
+        runDirectly(databaseFile(), file.toUtf8().constData());
+        const QStringList migrated = messageTableColumns();
+        QTRY_VERIFY(!NameRegistry::lookup(DatabaseConnection::connectionName(QStringLiteral("quorvane"))));
+
+        QTemporaryDir freshHome;
+        qputenv("XDG_DATA_HOME", freshHome.path().toUtf8());
+        QVERIFY(!QFile::exists(databaseFile()));
+        const QStringList fresh = messageTableColumns();
+        QTRY_VERIFY(!NameRegistry::lookup(DatabaseConnection::connectionName(QStringLiteral("quorvane"))));
+
+        QCOMPARE(fresh.size(), 12);
+        QCOMPARE(migrated, fresh);
     }
 
     void anUpgradeThatFailsLeavesTheFileAsItWas()

@@ -108,6 +108,43 @@ private slots:
         QCOMPARE(blockingWait(m_repository->getUsersChats(false, 0)).first().message.id, second);
     }
 
+    void aChatListFromYesterdayIsListedWhileTheServiceCannotBeReached_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("listed");
+        const QString friendship = QStringLiteral("/friendship/get");
+        QTest::newRow("the port is closed") << friendship << 0 << true;
+        QTest::newRow("a gateway answers 503") << friendship << 503 << true;
+        QTest::newRow("the friendship is refused (404)") << friendship << 404 << false;
+        QTest::newRow("the friend is refused (403)") << QStringLiteral("/user/info/") << 403 << false;
+    }
+
+    // The chat list of a start on yesterday's cache while the service is away.
+    void aChatListFromYesterdayIsListedWhileTheServiceCannotBeReached()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(bool, listed);
+        blockingWait(m_repository->createOrUpdate(
+            message(QStringLiteral("m1"), m_anaBruno, ChatMessageType::user, m_clock.now())));
+        QCOMPARE(blockingWait(m_repository->getUsersChats(false, 0)).size(), 1);
+        const Moment yesterday = m_clock.now().addSeconds(-86400);
+        setStamp(*m_database, QStringLiteral("friendship"), m_anaBruno, yesterday);
+        setStamp(*m_database, QStringLiteral("user"), m_bruno, yesterday);
+        if (path.endsWith(QLatin1Char('/')))
+            path += m_bruno;
+
+        const auto fault = planRefreshFault(m_server, path, status);
+        std::unique_ptr<LiveList<UserChat>> list(m_repository->watchUserChats());
+        QVERIFY(waitForDelivery(list.get(), 1));
+        QCOMPARE(list->items().size(), listed ? 1 : 0);
+        if (listed) {
+            QCOMPARE(list->items().first().user.id, m_bruno);
+            QCOMPARE(list->items().first().message.id, QStringLiteral("m1"));
+        }
+    }
+
     void unknownFriendshipFailsTheReadAndLeavesTheLiveList()
     {
         std::unique_ptr<LiveList<UserChat>> list(m_repository->watchUserChats());

@@ -131,6 +131,60 @@ private slots:
         m_clock.set(stamp);
     }
 
+    void aStaleFriendshipStandsInOnlyWhileTheServiceCannotBeReached_data()
+    {
+        QTest::addColumn<bool>("byUser");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("kept");
+        for (const bool byUser : {false, true}) {
+            const char *read = byUser ? "with the user" : "by id";
+            QTest::addRow("%s, the port is closed", read) << byUser << 0 << true;
+            QTest::addRow("%s, a gateway answers 503", read) << byUser << 503 << true;
+            QTest::addRow("%s, the service answers 404", read) << byUser << 404 << false;
+            QTest::addRow("%s, the service answers 403", read) << byUser << 403 << false;
+            QTest::addRow("%s, the service answers 401", read) << byUser << 401 << false;
+        }
+    }
+
+    // The friendship cached yesterday is what the cache knows; only the
+    // service's own answer about it replaces it with a failure.
+    void aStaleFriendshipStandsInOnlyWhileTheServiceCannotBeReached()
+    {
+        QFETCH(bool, byUser);
+        QFETCH(int, status);
+        QFETCH(bool, kept);
+        blockingWait(repository().getFriendshipById(m_anaBruno));
+        const Moment yesterday = m_clock.now().addSeconds(-86400);
+        setStamp(*m_database, QStringLiteral("friendship"), m_anaBruno, yesterday);
+        std::optional<FriendshipData> row;
+        std::exception_ptr failure;
+        {
+            const auto fault = planRefreshFault(
+                m_server, byUser ? QStringLiteral("/friendship/with") : QStringLiteral("/friendship/get"),
+                status);
+            try {
+                row = blockingWait(byUser ? repository().getFriendshipByUserId(m_bruno)
+                                          : repository().getFriendshipById(m_anaBruno));
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        QCOMPARE(!failure, kept);
+        if (kept) {
+            QCOMPARE(row->id, m_anaBruno);
+            QCOMPARE(row->user, m_bruno);
+            QCOMPARE(row->lastUpdated.secondsSinceEpoch(), yesterday.secondsSinceEpoch());
+        }
+    }
+
+    void aFriendshipWithoutARowFailsWhileTheServiceCannotBeReached()
+    {
+        const UnreachableService away(m_server);
+        QVERIFY(failureOf(repository().getFriendshipByUserId(m_bruno)));
+        QVERIFY(failureOf(repository().getFriendshipById(m_anaBruno)));
+        QCOMPARE(countRows(*m_database, QStringLiteral("friendship")), 0);
+    }
+
     void friendshipWithAUserIsFetchedWhenNotCached()
     {
         const FriendshipData row = blockingWait(repository().getFriendshipByUserId(m_bruno));

@@ -90,15 +90,55 @@ private slots:
         QCOMPARE(countRows(*m_database, QStringLiteral("user")), 0);
     }
 
-    void staleRowIsNotAnsweredWhenTheRefreshFails()
+    void aStaleRowStandsInOnlyWhileTheServiceCannotBeReached_data()
     {
-        const Moment stamp = m_clock.now().addSeconds(-7200);
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("the port is closed") << 0 << true;
+        QTest::newRow("a gateway answers 503") << 503 << true;
+        QTest::newRow("a gateway answers 504") << 504 << true;
+        QTest::newRow("the service answers 404") << 404 << false;
+        QTest::newRow("the service answers 403") << 403 << false;
+        QTest::newRow("the service answers 401") << 401 << false;
+        QTest::newRow("the service answers 500") << 500 << false;
+    }
+
+    // A row from yesterday is what the cache knows; only the service's own
+    // answer about the user replaces it with a failure.
+    void aStaleRowStandsInOnlyWhileTheServiceCannotBeReached()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, kept);
+        const Moment stamp = m_clock.now().addSeconds(-86400);
         cacheUser(m_bruno, QStringLiteral("Cached name"), stamp);
-        planFailure(m_server, QStringLiteral("GET"), QStringLiteral("/user/info/") + m_bruno, 503,
-                    QJsonObject{{QStringLiteral("message"), QStringLiteral("UNAVAILABLE")}});
-        QVERIFY(failureOf(repository().getUserById(m_bruno)));
-        QCOMPARE(blockingWait(repository().getUsersByIds(QStringList{m_bruno})).first().name,
-                 QStringLiteral("Cached name"));
+        DebugCapture debug;
+        std::exception_ptr failure;
+        std::optional<UserData> user;
+        {
+            const auto fault = planRefreshFault(m_server, QStringLiteral("/user/info/") + m_bruno, status);
+            try {
+                user = blockingWait(repository().getUserById(m_bruno));
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        QCOMPARE(!failure, kept);
+        QCOMPARE(debug.anyStartsWith(QStringLiteral("Kept the cached row in getUserById")), kept);
+        QCOMPARE(debug.anyStartsWith(QStringLiteral("Error in getUserById: ")), !kept);
+        if (kept) {
+            QCOMPARE(user->name, QStringLiteral("Cached name"));
+            QCOMPARE(user->lastUpdated.secondsSinceEpoch(), stamp.secondsSinceEpoch());
+        }
+        const UserData row = blockingWait(repository().getUsersByIds(QStringList{m_bruno})).first();
+        QCOMPARE(row.name, QStringLiteral("Cached name"));
+        QCOMPARE(row.lastUpdated.secondsSinceEpoch(), stamp.secondsSinceEpoch());
+    }
+
+    void aMissingRowFailsWhileTheServiceCannotBeReached()
+    {
+        const UnreachableService away(m_server);
+        QVERIFY(failureOf(repository().getUserById(m_carla)));
+        QCOMPARE(countRows(*m_database, QStringLiteral("user")), 0);
     }
 
     void batchReadFetchesOnlyTheMissingUsersInOneRequest()

@@ -1,3 +1,7 @@
+#include "cache/repository_manager.h"
+#include "cache/sql/database_connection.h"
+#include "cache/sql/sql_statement.h"
+#include "core/secure_store.h"
 #include "i18n/translation_provider.h"
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
@@ -10,6 +14,7 @@
 #include "ui/components/alerts.h"
 
 #include <QClipboard>
+#include <QCoroTask>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -322,6 +327,16 @@ bool inside(QQuickItem *item, QQuickItem *frame)
     return frame->mapRectToScene(frame->boundingRect()).contains(item->mapRectToScene(item->boundingRect()));
 }
 
+// Moves every cached row of the table a day back, as if the client had last
+// refreshed it yesterday; answers how many rows it moved.
+qint64 ageByADay(const QString &table)
+{
+    const SqlStatement statement{
+        QStringLiteral("UPDATE \"%1\" SET \"last_updated\" = \"last_updated\" - 86400").arg(table), {}};
+    return QCoro::waitFor(RepositoryManager::instance().database().connection()->write(statement, {}))
+        .changes;
+}
+
 // The contents Bruno's side received in the conversation, oldest first.
 QStringList contentsReceived(ChatPeerProcess &peer, const QString &conversation)
 {
@@ -364,8 +379,9 @@ private slots:
         QVERIFY2(qAbs(QTime::currentTime().secsTo(time)) < 120, qPrintable(QTime::currentTime().toString()));
     }
 
-    // Ana's client ran before and keeps her chat with bruno; it starts again while
-    // the service's port is closed, and the service comes back while she writes.
+    // Ana's client ran yesterday and keeps her chat with bruno; it starts again
+    // while the service's port is closed, and the service comes back while she
+    // writes.
     void aStartWithoutTheServiceShowsTheCachedChatAndSendsOnceItIsBack()
     {
         Journey journey(QStringLiteral("chat-offline-start"));
@@ -392,6 +408,9 @@ private slots:
         click(journey.window(), entry);
         QVERIFY(waitForItem(journey.window(), QStringLiteral("message:Joined. See you there.")));
         journey.stop();
+        // Rows an hour old or more are refreshed from the service before use.
+        QVERIFY(ageByADay(QStringLiteral("user")) >= 2);
+        QVERIFY(ageByADay(QStringLiteral("friendship")) >= 1);
 
         relay.stopListening();
         QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
@@ -454,6 +473,38 @@ private slots:
         QVERIFY(waitForItem(window, QStringLiteral("sideMenuBox")));
         journey.screenshot(QStringLiteral("back"));
         QCOMPARE(storedCopies(), 1);
+    }
+
+    // The frame of the last known profile signs out without the service: the
+    // session ends on this machine and the sign-in form shows.
+    void aLogoutWithoutTheServiceLeadsToTheSignIn()
+    {
+        Journey journey(QStringLiteral("chat-offline-logout"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        QVERIFY2(journey.storeProfile(QStringLiteral("ana")), qPrintable(journey.errorText()));
+        QVERIFY2(journey.storeSession(QStringLiteral("ana")), qPrintable(journey.errorText()));
+        TcpForwarder relay(quint16(QUrl(journey.service().baseUrl()).port()));
+        QVERIFY(relay.listen());
+        journey.setServiceUrl(QStringLiteral("http://127.0.0.1:%1").arg(relay.port()));
+        relay.stopListening();
+
+        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
+        QQuickWindow *window = journey.window();
+        QVERIFY(waitForItem(window, QStringLiteral("sideMenuBox")));
+        QTRY_VERIFY_WITH_TIMEOUT(Alerts::instance().isOpen(), 10000);
+        journey.press(Qt::Key_Escape);
+        QTRY_VERIFY(!Alerts::instance().isOpen());
+        QVERIFY(journey.click(QStringLiteral("menuLogout")));
+
+        QVERIFY(
+            waitUntil([&] { return journey.app().router().path() == QStringLiteral("/welcome"); }, 15000));
+        const SecureStore store;
+        QCOMPARE(QCoro::waitFor(store.read(QStringLiteral("token"))), std::nullopt);
+        QCOMPARE(QCoro::waitFor(store.read(QStringLiteral("profile"))), std::nullopt);
+        QVERIFY(!itemNamed(window, QStringLiteral("sideMenuBox")));
+        QVERIFY(journey.click(QStringLiteral("homeLogin")));
+        QVERIFY(journey.find(QStringLiteral("loginForm")));
+        journey.screenshot(QStringLiteral("offline-sign-in"));
     }
 
     void twoFriendsChatDirectly()

@@ -16,6 +16,7 @@
 #include "state/service_session.h"
 #include "state/user/known_profile.h"
 #include "state/user/user_bloc.h"
+#include "ui/settings/profile_editor.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -67,8 +68,9 @@ private slots:
         locator.registerSingleton(std::make_shared<UserBloc>());
         locator.registerSingleton(std::make_shared<Router>(&storedToken));
         m_reloader =
-            std::make_unique<ReconnectReloader>([this](const QString &event) { return m_bus.on(event); },
+            std::make_shared<ReconnectReloader>([this](const QString &event) { return m_bus.on(event); },
                                                 locator.get<PlatformGamesBloc>(), nullptr);
+        locator.registerSingleton(m_reloader);
     }
 
     void init()
@@ -147,6 +149,36 @@ private slots:
         for (const QString &path : listPaths())
             QCOMPARE(m_session.requestCount(u"GET"_s, path), 0);
         QCOMPARE(m_session.requestCount(u"GET"_s, u"/user/info"_s), 0);
+    }
+
+    void theProfilePageLoadsAgainOnceConnectedOnlyAfterAFailure_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("its load failed") << true;
+        QTest::newRow("it loaded") << false;
+    }
+
+    // The edit-profile page open while the service fails loads the profile
+    // again once the live channel connects; a loaded page asks nothing.
+    void theProfilePageLoadsAgainOnceConnectedOnlyAfterAFailure()
+    {
+        QFETCH(bool, fails);
+        if (fails)
+            m_session.failRequests(u"GET"_s, u"/user/info"_s, 503);
+        ProfileEditor editor;
+        const ProfileEditor::Status first = fails ? ProfileEditor::Failed : ProfileEditor::Loaded;
+        QVERIFY(waitUntil([&] { return editor.status() == first; }));
+        server().clearFaults();
+        server().clearRequests();
+
+        QSignalSpy reloaded(m_reloader.get(), &ReconnectReloader::reloaded);
+        connectChannel();
+        QVERIFY(reloaded.wait(5000));
+        QVERIFY(waitUntil([&] { return editor.status() == ProfileEditor::Loaded; }));
+        QCOMPARE(editor.username(), u"elena"_s);
+        if (!fails)
+            waitUntil([] { return false; }, 500);
+        QCOMPARE(m_session.requestCount(u"GET"_s, u"/user/info"_s), fails ? 1 : 0);
     }
 
     void aConnectionConfirmsTheKnownProfile()
@@ -243,7 +275,7 @@ private:
 
     ServiceSession m_session;
     LiveEventBus m_bus;
-    std::unique_ptr<ReconnectReloader> m_reloader;
+    std::shared_ptr<ReconnectReloader> m_reloader;
 };
 
 QTEST_MAIN(TestReconnectReloader)

@@ -125,6 +125,44 @@ private slots:
         QCOMPARE(m_session.requestCount("GET", "/match/player-matches"), 1);
     }
 
+    void reopeningThePageAsksAgainOnlyForAFailedList_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("the list failed") << true;
+        QTest::newRow("the list loaded") << false;
+    }
+
+    // Each opening of the match list makes its controller over the process-wide
+    // holder: a tab whose last load failed is asked for again, a loaded one is not.
+    void reopeningThePageAsksAgainOnlyForAFailedList()
+    {
+        QFETCH(bool, fails);
+        MatchesBloc bloc;
+        bloc.setClock(m_clock);
+        if (fails)
+            m_session.failRequests("GET", "/match/player-matches", 503);
+        {
+            MatchesPageController first(bloc, nullptr);
+            QVERIFY(waitWhileTheClockRuns([&] {
+                return bloc.hasSelectedTab() &&
+                       bloc.selectedTabStatus() == (fails ? BlocStatus::failure : BlocStatus::success);
+            }));
+        }
+        m_session.server().clearFaults();
+        m_session.server().clearRequests();
+        // Past the throttle's window, as a person's way back to the page takes.
+        m_clock->advance(1000);
+
+        MatchesPageController again(bloc, nullptr);
+        if (fails) {
+            QVERIFY(waitWhileTheClockRuns([&bloc] { return listed(bloc) == 10; }));
+            QCOMPARE(m_session.requestCount("GET", "/match/player-matches"), 1);
+        } else {
+            waitUntil([] { return false; }, 500);
+            QCOMPARE(m_session.requestCount("GET", "/match/player-matches"), 0);
+        }
+    }
+
     // Short of 90 % of the extent, or on a list that cannot scroll, nothing is asked.
     void aListShortOfTheZoneAsksNothing()
     {

@@ -1,7 +1,10 @@
+#include "cache/repository_manager.h"
 #include "core/configuration.h"
 #include "core/failures.h"
 #include "i18n/locale_settings.h"
+#include "peers/raw_http_server.h"
 #include "peers/task_wait.h"
+#include "state/chats/chats_bloc.h"
 #include "ui/chat/chat_list_controller.h"
 #include "ui/chat/friends_grid_controller.h"
 #include "ui/chat/notification_actions.h"
@@ -24,6 +27,14 @@ QJsonValue json(const char *text)
 {
     const QJsonDocument document = QJsonDocument::fromJson(text);
     return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+}
+
+// How many times the service was asked for the chat list.
+int chatListAsks(const RawHttpServer &service)
+{
+    return int(
+        std::count_if(service.received().cbegin(), service.received().cend(),
+                      [](const QByteArray &request) { return request.startsWith("GET /messages/users"); }));
 }
 
 } // namespace
@@ -57,6 +68,51 @@ private slots:
         QFETCH(bool, empty);
         QFETCH(ChatListController::View, view);
         QCOMPARE(ChatListController::viewFor(status, empty), view);
+    }
+
+    void reopeningTheChatsPageAsksAgainOnlyAfterAFailure_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<BlocStatus>("outcome");
+        QTest::addColumn<int>("asksAgain");
+        QTest::newRow("the list failed")
+            << 503 << QByteArray(R"({"message":"UNAVAILABLE"})") << BlocStatus::failure << 1;
+        QTest::newRow("the list loaded") << 200 << QByteArray("[]") << BlocStatus::success << 0;
+    }
+
+    // Each opening of the chats page starts its list pane over the process-wide
+    // holder: a list whose last load failed is asked for again, a loaded one is not.
+    void reopeningTheChatsPageAsksAgainOnlyAfterAFailure()
+    {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("needs the private session bus of scripts/test-session.sh");
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(BlocStatus, outcome);
+        QFETCH(int, asksAgain);
+        QVERIFY_TASK(RepositoryManager::instance().clearAllData());
+        RawHttpServer service;
+        service.setReply(status, "application/json", body);
+        QVERIFY(service.listen());
+        Configuration::instance().loadFromText(u"API_URL=%1\n"_s.arg(service.baseUrl()));
+        ChatsBloc chats;
+        {
+            ChatListController first(chats, nullptr);
+            first.start();
+            QTRY_VERIFY_WITH_TIMEOUT(chats.status() == outcome, 10000);
+        }
+        QCOMPARE(chatListAsks(service), 1);
+
+        ChatListController again(chats, nullptr);
+        again.start();
+        if (asksAgain) {
+            QTRY_COMPARE_WITH_TIMEOUT(chatListAsks(service), 2, 10000);
+        } else {
+            QTest::qWait(500);
+            QCOMPARE(chatListAsks(service), 1);
+        }
+        QVERIFY_TASK(chats.stopRunning());
     }
 
     void theFriendsGridShowsItsState_data()
