@@ -636,6 +636,16 @@ void SocketsService::closeRoomNotifications(const QString &room)
     QCoro::connect(notifications().deleteRoomMessages(room), this, [] {});
 }
 
+// A leave that names a room other than the current one changes nothing: a
+// covered page that ends after the page beneath showed again and opened its
+// own room leaves that room open. A leave without a room ends any.
+void SocketsService::leaveRoom(const QVariant &data)
+{
+    const QString room = textOf(data, QStringLiteral("room"));
+    if (room.isEmpty() || room == m_currentRoom)
+        m_currentRoom.clear();
+}
+
 void SocketsService::registerChatCommands()
 {
     registerHandler(QStringLiteral("chat:new_message"),
@@ -649,10 +659,10 @@ void SocketsService::registerChatCommands()
         m_currentRoom = textOf(data, QStringLiteral("room"));
         closeRoomNotifications(m_currentRoom);
     });
-    registerHandler(QStringLiteral("chat:leave_room"), [this](const QVariant &) { m_currentRoom.clear(); });
-    registerHandler(QStringLiteral("chat:disconnect_chat"), [this](const QVariant &) {
+    registerHandler(QStringLiteral("chat:leave_room"), [this](const QVariant &data) { leaveRoom(data); });
+    registerHandler(QStringLiteral("chat:disconnect_chat"), [this](const QVariant &data) {
         emitData(QStringLiteral("chat:disconnect_chat"), {});
-        m_currentRoom.clear();
+        leaveRoom(data);
     });
     registerHandler(QStringLiteral("chat:update_recipient_status"), [this](const QVariant &data) {
         emitData(QStringLiteral("chat:update_recipient_status"), data);

@@ -155,6 +155,7 @@ private:
     QCoro::Task<> readAllNotifications();
     QCoro::Task<> addPlayer(QString matchId, QString playerId);
     void closeRoomNotifications(const QString &room);
+    void leaveRoom(const QVariant &data);
     RepositoryManager &repositories();
     LocalNotificationsService &notifications();
     // Emits `event` with the command's data as its arguments (a map or a text is

@@ -6,6 +6,7 @@
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
 #include "peers/chat_peer_process.h"
+#include "peers/notification_server.h"
 #include "peers/stand_in_data.h"
 #include "peers/tcp_forwarder.h"
 #include "peers/wait_until.h"
@@ -996,6 +997,103 @@ private slots:
         QVERIFY(waitForItem(window, QStringLiteral("message:While you were away")));
         QTRY_COMPARE_WITH_TIMEOUT(receipts(), 1, 10000);
         journey.screenshot(QStringLiteral("back-to-bruno"));
+    }
+    // Bruno's chat is open; what he writes while another page covers it raises a
+    // desktop notice, closed once the chat shows again, and what he writes
+    // while it shows raises none, also after Back from a match page, whose end
+    // comes after the chat showed again.
+    void aCoveredChatRaisesDesktopNoticesAndAShownOneNone()
+    {
+        NotificationServer notifications;
+        QVERIFY(notifications.start());
+        Journey journey(QStringLiteral("chat-covered"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        const QJsonObject data = journey.service().data();
+        const QString ana = StandInData::userId(data, "ana");
+        const QString bruno = StandInData::userId(data, "bruno");
+        const QString brunoRoom = StandInData::friendshipId(data, ana, bruno);
+        QVERIFY(!brunoRoom.isEmpty());
+        const int game = data.value("games").toArray().at(0).toObject().value("gameId").toInt();
+        const QString match =
+            journey.service()
+                .call("POST", QStringLiteral("/match/create"),
+                      QJsonObject{
+                          {"title", "Friday night"},
+                          {"description", "Bring your best"},
+                          {"date", QDateTime::currentDateTimeUtc().addDays(2).toString(Qt::ISODateWithMs)},
+                          {"inviteds", QJsonArray()},
+                          {"platform", 4},
+                          {"duration", 60},
+                          {"lanEnabled", false},
+                          {"game", game}},
+                      journey.service().signIn("ana"))
+                .toObject()
+                .value("_id")
+                .toString();
+        QVERIFY(!match.isEmpty());
+        ChatPeerProcess peer;
+        QVERIFY2(startPeerAs(journey, peer, "bruno"), qPrintable(peer.errorText()));
+        QVERIFY2(launchAnaOnline(journey, ana), qPrintable(journey.errorText()));
+        QQuickWindow *window = journey.window();
+        const auto brunoWrites = [&](const QString &content) {
+            peer.emitEvent("chat:message",
+                           {QJsonObject{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                        {"conversation", brunoRoom},
+                                        {"content", content},
+                                        {"type", 0}}});
+        };
+        const auto noticeBodies = [&] {
+            QStringList bodies;
+            for (const NotificationServer::Call &call : notifications.callsOf(QStringLiteral("Notify")))
+                bodies << call.arguments.value(4).toString();
+            return bodies;
+        };
+
+        openChats(journey);
+        QQuickItem *brunoEntry = waitForItem(window, QStringLiteral("chatEntry_bruno"));
+        QVERIFY(brunoEntry);
+        QVERIFY(leaveTheSideMenu(journey, QStringLiteral("chatsPageNoSelection"), brunoEntry));
+        click(window, brunoEntry);
+        QVERIFY(waitForItem(window, QStringLiteral("message:Joined. See you there.")));
+        notifications.clearCalls();
+
+        // Under the notifications page: a notice, closed once Back shows the chat.
+        QVERIFY(journey.click(QStringLiteral("notificationBell")));
+        QVERIFY(journey.click(QStringLiteral("notificationPopupAll")));
+        QVERIFY(waitForItem(window, QStringLiteral("notificationsPage")));
+        brunoWrites(QStringLiteral("Are you there?"));
+        QTRY_COMPARE_WITH_TIMEOUT(noticeBodies(), QStringList{"Are you there?"}, 10000);
+        journey.screenshot(QStringLiteral("notice-under-notifications"));
+        QVERIFY(journey.click(QStringLiteral("topBarBack")));
+        QVERIFY(waitForItem(window, QStringLiteral("chatsPageConversation")));
+        QVERIFY(waitForItem(window, QStringLiteral("message:Are you there?")));
+        QTRY_VERIFY_WITH_TIMEOUT(!notifications.callsOf(QStringLiteral("CloseNotification")).isEmpty(),
+                                 10000);
+        brunoWrites(QStringLiteral("Seen at once"));
+        QVERIFY(waitForItem(window, QStringLiteral("message:Seen at once")));
+
+        // Under a match page, whose room is the channel's: a notice again.
+        journey.app().router().push(QStringLiteral("/match/") + match);
+        QVERIFY(waitForItem(window, QStringLiteral("matchRoomHeader")));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            liveEventsNamed(journey.liveLog(), "chat:init_chat", ana,
+                            [&](const QJsonValue &room) { return room.toString() == match; }),
+            1, 10000);
+        brunoWrites(QStringLiteral("Over your match"));
+        QTRY_COMPARE_WITH_TIMEOUT(noticeBodies(), (QStringList{"Are you there?", "Over your match"}), 10000);
+        QVERIFY(journey.click(QStringLiteral("topBarBack")));
+        QVERIFY(waitForItem(window, QStringLiteral("chatsPageConversation")));
+        QTRY_VERIFY_WITH_TIMEOUT(!itemNamed(window, QStringLiteral("matchRoomHeader")), 10000);
+        brunoWrites(QStringLiteral("Back with me"));
+        QVERIFY(waitForItem(window, QStringLiteral("message:Back with me")));
+        journey.screenshot(QStringLiteral("back-from-the-match"));
+
+        // Covered once more: this notice comes after any the shown chat raised.
+        journey.app().router().push(QStringLiteral("/notifications"));
+        QVERIFY(waitForItem(window, QStringLiteral("notificationsPage")));
+        brunoWrites(QStringLiteral("Gone again?"));
+        QTRY_VERIFY_WITH_TIMEOUT(noticeBodies().contains(QStringLiteral("Gone again?")), 10000);
+        QCOMPARE(noticeBodies(), (QStringList{"Are you there?", "Over your match", "Gone again?"}));
     }
 };
 

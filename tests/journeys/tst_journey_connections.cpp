@@ -538,6 +538,69 @@ private slots:
         QCOMPARE(again[u"files"_s].toArray().first()[u"filename"_s].toString(), u"evidence.png"_s);
     }
 
+    // Ana is halfway through a report on Diego's profile when another page
+    // comes over it, as a notification's click brings one: the dialog goes with
+    // the profile, and Back brings it again with what she chose and typed. A
+    // report she closes herself is gone.
+    void aHalfFilledReportWaitsUnderACoveringPage()
+    {
+        Journey journey(u"connections-report-covered"_s);
+        QVERIFY2(signInAs(journey, u"ana"_s), qPrintable(journey.errorText()));
+        const QString diego = StandInData::userId(journey.service().data(), u"diego"_s);
+        QTemporaryDir folder;
+        const QString evidence = folder.filePath(u"evidence.png"_s);
+        QVERIFY(QImage(QSize(8, 8), QImage::Format_RGB32).save(evidence));
+        const QString description = u"Spam links in every chat"_s;
+
+        journey.app().router().push(u"/user/"_s + diego);
+        QVERIFY(journey.waitForText(u"Diego Ramos"_s));
+        QVERIFY(journey.click(u"reportUserButton"_s));
+        QVERIFY(clickSettled(journey, u"descriptionInput"_s));
+        journey.typeText(description);
+        fillTypeAndFile(journey, evidence);
+        journey.screenshot(u"report-half-filled"_s);
+
+        journey.app().router().push(u"/notifications"_s);
+        QVERIFY(journey.find(u"notificationsPage"_s));
+        QTRY_VERIFY(!journey.find(u"reportSubmit"_s, 0));
+        QVERIFY(!journey.showsText(description));
+        journey.screenshot(u"report-covered"_s);
+
+        QVERIFY(journey.click(u"topBarBack"_s));
+        QTRY_COMPARE(journey.app().router().location(), u"/user/"_s + diego);
+        QVERIFY(journey.find(u"reportSubmit"_s));
+        QCOMPARE(journey.find(u"descriptionInput"_s)->property("text").toString(), description);
+        QVERIFY(journey.showsText(u"evidence.png"_s));
+        QVERIFY(journey.showsText(text(u"REPORTS.SPAM"_s)));
+        journey.screenshot(u"report-back"_s);
+        journey.service().clearRequests();
+        QVERIFY(clickSettled(journey, u"reportSubmit"_s));
+        QVERIFY(journey.waitForText(text(u"REPORTS.CREATED"_s)));
+        QTRY_VERIFY(!journey.find(u"reportSubmit"_s, 0));
+        const QJsonArray reports = requestsTo(journey, u"POST"_s, u"/reports/create"_s);
+        QCOMPARE(reports.size(), 1);
+        const QJsonObject multipart = reports.first()[u"multipart"_s].toObject();
+        QCOMPARE(multipart[u"fields"_s][u"type"_s].toString(), u"0"_s);
+        QCOMPARE(multipart[u"fields"_s][u"to"_s].toString(), diego);
+        QCOMPARE(multipart[u"fields"_s][u"description"_s].toString(), description);
+        QCOMPARE(multipart[u"files"_s].toArray().first()[u"filename"_s].toString(), u"evidence.png"_s);
+
+        // Closed by a click outside it, a report is gone: the next one starts empty.
+        clickAt(journey, QPoint(5, 5));
+        QTRY_VERIFY(!journey.showsText(text(u"REPORTS.CREATED"_s)));
+        QVERIFY(journey.click(u"reportUserButton"_s));
+        QVERIFY(clickSettled(journey, u"descriptionInput"_s));
+        journey.typeText(u"Never mind"_s);
+        QPointer<QQuickItem> submit = journey.find(u"reportSubmit"_s);
+        clickAt(journey, QPoint(5, journey.window()->height() - 5));
+        QVERIFY(closedAround(submit));
+        QVERIFY(journey.click(u"reportUserButton"_s));
+        QVERIFY(clickSettled(journey, u"descriptionInput"_s));
+        QCOMPARE(journey.find(u"descriptionInput"_s)->property("text").toString(), QString());
+        QVERIFY(!journey.showsText(u"evidence.png"_s));
+        QCOMPARE(requestsTo(journey, u"POST"_s, u"/reports/create"_s).size(), 1);
+    }
+
 private:
     // Picks "Spam" in the drop-down and the evidence image in the file dialog.
     static void fillTypeAndFile(Journey &journey, const QString &evidence)

@@ -525,6 +525,43 @@ private slots:
                      std::optional<QString>(QStringLiteral("ana")));
     }
 
+    // A page that ends after the page beneath showed again (and opened its own
+    // room) must not empty that room: only a leave of the current room, or one
+    // that names none, does.
+    void aLeaveEndsOnlyTheRoomItNames_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QVariantMap>("data");
+        QTest::addColumn<QString>("current");
+        QTest::newRow("leave naming no room") << "chat:leave_room" << QVariantMap() << QString();
+        QTest::newRow("leave of the open room")
+            << "chat:leave_room" << mapOf(R"({"room":"f1"})") << QString();
+        QTest::newRow("leave of another room") << "chat:leave_room" << mapOf(R"({"room":"m2"})") << "f1";
+        QTest::newRow("disconnect naming no room") << "chat:disconnect_chat" << QVariantMap() << QString();
+        QTest::newRow("disconnect of the open room")
+            << "chat:disconnect_chat" << mapOf(R"({"room":"f1"})") << QString();
+        QTest::newRow("disconnect of another room")
+            << "chat:disconnect_chat" << mapOf(R"({"room":"m2"})") << "f1";
+    }
+
+    void aLeaveEndsOnlyTheRoomItNames()
+    {
+        QFETCH(QString, command);
+        QFETCH(QVariantMap, data);
+        QFETCH(QString, current);
+        SocketsService channel(quickReconnection());
+        startConnected(channel);
+        channel.invoke(QStringLiteral("chat:join_room"), mapOf(R"({"room":"f1"})"));
+        channel.invoke(command, data.isEmpty() ? QVariant() : QVariant(data));
+        QCOMPARE(channel.currentRoom(), current);
+        if (command != QLatin1String("chat:disconnect_chat"))
+            return;
+        // The service hears of the disconnect all the same, with no argument.
+        const QJsonObject received = nextClientEvent(command);
+        QVERIFY(!received.isEmpty());
+        QCOMPARE(received.value(QStringLiteral("args")).toArray(), QJsonArray());
+    }
+
     void aNewChatMessageIsStoredPendingAndSentOnce()
     {
         RepositoryManager &registry = RepositoryManager::instance();

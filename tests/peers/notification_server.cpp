@@ -29,6 +29,10 @@ bool NotificationServer::start(const QStringList &capabilities)
 {
     // Debian's python3 owns the dbusmock package, whatever python3 comes first on PATH.
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The server writes every call it logs to its output, a notice's picture
+    // as a long list of bytes. Nothing reads that output, and once its pipe is
+    // full the server stops answering, the test's own calls to it included.
+    m_process.setStandardOutputFile(QProcess::nullDevice());
     QStringList arguments{QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"),
                           QStringLiteral("notification_daemon")};
     if (!capabilities.isEmpty())

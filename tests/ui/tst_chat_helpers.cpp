@@ -449,42 +449,62 @@ private slots:
         QVERIFY(input.send(text) != id);
     }
 
-    // The field that moves from one friend to another shows each one's own
-    // draft; Return in an empty field sends nothing, and a sent draft is gone.
+    // The field that moves from one conversation to another (a friend's chat,
+    // a match's chat) shows each one's own draft; Return in an empty field
+    // sends nothing, and a sent draft is gone.
+    void eachConversationKeepsItsDraftUntilSent_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("two friends") << 0 << QStringLiteral("drafts-bruno") << QStringLiteral("drafts-carla");
+        QTest::newRow("two matches") << 2 << QStringLiteral("drafts-match-friday")
+                                     << QStringLiteral("drafts-match-saturday");
+    }
+
     void eachConversationKeepsItsDraftUntilSent()
     {
+        QFETCH(int, type);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
         QList<Sent> commands;
         ChatInputController input(
             [&](const QString &name, const QVariant &data) {
                 commands << Sent{name, data.toMap()};
             },
             nullptr);
+        input.setMessageType(type);
         QSignalSpy shown(&input, &ChatInputController::draftChanged);
-        input.setConversation(QStringLiteral("drafts-bruno"));
+        input.setConversation(first);
         QCOMPARE(input.draft(), QString());
         input.keepDraft(QStringLiteral("See you at"));
         input.keepDraft(QStringLiteral("See you at nine"));
         QCOMPARE(input.draft(), QStringLiteral("See you at nine"));
 
-        input.setConversation(QStringLiteral("drafts-carla"));
+        input.setConversation(second);
         QCOMPARE(input.draft(), QString());
         QVERIFY(shown.size() >= 3);
         QCOMPARE(input.send(input.draft()), QString());
         QVERIFY(commands.isEmpty());
 
-        // Another field on the same conversation (the chat's own page) shows the same draft.
+        // Another field on the same conversation (the chat's own page, the same
+        // match's page again) shows the same draft.
         ChatInputController other([](const QString &, const QVariant &) {}, nullptr);
-        other.setConversation(QStringLiteral("drafts-bruno"));
+        other.setMessageType(type);
+        other.setConversation(first);
         QCOMPARE(other.draft(), QStringLiteral("See you at nine"));
 
-        input.setConversation(QStringLiteral("drafts-bruno"));
+        input.setConversation(first);
         QCOMPARE(input.draft(), QStringLiteral("See you at nine"));
         QVERIFY(!input.send(input.draft()).isEmpty());
         QCOMPARE(commands.size(), 1);
-        QCOMPARE(commands[0].data.value("conversation").toString(), QStringLiteral("drafts-bruno"));
+        QCOMPARE(commands[0].data.value("conversation").toString(), first);
         QCOMPARE(commands[0].data.value("content").toString(), QStringLiteral("See you at nine"));
+        QCOMPARE(commands[0].data.value("type").toInt(), type);
         QCOMPARE(input.draft(), QString());
         QCOMPARE(other.draft(), QString());
+        input.setConversation(second);
+        QCOMPARE(input.draft(), QString());
     }
 
     void aDraftEndsWithItsSession()

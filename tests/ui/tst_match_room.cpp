@@ -449,7 +449,8 @@ private slots:
         QCOMPARE(user.chatRoom(), QStringLiteral("m1"));
         QVERIFY(first->hasMatch());
         QCOMPARE(first->title(), QStringLiteral("Friday"));
-        QCOMPARE(commands, (QStringList{"chat:disconnect_chat ", "chat:leave_room ", "chat:init_chat m1"}));
+        QCOMPARE(commands,
+                 (QStringList{"chat:disconnect_chat m2", "chat:leave_room m2", "chat:init_chat m1"}));
     }
 
     void shareLinkUsesTheConfiguredAddress()

@@ -5,7 +5,8 @@ import Quorvane.Components
 
 // One conversation with another user: a spinner while the friendship is looked
 // up, "CHAT.ERRORS.LOADING_CHAT" when it cannot be found, else the header, the
-// history and the input. A new user replaces the whole conversation.
+// history and the input. A new user replaces the whole conversation. Only a
+// conversation on screen is the live channel's open room.
 Item {
     id: root
 
@@ -20,6 +21,7 @@ Item {
         id: chat
 
         user: root.user
+        shown: root.visible
     }
 
     BusyIndicator {

@@ -5,13 +5,16 @@ import Quorvane.Components
 
 // Reports the shown user to the moderators: a type, a description of at most
 // 100 characters and an image as evidence. A click outside closes it and sends
-// nothing; every opening is a new dialog with empty fields. A send without an
-// answer keeps the dialog as it is and says so above the button.
+// nothing. The report itself is the page's `form`: the dialog shows what it
+// holds, so a dialog built again for the same report shows what was chosen and
+// typed. A send without an answer keeps the dialog as it is and says so above
+// the button.
 Popup {
     id: root
 
     // A SimpleUser map.
     required property var user
+    required property ReportUserForm form
 
     objectName: "reportUserDialog"
     parent: Overlay.overlay
@@ -27,14 +30,15 @@ Popup {
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
 
     function submit() {
-        form.submit(typeField.value ?? -1, descriptionField.value);
+        root.form.submit(typeField.value ?? -1, descriptionField.value);
     }
 
-    ReportUserForm {
-        id: form
+    Connections {
+        target: root.form
 
-        userId: root.user["_id"] ?? ""
-        onCloseRequested: root.close()
+        function onCloseRequested() {
+            root.close();
+        }
     }
 
     Form {
@@ -90,6 +94,7 @@ Popup {
                 width: parent.width
                 form: fields
                 fieldName: "type"
+                initialValue: root.form.chosenType
                 appearanceDelayMs: 0
                 prefixIcon: "report"
                 label: (TranslationProvider.revision, TranslationProvider.text("REPORTS.SELECT_TYPE"))
@@ -103,8 +108,8 @@ Popup {
                             text: TranslationProvider.text("REPORTS.CHILD_ABUSE")
                         }
                     ])
-                errorText: form.typeError
-                onActivated: value => form.checkType(value)
+                errorText: root.form.typeError
+                onActivated: value => root.form.checkType(value)
             }
 
             MoleculeTextField {
@@ -113,12 +118,13 @@ Popup {
                 width: parent.width
                 form: fields
                 fieldName: "description"
+                initialValue: root.form.description
                 appearanceDelayMs: 0
                 prefixIcon: "description"
                 autovalidateMode: "none"
                 label: (TranslationProvider.revision, TranslationProvider.text("UTILS.DESCRIPTION"))
-                errorText: form.descriptionError
-                onEdited: text => form.checkDescription(text)
+                errorText: root.form.descriptionError
+                onEdited: text => root.form.checkDescription(text)
                 onSubmitted: root.submit()
             }
 
@@ -132,7 +138,7 @@ Popup {
                     radius: 12
                     color: Theme.transparent
                     border.width: 1
-                    border.color: form.mediaError !== "" ? Theme.red : Theme.white30
+                    border.color: root.form.mediaError !== "" ? Theme.red : Theme.white30
 
                     AtomIcon {
                         id: imageIcon
@@ -162,7 +168,7 @@ Popup {
                         Label {
                             objectName: "reportMediaName"
                             width: parent.width
-                            text: form.mediaName
+                            text: root.form.mediaName
                             textFormat: Text.PlainText
                             color: Theme.white
                             elide: Text.ElideMiddle
@@ -194,7 +200,7 @@ Popup {
                             }
                         }
                         onClicked: {
-                            if (form.canChooseMedia())
+                            if (root.form.canChooseMedia())
                                 chooser.openDialog();
                         }
                     }
@@ -202,10 +208,10 @@ Popup {
 
                 Label {
                     objectName: "reportMediaError"
-                    visible: form.mediaError !== ""
+                    visible: root.form.mediaError !== ""
                     x: Theme.spacingLarge
                     width: parent.width - 2 * Theme.spacingLarge
-                    text: form.mediaError
+                    text: root.form.mediaError
                     textFormat: Text.PlainText
                     color: Theme.red
                     font.pixelSize: Theme.fontSmall
@@ -215,10 +221,10 @@ Popup {
 
             Label {
                 objectName: "reportSendError"
-                visible: form.sendError !== ""
+                visible: root.form.sendError !== ""
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: form.sendError
+                text: root.form.sendError
                 textFormat: Text.PlainText
                 color: Theme.red
                 font.pixelSize: Theme.fontBody
@@ -230,7 +236,7 @@ Popup {
                 width: parent.width
                 fadeIn: false
                 label: (TranslationProvider.revision, TranslationProvider.text("REPORTS.SUBMIT"))
-                loading: form.sending
+                loading: root.form.sending
                 pressAction: root.submit
             }
         }
@@ -241,6 +247,6 @@ Popup {
         id: chooser
 
         dialogName: "reportMediaChooser"
-        onChosen: file => form.chooseMedia(file)
+        onChosen: file => root.form.chooseMedia(file)
     }
 }

@@ -5,7 +5,9 @@ import Quorvane.Components
 import Quorvane.Services
 
 // Another user as the service shows them from the signed-in user's side: the
-// header, the connection button as loaded, and the report button.
+// header, the connection button as loaded, and the report button. The report
+// being filled in belongs to the page: another page over this one closes its
+// dialog, and Back opens it again as it was.
 Item {
     id: root
 
@@ -22,6 +24,13 @@ Item {
         id: profile
 
         userId: root.parameters.id ?? ""
+    }
+
+    ReportUserForm {
+        id: report
+
+        userId: profile.user["_id"] ?? ""
+        shown: root.visible
     }
 
     BusyIndicator {
@@ -88,21 +97,17 @@ Item {
                     radius: height / 2
                     color: reportButton.down ? Theme.white10 : Theme.transparent
                 }
-                onClicked: reportDialog.createObject(root, {
-                        user: profile.user
-                    })
+                onClicked: report.begin()
             }
         }
     }
 
-    // A new dialog at every opening: its fields start empty and its send ends with it.
-    Component {
-        id: reportDialog
-
-        ReportUserDialog {
-            id: dialog
-
-            onClosed: dialog.destroy()
+    Loader {
+        active: report.dialogShown
+        sourceComponent: ReportUserDialog {
+            user: profile.user
+            form: report
+            onClosed: report.dialogClosed()
         }
     }
 }

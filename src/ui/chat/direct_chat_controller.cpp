@@ -113,6 +113,20 @@ void DirectChatController::retryOlderPage()
     m_bloc->fetch(m_room, ChatMessageType::user);
 }
 
+void DirectChatController::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    emit shownChanged();
+    if (!m_bloc)
+        return;
+    if (m_shown)
+        joinRoom();
+    else
+        leaveRoom();
+}
+
 QCoro::Task<> DirectChatController::findConversation(ChatUser user, quint64 generation)
 {
     QPointer<DirectChatController> self(this);
@@ -143,7 +157,8 @@ void DirectChatController::openRoom(const QString &room)
     m_rows = new ChatHistoryRows(this);
     m_rows->setOtherUserId(m_user->id);
     m_rows->setSourceModel(m_bloc->roomMessages());
-    m_command(QStringLiteral("chat:join_room"), QVariantMap{{QStringLiteral("room"), room}});
+    if (m_shown)
+        joinRoom();
     m_bloc->watch(room);
     setLookup(Found);
     emit historyChanged();
@@ -153,7 +168,8 @@ void DirectChatController::closeRoom(bool announce)
 {
     if (!m_bloc)
         return;
-    m_command(QStringLiteral("chat:leave_room"), QVariant());
+    if (m_shown)
+        leaveRoom();
     m_bloc->restore();
     m_bloc->disconnect(this);
     m_bloc->deleteLater();
@@ -166,6 +182,18 @@ void DirectChatController::closeRoom(bool announce)
         emit historyChanged();
     }
     rows->deleteLater();
+}
+
+void DirectChatController::joinRoom()
+{
+    m_command(QStringLiteral("chat:join_room"), QVariantMap{{QStringLiteral("room"), m_room}});
+}
+
+// The leave names its room: a page that ends after the page beneath showed
+// again leaves that page's room open.
+void DirectChatController::leaveRoom()
+{
+    m_command(QStringLiteral("chat:leave_room"), QVariantMap{{QStringLiteral("room"), m_room}});
 }
 
 void DirectChatController::setLookup(Lookup lookup)

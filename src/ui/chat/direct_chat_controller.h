@@ -21,7 +21,8 @@ class PagingZone;
 // One direct conversation on screen: finds the friendship (its id is the room),
 // closes the room's desktop notification, then owns the room's own message
 // holder for as long as the conversation is shown, keeps the live channel's
-// open room, and pages older messages when the reader scrolls near the top.
+// open room while its page shows, and pages older messages when the reader
+// scrolls near the top.
 // A page that fails keeps every message shown: it is asked again on request
 // or once the live channel connects.
 // A new user leaves the old room and drops its holder before the lookup of the
@@ -43,6 +44,10 @@ class DirectChatController : public QObject {
     Q_PROPERTY(History history READ history NOTIFY historyChanged)
     // A page failed while messages are shown: they stay, with a retry above them.
     Q_PROPERTY(bool pageFailed READ pageFailed NOTIFY historyChanged)
+    // Whether the page shows. A covered conversation keeps its history but is
+    // not the live channel's open room, so its messages raise desktop
+    // notifications; shown again, it is the open room once more, which closes them.
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
 
 public:
     enum Lookup { NoUser, Finding, NotFound, Found };
@@ -80,8 +85,11 @@ public:
     bool pageFailed() const;
     // Asks again for the page that failed.
     Q_INVOKABLE void retryOlderPage();
+    bool shown() const { return m_shown; }
+    void setShown(bool shown);
 
 signals:
+    void shownChanged();
     void userChanged();
     void lookupChanged();
     void historyChanged();
@@ -92,6 +100,9 @@ private:
     // Leaves the live channel's room and ends the room's holder; `announce` is
     // false while the controller itself goes away.
     void closeRoom(bool announce);
+    // The live channel's open room: the room, or none.
+    void joinRoom();
+    void leaveRoom();
     void setLookup(Lookup lookup);
 
     Command m_command;
@@ -103,6 +114,7 @@ private:
     MessageBloc *m_bloc = nullptr;
     ChatHistoryRows *m_rows = nullptr;
     PagingZone *m_paging;
+    bool m_shown = true;
     // Counts the users asked for: a lookup for an earlier one is dropped.
     quint64 m_generation = 0;
 };

@@ -3,6 +3,8 @@
 #include "core/failures.h"
 #include "core/logger.h"
 #include "i18n/translation_provider.h"
+#include "shell/router.h"
+#include "shell/service_locator.h"
 #include "ui/components/alerts.h"
 #include "ui/components/file_dialog_support.h"
 #include "ui/components/form_validators.h"
@@ -71,13 +73,68 @@ QString ReportUserForm::localPathOf(const QVariant &media)
     return text.startsWith(u"file:"_s) ? QUrl(text).toLocalFile() : text;
 }
 
+void ReportUserForm::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    emit shownChanged();
+    if (m_reporting)
+        emit dialogShownChanged();
+}
+
+void ReportUserForm::begin()
+{
+    const Router *router = ServiceLocator::instance().find<Router>();
+    m_entry = router ? router->entryId() : 0;
+    keepValues(noType, QString());
+    m_mediaPath.clear();
+    emit mediaChanged();
+    setErrors(QString(), QString(), QString());
+    setSendError(QString());
+    setReporting(true);
+}
+
+void ReportUserForm::dialogClosed()
+{
+    if (!covered())
+        setReporting(false);
+}
+
+bool ReportUserForm::covered() const
+{
+    const Router *router = ServiceLocator::instance().find<Router>();
+    return !m_shown || (router && router->entryId() != m_entry);
+}
+
+void ReportUserForm::setReporting(bool reporting)
+{
+    if (reporting == m_reporting)
+        return;
+    const bool wasShown = dialogShown();
+    m_reporting = reporting;
+    if (dialogShown() != wasShown)
+        emit dialogShownChanged();
+}
+
+void ReportUserForm::keepValues(int type, const QString &description)
+{
+    if (type == m_type && description == m_description)
+        return;
+    m_type = type;
+    m_description = description;
+    emit valuesChanged();
+}
+
 void ReportUserForm::checkDescription(const QString &description)
 {
+    keepValues(m_type, description);
     setErrors(m_typeError, descriptionCheck(description), m_mediaError);
 }
 
 void ReportUserForm::checkType(int type)
 {
+    keepValues(type, m_description);
     setErrors(typeCheck(type), m_descriptionError, m_mediaError);
 }
 
@@ -108,6 +165,7 @@ void ReportUserForm::submit(int type, const QString &description)
 {
     if (m_sending)
         return;
+    keepValues(type, description);
     setSending(true);
     setSendError(QString());
     if (!validate(type, description)) {
@@ -133,6 +191,7 @@ QCoro::Task<> ReportUserForm::send(UploadReportBody body)
             co_return;
         Alerts::instance().showSuccesfulAlert(TranslationProvider::instance().text(u"REPORTS.CREATED"_s));
         emit closeRequested();
+        setReporting(false);
     } catch (const HttpFailure &failure) {
         if (!self)
             co_return;
@@ -141,6 +200,7 @@ QCoro::Task<> ReportUserForm::send(UploadReportBody body)
             // shows the generic unknown-error text.
             Alerts::instance().showErrorServerAlert(failure.body().toMap());
             emit closeRequested();
+            setReporting(false);
         } else {
             Logger(uiLog(), u"ReportUserDialog"_s).handle(std::current_exception());
             self->setSendError(u"REPORTS.NOT_SENT"_s);

@@ -4,6 +4,9 @@
 #include "i18n/locale_settings.h"
 #include "peers/raw_http_server.h"
 #include "peers/task_wait.h"
+#include "shell/route_table.h"
+#include "shell/service_locator.h"
+#include "shell/token_source.h"
 #include "state/chats/chats_bloc.h"
 #include "ui/chat/chat_list_controller.h"
 #include "ui/chat/friends_grid_controller.h"
@@ -335,6 +338,81 @@ private slots:
         QVERIFY(!form.mediaError().isEmpty());
         QVERIFY(form.mediaError() != u"This field is required"_s);
         QCOMPARE(ReportUserForm::localPathOf(u"file:///tmp/a%20b.png"_s), u"/tmp/a b.png"_s);
+    }
+
+    // A report half filled in when another page comes over the profile (a
+    // notification's click): the dialog closes, the page hides, in either
+    // order. The report waits under the covering page and shows again with its
+    // type, description and picture once the page is back; a report the person
+    // closes is gone, and the next one starts empty.
+    void aReportUnderACoveringPageWaitsForItsReturn_data()
+    {
+        QTest::addColumn<bool>("closedFirst");
+        QTest::newRow("the page hides, then the dialog closes") << false;
+        QTest::newRow("the dialog closes, then the page hides") << true;
+    }
+
+    void aReportUnderACoveringPageWaitsForItsReturn()
+    {
+        QFETCH(bool, closedFirst);
+        RouteDefinition profilePage;
+        profilePage.pattern = u"/user/:id"_s;
+        RouteDefinition notificationsPage;
+        notificationsPage.pattern = u"/notifications"_s;
+        TokenSource token(TokenSource::State::present);
+        auto router = std::make_shared<Router>(token.reader(), routingLogger(),
+                                               RouteTable({profilePage, notificationsPage}));
+        ServiceLocator::instance().registerSingleton(router);
+        const auto forget = qScopeGuard([] { ServiceLocator::instance().clear(); });
+        router->go(u"/user/diego"_s);
+        QTRY_COMPARE(router->location(), u"/user/diego"_s);
+        QTemporaryDir folder;
+        const QString image = folder.filePath(u"evidence.png"_s);
+        QFile file(image);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("png");
+        file.close();
+
+        ReportUserForm form;
+        QSignalSpy dialog(&form, &ReportUserForm::dialogShownChanged);
+        form.begin();
+        QVERIFY(form.dialogShown());
+        form.checkType(1);
+        form.checkDescription(u"Spam links"_s);
+        form.chooseMedia(QUrl::fromLocalFile(image));
+        form.checkDescription(QString(101, u'x'));
+        form.checkDescription(u"Spam links in chat"_s);
+
+        router->push(u"/notifications"_s);
+        QTRY_COMPARE(router->location(), u"/notifications"_s);
+        if (closedFirst) {
+            form.dialogClosed();
+            form.setShown(false);
+        } else {
+            form.setShown(false);
+            form.dialogClosed();
+        }
+        QVERIFY(!form.dialogShown());
+
+        router->pop();
+        QTRY_COMPARE(router->location(), u"/user/diego"_s);
+        form.setShown(true);
+        QVERIFY(form.dialogShown());
+        QCOMPARE(dialog.count(), 3);
+        QCOMPARE(form.chosenType(), 1);
+        QCOMPARE(form.description(), u"Spam links in chat"_s);
+        QCOMPARE(form.mediaName(), u"evidence.png"_s);
+        QCOMPARE((QStringList{form.typeError(), form.descriptionError(), form.mediaError()}),
+                 (QStringList{QString(), QString(), QString()}));
+
+        // Closed by the person: the report ends, and the next begins empty.
+        form.dialogClosed();
+        QVERIFY(!form.dialogShown());
+        form.begin();
+        QVERIFY(form.dialogShown());
+        QCOMPARE(form.chosenType(), int(ReportUserForm::noType));
+        QCOMPARE(form.description(), QString());
+        QCOMPARE(form.mediaName(), QString());
     }
 
     // The service's port is closed: the send fails without an answer, the form

@@ -137,6 +137,61 @@ private slots:
         QCOMPARE(names(), QStringList{"chat:join_room"});
     }
 
+    // Another page over the chat: the chat keeps its messages but is no longer
+    // the live channel's open room, until it shows again. Each leave names the
+    // room, so a covering page's end cannot empty the room of the chat beneath.
+    void aCoveredChatIsNotTheOpenRoomUntilItShowsAgain()
+    {
+        const QString bruno = StandInData::userId(m_data, "bruno");
+        const QString room = StandInData::friendshipId(m_data, m_ana, bruno);
+        auto chat = std::make_unique<DirectChatController>(recorder(), subscriber(), nullptr);
+        QSignalSpy shownChanges(chat.get(), &DirectChatController::shownChanged);
+        chat->setUser(chatUser(bruno, "bruno"));
+        QVERIFY(waitUntil([&] { return shownContents(*chat).size() == 3; }));
+        const QVariantMap named{{"room", room}};
+
+        chat->setShown(false);
+        QCOMPARE(names(), (QStringList{"chat:join_room", "chat:leave_room"}));
+        QCOMPARE(m_sent[1].data.toMap(), named);
+        QCOMPARE(shownChanges.size(), 1);
+        QCOMPARE(chat->room(), room);
+        QCOMPARE(chat->lookup(), DirectChatController::Found);
+        QCOMPARE(shownContents(*chat).size(), 3);
+        chat->setShown(false);
+        QCOMPARE(m_sent.size(), 2);
+
+        chat->setShown(true);
+        QCOMPARE(names(), (QStringList{"chat:join_room", "chat:leave_room", "chat:join_room"}));
+        QCOMPARE(m_sent[2].data.toMap(), named);
+
+        // Closed while covered: the room was left when the page was covered.
+        chat->setShown(false);
+        chat.reset();
+        QCOMPARE(names(),
+                 (QStringList{"chat:join_room", "chat:leave_room", "chat:join_room", "chat:leave_room"}));
+        QCOMPARE(m_sent[3].data.toMap(), named);
+    }
+
+    // A chat page built and covered before its friendship is known (a
+    // notification click right after opening it) opens the room once it shows.
+    void aChatCoveredBeforeItsRoomIsFoundJoinsOnceShown()
+    {
+        const QString carla = StandInData::userId(m_data, "carla");
+        auto chat = std::make_unique<DirectChatController>(recorder(), subscriber(), nullptr);
+        chat->setUser(chatUser(carla, "carla"));
+        chat->setShown(false);
+        QVERIFY(waitUntil([&] { return chat->lookup() == DirectChatController::Found; }));
+        QVERIFY(waitUntil([&] { return chat->history() == DirectChatController::Loaded; }));
+        QCOMPARE(m_sent.size(), 0);
+
+        chat->setShown(true);
+        QCOMPARE(names(), QStringList{"chat:join_room"});
+        QCOMPARE(m_sent[0].data.toMap(),
+                 (QVariantMap{{"room", StandInData::friendshipId(m_data, m_ana, carla)}}));
+        chat.reset();
+        QCOMPARE(names(), (QStringList{"chat:join_room", "chat:leave_room"}));
+    }
+
     void theHistoryShowsItsMessagesWheneverThereAreAny_data()
     {
         QTest::addColumn<BlocStatus>("status");

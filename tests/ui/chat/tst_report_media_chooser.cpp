@@ -85,7 +85,10 @@ private:
                 width: 700
                 height: 800
                 visible: true
-                ReportUserDialog { user: ({_id: "user-1", name: "Diego Ramos"}) }
+                ReportUserDialog {
+                    user: ({_id: "user-1", name: "Diego Ramos"})
+                    form: ReportUserForm { userId: "user-1" }
+                }
             })",
                           QUrl(u"qrc:/test/ReportWindow.qml"_s));
         std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));

@@ -201,7 +201,8 @@ void MatchRoomController::openRoom()
     if (m_roomOpen)
         return;
     m_roomOpen = true;
-    m_command(QStringLiteral("chat:init_chat"), QVariantMap{{QStringLiteral("room"), m_matchId}});
+    m_openRoom = m_matchId;
+    m_command(QStringLiteral("chat:init_chat"), QVariantMap{{QStringLiteral("room"), m_openRoom}});
     followConnection();
     m_user.updateChatRoom(m_matchId);
     m_messageBloc.fetch(m_matchId, ChatMessageType::match);
@@ -216,8 +217,11 @@ void MatchRoomController::closeRoom()
     m_roomOpen = false;
     m_playerHistory = PlayerHistory::None;
     m_connectionEvents.clear();
-    m_command(QStringLiteral("chat:disconnect_chat"), QVariant());
-    m_command(QStringLiteral("chat:leave_room"), QVariant());
+    // Named, so that a room page ending after the page beneath showed again
+    // leaves that page's room open.
+    const QVariantMap room{{QStringLiteral("room"), m_openRoom}};
+    m_command(QStringLiteral("chat:disconnect_chat"), room);
+    m_command(QStringLiteral("chat:leave_room"), room);
     m_user.updateChatRoom(QString());
     m_messageBloc.restore();
     emit chatChanged();

@@ -187,6 +187,8 @@ private:
     QStringList m_joinedOverride;
     bool m_hasJoinedOverride = false;
     bool m_roomOpen = false;
+    // The match whose room is open: the match id may change before the room closes.
+    QString m_openRoom;
     // "disconnected_socket" and "connected_socket" while the room is open.
     std::vector<std::unique_ptr<LiveEventSubscription>> m_connectionEvents;
     ChatHistoryRows *m_rows;
