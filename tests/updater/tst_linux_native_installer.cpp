@@ -51,6 +51,8 @@ private slots:
     void aRelaunchThatHandsOverWaitsForTheRunningInstance_data();
     void aRelaunchThatHandsOverWaitsForTheRunningInstance();
     void twoStartsTakeAnInterruptedInstallOverOnce();
+    void aStartFromTheOldTreeDoesNotConfirmTheExchange_data();
+    void aStartFromTheOldTreeDoesNotConfirmTheExchange();
 
 private:
     // Version 1.0.0 aside and 2.0.0 installed, after the exchange, with a
@@ -60,6 +62,9 @@ private:
     void prepareExchangedInstall(qint64 confirmBy = 1, bool newVersionWaits = false);
     // Version 1.0.0 installed and 2.0.0 staged, handed to the helper.
     void prepareStagedInstall();
+    // The native side of a copy in `folder` that runs the file `running` leads to.
+    LinuxNativeInstaller::Paths pathsOf(const QString &folder, const QString &running) const;
+    QVariantMap call(LinuxNativeInstaller &installer, const QString &method, const QVariant &arguments = {});
     // The helper as a start that finds the transaction unwatched runs it.
     void resumeHelper();
     std::unique_ptr<QProcess> startHelper(const QStringList &arguments, const QString &stopPoint = {},
@@ -706,6 +711,68 @@ void TestLinuxNativeInstaller::probesTheApplicationFolderItself()
     const QString incoming = m_app + QStringLiteral(".incoming");
     QVERIFY(QDir().mkdir(incoming));
     QCOMPARE(FolderExchangeProbe::exchangeFolders(incoming, m_app), refusal);
+}
+
+LinuxNativeInstaller::Paths TestLinuxNativeInstaller::pathsOf(const QString &folder,
+                                                              const QString &running) const
+{
+    LinuxNativeInstaller::Paths paths;
+    paths.executable = folder + QStringLiteral("/quorvane");
+    paths.applicationDirectory = folder;
+    paths.supportDirectory = QFileInfo(m_recordPath).path();
+    paths.homeDirectory = m_root + QStringLiteral("/home");
+    paths.workingDirectory = m_root;
+    paths.runningExecutable = running;
+    return paths;
+}
+
+QVariantMap TestLinuxNativeInstaller::call(LinuxNativeInstaller &installer, const QString &method,
+                                           const QVariant &arguments)
+{
+    return runTask(installer.invokeMethod(method, arguments)).toMap();
+}
+
+namespace {
+
+// What the kernel's link to the executable of a process running `running` is.
+QString runningLink(const QFile &running)
+{
+    return QStringLiteral("/proc/self/fd/%1").arg(running.handle());
+}
+
+} // namespace
+
+void TestLinuxNativeInstaller::aStartFromTheOldTreeDoesNotConfirmTheExchange_data()
+{
+    QTest::addColumn<bool>("startedBeforeTheExchange");
+    QTest::newRow("started from the old tree before the exchange") << true;
+    QTest::newRow("relaunched from the installed folder") << false;
+}
+
+// A copy started by hand from the installed folder while the helper
+// prepared the exchange reconciles after it: its executable now lies in the
+// tree set aside. It is not the new version, so it neither confirms the
+// install nor removes the tree it runs from, and tells its own version.
+void TestLinuxNativeInstaller::aStartFromTheOldTreeDoesNotConfirmTheExchange()
+{
+    QFETCH(bool, startedBeforeTheExchange);
+    prepareExchangedInstall();
+    // The kernel's link to the executable follows its file, as an open file
+    // does: to the tree set aside for a copy started before the exchange.
+    QFile running((startedBeforeTheExchange ? m_previous : m_app) + QStringLiteral("/quorvane"));
+    QVERIFY(running.open(QIODevice::ReadOnly));
+    LinuxNativeInstaller installer(pathsOf(m_app, runningLink(running)));
+    const QVariantMap version = call(installer, QStringLiteral("getCurrentVersionInfo"));
+    const QVariantMap answer = call(installer, QStringLiteral("recoverPendingInstallTransaction"),
+                                    QVariantMap{{QStringLiteral("transactionId"), transactionId}});
+    using State = NativeInstallTransactionStatus::State;
+    QCOMPARE(version.value(QStringLiteral("version")).toString(),
+             startedBeforeTheExchange ? QStringLiteral("1.0.0") : QStringLiteral("2.0.0"));
+    QCOMPARE(answer.value(QStringLiteral("state")).toInt(),
+             int(startedBeforeTheExchange ? State::commitAccepted : State::completed));
+    QCOMPARE(InstallTransactionRecord::read(m_recordPath)->state,
+             startedBeforeTheExchange ? State::commitAccepted : State::completed);
+    QCOMPARE(QFileInfo::exists(m_previous), startedBeforeTheExchange);
 }
 
 QTEST_GUILESS_MAIN(TestLinuxNativeInstaller)

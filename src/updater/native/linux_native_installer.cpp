@@ -67,6 +67,16 @@ bool ownedAndWritable(const QString &path)
            ::access(QFile::encodeName(path).constData(), W_OK) == 0;
 }
 
+// Whether both paths lead to the very same file (links followed).
+bool sameFile(const QString &first, const QString &second)
+{
+    struct stat one {};
+    struct stat other {};
+    return ::stat(QFile::encodeName(first).constData(), &one) == 0 &&
+           ::stat(QFile::encodeName(second).constData(), &other) == 0 && one.st_dev == other.st_dev &&
+           one.st_ino == other.st_ino;
+}
+
 } // namespace
 
 LinuxNativeInstaller::Paths LinuxNativeInstaller::processPaths()
@@ -147,9 +157,36 @@ void LinuxNativeInstaller::handBack() const
         QTimer::singleShot(0, QCoreApplication::instance(), m_endApplication);
 }
 
+// The kernel follows the running file when its tree is moved, and marks it
+// when it is removed.
+QString LinuxNativeInstaller::runningDirectory() const
+{
+    QByteArray target(4096, '\0');
+    const ssize_t length = ::readlink(QFile::encodeName(m_paths.runningExecutable).constData(), target.data(),
+                                      size_t(target.size()));
+    if (length <= 0)
+        return m_paths.applicationDirectory;
+    target.truncate(length);
+    const QString path = QFile::decodeName(target);
+    if (path.endsWith(QLatin1String(" (deleted)")) && !QFileInfo::exists(path))
+        return QString();
+    return QFileInfo(path).path();
+}
+
+bool LinuxNativeInstaller::runsFrom(const InstallTransactionRecord &record) const
+{
+    return sameFile(m_paths.runningExecutable,
+                    QDir(record.applicationDirectory).filePath(record.executableName));
+}
+
+// The version of the tree this process runs from, which an exchange may
+// have moved aside: never the version that took its place.
 QVariant LinuxNativeInstaller::currentVersionInfo() const
 {
-    const DesktopVersionInfo version = InstallTransactionRecord::treeVersion(m_paths.applicationDirectory);
+    const QString running = runningDirectory();
+    if (running.isEmpty())
+        return QVariant();
+    const DesktopVersionInfo version = InstallTransactionRecord::treeVersion(running);
     if (!version.raw() && !version.buildNumber())
         return QVariant();
     return QVariantMap{
@@ -364,11 +401,11 @@ void LinuxNativeInstaller::settlePrepared(InstallTransactionRecord &record) cons
 // The new version is in place: the old tree goes only once the new one runs
 // from the installed folder and its inventory still matches. A changed tree,
 // or an old version back in place (a rollback the helper did not record),
-// ends the transaction rolled back.
+// ends the transaction rolled back. A start from the old tree, made before
+// the exchange moved it aside, confirms nothing.
 void LinuxNativeInstaller::settleCommitted(InstallTransactionRecord &record, bool startConfirmed) const
 {
-    const bool runningThere = QFileInfo(m_paths.applicationDirectory).canonicalFilePath() ==
-                              QFileInfo(record.applicationDirectory).canonicalFilePath();
+    const bool runningThere = runsFrom(record);
     const QString folder = record.applicationDirectory;
     const QString previous = record.previousDirectory;
     if (!record.holdsTarget(folder)) {
