@@ -1,5 +1,6 @@
 #include "update_helper_process.h"
 #include "update_test_support.h"
+#include "updater/io/native_platform_error.h"
 #include "updater/io/staging_directories.h"
 #include "updater/native/folder_exchange_probe.h"
 #include "updater/native/install_transaction_lock.h"
@@ -53,6 +54,8 @@ private slots:
     void twoStartsTakeAnInterruptedInstallOverOnce();
     void aStartFromTheOldTreeDoesNotConfirmTheExchange_data();
     void aStartFromTheOldTreeDoesNotConfirmTheExchange();
+    void refusesToInstallOverAnUnfinishedRollback_data();
+    void refusesToInstallOverAnUnfinishedRollback();
 
 private:
     // Version 1.0.0 aside and 2.0.0 installed, after the exchange, with a
@@ -773,6 +776,81 @@ void TestLinuxNativeInstaller::aStartFromTheOldTreeDoesNotConfirmTheExchange()
     QCOMPARE(InstallTransactionRecord::read(m_recordPath)->state,
              startedBeforeTheExchange ? State::commitAccepted : State::completed);
     QCOMPARE(QFileInfo::exists(m_previous), startedBeforeTheExchange);
+}
+
+void TestLinuxNativeInstaller::refusesToInstallOverAnUnfinishedRollback_data()
+{
+    QTest::addColumn<bool>("fromThePreviousFolder");
+    QTest::addColumn<bool>("previousLeftAside");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("answeredState");
+    using State = NativeInstallTransactionStatus::State;
+    QTest::newRow("both versions left, from the installed folder")
+        << false << true << "UnfinishedRollback" << int(State::manualActionRequired);
+    QTest::newRow("both versions left, from the previous folder")
+        << true << true << "UnfinishedRollback" << int(State::manualActionRequired);
+    QTest::newRow("previous version put back by hand")
+        << false << false << QString() << int(State::rolledBack);
+}
+
+// A rollback that could not exchange the folders back left both versions
+// and a record naming them for the person. Until they are put right, no
+// copy installs over them: an install would replace that record, and one
+// from the previous folder would put its new version beside the wrong one.
+// Once they are, the transaction reads as rolled back.
+void TestLinuxNativeInstaller::refusesToInstallOverAnUnfinishedRollback()
+{
+    QFETCH(bool, fromThePreviousFolder);
+    QFETCH(bool, previousLeftAside);
+    QFETCH(QString, reason);
+    QFETCH(int, answeredState);
+    prepareExchangedInstall();
+    if (!previousLeftAside) {
+        QVERIFY(QDir(m_app).removeRecursively());
+        QVERIFY(QDir().rename(m_previous, m_app));
+    }
+    InstallTransactionRecord record = *InstallTransactionRecord::read(m_recordPath);
+    record.state = NativeInstallTransactionStatus::State::manualActionRequired;
+    record.resultCode = NativeInstallTransactionStatus::ResultCode::relaunchFailure;
+    record.failureCause = InstallFailureCause::didNotStart;
+    record.detail = QStringLiteral("The previous version could not be put back.");
+    record.write(m_recordPath);
+    const QString folder = fromThePreviousFolder ? m_previous : m_app;
+    QFile helper(folder + QLatin1Char('/') + LinuxNativeInstaller::helperName());
+    QVERIFY(helper.open(QIODevice::WriteOnly));
+    QVERIFY(helper.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QFile running(folder + QStringLiteral("/quorvane"));
+    QVERIFY(running.open(QIODevice::ReadOnly));
+    LinuxNativeInstaller installer(pathsOf(folder, runningLink(running)));
+
+    const QVariantMap capability = call(installer, QStringLiteral("getInstallCapability"));
+    QCOMPARE(capability.value(QStringLiteral("reason")).toString(), reason);
+    QCOMPARE(capability.value(QStringLiteral("canInstall")).toBool(), reason.isEmpty());
+    if (!reason.isEmpty()) {
+        const QString detail = capability.value(QStringLiteral("detail")).toString();
+        QVERIFY2(detail.contains(m_previous) && detail.contains(m_app), qPrintable(detail));
+        const QVariantMap request{
+            {QStringLiteral("transactionId"), QStringLiteral("7c9e6679-7425-40de-944b-e07fc1f90ae7")},
+            {QStringLiteral("stagingPath"), m_root + QStringLiteral("/tmp/desktop_updater_stage_x")},
+            {QStringLiteral("stageProvenanceSha256"), QString(64, QLatin1Char('c'))},
+            {QStringLiteral("expectedArtifactSha256"), QString(64, QLatin1Char('d'))},
+            {QStringLiteral("expectedPackageId"), QStringLiteral("com.quorvane.app")},
+            {QStringLiteral("updateVersion"), QStringLiteral("3.0.0")},
+            {QStringLiteral("updateBuildNumber"), QStringLiteral("30")},
+            {QStringLiteral("platform"), QStringLiteral("linux")},
+            {QStringLiteral("channel"), QStringLiteral("stable")}};
+        try {
+            call(installer, QStringLiteral("installUpdate"), request);
+            QFAIL("installed over an unfinished rollback");
+        } catch (const NativePlatformError &error) {
+            QCOMPARE(error.code(), reason);
+        }
+        QCOMPARE(InstallTransactionRecord::read(m_recordPath)->transactionId, transactionId);
+    }
+    const QVariantMap answer = call(installer, QStringLiteral("queryInstallTransaction"),
+                                    QVariantMap{{QStringLiteral("transactionId"), transactionId}});
+    QCOMPARE(answer.value(QStringLiteral("state")).toInt(), answeredState);
+    QCOMPARE(answer.value(QStringLiteral("failureCause")).toString(), QStringLiteral("didNotStart"));
 }
 
 QTEST_GUILESS_MAIN(TestLinuxNativeInstaller)

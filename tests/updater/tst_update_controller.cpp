@@ -93,10 +93,12 @@ private slots:
     void reconcilesTheNativeAnswer();
     void offersNoDownloadWhereThisCopyCannotInstall_data();
     void offersNoDownloadWhereThisCopyCannotInstall();
+    void offersNothingOverAnUnfinishedRollback();
     void endsARolledBackInstall_data();
     void endsARolledBackInstall();
     void startUpChecksWhenTheStartDidNot_data();
     void startUpChecksWhenTheStartDidNot();
+    void tellsAnUnfinishedRollbackAgainInsteadOfAnOffer();
     void retriesAStuckTransactionSixTimes();
     void recoversWithoutNativeSide();
 
@@ -595,6 +597,28 @@ void TestUpdateController::offersNoDownloadWhereThisCopyCannotInstall()
     QVERIFY(!m_channel->calls().contains(QStringLiteral("installUpdate")));
 }
 
+// The native side refuses to install while an earlier rollback's folders
+// wait for the person's hand: nothing is offered, and nothing can be
+// downloaded for it.
+void TestUpdateController::offersNothingOverAnUnfinishedRollback()
+{
+    m_channel->handle(QStringLiteral("getInstallCapability"), [](const QVariant &) {
+        return QVariantMap{
+            {QStringLiteral("canInstall"), false},
+            {QStringLiteral("reason"), QStringLiteral("UnfinishedRollback")},
+            {QStringLiteral("detail"), QStringLiteral("An earlier update could not be taken back out.")},
+            {QStringLiteral("applicationDirectory"), QStringLiteral("/home/u/.local/opt/quorvane")}};
+    });
+    m_feed->publish({});
+    auto controller = makeController();
+    QCOMPARE(controller->state().kind, Kind::idle);
+    QVERIFY(!controller->activeDescriptor());
+    runTask(controller->checkVersion());
+    QCOMPARE(controller->state().kind, Kind::idle);
+    QVERIFY_THROWS_EXCEPTION(UpdateStateError, runTask(controller->downloadUpdate()));
+    QCOMPARE(m_feed->server().requestCount(QStringLiteral("/artifact.zip")), 0);
+}
+
 void TestUpdateController::endsARolledBackInstall_data()
 {
     QTest::addColumn<QVariant>("resultCode");
@@ -701,7 +725,7 @@ void TestUpdateController::startUpChecksWhenTheStartDidNot_data()
     QTest::addColumn<int>("checksInAll");
     QTest::addColumn<int>("finalKind");
     QTest::newRow("no marker") << QVariant() << QVariant() << 1 << 1 << int(Kind::available);
-    QTest::newRow("manual action") << QVariant(7) << QVariant(2) << 0 << 1 << int(Kind::available);
+    QTest::newRow("manual action") << QVariant(7) << QVariant(2) << 0 << 0 << int(Kind::failed);
     QTest::newRow("native side still stuck") << QVariant(1) << QVariant(7) << 0 << 0 << int(Kind::installing);
 }
 
@@ -730,6 +754,39 @@ void TestUpdateController::startUpChecksWhenTheStartDidNot()
     runTask(controller->checkVersionAfterStart());
     QCOMPARE(m_feed->server().requestCount(QStringLiteral("/app-release")), checksInAll);
     QCOMPARE(int(controller->state().kind), finalKind);
+}
+
+// A rollback left both versions for the person's hand: after its notice,
+// a check the person asks for offers nothing over those folders and tells
+// where both versions lie again.
+void TestUpdateController::tellsAnUnfinishedRollbackAgainInsteadOfAnOffer()
+{
+    runTask(m_store->writePendingInstall(pendingMarker()));
+    m_channel->handle(QStringLiteral("queryInstallTransaction"), [](const QVariant &arguments) {
+        return QVariantMap{
+            {QStringLiteral("transactionId"), arguments.toMap().value(QStringLiteral("transactionId"))},
+            {QStringLiteral("state"), 7},
+            {QStringLiteral("resultCode"), 8},
+            {QStringLiteral("detail"), QStringLiteral("The previous version could not be put back.")},
+            {QStringLiteral("applicationDirectory"), QStringLiteral("/home/u/.local/opt/quorvane")},
+            {QStringLiteral("previousDirectory"), QStringLiteral("/home/u/.local/opt/quorvane.previous-x")}};
+    });
+    m_feed->publish({});
+    auto controller = makeController();
+    QVERIFY(controller->unfinishedRollback());
+    controller->dismissRollbackNotice();
+    QVERIFY(!controller->rollbackNotice());
+    runTask(controller->checkVersion());
+    QCOMPARE(m_feed->server().requestCount(QStringLiteral("/app-release")), 0);
+    QCOMPARE(controller->state().kind, Kind::failed);
+    QVERIFY(controller->rollbackNotice());
+    QCOMPARE(controller->rollbackNotice()->updateVersion(), QStringLiteral("2.0.0"));
+    QVERIFY(controller->unfinishedRollback());
+    QCOMPARE(controller->unfinishedRollback()->previousFolder,
+             QStringLiteral("/home/u/.local/opt/quorvane.previous-x"));
+    QCOMPARE(controller->unfinishedRollback()->installedFolder,
+             QStringLiteral("/home/u/.local/opt/quorvane"));
+    QVERIFY_THROWS_EXCEPTION(UpdateStateError, runTask(controller->downloadUpdate()));
 }
 
 void TestUpdateController::retriesAStuckTransactionSixTimes()

@@ -2,6 +2,7 @@
 
 #include "core/app_paths.h"
 #include "core/durable_file.h"
+#include "updater/core/errors/update_error.h"
 #include "updater/core/install/staged_update_provenance.h"
 #include "updater/core/json/update_json_reader.h"
 #include "updater/core/release/desktop_version_info.h"
@@ -75,6 +76,14 @@ bool sameFile(const QString &first, const QString &second)
     return ::stat(QFile::encodeName(first).constData(), &one) == 0 &&
            ::stat(QFile::encodeName(second).constData(), &other) == 0 && one.st_dev == other.st_dev &&
            one.st_ino == other.st_ino;
+}
+
+// Both versions still lie where the failed rollback left them: the previous
+// one aside and the failed one in the installed folder.
+bool waitsForTheHand(const InstallTransactionRecord &record)
+{
+    return record.state == State::manualActionRequired && !record.previousDirectory.isEmpty() &&
+           QFileInfo::exists(record.previousDirectory) && record.holdsTarget(record.applicationDirectory);
 }
 
 } // namespace
@@ -217,6 +226,12 @@ std::optional<NativePlatformError> LinuxNativeInstaller::installRefusal() const
             QStringLiteral("This copy in %1 was installed by the system's package manager, "
                            "which updates it.")
                 .arg(folder));
+    if (const std::optional<InstallTransactionRecord> record = standingManualAction())
+        return NativePlatformError(
+            QStringLiteral("UnfinishedRollback"),
+            QStringLiteral("An earlier update could not be taken back out: the previous version is in %1 and "
+                           "version %2 in %3. Put the previous version back by hand before updating.")
+                .arg(record->previousDirectory, record->updateVersion, record->applicationDirectory));
     // Each check says what it found: the person reads that reason.
     if (!isStrictlyBelow(folder, m_paths.homeDirectory))
         return NativePlatformError(
@@ -253,6 +268,20 @@ std::optional<NativePlatformError> LinuxNativeInstaller::installRefusal() const
                                    QStringLiteral("This copy in %1 cannot be replaced in one step: %2. "
                                                   "Download the new version instead.")
                                        .arg(folder, *failure));
+    return std::nullopt;
+}
+
+// An install now would replace the record that names both folders, and a
+// copy started from the previous folder would install beside the wrong one.
+std::optional<InstallTransactionRecord> LinuxNativeInstaller::standingManualAction() const
+{
+    try {
+        std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(recordPath());
+        if (record && waitsForTheHand(*record))
+            return record;
+    } catch (const UpdateError &) {
+        // A damaged record holds nothing back; an install replaces it.
+    }
     return std::nullopt;
 }
 
@@ -368,6 +397,11 @@ QVariant LinuxNativeInstaller::transactionStatus(const QVariantMap &arguments, b
             settlePrepared(*record);
         if (record->state == State::commitAccepted)
             settleCommitted(*record, startConfirmed);
+    }
+    if (record->state == State::manualActionRequired && !waitsForTheHand(*record)) {
+        // The person has put the folders right: what is left is a rollback.
+        record->state = State::rolledBack;
+        record->detail += QStringLiteral(" The folders have been put right by hand since.");
     }
     return record->status().toJson();
 }

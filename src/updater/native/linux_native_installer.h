@@ -78,6 +78,9 @@ private:
     QVariant installCapability() const;
     // Why this copy cannot replace itself; none when it can.
     std::optional<NativePlatformError> installRefusal() const;
+    // The record of a rollback that left both versions for the person to
+    // put back, while they still lie where it left them.
+    std::optional<InstallTransactionRecord> standingManualAction() const;
     void checkApplicationFolder() const;
     void startHelper(const QString &recordPath) const;
     bool startHelperWith(const QStringList &arguments) const;
