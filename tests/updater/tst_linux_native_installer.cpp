@@ -1,5 +1,6 @@
 #include "update_helper_process.h"
 #include "update_test_support.h"
+#include "updater/core/errors/update_disk_space_error.h"
 #include "updater/io/native_platform_error.h"
 #include "updater/io/staging_directories.h"
 #include "updater/native/folder_exchange_probe.h"
@@ -56,6 +57,7 @@ private slots:
     void aStartFromTheOldTreeDoesNotConfirmTheExchange();
     void refusesToInstallOverAnUnfinishedRollback_data();
     void refusesToInstallOverAnUnfinishedRollback();
+    void refusesAnInstallWithoutRoomBesideTheApplication();
 
 private:
     // Version 1.0.0 aside and 2.0.0 installed, after the exchange, with a
@@ -851,6 +853,55 @@ void TestLinuxNativeInstaller::refusesToInstallOverAnUnfinishedRollback()
                                     QVariantMap{{QStringLiteral("transactionId"), transactionId}});
     QCOMPARE(answer.value(QStringLiteral("state")).toInt(), answeredState);
     QCOMPARE(answer.value(QStringLiteral("failureCause")).toString(), QStringLiteral("didNotStart"));
+}
+
+// The folder beside the application is a small file system of its own
+// (not the stage's): the helper could not copy the new version there, so
+// the install is refused with the sizes before anything is recorded.
+void TestLinuxNativeInstaller::refusesAnInstallWithoutRoomBesideTheApplication()
+{
+    if (!m_privateMounts)
+        QSKIP("needs a mount namespace of its own (root)");
+    const QString parent = QFileInfo(m_app).path();
+    QVERIFY(QDir().mkpath(parent));
+    const QString mounted = mount(QStringLiteral("tmpfs"), parent, "tmpfs", 0, "size=64k");
+    QVERIFY2(mounted.isEmpty(), qPrintable(mounted));
+    writeTree(m_app, QStringLiteral("1.0.0"), 10);
+    QFile helper(m_app + QLatin1Char('/') + LinuxNativeInstaller::helperName());
+    QVERIFY(helper.open(QIODevice::WriteOnly));
+    QVERIFY(helper.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(QDir().mkpath(m_root + QStringLiteral("/tmp")));
+    const QString stage = StagingDirectories::createOwnedStagingDirectory(m_root + QStringLiteral("/tmp"));
+    writeTree(stage, QStringLiteral("2.0.0"), 20);
+    QFile payload(stage + QStringLiteral("/data/payload.bin"));
+    QVERIFY(payload.open(QIODevice::WriteOnly));
+    payload.write(QByteArray(128 * 1024, 'p'));
+    payload.close();
+    const QString artifact(64, QLatin1Char('b'));
+    const QString nonce = QFileInfo(stage).fileName().mid(StagingDirectories::prefix().size());
+    const StagedUpdateProvenanceState sealed = StagingDirectories::writeStagedUpdateProvenance(
+        artifact, QString(64, QLatin1Char('c')), nonce, QStringLiteral("com.quorvane.app"), stage);
+    QFile running(m_app + QStringLiteral("/quorvane"));
+    QVERIFY(running.open(QIODevice::ReadOnly));
+    LinuxNativeInstaller installer(pathsOf(m_app, runningLink(running)));
+    const QVariantMap request{{QStringLiteral("transactionId"), transactionId},
+                              {QStringLiteral("stagingPath"), stage},
+                              {QStringLiteral("stageProvenanceSha256"), sealed.markerSha256},
+                              {QStringLiteral("expectedArtifactSha256"), artifact},
+                              {QStringLiteral("expectedPackageId"), QStringLiteral("com.quorvane.app")},
+                              {QStringLiteral("updateVersion"), QStringLiteral("2.0.0")},
+                              {QStringLiteral("updateBuildNumber"), QStringLiteral("20")},
+                              {QStringLiteral("platform"), QStringLiteral("linux")},
+                              {QStringLiteral("channel"), QStringLiteral("stable")}};
+    try {
+        call(installer, QStringLiteral("installUpdate"), request);
+        QFAIL("installed without room for the copy");
+    } catch (const UpdateDiskSpaceError &error) {
+        QCOMPARE(error.path(), parent);
+        QVERIFY2(error.neededBytes() > 128 * 1024 && error.freeBytes() < 64 * 1024,
+                 qPrintable(error.message()));
+    }
+    QVERIFY(!QFile::exists(m_recordPath));
 }
 
 QTEST_GUILESS_MAIN(TestLinuxNativeInstaller)

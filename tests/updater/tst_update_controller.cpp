@@ -2,6 +2,7 @@
 #include "signed_feed.h"
 #include "updater/controller/desktop_updater_controller.h"
 #include "updater/core/errors/update_argument_error.h"
+#include "updater/core/errors/update_disk_space_error.h"
 #include "updater/core/errors/update_state_error.h"
 #include "updater/io/json_file_update_recovery_store.h"
 #include "updater/io/verified_install_dispatch.h"
@@ -11,6 +12,9 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 using Kind = UpdateState::Kind;
 
@@ -70,6 +74,7 @@ class TestUpdateController : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void skipsOnlyTheSkippedVersion();
@@ -94,6 +99,7 @@ private slots:
     void offersNoDownloadWhereThisCopyCannotInstall_data();
     void offersNoDownloadWhereThisCopyCannotInstall();
     void offersNothingOverAnUnfinishedRollback();
+    void refusesADownloadWithoutRoomBesideTheApplication();
     void endsARolledBackInstall_data();
     void endsARolledBackInstall();
     void startUpChecksWhenTheStartDidNot_data();
@@ -116,7 +122,16 @@ private:
     std::shared_ptr<TamperingStore> m_store;
     QString m_tempPath;
     Moment m_now;
+    // Mounts (a small tmpfs) are made in a mount namespace of this test's own, as root.
+    bool m_privateMounts = false;
+    QStringList m_mounts;
 };
+
+void TestUpdateController::initTestCase()
+{
+    m_privateMounts = ::getuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+                      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
 
 void TestUpdateController::init()
 {
@@ -134,6 +149,8 @@ void TestUpdateController::init()
 
 void TestUpdateController::cleanup()
 {
+    while (!m_mounts.isEmpty())
+        ::umount2(QFile::encodeName(m_mounts.takeLast()).constData(), MNT_DETACH);
     m_channel.reset();
     m_feed.reset();
     m_temp.reset();
@@ -617,6 +634,42 @@ void TestUpdateController::offersNothingOverAnUnfinishedRollback()
     QCOMPARE(controller->state().kind, Kind::idle);
     QVERIFY_THROWS_EXCEPTION(UpdateStateError, runTask(controller->downloadUpdate()));
     QCOMPARE(m_feed->server().requestCount(QStringLiteral("/artifact.zip")), 0);
+}
+
+// The application folder's file system (not the temporary folder's) is
+// full: the copy the helper would make beside it cannot fit, so nothing is
+// downloaded and the person is told the room it needs there.
+void TestUpdateController::refusesADownloadWithoutRoomBesideTheApplication()
+{
+    if (!m_privateMounts)
+        QSKIP("needs a mount namespace of its own (root)");
+    const QString parent = m_tempPath + QStringLiteral("/opt");
+    QVERIFY(QDir().mkpath(parent));
+    QCOMPARE(::mount("tmpfs", QFile::encodeName(parent).constData(), "tmpfs", 0, "size=4k"), 0);
+    m_mounts << parent;
+    QFile filler(parent + QStringLiteral("/filler"));
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size()) {
+    }
+    filler.close();
+    m_channel->handle(QStringLiteral("getInstallCapability"), [parent](const QVariant &) {
+        return QVariantMap{{QStringLiteral("canInstall"), true},
+                           {QStringLiteral("applicationDirectory"), parent + QStringLiteral("/quorvane")}};
+    });
+    m_feed->publish({});
+    auto controller = makeController();
+    QCOMPARE(controller->state().kind, Kind::available);
+    try {
+        runTask(controller->downloadUpdate());
+        QFAIL("downloaded without room beside the application");
+    } catch (const UpdateDiskSpaceError &error) {
+        QCOMPARE(error.path(), parent);
+    }
+    QCOMPARE(controller->state().kind, Kind::failed);
+    QCOMPARE(m_feed->server().requestCount(QStringLiteral("/artifact.zip")), 0);
+    QCOMPARE(QDir(m_tempPath + QStringLiteral("/tmp")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 void TestUpdateController::endsARolledBackInstall_data()

@@ -397,6 +397,7 @@ QCoro::Task<> DesktopUpdaterController::runCheck(bool automatic)
         setState(UpdateState::idle());
         co_return;
     }
+    client->installBeside(m_applicationFolder);
     offerRelease(*result, policy, mandatory, enforced, refusal);
 }
 

@@ -8,6 +8,7 @@
 #include "updater/core/release/desktop_version_info.h"
 #include "updater/io/background_work.h"
 #include "updater/io/current_version_reader.h"
+#include "updater/io/free_space.h"
 #include "updater/io/native_handler_missing_error.h"
 #include "updater/io/native_platform_error.h"
 #include "updater/io/staging_directories.h"
@@ -76,6 +77,17 @@ bool sameFile(const QString &first, const QString &second)
     return ::stat(QFile::encodeName(first).constData(), &one) == 0 &&
            ::stat(QFile::encodeName(second).constData(), &other) == 0 && one.st_dev == other.st_dev &&
            one.st_ino == other.st_ino;
+}
+
+// The bytes the helper copies out of a stage: its files but the archive.
+qint64 copiedBytes(const StagedUpdateProvenance &provenance)
+{
+    qint64 bytes = 0;
+    for (const StagedUpdateProvenanceEntry &entry : provenance.entries) {
+        if (entry.path != QLatin1String(".desktop_updater_artifact.zip"))
+            bytes += entry.length;
+    }
+    return bytes;
 }
 
 // Both versions still lie where the failed rollback left them: the previous
@@ -334,6 +346,9 @@ QCoro::Task<QVariant> LinuxNativeInstaller::installUpdate(QVariantMap request)
     if (!record.holdsTarget(stage))
         refuse(QStringLiteral("StageRejected"),
                QStringLiteral("The staged application is not version %1.").arg(record.updateVersion));
+    // The helper copies the stage beside the application folder, maybe on
+    // another file system than the stage's.
+    FreeSpace::require({{QFileInfo(m_paths.applicationDirectory).path(), copiedBytes(provenance)}});
 
     record.applicationDirectory = m_paths.applicationDirectory;
     record.executableName = QFileInfo(m_paths.executable).fileName();
