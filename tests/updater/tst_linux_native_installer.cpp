@@ -1,6 +1,7 @@
 #include "update_helper_process.h"
 #include "update_test_support.h"
 #include "updater/core/errors/update_disk_space_error.h"
+#include "updater/core/errors/update_file_system_error.h"
 #include "updater/io/native_platform_error.h"
 #include "updater/io/staging_directories.h"
 #include "updater/native/folder_exchange_probe.h"
@@ -55,9 +56,12 @@ private slots:
     void twoStartsTakeAnInterruptedInstallOverOnce();
     void aStartFromTheOldTreeDoesNotConfirmTheExchange_data();
     void aStartFromTheOldTreeDoesNotConfirmTheExchange();
+    void settlesARollbackTheHelperCouldNotRecord_data();
+    void settlesARollbackTheHelperCouldNotRecord();
     void refusesToInstallOverAnUnfinishedRollback_data();
     void refusesToInstallOverAnUnfinishedRollback();
     void refusesAnInstallWithoutRoomBesideTheApplication();
+    void aRecordTheDiskRefusesTellsWhy();
 
 private:
     // Version 1.0.0 aside and 2.0.0 installed, after the exchange, with a
@@ -780,6 +784,42 @@ void TestLinuxNativeInstaller::aStartFromTheOldTreeDoesNotConfirmTheExchange()
     QCOMPARE(QFileInfo::exists(m_previous), startedBeforeTheExchange);
 }
 
+void TestLinuxNativeInstaller::settlesARollbackTheHelperCouldNotRecord_data()
+{
+    QTest::addColumn<bool>("failedTreeAside");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("helper stopped while it put the previous version back") << true << "didNotStart";
+    QTest::newRow("helper done, its record refused by a full disk") << false << "fileSystem";
+}
+
+// The previous version is back in the installed folder, but the record
+// still says the new one was committed. Only a helper stopped halfway
+// through putting back a version that did not start leaves the failed tree
+// aside; without it nothing tells against the build, which is not held back
+// across starts for it.
+void TestLinuxNativeInstaller::settlesARollbackTheHelperCouldNotRecord()
+{
+    QFETCH(bool, failedTreeAside);
+    QFETCH(QString, cause);
+    prepareExchangedInstall();
+    // The helper's rollback: the previous version exchanged back, and the
+    // failed one, now aside, removed.
+    QCOMPARE(FolderExchangeProbe::exchangeFolders(m_previous, m_app), 0);
+    if (!failedTreeAside)
+        QVERIFY(QDir(m_previous).removeRecursively());
+    QFile running(m_app + QStringLiteral("/quorvane"));
+    QVERIFY(running.open(QIODevice::ReadOnly));
+    LinuxNativeInstaller installer(pathsOf(m_app, runningLink(running)));
+    const QVariantMap answer = call(installer, QStringLiteral("recoverPendingInstallTransaction"),
+                                    QVariantMap{{QStringLiteral("transactionId"), transactionId}});
+    QCOMPARE(answer.value(QStringLiteral("state")).toInt(),
+             int(NativeInstallTransactionStatus::State::rolledBack));
+    QCOMPARE(answer.value(QStringLiteral("failureCause")).toString(), cause);
+    QCOMPARE(InstallFailureCauses::name(*InstallTransactionRecord::read(m_recordPath)->failureCause), cause);
+    QVERIFY(!QFileInfo::exists(m_previous));
+    QCOMPARE(InstallTransactionRecord::treeVersion(m_app).name(), QStringLiteral("1.0.0"));
+}
+
 void TestLinuxNativeInstaller::refusesToInstallOverAnUnfinishedRollback_data()
 {
     QTest::addColumn<bool>("fromThePreviousFolder");
@@ -902,6 +942,34 @@ void TestLinuxNativeInstaller::refusesAnInstallWithoutRoomBesideTheApplication()
                  qPrintable(error.message()));
     }
     QVERIFY(!QFile::exists(m_recordPath));
+}
+
+// The disk that holds the record is full: the failure carries the system's
+// reason, so the helper that meets it rolls back for a full disk, not for
+// a download that changed.
+void TestLinuxNativeInstaller::aRecordTheDiskRefusesTellsWhy()
+{
+    if (!m_privateMounts)
+        QSKIP("needs a mount namespace of its own (root)");
+    const QString support = QFileInfo(m_recordPath).path();
+    QVERIFY(QDir().mkpath(support));
+    const QString mounted = mount(QStringLiteral("tmpfs"), support, "tmpfs", 0, "size=16k");
+    QVERIFY2(mounted.isEmpty(), qPrintable(mounted));
+    QFile filler(support + QStringLiteral("/filler"));
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size()) {
+    }
+    filler.close();
+    try {
+        prepareExchangedInstall();
+        QFAIL("wrote a record on a full disk");
+    } catch (const UpdateFileSystemError &error) {
+        QVERIFY2(error.message().contains(QString::fromLocal8Bit(std::strerror(ENOSPC))),
+                 qPrintable(error.message()));
+        QCOMPARE(InstallFailureCauses::ofErrorNumber(error.errorNumber()), InstallFailureCause::diskFull);
+    }
+    QCOMPARE(QDir(support).entryList(QDir::Files), QStringList{QStringLiteral("filler")});
 }
 
 QTEST_GUILESS_MAIN(TestLinuxNativeInstaller)

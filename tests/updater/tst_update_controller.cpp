@@ -705,6 +705,12 @@ void TestUpdateController::endsARolledBackInstall_data()
                                          "exchange the application folder; the "
                                          "previous version was kept."
                                       << false << false;
+    QTest::newRow("file system") << QVariant(3) << "fileSystem"
+                                 << "The previous version was put back, but the update helper could not "
+                                    "record why."
+                                 << "The update could not be installed: the file system refused to write or "
+                                    "move its files; the previous version was kept."
+                                 << false << true;
     QTest::newRow("did not start") << QVariant(8) << "didNotStart"
                                    << "The new version did not start."
                                    << "The update could not start; the previous version was kept." << false

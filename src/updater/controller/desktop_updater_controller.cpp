@@ -99,6 +99,9 @@ QString rolledBackMessage(InstallFailureCause cause)
     case InstallFailureCause::startedAgain:
         return QStringLiteral("The update was not installed: the application was started again before the "
                               "helper took the install over; nothing was changed.");
+    case InstallFailureCause::fileSystem:
+        return QStringLiteral("The update could not be installed: the file system refused to write or move "
+                              "its files; the previous version was kept.");
     default:
         return QStringLiteral("The update could not be installed; the previous version was kept.");
     }
@@ -854,7 +857,8 @@ QCoro::Task<bool> DesktopUpdaterController::queryNativeTransaction(UpdateInstall
 // before replacing anything: the install is over. Its marker and stage go,
 // the user is told the cause once, and the start's
 // check runs as usual, except that a build which failed in a way that
-// recurs is not offered again by itself (a full disk: not in this run).
+// recurs is not offered again by itself (a full disk or another refusal of
+// the file system: not in this run).
 QCoro::Task<> DesktopUpdaterController::endRolledBackInstall(UpdateInstallRecoveryMarker marker,
                                                              Status status)
 {
@@ -873,7 +877,8 @@ QCoro::Task<> DesktopUpdaterController::endRolledBackInstall(UpdateInstallRecove
     if (!self)
         co_return;
     record(Level::error, Stage::install, message, detail);
-    if (InstallFailureCauses::recurs(cause) || cause == InstallFailureCause::diskFull)
+    if (InstallFailureCauses::recurs(cause) || cause == InstallFailureCause::diskFull ||
+        cause == InstallFailureCause::fileSystem)
         m_heldBack.hold({marker.updateVersion, marker.updateBuildNumber},
                         InstallFailureCauses::recurs(cause));
     m_currentVersionText = marker.appVersion;

@@ -460,10 +460,19 @@ void LinuxNativeInstaller::settleCommitted(InstallTransactionRecord &record, boo
     if (!record.holdsTarget(folder)) {
         if (record.helperRunning())
             return;
-        if (!previous.isEmpty())
+        // The failed tree still aside: the helper was stopped while it put
+        // back a version that did not start. Gone: the helper finished, and
+        // only its record could not be written (a full disk), which says
+        // nothing against the build.
+        if (!previous.isEmpty() && QFileInfo::exists(previous)) {
             QDir(previous).removeRecursively();
-        record.rollBack(Code::relaunchFailure, InstallFailureCause::didNotStart,
-                        QStringLiteral("The new version did not start."));
+            record.rollBack(Code::relaunchFailure, InstallFailureCause::didNotStart,
+                            QStringLiteral("The new version did not start."));
+        } else {
+            record.rollBack(Code::rejected, InstallFailureCause::fileSystem,
+                            QStringLiteral("The previous version was put back, but the update helper could "
+                                           "not record why."));
+        }
     } else if (!runningThere || !startConfirmed) {
         return;
     } else if (record.inventorySha256.isEmpty() ||
