@@ -1,5 +1,8 @@
 #include "update_helper_process.h"
 #include "update_test_support.h"
+#include "updater/core/errors/update_disk_space_error.h"
+#include "updater/core/errors/update_file_system_error.h"
+#include "updater/io/native_platform_error.h"
 #include "updater/io/staging_directories.h"
 #include "updater/native/folder_exchange_probe.h"
 #include "updater/native/install_transaction_lock.h"
@@ -51,6 +54,14 @@ private slots:
     void aRelaunchThatHandsOverWaitsForTheRunningInstance_data();
     void aRelaunchThatHandsOverWaitsForTheRunningInstance();
     void twoStartsTakeAnInterruptedInstallOverOnce();
+    void aStartFromTheOldTreeDoesNotConfirmTheExchange_data();
+    void aStartFromTheOldTreeDoesNotConfirmTheExchange();
+    void settlesARollbackTheHelperCouldNotRecord_data();
+    void settlesARollbackTheHelperCouldNotRecord();
+    void refusesToInstallOverAnUnfinishedRollback_data();
+    void refusesToInstallOverAnUnfinishedRollback();
+    void refusesAnInstallWithoutRoomBesideTheApplication();
+    void aRecordTheDiskRefusesTellsWhy();
 
 private:
     // Version 1.0.0 aside and 2.0.0 installed, after the exchange, with a
@@ -60,6 +71,9 @@ private:
     void prepareExchangedInstall(qint64 confirmBy = 1, bool newVersionWaits = false);
     // Version 1.0.0 installed and 2.0.0 staged, handed to the helper.
     void prepareStagedInstall();
+    // The native side of a copy in `folder` that runs the file `running` leads to.
+    LinuxNativeInstaller::Paths pathsOf(const QString &folder, const QString &running) const;
+    QVariantMap call(LinuxNativeInstaller &installer, const QString &method, const QVariant &arguments = {});
     // The helper as a start that finds the transaction unwatched runs it.
     void resumeHelper();
     std::unique_ptr<QProcess> startHelper(const QStringList &arguments, const QString &stopPoint = {},
@@ -706,6 +720,256 @@ void TestLinuxNativeInstaller::probesTheApplicationFolderItself()
     const QString incoming = m_app + QStringLiteral(".incoming");
     QVERIFY(QDir().mkdir(incoming));
     QCOMPARE(FolderExchangeProbe::exchangeFolders(incoming, m_app), refusal);
+}
+
+LinuxNativeInstaller::Paths TestLinuxNativeInstaller::pathsOf(const QString &folder,
+                                                              const QString &running) const
+{
+    LinuxNativeInstaller::Paths paths;
+    paths.executable = folder + QStringLiteral("/quorvane");
+    paths.applicationDirectory = folder;
+    paths.supportDirectory = QFileInfo(m_recordPath).path();
+    paths.homeDirectory = m_root + QStringLiteral("/home");
+    paths.workingDirectory = m_root;
+    paths.runningExecutable = running;
+    return paths;
+}
+
+QVariantMap TestLinuxNativeInstaller::call(LinuxNativeInstaller &installer, const QString &method,
+                                           const QVariant &arguments)
+{
+    return runTask(installer.invokeMethod(method, arguments)).toMap();
+}
+
+namespace {
+
+// What the kernel's link to the executable of a process running `running` is.
+QString runningLink(const QFile &running)
+{
+    return QStringLiteral("/proc/self/fd/%1").arg(running.handle());
+}
+
+} // namespace
+
+void TestLinuxNativeInstaller::aStartFromTheOldTreeDoesNotConfirmTheExchange_data()
+{
+    QTest::addColumn<bool>("startedBeforeTheExchange");
+    QTest::newRow("started from the old tree before the exchange") << true;
+    QTest::newRow("relaunched from the installed folder") << false;
+}
+
+// A copy started by hand from the installed folder while the helper
+// prepared the exchange reconciles after it: its executable now lies in the
+// tree set aside. It is not the new version, so it neither confirms the
+// install nor removes the tree it runs from, and tells its own version.
+void TestLinuxNativeInstaller::aStartFromTheOldTreeDoesNotConfirmTheExchange()
+{
+    QFETCH(bool, startedBeforeTheExchange);
+    prepareExchangedInstall();
+    // The kernel's link to the executable follows its file, as an open file
+    // does: to the tree set aside for a copy started before the exchange.
+    QFile running((startedBeforeTheExchange ? m_previous : m_app) + QStringLiteral("/quorvane"));
+    QVERIFY(running.open(QIODevice::ReadOnly));
+    LinuxNativeInstaller installer(pathsOf(m_app, runningLink(running)));
+    const QVariantMap version = call(installer, QStringLiteral("getCurrentVersionInfo"));
+    const QVariantMap answer = call(installer, QStringLiteral("recoverPendingInstallTransaction"),
+                                    QVariantMap{{QStringLiteral("transactionId"), transactionId}});
+    using State = NativeInstallTransactionStatus::State;
+    QCOMPARE(version.value(QStringLiteral("version")).toString(),
+             startedBeforeTheExchange ? QStringLiteral("1.0.0") : QStringLiteral("2.0.0"));
+    QCOMPARE(answer.value(QStringLiteral("state")).toInt(),
+             int(startedBeforeTheExchange ? State::commitAccepted : State::completed));
+    QCOMPARE(InstallTransactionRecord::read(m_recordPath)->state,
+             startedBeforeTheExchange ? State::commitAccepted : State::completed);
+    QCOMPARE(QFileInfo::exists(m_previous), startedBeforeTheExchange);
+}
+
+void TestLinuxNativeInstaller::settlesARollbackTheHelperCouldNotRecord_data()
+{
+    QTest::addColumn<bool>("failedTreeAside");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("helper stopped while it put the previous version back") << true << "didNotStart";
+    QTest::newRow("helper done, its record refused by a full disk") << false << "fileSystem";
+}
+
+// The previous version is back in the installed folder, but the record
+// still says the new one was committed. Only a helper stopped halfway
+// through putting back a version that did not start leaves the failed tree
+// aside; without it nothing tells against the build, which is not held back
+// across starts for it.
+void TestLinuxNativeInstaller::settlesARollbackTheHelperCouldNotRecord()
+{
+    QFETCH(bool, failedTreeAside);
+    QFETCH(QString, cause);
+    prepareExchangedInstall();
+    // The helper's rollback: the previous version exchanged back, and the
+    // failed one, now aside, removed.
+    QCOMPARE(FolderExchangeProbe::exchangeFolders(m_previous, m_app), 0);
+    if (!failedTreeAside)
+        QVERIFY(QDir(m_previous).removeRecursively());
+    QFile running(m_app + QStringLiteral("/quorvane"));
+    QVERIFY(running.open(QIODevice::ReadOnly));
+    LinuxNativeInstaller installer(pathsOf(m_app, runningLink(running)));
+    const QVariantMap answer = call(installer, QStringLiteral("recoverPendingInstallTransaction"),
+                                    QVariantMap{{QStringLiteral("transactionId"), transactionId}});
+    QCOMPARE(answer.value(QStringLiteral("state")).toInt(),
+             int(NativeInstallTransactionStatus::State::rolledBack));
+    QCOMPARE(answer.value(QStringLiteral("failureCause")).toString(), cause);
+    QCOMPARE(InstallFailureCauses::name(*InstallTransactionRecord::read(m_recordPath)->failureCause), cause);
+    QVERIFY(!QFileInfo::exists(m_previous));
+    QCOMPARE(InstallTransactionRecord::treeVersion(m_app).name(), QStringLiteral("1.0.0"));
+}
+
+void TestLinuxNativeInstaller::refusesToInstallOverAnUnfinishedRollback_data()
+{
+    QTest::addColumn<bool>("fromThePreviousFolder");
+    QTest::addColumn<bool>("previousLeftAside");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("answeredState");
+    using State = NativeInstallTransactionStatus::State;
+    QTest::newRow("both versions left, from the installed folder")
+        << false << true << "UnfinishedRollback" << int(State::manualActionRequired);
+    QTest::newRow("both versions left, from the previous folder")
+        << true << true << "UnfinishedRollback" << int(State::manualActionRequired);
+    QTest::newRow("previous version put back by hand")
+        << false << false << QString() << int(State::rolledBack);
+}
+
+// A rollback that could not exchange the folders back left both versions
+// and a record naming them for the person. Until they are put right, no
+// copy installs over them: an install would replace that record, and one
+// from the previous folder would put its new version beside the wrong one.
+// Once they are, the transaction reads as rolled back.
+void TestLinuxNativeInstaller::refusesToInstallOverAnUnfinishedRollback()
+{
+    QFETCH(bool, fromThePreviousFolder);
+    QFETCH(bool, previousLeftAside);
+    QFETCH(QString, reason);
+    QFETCH(int, answeredState);
+    prepareExchangedInstall();
+    if (!previousLeftAside) {
+        QVERIFY(QDir(m_app).removeRecursively());
+        QVERIFY(QDir().rename(m_previous, m_app));
+    }
+    InstallTransactionRecord record = *InstallTransactionRecord::read(m_recordPath);
+    record.state = NativeInstallTransactionStatus::State::manualActionRequired;
+    record.resultCode = NativeInstallTransactionStatus::ResultCode::relaunchFailure;
+    record.failureCause = InstallFailureCause::didNotStart;
+    record.detail = QStringLiteral("The previous version could not be put back.");
+    record.write(m_recordPath);
+    const QString folder = fromThePreviousFolder ? m_previous : m_app;
+    QFile helper(folder + QLatin1Char('/') + LinuxNativeInstaller::helperName());
+    QVERIFY(helper.open(QIODevice::WriteOnly));
+    QVERIFY(helper.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QFile running(folder + QStringLiteral("/quorvane"));
+    QVERIFY(running.open(QIODevice::ReadOnly));
+    LinuxNativeInstaller installer(pathsOf(folder, runningLink(running)));
+
+    const QVariantMap capability = call(installer, QStringLiteral("getInstallCapability"));
+    QCOMPARE(capability.value(QStringLiteral("reason")).toString(), reason);
+    QCOMPARE(capability.value(QStringLiteral("canInstall")).toBool(), reason.isEmpty());
+    if (!reason.isEmpty()) {
+        const QString detail = capability.value(QStringLiteral("detail")).toString();
+        QVERIFY2(detail.contains(m_previous) && detail.contains(m_app), qPrintable(detail));
+        const QVariantMap request{
+            {QStringLiteral("transactionId"), QStringLiteral("7c9e6679-7425-40de-944b-e07fc1f90ae7")},
+            {QStringLiteral("stagingPath"), m_root + QStringLiteral("/tmp/desktop_updater_stage_x")},
+            {QStringLiteral("stageProvenanceSha256"), QString(64, QLatin1Char('c'))},
+            {QStringLiteral("expectedArtifactSha256"), QString(64, QLatin1Char('d'))},
+            {QStringLiteral("expectedPackageId"), QStringLiteral("com.quorvane.app")},
+            {QStringLiteral("updateVersion"), QStringLiteral("3.0.0")},
+            {QStringLiteral("updateBuildNumber"), QStringLiteral("30")},
+            {QStringLiteral("platform"), QStringLiteral("linux")},
+            {QStringLiteral("channel"), QStringLiteral("stable")}};
+        try {
+            call(installer, QStringLiteral("installUpdate"), request);
+            QFAIL("installed over an unfinished rollback");
+        } catch (const NativePlatformError &error) {
+            QCOMPARE(error.code(), reason);
+        }
+        QCOMPARE(InstallTransactionRecord::read(m_recordPath)->transactionId, transactionId);
+    }
+    const QVariantMap answer = call(installer, QStringLiteral("queryInstallTransaction"),
+                                    QVariantMap{{QStringLiteral("transactionId"), transactionId}});
+    QCOMPARE(answer.value(QStringLiteral("state")).toInt(), answeredState);
+    QCOMPARE(answer.value(QStringLiteral("failureCause")).toString(), QStringLiteral("didNotStart"));
+}
+
+// The folder beside the application is a small file system of its own
+// (not the stage's): the helper could not copy the new version there, so
+// the install is refused with the sizes before anything is recorded.
+void TestLinuxNativeInstaller::refusesAnInstallWithoutRoomBesideTheApplication()
+{
+    if (!m_privateMounts)
+        QSKIP("needs a mount namespace of its own (root)");
+    const QString parent = QFileInfo(m_app).path();
+    QVERIFY(QDir().mkpath(parent));
+    const QString mounted = mount(QStringLiteral("tmpfs"), parent, "tmpfs", 0, "size=64k");
+    QVERIFY2(mounted.isEmpty(), qPrintable(mounted));
+    writeTree(m_app, QStringLiteral("1.0.0"), 10);
+    QFile helper(m_app + QLatin1Char('/') + LinuxNativeInstaller::helperName());
+    QVERIFY(helper.open(QIODevice::WriteOnly));
+    QVERIFY(helper.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(QDir().mkpath(m_root + QStringLiteral("/tmp")));
+    const QString stage = StagingDirectories::createOwnedStagingDirectory(m_root + QStringLiteral("/tmp"));
+    writeTree(stage, QStringLiteral("2.0.0"), 20);
+    QFile payload(stage + QStringLiteral("/data/payload.bin"));
+    QVERIFY(payload.open(QIODevice::WriteOnly));
+    payload.write(QByteArray(128 * 1024, 'p'));
+    payload.close();
+    const QString artifact(64, QLatin1Char('b'));
+    const QString nonce = QFileInfo(stage).fileName().mid(StagingDirectories::prefix().size());
+    const StagedUpdateProvenanceState sealed = StagingDirectories::writeStagedUpdateProvenance(
+        artifact, QString(64, QLatin1Char('c')), nonce, QStringLiteral("com.quorvane.app"), stage);
+    QFile running(m_app + QStringLiteral("/quorvane"));
+    QVERIFY(running.open(QIODevice::ReadOnly));
+    LinuxNativeInstaller installer(pathsOf(m_app, runningLink(running)));
+    const QVariantMap request{{QStringLiteral("transactionId"), transactionId},
+                              {QStringLiteral("stagingPath"), stage},
+                              {QStringLiteral("stageProvenanceSha256"), sealed.markerSha256},
+                              {QStringLiteral("expectedArtifactSha256"), artifact},
+                              {QStringLiteral("expectedPackageId"), QStringLiteral("com.quorvane.app")},
+                              {QStringLiteral("updateVersion"), QStringLiteral("2.0.0")},
+                              {QStringLiteral("updateBuildNumber"), QStringLiteral("20")},
+                              {QStringLiteral("platform"), QStringLiteral("linux")},
+                              {QStringLiteral("channel"), QStringLiteral("stable")}};
+    try {
+        call(installer, QStringLiteral("installUpdate"), request);
+        QFAIL("installed without room for the copy");
+    } catch (const UpdateDiskSpaceError &error) {
+        QCOMPARE(error.path(), parent);
+        QVERIFY2(error.neededBytes() > 128 * 1024 && error.freeBytes() < 64 * 1024,
+                 qPrintable(error.message()));
+    }
+    QVERIFY(!QFile::exists(m_recordPath));
+}
+
+// The disk that holds the record is full: the failure carries the system's
+// reason, so the helper that meets it rolls back for a full disk, not for
+// a download that changed.
+void TestLinuxNativeInstaller::aRecordTheDiskRefusesTellsWhy()
+{
+    if (!m_privateMounts)
+        QSKIP("needs a mount namespace of its own (root)");
+    const QString support = QFileInfo(m_recordPath).path();
+    QVERIFY(QDir().mkpath(support));
+    const QString mounted = mount(QStringLiteral("tmpfs"), support, "tmpfs", 0, "size=16k");
+    QVERIFY2(mounted.isEmpty(), qPrintable(mounted));
+    QFile filler(support + QStringLiteral("/filler"));
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size()) {
+    }
+    filler.close();
+    try {
+        prepareExchangedInstall();
+        QFAIL("wrote a record on a full disk");
+    } catch (const UpdateFileSystemError &error) {
+        QVERIFY2(error.message().contains(QString::fromLocal8Bit(std::strerror(ENOSPC))),
+                 qPrintable(error.message()));
+        QCOMPARE(InstallFailureCauses::ofErrorNumber(error.errorNumber()), InstallFailureCause::diskFull);
+    }
+    QCOMPARE(QDir(support).entryList(QDir::Files), QStringList{QStringLiteral("filler")});
 }
 
 QTEST_GUILESS_MAIN(TestLinuxNativeInstaller)

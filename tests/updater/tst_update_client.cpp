@@ -109,6 +109,8 @@ private:
     std::unique_ptr<TestFeedServer> m_server;
     std::unique_ptr<QTemporaryDir> m_temp;
     QString m_tempPath;
+    // Where the installed application folder lies.
+    std::unique_ptr<QTemporaryDir> m_applicationParent;
     QByteArray m_archive;
     // The index's "generatedAt"; none leaves the key out.
     std::optional<QString> m_indexGeneratedAt;
@@ -134,6 +136,7 @@ void TestUpdateClient::init()
     m_server = std::make_unique<TestFeedServer>();
     m_temp = std::make_unique<QTemporaryDir>();
     m_tempPath = QDir(m_temp->path()).canonicalPath();
+    m_applicationParent = std::make_unique<QTemporaryDir>();
     ZipBuilder zip;
     zip.add("app/");
     zip.add("app/quorvane", QByteArray(50000, 'q')).unixMode = 0100755;
@@ -504,27 +507,51 @@ void TestUpdateClient::theIndexDateIsSigned()
 void TestUpdateClient::refusesADownloadWithoutRoomForIt_data()
 {
     QTest::addColumn<bool>("compressed");
+    QTest::addColumn<qint64>("payloadBytes");
+    // Where the small file system lies: the temporary folder, beside the
+    // application folder, or both on one.
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QByteArray>("size");
+    // How many times the archive (or, compressed, the unpacked tree) must fit.
+    QTest::addColumn<int>("times");
+    const qint64 kilobyte = 1024;
+    const qint64 megabyte = 1024 * kilobyte;
     // Refused before the download: the archive and a copy at least as large do not fit.
-    QTest::newRow("archive") << false;
+    QTest::newRow("archive") << false << 600 * kilobyte << "temporary" << QByteArray("size=1m") << 2;
     // Refused once the archive is here: it unpacks to more than is left.
-    QTest::newRow("unpacked tree") << true;
+    QTest::newRow("unpacked tree") << true << 3 * megabyte << "temporary" << QByteArray("size=1m") << 1;
+    // The helper copies the unpacked tree beside the application folder.
+    QTest::newRow("archive beside the application")
+        << false << 600 * kilobyte << "application" << QByteArray("size=512k") << 1;
+    QTest::newRow("unpacked tree beside the application")
+        << true << 3 * megabyte << "application" << QByteArray("size=1m") << 1;
+    // The stage and the helper's copy of it on one file system.
+    QTest::newRow("unpacked tree twice on one file system")
+        << true << megabyte + megabyte / 4 << "both" << QByteArray("size=2m") << 2;
 }
 
-// The temporary folder is a 1 MB tmpfs: what cannot fit is refused with the
-// sizes before anything of it is written, and nothing is left behind.
+// A small tmpfs: what cannot fit is refused with the sizes before anything
+// of it is written, and nothing is left behind.
 void TestUpdateClient::refusesADownloadWithoutRoomForIt()
 {
     QFETCH(bool, compressed);
+    QFETCH(qint64, payloadBytes);
+    QFETCH(QString, where);
+    QFETCH(QByteArray, size);
+    QFETCH(int, times);
     if (!m_privateMounts)
         QSKIP("needs a mount namespace of its own (root)");
-    QCOMPARE(::mount("tmpfs", QFile::encodeName(m_tempPath).constData(), "tmpfs", 0, "size=1m"), 0);
-    m_mounts << m_tempPath;
+    const QString applicationParent = QDir(m_applicationParent->path()).canonicalPath();
+    const QString small = where == QLatin1String("application") ? applicationParent : m_tempPath;
+    QCOMPARE(::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, size.constData()), 0);
+    m_mounts << small;
+    const QString besides = where == QLatin1String("both") ? m_tempPath : applicationParent;
     ZipBuilder zip;
     zip.add("app/");
     if (compressed) {
-        zip.add("app/quorvane", QByteArray(3 * 1024 * 1024, 'q')).unixMode = 0100755;
+        zip.add("app/quorvane", QByteArray(payloadBytes, 'q')).unixMode = 0100755;
     } else {
-        QByteArray noise(600 * 1024, '\0');
+        QByteArray noise(payloadBytes, '\0');
         QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
         ZipBuilder::Entry &entry = zip.add("app/quorvane", noise);
         entry.method = 0;
@@ -535,9 +562,10 @@ void TestUpdateClient::refusesADownloadWithoutRoomForIt()
     m_archive = zip.build();
     publish(m_archive);
     auto client = makeClient();
+    client->installBeside(besides + QStringLiteral("/quorvane"));
     const auto result = check(*client);
     QVERIFY(result);
-    const qint64 needed = compressed ? 3 * 1024 * 1024 + version.size() : 2 * m_archive.size();
+    const qint64 needed = times * (compressed ? payloadBytes + version.size() : m_archive.size());
     try {
         stage(*client, result);
         QFAIL("staged without room for it");
@@ -545,9 +573,11 @@ void TestUpdateClient::refusesADownloadWithoutRoomForIt()
         QVERIFY2(error.message().startsWith(
                      QStringLiteral("Not enough free space for the update: %1 bytes needed, ").arg(needed)),
                  qPrintable(error.message()));
+        QCOMPARE(error.path(), small);
     }
     QCOMPARE(m_server->requestCount(QStringLiteral("/artifact.zip")), compressed ? 1 : 0);
     QCOMPARE(childrenOf(m_tempPath), QStringList());
+    QCOMPARE(childrenOf(applicationParent), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestUpdateClient)

@@ -2,6 +2,7 @@
 #include "signed_feed.h"
 #include "updater/controller/desktop_updater_controller.h"
 #include "updater/core/errors/update_argument_error.h"
+#include "updater/core/errors/update_disk_space_error.h"
 #include "updater/core/errors/update_state_error.h"
 #include "updater/io/json_file_update_recovery_store.h"
 #include "updater/io/verified_install_dispatch.h"
@@ -11,6 +12,9 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 using Kind = UpdateState::Kind;
 
@@ -70,6 +74,7 @@ class TestUpdateController : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void skipsOnlyTheSkippedVersion();
@@ -93,10 +98,13 @@ private slots:
     void reconcilesTheNativeAnswer();
     void offersNoDownloadWhereThisCopyCannotInstall_data();
     void offersNoDownloadWhereThisCopyCannotInstall();
+    void offersNothingOverAnUnfinishedRollback();
+    void refusesADownloadWithoutRoomBesideTheApplication();
     void endsARolledBackInstall_data();
     void endsARolledBackInstall();
     void startUpChecksWhenTheStartDidNot_data();
     void startUpChecksWhenTheStartDidNot();
+    void tellsAnUnfinishedRollbackAgainInsteadOfAnOffer();
     void retriesAStuckTransactionSixTimes();
     void recoversWithoutNativeSide();
 
@@ -114,7 +122,16 @@ private:
     std::shared_ptr<TamperingStore> m_store;
     QString m_tempPath;
     Moment m_now;
+    // Mounts (a small tmpfs) are made in a mount namespace of this test's own, as root.
+    bool m_privateMounts = false;
+    QStringList m_mounts;
 };
+
+void TestUpdateController::initTestCase()
+{
+    m_privateMounts = ::getuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+                      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
 
 void TestUpdateController::init()
 {
@@ -132,6 +149,8 @@ void TestUpdateController::init()
 
 void TestUpdateController::cleanup()
 {
+    while (!m_mounts.isEmpty())
+        ::umount2(QFile::encodeName(m_mounts.takeLast()).constData(), MNT_DETACH);
     m_channel.reset();
     m_feed.reset();
     m_temp.reset();
@@ -595,6 +614,64 @@ void TestUpdateController::offersNoDownloadWhereThisCopyCannotInstall()
     QVERIFY(!m_channel->calls().contains(QStringLiteral("installUpdate")));
 }
 
+// The native side refuses to install while an earlier rollback's folders
+// wait for the person's hand: nothing is offered, and nothing can be
+// downloaded for it.
+void TestUpdateController::offersNothingOverAnUnfinishedRollback()
+{
+    m_channel->handle(QStringLiteral("getInstallCapability"), [](const QVariant &) {
+        return QVariantMap{
+            {QStringLiteral("canInstall"), false},
+            {QStringLiteral("reason"), QStringLiteral("UnfinishedRollback")},
+            {QStringLiteral("detail"), QStringLiteral("An earlier update could not be taken back out.")},
+            {QStringLiteral("applicationDirectory"), QStringLiteral("/home/u/.local/opt/quorvane")}};
+    });
+    m_feed->publish({});
+    auto controller = makeController();
+    QCOMPARE(controller->state().kind, Kind::idle);
+    QVERIFY(!controller->activeDescriptor());
+    runTask(controller->checkVersion());
+    QCOMPARE(controller->state().kind, Kind::idle);
+    QVERIFY_THROWS_EXCEPTION(UpdateStateError, runTask(controller->downloadUpdate()));
+    QCOMPARE(m_feed->server().requestCount(QStringLiteral("/artifact.zip")), 0);
+}
+
+// The application folder's file system (not the temporary folder's) is
+// full: the copy the helper would make beside it cannot fit, so nothing is
+// downloaded and the person is told the room it needs there.
+void TestUpdateController::refusesADownloadWithoutRoomBesideTheApplication()
+{
+    if (!m_privateMounts)
+        QSKIP("needs a mount namespace of its own (root)");
+    const QString parent = m_tempPath + QStringLiteral("/opt");
+    QVERIFY(QDir().mkpath(parent));
+    QCOMPARE(::mount("tmpfs", QFile::encodeName(parent).constData(), "tmpfs", 0, "size=4k"), 0);
+    m_mounts << parent;
+    QFile filler(parent + QStringLiteral("/filler"));
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size()) {
+    }
+    filler.close();
+    m_channel->handle(QStringLiteral("getInstallCapability"), [parent](const QVariant &) {
+        return QVariantMap{{QStringLiteral("canInstall"), true},
+                           {QStringLiteral("applicationDirectory"), parent + QStringLiteral("/quorvane")}};
+    });
+    m_feed->publish({});
+    auto controller = makeController();
+    QCOMPARE(controller->state().kind, Kind::available);
+    try {
+        runTask(controller->downloadUpdate());
+        QFAIL("downloaded without room beside the application");
+    } catch (const UpdateDiskSpaceError &error) {
+        QCOMPARE(error.path(), parent);
+    }
+    QCOMPARE(controller->state().kind, Kind::failed);
+    QCOMPARE(m_feed->server().requestCount(QStringLiteral("/artifact.zip")), 0);
+    QCOMPARE(QDir(m_tempPath + QStringLiteral("/tmp")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList());
+}
+
 void TestUpdateController::endsARolledBackInstall_data()
 {
     QTest::addColumn<QVariant>("resultCode");
@@ -628,6 +705,12 @@ void TestUpdateController::endsARolledBackInstall_data()
                                          "exchange the application folder; the "
                                          "previous version was kept."
                                       << false << false;
+    QTest::newRow("file system") << QVariant(3) << "fileSystem"
+                                 << "The previous version was put back, but the update helper could not "
+                                    "record why."
+                                 << "The update could not be installed: the file system refused to write or "
+                                    "move its files; the previous version was kept."
+                                 << false << true;
     QTest::newRow("did not start") << QVariant(8) << "didNotStart"
                                    << "The new version did not start."
                                    << "The update could not start; the previous version was kept." << false
@@ -701,7 +784,7 @@ void TestUpdateController::startUpChecksWhenTheStartDidNot_data()
     QTest::addColumn<int>("checksInAll");
     QTest::addColumn<int>("finalKind");
     QTest::newRow("no marker") << QVariant() << QVariant() << 1 << 1 << int(Kind::available);
-    QTest::newRow("manual action") << QVariant(7) << QVariant(2) << 0 << 1 << int(Kind::available);
+    QTest::newRow("manual action") << QVariant(7) << QVariant(2) << 0 << 0 << int(Kind::failed);
     QTest::newRow("native side still stuck") << QVariant(1) << QVariant(7) << 0 << 0 << int(Kind::installing);
 }
 
@@ -730,6 +813,39 @@ void TestUpdateController::startUpChecksWhenTheStartDidNot()
     runTask(controller->checkVersionAfterStart());
     QCOMPARE(m_feed->server().requestCount(QStringLiteral("/app-release")), checksInAll);
     QCOMPARE(int(controller->state().kind), finalKind);
+}
+
+// A rollback left both versions for the person's hand: after its notice,
+// a check the person asks for offers nothing over those folders and tells
+// where both versions lie again.
+void TestUpdateController::tellsAnUnfinishedRollbackAgainInsteadOfAnOffer()
+{
+    runTask(m_store->writePendingInstall(pendingMarker()));
+    m_channel->handle(QStringLiteral("queryInstallTransaction"), [](const QVariant &arguments) {
+        return QVariantMap{
+            {QStringLiteral("transactionId"), arguments.toMap().value(QStringLiteral("transactionId"))},
+            {QStringLiteral("state"), 7},
+            {QStringLiteral("resultCode"), 8},
+            {QStringLiteral("detail"), QStringLiteral("The previous version could not be put back.")},
+            {QStringLiteral("applicationDirectory"), QStringLiteral("/home/u/.local/opt/quorvane")},
+            {QStringLiteral("previousDirectory"), QStringLiteral("/home/u/.local/opt/quorvane.previous-x")}};
+    });
+    m_feed->publish({});
+    auto controller = makeController();
+    QVERIFY(controller->unfinishedRollback());
+    controller->dismissRollbackNotice();
+    QVERIFY(!controller->rollbackNotice());
+    runTask(controller->checkVersion());
+    QCOMPARE(m_feed->server().requestCount(QStringLiteral("/app-release")), 0);
+    QCOMPARE(controller->state().kind, Kind::failed);
+    QVERIFY(controller->rollbackNotice());
+    QCOMPARE(controller->rollbackNotice()->updateVersion(), QStringLiteral("2.0.0"));
+    QVERIFY(controller->unfinishedRollback());
+    QCOMPARE(controller->unfinishedRollback()->previousFolder,
+             QStringLiteral("/home/u/.local/opt/quorvane.previous-x"));
+    QCOMPARE(controller->unfinishedRollback()->installedFolder,
+             QStringLiteral("/home/u/.local/opt/quorvane"));
+    QVERIFY_THROWS_EXCEPTION(UpdateStateError, runTask(controller->downloadUpdate()));
 }
 
 void TestUpdateController::retriesAStuckTransactionSixTimes()

@@ -99,6 +99,9 @@ QString rolledBackMessage(InstallFailureCause cause)
     case InstallFailureCause::startedAgain:
         return QStringLiteral("The update was not installed: the application was started again before the "
                               "helper took the install over; nothing was changed.");
+    case InstallFailureCause::fileSystem:
+        return QStringLiteral("The update could not be installed: the file system refused to write or move "
+                              "its files; the previous version was kept.");
     default:
         return QStringLiteral("The update could not be installed; the previous version was kept.");
     }
@@ -216,7 +219,7 @@ QCoro::Task<> DesktopUpdaterController::checkVersionAfterStart()
 {
     QPointer<DesktopUpdaterController> self(this);
     co_await waitForStart();
-    if (!self || m_checkedAtStart || m_state.kind == UpdateState::Kind::installing)
+    if (!self || m_checkedAtStart || m_state.kind == UpdateState::Kind::installing || m_standingRollback)
         co_return;
     m_checkedAtStart = true;
     co_await checkVersionQuietly();
@@ -313,6 +316,10 @@ QCoro::Task<> DesktopUpdaterController::check(bool automatic)
 {
     if (m_appArchiveUrl.isEmpty())
         throw UpdateStateError(QStringLiteral("App archive URL is not set."));
+    if (m_standingRollback) {
+        tellUnfinishedRollbackAgain(automatic);
+        co_return;
+    }
     m_diagnostics.clear();
     record(Level::info, Stage::check,
            QStringLiteral("Checking for updates from ") + m_appArchiveUrl.toString());
@@ -386,8 +393,30 @@ QCoro::Task<> DesktopUpdaterController::runCheck(bool automatic)
            QStringLiteral("Update selected: %1 (%2/%3).")
                .arg(descriptor.version, descriptor.platform, descriptor.channel));
     const InstallRefusal refusal = co_await askInstallCapability();
-    if (self)
-        offerRelease(*result, policy, mandatory, enforced, refusal);
+    if (!self)
+        co_return;
+    if (refusal.unfinishedRollback) {
+        clearReleaseFields();
+        setState(UpdateState::idle());
+        co_return;
+    }
+    client->installBeside(m_applicationFolder);
+    offerRelease(*result, policy, mandatory, enforced, refusal);
+}
+
+// The install the folders wait for is not offered over them again, nor any
+// other: the person asking is shown where both versions lie once more.
+void DesktopUpdaterController::tellUnfinishedRollbackAgain(bool automatic)
+{
+    record(
+        Level::info, Stage::policy,
+        QStringLiteral("No update is offered while an earlier update waits to be taken back out by hand."));
+    if (automatic)
+        return;
+    m_rollbackNotice = m_standingRollback->report;
+    m_unfinishedRollback = m_standingRollback->folders;
+    if (!m_disposed)
+        emit changed();
 }
 
 // A copy that cannot replace itself is told so before anything is
@@ -440,6 +469,8 @@ QCoro::Task<DesktopUpdaterController::InstallRefusal> DesktopUpdaterController::
     record(Level::warning, Stage::policy,
            QStringLiteral("This copy cannot install updates in place: ") +
                answer.value(QStringLiteral("detail")).toString());
+    if (reason == QLatin1String("UnfinishedRollback"))
+        co_return InstallRefusal{Blocker::none, m_applicationFolder, true};
     co_return InstallRefusal{UpdateState::installBlockerNamed(reason).value_or(Blocker::systemCopy),
                              m_applicationFolder};
 }
@@ -813,6 +844,7 @@ QCoro::Task<bool> DesktopUpdaterController::queryNativeTransaction(UpdateInstall
         m_unfinishedRollback = UnfinishedRollback{status.previousDirectory.value_or(QString()),
                                                   status.applicationDirectory.value_or(QString())};
         m_rollbackNotice = m_state.problemReport;
+        m_standingRollback = StandingRollback{*m_unfinishedRollback, *m_rollbackNotice};
         if (!m_disposed)
             emit changed();
         co_return false;
@@ -825,7 +857,8 @@ QCoro::Task<bool> DesktopUpdaterController::queryNativeTransaction(UpdateInstall
 // before replacing anything: the install is over. Its marker and stage go,
 // the user is told the cause once, and the start's
 // check runs as usual, except that a build which failed in a way that
-// recurs is not offered again by itself (a full disk: not in this run).
+// recurs is not offered again by itself (a full disk or another refusal of
+// the file system: not in this run).
 QCoro::Task<> DesktopUpdaterController::endRolledBackInstall(UpdateInstallRecoveryMarker marker,
                                                              Status status)
 {
@@ -844,7 +877,8 @@ QCoro::Task<> DesktopUpdaterController::endRolledBackInstall(UpdateInstallRecove
     if (!self)
         co_return;
     record(Level::error, Stage::install, message, detail);
-    if (InstallFailureCauses::recurs(cause) || cause == InstallFailureCause::diskFull)
+    if (InstallFailureCauses::recurs(cause) || cause == InstallFailureCause::diskFull ||
+        cause == InstallFailureCause::fileSystem)
         m_heldBack.hold({marker.updateVersion, marker.updateBuildNumber},
                         InstallFailureCauses::recurs(cause));
     m_currentVersionText = marker.appVersion;

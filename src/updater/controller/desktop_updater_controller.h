@@ -99,6 +99,8 @@ public:
 
     // A check the person asked for: it offers a build held back after a
     // failed install too. The checks of the start are automatic and do not.
+    // While a rollback this start found unfinished waits for the person's
+    // hand, no check runs: the one asked for tells the notice again.
     QCoro::Task<> checkVersion();
     QCoro::Task<> downloadUpdate();
     QCoro::Task<> makeSkipUpdate();
@@ -129,6 +131,8 @@ private:
     struct InstallRefusal {
         UpdateState::InstallBlocker blocker = UpdateState::InstallBlocker::none;
         QString applicationFolder;
+        // An earlier rollback left both versions for the person's hand.
+        bool unfinishedRollback = false;
     };
     QCoro::Task<InstallRefusal> askInstallCapability();
     void offerRelease(const UpdateCheckResult &result, const std::optional<ReleaseSupportPolicy> &policy,
@@ -136,6 +140,7 @@ private:
     QCoro::Task<> runDownload();
     QCoro::Task<> runRestart();
     QCoro::Task<> runRecovery(UpdateInstallRecoveryMarker marker);
+    void tellUnfinishedRollbackAgain(bool automatic);
     QCoro::Task<bool> queryNativeTransaction(UpdateInstallRecoveryMarker marker);
     QCoro::Task<> endRolledBackInstall(UpdateInstallRecoveryMarker marker,
                                        NativeInstallTransactionStatus status);
@@ -185,6 +190,13 @@ private:
     std::optional<UpdateProblemReport> m_rollbackNotice;
     InstallFailureCause m_rollbackCause = InstallFailureCause::unknown;
     std::optional<UnfinishedRollback> m_unfinishedRollback;
+    // The rollback this start found unfinished, with its report: no release
+    // is offered in this run while its folders wait for the person's hand.
+    struct StandingRollback {
+        UnfinishedRollback folders;
+        UpdateProblemReport report;
+    };
+    std::optional<StandingRollback> m_standingRollback;
     HeldBackRelease m_heldBack;
 
     bool m_downloadRunning = false;

@@ -2,7 +2,6 @@
 
 #include "core/durable_file.h"
 #include "updater/core/errors/update_argument_error.h"
-#include "updater/core/errors/update_disk_space_error.h"
 #include "updater/core/errors/update_file_system_error.h"
 #include "updater/core/errors/update_format_error.h"
 #include "updater/core/errors/update_state_error.h"
@@ -11,6 +10,7 @@
 #include "updater/core/json/update_json_reader.h"
 #include "updater/io/background_work.h"
 #include "updater/io/composite_update_transport.h"
+#include "updater/io/free_space.h"
 #include "updater/io/staging_directories.h"
 #include "updater/io/stale_staging_cleanup.h"
 #include "updater/io/verified_stage_registry.h"
@@ -21,7 +21,6 @@
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <numeric>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -56,18 +55,6 @@ void checkField(const QString &field, const QString &expected, const QString &ac
                 .arg(field, expected, actual));
 }
 
-// Fails before anything is written when the file system of `directory`
-// has less than `needed` bytes free (for an unprivileged user).
-void requireFreeSpace(const QString &directory, qint64 needed)
-{
-    struct statvfs status {};
-    if (needed <= 0 || ::statvfs(QFile::encodeName(directory).constData(), &status) != 0)
-        return;
-    const qint64 available = qint64(status.f_bavail) * qint64(status.f_frsize);
-    if (available < needed)
-        throw UpdateDiskSpaceError(directory, needed, available);
-}
-
 void writeManifest(const QString &path, const QByteArray &bytes)
 {
     const DurableFile::Outcome outcome = DurableFile::write(path, bytes, O_CREAT | O_EXCL);
@@ -95,6 +82,11 @@ UpdateClient::UpdateClient(QUrl indexUrl, DesktopVersionInfo currentVersion, con
 }
 
 UpdateClient::~UpdateClient() = default;
+
+void UpdateClient::installBeside(const QString &applicationDirectory)
+{
+    m_applicationParent = applicationDirectory.isEmpty() ? QString() : QFileInfo(applicationDirectory).path();
+}
 
 bool UpdateClient::supportsRequiredUpdaterVersion(const ReleaseDescriptor &descriptor) const
 {
@@ -209,9 +201,11 @@ QCoro::Task<UpdateStageResult> UpdateClient::downloadVerifyAndStage(std::shared_
     const QString parent = m_temporaryDirectory;
     std::function<void()> cleanup = [parent] { StaleStagingCleanup::run(parent); };
     co_await runInBackground(std::move(cleanup));
-    // The archive and its unpacked copy, at least as large as the archive;
-    // the unpacked size itself is checked once the archive is here.
-    requireFreeSpace(parent, 2 * descriptor.artifact.length);
+    // The archive and its unpacked copy, at least as large as the archive,
+    // and the helper's copy of that beside the application; the unpacked
+    // size itself is checked once the archive is here.
+    const qint64 length = descriptor.artifact.length;
+    FreeSpace::require({{parent, 2 * length}, {m_applicationParent, length}});
     const QString stagingDirectory = StagingDirectories::createOwnedStagingDirectory(parent);
     auto out = std::make_shared<UpdateStageResult>();
     try {
@@ -245,8 +239,8 @@ QCoro::Task<> UpdateClient::stage(std::shared_ptr<UpdateCheckResult> result, QSt
             records.begin(), records.end(), qint64(0),
             [](qint64 sum, const ZipEntryRecord &record) { return sum + record.uncompressedSize; });
     };
-    requireFreeSpace(QFileInfo(stagingDirectory).path(),
-                     co_await runInBackgroundFor<qint64>(std::move(unpackedSize)));
+    const qint64 unpacked = co_await runInBackgroundFor<qint64>(std::move(unpackedSize));
+    FreeSpace::require({{QFileInfo(stagingDirectory).path(), unpacked}, {m_applicationParent, unpacked}});
     const QString platform = descriptor.platform;
     co_await m_zipExtractor.extract(artifactPath, stagingDirectory, platform);
 

@@ -41,6 +41,10 @@ public:
     // Where the newest accepted index date is kept; an older signed index
     // then fails the check (none kept by default).
     void keepNewestIndexIn(const QString &path) { m_newestIndex = NewestReleaseIndex(path); }
+    // The installed application folder: the update helper copies the
+    // unpacked release beside it, so a stage is made only when its file
+    // system has room for that copy too (none checked by default).
+    void installBeside(const QString &applicationDirectory);
 
     // The updater meets the descriptor's minimumUpdaterVersion.
     bool supportsRequiredUpdaterVersion(const ReleaseDescriptor &descriptor) const;
@@ -60,6 +64,7 @@ private:
     DesktopVersionInfo m_updaterVersion;
     QString m_expectedPackageId;
     QString m_temporaryDirectory;
+    QString m_applicationParent;
     Ed25519ReleaseIndexSignatureVerifier m_indexVerifier;
     NewestReleaseIndex m_newestIndex;
     ArtifactVerifier m_artifactVerifier;

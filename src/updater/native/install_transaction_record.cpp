@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -101,13 +102,19 @@ void InstallTransactionRecord::write(const QString &path) const
     const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
     QDir().mkpath(QFileInfo(path).path());
     const QString temporary = path + QStringLiteral(".writing-%1").arg(::getpid());
+    // The system's reason travels with the failure: a full disk is told as such.
+    errno = 0;
     const DurableFile::Outcome outcome = DurableFile::write(temporary, bytes, O_CREAT | O_TRUNC);
     if (outcome == DurableFile::Outcome::notOpened)
-        throw UpdateFileSystemError(QStringLiteral("Cannot create the install transaction record."),
-                                    temporary);
+        throw UpdateFileSystemError::fromErrno(
+            QStringLiteral("Cannot create the install transaction record."), temporary);
     if (outcome != DurableFile::Outcome::written || !DurableFile::rename(temporary, path)) {
+        const int error = errno;
         DurableFile::remove(temporary);
-        throw UpdateFileSystemError(QStringLiteral("Cannot write the install transaction record."), path);
+        const QString what = QStringLiteral("Cannot write the install transaction record.");
+        if (error == 0)
+            throw UpdateFileSystemError(what, path);
+        throw UpdateFileSystemError::fromErrorNumber(what, path, error);
     }
 }
 

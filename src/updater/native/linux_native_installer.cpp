@@ -2,11 +2,13 @@
 
 #include "core/app_paths.h"
 #include "core/durable_file.h"
+#include "updater/core/errors/update_error.h"
 #include "updater/core/install/staged_update_provenance.h"
 #include "updater/core/json/update_json_reader.h"
 #include "updater/core/release/desktop_version_info.h"
 #include "updater/io/background_work.h"
 #include "updater/io/current_version_reader.h"
+#include "updater/io/free_space.h"
 #include "updater/io/native_handler_missing_error.h"
 #include "updater/io/native_platform_error.h"
 #include "updater/io/staging_directories.h"
@@ -65,6 +67,35 @@ bool ownedAndWritable(const QString &path)
     struct stat status {};
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 && status.st_uid == ::getuid() &&
            ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+}
+
+// Whether both paths lead to the very same file (links followed).
+bool sameFile(const QString &first, const QString &second)
+{
+    struct stat one {};
+    struct stat other {};
+    return ::stat(QFile::encodeName(first).constData(), &one) == 0 &&
+           ::stat(QFile::encodeName(second).constData(), &other) == 0 && one.st_dev == other.st_dev &&
+           one.st_ino == other.st_ino;
+}
+
+// The bytes the helper copies out of a stage: its files but the archive.
+qint64 copiedBytes(const StagedUpdateProvenance &provenance)
+{
+    qint64 bytes = 0;
+    for (const StagedUpdateProvenanceEntry &entry : provenance.entries) {
+        if (entry.path != QLatin1String(".desktop_updater_artifact.zip"))
+            bytes += entry.length;
+    }
+    return bytes;
+}
+
+// Both versions still lie where the failed rollback left them: the previous
+// one aside and the failed one in the installed folder.
+bool waitsForTheHand(const InstallTransactionRecord &record)
+{
+    return record.state == State::manualActionRequired && !record.previousDirectory.isEmpty() &&
+           QFileInfo::exists(record.previousDirectory) && record.holdsTarget(record.applicationDirectory);
 }
 
 } // namespace
@@ -147,9 +178,36 @@ void LinuxNativeInstaller::handBack() const
         QTimer::singleShot(0, QCoreApplication::instance(), m_endApplication);
 }
 
+// The kernel follows the running file when its tree is moved, and marks it
+// when it is removed.
+QString LinuxNativeInstaller::runningDirectory() const
+{
+    QByteArray target(4096, '\0');
+    const ssize_t length = ::readlink(QFile::encodeName(m_paths.runningExecutable).constData(), target.data(),
+                                      size_t(target.size()));
+    if (length <= 0)
+        return m_paths.applicationDirectory;
+    target.truncate(length);
+    const QString path = QFile::decodeName(target);
+    if (path.endsWith(QLatin1String(" (deleted)")) && !QFileInfo::exists(path))
+        return QString();
+    return QFileInfo(path).path();
+}
+
+bool LinuxNativeInstaller::runsFrom(const InstallTransactionRecord &record) const
+{
+    return sameFile(m_paths.runningExecutable,
+                    QDir(record.applicationDirectory).filePath(record.executableName));
+}
+
+// The version of the tree this process runs from, which an exchange may
+// have moved aside: never the version that took its place.
 QVariant LinuxNativeInstaller::currentVersionInfo() const
 {
-    const DesktopVersionInfo version = InstallTransactionRecord::treeVersion(m_paths.applicationDirectory);
+    const QString running = runningDirectory();
+    if (running.isEmpty())
+        return QVariant();
+    const DesktopVersionInfo version = InstallTransactionRecord::treeVersion(running);
     if (!version.raw() && !version.buildNumber())
         return QVariant();
     return QVariantMap{
@@ -180,6 +238,12 @@ std::optional<NativePlatformError> LinuxNativeInstaller::installRefusal() const
             QStringLiteral("This copy in %1 was installed by the system's package manager, "
                            "which updates it.")
                 .arg(folder));
+    if (const std::optional<InstallTransactionRecord> record = standingManualAction())
+        return NativePlatformError(
+            QStringLiteral("UnfinishedRollback"),
+            QStringLiteral("An earlier update could not be taken back out: the previous version is in %1 and "
+                           "version %2 in %3. Put the previous version back by hand before updating.")
+                .arg(record->previousDirectory, record->updateVersion, record->applicationDirectory));
     // Each check says what it found: the person reads that reason.
     if (!isStrictlyBelow(folder, m_paths.homeDirectory))
         return NativePlatformError(
@@ -216,6 +280,20 @@ std::optional<NativePlatformError> LinuxNativeInstaller::installRefusal() const
                                    QStringLiteral("This copy in %1 cannot be replaced in one step: %2. "
                                                   "Download the new version instead.")
                                        .arg(folder, *failure));
+    return std::nullopt;
+}
+
+// An install now would replace the record that names both folders, and a
+// copy started from the previous folder would install beside the wrong one.
+std::optional<InstallTransactionRecord> LinuxNativeInstaller::standingManualAction() const
+{
+    try {
+        std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(recordPath());
+        if (record && waitsForTheHand(*record))
+            return record;
+    } catch (const UpdateError &) {
+        // A damaged record holds nothing back; an install replaces it.
+    }
     return std::nullopt;
 }
 
@@ -268,6 +346,9 @@ QCoro::Task<QVariant> LinuxNativeInstaller::installUpdate(QVariantMap request)
     if (!record.holdsTarget(stage))
         refuse(QStringLiteral("StageRejected"),
                QStringLiteral("The staged application is not version %1.").arg(record.updateVersion));
+    // The helper copies the stage beside the application folder, maybe on
+    // another file system than the stage's.
+    FreeSpace::require({{QFileInfo(m_paths.applicationDirectory).path(), copiedBytes(provenance)}});
 
     record.applicationDirectory = m_paths.applicationDirectory;
     record.executableName = QFileInfo(m_paths.executable).fileName();
@@ -332,6 +413,11 @@ QVariant LinuxNativeInstaller::transactionStatus(const QVariantMap &arguments, b
         if (record->state == State::commitAccepted)
             settleCommitted(*record, startConfirmed);
     }
+    if (record->state == State::manualActionRequired && !waitsForTheHand(*record)) {
+        // The person has put the folders right: what is left is a rollback.
+        record->state = State::rolledBack;
+        record->detail += QStringLiteral(" The folders have been put right by hand since.");
+    }
     return record->status().toJson();
 }
 
@@ -364,20 +450,29 @@ void LinuxNativeInstaller::settlePrepared(InstallTransactionRecord &record) cons
 // The new version is in place: the old tree goes only once the new one runs
 // from the installed folder and its inventory still matches. A changed tree,
 // or an old version back in place (a rollback the helper did not record),
-// ends the transaction rolled back.
+// ends the transaction rolled back. A start from the old tree, made before
+// the exchange moved it aside, confirms nothing.
 void LinuxNativeInstaller::settleCommitted(InstallTransactionRecord &record, bool startConfirmed) const
 {
-    const bool runningThere = QFileInfo(m_paths.applicationDirectory).canonicalFilePath() ==
-                              QFileInfo(record.applicationDirectory).canonicalFilePath();
+    const bool runningThere = runsFrom(record);
     const QString folder = record.applicationDirectory;
     const QString previous = record.previousDirectory;
     if (!record.holdsTarget(folder)) {
         if (record.helperRunning())
             return;
-        if (!previous.isEmpty())
+        // The failed tree still aside: the helper was stopped while it put
+        // back a version that did not start. Gone: the helper finished, and
+        // only its record could not be written (a full disk), which says
+        // nothing against the build.
+        if (!previous.isEmpty() && QFileInfo::exists(previous)) {
             QDir(previous).removeRecursively();
-        record.rollBack(Code::relaunchFailure, InstallFailureCause::didNotStart,
-                        QStringLiteral("The new version did not start."));
+            record.rollBack(Code::relaunchFailure, InstallFailureCause::didNotStart,
+                            QStringLiteral("The new version did not start."));
+        } else {
+            record.rollBack(Code::rejected, InstallFailureCause::fileSystem,
+                            QStringLiteral("The previous version was put back, but the update helper could "
+                                           "not record why."));
+        }
     } else if (!runningThere || !startConfirmed) {
         return;
     } else if (record.inventorySha256.isEmpty() ||

@@ -37,6 +37,9 @@ public:
         // and environment keep their meaning.
         QString workingDirectory;
         QStringList relaunchArguments;
+        // A link that leads to the file this process runs, wherever its tree
+        // has been moved since the start (a swap moves the old tree aside).
+        QString runningExecutable = QStringLiteral("/proc/self/exe");
     };
 
     static QString helperName() { return InstallTransactionRecord::helperName(); }
@@ -62,6 +65,10 @@ public:
     void setStartConfirmation(StartConfirmation *confirmation) { m_startConfirmation = confirmation; }
 
 private:
+    // The folder the running executable lies in now; empty once its file is gone.
+    QString runningDirectory() const;
+    // Whether this process runs the executable the record's folder now holds.
+    bool runsFrom(const InstallTransactionRecord &record) const;
     QVariant currentVersionInfo() const;
     QCoro::Task<QVariant> installUpdate(QVariantMap request);
     QCoro::Task<QVariant> recoverTransaction(QVariantMap arguments);
@@ -71,6 +78,9 @@ private:
     QVariant installCapability() const;
     // Why this copy cannot replace itself; none when it can.
     std::optional<NativePlatformError> installRefusal() const;
+    // The record of a rollback that left both versions for the person to
+    // put back, while they still lie where it left them.
+    std::optional<InstallTransactionRecord> standingManualAction() const;
     void checkApplicationFolder() const;
     void startHelper(const QString &recordPath) const;
     bool startHelperWith(const QStringList &arguments) const;

@@ -3,9 +3,10 @@
 #include <cerrno>
 #include <cstring>
 
-UpdateFileSystemError::UpdateFileSystemError(const QString &text, QString path)
+UpdateFileSystemError::UpdateFileSystemError(const QString &text, QString path, int errorNumber)
     : UpdateError(QStringLiteral("%1, path = '%2'").arg(text, path))
     , m_path(std::move(path))
+    , m_errorNumber(errorNumber)
 {
 }
 
@@ -16,7 +17,13 @@ QString UpdateFileSystemError::toString() const
 
 UpdateFileSystemError UpdateFileSystemError::fromErrno(const QString &what, QString path)
 {
+    return fromErrorNumber(what, std::move(path), errno);
+}
+
+UpdateFileSystemError UpdateFileSystemError::fromErrorNumber(const QString &what, QString path,
+                                                             int errorNumber)
+{
     return UpdateFileSystemError(what + QStringLiteral(" (OS Error: ") +
-                                     QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')'),
-                                 std::move(path));
+                                     QString::fromLocal8Bit(std::strerror(errorNumber)) + QLatin1Char(')'),
+                                 std::move(path), errorNumber);
 }

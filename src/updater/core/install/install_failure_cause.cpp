@@ -1,6 +1,7 @@
 #include "updater/core/install/install_failure_cause.h"
 
 #include <QStringList>
+#include <cerrno>
 
 namespace {
 
@@ -10,7 +11,7 @@ const QStringList &names()
                                   QStringLiteral("exchangeRefused"), QStringLiteral("didNotStart"),
                                   QStringLiteral("interrupted"),     QStringLiteral("filesChanged"),
                                   QStringLiteral("stageRejected"),   QStringLiteral("applicationDidNotEnd"),
-                                  QStringLiteral("startedAgain")};
+                                  QStringLiteral("startedAgain"),    QStringLiteral("fileSystem")};
     return list;
 }
 
@@ -34,6 +35,12 @@ std::optional<InstallFailureCause> fromName(const QString &name)
 bool recurs(InstallFailureCause cause)
 {
     return cause == InstallFailureCause::didNotStart || cause == InstallFailureCause::exchangeRefused;
+}
+
+InstallFailureCause ofErrorNumber(int errorNumber)
+{
+    return errorNumber == ENOSPC || errorNumber == EDQUOT ? InstallFailureCause::diskFull
+                                                          : InstallFailureCause::fileSystem;
 }
 
 } // namespace InstallFailureCauses

@@ -27,6 +27,10 @@ enum class InstallFailureCause {
     // Cancelled: the application was started again before the helper took
     // the install over.
     startedAgain,
+    // The file system refused a step for another reason than a full disk (a
+    // read-only or failing disk, a permission), or the helper could not
+    // record why it put the previous version back.
+    fileSystem,
 };
 
 namespace InstallFailureCauses {
@@ -36,5 +40,8 @@ QString name(InstallFailureCause cause);
 std::optional<InstallFailureCause> fromName(const QString &name);
 // Whether trying the same build again on this computer fails the same way.
 bool recurs(InstallFailureCause cause);
+// The cause of a file-system call that failed with that errno value: a full
+// disk or quota, or another refusal of the file system.
+InstallFailureCause ofErrorNumber(int errorNumber);
 
 } // namespace InstallFailureCauses
