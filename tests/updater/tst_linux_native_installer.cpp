@@ -62,6 +62,7 @@ private slots:
     void refusesToInstallOverAnUnfinishedRollback();
     void refusesAnInstallWithoutRoomBesideTheApplication();
     void aRecordTheDiskRefusesTellsWhy();
+    void aRecordTheDiskRefusesAfterTheCopyIsToldAsAFullDisk();
 
 private:
     // Version 1.0.0 aside and 2.0.0 installed, after the exchange, with a
@@ -970,6 +971,38 @@ void TestLinuxNativeInstaller::aRecordTheDiskRefusesTellsWhy()
         QCOMPARE(InstallFailureCauses::ofErrorNumber(error.errorNumber()), InstallFailureCause::diskFull);
     }
     QCOMPARE(QDir(support).entryList(QDir::Files), QStringList{QStringLiteral("filler")});
+}
+
+// The disk that holds the application and the record fills up once the
+// helper has copied the new version: the record of the coming exchange
+// cannot be written. The rollback frees the copy and records a full disk,
+// not a download that changed.
+void TestLinuxNativeInstaller::aRecordTheDiskRefusesAfterTheCopyIsToldAsAFullDisk()
+{
+    if (!m_privateMounts)
+        QSKIP("needs a mount namespace of its own (root)");
+    const QString home = m_root + QStringLiteral("/home");
+    QVERIFY(QDir().mkpath(home));
+    const QString mounted = mount(QStringLiteral("tmpfs"), home, "tmpfs", 0, "size=1m");
+    QVERIFY2(mounted.isEmpty(), qPrintable(mounted));
+    prepareStagedInstall();
+    const std::unique_ptr<QProcess> helper = startHelper({}, QStringLiteral("PAUSE_AT"), QStringLiteral("3"));
+    QTRY_VERIFY_WITH_TIMEOUT(processStopped(helper->processId()), 60000);
+    QFile filler(home + QStringLiteral("/filler"));
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size()) {
+    }
+    filler.close();
+    ::kill(pid_t(helper->processId()), SIGCONT);
+    QVERIFY(ended(*helper));
+    waitForThePrograms();
+    const std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(m_recordPath);
+    QVERIFY(record);
+    QCOMPARE(record->state, NativeInstallTransactionStatus::State::rolledBack);
+    QVERIFY2(record->failureCause == InstallFailureCause::diskFull, qPrintable(record->detail));
+    QCOMPARE(InstallTransactionRecord::treeVersion(m_app).name(), QStringLiteral("1.0.0"));
+    QCOMPARE(besideTheFolder(), QStringList{QStringLiteral("quorvane")});
 }
 
 QTEST_GUILESS_MAIN(TestLinuxNativeInstaller)

@@ -2,6 +2,7 @@
 
 #include "core/durable_file.h"
 #include "updater/core/errors/update_error.h"
+#include "updater/core/errors/update_file_system_error.h"
 #include "updater/io/staging_directories.h"
 #include "updater/native/helper_stop_points.h"
 #include "updater/native/install_transaction_lock.h"
@@ -368,6 +369,14 @@ int ApplicationFolderSwap::run()
         return 1;
     } catch (const SwapFailure &failure) {
         rollBack(failure.code, failure.cause, failure.message());
+        return 1;
+    } catch (const UpdateFileSystemError &failure) {
+        // The record or its lock tell the system's reason; the stage's own
+        // checks carry none.
+        rollBack(Code::rejected,
+                 failure.errorNumber() != 0 ? InstallFailureCauses::ofErrorNumber(failure.errorNumber())
+                                            : InstallFailureCause::stageRejected,
+                 failure.message());
         return 1;
     } catch (const UpdateError &failure) {
         rollBack(Code::rejected, InstallFailureCause::stageRejected, failure.message());
