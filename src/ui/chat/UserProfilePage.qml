@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Quorvane.Chat
@@ -13,6 +15,8 @@ Item {
 
     // The page's own path parameters, as a plain script object.
     readonly property var parameters: route.pathParameters
+    // The loaded user as a plain script object.
+    readonly property var shownUser: profile.user
 
     objectName: "userProfilePage"
 
@@ -29,7 +33,7 @@ Item {
     ReportUserForm {
         id: report
 
-        userId: profile.user["_id"] ?? ""
+        userId: root.shownUser["_id"] ?? ""
         shown: root.visible
     }
 
@@ -105,7 +109,7 @@ Item {
     Loader {
         active: report.dialogShown
         sourceComponent: ReportUserDialog {
-            user: profile.user
+            user: root.shownUser
             form: report
             onClosed: report.dialogClosed()
         }
