@@ -121,6 +121,7 @@ QCoro::Task<> SocketsService::run()
     dropCommandsOfOtherSessions();
     m_handlers.clear();
     m_resendingIds.clear();
+    m_acknowledgedIds.clear();
     const quint64 generation = ++m_generation;
     logger.info(QStringLiteral("SocketsService: starting..."));
 
@@ -429,8 +430,11 @@ QCoro::Task<> SocketsService::resendPending(quint64 generation)
         QStringLiteral("SocketsService: %1 pending message(s) to resend.").arg(pending.size()));
     for (const ChatMessageData &row : pending) {
         // A message sent while offline has just left from the client's queue
-        // and waits for its acknowledgement: sending it again would double it.
-        if (m_resendingIds.contains(row.id) || m_sendingIds.contains(row.id))
+        // and waits for its acknowledgement, or the service has acknowledged
+        // it on this connection and its confirmation is on its way: sending
+        // it again would double it.
+        if (m_resendingIds.contains(row.id) || m_sendingIds.contains(row.id) ||
+            m_acknowledgedIds.contains(row.id))
             continue;
         m_resendingIds.insert(row.id);
         const QJsonObject message{{QStringLiteral("id"), row.id},
@@ -440,8 +444,10 @@ QCoro::Task<> SocketsService::resendPending(quint64 generation)
         const QString id = row.id;
         m_socket->emitEvent(QStringLiteral("chat:message"), {message},
                             [self, generation, id](const QJsonArray &) {
-                                if (self && self->m_generation == generation)
+                                if (self && self->m_generation == generation) {
                                     self->m_resendingIds.remove(id);
+                                    self->m_acknowledgedIds.insert(id);
+                                }
                             });
     }
 }
@@ -452,6 +458,7 @@ void SocketsService::onConnectionLost()
     // connection, so those messages are no longer in flight: the resend at
     // the next connection takes them.
     m_sendingIds.clear();
+    m_acknowledgedIds.clear();
     publish(QStringLiteral("disconnected_socket"));
     QCoro::connect(writeLastSyncDate(m_store, Moment::now().toUtc().toIsoString()), this, [] {});
 }
@@ -807,8 +814,10 @@ QCoro::Task<> SocketsService::sendChatMessage(QVariant data)
     m_sendingIds.insert(message.id);
     const QString id = message.id;
     m_socket->emitEvent(QStringLiteral("chat:message"), {jsonOf(data)}, [self, id](const QJsonArray &) {
-        if (self)
-            self->m_sendingIds.remove(id);
+        if (!self)
+            return;
+        self->m_sendingIds.remove(id);
+        self->m_acknowledgedIds.insert(id);
     });
 }
 

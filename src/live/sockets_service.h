@@ -196,4 +196,7 @@ private:
     QHash<QString, int> m_storingIds;
     // Ids of pending messages whose resend waits for its acknowledgement.
     QSet<QString> m_resendingIds;
+    // Ids of chat messages the service acknowledged on this connection; their
+    // rows stay pending until its confirmation arrives.
+    QSet<QString> m_acknowledgedIds;
 };

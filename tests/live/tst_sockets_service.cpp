@@ -395,6 +395,57 @@ private slots:
         QTRY_VERIFY(QTASK_VALUE(RepositoryManager::instance().chatMessage.getAllSentMessages()).isEmpty());
     }
 
+    // Back online, the service acknowledges a message written offline while the
+    // catch-up still runs; the resend pass after the catch-up leaves it alone,
+    // though its row still waits for the service's confirmation.
+    void aMessageAcknowledgedBeforeTheResendPassIsNotSentAgain()
+    {
+        QVERIFY_TASK(RepositoryManager::instance().clearAllData());
+        storeOwnUser();
+        QVERIFY_TASK(RepositoryManager::instance().chatMessage.createOrUpdate(ChatMessageCompanion::insert(
+            QStringLiteral("s-earlier"), ChatMessageStatus::read, QStringLiteral("earlier"),
+            QStringLiteral("f-1"), QStringLiteral("user-1"), Moment::now().addSeconds(-60),
+            ChatMessageType::user, {}, {}, false)));
+        auto service = std::make_unique<RawHttpServer>();
+        service->setSilent(true);
+        QVERIFY(service->listen());
+        Configuration::instance().loadFromText(
+            QStringLiteral("SOCKETS_URL=%1\nAPI_URL=%2").arg(m_peer->url().toString(), service->baseUrl()));
+        QVERIFY(m_peer->withholdAcks(false));
+        SocketsService channel(quickReconnection());
+        startConnected(channel);
+        QTRY_COMPARE_WITH_TIMEOUT(resendPasses(), 1, 10000);
+        QVERIFY(m_peer->goDown());
+        QTRY_VERIFY(!channel.socket()->isConnected());
+        channel.invoke(QStringLiteral("chat:new_message"),
+                       mapOf(R"({"id":"c-acked","conversation":"f-1","content":"typed offline","type":0})"));
+        QTRY_COMPARE(QTASK_VALUE(RepositoryManager::instance().chatMessage.getAllSentMessages()).size(),
+                     qsizetype(1));
+        // The loss has stamped the time the next connection catches up from.
+        QTRY_VERIFY(QTASK_VALUE(SecureStore().read(QStringLiteral("lastSyncDate"))).has_value());
+
+        QVERIFY(m_peer->comeBack());
+        // The catch-up waits on the silent service; the message has gone out
+        // and its acknowledgement has come back meanwhile.
+        QVERIFY(service->waitForRequest());
+        QTRY_COMPARE_WITH_TIMEOUT(chatMessagesSent(QStringLiteral("c-acked")), 1, 10000);
+        QVERIFY(acknowledgementsArrived(channel));
+        QCOMPARE(resendPasses(), 1);
+        service.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(resendPasses(), 2, 10000);
+
+        QVERIFY(drain(channel));
+        const int sent = chatMessagesSent(QStringLiteral("c-acked"));
+        forgetChatMessages(QStringLiteral("c-acked"));
+        QCOMPARE(sent, 1);
+
+        // The confirmation comes last; no later start finds the row pending.
+        m_peer->emitTo(
+            channel.socket()->id(), QStringLiteral("chat:sended_message"),
+            jsonArray(R"([{"uid":"c-acked","message":{"id":"s-acked","date":"2030-01-02T03:04:05.000Z"}}])"));
+        QTRY_VERIFY(QTASK_VALUE(RepositoryManager::instance().chatMessage.getAllSentMessages()).isEmpty());
+    }
+
     void mentionsNeedTheExactNameAfterAnAtSign_data()
     {
         QTest::addColumn<QString>("content");
