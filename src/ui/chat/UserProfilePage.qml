@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import Quorvane.Chat
@@ -106,12 +104,32 @@ Item {
         }
     }
 
+    // The dialog is built while a report is being filled in and the page
+    // shows; what it shows lives in the page's form.
     Loader {
-        active: report.dialogShown
-        sourceComponent: ReportUserDialog {
-            user: root.shownUser
-            form: report
-            onClosed: report.dialogClosed()
+        id: reportDialog
+    }
+
+    Connections {
+        target: reportDialog.item
+        ignoreUnknownSignals: true
+
+        function onClosed() {
+            report.dialogClosed();
+        }
+    }
+
+    Connections {
+        target: report
+
+        function onDialogShownChanged() {
+            if (report.dialogShown)
+                reportDialog.setSource("ReportUserDialog.qml", {
+                        "user": root.shownUser,
+                        "form": report
+                    });
+            else
+                reportDialog.source = "";
         }
     }
 }
