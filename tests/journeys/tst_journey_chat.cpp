@@ -338,6 +338,15 @@ qint64 ageByADay(const QString &table)
         .changes;
 }
 
+qint64 cachedRows(const QString &table, const QString &column, const QString &value)
+{
+    const SqlStatement statement{
+        QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"%2\" = ?").arg(table, column), {value}};
+    return QCoro::waitFor(RepositoryManager::instance().database().connection()->select(statement))
+        .scalar()
+        .toLongLong();
+}
+
 // The contents Bruno's side received in the conversation, oldest first.
 QStringList contentsReceived(ChatPeerProcess &peer, const QString &conversation)
 {
@@ -408,6 +417,12 @@ private slots:
         QVERIFY(entry);
         click(journey.window(), entry);
         QVERIFY(waitForItem(journey.window(), QStringLiteral("message:Joined. See you there.")));
+        // She quits once the cache holds her own row and the chat's first page.
+        QVERIFY(
+            waitUntil([&] { return cachedRows(QStringLiteral("user"), QStringLiteral("id"), ana) == 1; }));
+        QVERIFY(waitUntil([&] {
+            return cachedRows(QStringLiteral("chat_message"), QStringLiteral("conversation"), room) > 1;
+        }));
         journey.stop();
         // Rows an hour old or more are refreshed from the service before use.
         QVERIFY(ageByADay(QStringLiteral("user")) >= 2);
