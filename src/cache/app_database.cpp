@@ -1,6 +1,7 @@
 #include "cache/app_database.h"
 
 #include "cache/app_database_manager.h"
+#include "cache/cache_file.h"
 #include "cache/cache_log.h"
 #include "cache/sql/custom_value_serializer.h"
 #include "core/app_paths.h"
@@ -10,8 +11,6 @@
 #include <QThreadStorage>
 
 namespace {
-
-const QString databaseName = QStringLiteral("quorvane");
 
 QThreadStorage<AppDatabase *> &threadInstances()
 {
@@ -45,8 +44,8 @@ std::unique_ptr<DatabaseConnection> AppDatabase::openConnection()
 {
     DebugOutput::write(cacheLog(), QStringLiteral("database connected"));
     ValueSerializer::setDefault(CustomValueSerializer::instance());
-    return std::make_unique<DatabaseConnection>(databaseName, AppPaths::applicationSupportDirectory(),
-                                                schema());
+    return std::make_unique<DatabaseConnection>(CacheFile::databaseName(),
+                                                AppPaths::applicationSupportDirectory(), schema());
 }
 
 QStringList AppDatabase::creationStatements()
@@ -80,23 +79,27 @@ QStringList AppDatabase::indexStatements()
     };
 }
 
-QMap<int, QStringList> AppDatabase::upgradeStatements()
+QMap<int, DatabaseConnection::Upgrade> AppDatabase::upgradeStatements()
 {
     const ChatMessageTable messages;
     const QString addColumn = QStringLiteral("ALTER TABLE \"chat_message\" ADD COLUMN ");
     // Version 1 kept whole seconds and ordered a second's messages by their
     // arrival: the stored messages keep that order until the service sends
-    // them again with their full dates.
-    return {{1,
-             {addColumn + messages.column(QStringLiteral("full_date")).declaration() + QLatin1Char(';'),
-              addColumn + messages.column(QStringLiteral("tie_rank")).declaration() + QLatin1Char(';'),
-              QStringLiteral("UPDATE \"chat_message\" SET \"full_date\" = \"date\" * 1000000, \"tie_rank\" = "
-                             "\"rowid\";")}}};
+    // them again with their full dates. A client of version 1 would write
+    // messages without their full date, which then sort before every other.
+    return {
+        {1,
+         {{addColumn + messages.column(QStringLiteral("full_date")).declaration() + QLatin1Char(';'),
+           addColumn + messages.column(QStringLiteral("tie_rank")).declaration() + QLatin1Char(';'),
+           QStringLiteral("UPDATE \"chat_message\" SET \"full_date\" = \"date\" * 1000000, \"tie_rank\" = "
+                          "\"rowid\";")},
+          false}}};
 }
 
 DatabaseConnection::Schema AppDatabase::schema()
 {
-    return {currentSchemaVersion, creationStatements(), indexStatements(), upgradeStatements()};
+    return {currentSchemaVersion, creationStatements(), indexStatements(), upgradeStatements(),
+            CacheFile::keptRows()};
 }
 
 AppDatabase::AppDatabase(std::unique_ptr<DatabaseConnection> connection)

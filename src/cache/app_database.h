@@ -21,8 +21,11 @@
 class AppDatabaseManager;
 
 // The local cache: the file "quorvane.sqlite" in the application-support
-// directory, schema version 2, nine tables. A file of version 1 is brought up
-// to 2 when it opens: its messages gain their full date and tie rank. There is one object per thread
+// directory, schema version 2, nine tables. A file of version 1 is copied
+// aside and brought up to 2 when it opens: its messages gain their full date
+// and tie rank. A file of a later version opens as it is when that version
+// says version 2 reads it, and is otherwise set aside for a fresh file that
+// keeps the messages waiting to be sent (DatabaseConnection::Schema). There is one object per thread
 // that uses the cache (instance()); every such object reaches the one
 // database worker of the process. Its connection is established in the
 // background and statements issued meanwhile wait for it.
@@ -47,8 +50,9 @@ public:
     // nor of the schema version, so a file made before them gains them.
     static QStringList indexStatements();
     // The steps from each earlier version to the next, keyed by the version
-    // they start from.
-    static QMap<int, QStringList> upgradeStatements();
+    // they start from, each saying whether the clients of that version still
+    // read the file it leaves.
+    static QMap<int, DatabaseConnection::Upgrade> upgradeStatements();
     static DatabaseConnection::Schema schema();
 
     ~AppDatabase();

@@ -274,23 +274,28 @@ private slots:
         QCOMPARE(fileBytes(databaseFile()), before);
     }
 
-    void unknownVersionFailsTheOpeningAndLeavesTheFileAlone()
+    // Only version 3 reads it, as it does not say otherwise: it is set aside
+    // as it was and the cache opens on a fresh file.
+    void aLaterVersionIsSetAsideAndLeftAlone()
     {
         runDirectly(databaseFile(),
                     "CREATE TABLE kept (x INTEGER); INSERT INTO kept VALUES (7); PRAGMA user_version = 3;");
         const QByteArray before = fileBytes(databaseFile());
         {
             TestPart part;
-            const auto [openError, selectError] = part.run([] {
+            const auto [version, users] = part.run([] {
                 AppDatabase &database = AppDatabase::instance();
-                return std::make_pair(errorOf([&] { await(database.connection()->ready()); }),
-                                      errorOf([&] { await(database.select(SelectQuery(database.user()))); }));
+                return std::make_pair(rawSelect(QStringLiteral("PRAGMA user_version")).scalar().toInt(),
+                                      await(database.select(SelectQuery(database.user()))).size());
             });
-            QVERIFY2(openError.contains(QLatin1String("schema version 3")), qPrintable(openError));
-            QCOMPARE(selectError, openError);
+            QCOMPARE(version, 2);
+            QCOMPARE(users, 0);
         }
         QTRY_VERIFY(!NameRegistry::lookup(DatabaseConnection::connectionName(QStringLiteral("quorvane"))));
-        QCOMPARE(fileBytes(databaseFile()), before);
+        const QStringList aside =
+            QDir(applicationSupportPath()).entryList({QStringLiteral("quorvane.sqlite.v3.set-aside-*")});
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(fileBytes(QDir(applicationSupportPath()).filePath(aside.first())), before);
     }
 
     void aFileOfVersionOneKeepsItsMessagesInTheirOrder()

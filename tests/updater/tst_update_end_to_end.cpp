@@ -1,3 +1,4 @@
+#include "cache/expected_schema.h"
 #include "signed_feed.h"
 #include "update_helper_process.h"
 #include "updater/native/install_transaction_lock.h"
@@ -7,6 +8,30 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <sqlite3.h>
+
+namespace {
+
+// Runs SQL on a cache file with a connection of the test's own; answers the
+// first column of each row.
+QStringList sqlOn(const QString &path, const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    QStringList values;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK) {
+        sqlite3_exec(
+            db, sql.toUtf8().constData(),
+            [](void *into, int, char **row, char **) {
+                static_cast<QStringList *>(into)->append(QString::fromUtf8(row[0] ? row[0] : ""));
+                return 0;
+            },
+            &values, nullptr);
+    }
+    sqlite3_close(db);
+    return values;
+}
+
+} // namespace
 
 // The whole road with the real native side: version 1.0.0 installed in a
 // temporary home finds 2.0.0 on the feed, downloads, verifies and stages it,
@@ -29,17 +54,20 @@ private slots:
     void theDesktopEntryPutsBackAnInterruptedVersionThatCannotStart_data();
     void theDesktopEntryPutsBackAnInterruptedVersionThatCannotStart();
     void aStartPastTheLimitPutsBackAnInterruptedInstall();
+    void aRollbackGivesThePreviousVersionItsCacheWithTheMessagesToSend();
 
 private:
     QByteArray folderFile(const QString &relative) const;
-    // Version 2.0.0; one that does not start has a program that ends at once.
-    QByteArray bundleArchive(bool starts = true, bool withHelper = true);
+    // Version 2.0.0; one that does not start has a program that ends at
+    // once, or, when it upgrades the cache, once it has.
+    QByteArray bundleArchive(bool starts = true, bool withHelper = true, bool upgradesTheCache = false);
     void installVersionA();
     QProcessEnvironment clientEnvironment(const QString &killHelperAt = {}) const;
     QStringList clientArguments() const;
     void startClient(const QStringList &extra = {}, const QString &killHelperAt = {});
     void startFromTheDesktopEntry();
     QString recordPath() const;
+    QString cachePath() const;
     QStringList results() const;
 
     std::unique_ptr<QTemporaryDir> m_home;
@@ -76,7 +104,7 @@ void TestUpdateEndToEnd::installVersionA()
     version.write(R"({"version":"1.0.0","build_number":10})");
 }
 
-QByteArray TestUpdateEndToEnd::bundleArchive(bool starts, bool withHelper)
+QByteArray TestUpdateEndToEnd::bundleArchive(bool starts, bool withHelper, bool upgradesTheCache)
 {
     ZipBuilder zip;
     const auto binary = [&zip](const QByteArray &name, const QString &path) {
@@ -100,6 +128,8 @@ QByteArray TestUpdateEndToEnd::bundleArchive(bool starts, bool withHelper)
     zip.add("data/assets/");
     zip.add("data/assets/version.json", R"({"version":"2.0.0","build_number":20})");
     zip.add("data/assets/only-in-2.0.0.txt", "new");
+    if (upgradesTheCache)
+        zip.add("data/assets/upgrades-the-cache", "");
     return zip.build();
 }
 
@@ -172,6 +202,12 @@ QString TestUpdateEndToEnd::recordPath() const
     return QDir(m_home->path()).canonicalPath() +
            QStringLiteral("/.local/share/Quorvane/quorvane/desktop_updater/") +
            InstallTransactionRecord::fileName();
+}
+
+QString TestUpdateEndToEnd::cachePath() const
+{
+    return QDir(m_home->path()).canonicalPath() +
+           QStringLiteral("/.local/share/Quorvane/quorvane/quorvane.sqlite");
 }
 
 QStringList TestUpdateEndToEnd::results() const
@@ -481,6 +517,51 @@ void TestUpdateEndToEnd::aStartPastTheLimitPutsBackAnInterruptedInstall()
                               60000);
     QCOMPARE(folderFile(QStringLiteral("data/assets/version.json")),
              QByteArray(R"({"version":"1.0.0","build_number":10})"));
+}
+
+// The new version upgrades the cache at its first start, where a message is
+// typed that waits to be sent, and ends before its start is confirmed: the
+// previous version gets back the cache in the layout it reads, holding the
+// message it left waiting and the one typed in the new version, and sends
+// each of them once.
+void TestUpdateEndToEnd::aRollbackGivesThePreviousVersionItsCacheWithTheMessagesToSend()
+{
+    QVERIFY(QDir().mkpath(QFileInfo(cachePath()).path()));
+    sqlOn(cachePath(),
+          versionOneCreationStatements().join(QString()) +
+              QStringLiteral(
+                  "INSERT INTO user VALUES ('u1', 'Ann', 'ann', '', '', 1700000000, 0);"
+                  "INSERT INTO chat_message (id, status, content, conversation, creator, date, type, "
+                  "pending) VALUES ('confirmed', 0, 'Sent', 'c1', 'u1', 1699999990, 0, 0), "
+                  "('typed-in-1.0.0', 0, 'Typed in 1.0.0', 'c1', 'u1', 1700000000, 0, 1);"
+                  "PRAGMA user_version = 1;"));
+    m_feed->setArchive(bundleArchive(true, true, true));
+    m_feed->publish({});
+    startClient();
+    QTRY_VERIFY_WITH_TIMEOUT(!updateRoadRunning(m_app), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        results(),
+        (QStringList{QStringLiteral("1.0.0+10 UpdateAvailable"),
+                     QStringLiteral("rolled back 2.0.0 didNotStart"), QStringLiteral("1.0.0+10 UpdateIdle")}),
+        60000);
+    QCOMPARE(sqlOn(cachePath(), QStringLiteral("PRAGMA user_version")), QStringList{QStringLiteral("1")});
+    QCOMPARE(sqlOn(cachePath(), QStringLiteral("SELECT id FROM chat_message ORDER BY id")),
+             (QStringList{QStringLiteral("confirmed"), QStringLiteral("typed-in-1.0.0"),
+                          QStringLiteral("typed-in-2.0.0")}));
+    QCOMPARE(QDir(QFileInfo(cachePath()).path()).entryList({QStringLiteral("quorvane.sqlite*")}, QDir::Files),
+             QStringList{QStringLiteral("quorvane.sqlite")});
+
+    for (int run = 0; run < 2; ++run) {
+        QProcess sender;
+        sender.setProcessEnvironment(clientEnvironment());
+        sender.start(QStringLiteral(UPDATE_E2E_CLIENT),
+                     {QStringLiteral("--send-pending"),
+                      QDir(m_home->path()).canonicalPath() + QStringLiteral("/results.txt")});
+        QVERIFY(sender.waitForFinished(60000));
+        QCOMPARE(sender.exitCode(), 0);
+    }
+    QCOMPARE(results().mid(3),
+             (QStringList{QStringLiteral("sent typed-in-2.0.0"), QStringLiteral("sent typed-in-1.0.0")}));
 }
 
 QTEST_GUILESS_MAIN(TestUpdateEndToEnd)

@@ -18,6 +18,17 @@
 // --settle-record marks the handed-off transaction cancelled once the helper
 // runs and before the client ends, as another start of the application does
 // when it finds the transaction still prepared.
+//
+// A client whose tree holds data/assets/upgrades-the-cache is a release that
+// upgrades the cache at its first start, where a message is typed that waits
+// to be sent, and then ends with status 3 before its start is confirmed.
+//
+//   update_e2e_client --send-pending FILE
+//
+// sends the cache's messages that wait to be sent: for each it appends
+// "sent <id>" to FILE and takes the service's confirmation.
+#include "cache/app_database.h"
+#include "cache/chat_message_repository.h"
 #include "core/app_paths.h"
 #include "update_helper_process.h"
 #include "updater/controller/desktop_updater_controller.h"
@@ -143,6 +154,35 @@ QCoro::Task<std::optional<int>> run(DesktopUpdaterController *controller, QStrin
     co_return std::nullopt;
 }
 
+QCoro::Task<int> upgradeTheCacheAndEnd()
+{
+    AppDatabase &database = AppDatabase::instance();
+    co_await database.connection()->ready();
+    co_await database.upsert(database.chatMessage(),
+                             ChatMessageCompanion::insert(
+                                 QStringLiteral("typed-in-2.0.0"), ChatMessageStatus::sent,
+                                 QStringLiteral("Typed in 2.0.0"), QStringLiteral("c1"), QStringLiteral("u1"),
+                                 Moment::now().wholeSeconds(), ChatMessageType::user, {}, {}, true));
+    co_return 3;
+}
+
+QCoro::Task<int> sendPending(QString resultPath)
+{
+    ChatMessageRepository messages(AppDatabase::instance());
+    for (const ChatMessageData &message : co_await messages.getAllSentMessages()) {
+        appendResult(resultPath, QStringLiteral("sent ") + message.id);
+        co_await messages.messageSended(message.id, QStringLiteral("server-") + message.id,
+                                        Moment::now().wholeSeconds());
+    }
+    co_return 0;
+}
+
+void exitWith(QCoro::Task<int> task)
+{
+    QCoro::connect(std::move(task), QCoreApplication::instance(),
+                   [](int status) { QCoreApplication::exit(status); });
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -155,6 +195,15 @@ int main(int argc, char *argv[])
     if (arguments.size() == 1)
         arguments +=
             qEnvironmentVariable("UPDATE_E2E_ARGUMENTS").split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (QFile::exists(QCoreApplication::applicationDirPath() +
+                      QStringLiteral("/data/assets/upgrades-the-cache"))) {
+        exitWith(upgradeTheCacheAndEnd());
+        return QCoreApplication::exec();
+    }
+    if (arguments.contains(QStringLiteral("--send-pending"))) {
+        exitWith(sendPending(option(arguments, QStringLiteral("--send-pending"))));
+        return QCoreApplication::exec();
+    }
     DesktopUpdaterController::Options options;
     options.releasePublicKeys = {
         {option(arguments, QStringLiteral("--key-id")), option(arguments, QStringLiteral("--public-key"))}};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cache/sql/database_reply.h"
+#include "cache/sql/kept_rows.h"
 #include "cache/sql/sql_statement.h"
 #include "cache/sql/table_update.h"
 #include "cache/sql/worker_port.h"
@@ -33,15 +34,39 @@ class DatabaseConnection : public QObject {
     Q_OBJECT
 
 public:
-    // The steps the schema check may run on a new file, the steps that bring
-    // a file of an earlier version up to the next one (keyed by the version
-    // they start from), and the indexes it makes on every file of that
-    // version where they are missing.
+    // The steps that bring a file of one version up to the next.
+    struct Upgrade {
+        QStringList statements;
+        // Whether a client of the version it starts from still reads and
+        // writes the file it leaves as it did its own: the step only adds
+        // (a table, a column with a default, an index) and asks nothing of
+        // that client's writes.
+        bool earlierClientsRead = false;
+    };
+
+    // The steps the schema check may run on a new file, the upgrades of a
+    // file of an earlier version (keyed by the version they start from), the
+    // indexes it makes on every file of that version where they are missing,
+    // and the rows a fresh file takes over from a file it cannot read.
+    //
+    // Every file this schema writes carries, beside its version (SQLite's
+    // user version), the lowest version that reads it (SQLite's application
+    // id, 0 in files written before it was kept: their own version). A file
+    // of a later version opens as it is when this version reads it; one it
+    // cannot read is set aside, renamed, and a fresh file keeps its rows that
+    // `keptRows` selects. Before an upgrade the file is copied aside
+    // (MigrationCopy), so that going back to the version that wrote it finds
+    // its own file again.
     struct Schema {
         int version = 1;
         QStringList creationStatements;
         QStringList indexStatements;
-        QMap<int, QStringList> upgrades;
+        QMap<int, Upgrade> upgrades;
+        QList<KeptRows> keptRows;
+
+        // Follows the upgrades down from `version` while each one leaves a
+        // file that the version before it reads.
+        int lowestReaderVersion() const;
     };
 
     // Time-outs and bounds of finding a worker that answers.

@@ -1,9 +1,13 @@
 #include "cache/sql/sqlite_database.h"
 
+#include "core/durable_file.h"
 #include "core/failures.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <cstring>
 #include <mutex>
 #include <sqlite3.h>
 
@@ -61,27 +65,40 @@ QVariant columnValue(sqlite3_stmt *statement, int column)
 } // namespace
 
 SqliteDatabase::SqliteDatabase(const QString &path)
+    : m_path(path)
 {
     setTemporaryDirectoryOnce();
-    restrictToOwner(path);
+    open();
+}
+
+SqliteDatabase::~SqliteDatabase()
+{
+    close();
+}
+
+void SqliteDatabase::open()
+{
+    restrictToOwner(m_path);
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(m_path.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
         m_openError = QStringLiteral("Cannot open the cache database \"%1\": %2")
-                          .arg(path, QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : "out of memory"));
+                          .arg(m_path, QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : "out of memory"));
         sqlite3_close(m_db);
         m_db = nullptr;
         return;
     }
+    m_openError.clear();
     // Another process that holds the file for a moment (a second client
     // starting, a backup, the sqlite3 shell) is waited for instead of failing
     // the request.
     sqlite3_busy_timeout(m_db, busyTimeoutMs);
 }
 
-SqliteDatabase::~SqliteDatabase()
+void SqliteDatabase::close()
 {
     m_statements.clear();
     sqlite3_close(m_db);
+    m_db = nullptr;
 }
 
 QueryResult SqliteDatabase::select(const SqlStatement &statement)
@@ -159,6 +176,133 @@ WriteResult SqliteDatabase::batch(const QList<SqlStatement> &statements)
 int SqliteDatabase::userVersion()
 {
     return select({QStringLiteral("PRAGMA user_version"), {}}).scalar().toInt();
+}
+
+int SqliteDatabase::lowestReaderVersion()
+{
+    return select({QStringLiteral("PRAGMA application_id"), {}}).scalar().toInt();
+}
+
+void SqliteDatabase::copyTo(const QString &path)
+{
+    ensureOpen();
+    // VACUUM INTO writes only into a missing or empty file: an empty one of
+    // the owner's alone, which takes the name once it is whole.
+    const QString partial = path + QStringLiteral(".partial");
+    QFile::remove(partial);
+    restrictToOwner(partial);
+    try {
+        write({QStringLiteral("VACUUM INTO ?"), {partial}});
+    } catch (...) {
+        QFile::remove(partial);
+        throw;
+    }
+    const int fd = ::open(QFile::encodeName(partial).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const bool flushed = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!flushed || !DurableFile::rename(partial, path)) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(partial);
+        throw DatabaseError(QStringLiteral("Cannot write the copy \"%1\": %2").arg(path, reason));
+    }
+}
+
+void SqliteDatabase::moveAside(const QString &path)
+{
+    close();
+    const QByteArray from = QFile::encodeName(m_path);
+    const QByteArray to = QFile::encodeName(path);
+    const bool moved = ::rename(from.constData(), to.constData()) == 0;
+    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    if (moved) {
+        // A journal or log left beside the file belongs to it: under the old
+        // name it would be played into the new file.
+        for (const char *suffix : {"-journal", "-wal"}) {
+            if (QFile::exists(QFile::decodeName(from + suffix)))
+                ::rename((from + suffix).constData(), (to + suffix).constData());
+        }
+        ::unlink((from + "-shm").constData());
+        DurableFile::syncFolder(QFileInfo(m_path).absolutePath());
+    }
+    open();
+    if (!moved)
+        throw DatabaseError(
+            QStringLiteral("Cannot move the cache database \"%1\" to \"%2\": %3").arg(m_path, path, reason));
+}
+
+QList<qint64> SqliteDatabase::carryRowsFrom(const QString &path, const QList<KeptRows> &kept)
+{
+    ensureOpen();
+    // Attaching a missing file would create it.
+    if (!QFileInfo(path).isFile())
+        throw DatabaseError(QStringLiteral("There is no cache file \"%1\" to take rows from").arg(path));
+    write({QStringLiteral("ATTACH DATABASE ? AS \"%1\"").arg(QLatin1String(KeptRows::source)), {path}});
+    QList<qint64> carried;
+    try {
+        execute(QStringLiteral("BEGIN"));
+        for (const KeptRows &rows : kept)
+            carried << carry(rows);
+        execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        detachSource();
+        throw;
+    }
+    detachSource();
+    return carried;
+}
+
+void SqliteDatabase::detachSource()
+{
+    // The kept statements that name the other file would hold it attached.
+    m_statements.clear();
+    execute(QStringLiteral("DETACH DATABASE \"%1\"").arg(QLatin1String(KeptRows::source)));
+}
+
+qint64 SqliteDatabase::carry(const KeptRows &kept)
+{
+    const QString source = QLatin1String(KeptRows::source);
+    QStringList key;
+    const QStringList own = columnNames(QStringLiteral("main"), kept.table, &key);
+    const QStringList theirs = columnNames(source, kept.table);
+    QStringList common;
+    for (const QString &column : own) {
+        if (theirs.contains(column))
+            common << QLatin1Char('"') + column + QLatin1Char('"');
+    }
+    if (common.isEmpty())
+        return 0;
+    const QString table = QLatin1Char('"') + kept.table + QLatin1Char('"');
+    const QString condition = QLatin1Char('(') + kept.condition + QLatin1Char(')');
+    if (kept.exactly && !key.isEmpty()) {
+        const QString keyColumns = QLatin1Char('"') + key.join(QStringLiteral("\", \"")) + QLatin1Char('"');
+        write({QStringLiteral("DELETE FROM main.%1 WHERE %2 AND (%3) NOT IN (SELECT %3 FROM %4.%1 WHERE %2)")
+                   .arg(table, condition, keyColumns, source),
+               {}});
+    }
+    const QString columns = common.join(QStringLiteral(", "));
+    return write({QStringLiteral("INSERT OR IGNORE INTO main.%1 (%2) SELECT %2 FROM %3.%1 WHERE %4")
+                      .arg(table, columns, source, condition),
+                  {}})
+        .changes;
+}
+
+QStringList SqliteDatabase::columnNames(const QString &schema, const QString &table, QStringList *key)
+{
+    QStringList names;
+    QMap<int, QString> keyed;
+    const QueryResult columns =
+        select({QStringLiteral("PRAGMA \"%1\".table_info(\"%2\")").arg(schema, table), {}});
+    for (const SqlRow &row : columns.rows()) {
+        const QString name = row.value(QStringLiteral("name")).toString();
+        names << name;
+        if (const int position = row.value(QStringLiteral("pk")).toInt(); position > 0)
+            keyed.insert(position, name);
+    }
+    if (key)
+        *key = keyed.values();
+    return names;
 }
 
 void SqliteDatabase::ensureOpen() const

@@ -1,5 +1,6 @@
 #include "updater/native/application_folder_swap.h"
 
+#include "cache/cache_file.h"
 #include "core/durable_file.h"
 #include "updater/core/errors/update_error.h"
 #include "updater/core/errors/update_file_system_error.h"
@@ -556,6 +557,10 @@ void ApplicationFolderSwap::rollBack(Code code, InstallFailureCause cause, const
     if (unconfirmed > 0)
         stop(unconfirmed);
     m_record.rollBack(code, cause, detail);
+    // Before the folder: a helper killed in between leaves the previous
+    // version only with its own cache.
+    if (!previous.isEmpty())
+        putBackCacheCopy();
     QString restored = folder;
     if (previous == folder) {
         discardCopies();
@@ -577,6 +582,23 @@ void ApplicationFolderSwap::rollBack(Code code, InstallFailureCause cause, const
     }
     saveIfPossible();
     launch(restored);
+}
+
+// The new version may have upgraded the cache at its first start, which is
+// after the exchange: the previous version gets back the copy the upgrade
+// made, with the messages typed meanwhile that still wait to be sent. A copy
+// that cannot go back leaves the file as it is, for the previous version to
+// set aside.
+void ApplicationFolderSwap::putBackCacheCopy() const
+{
+    if (m_record.confirmBy <= 0)
+        return;
+    const QString support = QFileInfo(QFileInfo(m_recordPath).absolutePath()).absolutePath();
+    try {
+        CacheFile::putBackMigrationCopy(support, m_record.confirmBy - confirmationLimitMs);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "quorvane-update-helper: the cache copy was not put back: %s\n", error.what());
+    }
 }
 
 void ApplicationFolderSwap::askForTheHand(const QString &previous, const QString &why)

@@ -49,6 +49,9 @@ private:
     // step left it; empty when no tree holds it.
     QString previousTree() const;
     void discardCopies() const;
+    // Puts back the cache as the previous version left it, when the new one
+    // upgraded it.
+    void putBackCacheCopy() const;
     // The rolled-back record asks for the person's hand instead: the
     // previous version lies there, for that reason.
     void askForTheHand(const QString &previous, const QString &why);
