@@ -1,6 +1,9 @@
 #include "cache/repository_manager.h"
 
+#include "cache/cache_file.h"
 #include "cache/cache_log.h"
+#include "cache/sql/migration_copy.h"
+#include "core/app_paths.h"
 #include "core/debug_output.h"
 #include "core/logger.h"
 
@@ -39,6 +42,8 @@ QCoro::Task<> RepositoryManager::clearAllData()
 {
     try {
         co_await clearTables();
+        // The copies beside the file hold the same messages and notifications.
+        MigrationCopy::removeAll(CacheFile::path(AppPaths::applicationSupportDirectory()));
     } catch (...) {
         DebugOutput::write(cacheLog(), describeError(std::current_exception()));
         throw;

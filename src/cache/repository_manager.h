@@ -33,7 +33,8 @@ public:
     // order chat_message, conversation, friendship, game, match, user,
     // notification; "attachment" and "notifications_config" keep their rows.
     // A failure is written to the debug output and passed on, and the later
-    // tables keep their rows.
+    // tables keep their rows. Then the copies of the cache file that an
+    // upgrade or a later layout left beside it are removed.
     QCoro::Task<> clearAllData();
 
     ChatMessageRepository chatMessage;

@@ -1,5 +1,7 @@
+#include "cache/cache_file.h"
 #include "cache/repository_manager.h"
 #include "cache/repository_test_support.h"
+#include "core/app_paths.h"
 
 #include <QTest>
 
@@ -81,6 +83,23 @@ private slots:
             QCOMPARE(countRows(*m_database, table), 0);
         QCOMPARE(countRows(*m_database, QStringLiteral("attachment")), 1);
         QCOMPARE(countRows(*m_database, QStringLiteral("notifications_config")), 1);
+    }
+
+    // The copy an upgrade made and a later version's file set aside hold
+    // the same messages: they go with the rows.
+    void clearingRemovesTheCopiesBesideTheFile()
+    {
+        const QString file = CacheFile::path(AppPaths::applicationSupportDirectory());
+        const QStringList beside{file + QStringLiteral(".v1.bak"),
+                                 file + QStringLiteral(".v3.set-aside-20261217T101500123Z")};
+        for (const QString &path : beside) {
+            QFile copy(path);
+            QVERIFY(copy.open(QIODevice::WriteOnly));
+        }
+        blockingWait(RepositoryManager::instance().clearAllData());
+        for (const QString &path : beside)
+            QVERIFY2(!QFile::exists(path), qPrintable(path));
+        QVERIFY(QFile::exists(file));
     }
 };
 

@@ -51,6 +51,15 @@ void MigrationCopy::removeCopies(const QString &databaseFile)
         DurableFile::remove(copy.path);
 }
 
+void MigrationCopy::removeAll(const QString &databaseFile)
+{
+    removeCopies(databaseFile);
+    const QFileInfo file(databaseFile);
+    const QString setAside = file.fileName() + QStringLiteral(".v*.set-aside-*");
+    for (const QFileInfo &entry : file.absoluteDir().entryInfoList({setAside}, QDir::Files | QDir::Hidden))
+        DurableFile::remove(entry.absoluteFilePath());
+}
+
 bool MigrationCopy::putBack(const QString &databaseFile, qint64 sinceMs, const QList<KeptRows> &kept)
 {
     std::optional<Copy> newest;

@@ -17,6 +17,9 @@ public:
     static QString setAsidePath(const QString &databaseFile, int version, const QDateTime &now);
     // Removes the copies beside the file: only the newest upgrade's is of use.
     static void removeCopies(const QString &databaseFile);
+    // Removes the copies and the files set aside, which hold the same kind
+    // of rows as the file.
+    static void removeAll(const QString &databaseFile);
 
     // Puts the copy made at or after `sinceMs` (milliseconds since the
     // epoch) back in place of the file, when the file has been upgraded
