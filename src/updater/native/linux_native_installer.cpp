@@ -153,8 +153,11 @@ QCoro::Task<QVariant> LinuxNativeInstaller::recoverTransaction(QVariantMap argum
     QVariant answer = co_await settle(!waits);
     if (waits && NativeInstallTransactionStatus::fromJson(answer.toMap()).state == State::commitAccepted) {
         co_await confirmation->waitUntilShown();
+        // Copies only: the process may end, and this object go, while the note is written.
         const QString id = arguments.value(QStringLiteral("transactionId")).toString();
-        std::function<void()> note = [this, id] { noteFirstFrame(id); };
+        std::function<void()> note = [path = recordPath(), running = m_paths.runningExecutable, id] {
+            noteFirstFrame(path, running, id);
+        };
         co_await runInBackground(std::move(note));
         if (confirmation)
             co_await confirmation->waitUntilConfirmed();
@@ -170,16 +173,18 @@ QCoro::Task<QVariant> LinuxNativeInstaller::recoverTransaction(QVariantMap argum
 // confirmed: a clean exit after the first frame is a window the person
 // closed, not a version that failed to start. A record that cannot be
 // written leaves that exit to count as a failed start.
-void LinuxNativeInstaller::noteFirstFrame(const QString &transactionId) const
+void LinuxNativeInstaller::noteFirstFrame(const QString &recordPath, const QString &runningExecutable,
+                                          const QString &transactionId)
 {
     try {
-        const InstallTransactionLock lock(recordPath());
-        std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(recordPath());
+        const InstallTransactionLock lock(recordPath);
+        std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(recordPath);
         if (!record || record->transactionId != transactionId || record->state != State::commitAccepted ||
-            record->firstFrameShown || !runsFrom(*record))
+            record->firstFrameShown ||
+            !sameFile(runningExecutable, QDir(record->applicationDirectory).filePath(record->executableName)))
             return;
         record->firstFrameShown = true;
-        record->write(recordPath());
+        record->write(recordPath);
     } catch (const UpdateError &) {
         // Noted or not, the start goes on.
     }

@@ -74,7 +74,8 @@ private:
     QCoro::Task<QVariant> installUpdate(QVariantMap request);
     QCoro::Task<QVariant> recoverTransaction(QVariantMap arguments);
     QVariant transactionStatus(const QVariantMap &arguments, bool recover, bool startConfirmed) const;
-    void noteFirstFrame(const QString &transactionId) const;
+    static void noteFirstFrame(const QString &recordPath, const QString &runningExecutable,
+                               const QString &transactionId);
     void settlePrepared(InstallTransactionRecord &record) const;
     void settleCommitted(InstallTransactionRecord &record, bool startConfirmed) const;
     QVariant installCapability() const;
