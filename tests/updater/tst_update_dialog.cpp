@@ -699,8 +699,8 @@ void TestUpdateDialog::tellsADownloadWithoutRoomForIt()
     model.trigger(QStringLiteral("download"));
     QTRY_VERIFY(model.failed());
     QCOMPARE(model.content(),
-             QStringLiteral("La versión 2.0.0 necesita 0.05 MB de espacio libre en %1 para descargarse y "
-                            "descomprimirse, pero solo hay 0.00 MB libres. Libera espacio en el disco e "
+             QStringLiteral("No hay espacio suficiente para instalar la versión 2.0.0: necesita 0.05 MB de "
+                            "espacio libre en %1, pero solo hay 0.00 MB libres. Libera espacio en el disco e "
                             "inténtalo de nuevo.")
                  .arg(m_temp->path()));
 }
