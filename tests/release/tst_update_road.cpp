@@ -22,16 +22,19 @@ private slots:
     void putsBackTheVersionThatRanWhenTheNextDoesNotStart();
     void putsBackAReleaseThatCrashesWithItsWindow();
     void theNextStartOffersANewerRelease();
+    void keepsAReleaseWhoseWindowIsClosedAtOnce();
 
 private:
     void package(const QString &bin, const QString &version, const QString &build, const QStringList &where);
     // Where and how the client starts: its working folder (the test's own
     // when empty), its configuration file as QUORVANE_CONFIG names it, and
     // its arguments.
+    // The version whose window the person closes at its first frame, once.
     struct Start {
         QString folder;
         QString configuration;
         QStringList arguments;
+        QString closeVersion;
     };
     void startClient(const QString &install = {}, const Start &start = {});
     bool clientOrHelperRuns() const;
@@ -99,6 +102,7 @@ void TestUpdateRoad::startClient(const QString &install, const Start &start)
                                                               : start.configuration);
     environment.insert(QStringLiteral("QUORVANE_ROAD_REPORT"), path(QStringLiteral("report.txt")));
     environment.insert(QStringLiteral("QUORVANE_ROAD_INSTALL"), install);
+    environment.insert(QStringLiteral("QUORVANE_ROAD_CLOSE"), start.closeVersion);
     QProcess client;
     client.setProcessEnvironment(environment);
     client.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -149,7 +153,7 @@ void TestUpdateRoad::installsTheOfferedReleaseAndStartsIt()
     const QString link = QStringLiteral("quorvane://auth/recover-password-token/road-token");
     startClient(
         QStringLiteral("0.2.0"),
-        {work, QStringLiteral("conf/client.env"), {QStringLiteral("--config=conf/client.env"), link}});
+        {work, QStringLiteral("conf/client.env"), {QStringLiteral("--config=conf/client.env"), link}, {}});
     QCOMPARE(report(),
              (QStringList{QStringLiteral("0.1.0+1 UpdateAvailable 0.2.0"), QStringLiteral("installing 0.2.0"),
                           QStringLiteral("0.2.0+2 UpdateIdle")}));
@@ -223,6 +227,25 @@ void TestUpdateRoad::theNextStartOffersANewerRelease()
     QCOMPARE(report().mid(before), QStringList{QStringLiteral("0.2.0+2 UpdateAvailable 0.4.0")});
     // No stage of 0.2.0, 0.3.0 or 0.3.5 is left behind.
     QCOMPARE(QDir(path(QStringLiteral("tmp"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+}
+
+// The person installs 0.4.0 and closes its window as soon as it shows,
+// long before its start has settled: 0.4.0 started, so it stays, and its
+// next start tells nothing and offers nothing.
+void TestUpdateRoad::keepsAReleaseWhoseWindowIsClosedAtOnce()
+{
+    const qsizetype before = report().size();
+    Start closing;
+    closing.closeVersion = QStringLiteral("0.4.0");
+    startClient(QStringLiteral("0.4.0"), closing);
+    QCOMPARE(report().mid(before),
+             (QStringList{QStringLiteral("0.2.0+2 UpdateAvailable 0.4.0"), QStringLiteral("installing 0.4.0"),
+                          QStringLiteral("closed the window of 0.4.0")}));
+    QCOMPARE(installedVersionFile(), QStringLiteral(R"({"version":"0.4.0","build_number":4})"));
+    startClient();
+    QCOMPARE(report().mid(before + 3), QStringList{QStringLiteral("0.4.0+4 UpdateIdle")});
+    QCOMPARE(QDir(path(QStringLiteral(".local/opt"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("quorvane")});
 }
 
 QTEST_GUILESS_MAIN(TestUpdateRoad)

@@ -8,8 +8,12 @@
 // the offered version is the one in QUORVANE_ROAD_INSTALL, and the report has
 // no "installing <version>" line yet, it adds that line and installs it
 // through the update dialog, clicking as a person does; otherwise it quits
-// the client. Built with UPDATE_ROAD_CRASHES_WITH_ITS_WINDOW true it is a
-// release built wrong instead: it crashes as soon as its main window exists.
+// the client. When the installed version is the one in QUORVANE_ROAD_CLOSE
+// and the report has no "closed the window of <version>" line yet, the
+// person closes the window as soon as it has drawn a frame, adds that line,
+// and the client ends. Built with UPDATE_ROAD_CRASHES_WITH_ITS_WINDOW true
+// it is a release built wrong instead: it crashes as soon as its main
+// window exists.
 #include "updater/controller/desktop_updater_controller.h"
 #include "updater/core/errors/update_error.h"
 #include "updater/core/install/install_failure_cause.h"
@@ -18,6 +22,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -40,6 +46,8 @@ public:
 
 private:
     void look();
+    // Closes the window once at its first frame; true while that is wanted.
+    bool closeAtFirstFrame();
     void install(const DesktopUpdaterController &controller);
     QQuickItem *shown(const QString &objectName) const;
     void click(QQuickItem *item);
@@ -51,7 +59,23 @@ private:
     bool m_reported = false;
     // Dialogs open and close with short animations: one click, then a pause.
     int m_pause = 0;
+    bool m_closing = false;
 };
+
+QString installedVersion()
+{
+    QFile file(QCoreApplication::applicationDirPath() + QStringLiteral("/data/assets/version.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("version")).toString();
+}
+
+bool reportHas(const QString &path, const QString &line)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) &&
+           QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')).contains(line);
+}
 
 QString described(const DesktopUpdaterController &controller)
 {
@@ -69,8 +93,33 @@ QString described(const DesktopUpdaterController &controller)
         .trimmed();
 }
 
+bool UpdateRoadPerson::closeAtFirstFrame()
+{
+    const QString version = installedVersion();
+    const QString line = QStringLiteral("closed the window of ") + version;
+    if (m_closing || version != qEnvironmentVariable("QUORVANE_ROAD_CLOSE") || reportHas(m_reportPath, line))
+        return m_closing;
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        auto *quick = qobject_cast<QQuickWindow *>(window);
+        if (!quick || !quick->isVisible())
+            continue;
+        m_closing = true;
+        connect(
+            quick, &QQuickWindow::frameSwapped, this,
+            [this, quick, line] {
+                report(line);
+                QTimer::singleShot(100, quick, &QWindow::close);
+            },
+            Qt::SingleShotConnection);
+        quick->update();
+    }
+    return true;
+}
+
 void UpdateRoadPerson::look()
 {
+    if (closeAtFirstFrame())
+        return;
     const DesktopUpdaterController *controller = UpdaterSlot::controller();
     if (!controller || !controller->startFinished())
         return;
@@ -154,12 +203,8 @@ bool UpdateRoadPerson::wantsToInstall(const DesktopUpdaterController &controller
     if (controller.state().kind != Kind::available || !controller.activeDescriptor())
         return false;
     const QString version = controller.activeDescriptor()->version;
-    QFile file(m_reportPath);
-    const bool installedBefore =
-        file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll())
-                                              .split(QLatin1Char('\n'))
-                                              .contains(QStringLiteral("installing ") + version);
-    return version == qEnvironmentVariable("QUORVANE_ROAD_INSTALL") && !installedBefore;
+    return version == qEnvironmentVariable("QUORVANE_ROAD_INSTALL") &&
+           !reportHas(m_reportPath, QStringLiteral("installing ") + version);
 }
 
 void UpdateRoadPerson::report(const QString &line) const

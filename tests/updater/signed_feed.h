@@ -38,6 +38,8 @@ public:
     const TestSigningKey &key() const { return m_key; }
     const QByteArray &archive() const { return m_archive; }
     void setArchive(QByteArray archive) { m_archive = std::move(archive); }
+    // The size the descriptor says the archive unpacks to; none when unset.
+    void setUnpackedLength(qint64 bytes) { m_unpackedLength = bytes; }
     QUrl indexUrl() const { return m_server.url(QStringLiteral("/app-release")); }
 
     void publish(const Release &release)
@@ -52,6 +54,8 @@ public:
             with(descriptor, "artifact.url", m_server.url(QStringLiteral("/artifact.zip")).toString());
         descriptor = with(descriptor, "artifact.sha256", QString::fromLatin1(sha256Hex(m_archive)));
         descriptor = with(descriptor, "artifact.length", qint64(m_archive.size()));
+        if (m_unpackedLength >= 0)
+            descriptor = with(descriptor, "artifact.unpackedLength", m_unpackedLength);
         m_server.serve(QStringLiteral("/release.json"), release.signDescriptor
                                                             ? signedBytes<ReleaseDescriptor>(descriptor)
                                                             : CanonicalJson::encode(descriptor).toUtf8());
@@ -119,4 +123,5 @@ private:
     TestSigningKey m_key;
     TestFeedServer m_server;
     QByteArray m_archive;
+    qint64 m_unpackedLength = -1;
 };

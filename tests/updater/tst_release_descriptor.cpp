@@ -51,6 +51,7 @@ private slots:
     void acceptsEdgeValues();
     void refusesWrongTypes_data();
     void refusesWrongTypes();
+    void readsTheUnpackedLengthOutsideTheSignature();
     void checksArtifactAddresses_data();
     void checksArtifactAddresses();
 };
@@ -242,6 +243,7 @@ void TestReleaseDescriptor::acceptsEdgeValues_data()
     QTest::newRow("default log name") << windowsInno(with(innoBlock(), "logFileName", UpdateJsonValue()));
     QTest::newRow("date with offset") << with(base, "generatedAt", "2030-01-02T08:49:05+05:45");
     QTest::newRow("file url") << with(base, "artifact.url", "file:///srv/a.zip");
+    QTest::newRow("unpacked length") << with(base, "artifact.unpackedLength", 52428800);
 }
 
 void TestReleaseDescriptor::acceptsEdgeValues()
@@ -260,6 +262,7 @@ void TestReleaseDescriptor::refusesWrongTypes_data()
     QTest::newRow("build as text") << with(base, "buildNumber", "20");
     QTest::newRow("artifact as list") << with(base, "artifact", list({}));
     QTest::newRow("length as fraction") << with(base, "artifact.length", jsonOf("12.0"));
+    QTest::newRow("unpacked length as text") << with(base, "artifact.unpackedLength", "52428800");
     QTest::newRow("bool as number") << with(base, "install.macosDmg",
                                             jsonOf(R"({"verifyPrimarySignature":1})"));
     QTest::newRow("signature as text") << with(base, "signature", "abc");
@@ -269,6 +272,19 @@ void TestReleaseDescriptor::refusesWrongTypes()
 {
     QFETCH(UpdateJsonValue, json);
     QVERIFY_THROWS_EXCEPTION(TypeError, ReleaseDescriptor::fromJson(json));
+}
+
+// A hint for the room a download needs: read, but neither signed nor
+// written back, so descriptors signed before it verify the same.
+void TestReleaseDescriptor::readsTheUnpackedLengthOutsideTheSignature()
+{
+    const ReleaseDescriptor plain = ReleaseDescriptor::fromJson(descriptorJson());
+    const ReleaseDescriptor hinted =
+        ReleaseDescriptor::fromJson(with(descriptorJson(), "artifact.unpackedLength", 52428800));
+    QCOMPARE(plain.artifact.unpackedLength, qint64(-1));
+    QCOMPARE(hinted.artifact.unpackedLength, qint64(52428800));
+    QCOMPARE(hinted.canonicalSignatureBytes(), plain.canonicalSignatureBytes());
+    QCOMPARE(CanonicalJson::bytes(hinted.toJson()), CanonicalJson::bytes(plain.toJson()));
 }
 
 void TestReleaseDescriptor::checksArtifactAddresses_data()

@@ -63,6 +63,8 @@ private slots:
     void tellsADownloadWithoutRoomForIt();
     void tellsARefusedActionButNotAFailureTheStateShows_data();
     void tellsARefusedActionButNotAFailureTheStateShows();
+    void tellsThatThereIsNotEnoughSpaceBeforeDownloading_data();
+    void tellsThatThereIsNotEnoughSpaceBeforeDownloading();
     void speaksTheClientsLanguageInEachState_data();
     void speaksTheClientsLanguageInEachState();
     void asksBeforeTheRestartInTheClientsLanguage_data();
@@ -697,8 +699,8 @@ void TestUpdateDialog::tellsADownloadWithoutRoomForIt()
     model.trigger(QStringLiteral("download"));
     QTRY_VERIFY(model.failed());
     QCOMPARE(model.content(),
-             QStringLiteral("La versión 2.0.0 necesita 0.05 MB de espacio libre en %1 para descargarse y "
-                            "descomprimirse, pero solo hay 0.00 MB libres. Libera espacio en el disco e "
+             QStringLiteral("No hay espacio suficiente para instalar la versión 2.0.0: necesita 0.05 MB de "
+                            "espacio libre en %1, pero solo hay 0.00 MB libres. Libera espacio en el disco e "
                             "inténtalo de nuevo.")
                  .arg(m_temp->path()));
 }
@@ -1021,6 +1023,36 @@ void TestUpdateDialog::speaksTheClientsLanguageInEachState()
     QCOMPARE(model.title(), title);
     QCOMPARE(model.content(), content);
     QCOMPARE(TestUpdateDialog::labels(model), labels);
+}
+
+void TestUpdateDialog::tellsThatThereIsNotEnoughSpaceBeforeDownloading_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("opening");
+    QTest::newRow("en") << "en"
+                        << "Not enough space to install version 2.0.0: it needs ";
+    QTest::newRow("es") << "es"
+                        << "No hay espacio suficiente para instalar la versión 2.0.0: necesita ";
+}
+
+// A release that unpacks to more than any disk holds: the failure says so,
+// naming the temporary folder, before a byte of it is downloaded.
+void TestUpdateDialog::tellsThatThereIsNotEnoughSpaceBeforeDownloading()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, opening);
+    useLanguage(language);
+    m_feed->setArchive(QByteArray(1572864, 'z'));
+    m_feed->setUnpackedLength(qint64(1) << 60);
+    m_feed->publish({});
+    std::unique_ptr<DesktopUpdaterController> controller = startController(translatedUpdateTexts());
+    UpdateDialogModel model;
+    model.setController(controller.get());
+    model.trigger(QStringLiteral("download"));
+    QTRY_COMPARE_WITH_TIMEOUT(controller->state().kind, Kind::failed, 10000);
+    QVERIFY2(model.content().startsWith(opening), qPrintable(model.content()));
+    QVERIFY2(model.content().contains(m_temp->path()), qPrintable(model.content()));
+    QCOMPARE(m_feed->server().requestCount(QStringLiteral("/artifact.zip")), 0);
 }
 
 bool TestUpdateDialog::reach(const QString &situation, std::unique_ptr<DesktopUpdaterController> &controller)

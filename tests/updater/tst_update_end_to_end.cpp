@@ -1,4 +1,5 @@
 #include "cache/expected_schema.h"
+#include "peers/notification_server.h"
 #include "signed_feed.h"
 #include "update_helper_process.h"
 #include "updater/native/install_transaction_lock.h"
@@ -7,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStorageInfo>
 #include <QTemporaryDir>
+#include <csignal>
 #include <sqlite3.h>
 
 namespace {
@@ -56,12 +59,28 @@ private slots:
     void aStartPastTheLimitPutsBackAnInterruptedInstall();
     void aRollbackGivesThePreviousVersionItsCacheWithTheMessagesToSend();
 
+    void aWindowClosedAtOnceKeepsTheNewVersion();
+    void aReleaseWithoutAWindowIsPutBackWithNothingLeftRunning_data();
+    void aReleaseWithoutAWindowIsPutBackWithNothingLeftRunning();
+    void aDownloadThatCannotFitIsRefusedBeforeItStarts();
+    void aCopyThatFillsTheDiskIsToldAsAFullDisk();
+    void cleanup();
+
 private:
     QByteArray folderFile(const QString &relative) const;
-    // Version 2.0.0; one that does not start has a program that ends at
-    // once, or, when it upgrades the cache, once it has.
-    QByteArray bundleArchive(bool starts = true, bool withHelper = true, bool upgradesTheCache = false);
+    // Version 2.0.0; one that does not start has a program that ends at once.
+    // `startWay` goes to "data/assets/e2e-start" (see update_e2e_client.cpp);
+    // `fillerBytes` adds a file of zeros that deflates to almost nothing.
+    // `upgradesTheCache` makes a release that upgrades the cache at its
+    // first start and then ends before its start is confirmed.
+    QByteArray bundleArchive(bool starts = true, bool withHelper = true, const QByteArray &startWay = {},
+                             qint64 fillerBytes = 0, bool upgradesTheCache = false);
     void installVersionA();
+    // The home becomes a file system of its own, with 2.0.0 offered.
+    bool mountSmallDisk();
+    // Leaves `bytes` free on the home's file system; FILLER names the file.
+    void leaveFree(qint64 bytes);
+    qint64 freeBytes() const;
     QProcessEnvironment clientEnvironment(const QString &killHelperAt = {}) const;
     QStringList clientArguments() const;
     void startClient(const QStringList &extra = {}, const QString &killHelperAt = {});
@@ -73,10 +92,14 @@ private:
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<SignedFeed> m_feed;
     QString m_app;
+    // What the helper's environment changes for one test.
+    QProcessEnvironment m_helperEnvironment;
+    bool m_mounted = false;
 };
 
 void TestUpdateEndToEnd::init()
 {
+    m_helperEnvironment.clear();
     m_home = std::make_unique<QTemporaryDir>();
     m_feed = std::make_unique<SignedFeed>();
     const QString home = QDir(m_home->path()).canonicalPath();
@@ -104,7 +127,8 @@ void TestUpdateEndToEnd::installVersionA()
     version.write(R"({"version":"1.0.0","build_number":10})");
 }
 
-QByteArray TestUpdateEndToEnd::bundleArchive(bool starts, bool withHelper, bool upgradesTheCache)
+QByteArray TestUpdateEndToEnd::bundleArchive(bool starts, bool withHelper, const QByteArray &startWay,
+                                             qint64 fillerBytes, bool upgradesTheCache)
 {
     ZipBuilder zip;
     const auto binary = [&zip](const QByteArray &name, const QString &path) {
@@ -130,7 +154,52 @@ QByteArray TestUpdateEndToEnd::bundleArchive(bool starts, bool withHelper, bool 
     zip.add("data/assets/only-in-2.0.0.txt", "new");
     if (upgradesTheCache)
         zip.add("data/assets/upgrades-the-cache", "");
+    if (!startWay.isEmpty())
+        zip.add("data/assets/e2e-start", startWay);
+    if (fillerBytes > 0)
+        zip.add("data/assets/filler.bin", QByteArray(fillerBytes, '\0'));
     return zip.build();
+}
+
+bool TestUpdateEndToEnd::mountSmallDisk()
+{
+    const QString home = QDir(m_home->path()).canonicalPath();
+    QProcess mount;
+    mount.start(QStringLiteral("mount"),
+                {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                 QStringLiteral("size=160m,mode=0700"), QStringLiteral("tmpfs"), home});
+    if (!mount.waitForFinished(60000) || mount.exitCode() != 0)
+        return false;
+    m_mounted = true;
+    QDir().mkpath(home + QStringLiteral("/tmp"));
+    installVersionA();
+    return true;
+}
+
+qint64 TestUpdateEndToEnd::freeBytes() const
+{
+    return QStorageInfo(m_home->path()).bytesAvailable();
+}
+
+void TestUpdateEndToEnd::leaveFree(qint64 bytes)
+{
+    QFile filler(QDir(m_home->path()).canonicalPath() + QStringLiteral("/FILLER"));
+    QVERIFY(filler.open(QIODevice::Append));
+    const QByteArray block(64 * 1024, 'x');
+    while (freeBytes() > bytes) {
+        const qint64 step = std::min<qint64>(block.size(), freeBytes() - bytes);
+        if (filler.write(block.constData(), step) != step || !filler.flush())
+            break;
+    }
+}
+
+void TestUpdateEndToEnd::cleanup()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!updateRoadRunning(m_app), 120000);
+    if (m_mounted) {
+        QProcess::execute(QStringLiteral("umount"), {QDir(m_home->path()).canonicalPath()});
+        m_mounted = false;
+    }
 }
 
 QProcessEnvironment TestUpdateEndToEnd::clientEnvironment(const QString &killHelperAt) const
@@ -144,6 +213,7 @@ QProcessEnvironment TestUpdateEndToEnd::clientEnvironment(const QString &killHel
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
     environment.insert(QStringLiteral("TMPDIR"), home + QStringLiteral("/tmp"));
     environment.insert(QStringLiteral("UPDATE_E2E_ARGUMENTS"), clientArguments().join(QLatin1Char('\n')));
+    environment.insert(m_helperEnvironment);
     return environment;
 }
 
@@ -535,7 +605,7 @@ void TestUpdateEndToEnd::aRollbackGivesThePreviousVersionItsCacheWithTheMessages
                   "pending) VALUES ('confirmed', 0, 'Sent', 'c1', 'u1', 1699999990, 0, 0), "
                   "('typed-in-1.0.0', 0, 'Typed in 1.0.0', 'c1', 'u1', 1700000000, 0, 1);"
                   "PRAGMA user_version = 1;"));
-    m_feed->setArchive(bundleArchive(true, true, true));
+    m_feed->setArchive(bundleArchive(true, true, {}, 0, true));
     m_feed->publish({});
     startClient();
     QTRY_VERIFY_WITH_TIMEOUT(!updateRoadRunning(m_app), 60000);
@@ -562,6 +632,161 @@ void TestUpdateEndToEnd::aRollbackGivesThePreviousVersionItsCacheWithTheMessages
     }
     QCOMPARE(results().mid(3),
              (QStringList{QStringLiteral("sent typed-in-2.0.0"), QStringLiteral("sent typed-in-1.0.0")}));
+}
+
+// The person closes the new version's window as soon as it shows, well
+// within the time its start takes to settle: a start that happened. The new
+// version stays, and its next start finds nothing to tell.
+void TestUpdateEndToEnd::aWindowClosedAtOnceKeepsTheNewVersion()
+{
+    m_feed->setArchive(bundleArchive(true, true, "close"));
+    m_feed->publish({});
+    startClient();
+    QTRY_VERIFY_WITH_TIMEOUT(!updateRoadRunning(m_app), 120000);
+    QCOMPARE(results(), QStringList{QStringLiteral("1.0.0+10 UpdateAvailable")});
+    QCOMPARE(folderFile(QStringLiteral("data/assets/version.json")),
+             QByteArray(R"({"version":"2.0.0","build_number":20})"));
+    const std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(recordPath());
+    QVERIFY(record);
+    QCOMPARE(record->state, NativeInstallTransactionStatus::State::completed);
+    const QString home = QDir(m_home->path()).canonicalPath();
+    QCOMPARE(QDir(home + QStringLiteral("/.local/opt")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("quorvane")});
+    startClient();
+    QCOMPARE(results().mid(1), QStringList{QStringLiteral("2.0.0+20 UpdateIdle")});
+}
+
+void TestUpdateEndToEnd::aReleaseWithoutAWindowIsPutBackWithNothingLeftRunning_data()
+{
+    QTest::addColumn<QByteArray>("way");
+    QTest::addColumn<QString>("limitMs");
+    QTest::addColumn<QString>("detail");
+    // Known only once its time is up, told to the person meanwhile.
+    QTest::newRow("hangs before its first frame") << QByteArray("hang") << "45000"
+                                                  << "The new version did not show its window in time.";
+    // Known at once: with a limit of ten minutes, the rollback comes long before it.
+    QTest::newRow("ends cleanly without a window") << QByteArray("quiet") << "600000"
+                                                   << "The new version ended before it showed its window.";
+}
+
+// A release that never shows its window, or ends cleanly without one: the
+// previous version is back, nothing of the failed tree is left running,
+// and the person was told while the helper waited, also at a second launch.
+void TestUpdateEndToEnd::aReleaseWithoutAWindowIsPutBackWithNothingLeftRunning()
+{
+    QFETCH(QByteArray, way);
+    QFETCH(QString, limitMs);
+    QFETCH(QString, detail);
+    NotificationServer desktop;
+    QVERIFY(desktop.start());
+    m_helperEnvironment.insert(QStringLiteral("QUORVANE_TEST_HELPER_CONFIRM_MS"), limitMs);
+    m_helperEnvironment.insert(QStringLiteral("QUORVANE_TEST_HELPER_NOTICE_MS"), QStringLiteral("500"));
+    m_feed->setArchive(bundleArchive(true, true, way));
+    m_feed->publish({});
+    startClient();
+    QCOMPARE(results().value(0), QStringLiteral("1.0.0+10 UpdateAvailable"));
+    const auto bodies = [&desktop] {
+        QStringList texts;
+        for (const NotificationServer::Call &call : desktop.callsOf(QStringLiteral("Notify")))
+            texts << call.arguments.value(4).toString();
+        return texts.join(QLatin1Char('\n'));
+    };
+    if (way == "hang") {
+        QTRY_VERIFY_WITH_TIMEOUT(
+            bodies().contains(QStringLiteral("Version 2.0.0 is taking longer than usual")), 60000);
+        // A click on the launcher meanwhile is told what happens.
+        QProcess again;
+        again.setProcessEnvironment(clientEnvironment());
+        again.start(m_app + QStringLiteral("/quorvane-launcher"), {});
+        QVERIFY(again.waitForFinished(60000));
+        QCOMPARE(again.exitCode(), 0);
+        QVERIFY2(bodies().contains(QStringLiteral("being updated to version 2.0.0")), qPrintable(bodies()));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(
+        results(),
+        (QStringList{QStringLiteral("1.0.0+10 UpdateAvailable"),
+                     QStringLiteral("rolled back 2.0.0 didNotStart"), QStringLiteral("1.0.0+10 UpdateIdle")}),
+        120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!updateRoadRunning(m_app), 60000);
+    QCOMPARE(folderFile(QStringLiteral("data/assets/version.json")),
+             QByteArray(R"({"version":"1.0.0","build_number":10})"));
+    const std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(recordPath());
+    QVERIFY(record);
+    QCOMPARE(record->state, NativeInstallTransactionStatus::State::rolledBack);
+    QCOMPARE(record->detail, detail);
+    const QString home = QDir(m_home->path()).canonicalPath();
+    QFile lingering(home + QStringLiteral("/lingering.txt"));
+    if (way == "hang") {
+        QVERIFY(lingering.open(QIODevice::ReadOnly));
+        const QList<QByteArray> ids = lingering.readAll().split('\n');
+        QCOMPARE(ids.size(), 4);
+        for (const QByteArray &id : ids.mid(0, 3))
+            QVERIFY2(!processRunning(id.toLongLong()), id.constData());
+    }
+    QCOMPARE(QDir(home + QStringLiteral("/.local/opt")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("quorvane")});
+}
+
+// The home is one small disk that holds the temporary folder and the
+// application: the archive (small: its content deflates well), its unpacked
+// stage and the helper's copy of it do not fit together. Nothing is
+// downloaded, and the failure names the folder and the room needed.
+void TestUpdateEndToEnd::aDownloadThatCannotFitIsRefusedBeforeItStarts()
+{
+    if (!mountSmallDisk())
+        QSKIP("a tmpfs cannot be mounted here");
+    const QByteArray archive = bundleArchive(true, true, {}, 48 * 1024 * 1024);
+    m_feed->setArchive(archive);
+    m_feed->setUnpackedLength(QFileInfo(QStringLiteral(UPDATE_E2E_CLIENT)).size() +
+                              QFileInfo(QStringLiteral(UPDATE_HELPER)).size() +
+                              QFileInfo(QStringLiteral(UPDATE_LAUNCHER)).size() + 48 * 1024 * 1024);
+    m_feed->publish({});
+    // Room for three archives, and more than the stage alone takes.
+    leaveFree(3 * archive.size() + 56 * 1024 * 1024);
+    startClient();
+    QCOMPARE(results().value(0), QStringLiteral("1.0.0+10 UpdateAvailable"));
+    const QString failure = results().value(1);
+    QVERIFY2(failure.startsWith(QStringLiteral("hand-off failed: Not enough free space for the update")),
+             qPrintable(failure));
+    QCOMPARE(m_feed->server().requestCount(QStringLiteral("/artifact.zip")), 0);
+    const QString home = QDir(m_home->path()).canonicalPath();
+    QCOMPARE(QDir(home + QStringLiteral("/tmp"))
+                 .entryList({QStringLiteral("desktop_updater_stage_*")}, QDir::Dirs),
+             QStringList());
+}
+
+// The disk fills up while the helper copies the new version: the previous
+// version stays and is told a full disk, with that cause in the record,
+// and once there is room again the release is offered again, not told as
+// an interrupted installation.
+void TestUpdateEndToEnd::aCopyThatFillsTheDiskIsToldAsAFullDisk()
+{
+    if (!mountSmallDisk())
+        QSKIP("a tmpfs cannot be mounted here");
+    m_helperEnvironment.insert(QStringLiteral("QUORVANE_TEST_HELPER_PAUSE_AT"), QStringLiteral("1"));
+    startClient();
+    QCOMPARE(results().value(0), QStringLiteral("1.0.0+10 UpdateAvailable"));
+    std::optional<InstallTransactionRecord> record;
+    QTRY_VERIFY_WITH_TIMEOUT((record = InstallTransactionRecord::read(recordPath())) &&
+                                 record->helperProcessId > 0 && processStopped(record->helperProcessId),
+                             60000);
+    leaveFree(0);
+    ::kill(pid_t(record->helperProcessId), SIGCONT);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        results(),
+        (QStringList{QStringLiteral("1.0.0+10 UpdateAvailable"), QStringLiteral("rolled back 2.0.0 diskFull"),
+                     QStringLiteral("1.0.0+10 UpdateIdle")}),
+        120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!updateRoadRunning(m_app), 60000);
+    record = InstallTransactionRecord::read(recordPath());
+    QVERIFY(record);
+    QCOMPARE(record->state, NativeInstallTransactionStatus::State::rolledBack);
+    QVERIFY(record->failureCause == InstallFailureCause::diskFull);
+    QVERIFY(QFile::remove(QDir(m_home->path()).canonicalPath() + QStringLiteral("/FILLER")));
+    m_helperEnvironment.clear();
+    startClient();
+    QTRY_VERIFY_WITH_TIMEOUT(results().size() >= 4, 60000);
+    QCOMPARE(results().value(3), QStringLiteral("1.0.0+10 UpdateAvailable"));
 }
 
 QTEST_GUILESS_MAIN(TestUpdateEndToEnd)

@@ -27,6 +27,15 @@
 //
 // sends the cache's messages that wait to be sent: for each it appends
 // "sent <id>" to FILE and takes the service's confirmation.
+//
+// A tree whose "data/assets/e2e-start" names a way to start is a release
+// that starts that way while its install waits for it, as a version with a
+// window does (its start confirmed by its first frame and a settle time):
+//   close   its first frame shows, and the person closes the window at once
+//   hang    it never shows a frame, and leaves two processes of its tree
+//           running (one in its process group, one that left it), whose ids
+//           it appends to $HOME/lingering.txt
+//   quiet   it ends cleanly at once, without a window
 #include "cache/app_database.h"
 #include "cache/chat_message_repository.h"
 #include "core/app_paths.h"
@@ -39,9 +48,13 @@
 #include "updater/native/install_transaction_record.h"
 #include "updater/native/interrupted_install.h"
 #include "updater/native/linux_native_installer.h"
+#include "updater/native/start_confirmation.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QThread>
 #include <QTimer>
 #include <unistd.h>
 
@@ -84,7 +97,7 @@ LinuxNativeInstaller::Paths relaunchingPaths()
 
 class NativeSide : public MethodChannelDesktopUpdater {
 public:
-    explicit NativeSide(bool settleFirst)
+    NativeSide(bool settleFirst, StartConfirmation *confirmation)
         : MethodChannelDesktopUpdater(&m_installer)
         , m_installer(relaunchingPaths())
     {
@@ -92,11 +105,50 @@ public:
             m_installer.setApplicationEnd(settleAndEnd);
         else
             m_installer.setApplicationEnd([] { QCoreApplication::exit(0); });
+        m_installer.setStartConfirmation(confirmation);
     }
 
 private:
     LinuxNativeInstaller m_installer;
 };
+
+// How this tree starts while an install waits for it; empty for a start
+// that confirms at once.
+QString startWay()
+{
+    std::optional<InstallTransactionRecord> record;
+    try {
+        record = InstallTransactionRecord::read(InterruptedInstall::recordPath());
+    } catch (const std::exception &) {
+        return QString();
+    }
+    if (!record || record->state != NativeInstallTransactionStatus::State::commitAccepted)
+        return QString();
+    QFile way(QCoreApplication::applicationDirPath() + QStringLiteral("/data/assets/e2e-start"));
+    return way.open(QIODevice::ReadOnly) ? QString::fromUtf8(way.readAll()).trimmed() : QString();
+}
+
+void noteLingering(qint64 processId)
+{
+    QFile file(QDir::homePath() + QStringLiteral("/lingering.txt"));
+    if (file.open(QIODevice::Append))
+        file.write(QByteArray::number(processId) + '\n');
+}
+
+// Two processes of this tree that would outlive it: a child in its process
+// group and one started detached, in a session of its own.
+void leaveProcessesBehind()
+{
+    noteLingering(::getpid());
+    auto *child = new QProcess(QCoreApplication::instance());
+    child->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--linger")});
+    if (child->waitForStarted())
+        noteLingering(child->processId());
+    qint64 detached = 0;
+    if (QProcess::startDetached(QCoreApplication::applicationFilePath(), {QStringLiteral("--linger")}, {},
+                                &detached))
+        noteLingering(detached);
+}
 
 QString option(const QStringList &arguments, const QString &name)
 {
@@ -187,10 +239,25 @@ void exitWith(QCoro::Task<int> task)
 
 int main(int argc, char *argv[])
 {
+    if (argc == 2 && QByteArray(argv[1]) == "--linger") {
+        for (;;)
+            QThread::sleep(60);
+    }
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
     QCoreApplication::setApplicationName(QStringLiteral("quorvane"));
     InterruptedInstall::handOver(argc, argv);
     QCoreApplication app(argc, argv);
+    const QString way = startWay();
+    if (way == QLatin1String("quiet"))
+        return 0;
+    StartConfirmation window;
+    if (way == QLatin1String("hang"))
+        leaveProcessesBehind();
+    if (way == QLatin1String("close")) {
+        QTimer::singleShot(200, &window, &StartConfirmation::firstFrameShown);
+        QObject::connect(&window, &StartConfirmation::shownChanged, &app,
+                         [] { QTimer::singleShot(300, [] { QCoreApplication::exit(0); }); });
+    }
     QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() == 1)
         arguments +=
@@ -207,7 +274,8 @@ int main(int argc, char *argv[])
     DesktopUpdaterController::Options options;
     options.releasePublicKeys = {
         {option(arguments, QStringLiteral("--key-id")), option(arguments, QStringLiteral("--public-key"))}};
-    options.platform = std::make_shared<NativeSide>(arguments.contains(QStringLiteral("--settle-record")));
+    options.platform = std::make_shared<NativeSide>(arguments.contains(QStringLiteral("--settle-record")),
+                                                    way.isEmpty() ? nullptr : &window);
     const QString support = AppPaths::applicationSupportDirectory() + QStringLiteral("/desktop_updater");
     options.heldBackReleasePath = support + QStringLiteral("/held-back-stable.json");
     auto store = std::make_shared<JsonFileUpdateRecoveryStore>(

@@ -54,3 +54,13 @@ inline bool processStopped(qint64 processId)
     // The state follows the program name, which is in parentheses.
     return line.mid(line.lastIndexOf(')') + 2, 1) == "T";
 }
+
+// Whether that process runs (a zombie has ended).
+inline bool processRunning(qint64 processId)
+{
+    QFile status(QStringLiteral("/proc/%1/stat").arg(processId));
+    if (processId <= 0 || !status.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = status.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
+}

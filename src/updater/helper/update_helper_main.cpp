@@ -1,5 +1,6 @@
 #include "updater/native/application_folder_swap.h"
 #include "updater/native/helper_stop_points.h"
+#include "updater/native/helper_time_limits.h"
 #include "updater/native/interrupted_install.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 int main(int argc, char *argv[])
 {
     HelperStopPoints::takeFromEnvironment();
+    HelperTimeLimits::takeFromEnvironment();
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     const qsizetype index = arguments.indexOf(QStringLiteral("--record"));

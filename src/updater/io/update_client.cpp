@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <fcntl.h>
 #include <numeric>
 #include <unistd.h>
@@ -201,11 +202,13 @@ QCoro::Task<UpdateStageResult> UpdateClient::downloadVerifyAndStage(std::shared_
     const QString parent = m_temporaryDirectory;
     std::function<void()> cleanup = [parent] { StaleStagingCleanup::run(parent); };
     co_await runInBackground(std::move(cleanup));
-    // The archive and its unpacked copy, at least as large as the archive,
-    // and the helper's copy of that beside the application; the unpacked
-    // size itself is checked once the archive is here.
+    // The archive and its unpacked stage, and the helper's copy of that
+    // beside the application, before a byte is downloaded: the unpacked size
+    // the publisher gives (at least the archive's) is checked again from the
+    // archive itself once it is here.
     const qint64 length = descriptor.artifact.length;
-    FreeSpace::require({{parent, 2 * length}, {m_applicationParent, length}});
+    const qint64 unpacked = std::max(length, descriptor.artifact.unpackedLength);
+    FreeSpace::require({{parent, length + unpacked}, {m_applicationParent, unpacked}});
     const QString stagingDirectory = StagingDirectories::createOwnedStagingDirectory(parent);
     auto out = std::make_shared<UpdateStageResult>();
     try {

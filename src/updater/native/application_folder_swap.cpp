@@ -6,7 +6,10 @@
 #include "updater/core/errors/update_file_system_error.h"
 #include "updater/io/staging_directories.h"
 #include "updater/native/helper_stop_points.h"
+#include "updater/native/helper_time_limits.h"
 #include "updater/native/install_transaction_lock.h"
+#include "updater/native/start_notice.h"
+#include "updater/native/tree_processes.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -77,6 +80,9 @@ void checkCall(bool ok, const QString &message)
     throw SwapFailure(Code::rejected, cause,
                       message + QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(error))));
 }
+
+// A few blocks, more than the record ever takes.
+constexpr qsizetype recordReserveBytes = 64 * 1024;
 
 qint64 nowMs()
 {
@@ -307,6 +313,11 @@ ApplicationFolderSwap::ApplicationFolderSwap(InstallTransactionRecord record, QS
     m_launchArguments = m_record.relaunchArguments;
 }
 
+ApplicationFolderSwap::~ApplicationFolderSwap()
+{
+    QFile::remove(reservePath());
+}
+
 bool ApplicationFolderSwap::stillPrepared() const
 {
     const std::optional<InstallTransactionRecord> current = InstallTransactionRecord::read(m_recordPath);
@@ -336,17 +347,6 @@ void ApplicationFolderSwap::save()
 void ApplicationFolderSwap::waitForEnd(qint64 processId)
 {
     for (int i = 0; i < 6000 && alive(processId); ++i)
-        QThread::msleep(100);
-}
-
-void ApplicationFolderSwap::stop(qint64 processId)
-{
-    ::kill(pid_t(processId), SIGTERM);
-    for (int i = 0; i < 50 && alive(processId); ++i)
-        QThread::msleep(100);
-    if (alive(processId))
-        ::kill(pid_t(processId), SIGKILL);
-    for (int i = 0; i < 50 && alive(processId); ++i)
         QThread::msleep(100);
 }
 
@@ -408,14 +408,19 @@ int ApplicationFolderSwap::resume(const QStringList &arguments)
 
 // The relaunched application confirms the transaction once its start is
 // confirmed; until then the old folder stays aside. A relaunch that ends
-// without failing found the application already running (started by hand
-// meanwhile) and handed over to it: that instance confirms in its stead. Past
-// the time limit the new version is stopped: it is put back, not left
-// running unconfirmed.
+// without failing either found the application already running (started by
+// hand meanwhile) and handed over to it, which confirms in its stead, or was
+// closed by the person after its first frame: a start that happened. One
+// that ends cleanly before any frame, with nothing of it left running, did
+// not start, and that is known at once. A start that has shown no frame
+// after a while is told to the person; past the time limit the new version
+// is stopped and put back, not left running unconfirmed.
 int ApplicationFolderSwap::confirmOrRollBack()
 {
-    const qint64 processId = launch(m_record.applicationDirectory);
+    m_launched = launch(m_record.applicationDirectory);
     HelperStopPoints::reach(8);
+    const qint64 noticeAt = nowMs() + HelperTimeLimits::noticeMs();
+    StartNotice notice;
     bool handedOver = false;
     for (;;) {
         const std::optional<InstallTransactionRecord> current = currentRecord();
@@ -428,8 +433,9 @@ int ApplicationFolderSwap::confirmOrRollBack()
             rollBack(Code::rejected, *current->failureCause, current->detail);
             return 1;
         }
+        const bool shown = current && current->firstFrameShown;
         if (!handedOver) {
-            const std::optional<int> status = processId > 0 ? exitStatus(processId) : -1;
+            const std::optional<int> status = m_launched > 0 ? exitStatus(m_launched) : -1;
             if (status && *status != 0) {
                 rollBack(Code::relaunchFailure, InstallFailureCause::didNotStart,
                          QStringLiteral("The new version did not start."));
@@ -439,14 +445,48 @@ int ApplicationFolderSwap::confirmOrRollBack()
             if (handedOver)
                 HelperStopPoints::reach(11);
         }
+        if (handedOver && !TreeProcesses::any(m_record.applicationDirectory, m_launched))
+            return endedCleanly();
+        if (shown)
+            notice.withdraw();
+        else if (nowMs() >= noticeAt)
+            notice.slowStart(m_record.updateVersion);
         if (nowMs() >= m_record.confirmBy) {
             rollBack(Code::relaunchFailure, InstallFailureCause::didNotStart,
-                     QStringLiteral("The new version did not confirm its start in time."),
-                     handedOver ? 0 : processId);
+                     shown ? QStringLiteral("The new version did not confirm its start in time.")
+                           : QStringLiteral("The new version did not show its window in time."));
             return 1;
         }
         QThread::msleep(100);
     }
+}
+
+// Nothing of the new version runs any more and it ended without failing:
+// after its first frame that is a window the person closed, so the start is
+// confirmed here; before it, the version did not start. The record is read
+// again under its lock: the version may have confirmed just before it ended.
+int ApplicationFolderSwap::endedCleanly()
+{
+    bool shown = false;
+    {
+        const InstallTransactionLock lock(m_recordPath);
+        std::optional<InstallTransactionRecord> current = currentRecord();
+        if (settledElsewhere(current))
+            return 0;
+        shown = current && current->firstFrameShown;
+        if (shown && current->complete()) {
+            m_record = *current;
+            saveIfPossible();
+            return 0;
+        }
+    }
+    if (shown)
+        rollBack(Code::rejected, InstallFailureCause::filesChanged,
+                 QStringLiteral("The installed files changed after the swap."));
+    else
+        rollBack(Code::relaunchFailure, InstallFailureCause::didNotStart,
+                 QStringLiteral("The new version ended before it showed its window."));
+    return 1;
 }
 
 // Each step leaves a whole application folder; a start that finds the
@@ -475,7 +515,7 @@ void ApplicationFolderSwap::install()
     const InstallTransactionLock lock(m_recordPath);
     if (!stillPrepared())
         throw Superseded();
-    m_record.confirmBy = nowMs() + confirmationLimitMs;
+    m_record.confirmBy = nowMs() + HelperTimeLimits::confirmationMs();
     save();
     HelperStopPoints::reach(4);
     exchangePaths(m_incoming, m_record.applicationDirectory);
@@ -496,6 +536,13 @@ void ApplicationFolderSwap::claim()
         throw Superseded();
     m_record.helperProcessId = QCoreApplication::applicationPid();
     save();
+    // Room for the record's last word when the copy fills the disk.
+    DurableFile::write(reservePath(), QByteArray(recordReserveBytes, '\0'), O_CREAT | O_TRUNC);
+}
+
+QString ApplicationFolderSwap::reservePath() const
+{
+    return m_recordPath + QStringLiteral(".reserve");
 }
 
 qint64 ApplicationFolderSwap::launch(const QString &directory) const
@@ -537,8 +584,7 @@ void ApplicationFolderSwap::discardCopies() const
 // the person's hand and names them, and the previous version starts from
 // where it lies. A start that confirmed (or otherwise settled) the
 // transaction just before this took the lock keeps what it decided.
-void ApplicationFolderSwap::rollBack(Code code, InstallFailureCause cause, const QString &detail,
-                                     qint64 unconfirmed)
+void ApplicationFolderSwap::rollBack(Code code, InstallFailureCause cause, const QString &detail)
 {
     std::optional<InstallTransactionLock> lock;
     try {
@@ -554,8 +600,9 @@ void ApplicationFolderSwap::rollBack(Code code, InstallFailureCause cause, const
             discardCopies();
         return;
     }
-    if (unconfirmed > 0)
-        stop(unconfirmed);
+    // Nothing of the failed version may outlive it, nor run beside the previous one.
+    if (previous != folder)
+        TreeProcesses::stop(folder, m_launched);
     m_record.rollBack(code, cause, detail);
     // Before the folder: a helper killed in between leaves the previous
     // version only with its own cache.
@@ -580,6 +627,7 @@ void ApplicationFolderSwap::rollBack(Code code, InstallFailureCause cause, const
                            "in %3, and version %4 in %1.")
                 .arg(folder, QString::fromLocal8Bit(std::strerror(error)), previous, m_record.updateVersion));
     }
+    QFile::remove(reservePath());
     saveIfPossible();
     launch(restored);
 }

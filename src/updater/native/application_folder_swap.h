@@ -11,17 +11,16 @@
 // old application is then started again, also when the disk is too full to
 // record it. The new version has a time limit from the exchange on
 // to confirm its start (its window shown and settled); when it crashes or
-// fails, or runs past the limit without confirming, it is stopped and the old
-// folder put back. A start of the application may settle the transaction
-// while the helper waits or copies (a user who starts it again by hand), or
-// confirm it for a relaunch that handed over to it: the helper then leaves
-// the folder and the record as they are.
+// fails, ends before its first frame, or runs past the limit without
+// confirming, what runs of it is stopped and the old folder put back. A start of the application may settle
+// the transaction while the helper waits or copies (a user who starts it again by hand), or confirm it for a
+// relaunch that handed over to it: the helper then leaves the folder and the record as they are.
 class ApplicationFolderSwap {
 public:
     ApplicationFolderSwap(InstallTransactionRecord record, QString recordPath);
-
-    // How long the new version has, from the exchange on, to confirm its start.
-    static constexpr qint64 confirmationLimitMs = 120000;
+    ApplicationFolderSwap(const ApplicationFolderSwap &) = delete;
+    ApplicationFolderSwap &operator=(const ApplicationFolderSwap &) = delete;
+    ~ApplicationFolderSwap();
 
     // Returns the process exit status (0 when the new application runs).
     int run();
@@ -35,16 +34,20 @@ public:
 private:
     void install();
     void claim();
+    // A file beside the record that holds room for it on a disk the copy
+    // fills: deleted before the rollback records its cause.
+    QString reservePath() const;
     bool stillPrepared() const;
     // The record on disk; none when it is missing or cannot be read.
     std::optional<InstallTransactionRecord> currentRecord() const;
     // Whether that record shows this transaction settled, or another one.
     bool settledElsewhere(const std::optional<InstallTransactionRecord> &current) const;
     int confirmOrRollBack();
-    // `unconfirmed`, the new version still running past its limit, is
-    // stopped first, once the record shows it still has not confirmed.
+    int endedCleanly();
+    // Once the record shows the transaction still open, stops what runs of
+    // the failed version and puts the previous one back.
     void rollBack(NativeInstallTransactionStatus::ResultCode code, InstallFailureCause cause,
-                  const QString &detail, qint64 unconfirmed = 0);
+                  const QString &detail);
     // Where the previous version is now: in the folder, or where a failed
     // step left it; empty when no tree holds it.
     QString previousTree() const;
@@ -60,8 +63,6 @@ private:
     qint64 launch(const QString &directory) const;
     // Waits for that process to end, ten minutes at most.
     static void waitForEnd(qint64 processId);
-    // Ends that process: SIGTERM, then SIGKILL.
-    static void stop(qint64 processId);
     void save();
     // Saves the record unless the disk refuses it.
     void saveIfPossible();
@@ -71,4 +72,6 @@ private:
     QString m_incoming;
     QString m_previous;
     QStringList m_launchArguments;
+    // The new version this helper started, in a process group of its own.
+    qint64 m_launched = 0;
 };

@@ -70,6 +70,7 @@ std::optional<InstallTransactionRecord> InstallTransactionRecord::read(const QSt
     record.helperProcessId = qint64(object.value(QStringLiteral("helperProcessId")).toDouble());
     record.inventorySha256 = object.value(QStringLiteral("inventorySha256")).toString();
     record.confirmBy = qint64(object.value(QStringLiteral("confirmBy")).toDouble());
+    record.firstFrameShown = object.value(QStringLiteral("firstFrameShown")).toBool();
     return record;
 }
 
@@ -96,6 +97,7 @@ void InstallTransactionRecord::write(const QString &path) const
         {QStringLiteral("helperProcessId"), double(helperProcessId)},
         {QStringLiteral("inventorySha256"), inventorySha256},
         {QStringLiteral("confirmBy"), double(confirmBy)},
+        {QStringLiteral("firstFrameShown"), firstFrameShown},
     };
     if (failureCause)
         object.insert(QStringLiteral("failureCause"), InstallFailureCauses::name(*failureCause));
@@ -145,6 +147,19 @@ bool InstallTransactionRecord::finishExchange()
     previousDirectory = previousDirectoryPath();
     state = NativeInstallTransactionStatus::State::commitAccepted;
     resultCode = NativeInstallTransactionStatus::ResultCode::accepted;
+    return true;
+}
+
+bool InstallTransactionRecord::complete()
+{
+    if (!inventorySha256.isEmpty() && inventoryDigest(applicationDirectory) != inventorySha256)
+        return false;
+    if (!previousDirectory.isEmpty())
+        QDir(previousDirectory).removeRecursively();
+    previousDirectory.clear();
+    state = NativeInstallTransactionStatus::State::completed;
+    resultCode = NativeInstallTransactionStatus::ResultCode::succeeded;
+    detail.clear();
     return true;
 }
 

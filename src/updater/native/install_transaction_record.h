@@ -40,6 +40,9 @@ struct InstallTransactionRecord {
     // Milliseconds since the epoch by which the new version must have
     // confirmed its start once the folders are exchanged; 0 before.
     qint64 confirmBy = 0;
+    // The new version drew its first frame after the exchange: a clean exit
+    // from then on is a start that happened (a window closed at once).
+    bool firstFrameShown = false;
 
     static QString fileName() { return QStringLiteral("install-transaction.json"); }
 
@@ -52,6 +55,10 @@ struct InstallTransactionRecord {
     // commit: moves the old tree aside (if it is still at the incoming path)
     // and records the commit; false when it cannot be moved.
     bool finishExchange();
+    // The installed tree still holds what the swap installed: the old tree
+    // goes and the transaction is completed. False, changing nothing, when
+    // the installed files changed since.
+    bool complete();
     // Ends the transaction rolled back for that cause.
     void rollBack(NativeInstallTransactionStatus::ResultCode code, InstallFailureCause cause,
                   const QString &why);

@@ -5,10 +5,14 @@
 #include "updater/core/errors/update_error.h"
 #include "updater/native/helper_stop_points.h"
 #include "updater/native/install_transaction_lock.h"
+#include "updater/native/start_notice.h"
+
+#include <QCoreApplication>
 
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 #include <vector>
 
@@ -50,6 +54,32 @@ std::optional<InstallTransactionRecord> InterruptedInstall::takeOver(const QStri
     return record;
 }
 
+bool InterruptedInstall::awaitsItsStart(const InstallTransactionRecord &record,
+                                        const QString &applicationDirectory)
+{
+    const QString folder = QFileInfo(record.applicationDirectory).canonicalFilePath();
+    const bool exchanged =
+        record.state == State::commitAccepted || (record.state == State::prepared && record.confirmBy != 0);
+    return exchanged && !record.firstFrameShown && !folder.isEmpty() &&
+           folder == QFileInfo(applicationDirectory).canonicalFilePath() && record.helperRunning() &&
+           qint64(::getppid()) != record.helperProcessId;
+}
+
+// A start made while the helper waits for the new version's window would
+// only knock at a version that may never answer: the person is told what
+// happens, and the helper opens one version or the other by itself.
+[[noreturn]] void InterruptedInstall::tellAndEnd(int argc, char *argv[], const QString &version)
+{
+    std::fprintf(stderr,
+                 "quorvane: the update to version %s is being checked; the application opens by "
+                 "itself in a moment\n",
+                 qPrintable(version));
+    int count = argc;
+    const QCoreApplication application(count, argv);
+    StartNotice::startedDuringCheck(version);
+    std::exit(0);
+}
+
 void InterruptedInstall::handOver(int argc, char *argv[])
 {
     const QString folder = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path();
@@ -61,6 +91,8 @@ void InterruptedInstall::handOver(int argc, char *argv[])
         // A damaged record is the application's to report; the start goes on.
         return;
     }
+    if (record && awaitsItsStart(*record, folder))
+        tellAndEnd(argc, argv, record->updateVersion);
     if (!record || !awaitsTakeOver(*record, folder))
         return;
     QStringList arguments;

@@ -152,13 +152,42 @@ QCoro::Task<QVariant> LinuxNativeInstaller::recoverTransaction(QVariantMap argum
     const bool waits = confirmation && !confirmation->confirmed();
     QVariant answer = co_await settle(!waits);
     if (waits && NativeInstallTransactionStatus::fromJson(answer.toMap()).state == State::commitAccepted) {
-        co_await confirmation->waitUntilConfirmed();
+        co_await confirmation->waitUntilShown();
+        // Copies only: the process may end, and this object go, while the note is written.
+        const QString id = arguments.value(QStringLiteral("transactionId")).toString();
+        std::function<void()> note = [path = recordPath(), running = m_paths.runningExecutable, id] {
+            noteFirstFrame(path, running, id);
+        };
+        co_await runInBackground(std::move(note));
+        if (confirmation)
+            co_await confirmation->waitUntilConfirmed();
         answer = co_await settle(true);
     }
     const NativeInstallTransactionStatus status = NativeInstallTransactionStatus::fromJson(answer.toMap());
     if (status.state == State::commitAccepted && status.resultCode == Code::recoveryRequired)
         handBack();
     co_return answer;
+}
+
+// The helper reads it when this process ends before its start is
+// confirmed: a clean exit after the first frame is a window the person
+// closed, not a version that failed to start. A record that cannot be
+// written leaves that exit to count as a failed start.
+void LinuxNativeInstaller::noteFirstFrame(const QString &recordPath, const QString &runningExecutable,
+                                          const QString &transactionId)
+{
+    try {
+        const InstallTransactionLock lock(recordPath);
+        std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(recordPath);
+        if (!record || record->transactionId != transactionId || record->state != State::commitAccepted ||
+            record->firstFrameShown ||
+            !sameFile(runningExecutable, QDir(record->applicationDirectory).filePath(record->executableName)))
+            return;
+        record->firstFrameShown = true;
+        record->write(recordPath);
+    } catch (const UpdateError &) {
+        // Noted or not, the start goes on.
+    }
 }
 
 // The installed tree is not the one this transaction installed: this
@@ -475,14 +504,7 @@ void LinuxNativeInstaller::settleCommitted(InstallTransactionRecord &record, boo
         }
     } else if (!runningThere || !startConfirmed) {
         return;
-    } else if (record.inventorySha256.isEmpty() ||
-               InstallTransactionRecord::inventoryDigest(folder) == record.inventorySha256) {
-        if (!previous.isEmpty())
-            QDir(previous).removeRecursively();
-        record.state = State::completed;
-        record.resultCode = Code::succeeded;
-        record.detail.clear();
-    } else {
+    } else if (!record.complete()) {
         // This process runs from the changed tree, which must not be swapped
         // under it: the record asks the helper to put the previous version
         // back once this process has ended, and to start that one.
@@ -492,9 +514,6 @@ void LinuxNativeInstaller::settleCommitted(InstallTransactionRecord &record, boo
         record.failureCause = InstallFailureCause::filesChanged;
         record.detail = QStringLiteral("The installed files changed after the swap.");
         record.clientProcessId = QCoreApplication::applicationPid();
-        record.write(recordPath());
-        return;
     }
-    record.previousDirectory.clear();
     record.write(recordPath());
 }

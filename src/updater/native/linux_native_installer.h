@@ -19,7 +19,8 @@
 // process has ended and relaunches the application, whose start then
 // confirms the transaction here, or finishes or undoes a swap the helper
 // left halfway. With a start confirmation set, the relaunched application
-// confirms only once that start is confirmed (its window shown and settled).
+// confirms only once that start is confirmed (its window shown and settled),
+// and notes its first frame for the helper before that.
 // A relaunched application whose installed files changed since the swap
 // never swaps the folders under itself: it ends, and the helper puts the
 // previous version back and starts it.
@@ -73,6 +74,8 @@ private:
     QCoro::Task<QVariant> installUpdate(QVariantMap request);
     QCoro::Task<QVariant> recoverTransaction(QVariantMap arguments);
     QVariant transactionStatus(const QVariantMap &arguments, bool recover, bool startConfirmed) const;
+    static void noteFirstFrame(const QString &recordPath, const QString &runningExecutable,
+                               const QString &transactionId);
     void settlePrepared(InstallTransactionRecord &record) const;
     void settleCommitted(InstallTransactionRecord &record, bool startConfirmed) const;
     QVariant installCapability() const;

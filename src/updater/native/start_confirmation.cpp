@@ -15,17 +15,33 @@ StartConfirmation::StartConfirmation(std::chrono::milliseconds settleTime, QObje
 
 void StartConfirmation::firstFrameShown()
 {
-    if (!m_confirmed && !m_settle.isActive())
-        m_settle.start();
+    if (m_shown)
+        return;
+    m_shown = true;
+    m_settle.start();
+    emit shownChanged();
+}
+
+void StartConfirmation::await()
+{
+    if (!m_awaited) {
+        m_awaited = true;
+        emit awaitedChanged();
+    }
+}
+
+QCoro::Task<> StartConfirmation::waitUntilShown()
+{
+    if (m_shown)
+        co_return;
+    await();
+    co_await qCoro(this, &StartConfirmation::shownChanged);
 }
 
 QCoro::Task<> StartConfirmation::waitUntilConfirmed()
 {
     if (m_confirmed)
         co_return;
-    if (!m_awaited) {
-        m_awaited = true;
-        emit awaitedChanged();
-    }
+    await();
     co_await qCoro(this, &StartConfirmation::confirmedChanged);
 }

@@ -12,6 +12,7 @@
 #include "updater/core/json/canonical_json.h"
 #include "updater/core/release/release_descriptor.h"
 #include "updater/core/release/release_index.h"
+#include "updater/io/safe_zip_extractor.h"
 #include "updater/io/staging_directories.h"
 
 #include <QCoreApplication>
@@ -140,6 +141,15 @@ int keygen(const QString &path)
     return 0;
 }
 
+// What the client needs room for before it downloads the archive.
+qint64 unpackedLength(const QString &archive)
+{
+    qint64 bytes = 0;
+    for (const ZipEntryRecord &entry : SafeZipExtractor().preflight(archive))
+        bytes += entry.uncompressedSize;
+    return bytes;
+}
+
 int descriptor(const QStringList &args)
 {
     if (args.size() < 5)
@@ -151,6 +161,7 @@ int descriptor(const QStringList &args)
     artifact.insert("url", args.at(3));
     artifact.insert("sha256", StagingDirectories::fileSha256(artifactFile));
     artifact.insert("length", QFileInfo(artifactFile).size());
+    artifact.insert("unpackedLength", unpackedLength(artifactFile));
     UpdateJsonValue install = UpdateJsonValue::object();
     install.insert("strategy", "wholeBundleReplace");
     UpdateJsonValue json = UpdateJsonValue::object();

@@ -34,8 +34,8 @@ QString diskSpaceText(const UpdateDiskSpaceError &error, const DesktopUpdateLoca
 {
     return *getLocalizedString(
         text(texts.notEnoughSpaceText,
-             QStringLiteral("Version {} needs {} MB of free space in {} to download and unpack, but only {} "
-                            "MB are free. Free some disk space and try again.")),
+             QStringLiteral("Not enough space to install version {}: it needs {} MB of free space in {}, but "
+                            "only {} MB are free. Free some disk space and try again.")),
         {version, formatMegabytes(error.neededBytes()), error.path(), formatMegabytes(error.freeBytes())});
 }
 

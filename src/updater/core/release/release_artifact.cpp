@@ -13,6 +13,8 @@ ReleaseArtifact ReleaseArtifact::fromJson(const UpdateJsonValue &json, const QSt
     artifact.url = ReleaseTextForms::parseUrl(reader.text(QStringLiteral("url")));
     artifact.sha256 = reader.text(QStringLiteral("sha256"));
     artifact.length = reader.integer(QStringLiteral("length"), -1);
+    if (!delta)
+        artifact.unpackedLength = reader.integer(QStringLiteral("unpackedLength"), -1);
     return artifact;
 }
 
