@@ -67,7 +67,8 @@ QString packageScript()
 QProcessEnvironment packageEnvironment()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QUORVANE_DEB_COMPRESSION"), QStringLiteral("none"));
+    // Quicker than xz, and a compression lintian accepts.
+    environment.insert(QStringLiteral("QUORVANE_DEB_COMPRESSION"), QStringLiteral("gzip"));
     return environment;
 }
 
@@ -92,13 +93,14 @@ QString clientVersionOf(const QString &debianVersion)
 }
 
 // lintian tags that a package of this layout carries by design, each with its
-// cause; any other error fails the test.
-const QHash<QString, QString> acceptedLintianTags{
+// cause; any other error fails the test. lintian 2.116 finds one such for a
+// folder in /opt: every path below it.
+const QSet<QString> acceptedLintianTags{
     // The application folder lives in /opt/quorvane (the updater, the LAN's
     // trust check and the desktop entry rely on one fixed folder); Debian's
     // policy keeps /opt for the local administrator and packages not made by
     // Debian, which is what this one is.
-    {QStringLiteral("dir-or-file-in-opt"), QStringLiteral("the application folder is /opt/quorvane")},
+    QStringLiteral("dir-or-file-in-opt"),
 };
 
 } // namespace
@@ -419,7 +421,7 @@ void TestDebianPackage::lintianFindsNoErrorsButThoseOfAFolderInOpt()
         else if (match.captured(1) == QStringLiteral("E"))
             refused.append(match.captured(0));
     }
-    QVERIFY2(refused.isEmpty(), qPrintable(said));
+    QVERIFY2(refused.isEmpty(), qPrintable(refused.join(u'\n')));
     // The run looked at the package: the folder in /opt is always found.
     QVERIFY2(accepted.contains(QStringLiteral("dir-or-file-in-opt")), qPrintable(said));
 }
