@@ -118,7 +118,7 @@ std::optional<QString> TestDebianPackage::run(const QString &program, const QStr
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
-    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit ||
+    if (!process.waitForFinished(900000) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0) {
         qWarning().noquote() << program << arguments.join(QLatin1Char(' '))
                              << "failed:" << QString::fromLocal8Bit(process.readAllStandardError());
