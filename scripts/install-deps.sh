@@ -40,6 +40,8 @@ packages=(
   # release folders and packages: scripts/package-release.sh zips a release, and --deb
   # reads the linked libraries' packages with dpkg-shlibdeps (dpkg-deb comes with dpkg)
   zip dpkg-dev
+  # the package test checks the package with lintian and its desktop entry with desktop-file-validate
+  lintian desktop-file-utils
 )
 
 sudo_cmd=()

@@ -6,7 +6,7 @@
 #
 # The folder goes to /opt/quorvane (root's, as every file of the package),
 # /usr/bin/quorvane starts it, and the desktop entry (with the quorvane://
-# scheme handler) and the icon go under /usr/share. Depends lists the Debian
+# scheme handler), the icon and the copyright file go under /usr/share. Depends lists the Debian
 # packages of the libraries the executable links (dpkg-shlibdeps) and those
 # it loads at run time. The executable is stripped. The update helper and
 # the launcher are left out: the package manager updates this copy. QUORVANE_DEB_COMPRESSION
@@ -54,6 +54,7 @@ cp "$root/assets/icon.svg" "$tree/usr/share/icons/hicolor/scalable/apps/quorvane
 strip --strip-unneeded --remove-section=.comment --remove-section=.note "$opt/quorvane" "$opt"/lib/*.so
 maintainer=${QUORVANE_DEB_MAINTAINER:-Quorvane <support@quorvane.app>}
 mkdir -p "$tree/usr/share/doc/quorvane"
+cp "$root/packaging/copyright" "$tree/usr/share/doc/quorvane/copyright"
 printf 'quorvane (%s) stable; urgency=medium\n\n  * Release %s.\n\n -- %s  %s\n' \
   "$debVersion" "$version" "$maintainer" "$(date -R)" | gzip -9n > "$tree/usr/share/doc/quorvane/changelog.Debian.gz"
 
@@ -70,6 +71,10 @@ linked=$(cd "$work" && dpkg-shlibdeps -O -l"$opt/lib" "${shlibdepsArguments[@]}"
 linked=${linked#shlibs:Depends=}
 depends="$linked$(printf ', %s' "${runtimeDepends[@]}")"
 size=$(du -sk --exclude=DEBIAN "$tree" | cut -f1)
+# What dpkg --verify and debsums check the installed files against.
+(cd "$tree" && find . -path ./DEBIAN -prune -o -type f -printf '%P\0' | LC_ALL=C sort -z | xargs -0 md5sum) \
+  > "$tree/DEBIAN/md5sums"
+chmod 0644 "$tree/DEBIAN/md5sums"
 cat > "$tree/DEBIAN/control" <<CONTROL
 Package: quorvane
 Version: $debVersion

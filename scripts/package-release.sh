@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Builds the application folder of one release and publishes it.
 #
-#   scripts/package-release.sh --version 0.2.0 [--build 2] [--feed DIR] [--install DIR] [--deb DIR]
-#                              [--base-url URL] [--mandatory] [--executables DIR]
+#   scripts/package-release.sh [--build 2] [--feed DIR] [--install DIR] [--deb DIR]
+#                              [--base-url URL] [--mandatory] [--executables DIR] [--version V]
 #
+# The release's version is the one in the file VERSION at the top of the
+# tree, which the build reads too: the folder's version file, the package and
+# the release descriptor carry it, and the client reports it. --version V
+# lays out a folder of another version from the same executables (the tests
+# make the releases of an update road so); the folder's client then reports V.
 # The private release key (the base64 text of a 32-byte Ed25519 seed) comes
 # from the file named by --key FILE or QUORVANE_RELEASE_PRIVATE_KEY_FILE, or
 # from the text in QUORVANE_RELEASE_PRIVATE_KEY; it never enters the
@@ -26,7 +31,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${QUORVANE_RELEASE_BUILD_DIR:-$root/build-release}"
-version="" buildNumber="-" feed="" install="" deb="" executables="" baseUrl="http://127.0.0.1:3917" mandatory=""
+version=$(head -n 1 "$root/VERSION") buildNumber="-" feed="" install="" deb="" executables="" baseUrl="http://127.0.0.1:3917" mandatory=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --version) version="$2"; shift 2 ;;
@@ -42,7 +47,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 if [ -z "$version" ] || { [ -z "$feed" ] && [ -z "$install" ] && [ -z "$deb" ]; }; then
-  echo "usage: $0 --version V [--build N] [--key FILE] (--feed DIR | --install DIR | --deb DIR)... [--base-url URL] [--mandatory] [--executables DIR]" >&2
+  echo "usage: $0 [--version V] [--build N] [--key FILE] (--feed DIR | --install DIR | --deb DIR)... [--base-url URL] [--mandatory] [--executables DIR]" >&2
   exit 2
 fi
 haveKey() { [ -n "${QUORVANE_RELEASE_PRIVATE_KEY_FILE:-}" ] || [ -n "${QUORVANE_RELEASE_PRIVATE_KEY:-}" ]; }

@@ -100,9 +100,7 @@ int AppStartup::exec()
 
 QCoro::Task<std::optional<int>> AppStartup::run()
 {
-    // Without a tray nothing could bring a hidden window back: closing it quits.
-    m_window.setCloseGuard(SystemTray::isAvailable());
-    QGuiApplication::setQuitOnLastWindowClosed(!SystemTray::isAvailable());
+    followTray(false);
     if (!co_await m_instance.ensureSingleInstance(m_logger, m_options.openRoute))
         co_return 0;
     connect(&m_instance, &SingleInstanceService::knocked, &m_window, &WindowController::reveal);
@@ -268,9 +266,22 @@ void AppStartup::startErrorReporting()
         [](std::exception_ptr error) { ErrorReporter::instance().reportUncaught(error); });
 }
 
+// The tray may come with a panel that starts after the client, and go with
+// it: the icon shows whenever the desktop has a tray.
 void AppStartup::startTray()
 {
-    if (!SystemTray::isAvailable())
+    connect(&m_trayWatch, &SystemTrayWatch::availableChanged, this, &AppStartup::followTray);
+    m_trayWatch.start();
+}
+
+// Without a tray nothing could bring a hidden window back, so closing the
+// window hides it only while there is one; a window hidden before the tray
+// went comes back with the tray's return or a second launch's knock.
+void AppStartup::followTray(bool available)
+{
+    m_window.setCloseGuard(available);
+    QGuiApplication::setQuitOnLastWindowClosed(!available);
+    if (!available || m_tray)
         return;
     m_colorScheme.start();
     m_tray = std::make_unique<SystemTray>(m_colorScheme, TranslationProvider::instance());

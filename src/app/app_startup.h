@@ -4,6 +4,7 @@
 #include "shell/desktop_color_scheme.h"
 #include "shell/single_instance_service.h"
 #include "shell/startup_options.h"
+#include "shell/system_tray_watch.h"
 #include "shell/window_controller.h"
 #include "updater/native/start_confirmation.h"
 
@@ -47,7 +48,7 @@ public:
     WindowController &window() { return m_window; }
     Logger &logger() { return m_logger; }
     Router &router();
-    // None when the desktop has no system tray.
+    // None until the desktop has shown a system tray.
     SystemTray *tray() const { return m_tray.get(); }
 
 private:
@@ -61,6 +62,7 @@ private:
     void logVersionAndLocale();
     bool loadRootView();
     void startTray();
+    void followTray(bool available);
     void registerRouter();
     void registerShellHooks();
     void startErrorReporting();
@@ -70,6 +72,7 @@ private:
     WindowController m_window;
     SingleInstanceService m_instance;
     DesktopColorScheme m_colorScheme;
+    SystemTrayWatch m_trayWatch{QDBusConnection::sessionBus()};
     std::unique_ptr<SystemTray> m_tray;
     std::unique_ptr<NotificationClickHandler> m_notificationClicks;
     // Confirms an update this start installed once the window has shown.

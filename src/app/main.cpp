@@ -1,4 +1,5 @@
 #include "app/app_startup.h"
+#include "app/bundle_version.h"
 #include "updater/native/interrupted_install.h"
 
 #include <QApplication>
@@ -19,13 +20,16 @@ Q_IMPORT_QML_PLUGIN(Quorvane_RoomPlugin)
 int main(int argc, char *argv[])
 {
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
+    // The name keeps the settings, cache and data folders where they are; the
+    // display name is what the desktop shows (the tray item's title).
     QApplication::setApplicationName(QStringLiteral("quorvane"));
     // Before the window system and the views load: an update that was
     // interrupted and never confirmed goes to its helper first.
     InterruptedInstall::handOver(argc, argv);
     AppStartup::prepareBrowserEngine();
     QApplication app(argc, argv);
-    QApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quorvane"));
+    QApplication::setApplicationVersion(BundleVersion::text());
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
     StartupOptions options = StartupOptions::fromArguments(QApplication::arguments());

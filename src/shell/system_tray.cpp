@@ -40,14 +40,11 @@ SystemTray::SystemTray(DesktopColorScheme &colorScheme, TranslationProvider &tra
     connect(m_showAction, &QAction::triggered, this, &SystemTray::showRequested);
     connect(m_exitAction, &QAction::triggered, this, &SystemTray::exitRequested);
     connect(m_trayIcon, &QSystemTrayIcon::activated, this, &SystemTray::onActivated);
+    // The tray host shows it on hover and as the item's title.
+    m_trayIcon->setToolTip(QStringLiteral("Quorvane"));
 }
 
 SystemTray::~SystemTray() = default;
-
-bool SystemTray::isAvailable()
-{
-    return QSystemTrayIcon::isSystemTrayAvailable();
-}
 
 void SystemTray::start()
 {

@@ -13,7 +13,9 @@ class TranslationProvider;
 
 // The client's icon in the desktop's tray, with a menu to show the window or to
 // end the client. The icon follows the desktop's colour scheme and the menu the
-// current language. Needs a QApplication (the menu is a widget).
+// current language. Needs a QApplication (the menu is a widget), and is made
+// only once SystemTrayWatch finds a tray (making the icon earlier would keep
+// Qt from ever showing it).
 class SystemTray : public QObject {
     Q_OBJECT
 
@@ -21,9 +23,6 @@ public:
     explicit SystemTray(DesktopColorScheme &colorScheme, TranslationProvider &translations,
                         QObject *parent = nullptr);
     ~SystemTray() override;
-
-    // Whether the desktop shows tray icons at all.
-    static bool isAvailable();
 
     // Sets the icon and the menu, shows the icon and from then on redoes both on
     // every colour scheme or language change. Failures only reach the debug

@@ -2,9 +2,10 @@
 
 #include <QDBusConnectionInterface>
 
-StatusNotifierWatcher::StatusNotifierWatcher(QDBusConnection bus, QObject *parent)
+StatusNotifierWatcher::StatusNotifierWatcher(QDBusConnection bus, bool hostRegistered, QObject *parent)
     : QObject(parent)
     , m_bus(std::move(bus))
+    , m_hostRegistered(hostRegistered)
 {
     connect(m_bus.interface(), &QDBusConnectionInterface::serviceUnregistered, this,
             [this](const QString &service) {
@@ -35,5 +36,6 @@ void StatusNotifierWatcher::RegisterStatusNotifierItem(const QString &serviceOrP
 
 void StatusNotifierWatcher::RegisterStatusNotifierHost(const QString &)
 {
+    m_hostRegistered = true;
     emit StatusNotifierHostRegistered();
 }

@@ -6,17 +6,21 @@
 #include <cstdio>
 
 // Runs a command while serving a desktop tray host on the session bus:
-// `status_notifier_watcher <program> [arguments...]` ends with the command's
-// exit status, or 2 when the watcher cannot start.
+// `status_notifier_watcher [--host-later] <program> [arguments...]` ends with
+// the command's exit status, or 2 when the watcher cannot start. With
+// --host-later the watcher has no host until one registers with it.
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QStringList command = app.arguments().mid(1);
+    const bool hostLater = !command.isEmpty() && command.first() == QStringLiteral("--host-later");
+    if (hostLater)
+        command.removeFirst();
     if (command.isEmpty()) {
-        std::fputs("usage: status_notifier_watcher <program> [arguments...]\n", stderr);
+        std::fputs("usage: status_notifier_watcher [--host-later] <program> [arguments...]\n", stderr);
         return 2;
     }
-    StatusNotifierWatcher watcher(QDBusConnection::sessionBus());
+    StatusNotifierWatcher watcher(QDBusConnection::sessionBus(), !hostLater);
     if (!watcher.publish()) {
         std::fputs("status_notifier_watcher: the watcher name is taken or there is no session bus\n", stderr);
         return 2;

@@ -4,12 +4,21 @@
 #include "peers/task_wait.h"
 #include "shell/desktop_color_scheme.h"
 #include "shell/system_tray.h"
+#include "shell/system_tray_watch.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCoroTask>
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPalette>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +45,103 @@ struct TrayUnderTest {
     DesktopColorScheme colorScheme;
     SystemTray tray{colorScheme, translations};
 };
+
+const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+
+bool onTheBus(const QString &service)
+{
+    return QDBusConnection::sessionBus().interface()->isServiceRegistered(service).value();
+}
+
+// A desktop panel's tray host that the test starts and ends: the watcher of
+// tests/peers in a process of its own, serving while its `cat` waits.
+class TrayHost {
+public:
+    ~TrayHost() { end(); }
+
+    bool start(bool hostLater = false)
+    {
+        QStringList arguments{QStringLiteral("cat")};
+        if (hostLater)
+            arguments.prepend(QStringLiteral("--host-later"));
+        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_process.start(QStringLiteral(QUORVANE_STATUS_NOTIFIER_WATCHER), arguments);
+        if (!m_process.waitForStarted())
+            return false;
+        for (int tries = 0; tries < 400 && !onTheBus(watcherService); ++tries)
+            QTest::qWait(50);
+        return onTheBus(watcherService);
+    }
+
+    // The panel's tray plugin registering with its watcher.
+    bool registerHost()
+    {
+        QDBusInterface watcher(watcherService, QStringLiteral("/StatusNotifierWatcher"), watcherService);
+        return watcher.call(QStringLiteral("RegisterStatusNotifierHost"), QStringLiteral("org.kde.TestHost"))
+                   .type() == QDBusMessage::ReplyMessage;
+    }
+
+    void end()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        m_process.waitForFinished(20000);
+    }
+
+private:
+    QProcess m_process;
+};
+
+// The status-notifier item that the process shows in the tray, as the host
+// lists it ("name" or "name/path"); empty when it shows none.
+QString trayItemOf(qint64 processId)
+{
+    QDBusInterface watcher(watcherService, QStringLiteral("/StatusNotifierWatcher"), watcherService);
+    QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+    for (const QString &item : watcher.property("RegisteredStatusNotifierItems").toStringList()) {
+        const QString service = item.section(u'/', 0, 0);
+        if (bus->servicePid(service).value() == processId)
+            return service;
+    }
+    return {};
+}
+
+QVariant itemProperty(const QString &item, const QString &name)
+{
+    QDBusInterface properties(item, QStringLiteral("/StatusNotifierItem"),
+                              QStringLiteral("org.freedesktop.DBus.Properties"));
+    const QDBusReply<QDBusVariant> reply =
+        properties.call(QStringLiteral("Get"), QStringLiteral("org.kde.StatusNotifierItem"), name);
+    return reply.isValid() ? reply.value().variant() : QVariant();
+}
+
+// The title of an item's tool tip: (icon name, icon pixmaps, title, text).
+QString toolTipTitle(const QString &item)
+{
+    const QDBusArgument toolTip = qvariant_cast<QDBusArgument>(itemProperty(item, QStringLiteral("ToolTip")));
+    QString iconName;
+    QString title;
+    toolTip.beginStructure();
+    toolTip >> iconName;
+    toolTip.beginArray();
+    while (!toolTip.atEnd()) {
+        int width = 0;
+        int height = 0;
+        QByteArray pixels;
+        toolTip.beginStructure();
+        toolTip >> width >> height >> pixels;
+        toolTip.endStructure();
+    }
+    toolTip.endArray();
+    toolTip >> title;
+    return title;
+}
+
+bool runsUnderX11()
+{
+    return QGuiApplication::platformName() == QStringLiteral("xcb");
+}
 
 } // namespace
 
@@ -89,6 +195,7 @@ private slots:
         QVERIFY(actions[2]->isEnabled());
         QCOMPARE(actions[0]->text(), QStringLiteral("Show App"));
         QCOMPARE(actions[2]->text(), QStringLiteral("Exit"));
+        QCOMPARE(subject.tray.trayIcon()->toolTip(), QStringLiteral("Quorvane"));
 
         QVERIFY_TASK(subject.settings.setLocale(locale));
         QCOMPARE(actions[0]->text(), show);
@@ -148,6 +255,102 @@ private slots:
 
         QVERIFY_TASK(subject.settings.setLocale(AppLocale::es));
         QCOMPARE(entry(subject.tray, QStringLiteral("show_app"))->text(), QStringLiteral("Show App"));
+    }
+
+    // The cases below need X11 and a process in which no tray icon was made
+    // yet (Qt looks for a status-notifier tray once per process): the test
+    // tst_system_tray_late_panel runs them under Xvfb, this one first.
+    void aWatcherIsNoTrayUntilItsHostRegisters()
+    {
+        if (!runsUnderX11())
+            QSKIP("needs X11: see tst_system_tray_late_panel");
+        QVERIFY(!onTheBus(watcherService));
+        SystemTrayWatch watch(QDBusConnection::sessionBus());
+        QSignalSpy changes(&watch, &SystemTrayWatch::availableChanged);
+        watch.start();
+
+        TrayHost panel;
+        QVERIFY(panel.start(true));
+        // Time for the watch to look at the watcher and find no host.
+        QTest::qWait(2000);
+        QVERIFY(!watch.available());
+        QCOMPARE(changes.count(), 0);
+
+        QVERIFY(panel.registerHost());
+        QTRY_VERIFY_WITH_TIMEOUT(watch.available(), 20000);
+        QCOMPARE(changes.count(), 1);
+        QVERIFY(QSystemTrayIcon::isSystemTrayAvailable());
+    }
+
+    void theTrayComesAndGoesWithThePanel()
+    {
+        if (!runsUnderX11())
+            QSKIP("needs X11: see tst_system_tray_late_panel");
+        QVERIFY(!onTheBus(watcherService));
+        SystemTrayWatch watch(QDBusConnection::sessionBus());
+        QSignalSpy changes(&watch, &SystemTrayWatch::availableChanged);
+        watch.start();
+        QTest::qWait(1000);
+        QVERIFY(!watch.available());
+
+        for (int start = 1; start <= 2; ++start) {
+            TrayHost panel;
+            QVERIFY(panel.start());
+            QTRY_VERIFY_WITH_TIMEOUT(watch.available(), 20000);
+            panel.end();
+            QTRY_VERIFY_WITH_TIMEOUT(!watch.available(), 20000);
+            QCOMPARE(changes.count(), 2 * start);
+        }
+    }
+
+    // The client started before the panel (autostart at login) shows its
+    // icon, with its name, once the panel comes.
+    void theClientShowsItsIconWhenThePanelComesAfterIt()
+    {
+        if (!runsUnderX11())
+            QSKIP("needs X11: see tst_system_tray_late_panel");
+        QVERIFY(!onTheBus(watcherService));
+        QTemporaryDir home;
+        QFile source(qEnvironmentVariable("QUORVANE_SOURCE_DIR") + QStringLiteral("/assets/.env.prod"));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QFile configuration(home.filePath(QStringLiteral("client.env")));
+        QVERIFY(configuration.open(QIODevice::WriteOnly));
+        // Nothing listens there: the client starts offline.
+        configuration.write(source.readAll().replace("127.0.0.1:3917", "127.0.0.1:9"));
+        configuration.close();
+        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("runtime"))));
+        QVERIFY(QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+        QProcess client;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        // Its own single-instance socket: a client of another test is no earlier instance of this one.
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quorvane.*.debug=true"));
+        client.setProcessEnvironment(environment);
+        client.setProcessChannelMode(QProcess::MergedChannels);
+        client.start(qEnvironmentVariable("QUORVANE_CLIENT"),
+                     {QStringLiteral("--config=") + configuration.fileName()});
+        QVERIFY(client.waitForStarted());
+        QByteArray said;
+        // Logged just before the window is built and the tray looked for.
+        QTRY_VERIFY_WITH_TIMEOUT((said += client.readAll()).contains("Current app version: "), 60000);
+        QTest::qWait(3000);
+        QCOMPARE(client.state(), QProcess::Running);
+
+        TrayHost panel;
+        QVERIFY(panel.start());
+        QString item;
+        QTRY_VERIFY_WITH_TIMEOUT(!(item = trayItemOf(client.processId())).isEmpty(), 30000);
+        QCOMPARE(toolTipTitle(item), QStringLiteral("Quorvane"));
+        // Qt 6.4 gives the item's id and title the application name, which
+        // is the desktop entry's name and names the settings, cache and data
+        // folders too: it stays "quorvane".
+        QCOMPARE(itemProperty(item, QStringLiteral("Id")).toString(), QStringLiteral("quorvane"));
+
+        client.terminate();
+        QVERIFY(client.waitForFinished(20000));
     }
 };
 

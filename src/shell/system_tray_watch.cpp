@@ -1,0 +1,73 @@
+#include "shell/system_tray_watch.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QSystemTrayIcon>
+
+namespace {
+
+const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
+const QString watcherInterface = QStringLiteral("org.kde.StatusNotifierWatcher");
+
+} // namespace
+
+SystemTrayWatch::SystemTrayWatch(QDBusConnection bus, QObject *parent)
+    : QObject(parent)
+    , m_bus(std::move(bus))
+    , m_serviceWatcher(watcherService, m_bus, QDBusServiceWatcher::WatchForOwnerChange)
+{
+    connect(&m_serviceWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString &, const QString &, const QString &newOwner) { onOwnerChanged(newOwner); });
+}
+
+void SystemTrayWatch::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    // A host that registers after its watcher (the panel's tray plugin
+    // loading late) says so with this signal.
+    m_bus.connect(watcherService, watcherPath, watcherInterface,
+                  QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(lookAtWatcher()));
+    lookAtWatcher();
+}
+
+void SystemTrayWatch::onOwnerChanged(const QString &newOwner)
+{
+    ++m_owners;
+    if (newOwner.isEmpty())
+        setAvailable(false);
+    else
+        lookAtWatcher();
+}
+
+void SystemTrayWatch::lookAtWatcher()
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(watcherService, watcherPath,
+                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                       QStringLiteral("Get"));
+    call << watcherInterface << QStringLiteral("IsStatusNotifierHostRegistered");
+    auto *reply = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(reply, &QDBusPendingCallWatcher::finished, this,
+            [this, owners = m_owners](QDBusPendingCallWatcher *finished) {
+                finished->deleteLater();
+                // The answer of a watcher that has gone or been replaced since.
+                if (owners != m_owners)
+                    return;
+                const QDBusPendingReply<QDBusVariant> answer = *finished;
+                const bool hostRegistered = answer.isValid() && answer.value().variant().toBool();
+                // Qt's own look, now that it can find the host (see the header).
+                setAvailable(hostRegistered && QSystemTrayIcon::isSystemTrayAvailable());
+            });
+}
+
+void SystemTrayWatch::setAvailable(bool available)
+{
+    if (available == m_available)
+        return;
+    m_available = available;
+    emit availableChanged(available);
+}
