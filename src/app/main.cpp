@@ -1,4 +1,5 @@
 #include "app/app_startup.h"
+#include "core/link_arguments.h"
 #include "updater/native/interrupted_install.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@ Q_IMPORT_QML_PLUGIN(Quorvane_RoomPlugin)
 
 int main(int argc, char *argv[])
 {
+    const QString link = LinkArguments::takeOut(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
     QApplication::setApplicationName(QStringLiteral("quorvane"));
     // Before the window system and the views load: an update that was
@@ -28,8 +30,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
-    StartupOptions options = StartupOptions::fromArguments(QApplication::arguments());
-    StartupOptions::forgetLinks(argc, argv);
+    StartupOptions options = StartupOptions::fromArguments(QApplication::arguments(), link);
     AppStartup startup(std::move(options));
     return startup.exec();
 }
