@@ -36,7 +36,7 @@ FailedRequestReport FailedRequestReporter::reportFor(const HttpFailure &failure,
 {
     FailedRequestReport report;
     report.method = QString::fromLatin1(request.method);
-    report.url = Redaction::url(request.url);
+    report.url = Redaction::reportedUrl(request.url);
     report.status = failure.status().value_or(0);
     for (const HttpRequest::Header &header : request.headers) {
         if (!Redaction::isSecretHeader(header.first))
@@ -44,7 +44,7 @@ FailedRequestReport FailedRequestReporter::reportFor(const HttpFailure &failure,
     }
     report.requestBody = request.logRequestBody ? requestBody(request) : QJsonValue::Null;
     report.responseBody = request.logResponseBody && failure.body().isValid()
-                              ? Redaction::withoutSecrets(QJsonValue::fromVariant(failure.body()))
+                              ? Redaction::replySummary(QJsonValue::fromVariant(failure.body()))
                               : QJsonValue::Null;
     return report;
 }

@@ -7,14 +7,17 @@
 
 #include <memory>
 
-// What error reporting receives about a failed request: the secret headers
-// are left out and every secret body key is removed (see Redaction).
+// What error reporting receives about a failed request: the address without
+// a person's data, the secret headers left out, every secret key removed
+// from the request's body, and of the reply's body only its summary (see
+// Redaction::reportedUrl and Redaction::replySummary).
 struct FailedRequestReport {
     QString method;
     QString url;
     int status = 0;
     QList<HttpRequest::Header> requestHeaders;
     QJsonValue requestBody;
+    // Redaction::replySummary of the reply's body.
     QJsonValue responseBody;
 };
 

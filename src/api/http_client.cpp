@@ -362,6 +362,7 @@ std::shared_ptr<const HttpRequestLogger> HttpClient::requestLogger() const
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) const
 {
     const std::shared_ptr<State> state = m_state;
+    const QDateTime started = QDateTime::currentDateTimeUtc();
     if (request.json && !request.hasHeader("Content-Type"))
         request.setHeader("Content-Type", "application/json");
     for (const auto &interceptor : std::as_const(state->interceptors))
@@ -376,7 +377,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) const
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!watch.abortKind() && status.isValid()) {
-        HttpExchangeHook::notify(request.method, request.url, status.toInt());
+        HttpExchangeHook::notify(request.method, request.url, status.toInt(), started);
         HttpResponse response{request, status.toInt(), reply->rawHeader("Content-Type"), {}};
         response.data = decodeBody(response.contentType, watch.body());
         if (response.status >= 200 && response.status <= 299) {
@@ -391,7 +392,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) const
             interceptor->onError(failure, request);
         throw failure;
     }
-    HttpExchangeHook::notify(request.method, request.url, std::nullopt);
+    HttpExchangeHook::notify(request.method, request.url, std::nullopt, started);
     HttpFailure failure =
         request.cancel && request.cancel->isCancelled() && !watch.abortKind()
             ? HttpFailure(Kind::cancelled, {QString::fromLatin1(request.method), request.url},

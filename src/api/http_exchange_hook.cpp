@@ -17,7 +17,7 @@ void setWitness(Witness witness)
     currentWitness = std::move(witness);
 }
 
-void notify(const QByteArray &method, const QUrl &url, std::optional<int> status)
+void notify(const QByteArray &method, const QUrl &url, std::optional<int> status, const QDateTime &started)
 {
     Witness witness;
     {
@@ -25,7 +25,7 @@ void notify(const QByteArray &method, const QUrl &url, std::optional<int> status
         witness = currentWitness;
     }
     if (witness)
-        witness(method, url, status);
+        witness(method, url, status, started);
 }
 
 } // namespace HttpExchangeHook

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace Redaction {
 
@@ -53,6 +54,63 @@ QJsonValue transform(const QJsonValue &value, Mode mode)
     return value;
 }
 
+// The service's routes (see the *_service.cpp files) whose segments carry a
+// person's data; a segment that starts with ":" is variable.
+const QList<QStringList> &personalRoutes()
+{
+    static const QList<QStringList> routes{
+        {QStringLiteral("user"), QStringLiteral("user-exists"), QStringLiteral(":username"),
+         QStringLiteral(":email")},
+        {QStringLiteral("user"), QStringLiteral("search"), QStringLiteral(":text")},
+        {QStringLiteral("user"), QStringLiteral("search-to-invite"), QStringLiteral(":text")},
+    };
+    return routes;
+}
+
+bool isVariable(const QString &segment)
+{
+    return segment.startsWith(QLatin1Char(':'));
+}
+
+// The route's literal segments match the path's segments from `start` on.
+bool matchesAt(const QStringList &segments, qsizetype start, const QStringList &route)
+{
+    for (qsizetype index = 0; index < route.size(); ++index) {
+        if (!isVariable(route.at(index)) && route.at(index) != segments.at(start + index))
+            return false;
+    }
+    return true;
+}
+
+// The path with a personal route's variable segments replaced; the route
+// may follow a base path of the service's address, and the last placeholder
+// also stands for any segments after it.
+QString personalPathRedacted(const QString &path)
+{
+    const QStringList segments = path.split(QLatin1Char('/'));
+    for (const QStringList &route : personalRoutes()) {
+        for (qsizetype start = 1; start + route.size() <= segments.size(); ++start) {
+            if (matchesAt(segments, start, route))
+                return (segments.mid(0, start) + route).join(QLatin1Char('/'));
+        }
+    }
+    return path;
+}
+
+QJsonValue codeOf(const QJsonValue &value)
+{
+    static const QRegularExpression code(QStringLiteral("^[A-Za-z0-9_.\\- ]{1,64}$"));
+    if (value.isString())
+        return code.match(value.toString()).hasMatch() ? value : QJsonValue(mask);
+    if (value.isArray()) {
+        QJsonArray codes;
+        for (const QJsonValue &item : value.toArray())
+            codes.append(item.isString() ? codeOf(item) : QJsonValue(mask));
+        return codes;
+    }
+    return value.isDouble() || value.isBool() ? value : QJsonValue(mask);
+}
+
 } // namespace
 
 QJsonValue masked(const QJsonValue &value)
@@ -86,6 +144,33 @@ QString url(const QUrl &address)
                       : item);
     }
     return cleaned.toString(QUrl::FullyEncoded) + QLatin1Char('?') + items.join(QLatin1Char('&'));
+}
+
+QString reportedUrl(const QUrl &address)
+{
+    const QString path = address.path(QUrl::FullyEncoded);
+    const QString redactedPath = personalPathRedacted(path);
+    if (redactedPath == path)
+        return url(address);
+    QUrl redacted = address;
+    redacted.setPath(redactedPath, QUrl::TolerantMode);
+    return url(redacted);
+}
+
+QJsonValue replySummary(const QJsonValue &body)
+{
+    if (body.isNull() || body.isUndefined())
+        return QJsonValue::Null;
+    QJsonObject summary{{QStringLiteral("length"), text(body).size()}};
+    if (body.isObject()) {
+        const QJsonObject map = body.toObject();
+        for (const QString &key : {QStringLiteral("message"), QStringLiteral("error")}) {
+            const QJsonValue value = map.value(key);
+            if (!value.isUndefined() && !value.isNull())
+                summary.insert(key, codeOf(value));
+        }
+    }
+    return summary;
 }
 
 QString text(const QJsonValue &value)

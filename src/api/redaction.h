@@ -9,7 +9,9 @@
 // What never leaves the process in a log line or an error report: the value
 // of an "Authorization" header (and cookies), a password in a body, session,
 // room and reset tokens in bodies, the virtual-LAN setup key, and the
-// games-database key in a query.
+// games-database key in a query. An error report also carries no person's
+// data: no user name, e-mail address or search text from a request's path,
+// and of a failed reply's body only its length and the service's code.
 namespace Redaction {
 
 inline const QString mask = QStringLiteral("[REDACTED]");
@@ -27,6 +29,16 @@ QJsonValue masked(const QVariant &value);
 QJsonValue withoutSecrets(const QJsonValue &value);
 // The address with secret query values masked and any user info dropped.
 QString url(const QUrl &url);
+// The address as `url` gives it, with the variable segments of the service's
+// routes that name a person or hold what she typed replaced by the route's
+// parameter name: ".../user/search/ana" becomes ".../user/search/:text".
+QString reportedUrl(const QUrl &url);
+// What an error report says of a failed reply's body: null for none, else a
+// map of "length" (characters of the body as one line of text) and the
+// body's "message" and "error" where each is a code of the service (short
+// words of letters, digits, "_", "-", "." and spaces, or a list of them);
+// any other value of those keys stands as the mask.
+QJsonValue replySummary(const QJsonValue &body);
 // A JSON value or a text as one line of text.
 QString text(const QJsonValue &value);
 

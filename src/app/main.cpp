@@ -1,5 +1,6 @@
 #include "app/app_startup.h"
 #include "app/bundle_version.h"
+#include "core/link_arguments.h"
 #include "updater/native/interrupted_install.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@ Q_IMPORT_QML_PLUGIN(Quorvane_RoomPlugin)
 
 int main(int argc, char *argv[])
 {
+    const QString link = LinkArguments::takeOut(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
     // The name keeps the settings, cache and data folders where they are; the
     // display name is what the desktop shows (the tray item's title).
@@ -32,8 +34,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(BundleVersion::text());
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
-    StartupOptions options = StartupOptions::fromArguments(QApplication::arguments());
-    StartupOptions::forgetLinks(argc, argv);
+    StartupOptions options = StartupOptions::fromArguments(QApplication::arguments(), link);
     AppStartup startup(std::move(options));
     return startup.exec();
 }

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
+#include <QRandomGenerator>
 
 #include <atomic>
 #include <mutex>
@@ -93,6 +94,7 @@ ErrorReporter &ErrorReporter::instance()
 void ErrorReporter::init(Options options)
 {
     m_breadcrumbs.clear();
+    m_openRoute.reset();
     const std::optional<SentryDsn> dsn = SentryDsn::parse(options.dsn);
     if (!dsn) {
         {
@@ -111,7 +113,10 @@ void ErrorReporter::init(Options options)
     const QString directory = options.crashReportDirectory.isEmpty()
                                   ? AppPaths::applicationSupportDirectory() + QStringLiteral("/crash-reports")
                                   : options.crashReportDirectory;
-    const Config settings{*dsn, QStringLiteral("quorvane@") + version, CrashReportStore(directory)};
+    const bool sampled = options.sampleTraces
+                             ? *options.sampleTraces
+                             : QRandomGenerator::global()->generateDouble() < traceSampleRate;
+    const Config settings{*dsn, QStringLiteral("quorvane@") + version, CrashReportStore(directory), sampled};
     m_transport.emplace(*dsn, version);
     {
         QWriteLocker lock(&m_lock);
@@ -126,6 +131,12 @@ bool ErrorReporter::isEnabled() const
 {
     QReadLocker lock(&m_lock);
     return m_config.has_value();
+}
+
+bool ErrorReporter::tracesSampled() const
+{
+    QReadLocker lock(&m_lock);
+    return m_config && m_config->tracesSampled;
 }
 
 std::optional<ErrorReporter::Config> ErrorReporter::config(int timeoutMs) const
@@ -149,6 +160,57 @@ void ErrorReporter::addBreadcrumb(const QString &category, const QString &messag
 QList<Breadcrumb> ErrorReporter::breadcrumbs() const
 {
     return m_breadcrumbs.snapshot();
+}
+
+void ErrorReporter::enterRoute(const QString &route)
+{
+    if (!tracesSampled())
+        return;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (m_openRoute) {
+        SentryTransaction transaction;
+        transaction.op = QStringLiteral("navigation");
+        transaction.name = m_openRoute->name;
+        transaction.source = QStringLiteral("route");
+        transaction.start = m_openRoute->entered;
+        transaction.end = now;
+        captureTiming(std::move(transaction));
+    }
+    m_openRoute = OpenRoute{route, now};
+}
+
+void ErrorReporter::recordHttpTiming(const QByteArray &method, const QUrl &url, std::optional<int> status,
+                                     const QDateTime &started)
+{
+    if (!tracesSampled())
+        return;
+    const QString address = Redaction::reportedUrl(url.adjusted(QUrl::RemoveQuery));
+    SentryTransaction transaction;
+    transaction.op = QStringLiteral("http.client");
+    transaction.name = QString::fromLatin1(method) + QLatin1Char(' ') + address;
+    transaction.source = QStringLiteral("url");
+    transaction.start = started;
+    transaction.end = QDateTime::currentDateTimeUtc();
+    transaction.status = SentryTransaction::statusOf(status);
+    transaction.data = {{QStringLiteral("http.method"), QString::fromLatin1(method)},
+                        {QStringLiteral("url"), address}};
+    if (status)
+        transaction.data.insert(QStringLiteral("http.status_code"), *status);
+    captureTiming(std::move(transaction));
+}
+
+void ErrorReporter::captureTiming(SentryTransaction transaction)
+{
+    const std::optional<Config> settings = config();
+    if (!settings)
+        return;
+    transaction.release = settings->release;
+    const QJsonObject payload = MessageSanitizer::sanitize(QJsonValue(transaction.toJson())).toObject();
+    const QByteArray envelope =
+        SentryEnvelope::forTransaction(payload, settings->dsn, QDateTime::currentDateTimeUtc());
+    QMetaObject::invokeMethod(
+        this, [this, envelope] { startDelivery(envelope, SentryRateLimits::Category::transaction); },
+        Qt::QueuedConnection);
 }
 
 QString ErrorReporter::levelFor(LogLevel level)
@@ -262,20 +324,21 @@ QString ErrorReporter::capture(SentryEvent event)
     // Delivered later on this object's thread, never inside the caller's call
     // (which may be a logging call, or run on another thread).
     QMetaObject::invokeMethod(
-        this, [this, envelope] { startDelivery(envelope); }, Qt::QueuedConnection);
+        this, [this, envelope] { startDelivery(envelope, SentryRateLimits::Category::error); },
+        Qt::QueuedConnection);
     return eventId;
 }
 
-void ErrorReporter::startDelivery(const QByteArray &envelope)
+void ErrorReporter::startDelivery(const QByteArray &envelope, SentryRateLimits::Category category)
 {
     if (!m_transport)
         return;
     // A task that ends without suspending does not reach QCoro::connect's callback.
-    if (m_transport->isRateLimited()) {
+    if (m_transport->isRateLimited(category)) {
         emit delivered(SentryTransport::Outcome::rateLimited);
         return;
     }
-    QCoro::connect(m_transport->send(envelope), this,
+    QCoro::connect(m_transport->send(envelope, category), this,
                    [this](SentryTransport::Outcome outcome) { emit delivered(outcome); });
 }
 
@@ -361,17 +424,19 @@ void ErrorReporter::onQtMessage(QtMsgType type, const QMessageLogContext &contex
         previousMessageHandler(type, context, message);
 }
 
-void ErrorReporter::onHttpExchange(const QByteArray &method, const QUrl &url, std::optional<int> status)
+void ErrorReporter::onHttpExchange(const QByteArray &method, const QUrl &url, std::optional<int> status,
+                                   const QDateTime &started)
 {
     ErrorReporter *reporter = hookedReporter.load();
     if (!reporter)
         return;
     QVariantMap data{{QStringLiteral("method"), QString::fromLatin1(method)},
-                     {QStringLiteral("url"), Redaction::url(url)}};
+                     {QStringLiteral("url"), Redaction::reportedUrl(url)}};
     if (status)
         data.insert(QStringLiteral("status_code"), *status);
     const QString level = !status || *status >= 500 ? QStringLiteral("error")
                           : *status >= 400          ? QStringLiteral("warning")
                                                     : QStringLiteral("info");
     reporter->addBreadcrumb(QStringLiteral("http"), {}, level, data);
+    reporter->recordHttpTiming(method, url, status, started);
 }

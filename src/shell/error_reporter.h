@@ -5,6 +5,7 @@
 #include "shell/crash_report_store.h"
 #include "shell/sentry_dsn.h"
 #include "shell/sentry_event.h"
+#include "shell/sentry_transaction.h"
 #include "shell/sentry_transport.h"
 
 #include <QObject>
@@ -20,7 +21,9 @@ struct FailedRequestReport;
 // exception reports delivered as envelopes to the project that the DSN names.
 // Until `init` runs with a valid DSN it is inert: breadcrumbs are not kept,
 // nothing is written and nothing is sent. Bearer tokens are removed from every
-// text of every report.
+// text of every report, and no address in a report carries a person's data
+// (Redaction::reportedUrl). One start in ten also sends timings: the time
+// spent on each route and each HTTP request, as transactions.
 //
 // Created, initialised and hooked on the UI thread; breadcrumbs and reports
 // may come from any thread. Delivery never blocks the caller: it runs on the
@@ -39,7 +42,12 @@ public:
         // Where reports of errors that end the process wait for the next
         // start; empty takes "crash-reports" in the application-support folder.
         QString crashReportDirectory;
+        // Whether this start sends timings; none decides it once, at `init`,
+        // for one start in ten.
+        std::optional<bool> sampleTraces;
     };
+
+    static constexpr double traceSampleRate = 0.1;
 
     explicit ErrorReporter(QObject *parent = nullptr);
     ~ErrorReporter() override;
@@ -53,12 +61,17 @@ public:
     // for good (4xx), and kept for a later start otherwise.
     void init(Options options);
     bool isEnabled() const;
+    bool tracesSampled() const;
 
     // The categories "http" and "navigation" also give the breadcrumb's type.
     // Levels: "debug", "info", "warning", "error", "fatal".
     void addBreadcrumb(const QString &category, const QString &message,
                        const QString &level = QStringLiteral("info"), const QVariantMap &data = {});
     QList<Breadcrumb> breadcrumbs() const;
+    // The person entered a route, named by its name or pattern (never its
+    // location). With timings sampled, the time spent on the route before
+    // is sent. UI thread only.
+    void enterRoute(const QString &route);
 
     // Each returns the report's event id, or the empty text when reporting is off.
     // A logged error: tag "talker" = "true", context "talker" with "message"
@@ -93,23 +106,33 @@ private:
         SentryDsn dsn;
         QString release;
         CrashReportStore store;
+        bool tracesSampled = false;
+    };
+    struct OpenRoute {
+        QString name;
+        QDateTime entered;
     };
 
     // The settings, or none when off; with a limit, none also when another
     // thread holds them longer (the process is ending and must not hang).
     std::optional<Config> config(int timeoutMs = -1) const;
     QString capture(SentryEvent event);
+    void captureTiming(SentryTransaction transaction);
+    void recordHttpTiming(const QByteArray &method, const QUrl &url, std::optional<int> status,
+                          const QDateTime &started);
     QString writeFatalReport(SentryEvent event);
     static QJsonObject finished(SentryEvent event, const Config &config, const QList<Breadcrumb> &trail);
-    void startDelivery(const QByteArray &envelope);
+    void startDelivery(const QByteArray &envelope, SentryRateLimits::Category category);
     QCoro::Task<> deliverPending(SentryTransport transport, SentryDsn dsn, QStringList paths);
 
     static void onTerminate();
     static void onQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &message);
-    static void onHttpExchange(const QByteArray &method, const QUrl &url, std::optional<int> status);
+    static void onHttpExchange(const QByteArray &method, const QUrl &url, std::optional<int> status,
+                               const QDateTime &started);
 
     mutable QReadWriteLock m_lock;
     std::optional<Config> m_config;
     std::optional<SentryTransport> m_transport;
     BreadcrumbRing m_breadcrumbs;
+    std::optional<OpenRoute> m_openRoute;
 };

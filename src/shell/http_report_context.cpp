@@ -6,16 +6,15 @@ namespace HttpReportContext {
 
 namespace {
 
-QJsonObject keys(int status, const QJsonValue &body, const QString &url)
+QJsonObject keys(int status, const QJsonValue &summary, const QString &url)
 {
     QJsonObject context{
         {QStringLiteral("response_statusCode"), status},
-        {QStringLiteral("response_data"),
-         body.isNull() || body.isUndefined() ? QJsonValue() : Redaction::text(body)},
+        {QStringLiteral("response_data"), summary},
         {QStringLiteral("request_url"), url},
     };
-    if (body.isObject()) {
-        const QJsonObject map = body.toObject();
+    if (summary.isObject()) {
+        const QJsonObject map = summary.toObject();
         const QJsonValue message = map.value(QStringLiteral("message"));
         const QJsonValue chosen =
             message.isUndefined() || message.isNull() ? map.value(QStringLiteral("error")) : message;
@@ -31,10 +30,10 @@ std::optional<QJsonObject> fromFailure(const HttpFailure &failure)
 {
     if (!failure.hasReply())
         return std::nullopt;
-    const QJsonValue body = failure.body().isValid()
-                                ? Redaction::withoutSecrets(QJsonValue::fromVariant(failure.body()))
-                                : QJsonValue();
-    return keys(*failure.status(), body, Redaction::url(failure.request().url));
+    const QJsonValue summary = failure.body().isValid()
+                                   ? Redaction::replySummary(QJsonValue::fromVariant(failure.body()))
+                                   : QJsonValue(QJsonValue::Null);
+    return keys(*failure.status(), summary, Redaction::reportedUrl(failure.request().url));
 }
 
 QJsonObject fromReport(const FailedRequestReport &report)

@@ -8,10 +8,11 @@
 #include <optional>
 
 // The keys that an error report carries about a failed request that got a
-// reply: "response_statusCode", "response_data" (the body as text with its
-// secret keys removed, or null), "request_url" (secret query values masked)
-// and, for a body that is a map, "backend_error_message": its "message", or
-// its "error" when "message" is absent.
+// reply: "response_statusCode", "response_data" (Redaction::replySummary of
+// the body: its length and the service's codes, or null), "request_url"
+// (Redaction::reportedUrl) and, for a body that is a map,
+// "backend_error_message": its "message" code, or its "error" code when
+// "message" is absent.
 namespace HttpReportContext {
 
 // None for a failure without a reply.

@@ -25,6 +25,8 @@ void NavigationBreadcrumbs::didChange(const RouteChange &change)
                      {QStringLiteral("arguments"), argumentsOf(change.current)}};
     if (change.previous)
         data.insert(QStringLiteral("from"), nameOf(*change.previous));
-    ErrorReporter::instance().addBreadcrumb(QStringLiteral("navigation"), change.current.location,
-                                            QStringLiteral("info"), data);
+    ErrorReporter &reporter = ErrorReporter::instance();
+    reporter.addBreadcrumb(QStringLiteral("navigation"), change.current.location, QStringLiteral("info"),
+                           data);
+    reporter.enterRoute(nameOf(change.current));
 }

@@ -9,9 +9,8 @@ QByteArray line(const QJsonObject &object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
-} // namespace
-
-QByteArray SentryEnvelope::forEvent(const QJsonObject &event, const SentryDsn &dsn, const QDateTime &sentAt)
+QByteArray envelope(const QJsonObject &event, const QString &type, const SentryDsn &dsn,
+                    const QDateTime &sentAt)
 {
     const QByteArray payload = QJsonDocument(event).toJson(QJsonDocument::Compact);
     const QJsonObject header{
@@ -20,8 +19,21 @@ QByteArray SentryEnvelope::forEvent(const QJsonObject &event, const SentryDsn &d
         {QStringLiteral("dsn"), dsn.toString()},
     };
     const QJsonObject itemHeader{
-        {QStringLiteral("type"), QStringLiteral("event")},
+        {QStringLiteral("type"), type},
         {QStringLiteral("length"), qint64(payload.size())},
     };
     return line(header) + line(itemHeader) + payload + '\n';
+}
+
+} // namespace
+
+QByteArray SentryEnvelope::forEvent(const QJsonObject &event, const SentryDsn &dsn, const QDateTime &sentAt)
+{
+    return envelope(event, QStringLiteral("event"), dsn, sentAt);
+}
+
+QByteArray SentryEnvelope::forTransaction(const QJsonObject &transaction, const SentryDsn &dsn,
+                                          const QDateTime &sentAt)
+{
+    return envelope(transaction, QStringLiteral("transaction"), dsn, sentAt);
 }

@@ -20,25 +20,34 @@ std::optional<qint64> seconds(const QByteArray &text)
     return qint64(std::ceil(std::min(value, longestWaitSeconds)));
 }
 
-bool coversEvents(const QByteArray &categories)
+using Category = SentryRateLimits::Category;
+
+constexpr std::array<Category, 2> categories{Category::error, Category::transaction};
+
+QByteArray nameOf(Category category)
+{
+    return category == Category::error ? QByteArrayLiteral("error") : QByteArrayLiteral("transaction");
+}
+
+bool covers(const QByteArray &categories, Category wanted)
 {
     if (categories.trimmed().isEmpty())
         return true;
     for (const QByteArray &category : categories.split(';')) {
-        if (category.trimmed() == "error")
+        if (category.trimmed() == nameOf(wanted))
             return true;
     }
     return false;
 }
 
-// The longest wait of the quotas that cover events, when any does.
-std::optional<qint64> eventWait(const QByteArray &rateLimits)
+// The longest wait of the quotas that cover the category, when any does.
+std::optional<qint64> waitFor(const QByteArray &rateLimits, Category category)
 {
     std::optional<qint64> longest;
     for (const QByteArray &quota : rateLimits.split(',')) {
         const QList<QByteArray> fields = quota.split(':');
         const std::optional<qint64> wait = seconds(fields.value(0));
-        if (fields.size() < 2 || !wait || !coversEvents(fields.at(1)))
+        if (fields.size() < 2 || !wait || !covers(fields.at(1), category))
             continue;
         longest = std::max(longest.value_or(0), *wait);
     }
@@ -65,22 +74,28 @@ void SentryRateLimits::update(int status, const QByteArray &retryAfter, const QB
                               const QDateTime &now)
 {
     if (!rateLimits.trimmed().isEmpty()) {
-        if (const auto wait = eventWait(rateLimits))
-            limitUntil(now.addSecs(*wait));
+        for (Category category : categories) {
+            if (const auto wait = waitFor(rateLimits, category))
+                limitUntil(category, now.addSecs(*wait));
+        }
         return;
     }
     if (status != 429)
         return;
-    limitUntil(retryMoment(retryAfter, now).value_or(now.addSecs(defaultWaitSeconds)));
+    const QDateTime until = retryMoment(retryAfter, now).value_or(now.addSecs(defaultWaitSeconds));
+    for (Category category : categories)
+        limitUntil(category, until);
 }
 
-bool SentryRateLimits::isLimited(const QDateTime &now) const
+bool SentryRateLimits::isLimited(const QDateTime &now, Category category) const
 {
-    return m_until.isValid() && now < m_until;
+    const QDateTime &until = m_until.at(std::size_t(category));
+    return until.isValid() && now < until;
 }
 
-void SentryRateLimits::limitUntil(const QDateTime &moment)
+void SentryRateLimits::limitUntil(Category category, const QDateTime &moment)
 {
-    if (!m_until.isValid() || moment > m_until)
-        m_until = moment;
+    QDateTime &until = m_until.at(std::size_t(category));
+    if (!until.isValid() || moment > until)
+        until = moment;
 }

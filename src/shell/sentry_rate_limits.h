@@ -3,19 +3,23 @@
 #include <QByteArray>
 #include <QDateTime>
 
-// What the ingestion endpoint asks of this client: no events until a moment.
-// "X-Sentry-Rate-Limits" ("seconds:categories:scope..., ..." where an empty
-// category list means every category) wins over a 429 reply's "Retry-After"
-// (seconds or an HTTP date); a 429 without a usable header waits a minute.
-// Only the "error" category matters here: the client sends nothing else.
+#include <array>
+
+// What the ingestion endpoint asks of this client: nothing of a category
+// until a moment. "X-Sentry-Rate-Limits" ("seconds:categories:scope..., ..."
+// where an empty category list means every category) wins over a 429 reply's
+// "Retry-After" (seconds or an HTTP date), which holds every category; a 429
+// without a usable header waits a minute. The client sends the categories
+// "error" (exception reports) and "transaction" (timings).
 class SentryRateLimits {
 public:
+    enum class Category { error, transaction };
+
     void update(int status, const QByteArray &retryAfter, const QByteArray &rateLimits, const QDateTime &now);
-    bool isLimited(const QDateTime &now) const;
-    QDateTime limitedUntil() const { return m_until; }
+    bool isLimited(const QDateTime &now, Category category = Category::error) const;
 
 private:
-    void limitUntil(const QDateTime &moment);
+    void limitUntil(Category category, const QDateTime &moment);
 
-    QDateTime m_until;
+    std::array<QDateTime, 2> m_until;
 };

@@ -97,15 +97,16 @@ QByteArray SentryTransport::authHeader() const
     return m_state->auth;
 }
 
-bool SentryTransport::isRateLimited() const
+bool SentryTransport::isRateLimited(SentryRateLimits::Category category) const
 {
-    return m_state->limits.isLimited(QDateTime::currentDateTimeUtc());
+    return m_state->limits.isLimited(QDateTime::currentDateTimeUtc(), category);
 }
 
-QCoro::Task<SentryTransport::Outcome> SentryTransport::send(QByteArray envelope) const
+QCoro::Task<SentryTransport::Outcome> SentryTransport::send(QByteArray envelope,
+                                                            SentryRateLimits::Category category) const
 {
     const std::shared_ptr<State> state = m_state;
-    if (state->limits.isLimited(QDateTime::currentDateTimeUtc()))
+    if (state->limits.isLimited(QDateTime::currentDateTimeUtc(), category))
         co_return Outcome::rateLimited;
 
     QNetworkRequest request(state->dsn.envelopeUrl());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/sentry_dsn.h"
+#include "shell/sentry_rate_limits.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -45,10 +46,11 @@ public:
 
     SentryTransport(SentryDsn dsn, QString version, SentryTransportLimits limits = {});
 
-    QCoro::Task<Outcome> send(QByteArray envelope) const;
+    QCoro::Task<Outcome> send(QByteArray envelope,
+                              SentryRateLimits::Category category = SentryRateLimits::Category::error) const;
     // "Sentry sentry_version=7, sentry_key=<key>, sentry_client=quorvane-native/<version>".
     QByteArray authHeader() const;
-    bool isRateLimited() const;
+    bool isRateLimited(SentryRateLimits::Category category = SentryRateLimits::Category::error) const;
 
 private:
     struct State;

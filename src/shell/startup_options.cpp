@@ -6,8 +6,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <cstring>
-#include <string_view>
 
 namespace {
 
@@ -19,15 +17,6 @@ bool isLocation(const QString &location)
     return location.startsWith(u'/') && !location.startsWith(QStringLiteral("//")) &&
            std::none_of(location.cbegin(), location.cend(),
                         [](QChar c) { return c.category() == QChar::Other_Control; });
-}
-
-// A link argument's kind is the text before its link, which stays; the rest
-// becomes zero bytes.
-void eraseAfter(char *argument, std::size_t kept)
-{
-    const std::size_t length = std::strlen(argument);
-    if (length > kept)
-        std::memset(argument + kept, 0, length - kept);
 }
 
 } // namespace
@@ -47,7 +36,7 @@ QString StartupOptions::routeOf(const QString &argument)
     return isLocation(location) ? location : QString();
 }
 
-StartupOptions StartupOptions::fromArguments(const QStringList &arguments)
+StartupOptions StartupOptions::fromArguments(const QStringList &arguments, const QString &link)
 {
     StartupOptions options;
     options.configurationPath = qEnvironmentVariable("QUORVANE_CONFIG");
@@ -63,24 +52,11 @@ StartupOptions StartupOptions::fromArguments(const QStringList &arguments)
         else if (argument.startsWith(linkScheme + u':'))
             options.openRoute = routeOf(argument);
     }
+    if (!link.isEmpty())
+        options.openRoute = routeOf(link);
     if (options.configurationPath.isEmpty())
         options.configurationPath = AppPaths::assetPath(QStringLiteral("assets/.env.prod"));
     return options;
-}
-
-void StartupOptions::forgetLinks(int argc, char *argv[])
-{
-    const std::string_view open = "--open";
-    const std::string_view link = "quorvane:";
-    for (int index = 1; index < argc; ++index) {
-        const std::string_view argument = argv[index];
-        if (argument == open && index + 1 < argc)
-            eraseAfter(argv[++index], 0);
-        else if (argument.starts_with(open) && argument.substr(open.size()).starts_with('='))
-            eraseAfter(argv[index], open.size() + 1);
-        else if (argument.starts_with(link))
-            eraseAfter(argv[index], link.size());
-    }
 }
 
 QStringList StartupOptions::relaunchArguments(const QStringList &arguments)

@@ -14,12 +14,9 @@ struct StartupOptions {
     // Empty for none; otherwise a location beginning with "/".
     QString openRoute;
 
-    static StartupOptions fromArguments(const QStringList &arguments);
-    // Overwrites this process's own copy of every link argument once
-    // `fromArguments` has read it: the system shows a process's arguments to
-    // every local user, and a link may carry a one-time token. Each keeps its
-    // kind ("--open" and an empty value, "--open=", "quorvane:").
-    static void forgetLinks(int argc, char *argv[]);
+    // A link that start-up took out of the arguments first (LinkArguments::takeOut)
+    // wins over any left in them.
+    static StartupOptions fromArguments(const QStringList &arguments, const QString &link = {});
     // The arguments after the program's name that a relaunch gets: all but the
     // link arguments, whose links are for the first start alone.
     static QStringList relaunchArguments(const QStringList &arguments);

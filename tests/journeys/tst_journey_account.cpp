@@ -4,16 +4,19 @@
 #include "i18n/translation_provider.h"
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
+#include "peers/command_line_watch.h"
 #include "peers/stand_in_data.h"
 #include "peers/wait_until.h"
 #include "shell/router.h"
 
 #include <QCoroTask>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -351,7 +354,10 @@ private slots:
                           15000));
     }
 
-    void anAcceptedResetLinkSignsInWithoutLoggingTheToken()
+    // A reset link can name anyone's account: after the new password is set,
+    // Ana lands on the sign-in form with her user name filled in and signs in
+    // with the new password herself; the reset stores no session.
+    void anAcceptedResetLinkLeadsToSignInWithTheUserNameFilledIn()
     {
         Journey journey(QStringLiteral("account-reset-accepted"));
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
@@ -375,12 +381,19 @@ private slots:
         QVERIFY(typeInto(journey, QStringLiteral("password"), QStringLiteral("fresh1")));
         QVERIFY(journey.click(QStringLiteral("updatePasswordSubmit")));
         QVERIFY(journey.waitForText(textOf("RECOVER_PASSWORD.PASSWORD_UPDATED")));
-        journey.screenshot(QStringLiteral("updated"));
-        QVERIFY(reachesLocation(journey, QStringLiteral("/home-user"), 15000));
-
+        QVERIFY(reachesPath(journey, QStringLiteral("/login"), 15000));
+        QVERIFY(waitUntilShown(journey, QStringLiteral("loginSubmit")));
+        QCOMPARE(fieldText(journey, QStringLiteral("username")), QStringLiteral("ana"));
+        journey.screenshot(QStringLiteral("sign-in-filled-in"));
+        QCOMPARE(stored("token"), std::nullopt);
+        QCOMPARE(stored("userId"), std::nullopt);
         const QJsonArray updates = requestsTo(journey, "PATCH", QStringLiteral("/auth/update-password"));
         QCOMPARE(updates.size(), 1);
         QCOMPARE(bodyOf(updates.first()).value(u"password").toString(), QStringLiteral("fresh1"));
+
+        QVERIFY(typeInto(journey, QStringLiteral("password"), QStringLiteral("fresh1")));
+        QVERIFY(journey.click(QStringLiteral("loginSubmit")));
+        QVERIFY(reachesLocation(journey, QStringLiteral("/home-user"), 15000));
         const std::optional<QString> session = stored("token");
         QVERIFY(session.has_value());
         QVERIFY(*session != token);
@@ -389,12 +402,6 @@ private slots:
         QVERIFY(!lines.mention(QStringLiteral("fresh1")));
         QVERIFY(!historyMentions(routingLogger(), token));
         QVERIFY(!historyMentions(journey.app().logger(), token));
-
-        const QJsonObject signIn = journey.service()
-                                       .call("POST", QStringLiteral("/auth/sign-in"),
-                                             QJsonObject{{"username", "ana"}, {"password", "fresh1"}})
-                                       .toObject();
-        QVERIFY(signIn.contains(u"token"));
     }
 
     void aRefusedResetLinkShowsTheErrorThenTheLandingPage()
@@ -430,34 +437,65 @@ private slots:
         QVERIFY(reachesPath(journey, QStringLiteral("/welcome"), 10000));
     }
 
-    // Every local user can read a process's arguments: the client forgets the
-    // link's token once it has read it, before its reset page asks the service.
+    // Every local user can read a process's arguments: the client and the
+    // launcher the desktop entry runs take the link out of them as their very
+    // first step, and the launcher hands it on in the environment. The command
+    // line is read from the moment the program is executed until the reset
+    // page has asked the service about the token (so the link arrived). Only
+    // the system's loading of the first program's libraries, before any of
+    // its code runs, may show it: through the launcher, the client never does;
+    // started directly, it does not once it has loaded its platform plugin.
+    void aResetLinkLeavesItsTokenOffTheCommandLine_data()
+    {
+        QTest::addColumn<bool>("throughLauncher");
+        QTest::newRow("client") << false;
+        QTest::newRow("launcher") << true;
+    }
+
     void aResetLinkLeavesItsTokenOffTheCommandLine()
     {
+        QFETCH(bool, throughLauncher);
+        const QByteArray control = "quorvane://auth/recover-password-token/CONTROL-TOKEN";
+        CommandLineWatch keeper({"/bin/sh", "-c", "sleep 5", control});
+        QVERIFY(keeper.start());
+        QVERIFY2(keeper.watchFor(control, 2000), "the watch cannot see a program's arguments");
+        keeper.stop();
+
         Journey journey(QStringLiteral("account-reset-command-line"));
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
         QVERIFY2(journey.writeConfiguration(), qPrintable(journey.errorText()));
         journey.service().call("POST", QStringLiteral("/auth/recover-password-email"),
                                QJsonObject{{"email", "ana@quorvane.test"}});
-        const QString token = journey.service().resetToken();
+        const QByteArray token = journey.service().resetToken().toUtf8();
         QVERIFY(!token.isEmpty());
+        const QByteArray clientPath =
+            QFile::encodeName(QFileInfo(qEnvironmentVariable("QUORVANE_CLIENT")).canonicalFilePath());
+        QTemporaryDir bundle;
+        QByteArray program = clientPath;
+        if (throughLauncher) {
+            program = QFile::encodeName(bundle.filePath(QStringLiteral("quorvane-launcher")));
+            QVERIFY(QFile::copy(qEnvironmentVariable("QUORVANE_LAUNCHER"), QFile::decodeName(program)));
+            QVERIFY(QFile::link(QFile::decodeName(clientPath), bundle.filePath(QStringLiteral("quorvane"))));
+        }
+        const auto running = [&](const CommandLineWatch::Reading &reading) {
+            return reading.executable == clientPath && (throughLauncher || reading.platformLoaded);
+        };
 
-        QProcess client;
-        client.setProcessChannelMode(QProcess::ForwardedChannels);
-        client.start(qEnvironmentVariable("QUORVANE_CLIENT"),
-                     {QStringLiteral("--config=") + journey.configurationPath(),
-                      QStringLiteral("quorvane://auth/recover-password-token/") + token});
-        QVERIFY(client.waitForStarted());
+        CommandLineWatch client({program,
+                                 QFile::encodeName(QStringLiteral("--config=") + journey.configurationPath()),
+                                 "quorvane://auth/recover-password-token/" + token});
+        QVERIFY(client.start());
+        QVERIFY2(!client.watchFor(token, 5000, running), client.shown().constData());
         QVERIFY(waitUntil(
-            [&journey] { return !requestsTo(journey, "GET", QStringLiteral("/user/info")).isEmpty(); },
+            [&] {
+                return client.watchFor(token, 0, running) ||
+                       !requestsTo(journey, "GET", QStringLiteral("/user/info")).isEmpty();
+            },
             30000));
-        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(client.processId()));
-        QVERIFY(commandLine.open(QIODevice::ReadOnly));
-        const QByteArray shown = commandLine.readAll().replace('\0', ' ');
-        QVERIFY(shown.contains(QFile::encodeName(journey.configurationPath())));
-        QVERIFY2(!shown.contains(token.toUtf8()), shown.constData());
-        client.terminate();
-        QVERIFY(client.waitForFinished(20000));
+        QVERIFY2(!client.watchFor(token, 0, running), client.shown().constData());
+        QVERIFY(!requestsTo(journey, "GET", QStringLiteral("/user/info")).isEmpty());
+        QVERIFY(client.shown().contains(QFile::encodeName(journey.configurationPath())));
+        client.stop();
     }
 
     void aNewPlayerSignsUpAndSignsInAgain_data()

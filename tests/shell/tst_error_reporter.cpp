@@ -109,9 +109,10 @@ private:
     QStringList m_debugLines;
     DebugOutput::Sink m_previousSink;
 
+    // Timings off unless a test asks for them, so that only reports arrive.
     ErrorReporter::Options options(const QString &dsn) const
     {
-        return {dsn, QStringLiteral("1.2.3"), m_dir->filePath(QStringLiteral("crash-reports"))};
+        return {dsn, QStringLiteral("1.2.3"), m_dir->filePath(QStringLiteral("crash-reports")), false};
     }
 
     // Waits for the reporter's next delivery and gives what the endpoint received.
@@ -283,34 +284,66 @@ private slots:
                     .endsWith(QLatin1String("refused Bearer [REDACTED]")));
     }
 
+    // A failed reply's body reaches the report only as its length and the
+    // service's codes: a session, a bare token, an address or a name in it
+    // stay behind.
     void carriesTheKeysOfAFailedReply_data()
     {
         QTest::addColumn<QVariant>("body");
         QTest::addColumn<QJsonValue>("backendMessage");
         QTest::addColumn<QJsonValue>("responseData");
 
+        const auto summary = [](const QVariant &body, QJsonObject codes) {
+            const QByteArray text = body.typeId() == QMetaType::QString
+                                        ? body.toString().toUtf8()
+                                        : QJsonDocument::fromVariant(body).toJson(QJsonDocument::Compact);
+            codes.insert(QStringLiteral("length"), QString::fromUtf8(text).size());
+            return QJsonValue(codes);
+        };
         const QVariantMap both{{QStringLiteral("message"), QStringLiteral("EMAIL_TAKEN")},
                                {QStringLiteral("error"), QStringLiteral("Bad Request")}};
         QTest::newRow("message wins")
             << QVariant(both) << QJsonValue(QStringLiteral("EMAIL_TAKEN"))
-            << QJsonValue(QStringLiteral(R"({"error":"Bad Request","message":"EMAIL_TAKEN"})"));
+            << summary(both, {{QStringLiteral("message"), QStringLiteral("EMAIL_TAKEN")},
+                              {QStringLiteral("error"), QStringLiteral("Bad Request")}});
         const QVariantMap errorOnly{{QStringLiteral("error"), QStringLiteral("Unauthorized")},
                                     {QStringLiteral("statusCode"), 401}};
         QTest::newRow("error when message is absent")
             << QVariant(errorOnly) << QJsonValue(QStringLiteral("Unauthorized"))
-            << QJsonValue(QStringLiteral(R"({"error":"Unauthorized","statusCode":401})"));
+            << summary(errorOnly, {{QStringLiteral("error"), QStringLiteral("Unauthorized")}});
         const QVariantMap list{
             {QStringLiteral("message"), QStringList{QStringLiteral("A"), QStringLiteral("B")}}};
         QTest::newRow("message list")
             << QVariant(list) << QJsonValue(QJsonArray{QStringLiteral("A"), QStringLiteral("B")})
-            << QJsonValue(QStringLiteral(R"({"message":["A","B"]})"));
+            << summary(list,
+                       {{QStringLiteral("message"), QJsonArray{QStringLiteral("A"), QStringLiteral("B")}}});
         const QVariantMap secret{{QStringLiteral("error"), QStringLiteral("Gone")},
-                                 {QStringLiteral("token"), QStringLiteral("session-secret")}};
-        QTest::newRow("secret keys removed") << QVariant(secret) << QJsonValue(QStringLiteral("Gone"))
-                                             << QJsonValue(QStringLiteral(R"({"error":"Gone"})"));
+                                 {QStringLiteral("token"), QStringLiteral("SECRET-token")}};
+        QTest::newRow("secret keys left behind")
+            << QVariant(secret) << QJsonValue(QStringLiteral("Gone"))
+            << summary(secret, {{QStringLiteral("error"), QStringLiteral("Gone")}});
+        const QVariantMap session{
+            {QStringLiteral("message"), QStringLiteral("SIGNED_IN")},
+            {QStringLiteral("session"), QStringLiteral("SECRET-session")},
+            {QStringLiteral("user"),
+             QVariantMap{{QStringLiteral("email"), QStringLiteral("SECRET@mail.test")}}}};
+        QTest::newRow("session and person left behind")
+            << QVariant(session) << QJsonValue(QStringLiteral("SIGNED_IN"))
+            << summary(session, {{QStringLiteral("message"), QStringLiteral("SIGNED_IN")}});
+        const QString jwt = QStringLiteral("eyJhbGciOiJIUzI1NiJ9.eyJTRUNSRVQiOjF9.SECRETsignature");
+        QTest::newRow("bare token") << QVariant(jwt) << QJsonValue(QJsonValue::Undefined) << summary(jwt, {});
+        const QVariantMap sentence{
+            {QStringLiteral("message"), QStringLiteral("No user SECRET@mail.test, did you mean SECRET?")},
+            {QStringLiteral("error"),
+             QStringList{QStringLiteral("NOT_FOUND"), QStringLiteral("SECRET@x.test")}}};
+        QTest::newRow("texts that are no codes")
+            << QVariant(sentence) << QJsonValue(QStringLiteral("[REDACTED]"))
+            << summary(sentence, {{QStringLiteral("message"), QStringLiteral("[REDACTED]")},
+                                  {QStringLiteral("error"),
+                                   QJsonArray{QStringLiteral("NOT_FOUND"), QStringLiteral("[REDACTED]")}}});
         QTest::newRow("text body") << QVariant(QStringLiteral("Bad gateway"))
                                    << QJsonValue(QJsonValue::Undefined)
-                                   << QJsonValue(QStringLiteral("Bad gateway"));
+                                   << summary(QStringLiteral("Bad gateway"), {});
         QTest::newRow("no body") << QVariant() << QJsonValue(QJsonValue::Undefined)
                                  << QJsonValue(QJsonValue::Null);
     }
@@ -338,7 +371,7 @@ private slots:
         QTEST(context.value(QStringLiteral("backend_error_message")), "backendMessage");
         QTEST(context.value(QStringLiteral("response_data")), "responseData");
         QVERIFY(!server.received().last().contains("RAWGSECRET"));
-        QVERIFY(!server.received().last().contains("session-secret"));
+        QVERIFY(!server.received().last().contains("SECRET"));
     }
 
     void aFailureWithoutReplyCarriesOnlyTheMessage()
@@ -386,6 +419,165 @@ private slots:
                  QStringLiteral("HttpFailure"));
         QVERIFY(!server.received().last().contains("session-secret"));
         QVERIFY(!server.received().last().contains("hunter2"));
+    }
+
+    // The paths of the service's routes that name a person or hold what she
+    // typed reach the report with their variable segments as placeholders,
+    // in the breadcrumb of the exchange and in the failed request's report.
+    void personalPathsReachTheReportAsPlaceholders_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("reported");
+        QTest::newRow("user exists") << "/user/user-exists/ana_SECRET/ana%40SECRET.test"
+                                     << "/user/user-exists/:username/:email";
+        QTest::newRow("search") << "/user/search/Ana%20SECRET"
+                                << "/user/search/:text";
+        QTest::newRow("search with a slash") << "/user/search/a%2FSECRET"
+                                             << "/user/search/:text";
+        QTest::newRow("search to invite") << "/user/search-to-invite/SECRET"
+                                          << "/user/search-to-invite/:text";
+        QTest::newRow("behind a base path") << "/api/v1/user/search/SECRET"
+                                            << "/api/v1/user/search/:text";
+        QTest::newRow("query kept apart") << "/user/search/SECRET?page=2"
+                                          << "/user/search/:text?page=2";
+        QTest::newRow("own profile") << "/user/info"
+                                     << "/user/info";
+        QTest::newRow("a match") << "/match/info/m-1"
+                                 << "/match/info/m-1";
+        QTest::newRow("longer than the route") << "/user/search/SECRET/b"
+                                               << "/user/search/:text";
+    }
+
+    void personalPathsReachTheReportAsPlaceholders()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, reported);
+        RawHttpServer service;
+        QVERIFY(service.listen());
+        service.setReply(503, "application/json", R"({"message":"DB_DOWN"})");
+        RawHttpServer endpoint;
+        QVERIFY(endpoint.listen());
+        ErrorReporter reporter;
+        reporter.init(options(dsnOf(endpoint)));
+        reporter.installProcessHooks();
+        QSignalSpy delivered(&reporter, &ErrorReporter::delivered);
+        HttpClient client;
+        client.addInterceptor(std::make_shared<FailedRequestReporter>());
+        HttpRequest request;
+        request.url = QUrl(service.baseUrl() + path, QUrl::StrictMode);
+        QVERIFY_THROWS_EXCEPTION(HttpFailure, blockingWait(client.send(request)));
+        const Delivery failed = nextDelivery(delivered, endpoint);
+        QCOMPARE(failed.context(QStringLiteral("http")).value(QStringLiteral("request_url")).toString(),
+                 service.baseUrl() + reported);
+
+        reporter.reportUncaught(std::make_exception_ptr(StateError(QStringLiteral("later"))));
+        const Delivery later = nextDelivery(delivered, endpoint);
+        QStringList urls;
+        for (const QJsonValue &crumb : later.breadcrumbs())
+            urls << crumb.toObject()
+                        .value(QStringLiteral("data"))
+                        .toObject()
+                        .value(QStringLiteral("url"))
+                        .toString();
+        QVERIFY2(urls.contains(service.baseUrl() + reported), qPrintable(urls.join(u' ')));
+        if (reported != path)
+            QVERIFY(!endpoint.received().join().contains("SECRET"));
+    }
+
+    // A sampled start sends the time spent on each route and each request as
+    // transactions, with the addresses redacted as in reports; any other start
+    // sends none. The decision is forced here both ways.
+    void timingsAreSentForASampledStart_data()
+    {
+        QTest::addColumn<bool>("sampled");
+        QTest::newRow("sampled") << true;
+        QTest::newRow("not sampled") << false;
+    }
+
+    void timingsAreSentForASampledStart()
+    {
+        QFETCH(bool, sampled);
+        RawHttpServer service;
+        QVERIFY(service.listen());
+        service.setReply(200, "application/json", "[]");
+        RawHttpServer endpoint;
+        QVERIFY(endpoint.listen());
+        ErrorReporter reporter;
+        ErrorReporter::Options settings = options(dsnOf(endpoint));
+        settings.sampleTraces = sampled;
+        reporter.init(settings);
+        reporter.installProcessHooks();
+        QCOMPARE(reporter.tracesSampled(), sampled);
+        QSignalSpy delivered(&reporter, &ErrorReporter::delivered);
+
+        reporter.enterRoute(QStringLiteral("search"));
+        HttpClient client;
+        HttpRequest request;
+        request.url = QUrl(service.baseUrl() + QStringLiteral("/user/search/SECRET?page=2"));
+        blockingWait(client.send(request));
+        reporter.enterRoute(QStringLiteral("/user/:id"));
+        reporter.reportUncaught(std::make_exception_ptr(StateError(QStringLiteral("marker"))));
+        QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), sampled ? 3 : 1, 20000);
+        QTest::qWait(300);
+        QCOMPARE(endpoint.received().size(), sampled ? 3 : 1);
+
+        QMap<QString, QJsonObject> transactions;
+        for (const QByteArray &received : endpoint.received()) {
+            const Delivery delivery = deliveryOf(received);
+            if (delivery.item.value(QStringLiteral("type")).toString() == QLatin1String("transaction"))
+                transactions.insert(delivery.event.value(QStringLiteral("transaction")).toString(),
+                                    delivery.event);
+        }
+        QVERIFY(!endpoint.received().join().contains("SECRET"));
+        if (!sampled) {
+            QVERIFY(transactions.isEmpty());
+            return;
+        }
+        const QString requestName =
+            QStringLiteral("GET ") + service.baseUrl() + QStringLiteral("/user/search/:text");
+        QCOMPARE(transactions.keys(), (QStringList{requestName, QStringLiteral("search")}));
+        const QJsonObject timed = transactions.value(requestName);
+        const QJsonObject trace = timed.value(u"contexts").toObject().value(u"trace").toObject();
+        QCOMPARE(trace.value(u"op").toString(), QStringLiteral("http.client"));
+        QCOMPARE(trace.value(u"status").toString(), QStringLiteral("ok"));
+        QCOMPARE(trace.value(u"data").toObject().value(u"http.status_code").toInt(), 200);
+        QCOMPARE(trace.value(u"trace_id").toString().size(), 32);
+        QCOMPARE(timed.value(u"release").toString(), QStringLiteral("quorvane@1.2.3"));
+        QVERIFY(timed.value(u"start_timestamp").toDouble() <= timed.value(u"timestamp").toDouble());
+        const QJsonObject route = transactions.value(QStringLiteral("search"));
+        QCOMPARE(route.value(u"contexts").toObject().value(u"trace").toObject().value(u"op").toString(),
+                 QStringLiteral("navigation"));
+        QVERIFY(route.value(u"start_timestamp").toDouble() <= timed.value(u"start_timestamp").toDouble());
+        QVERIFY(route.value(u"timestamp").toDouble() >= timed.value(u"timestamp").toDouble());
+    }
+
+    // Without a DSN nothing is timed, whatever the sampling says.
+    void timingsStayOffWithoutADsn()
+    {
+        ErrorReporter reporter;
+        ErrorReporter::Options settings = options({});
+        settings.sampleTraces = true;
+        reporter.init(settings);
+        QSignalSpy delivered(&reporter, &ErrorReporter::delivered);
+        QVERIFY(!reporter.tracesSampled());
+        reporter.enterRoute(QStringLiteral("search"));
+        reporter.enterRoute(QStringLiteral("chat"));
+        QTest::qWait(200);
+        QVERIFY(delivered.isEmpty());
+    }
+
+    // Left to chance, about one start in ten sends timings.
+    void aboutOneStartInTenIsSampled()
+    {
+        int sampled = 0;
+        for (int start = 0; start < 400; ++start) {
+            ErrorReporter reporter;
+            ErrorReporter::Options settings = options(unusedDsn);
+            settings.sampleTraces.reset();
+            reporter.init(settings);
+            sampled += reporter.tracesSampled() ? 1 : 0;
+        }
+        QVERIFY2(sampled > 10 && sampled < 80, qPrintable(QString::number(sampled)));
     }
 
     void everyHttpExchangeLeavesABreadcrumb()

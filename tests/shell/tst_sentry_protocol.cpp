@@ -3,6 +3,7 @@
 #include "shell/sentry_envelope.h"
 #include "shell/sentry_event.h"
 #include "shell/sentry_rate_limits.h"
+#include "shell/sentry_transaction.h"
 
 #include "core/failures.h"
 
@@ -248,6 +249,85 @@ private slots:
         QVERIFY(limits.isLimited(now));
         QVERIFY(limits.isLimited(now.addSecs(wait - 1)));
         QVERIFY(!limits.isLimited(now.addSecs(wait)));
+    }
+
+    // Timings have their own quota: a limit on errors alone lets them through
+    // and one on transactions alone holds only them.
+    void categoriesWaitApart_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("rateLimits");
+        QTest::addColumn<bool>("errors");
+        QTest::addColumn<bool>("transactions");
+        QTest::newRow("errors only") << 200 << QByteArray("60:error:key") << true << false;
+        QTest::newRow("transactions only") << 200 << QByteArray("60:transaction:key") << false << true;
+        QTest::newRow("both listed") << 200 << QByteArray("60:error;transaction:key") << true << true;
+        QTest::newRow("every category") << 200 << QByteArray("60::organization") << true << true;
+        QTest::newRow("429 holds both") << 429 << QByteArray() << true << true;
+        QTest::newRow("sessions only") << 200 << QByteArray("60:session:key") << false << false;
+    }
+
+    void categoriesWaitApart()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, rateLimits);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        SentryRateLimits limits;
+        limits.update(status, {}, rateLimits, now);
+        QTEST(limits.isLimited(now, SentryRateLimits::Category::error), "errors");
+        QTEST(limits.isLimited(now, SentryRateLimits::Category::transaction), "transactions");
+    }
+
+    void transactionsTravelInTheirOwnItem()
+    {
+        const std::optional<SentryDsn> dsn = SentryDsn::parse(QStringLiteral("https://k@example.com/5"));
+        QVERIFY(dsn);
+        SentryTransaction transaction;
+        transaction.op = QStringLiteral("navigation");
+        transaction.name = QStringLiteral("search");
+        transaction.source = QStringLiteral("route");
+        transaction.start = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
+        transaction.end = transaction.start.addMSecs(1500);
+        const QList<QByteArray> lines =
+            SentryEnvelope::forTransaction(transaction.toJson(), *dsn, QDateTime::currentDateTimeUtc())
+                .split('\n');
+        const QJsonObject header = QJsonDocument::fromJson(lines.value(0)).object();
+        const QJsonObject item = QJsonDocument::fromJson(lines.value(1)).object();
+        const QJsonObject payload = QJsonDocument::fromJson(lines.value(2)).object();
+        QCOMPARE(header.value(u"event_id").toString(), transaction.eventId);
+        QCOMPARE(item.value(u"type").toString(), QStringLiteral("transaction"));
+        QCOMPARE(item.value(u"length").toInteger(), qint64(lines.value(2).size()));
+        QCOMPARE(payload.value(u"type").toString(), QStringLiteral("transaction"));
+        QCOMPARE(payload.value(u"start_timestamp").toDouble(), 1700000000.0);
+        QCOMPARE(payload.value(u"timestamp").toDouble(), 1700000001.5);
+        const QJsonObject trace = payload.value(u"contexts").toObject().value(u"trace").toObject();
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$"))
+                    .match(trace.value(u"trace_id").toString())
+                    .hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{16}$"))
+                    .match(trace.value(u"span_id").toString())
+                    .hasMatch());
+    }
+
+    void spanStatusOfAReply_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("spanStatus");
+        QTest::newRow("no reply") << -1 << "unknown_error";
+        QTest::newRow("200") << 200 << "ok";
+        QTest::newRow("304") << 304 << "ok";
+        QTest::newRow("400") << 400 << "invalid_argument";
+        QTest::newRow("401") << 401 << "unauthenticated";
+        QTest::newRow("404") << 404 << "not_found";
+        QTest::newRow("429") << 429 << "resource_exhausted";
+        QTest::newRow("503") << 503 << "internal_error";
+    }
+
+    void spanStatusOfAReply()
+    {
+        QFETCH(int, status);
+        QTEST(SentryTransaction::statusOf(status < 0 ? std::nullopt : std::optional<int>(status)),
+              "spanStatus");
     }
 
     void aShorterLaterWaitKeepsTheLongerOne()

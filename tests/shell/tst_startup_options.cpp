@@ -1,7 +1,11 @@
 #include "shell/startup_options.h"
 
+#include "core/link_arguments.h"
+
 #include <QTest>
 
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 class TestStartupOptions : public QObject {
@@ -40,34 +44,37 @@ private slots:
         QCOMPARE(StartupOptions::fromArguments(arguments).openRoute, route);
     }
 
-    void linksAreForgotten_data()
+    void linksAreTakenOut_data()
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QStringList>("left");
         QTest::addColumn<QStringList>("relaunched");
+        QTest::addColumn<QString>("link");
         const QString reset = QStringLiteral("/auth/recover-password-token/SECRET");
+        const QString resetLink = QStringLiteral("quorvane://auth/recover-password-token/SECRET");
         const QString config = QStringLiteral("--config=conf/x.env");
-        QTest::newRow("none") << QStringList{config} << QStringList{config} << QStringList{config};
-        QTest::newRow("link") << QStringList{config, "quorvane://auth/recover-password-token/SECRET"}
-                              << QStringList{config, "quorvane:"} << QStringList{config};
-        QTest::newRow("open and a route") << QStringList{"--open", reset, config}
-                                          << QStringList{"--open", "", config} << QStringList{config};
-        QTest::newRow("open equals") << QStringList{"--open=" + reset} << QStringList{"--open="}
-                                     << QStringList{};
-        QTest::newRow("open takes a link")
-            << QStringList{"--open", "quorvane://SECRET"} << QStringList{"--open", ""} << QStringList{};
+        QTest::newRow("none") << QStringList{config} << QStringList{config} << QStringList{config}
+                              << QString();
+        QTest::newRow("link") << QStringList{config, resetLink} << QStringList{config} << QStringList{config}
+                              << resetLink;
+        QTest::newRow("open and a route")
+            << QStringList{"--open", reset, config} << QStringList{config} << QStringList{config} << reset;
+        QTest::newRow("open equals") << QStringList{"--open=" + reset} << QStringList{} << QStringList{}
+                                     << reset;
+        QTest::newRow("open takes a link") << QStringList{"--open", "quorvane://SECRET"} << QStringList{}
+                                           << QStringList{} << QStringLiteral("quorvane://SECRET");
         QTest::newRow("open without value")
-            << QStringList{config, "--open"} << QStringList{config, "--open"} << QStringList{config};
+            << QStringList{config, "--open"} << QStringList{config} << QStringList{config} << QString();
         QTest::newRow("other arguments stay")
             << QStringList{"--opened", "-platform", "offscreen", "https://SECRET"}
             << QStringList{"--opened", "-platform", "offscreen", "https://SECRET"}
-            << QStringList{"--opened", "-platform", "offscreen", "https://SECRET"};
+            << QStringList{"--opened", "-platform", "offscreen", "https://SECRET"} << QString();
     }
 
     // The process's own copy of the arguments (what /proc/<pid>/cmdline
-    // shows) keeps no byte of a link; a relaunch gets no link at all, whether
-    // the arguments were forgotten first or not.
-    void linksAreForgotten()
+    // shows) keeps no byte of a link, and the rest move up; a relaunch gets
+    // no link at all, whether the link was taken out first or not.
+    void linksAreTakenOut()
     {
         QFETCH(QStringList, arguments);
         QFETCH(QStringList, left);
@@ -82,16 +89,57 @@ private slots:
         std::vector<char *> argv;
         for (qsizetype start : starts)
             argv.push_back(memory.data() + start);
+        argv.push_back(nullptr);
         QCOMPARE(StartupOptions::relaunchArguments(arguments), relaunched);
 
-        StartupOptions::forgetLinks(int(argv.size()), argv.data());
+        int argc = int(arguments.size());
+        QTEST(LinkArguments::takeOut(argc, argv.data()), "link");
         QStringList read;
-        for (std::size_t index = 1; index < argv.size(); ++index)
+        for (int index = 1; index < argc; ++index)
             read << QString::fromUtf8(argv[index]);
         QCOMPARE(read, left);
+        QCOMPARE(argv[argc], nullptr);
         QCOMPARE(memory.contains("SECRET"), relaunched.join(u' ').contains(u"SECRET"));
         QCOMPARE(StartupOptions::relaunchArguments(QStringList{QStringLiteral("quorvane")} + read),
                  relaunched);
+    }
+
+    // The launcher hands a link on in the environment: the application takes
+    // it from there at once, clears its bytes and leaves none for the
+    // processes it starts; a link in its own arguments wins.
+    void aHandedOnLinkIsTakenFromTheEnvironment_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("link");
+        const QString handed = QStringLiteral("quorvane://auth/recover-password-token/HANDED");
+        QTest::newRow("handed on") << QStringList{} << handed;
+        QTest::newRow("argument wins")
+            << QStringList{QStringLiteral("quorvane://login")} << QStringLiteral("quorvane://login");
+    }
+
+    void aHandedOnLinkIsTakenFromTheEnvironment()
+    {
+        QFETCH(QStringList, arguments);
+        LinkArguments::handOn(QStringLiteral("quorvane://auth/recover-password-token/HANDED"));
+        const char *handed = std::getenv(LinkArguments::environmentName);
+        QVERIFY(handed);
+        QList<QByteArray> words{QByteArrayLiteral("quorvane")};
+        for (const QString &argument : arguments)
+            words << argument.toUtf8();
+        std::vector<char *> argv;
+        for (QByteArray &word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        int argc = int(words.size());
+
+        QTEST(LinkArguments::takeOut(argc, argv.data()), "link");
+        QCOMPARE(argc, 1);
+        QVERIFY(!qEnvironmentVariableIsSet(LinkArguments::environmentName));
+        QCOMPARE(std::strlen(handed), std::size_t(0));
+        const StartupOptions options = StartupOptions::fromArguments(
+            {QStringLiteral("quorvane"), QStringLiteral("--open"), QStringLiteral("/chat")},
+            QStringLiteral("quorvane://auth/recover-password-token/T"));
+        QCOMPARE(options.openRoute, QStringLiteral("/auth/recover-password-token/T"));
     }
 
     void configurationBesideARoute()

@@ -442,38 +442,65 @@ private slots:
         QCOMPARE(m_session.requestCount(u"PATCH"_s, u"/auth/update-password"_s), sent ? 1 : 0);
     }
 
-    // Both session entries or none: a reply missing either writes nothing.
-    void aResetReplyWithoutAWholeSessionStoresNothing_data()
+    // A reset link can name anyone's account: an accepted reset stores no
+    // session, whole or not, and leads to the sign-in form with the account's
+    // user name filled in, where the person signs in herself.
+    void anAcceptedResetStoresNoSessionAndLeadsToSignIn_data()
     {
         QTest::addColumn<QJsonObject>("reply");
+        QTest::newRow("the service's own reply") << QJsonObject();
         QTest::newRow("no user") << QJsonObject{{"token", "t-1"}};
         QTest::newRow("user without id")
             << QJsonObject{{"token", "t-1"}, {"user", QJsonObject{{"name", "Ana"}}}};
         QTest::newRow("empty token") << QJsonObject{{"token", ""}, {"user", QJsonObject{{"_id", "u-1"}}}};
-        QTest::newRow("id not text") << QJsonObject{{"token", "t-1"}, {"user", QJsonObject{{"_id", 7}}}};
+        QTest::newRow("another account's session")
+            << QJsonObject{{"token", "t-1"}, {"user", QJsonObject{{"_id", "u-1"}, {"username", "bruno"}}}};
     }
 
-    void aResetReplyWithoutAWholeSessionStoresNothing()
+    void anAcceptedResetStoresNoSessionAndLeadsToSignIn()
     {
         QFETCH(QJsonObject, reply);
-        router().go(u"/login"_s);
-        QVERIFY(waitUntil([] { return router().path() == u"/login"_s; }));
+        router().go(u"/welcome"_s);
+        QVERIFY(waitUntil([] { return router().path() == u"/welcome"_s; }));
         RecoverPasswordTokenController reset;
         reset.setToken(resetToken());
         QVERIFY(waitUntil([&] { return reset.state() == RecoverPasswordTokenController::Ready; }));
-        m_session.server().addFault({{"method", "PATCH"},
-                                     {"path", "/auth/update-password"},
-                                     {"status", 200},
-                                     {"body", reply},
-                                     {"times", 1}});
+        if (!reply.isEmpty()) {
+            m_session.server().addFault({{"method", "PATCH"},
+                                         {"path", "/auth/update-password"},
+                                         {"status", 200},
+                                         {"body", reply},
+                                         {"times", 1}});
+        }
         const OpenedAlerts alerts;
         QVERIFY(reset.submit(u"fresh1"_s));
-        QVERIFY(waitUntil([&] { return !alerts.texts().isEmpty(); }));
+        QVERIFY(waitUntil([] { return router().path() == u"/login"_s; }));
         QVERIFY(!reset.isBusy());
+        QCOMPARE(alerts.texts(), QStringList{});
+        QCOMPARE(toastKinds(), QList<Toasts::Kind>{Toasts::Success});
+        QCOMPARE(router().extra().toMap().value(u"username"_s).toString(), u"ana"_s);
+        QCOMPARE(LoginController().suggestedUsername(router().extra()), u"ana"_s);
         QCOMPARE(stored(u"token"_s), std::nullopt);
         QCOMPARE(stored(u"userId"_s), std::nullopt);
-        QCOMPARE(toastKinds(), QList<Toasts::Kind>{});
-        QCOMPARE(router().path(), u"/login"_s);
+        QCOMPARE(m_session.requestCount(u"GET"_s, u"/user/info"_s), 1);
+    }
+
+    void theSignInFormStartsWithTheUserNameAResetHandsOn_data()
+    {
+        QTest::addColumn<QVariant>("extra");
+        QTest::addColumn<QString>("username");
+        QTest::newRow("none") << QVariant() << QString();
+        QTest::newRow("a reset's") << QVariant(QVariantMap{{u"username"_s, u"ana"_s}}) << u"ana"_s;
+        QTest::newRow("spaces removed") << QVariant(QVariantMap{{u"username"_s, u" an a "_s}}) << u"ana"_s;
+        QTest::newRow("not a map") << QVariant(u"ana"_s) << QString();
+        QTest::newRow("not a text") << QVariant(QVariantMap{{u"username"_s, QVariantList{1, 2}}})
+                                    << QString();
+    }
+
+    void theSignInFormStartsWithTheUserNameAResetHandsOn()
+    {
+        QFETCH(QVariant, extra);
+        QTEST(LoginController().suggestedUsername(extra), "username");
     }
 
     void aRefusedResetKeepsTheFormAndStoresNothing_data()

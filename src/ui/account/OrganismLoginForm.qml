@@ -1,9 +1,11 @@
 import QtQuick
 import Quorvane.Account
 import Quorvane.Components
+import Quorvane.Services
 
-// The sign-in form: user name or e-mail (spaces removed as typed) and password;
-// the controller sends it and decides what follows.
+// The sign-in form: user name or e-mail (spaces removed as typed; filled in
+// after a password reset) and password; the controller sends it and decides
+// what follows.
 Column {
     id: root
 
@@ -19,6 +21,10 @@ Column {
 
     LoginController {
         id: controller
+    }
+
+    PageRoute {
+        id: route
     }
 
     Form {
@@ -39,6 +45,7 @@ Column {
             if (stripped !== text)
                 username.text = stripped;
         }
+        initialValue: controller.suggestedUsername(route.extra)
         onSubmitted: password.input.forceActiveFocus()
     }
 

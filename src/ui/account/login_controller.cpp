@@ -16,6 +16,11 @@ LoginController::LoginController(QObject *parent)
 {
 }
 
+QString LoginController::suggestedUsername(const QVariant &routeExtra) const
+{
+    return withoutSpaces(routeExtra.toMap().value(QStringLiteral("username")).toString());
+}
+
 QString LoginController::withoutSpaces(const QString &value) const
 {
     return QString(value).remove(u' ');

@@ -18,6 +18,9 @@ public:
 
     bool isBusy() const { return m_busy; }
 
+    // The user name the sign-in form starts with: the one a password reset
+    // handed on in the route's extra ({"username": ...}), else empty.
+    Q_INVOKABLE QString suggestedUsername(const QVariant &routeExtra) const;
     // The user-name field's value after an edit: every space removed.
     Q_INVOKABLE QString withoutSpaces(const QString &value) const;
     // Starts the sign-in; false when nothing was sent (busy, or a value breaks its rule).

@@ -13,9 +13,9 @@
 
 namespace {
 
-void goTo(const QString &location)
+void goTo(const QString &location, const QVariant &extra = {})
 {
-    ServiceLocator::instance().get<Router>().go(location);
+    ServiceLocator::instance().get<Router>().go(location, extra);
 }
 
 } // namespace
@@ -25,7 +25,7 @@ RecoverPasswordTokenController::RecoverPasswordTokenController(QObject *parent)
     , m_auth(guestRequestOptions())
 {
     m_redirect.setSingleShot(true);
-    connect(&m_redirect, &QTimer::timeout, this, [this] { goTo(m_homeLocation); });
+    connect(&m_redirect, &QTimer::timeout, this, [] { goTo(QStringLiteral("/")); });
 }
 
 void RecoverPasswordTokenController::setToken(const QString &token)
@@ -52,12 +52,12 @@ QCoro::Task<> RecoverPasswordTokenController::loadOwner(QString token)
             co_return;
         m_userName = owner.name;
         m_userImage = owner.image;
+        m_username = owner.username;
         setState(Ready);
     } catch (const std::exception &) {
         if (!self)
             co_return;
         setState(Failed);
-        m_homeLocation = QStringLiteral("/");
         m_redirect.start(failureRedirectMs);
     }
 }
@@ -98,32 +98,15 @@ QCoro::Task<> RecoverPasswordTokenController::updatePassword(QString token, QStr
         Alerts::instance().showErrorServerAlert(reply);
         co_return;
     }
-    if (reply.contains(QStringLiteral("token"))) {
-        const QJsonObject session = QJsonObject::fromVariantMap(reply);
-        co_await signIn(session);
-    }
+    leadToSignIn();
 }
 
-QCoro::Task<> RecoverPasswordTokenController::signIn(QJsonObject reply)
+void RecoverPasswordTokenController::leadToSignIn()
 {
-    QPointer<RecoverPasswordTokenController> self(this);
-    const AuthService auth = m_auth;
-    try {
-        co_await auth.storeSessionOf(reply);
-    } catch (const std::exception &) {
-        if (self)
-            Alerts::instance().showErrorServerAlert(
-                {{QStringLiteral("message"), QStringLiteral("INVALID_SESSION")}});
-        co_return;
-    }
-    co_await auth.initializeAndStartService();
-    if (!self)
-        co_return;
     Toasts::instance().show(
         Toasts::Success,
         TranslationProvider::instance().text(QStringLiteral("RECOVER_PASSWORD.PASSWORD_UPDATED")), toastMs);
-    m_homeLocation = QStringLiteral("/home-user");
-    m_redirect.start(homeDelayMs);
+    goTo(QStringLiteral("/login"), QVariantMap{{QStringLiteral("username"), m_username}});
 }
 
 void RecoverPasswordTokenController::setState(State state)

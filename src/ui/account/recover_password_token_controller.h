@@ -11,10 +11,11 @@
 // The page of one password-reset token. Once `token` is set it asks whose
 // password is being reset (`state` Loading, then Ready with `userName` and
 // `userImage`, or Failed, which leaves for "/" after `failureRedirectMs`).
-// `submit` sets the new password; an accepted reset stores the session it
-// returns (both entries or none), starts the signed-in services, shows the
-// success toast and opens the signed-in home `homeDelayMs` later; the reset
-// waits for the service no longer than guestRequestLimit. The token
+// `submit` sets the new password; an accepted reset shows the success toast
+// and opens the sign-in form with the account's user name filled in, where
+// the person signs in with the new password herself: a link can name any
+// account, so the session the reset returns is never stored or used. The
+// reset waits for the service no longer than guestRequestLimit. The token
 // and the password reach no log line.
 class RecoverPasswordTokenController : public QObject {
     Q_OBJECT
@@ -32,7 +33,6 @@ public:
     Q_ENUM(State)
 
     static constexpr int failureRedirectMs = 3000;
-    static constexpr int homeDelayMs = 2000;
     static constexpr int toastMs = 5000;
     static constexpr int passwordMinLength = 6;
 
@@ -59,7 +59,7 @@ signals:
 private:
     QCoro::Task<> loadOwner(QString token);
     QCoro::Task<> updatePassword(QString token, QString password);
-    QCoro::Task<> signIn(QJsonObject reply);
+    void leadToSignIn();
     void setState(State state);
     void setBusy(bool busy);
 
@@ -70,7 +70,7 @@ private:
     QVariantMap m_routeParameters;
     QString m_userName;
     QString m_userImage;
-    QString m_homeLocation;
+    QString m_username;
     State m_state = Loading;
     bool m_busy = false;
 };
