@@ -71,6 +71,7 @@ const QMap<QString, int> expectedGroupCounts = {
     {"LAN.ERRORS", 11},
     {"NETBIRD_CLI", 5},
     {"UPDATER", 54},
+    {"A11Y", 21},
 };
 
 const QStringList topLevelOrder = {
@@ -206,7 +207,7 @@ class TestTranslationTables : public QObject {
 private slots:
     void treeHasEveryKeyOfTheTablesPerGroup()
     {
-        QCOMPARE(Translations::keys().size(), 518);
+        QCOMPARE(Translations::keys().size(), 539);
         QCOMPARE(QStringList(Translations::keys()).removeDuplicates(), 0);
         QCOMPARE(countKeys(Translations::keys()), expectedGroupCounts);
     }
@@ -221,12 +222,12 @@ private slots:
     {
         QFETCH(QString, language);
         const QJsonObject table = readTable(language);
-        QCOMPARE(table.keys().size(), 30);
+        QCOMPARE(table.keys().size(), 31);
         QMap<QString, int> counts;
         QStringList keys;
         countTable(table, {}, counts, keys);
         QCOMPARE(counts, expectedGroupCounts);
-        QCOMPARE(keys.size(), 518);
+        QCOMPARE(keys.size(), 539);
         QStringList sortedTreeKeys = Translations::keys();
         sortedTreeKeys.sort();
         keys.sort();

@@ -118,6 +118,7 @@ Item {
 
             RoundButton {
                 objectName: "addFriendsButton"
+                Accessible.name: (TranslationProvider.revision, TranslationProvider.text("A11Y.ADD_FRIENDS"))
                 x: 16
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: 16
@@ -132,6 +133,10 @@ Item {
                     size: 28
                 }
                 onClicked: Router.pushNamed("friendships")
+
+                FocusRing {
+                    radius: width / 2
+                }
             }
         }
 

@@ -43,4 +43,8 @@ Button {
         font.bold: root.bold
         horizontalAlignment: Text.AlignJustify
     }
+
+    FocusRing {
+        radius: height / 2
+    }
 }
