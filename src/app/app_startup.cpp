@@ -27,8 +27,8 @@
 #include "state/user/user_bloc.h"
 #include "ui/components/alerts.h"
 #include "ui/components/button_key_activation.h"
+#include "ui/components/form_field_accessible.h"
 #include "ui/components/network_image_provider.h"
-#include "ui/components/password_field_accessible.h"
 #include "ui/components/tinted_icon_provider.h"
 #include "ui/components/toasts.h"
 #include "updater/controller/desktop_updater_controller.h"
@@ -62,7 +62,7 @@ AppStartup::AppStartup(StartupOptions options, QObject *parent)
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     NetworkImageProvider::install(*m_engine);
     TintedIconProvider::install(*m_engine);
-    PasswordFieldAccessible::install();
+    FormFieldAccessible::install();
     new ButtonKeyActivation(this);
     m_logger.addObserver(std::make_shared<SentryTalkerObserver>());
 }

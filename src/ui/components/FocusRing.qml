@@ -8,7 +8,7 @@ Rectangle {
     id: root
 
     // The item whose focus the ring shows; its parent by default.
-    property Item control: parent
+    property var control: root.parent
     // How far the ring stands outside the item.
     property real outset: 3
 

@@ -154,7 +154,8 @@ Item {
             enabled: root.enabled
             background: null
             // A password field hands out no text: its accessible face (see
-            // PasswordFieldAccessible) names it by the label alone.
+            // FormFieldAccessible) names it by the label alone.
+            readonly property bool passwordField: root.password
             readonly property string accessibleLabel: root.label
             Accessible.name: root.label
             Accessible.passwordEdit: root.password

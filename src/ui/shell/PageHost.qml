@@ -82,12 +82,20 @@ Item {
         id: focusTimer
 
         property Item page: null
+        property Item focusAtStart: null
         property int tries: 0
 
         function start(page) {
             focusTimer.page = page;
+            focusTimer.focusAtStart = root.Window.activeFocusItem;
             focusTimer.tries = 0;
             focusTimer.restart();
+        }
+
+        // Whether the person has moved the focus to a control since the page came.
+        function movedByThePerson(window) {
+            const focused = window.activeFocusItem;
+            return focused !== null && focused !== focusTimer.focusAtStart && focused.activeFocusOnTab && !root.holds(focusTimer.page, focused);
         }
 
         interval: 100
@@ -95,7 +103,7 @@ Item {
         onTriggered: {
             const page = focusTimer.page;
             const window = root.Window.window;
-            if (!page || !window || ++focusTimer.tries > 40 || root.giveFocus(page, window))
+            if (!page || !window || ++focusTimer.tries > 40 || focusTimer.movedByThePerson(window) || root.giveFocus(page, window))
                 focusTimer.stop();
         }
     }

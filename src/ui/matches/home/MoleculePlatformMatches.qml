@@ -120,7 +120,7 @@ Item {
                 anchors.margins: Theme.spacingSmall
                 name: slot.name
                 image: slot.background
-                Accessible.description: footer.text
+                Accessible.description: matchCount.text
                 onActiveFocusChanged: {
                     if (activeFocus)
                         carousel.positionViewAtIndex(slot.index, ListView.Contain);
@@ -128,7 +128,7 @@ Item {
                 onTapped: Router.push("/platform/" + root.platform + "/" + slot.gameId, null)
 
                 Label {
-                    id: footer
+                    id: matchCount
 
                     objectName: "carouselFooter-" + slot.gameId
                     width: parent.width

@@ -6,17 +6,19 @@
 
 class QQuickItem;
 
-// What assistive programs learn of a password field: an editable text with the
-// password state, its name (the field's `accessibleLabel` property) and its
-// place, and no text at all. Qt's own face of a text field hands out the typed
-// text (its value and its text interface) to any program of the session, even
-// in password mode.
-class PasswordFieldAccessible : public QAccessibleObject, public QAccessibleTextInterface {
+// The accessible face of a form's single-line field (one that declares a
+// `passwordField` property, as MoleculeTextField's does) and of every field that
+// hides its text. It gives the role, the name (the field's `accessibleLabel`),
+// the place and, for a password field, the password state and no text at all:
+// Qt's own face hands out the typed text (its value and its text interface) to
+// any program of the session, even in password mode. The choice is made when a
+// field is first asked for, often before its bindings ran, so the face reads
+// the field's kind at every question.
+class FormFieldAccessible : public QAccessibleObject, public QAccessibleTextInterface {
 public:
-    explicit PasswordFieldAccessible(QQuickItem *field);
+    explicit FormFieldAccessible(QQuickItem *field);
 
-    // Puts this face in front of every single-line field that hides its text
-    // or says it is a password field (Accessible.passwordEdit); once per process.
+    // Puts this face in front of the fields above; once per process.
     static void install();
 
     bool isValid() const override;
@@ -49,5 +51,7 @@ public:
 
 private:
     QQuickItem *field() const;
-    QVariant attached(const char *name) const;
+    bool isPassword() const;
+    // What the field hands out: its text, or nothing for a password field.
+    QString readableText() const;
 };
