@@ -26,7 +26,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.Button
-        Accessible.name: backLabel.text
+        Accessible.name: (TranslationProvider.revision, TranslationProvider.text("GENERAL.BACK"))
         onClicked: Router.pop()
 
         contentItem: Row {
@@ -46,8 +46,6 @@ Item {
             }
 
             Label {
-                id: backLabel
-
                 anchors.verticalCenter: parent.verticalCenter
                 text: (TranslationProvider.revision, TranslationProvider.text("GENERAL.BACK"))
                 textFormat: Text.PlainText
