@@ -82,26 +82,26 @@ int controlCount(QAccessibleInterface *face, int depth = 0)
     return count;
 }
 
-QString firstGameId(Journey &journey)
+QJsonObject firstGame(Journey &journey)
 {
-    return QString::number(
-        journey.service().data().value("games").toArray().at(0).toObject().value("gameId").toInt());
+    return journey.service().data().value("games").toArray().at(0).toObject();
 }
 
 QString createMatch(Journey &journey, const QString &title)
 {
     const QJsonObject match =
         journey.service()
-            .call("POST", QStringLiteral("/match/create"),
-                  QJsonObject{{"title", title},
-                              {"description", "Bring your best"},
-                              {"date", QDateTime::currentDateTimeUtc().addDays(2).toString(Qt::ISODateWithMs)},
-                              {"inviteds", QJsonArray()},
-                              {"platform", 4},
-                              {"duration", 60},
-                              {"lanEnabled", false},
-                              {"game", firstGameId(journey).toInt()}},
-                  journey.service().signIn("ana"))
+            .call(
+                "POST", QStringLiteral("/match/create"),
+                QJsonObject{{"title", title},
+                            {"description", "Bring your best"},
+                            {"date", QDateTime::currentDateTimeUtc().addDays(2).toString(Qt::ISODateWithMs)},
+                            {"inviteds", QJsonArray()},
+                            {"platform", 4},
+                            {"duration", 60},
+                            {"lanEnabled", false},
+                            {"game", firstGame(journey).value("gameId").toInt()}},
+                journey.service().signIn("ana"))
             .toObject();
     return match.value("_id").toString();
 }
@@ -134,6 +134,18 @@ QStringList faultsOfPages(Journey &journey, const QList<Page> &pages)
     return faults;
 }
 
+// The items under `root` in the item tree with that objectName (list delegates
+// are not QObject children of their list).
+QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &objectName)
+{
+    QList<QQuickItem *> found;
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == objectName)
+            found.append(child);
+        found += itemsNamed(child, objectName);
+    }
+    return found;
+}
 } // namespace
 
 // The accessible tree of each main page as a screen reader walks it: every
@@ -163,13 +175,14 @@ private slots:
         QVERIFY2(journey.launchSignedIn(QStringLiteral("diego")), qPrintable(journey.errorText()));
         QVERIFY(journey.find(QStringLiteral("sideMenuBox")));
         QStringList faults = unnamedControls(journey.window());
-        faults += faultsOfPages(
-            journey, {{QStringLiteral("/chat"), QStringLiteral("chatList")},
-                      {QStringLiteral("/match/") + match, QStringLiteral("matchJoinButton")},
-                      {QStringLiteral("/platform/4/") + firstGameId(journey), QStringLiteral("gameMatch-") + match},
-                      {QStringLiteral("/matches"), QStringLiteral("matchesFilter0")},
-                      {QStringLiteral("/notifications"), QStringLiteral("notificationBell")},
-                      {QStringLiteral("/settings"), QStringLiteral("settingCard_platforms")}});
+        faults += faultsOfPages(journey,
+                                {{QStringLiteral("/chat"), QStringLiteral("chatsPage")},
+                                 {QStringLiteral("/match/") + match, QStringLiteral("matchJoinButton")},
+                                 {QStringLiteral("/platform/4/") + firstGame(journey).value("_id").toString(),
+                                  QStringLiteral("gameMatch-") + match},
+                                 {QStringLiteral("/matches"), QStringLiteral("matchesFilter0")},
+                                 {QStringLiteral("/notifications"), QStringLiteral("notificationBell")},
+                                 {QStringLiteral("/settings"), QStringLiteral("settingCard_platforms")}});
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
@@ -177,26 +190,26 @@ private slots:
     void aConversationNamesItsBubbles()
     {
         Journey journey(QStringLiteral("accessible-chat"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
         QVERIFY2(journey.launchSignedIn(QStringLiteral("ana")), qPrintable(journey.errorText()));
         QVERIFY(journey.find(QStringLiteral("sideMenuBox")));
         QVERIFY(journey.click(QStringLiteral("menuChat")));
         QVERIFY(journey.click(QStringLiteral("chatEntry_bruno")));
         QQuickItem *history = journey.find(QStringLiteral("chatHistoryList"), 15000);
         QVERIFY(history);
-        QVERIFY(waitUntil([&] {
-            return !history->findChildren<QQuickItem *>(QStringLiteral("messageBubble")).isEmpty();
-        }));
+        QVERIFY(waitUntil([&] { return !itemsNamed(history, QStringLiteral("messageBubble")).isEmpty(); }));
         QAccessible::setActive(true);
-        const QList<QQuickItem *> bubbles = history->findChildren<QQuickItem *>(QStringLiteral("messageBubble"));
+        const QList<QQuickItem *> bubbles = itemsNamed(history, QStringLiteral("messageBubble"));
         for (QQuickItem *bubble : bubbles) {
             QAccessibleInterface *face = QAccessible::queryAccessibleInterface(bubble);
             QVERIFY(face);
             const QString content = bubble->property("content").toString();
             const QString name = face->text(QAccessible::Name);
-            QVERIFY2(name.contains(content) && name.contains(QRegularExpression(QStringLiteral("\\d{1,2}:\\d{2}"))),
+            QVERIFY2(name.contains(content) &&
+                         name.contains(QRegularExpression(QStringLiteral("\\d{1,2}:\\d{2}"))),
                      qPrintable(name));
-            QVERIFY2(name.startsWith(QStringLiteral("Bruno Silva: ")) || name.startsWith(QStringLiteral("You: ")) ||
-                         name.startsWith(QStringLiteral("Tú: ")),
+            QVERIFY2(name.startsWith(QStringLiteral("Bruno Silva: ")) ||
+                         name.startsWith(QStringLiteral("You: ")) || name.startsWith(QStringLiteral("Tú: ")),
                      qPrintable(name));
         }
         QVERIFY(unnamedControls(journey.window()).isEmpty());

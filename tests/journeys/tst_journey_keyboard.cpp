@@ -78,8 +78,8 @@ QString readableText(QQuickItem *field)
     QAccessibleInterface *face = QAccessible::queryAccessibleInterface(field);
     if (!face)
         return {};
-    QString readable = face->text(QAccessible::Value) + face->text(QAccessible::Name) +
-                       face->text(QAccessible::Description);
+    QString readable =
+        face->text(QAccessible::Value) + face->text(QAccessible::Name) + face->text(QAccessible::Description);
     if (QAccessibleTextInterface *text = face->textInterface())
         readable += text->text(0, std::max(0, text->characterCount())) + text->text(0, 1000);
     return readable;
@@ -103,10 +103,9 @@ QJsonObject lastRequestTo(Journey &journey, const QString &method, const QString
     return found;
 }
 
-QString firstGameId(Journey &journey)
+QJsonObject firstGame(Journey &journey)
 {
-    return QString::number(
-        journey.service().data().value("games").toArray().at(0).toObject().value("gameId").toInt());
+    return journey.service().data().value("games").toArray().at(0).toObject();
 }
 
 // A waiting match of ana's on platform 4 with the first game, two days ahead.
@@ -114,20 +113,33 @@ QString createMatch(Journey &journey, const QString &title)
 {
     const QJsonObject match =
         journey.service()
-            .call("POST", QStringLiteral("/match/create"),
-                  QJsonObject{{"title", title},
-                              {"description", "Bring your best"},
-                              {"date", QDateTime::currentDateTimeUtc().addDays(2).toString(Qt::ISODateWithMs)},
-                              {"inviteds", QJsonArray()},
-                              {"platform", 4},
-                              {"duration", 60},
-                              {"lanEnabled", false},
-                              {"game", firstGameId(journey).toInt()}},
-                  journey.service().signIn("ana"))
+            .call(
+                "POST", QStringLiteral("/match/create"),
+                QJsonObject{{"title", title},
+                            {"description", "Bring your best"},
+                            {"date", QDateTime::currentDateTimeUtc().addDays(2).toString(Qt::ISODateWithMs)},
+                            {"inviteds", QJsonArray()},
+                            {"platform", 4},
+                            {"duration", 60},
+                            {"lanEnabled", false},
+                            {"game", firstGame(journey).value("gameId").toInt()}},
+                journey.service().signIn("ana"))
             .toObject();
     return match.value("_id").toString();
 }
 
+// The items under `root` in the item tree with that objectName (list delegates
+// are not QObject children of their list).
+QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &objectName)
+{
+    QList<QQuickItem *> found;
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == objectName)
+            found.append(child);
+        found += itemsNamed(child, objectName);
+    }
+    return found;
+}
 } // namespace
 
 // The main roads of the client with the keyboard alone: Tab and Shift+Tab to
@@ -193,6 +205,7 @@ private slots:
     void theSideMenuTheBellAndSettingsWithTheKeyboard()
     {
         Journey journey(QStringLiteral("keyboard-shell"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
         QVERIFY2(journey.launchSignedIn(QStringLiteral("ana")), qPrintable(journey.errorText()));
         QVERIFY(journey.find(QStringLiteral("sideMenuBox")));
 
@@ -248,6 +261,7 @@ private slots:
     void aChatIsOpenedAndWrittenWithTheKeyboard()
     {
         Journey journey(QStringLiteral("keyboard-chat"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
         QVERIFY2(journey.launchSignedIn(QStringLiteral("ana")), qPrintable(journey.errorText()));
         QVERIFY(journey.find(QStringLiteral("sideMenuBox")));
 
@@ -280,7 +294,7 @@ private slots:
         QQuickItem *row = journey.find(QStringLiteral("message:") + content, 15000);
         QVERIFY(row);
         QTRY_COMPARE(field->property("text").toString(), QString());
-        QQuickItem *bubble = row->findChild<QQuickItem *>(QStringLiteral("messageBubble"));
+        QQuickItem *bubble = itemsNamed(row, QStringLiteral("messageBubble")).value(0);
         QVERIFY(bubble);
         QAccessibleInterface *face = QAccessible::queryAccessibleInterface(bubble);
         QVERIFY(face);
@@ -297,8 +311,10 @@ private slots:
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
         const QString match = createMatch(journey, QStringLiteral("Keyboard night"));
         QVERIFY(!match.isEmpty());
-        QVERIFY2(journey.launchSignedInTo(QStringLiteral("diego"), QStringLiteral("/platform/4/") + firstGameId(journey)),
-                 qPrintable(journey.errorText()));
+        QVERIFY2(
+            journey.launchSignedInTo(QStringLiteral("diego"), QStringLiteral("/platform/4/") +
+                                                                  firstGame(journey).value("_id").toString()),
+            qPrintable(journey.errorText()));
 
         QVERIFY(journey.find(QStringLiteral("gameMatch-") + match, 15000));
         QVERIFY(tabTo(journey, QStringLiteral("gameMatch-") + match));

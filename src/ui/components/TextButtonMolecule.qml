@@ -24,6 +24,7 @@ Button {
     topPadding: 15
     bottomPadding: 15
     hoverEnabled: true
+    Accessible.name: root.text
     onClicked: {
         if (root.pressAction)
             root.run(root.pressAction);
