@@ -26,6 +26,8 @@
 #include "state/user/known_profile.h"
 #include "state/user/user_bloc.h"
 #include "ui/components/alerts.h"
+#include "ui/components/button_key_activation.h"
+#include "ui/components/form_field_accessible.h"
 #include "ui/components/network_image_provider.h"
 #include "ui/components/tinted_icon_provider.h"
 #include "ui/components/toasts.h"
@@ -60,6 +62,8 @@ AppStartup::AppStartup(StartupOptions options, QObject *parent)
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     NetworkImageProvider::install(*m_engine);
     TintedIconProvider::install(*m_engine);
+    FormFieldAccessible::install();
+    new ButtonKeyActivation(this);
     m_logger.addObserver(std::make_shared<SentryTalkerObserver>());
 }
 

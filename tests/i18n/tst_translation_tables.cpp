@@ -71,6 +71,7 @@ const QMap<QString, int> expectedGroupCounts = {
     {"LAN.ERRORS", 11},
     {"NETBIRD_CLI", 5},
     {"UPDATER", 54},
+    {"A11Y", 21},
 };
 
 const QStringList topLevelOrder = {
@@ -104,10 +105,17 @@ const QStringList topLevelOrder = {
     "LAN",
     "NETBIRD_CLI",
     "UPDATER",
+    "A11Y",
 };
 
 // The entries that take values and their parameters, in joining order of the English text.
 const QMap<QString, QStringList> expectedParameters = {
+    {"A11Y.WITH_NEW", {"label", "count"}},
+    {"A11Y.UNREAD_NOTIFICATIONS", {"count"}},
+    {"A11Y.MESSAGE", {"author", "text", "time"}},
+    {"A11Y.CHAT", {"name", "message"}},
+    {"A11Y.UNREAD_CHAT", {"name", "message"}},
+    {"A11Y.OPEN_PROFILE", {"name"}},
     {"FORM.VALIDATIONS.MIN_LENGTH", {"count"}},
     {"FORM.VALIDATIONS.MAX_LENGTH", {"count"}},
     {"FORM.VALIDATIONS.MIN_MAX_LENGTH", {"min", "max"}},
@@ -206,7 +214,7 @@ class TestTranslationTables : public QObject {
 private slots:
     void treeHasEveryKeyOfTheTablesPerGroup()
     {
-        QCOMPARE(Translations::keys().size(), 518);
+        QCOMPARE(Translations::keys().size(), 539);
         QCOMPARE(QStringList(Translations::keys()).removeDuplicates(), 0);
         QCOMPARE(countKeys(Translations::keys()), expectedGroupCounts);
     }
@@ -221,12 +229,12 @@ private slots:
     {
         QFETCH(QString, language);
         const QJsonObject table = readTable(language);
-        QCOMPARE(table.keys().size(), 30);
+        QCOMPARE(table.keys().size(), 31);
         QMap<QString, int> counts;
         QStringList keys;
         countTable(table, {}, counts, keys);
         QCOMPARE(counts, expectedGroupCounts);
-        QCOMPARE(keys.size(), 518);
+        QCOMPARE(keys.size(), 539);
         QStringList sortedTreeKeys = Translations::keys();
         sortedTreeKeys.sort();
         keys.sort();
@@ -293,8 +301,8 @@ private slots:
     {
         // Texts that are the same in both languages; every other Spanish text differs
         // from the English one, so no Spanish accessor falls back to English.
-        const QStringList sameInBoth = {"HEADER.INVITATIONS", "REPORTS.SPAM",    "UTILS.ADMIN",
-                                        "UTILS.NO",           "LIVE_ROOM.ERROR", "LAN.STATUS.ERROR"};
+        const QStringList sameInBoth = {"HEADER.INVITATIONS", "REPORTS.SPAM",     "UTILS.ADMIN", "UTILS.NO",
+                                        "LIVE_ROOM.ERROR",    "LAN.STATUS.ERROR", "A11Y.MESSAGE"};
         const Translations english;
         const TranslationsEs spanish;
         for (const QString &key : Translations::keys()) {

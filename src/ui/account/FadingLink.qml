@@ -4,7 +4,8 @@ import Quorvane.Account
 import Quorvane.Components
 
 // A text of the guest forms that fades in over 300 ms after `delayMs`; as a
-// link it is blue and bold and reacts to clicks.
+// link it is blue and bold and reacts to clicks, and Tab reaches it, where Return
+// or Space follows it.
 Label {
     id: root
 
@@ -17,6 +18,13 @@ Label {
     color: root.link ? Theme.blue : Theme.white
     font.bold: root.link
     font.pixelSize: Theme.fontBody
+    activeFocusOnTab: root.link
+    Accessible.role: root.link ? Accessible.Link : Accessible.StaticText
+    Accessible.name: root.text
+    Accessible.onPressAction: root.activated()
+    Keys.onReturnPressed: root.activated()
+    Keys.onEnterPressed: root.activated()
+    Keys.onSpacePressed: root.activated()
 
     SequentialAnimation on opacity {
         PropertyAction {
@@ -37,5 +45,10 @@ Label {
         enabled: root.link
         cursorShape: root.link ? Qt.PointingHandCursor : Qt.ArrowCursor
         onClicked: root.activated()
+    }
+
+    FocusRing {
+        visible: root.link && root.activeFocus
+        radius: 4
     }
 }

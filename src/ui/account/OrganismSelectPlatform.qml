@@ -38,6 +38,7 @@ Item {
 
             ToolButton {
                 objectName: "registerStepBack"
+                Accessible.name: (TranslationProvider.revision, TranslationProvider.text("GENERAL.BACK"))
                 text: "arrow_back"
                 font.family: Theme.iconFontFamily
                 font.pixelSize: 24

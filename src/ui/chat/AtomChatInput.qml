@@ -7,7 +7,8 @@ import Quorvane.Components
 // key without Shift is consumed (down, repeat and up) and sends on key down;
 // Shift+Return and the keypad's Enter reach the field as line breaks. The field
 // holds the controller's conversation's draft: every edit keeps it, and another
-// conversation shows its own.
+// conversation shows its own. Tab and Shift+Tab leave the field, as in every
+// other field, instead of writing a tab.
 ScrollView {
     id: root
 
@@ -66,7 +67,10 @@ ScrollView {
             color: "#0CFFFFFF"
         }
 
+        Accessible.name: area.placeholderText
         onTextChanged: root.controller.keepDraft(area.text)
+        Keys.onTabPressed: area.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+        Keys.onBacktabPressed: area.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
         Keys.onPressed: event => {
             if (!root.controller.sendsOnKey(event.key, event.modifiers))
                 return;

@@ -5,7 +5,8 @@ import Quorvane.Components
 
 // One entry of the chat list: the other user, the newest message, its time and,
 // for the signed-in user's own last message, its tick. Unread (the other user's
-// newest message, sent or delivered) glows in cyan.
+// newest message, sent or delivered) glows in cyan. Tab reaches it; Return or
+// Space opens it as a click does.
 Rectangle {
     id: root
 
@@ -26,6 +27,16 @@ Rectangle {
     color: root.unread ? Theme.withAlpha(Theme.black, 0.4) : Theme.withAlpha(Theme.black, 0.3)
     border.width: 1
     border.color: root.unread ? Theme.withAlpha(root.cyan, 0.3) : Theme.withAlpha("#FF424242", 0.5)
+    activeFocusOnTab: true
+    Accessible.role: Accessible.ListItem
+    Accessible.name: (TranslationProvider.revision, TranslationProvider.text(root.unread ? "A11Y.UNREAD_CHAT" : "A11Y.CHAT", {
+            "name": root.user.name ?? "",
+            "message": root.message.content ?? ""
+        }))
+    Accessible.onPressAction: root.selected(root.user)
+    Keys.onReturnPressed: root.selected(root.user)
+    Keys.onEnterPressed: root.selected(root.user)
+    Keys.onSpacePressed: root.selected(root.user)
 
     Row {
         id: row
@@ -140,5 +151,9 @@ Rectangle {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
         onClicked: root.selected(root.user)
+    }
+
+    FocusRing {
+        radius: 15
     }
 }

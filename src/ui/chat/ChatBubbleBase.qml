@@ -15,6 +15,8 @@ Item {
     property bool pending: false
     property bool lastOfRun: false
     property bool mine: false
+    // Who wrote it, as a screen reader says it.
+    property string author
 
     readonly property real sideMargin: 10
     readonly property real bottomMargin: root.lastOfRun ? 10 : 2
@@ -44,6 +46,13 @@ Item {
 
         objectName: "messageBubble"
         property string content: root.content
+
+        Accessible.role: Accessible.ListItem
+        Accessible.name: (TranslationProvider.revision, TranslationProvider.text("A11Y.MESSAGE", {
+                "author": root.author,
+                "text": root.content,
+                "time": ChatDateTexts.bubbleTimeOf(root.date)
+            }))
 
         x: root.mine ? root.width - width - root.sideMargin : root.sideMargin
         width: contentRow.width + 20

@@ -1,30 +1,36 @@
 import QtQuick
+import QtQuick.Controls
 import Quorvane.Components
 
 // The send button of a chat bar: brighter while the field holds text; always clickable.
-Rectangle {
+AbstractButton {
     id: root
 
     property bool hasText: false
 
-    signal clicked
-
     objectName: "chatSendButton"
     width: 44
     height: 40
-    radius: 12
-    color: root.hasText ? Theme.withAlpha(Theme.blue, 0.1) : Theme.withAlpha(Theme.white, 0.03)
+    focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.Button
+    Accessible.name: (TranslationProvider.revision, TranslationProvider.text("A11Y.SEND_MESSAGE"))
 
-    AtomIcon {
-        anchors.centerIn: parent
+    background: Rectangle {
+        radius: 12
+        color: root.hasText ? Theme.withAlpha(Theme.blue, 0.1) : Theme.withAlpha(Theme.white, 0.03)
+    }
+
+    contentItem: AtomIcon {
         name: "send"
         size: 20
         color: root.hasText ? Theme.blueAccent : Theme.white30
     }
 
-    MouseArea {
-        anchors.fill: parent
+    HoverHandler {
         cursorShape: Qt.PointingHandCursor
-        onClicked: root.clicked()
+    }
+
+    FocusRing {
+        radius: 12
     }
 }

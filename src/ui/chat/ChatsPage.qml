@@ -94,6 +94,7 @@ Item {
                     delegate: Item {
                         id: entryRow
 
+                        required property int index
                         required property var user
                         required property var message
                         required property bool waitsForReply
@@ -111,6 +112,11 @@ Item {
                             message: entryRow.message
                             waitsForReply: entryRow.waitsForReply
                             onSelected: user => root.selection = chatList.chatUserOf(user)
+                            // An entry reached with Tab scrolls into view.
+                            onActiveFocusChanged: {
+                                if (activeFocus)
+                                    entryRow.ListView.view.positionViewAtIndex(entryRow.index, ListView.Contain);
+                            }
                         }
                     }
                 }
@@ -118,6 +124,7 @@ Item {
 
             RoundButton {
                 objectName: "addFriendsButton"
+                Accessible.name: (TranslationProvider.revision, TranslationProvider.text("A11Y.ADD_FRIENDS"))
                 x: 16
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: 16
@@ -132,6 +139,10 @@ Item {
                     size: 28
                 }
                 onClicked: Router.pushNamed("friendships")
+
+                FocusRing {
+                    radius: width / 2
+                }
             }
         }
 

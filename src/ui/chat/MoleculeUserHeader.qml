@@ -17,6 +17,19 @@ Rectangle {
     objectName: "directChatHeader"
     implicitHeight: 70
     color: Theme.black45
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: (TranslationProvider.revision, TranslationProvider.text("A11Y.OPEN_PROFILE", {
+            "name": root.name
+        }))
+    Accessible.onPressAction: root.openProfile()
+    Keys.onReturnPressed: root.openProfile()
+    Keys.onEnterPressed: root.openProfile()
+    Keys.onSpacePressed: root.openProfile()
+
+    function openProfile() {
+        Router.push("/user/" + root.userId);
+    }
 
     Row {
         x: 5
@@ -51,10 +64,14 @@ Rectangle {
     }
 
     TapHandler {
-        onTapped: Router.push("/user/" + root.userId)
+        onTapped: root.openProfile()
     }
 
     HoverHandler {
         cursorShape: Qt.PointingHandCursor
+    }
+
+    FocusRing {
+        outset: -2
     }
 }

@@ -20,6 +20,14 @@ Rectangle {
     radius: 14
     color: tap.pressed ? Theme.white10 : Theme.black45
     border.color: Theme.faintLine
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: root.title
+    Accessible.description: root.username
+    Accessible.onPressAction: root.tapped()
+    Keys.onReturnPressed: root.tapped()
+    Keys.onEnterPressed: root.tapped()
+    Keys.onSpacePressed: root.tapped()
 
     AtomUserPFP {
         id: picture
@@ -83,5 +91,9 @@ Rectangle {
 
     HoverHandler {
         cursorShape: Qt.PointingHandCursor
+    }
+
+    FocusRing {
+        radius: 14
     }
 }

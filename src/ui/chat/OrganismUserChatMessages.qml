@@ -115,6 +115,7 @@ Item {
 
                     AtomMyIndividualMessage {
                         width: row.width
+                        author: (TranslationProvider.revision, TranslationProvider.text("A11Y.YOU"))
                         content: row.content
                         date: row.date
                         status: row.statusCode
@@ -128,6 +129,7 @@ Item {
 
                     AtomNotMyIndividualMessage {
                         width: row.width
+                        author: root.controller.userName
                         messageId: row.messageId
                         content: row.content
                         date: row.date

@@ -68,6 +68,7 @@ Item {
 
         ToolButton {
             objectName: "searchClear"
+            Accessible.name: (TranslationProvider.revision, TranslationProvider.text("A11Y.CLEAR_SEARCH"))
             anchors.fill: parent
             visible: root.suffixState === "clear"
             enabled: typeof root.clearAction === "function"

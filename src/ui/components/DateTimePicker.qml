@@ -94,6 +94,7 @@ Dialog {
 
                     ToolButton {
                         objectName: "pickerPreviousMonth"
+                        Accessible.name: (TranslationProvider.revision, TranslationProvider.text("A11Y.PREVIOUS_MONTH"))
                         text: "chevron_left"
                         enabled: pickerModel.canShowPrevious
                         font.family: Theme.iconFontFamily
@@ -113,6 +114,7 @@ Dialog {
                     }
                     ToolButton {
                         objectName: "pickerNextMonth"
+                        Accessible.name: (TranslationProvider.revision, TranslationProvider.text("A11Y.NEXT_MONTH"))
                         text: "chevron_right"
                         enabled: pickerModel.canShowNext
                         font.family: Theme.iconFontFamily

@@ -19,6 +19,7 @@ Button {
     implicitHeight: Theme.formButtonHeight
     enabled: root.pressAction !== null
     hoverEnabled: true
+    Accessible.name: root.label
     onClicked: {
         if (root.pressAction !== null)
             root.run(root.pressAction);
@@ -38,5 +39,9 @@ Button {
         font.pixelSize: Theme.fontButton
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
+    }
+
+    FocusRing {
+        radius: height / 2
     }
 }

@@ -25,6 +25,7 @@ Button {
     enabled: root.pressAction !== null && !root.loading
     opacity: root.fadeIn ? 0 : 1
     hoverEnabled: true
+    Accessible.name: root.label
 
     onClicked: {
         if (root.pressAction !== null && !root.loading)
@@ -79,5 +80,9 @@ Button {
             height: 32
             Material.accent: Theme.white
         }
+    }
+
+    FocusRing {
+        radius: height / 2
     }
 }

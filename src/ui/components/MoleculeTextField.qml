@@ -153,6 +153,12 @@ Item {
             inputMethodHints: root.inputMethodHints
             enabled: root.enabled
             background: null
+            // A password field hands out no text: its accessible face (see
+            // FormFieldAccessible) names it by the label alone.
+            readonly property bool passwordField: root.password
+            readonly property string accessibleLabel: root.label
+            Accessible.name: root.label
+            Accessible.passwordEdit: root.password
 
             onTextEdited: {
                 root.interacted = true;
@@ -188,7 +194,15 @@ Item {
                 // Material buttons write their text in capitals, which breaks the icon ligature.
                 font.capitalization: Font.MixedCase
                 Material.foreground: Theme.grey
+                focusPolicy: Qt.StrongFocus
+                Accessible.role: Accessible.Button
+                Accessible.name: (TranslationProvider.revision, TranslationProvider.text(root.hidden ? "A11Y.SHOW_PASSWORD" : "A11Y.HIDE_PASSWORD"))
                 onClicked: root.hidden = !root.hidden
+
+                FocusRing {
+                    radius: width / 2
+                    outset: 0
+                }
             }
 
             Item {

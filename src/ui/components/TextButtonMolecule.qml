@@ -24,6 +24,7 @@ Button {
     topPadding: 15
     bottomPadding: 15
     hoverEnabled: true
+    Accessible.name: root.text
     onClicked: {
         if (root.pressAction)
             root.run(root.pressAction);
@@ -42,5 +43,9 @@ Button {
         font.pixelSize: root.fontPixelSize
         font.bold: root.bold
         horizontalAlignment: Text.AlignJustify
+    }
+
+    FocusRing {
+        radius: height / 2
     }
 }

@@ -24,6 +24,9 @@ QtObject {
     readonly property color loginYellow: "#FFFFFF7A"
     readonly property color settingsBlue: "#FF5B9BFF"
     readonly property color usernameLilac: "#FFD1A3FF"
+    // The keyboard focus outline, clear against every surface of the window.
+    readonly property color focusRing: "#FFFFD740"
+    readonly property int focusRingWidth: 2
 
     // Material 500 shades and accents
     readonly property color blue: "#FF2196F3"

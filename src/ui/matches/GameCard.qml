@@ -2,7 +2,7 @@ import QtQuick
 import Quorvane.Components
 
 // A game tile: the game's picture filling the space above the caller's footer, in
-// a dark rounded box.
+// a dark rounded box. Tab reaches it; Return or Space opens it as a click does.
 Rectangle {
     id: root
 
@@ -16,6 +16,13 @@ Rectangle {
     implicitHeight: 240
     radius: 12
     color: Theme.popupPanel
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: root.name
+    Accessible.onPressAction: root.tapped()
+    Keys.onReturnPressed: root.tapped()
+    Keys.onEnterPressed: root.tapped()
+    Keys.onSpacePressed: root.tapped()
 
     AtomGameImage {
         id: picture
@@ -45,5 +52,9 @@ Rectangle {
 
     HoverHandler {
         cursorShape: Qt.PointingHandCursor
+    }
+
+    FocusRing {
+        radius: 12
     }
 }

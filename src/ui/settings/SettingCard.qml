@@ -21,6 +21,14 @@ Rectangle {
     border.width: 1.2
     color: root.hovered ? Theme.withAlpha(root.accent, 0.07) : Theme.white2
     border.color: root.hovered ? Theme.withAlpha(root.accent, 0.6) : Theme.withAlpha(Theme.white, 0.07)
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: root.title
+    Accessible.description: root.subtitle
+    Accessible.onPressAction: root.clicked()
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
+    Keys.onSpacePressed: root.clicked()
 
     Behavior on color {
         ColorAnimation {
@@ -141,5 +149,9 @@ Rectangle {
 
     TapHandler {
         onTapped: root.clicked()
+    }
+
+    FocusRing {
+        radius: 18
     }
 }

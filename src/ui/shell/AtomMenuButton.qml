@@ -5,7 +5,7 @@ import Quorvane.Services
 
 // One side-menu entry. Active while the current route pattern begins with
 // `route`: backed by a horizontal glow. A press pushes `route` unless it is the
-// current route pattern.
+// current route pattern. Tab reaches it and Return or Space presses it.
 ItemDelegate {
     id: root
 
@@ -53,6 +53,12 @@ ItemDelegate {
 
     width: parent ? parent.width : 80
     height: 52
+    focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.Button
+    Accessible.name: root.badge === "" ? root.label : (TranslationProvider.revision, TranslationProvider.text("A11Y.WITH_NEW", {
+            "label": root.label,
+            "count": root.badge
+        }))
     onClicked: {
         if (ScaffoldRules.changesRoute(Router.routePattern, root.route))
             Router.push(root.route, null);
@@ -110,5 +116,10 @@ ItemDelegate {
 
     HoverHandler {
         cursorShape: Qt.PointingHandCursor
+    }
+
+    FocusRing {
+        radius: height / 2
+        outset: 0
     }
 }

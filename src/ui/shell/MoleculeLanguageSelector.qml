@@ -12,10 +12,17 @@ ToolButton {
     // Material buttons write their text in capitals, which breaks the icon ligature.
     font.capitalization: Font.MixedCase
     font.pixelSize: 26
-    opacity: 0.7
+    opacity: root.visualFocus ? 1 : 0.7
+    Accessible.role: Accessible.ButtonMenu
+    Accessible.name: (TranslationProvider.revision, TranslationProvider.text("GENERAL.CHANGE_LANGUAGE"))
     ToolTip.visible: hovered
     ToolTip.text: (TranslationProvider.revision, TranslationProvider.text("GENERAL.CHANGE_LANGUAGE"))
     onClicked: menu.open()
+
+    FocusRing {
+        radius: width / 2
+        outset: 0
+    }
 
     Menu {
         id: menu

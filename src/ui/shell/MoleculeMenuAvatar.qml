@@ -5,7 +5,7 @@ import Quorvane.Services
 
 // The side menu's avatar: the user's picture on a white 24 % disc; expanded, the
 // name and the availability beside it. A tap replaces the location with the
-// profile editor.
+// profile editor; Tab reaches the picture, and Return or Space opens it too.
 Item {
     id: root
 
@@ -23,27 +23,33 @@ Item {
         height: parent.height
         spacing: Theme.spacing
 
-        Rectangle {
+        AbstractButton {
             objectName: "menuAvatar"
             width: 50
             height: 50
-            radius: 25
-            color: Theme.white24
             anchors.verticalCenter: parent.verticalCenter
+            focusPolicy: Qt.StrongFocus
+            Accessible.role: Accessible.Button
+            Accessible.name: (TranslationProvider.revision, TranslationProvider.text("A11Y.EDIT_PROFILE"))
+            onClicked: root.openEditor()
 
-            Image {
-                anchors.fill: parent
+            background: Rectangle {
+                radius: 25
+                color: Theme.white24
+            }
+
+            contentItem: Image {
                 source: Images.netRound(UserBloc.image)
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
             }
 
-            TapHandler {
-                onTapped: root.openEditor()
-            }
-
             HoverHandler {
                 cursorShape: Qt.PointingHandCursor
+            }
+
+            FocusRing {
+                radius: width / 2
             }
         }
 

@@ -8,7 +8,9 @@ import Quorvane.Shell
 // its page over the others, which stay alive and hidden beneath it, so that a pop
 // shows the page beneath exactly as it was left. A page whose entry is no longer
 // live ends with its live queries. A page whose QML does not build is replaced by
-// the error view with the failure's text.
+// the error view with the failure's text. The page shown takes the keyboard
+// focus: on the control that had it when the page was covered, else on its first
+// field or list.
 Item {
     id: root
 
@@ -45,6 +47,7 @@ Item {
         }
         root.slots = kept;
         root.failure = "";
+        focusTimer.start(root.shownPage);
         if (root.shownPage)
             return;
         const component = Qt.createComponent(Router.pageUrl !== "" ? Router.pageUrl : Qt.resolvedUrl("PlaceholderPage.qml"));
@@ -62,6 +65,66 @@ Item {
             return;
         }
         root.slots = kept.concat([slot]);
+        focusTimer.start(slot.page);
+    }
+
+    function holds(ancestor, item) {
+        for (let up = item; up; up = up.parent) {
+            if (up === ancestor)
+                return true;
+        }
+        return false;
+    }
+
+    // A page's controls may come with its data: the page is asked again for a
+    // while until one takes the focus or the person has put it somewhere.
+    Timer {
+        id: focusTimer
+
+        property Item page: null
+        property Item focusAtStart: null
+        property int tries: 0
+
+        function start(page) {
+            focusTimer.page = page;
+            focusTimer.focusAtStart = root.Window.activeFocusItem;
+            focusTimer.tries = 0;
+            focusTimer.restart();
+        }
+
+        // Whether the person has moved the focus to a control since the page came.
+        function movedByThePerson(window) {
+            const focused = window.activeFocusItem;
+            return focused !== null && focused !== focusTimer.focusAtStart && focused.activeFocusOnTab && !root.holds(focusTimer.page, focused);
+        }
+
+        interval: 100
+        repeat: true
+        onTriggered: {
+            const page = focusTimer.page;
+            const window = root.Window.window;
+            if (!page || !window || ++focusTimer.tries > 40 || focusTimer.movedByThePerson(window) || root.giveFocus(page, window))
+                focusTimer.stop();
+        }
+    }
+
+    // Whether the focus is in the page now, after giving it to the page's last
+    // focused control or else to its first one.
+    function giveFocus(page, window) {
+        const focused = window.activeFocusItem;
+        if (focused && root.holds(page, focused) && focused !== page)
+            return true;
+        const slot = page.parent ? page.parent.parent : null;
+        const kept = slot ? slot.lastFocus : null;
+        if (kept && kept.visible && root.holds(page, kept)) {
+            kept.forceActiveFocus(Qt.OtherFocusReason);
+            return kept.activeFocus;
+        }
+        const first = page.nextItemInFocusChain(true);
+        if (!first || !root.holds(page, first))
+            return false;
+        first.forceActiveFocus(Qt.TabFocusReason);
+        return first.activeFocus;
     }
 
     Component.onCompleted: showTopPage()
@@ -78,6 +141,8 @@ Item {
             property string path: ""
             readonly property var page: pageLoader.item
             property bool covered: false
+            // The control of the page that had the keyboard focus last.
+            property Item lastFocus: null
 
             // The loader gives the page its size before the page completes, so
             // that its layout is right at the first frame.
@@ -91,6 +156,11 @@ Item {
             anchors.margins: root.padded ? ScaffoldRules.pagePadding(slot.path) : 0 // qmllint disable unqualified
             visible: root.failure === "" && !slot.covered // qmllint disable unqualified
             enabled: !slot.covered
+            readonly property Item focusedItem: slot.Window.activeFocusItem
+            onFocusedItemChanged: {
+                if (!slot.covered && slot.focusedItem && root.holds(slot, slot.focusedItem)) // qmllint disable unqualified
+                    slot.lastFocus = slot.focusedItem;
+            }
             onCoveredChanged: {
                 if (slot.covered)
                     PagePopups.closeAll(slot, Overlay.overlay);

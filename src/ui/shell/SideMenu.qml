@@ -108,6 +108,9 @@ Rectangle {
         anchors.bottomMargin: Theme.spacingLarge
         width: parent.width
         height: 50
+        focusPolicy: Qt.StrongFocus
+        Accessible.role: Accessible.Button
+        Accessible.name: (TranslationProvider.revision, TranslationProvider.text("HEADER.LOGOUT"))
         onClicked: Session.logout()
 
         contentItem: Row {
@@ -137,6 +140,11 @@ Rectangle {
 
         HoverHandler {
             cursorShape: Qt.PointingHandCursor
+        }
+
+        FocusRing {
+            radius: height / 2
+            outset: 0
         }
     }
 }

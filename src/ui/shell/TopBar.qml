@@ -17,42 +17,49 @@ Item {
         color: Theme.faintLine
     }
 
-    Row {
+    AbstractButton {
         id: backGroup
 
         objectName: "topBarBack"
         visible: Router.canPop
         x: Theme.spacingMedium
         anchors.verticalCenter: parent.verticalCenter
-        spacing: Theme.spacing
+        focusPolicy: Qt.StrongFocus
+        Accessible.role: Accessible.Button
+        Accessible.name: (TranslationProvider.revision, TranslationProvider.text("GENERAL.BACK"))
+        onClicked: Router.pop()
 
-        Rectangle {
-            width: 36
-            height: 36
-            radius: 10
-            color: Theme.white10
+        contentItem: Row {
+            spacing: Theme.spacing
 
-            AtomIcon {
-                anchors.centerIn: parent
-                name: "arrow_back_ios_new"
-                size: 16
+            Rectangle {
+                width: 36
+                height: 36
+                radius: 10
+                color: Theme.white10
+
+                AtomIcon {
+                    anchors.centerIn: parent
+                    name: "arrow_back_ios_new"
+                    size: 16
+                }
             }
-        }
 
-        Label {
-            anchors.verticalCenter: parent.verticalCenter
-            text: (TranslationProvider.revision, TranslationProvider.text("GENERAL.BACK"))
-            textFormat: Text.PlainText
-            color: Theme.dimmedWhite
-            font.pixelSize: Theme.fontLabel
-        }
-
-        TapHandler {
-            onTapped: Router.pop()
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                text: (TranslationProvider.revision, TranslationProvider.text("GENERAL.BACK"))
+                textFormat: Text.PlainText
+                color: Theme.dimmedWhite
+                font.pixelSize: Theme.fontLabel
+            }
         }
 
         HoverHandler {
             cursorShape: Qt.PointingHandCursor
+        }
+
+        FocusRing {
+            radius: 10
         }
     }
 

@@ -17,18 +17,15 @@ Rectangle {
 
     color: Theme.background
 
-    ToolButton {
+    AtomIconButton {
         id: back
 
         objectName: "guestBack"
         visible: root.showBackButton
         height: visible ? 56 : 0
         x: Theme.guestPadding
-        text: "arrow_back"
-        font.family: Theme.iconFontFamily
-        // Material buttons write their text in capitals, which breaks the icon ligature.
-        font.capitalization: Font.MixedCase
-        font.pixelSize: 24
+        iconName: "arrow_back"
+        accessibleName: (TranslationProvider.revision, TranslationProvider.text("GENERAL.BACK"))
         onClicked: {
             if (Router.canPop)
                 Router.pop();

@@ -48,6 +48,7 @@ Rectangle {
 
         ToolButton {
             objectName: "removeChip"
+            Accessible.name: (TranslationProvider.revision, TranslationProvider.text("A11Y.REMOVE_PLAYER"))
             anchors.verticalCenter: parent.verticalCenter
             width: 28
             height: 28

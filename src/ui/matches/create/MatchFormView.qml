@@ -151,6 +151,7 @@ Rectangle {
                 inputMethodHints: Qt.ImhNoPredictiveText
                 suffix: ToolButton {
                     objectName: "dateFieldPicker"
+                    Accessible.name: (TranslationProvider.revision, TranslationProvider.text("A11Y.PICK_DATE"))
                     implicitWidth: 36
                     implicitHeight: 36
                     text: "event"

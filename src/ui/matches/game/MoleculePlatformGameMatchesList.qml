@@ -35,6 +35,13 @@ Column {
             color: hover.hovered ? Theme.white8 : Theme.white2
             border.width: 1
             border.color: Theme.withAlpha(Theme.cyanAccent, 0.35)
+            activeFocusOnTab: true
+            Accessible.role: Accessible.Button
+            Accessible.name: row.model.title
+            Accessible.onPressAction: root.opened(row.model.matchId)
+            Keys.onReturnPressed: root.opened(row.model.matchId)
+            Keys.onEnterPressed: root.opened(row.model.matchId)
+            Keys.onSpacePressed: root.opened(row.model.matchId)
 
             Rectangle {
                 objectName: "gameMatchBar"
@@ -107,6 +114,10 @@ Column {
 
             TapHandler {
                 onTapped: root.opened(row.model.matchId)
+            }
+
+            FocusRing {
+                radius: 14
             }
 
             HoverHandler {

@@ -14,6 +14,23 @@ Item {
     id: root
 
     readonly property real pullDistance: 80
+    readonly property Item focusedItem: root.Window.activeFocusItem
+
+    // What the keyboard reaches stays in view: Tab onto a game further down
+    // scrolls the page to it.
+    onFocusedItemChanged: {
+        let inside = false;
+        for (let up = root.focusedItem; up && !inside; up = up.parent)
+            inside = up === scroll.contentItem;
+        if (!inside)
+            return;
+        const top = root.focusedItem.mapToItem(scroll.contentItem, 0, 0).y;
+        const bottom = top + root.focusedItem.height;
+        if (top < scroll.contentY)
+            scroll.contentY = Math.max(0, top - Theme.spacing);
+        else if (bottom > scroll.contentY + scroll.height)
+            scroll.contentY = Math.min(scroll.contentHeight - scroll.height, bottom - scroll.height + Theme.spacing);
+    }
 
     HomeBootstrap {
         id: bootstrap

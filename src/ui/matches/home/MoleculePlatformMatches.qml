@@ -8,7 +8,9 @@ import Quorvane.Services
 
 // A platform's game carousel: three games to the width, snapping, with arrows
 // that move one game back or forward; a scroll that ends within one game of the
-// end asks for the platform's next page.
+// end asks for the platform's next page. The keyboard goes from game to game
+// with Tab, the carousel bringing the focused game into view; the arrows are for
+// the pointer alone.
 Item {
     id: root
 
@@ -107,6 +109,7 @@ Item {
             required property string name
             required property string background
             required property int matches
+            required property int index
 
             width: root.itemExtent
             height: carousel.height
@@ -117,9 +120,16 @@ Item {
                 anchors.margins: Theme.spacingSmall
                 name: slot.name
                 image: slot.background
+                Accessible.description: matchCount.text
+                onActiveFocusChanged: {
+                    if (activeFocus)
+                        carousel.positionViewAtIndex(slot.index, ListView.Contain);
+                }
                 onTapped: Router.push("/platform/" + root.platform + "/" + slot.gameId, null)
 
                 Label {
+                    id: matchCount
+
                     objectName: "carouselFooter-" + slot.gameId
                     width: parent.width
                     padding: Theme.spacing
@@ -152,6 +162,8 @@ Item {
         anchors.leftMargin: 4
         anchors.verticalCenter: parent.verticalCenter
         iconName: "chevron_left"
+        focusPolicy: Qt.NoFocus
+        Accessible.name: (TranslationProvider.revision, TranslationProvider.text("A11Y.PREVIOUS_GAMES"))
         onClicked: root.scrollBy(false)
     }
 
@@ -162,6 +174,8 @@ Item {
         anchors.rightMargin: 4
         anchors.verticalCenter: parent.verticalCenter
         iconName: "chevron_right"
+        focusPolicy: Qt.NoFocus
+        Accessible.name: (TranslationProvider.revision, TranslationProvider.text("A11Y.NEXT_GAMES"))
         onClicked: root.scrollBy(true)
     }
 }

@@ -22,6 +22,14 @@ Rectangle {
     color: hover.hovered ? Theme.white8 : Theme.white2
     border.width: 1
     border.color: Theme.white10
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: root.title
+    Accessible.description: root.gameName
+    Accessible.onPressAction: root.opened(root.matchId)
+    Keys.onReturnPressed: root.opened(root.matchId)
+    Keys.onEnterPressed: root.opened(root.matchId)
+    Keys.onSpacePressed: root.opened(root.matchId)
 
     MatchCard {
         id: card
@@ -33,6 +41,10 @@ Rectangle {
 
     TapHandler {
         onTapped: root.opened(root.matchId)
+    }
+
+    FocusRing {
+        radius: 14
     }
 
     HoverHandler {

@@ -32,6 +32,14 @@ Row {
             border.width: 1
             border.color: Theme.white30
             radius: 0
+            activeFocusOnTab: true
+            Accessible.role: Accessible.RadioButton
+            Accessible.name: label.text
+            Accessible.checked: segment.selected
+            Accessible.onPressAction: root.chosen(segment.index)
+            Keys.onReturnPressed: root.chosen(segment.index)
+            Keys.onEnterPressed: root.chosen(segment.index)
+            Keys.onSpacePressed: root.chosen(segment.index)
 
             Label {
                 id: label
@@ -46,6 +54,10 @@ Row {
 
             TapHandler {
                 onTapped: root.chosen(segment.index)
+            }
+
+            FocusRing {
+                radius: 0
             }
 
             HoverHandler {

@@ -57,6 +57,12 @@ Item {
         id: bubble
 
         objectName: "messageBubble"
+        Accessible.role: Accessible.ListItem
+        Accessible.name: (TranslationProvider.revision, TranslationProvider.text("A11Y.MESSAGE", {
+                "author": root.mine ? TranslationProvider.text("A11Y.YOU") : root.authorName,
+                "text": root.content,
+                "time": ChatDateTexts.bubbleTimeOf(root.date)
+            }))
         x: root.mine ? avatar.x - 2 - 10 - width : root.avatarBox + 10
         y: root.height - root.bottomMargin - height
         width: column.width + 20

@@ -66,6 +66,7 @@ Rectangle {
 
         ToolButton {
             objectName: "matchShareButton"
+            Accessible.name: (TranslationProvider.revision, TranslationProvider.text("A11Y.SHARE_MATCH"))
             font.capitalization: Font.MixedCase
             onClicked: root.room.share()
             ToolTip.visible: hovered
@@ -79,6 +80,7 @@ Rectangle {
 
         ToolButton {
             objectName: "matchInfoButton"
+            Accessible.name: (TranslationProvider.revision, TranslationProvider.text("A11Y.MATCH_DETAILS"))
             visible: !root.room.ended
             font.capitalization: Font.MixedCase
             onClicked: dialog.openFor(root.room.status)
