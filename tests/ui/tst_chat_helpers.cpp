@@ -323,25 +323,25 @@ private slots:
         QTest::newRow("short message whole")
             << "see www.a.bc" << false << false << 12 << 1 << "www.a.bc -> www.a.bc";
         QTest::newRow("exactly the limit stays whole") << repeatedTo("www.a.bc ", limit) << false << false
-                                                       << int(limit) << 222 << "www.a.bc -> www.a.bc";
+                                                       << int(limit) << 111 << "www.a.bc -> www.a.bc";
         QTest::newRow("1,000,000 characters of link words, cut before a space")
-            << repeatedTo("www.a.bc ", 1000000) << false << true << 1997 << 222 << "www.a.bc -> www.a.bc";
+            << repeatedTo("www.a.bc ", 1000000) << false << true << 998 << 111 << "www.a.bc -> www.a.bc";
         QTest::newRow("1,000,000 characters in one word")
             << QString(1000000, u'a') << false << true << int(limit) << 0 << "";
         QTest::newRow("cut inside a link")
             << "https://quorvane.test/" + QString(1000000, u'p') << false << true << int(limit) << 0 << "";
         QTest::newRow("a link that ends just before the cut")
-            << QString(1900, u'b') + " www.quorvane.test/x " + QString(5000, u'c') << false << true << 1920
-            << 1 << "www.quorvane.test/x -> www.quorvane.test/x";
+            << QString(900, u'b') + " www.quorvane.test/x " + QString(5000, u'c') << false << true << 920 << 1
+            << "www.quorvane.test/x -> www.quorvane.test/x";
         QTest::newRow("a mention cut in two")
-            << QString(1000, u' ') + "@" + QString(5000, u'n') << true << true << int(limit) << 0 << "";
+            << QString(500, u' ') + "@" + QString(5000, u'n') << true << true << int(limit) << 0 << "";
         QTest::newRow("1,000,000 characters of mentions in a match chat")
-            << repeatedTo("@ana ", 1000000) << true << true << 1999 << 400 << "mention:ana -> @ana";
+            << repeatedTo("@ana ", 1000000) << true << true << 999 << 200 << "mention:ana -> @ana";
         QTest::newRow("cut inside a surrogate pair")
             << "a" + QString::fromUtf8("\xF0\x9F\x98\x80").repeated(500000) << false << true << int(limit) - 1
             << 0 << "";
         QTest::newRow("cut between a letter and its accent")
-            << QString(1999, u'x') + QString::fromUtf8("e\xCC\x81").repeated(10) << false << true << 1999 << 0
+            << QString(999, u'x') + QString::fromUtf8("e\xCC\x81").repeated(10) << false << true << 999 << 0
             << "";
         QTest::newRow("cut among HTML-special characters")
             << repeatedTo("<&>\"", 1000000) << false << true << int(limit) << 0 << "";

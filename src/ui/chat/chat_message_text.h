@@ -25,8 +25,8 @@ public:
     static constexpr const char *addressColour = "#A991FF";
     static constexpr const char *mentionColour = "#69F0AE";
     static constexpr const char *mentionScheme = "mention:";
-    // More than six lines at the widest bubble, few enough to lay out at once.
-    static constexpr qsizetype shownLength = 2000;
+    // Six lines of the bubble in a window up to about 1,600 pixels wide.
+    static constexpr qsizetype shownLength = 1000;
     // How far back from the end of the shown part or a piece a break is looked for.
     static constexpr qsizetype breakWindow = 200;
     static constexpr qsizetype pieceLength = 2000;
