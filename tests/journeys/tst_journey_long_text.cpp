@@ -123,6 +123,7 @@ private slots:
             QTest::qWait(1500);
             worstStallMs = probe.worstMs();
         }
+        journey.screenshot(QStringLiteral("long-message"));
         QVERIFY2(worstStallMs < 200,
                  qPrintable(QStringLiteral("the event loop stalled %1 ms").arg(worstStallMs)));
         QQuickItem *row = journey.find(QStringLiteral("message:") + longMessage);
@@ -137,7 +138,6 @@ private slots:
         QCOMPARE(toggle->property("text").toString(),
                  QStringLiteral("… ↓ ") +
                      TranslationProvider::instance().text(QStringLiteral("UTILS.SHOW_MORE")));
-        journey.screenshot(QStringLiteral("long-message"));
 
         QTest::mouseClick(journey.window(), Qt::LeftButton, {},
                           toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2)).toPoint());
