@@ -41,7 +41,10 @@ void writeMessages(AppDatabase &database, const QString &signedInUserId, const S
         const QString creator = (number / 5) % 2 ? conversation.peerUserId : signedInUserId;
         batch << ChatMessageCompanion::insert(
             QStringLiteral("%1-m%2").arg(conversation.friendshipId).arg(number), ChatMessageStatus::read,
-            contentOf(number), conversation.friendshipId, creator,
+            number == conversation.messages && !conversation.newestContent.isEmpty()
+                ? conversation.newestContent
+                : contentOf(number),
+            conversation.friendshipId, creator,
             newest.addSeconds(-60 * qint64(conversation.messages - number)), ChatMessageType::user);
         if (batch.size() == batchSize || number == conversation.messages) {
             blockingWait(database.upsertAll(database.chatMessage(), batch));

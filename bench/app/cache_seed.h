@@ -11,6 +11,8 @@ struct SeedConversation {
     // Writes the friendship and the peer's user as fresh rows too, for a peer
     // the stand-in does not know (the client then never asks for them).
     bool cachePeer = false;
+    // The newest message's text, when it is not one of the usual short lines.
+    QString newestContent;
 };
 
 // Fills this process's cache file through the cache's own tables, as the

@@ -77,6 +77,38 @@ QStringList addressLinksOf(const QString &html)
     return links;
 }
 
+// `text` repeated up to exactly `length` code units.
+QString repeatedTo(const QString &text, qsizetype length)
+{
+    return text.repeated(length / text.size() + 1).left(length);
+}
+
+// What a reader sees of a message's rich text: its tags taken out, line breaks
+// and escaped characters back as they were.
+QString shownTextOf(const QString &html)
+{
+    static const QRegularExpression tag(QStringLiteral("<(?!br>)[^>]*>"));
+    QString text = html;
+    text.remove(tag);
+    return text.replace(QLatin1String("<br>"), QLatin1String("\n"))
+        .replace(QLatin1String("&lt;"), QLatin1String("<"))
+        .replace(QLatin1String("&gt;"), QLatin1String(">"))
+        .replace(QLatin1String("&quot;"), QLatin1String("\""))
+        .replace(QLatin1String("&amp;"), QLatin1String("&"));
+}
+
+// Every link of a message's rich text, mentions too, as "target -> shown text".
+QStringList anchorsOf(const QString &html)
+{
+    static const QRegularExpression link(QStringLiteral("<a href=\"([^\"]*)\"[^>]*>([^<]*)</a>"));
+    QStringList links;
+    for (auto it = link.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        links << match.captured(1) + QStringLiteral(" -> ") + match.captured(2);
+    }
+    return links;
+}
+
 // Users named after their ids, or a failure while `*failing` holds; counts the loads.
 QCoro::Task<QList<UserData>> usersOrFailure(QStringList ids, const bool *failing, int *loads)
 {
@@ -275,6 +307,131 @@ private slots:
         view->setProperty("expanded", true);
         QCOMPARE(link->property("text").toString(),
                  arrows ? QStringLiteral("↑ Show less") : QStringLiteral("Show less"));
+    }
+
+    // A bubble draws at most the start of a message, whatever its length, and
+    // finds links only there; a word cut in two is no link.
+    void longMessageCut_data()
+    {
+        const qsizetype limit = ChatMessageText::shownLength;
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<bool>("mentions");
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<int>("shownSize");
+        QTest::addColumn<int>("links");
+        QTest::addColumn<QString>("lastLink");
+        QTest::newRow("short message whole")
+            << "see www.a.bc" << false << false << 12 << 1 << "www.a.bc -> www.a.bc";
+        QTest::newRow("exactly the limit stays whole") << repeatedTo("www.a.bc ", limit) << false << false
+                                                       << int(limit) << 111 << "www.a.bc -> www.a.bc";
+        QTest::newRow("1,000,000 characters of link words, cut before a space")
+            << repeatedTo("www.a.bc ", 1000000) << false << true << 998 << 111 << "www.a.bc -> www.a.bc";
+        QTest::newRow("1,000,000 characters in one word")
+            << QString(1000000, u'a') << false << true << int(limit) << 0 << "";
+        QTest::newRow("cut inside a link")
+            << "https://quorvane.test/" + QString(1000000, u'p') << false << true << int(limit) << 0 << "";
+        QTest::newRow("a link that ends just before the cut")
+            << QString(900, u'b') + " www.quorvane.test/x " + QString(5000, u'c') << false << true << 920 << 1
+            << "www.quorvane.test/x -> www.quorvane.test/x";
+        QTest::newRow("a mention cut in two")
+            << QString(500, u' ') + "@" + QString(5000, u'n') << true << true << int(limit) << 0 << "";
+        QTest::newRow("1,000,000 characters of mentions in a match chat")
+            << repeatedTo("@ana ", 1000000) << true << true << 999 << 200 << "mention:ana -> @ana";
+        QTest::newRow("cut inside a surrogate pair")
+            << "a" + QString::fromUtf8("\xF0\x9F\x98\x80").repeated(500000) << false << true << int(limit) - 1
+            << 0 << "";
+        QTest::newRow("cut between a letter and its accent")
+            << QString(999, u'x') + QString::fromUtf8("e\xCC\x81").repeated(10) << false << true << 999 << 0
+            << "";
+        QTest::newRow("cut among HTML-special characters")
+            << repeatedTo("<&>\"", 1000000) << false << true << int(limit) << 0 << "";
+        QTest::newRow("1,000,000 line breaks")
+            << QString(1000000, u'\n') << false << true << int(limit) << 0 << "";
+    }
+
+    void longMessageCut()
+    {
+        QFETCH(QString, plain);
+        QFETCH(bool, mentions);
+        QFETCH(bool, cut);
+        QFETCH(int, shownSize);
+        QFETCH(int, links);
+        QFETCH(QString, lastLink);
+        QCOMPARE(ChatMessageText::isCut(plain), cut);
+        const QString shown = ChatMessageText::shownPart(plain);
+        QCOMPARE(shown.size(), shownSize);
+        QVERIFY(plain.startsWith(shown));
+        QVERIFY(!shown.back().isHighSurrogate());
+        const QString html = ChatMessageText::richText(plain, mentions);
+        QCOMPARE(shownTextOf(html), shown);
+        const QStringList anchors = anchorsOf(html);
+        QCOMPARE(anchors.size(), links);
+        QCOMPARE(anchors.isEmpty() ? QString() : anchors.last(), lastLink);
+    }
+
+    // The whole-text view's pieces: bounded, breaking at line breaks or spaces
+    // where they can, never inside a pair, and together the whole message.
+    void wholeTextPieces_data()
+    {
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<int>("pieces");
+        QTest::newRow("empty") << "" << 1;
+        QTest::newRow("short") << "hello there" << 1;
+        QTest::newRow("1,000,000 characters of link words") << repeatedTo("www.a.bc ", 1000000) << 501;
+        QTest::newRow("1,000,000 characters in one word") << QString(1000000, u'a') << 500;
+        QTest::newRow("lines of 90 characters") << repeatedTo(QString(89, u'l') + u'\n', 100000) << 51;
+        QTest::newRow("surrogate pairs after one letter")
+            << "a" + QString::fromUtf8("\xF0\x9F\x98\x80").repeated(500000) << 501;
+        QTest::newRow("1,000,000 line breaks") << QString(1000000, u'\n') << 500;
+    }
+
+    void wholeTextPieces()
+    {
+        QFETCH(QString, plain);
+        QFETCH(int, pieces);
+        const QStringList parts = ChatMessageText::pieces(plain);
+        QCOMPARE(parts.size(), pieces);
+        QString whole;
+        for (const QString &part : parts) {
+            QVERIFY(part.size() <= ChatMessageText::pieceLength);
+            QVERIFY(part.isEmpty() || !part.back().isHighSurrogate());
+            if (whole.size() > 0 && plain.at(whole.size()) == u'\n')
+                whole += u'\n';
+            whole += part;
+        }
+        QCOMPARE(whole.size(), plain.size());
+        QVERIFY(whole == plain);
+    }
+
+    // The text is as wide as its longest line, up to the bubble's widest.
+    void messageTextWidth_data()
+    {
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<bool>("widest");
+        QTest::addColumn<bool>("expandable");
+        QTest::newRow("one short word") << "hi" << false << false;
+        QTest::newRow("a long line wraps at the widest")
+            << QStringLiteral("word ").repeated(200) << true << true;
+        QTest::newRow("one long word wraps at the widest") << QString(60, u'w') << true << false;
+        QTest::newRow("a cut message") << repeatedTo("www.a.bc ", 1000000) << true << true;
+    }
+
+    void messageTextWidth()
+    {
+        QFETCH(QString, plain);
+        QFETCH(bool, widest);
+        QFETCH(bool, expandable);
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData("import Quorvane.Chat\nAtomChatMessageText { maximumWidth: 400 }",
+                          QUrl("memory:/text.qml"));
+        QTRY_VERIFY(!component.isLoading());
+        std::unique_ptr<QObject> view(component.createWithInitialProperties({{"plain", plain}}));
+        QVERIFY2(view, qPrintable(component.errorString()));
+        const qreal width = view->property("implicitWidth").toReal();
+        QVERIFY2(widest ? width > 300 && width <= 400 : width < 60, qPrintable(QString::number(width)));
+        QCOMPARE(view->property("expandable").toBool(), expandable);
     }
 
     void dayHeaders_data()

@@ -6,8 +6,10 @@ import Quorvane.Components
 // The message text of every chat bubble: at most 6 lines while collapsed, with
 // a link that expands and collapses it (a click on the text does too); web
 // addresses in 0xFFA991FF open through the safe-link rule; in match chats
-// mentions are green and open nothing.
-Column {
+// mentions are green and open nothing. A message longer than the bubble shows
+// (ChatMessageText.isCut) stays collapsed: its link opens the whole text in a
+// plain-text view instead.
+Item {
     id: root
 
     property string plain
@@ -17,14 +19,32 @@ Column {
     property real maximumWidth: 300
     property bool expanded: false
     readonly property int collapsedLines: 6
+    readonly property bool cut: ChatMessageText.isCut(root.plain)
     // Rich text reports no line count: lines are measured against one line's height.
-    // The body lays out the whole text whatever height it shows.
+    // The body is laid out once, at the width of its longest line (measured
+    // in C++) or at the widest the bubble may be.
     readonly property real lineHeight: Math.max(1, oneLine.contentHeight)
     readonly property int lineCount: Math.round(body.contentHeight / root.lineHeight)
-    readonly property bool expandable: root.lineCount > root.collapsedLines
-    readonly property string richText: ChatMessageText.richText(root.plain, root.mentions)
+    readonly property bool expandable: root.cut || root.lineCount > root.collapsedLines
 
-    spacing: 2
+    implicitWidth: Math.min(root.maximumWidth, Math.max(Math.ceil(ChatMessageText.naturalWidth(root.plain, body.font)) + 2,
+                                                        toggle.visible ? toggle.implicitWidth : 0))
+    implicitHeight: body.height + (toggle.visible ? 2 + toggle.height : 0)
+
+    function toggle() {
+        if (root.cut)
+            wholeText.createObject(Overlay.overlay, {
+                plain: root.plain
+            });
+        else
+            root.expanded = !root.expanded;
+    }
+
+    Component {
+        id: wholeText
+
+        ChatWholeText {}
+    }
 
     Text {
         id: oneLine
@@ -36,25 +56,16 @@ Column {
     }
 
     Text {
-        id: natural
-
-        visible: false
-        text: root.richText
-        textFormat: Text.RichText
-        font: body.font
-    }
-
-    Text {
         id: body
 
         objectName: "messageText"
-        width: Math.min(natural.implicitWidth + 1, root.maximumWidth)
-        text: root.richText
+        width: root.width
+        text: ChatMessageText.richText(root.plain, root.mentions)
         textFormat: Text.RichText
         wrapMode: Text.Wrap
         color: Theme.white
         font.pixelSize: Theme.fontBody
-        height: root.expanded || !root.expandable ? contentHeight : root.lineHeight * root.collapsedLines
+        height: (root.expanded && !root.cut) || !root.expandable ? contentHeight : root.lineHeight * root.collapsedLines
         clip: true
 
         Behavior on height {
@@ -75,16 +86,19 @@ Column {
                     if (!ChatMessageText.isMention(link))
                         SafeLink.open(link);
                 } else if (root.expandable) {
-                    root.expanded = !root.expanded;
+                    root.toggle();
                 }
             }
         }
     }
 
     Label {
+        id: toggle
+
         objectName: "messageToggle"
+        y: body.height + 2
         visible: root.expandable
-        text: TranslationProvider.revision, root.expanded
+        text: TranslationProvider.revision, root.expanded && !root.cut
               ? (root.arrows ? "↑ " : "") + TranslationProvider.text("UTILS.SHOW_LESS")
               : "… " + (root.arrows ? "↓ " : "") + TranslationProvider.text("UTILS.SHOW_MORE")
         textFormat: Text.PlainText
@@ -93,7 +107,7 @@ Column {
         font.weight: Font.DemiBold
 
         TapHandler {
-            onTapped: root.expanded = !root.expanded
+            onTapped: root.toggle()
         }
 
         HoverHandler {

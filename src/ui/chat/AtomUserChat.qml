@@ -97,7 +97,7 @@ Rectangle {
                 objectName: "chatEntryMessage"
                 x: root.unread ? 14 : 0
                 width: parent.width - x
-                text: root.message.content ?? ""
+                text: ChatMessageText.shownPart(root.message.content ?? "")
                 textFormat: Text.PlainText
                 color: root.unread ? Theme.white : "#FFBDBDBD"
                 font.pixelSize: Theme.fontBody

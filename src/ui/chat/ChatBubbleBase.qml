@@ -21,6 +21,9 @@ Item {
     readonly property real sideMargin: 10
     readonly property real bottomMargin: root.lastOfRun ? 10 : 2
     readonly property color accent: root.mine ? Theme.withAlpha(Theme.blue, 0.3) : Theme.withAlpha(Theme.white, 0.15)
+    // 75 % of the window, and never wider than the list the row lies in.
+    readonly property real bubbleMaximumWidth: Math.min((root.Window.width > 0 ? root.Window.width : 800) * 0.75,
+                                                        root.width > 0 ? root.width - root.sideMargin : Infinity)
 
     implicitHeight: bubble.height + root.bottomMargin
 
@@ -76,8 +79,7 @@ Item {
                 id: text
 
                 plain: root.content
-                maximumWidth: Math.max(40, (root.Window.width > 0 ? root.Window.width : 800) * 0.75 - 20 - time.width - 8
-                                       - (ticks.visible ? ticks.width + 4 : 0))
+                maximumWidth: Math.max(40, root.bubbleMaximumWidth - 20 - time.width - 8 - (ticks.visible ? ticks.width + 4 : 0))
                 anchors.bottom: parent.bottom
             }
 

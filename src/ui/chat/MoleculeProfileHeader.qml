@@ -3,12 +3,15 @@ import QtQuick.Controls
 import Quorvane.Chat
 import Quorvane.Components
 
-// Another user's picture, name and user name.
+// Another user's picture, name and user name. The column takes its parent's
+// width: a long name ends in an ellipsis, and its tool tip shows it whole.
 Column {
     id: root
 
     // A SimpleUser map.
     required property var user
+
+    width: parent ? parent.width : implicitWidth
 
     padding: 20
     spacing: 0
@@ -25,13 +28,28 @@ Column {
     }
 
     Label {
+        id: name
+
         objectName: "profileName"
-        anchors.horizontalCenter: parent.horizontalCenter
+        width: root.width - root.leftPadding - root.rightPadding
+        horizontalAlignment: Text.AlignHCenter
         text: root.user.name ?? ""
         textFormat: Text.PlainText
         color: Theme.white
         font.pixelSize: 22
         font.bold: true
+        elide: Text.ElideRight
+        maximumLineCount: 1
+
+        HoverHandler {
+            id: nameHover
+        }
+
+        PlainToolTip {
+            objectName: "profileNameTip"
+            visible: nameHover.hovered && name.truncated
+            text: name.text
+        }
     }
 
     Item {
@@ -40,10 +58,12 @@ Column {
     }
 
     Label {
-        anchors.horizontalCenter: parent.horizontalCenter
+        width: name.width
         text: "@" + (root.user.username ?? "")
         textFormat: Text.PlainText
         color: Theme.grey
         horizontalAlignment: Text.AlignHCenter
+        elide: Text.ElideRight
+        maximumLineCount: 1
     }
 }

@@ -32,35 +32,56 @@ Rectangle {
     }
 
     Row {
+        id: row
+
         x: 5
+        width: root.width - 2 * row.x
         anchors.verticalCenter: parent.verticalCenter
         spacing: Theme.spacing
 
         ChatAvatar {
+            id: avatar
+
             thumb: root.thumb
             avatarRadius: 30
         }
 
+        // A long name ends in an ellipsis; the tool tip shows it whole.
         Column {
+            width: row.width - avatar.width - row.spacing
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
 
             Label {
+                id: name
+
                 objectName: "directChatHeaderName"
+                width: parent.width
                 text: root.name
                 textFormat: Text.PlainText
                 color: Theme.white
                 font.pixelSize: Theme.fontTitleSmall
                 font.bold: true
+                elide: Text.ElideRight
+                maximumLineCount: 1
             }
 
             Label {
+                width: parent.width
                 text: "@" + root.username
                 textFormat: Text.PlainText
                 color: Theme.white70
                 font.pixelSize: Theme.fontSmall
+                elide: Text.ElideRight
+                maximumLineCount: 1
             }
         }
+    }
+
+    PlainToolTip {
+        objectName: "directChatHeaderNameTip"
+        visible: hover.hovered && name.truncated
+        text: root.name
     }
 
     TapHandler {
@@ -68,6 +89,8 @@ Rectangle {
     }
 
     HoverHandler {
+        id: hover
+
         cursorShape: Qt.PointingHandCursor
     }
 

@@ -63,7 +63,6 @@ Item {
             spacing: Theme.spacingMedium
 
             MoleculeProfileHeader {
-                anchors.horizontalCenter: parent.horizontalCenter
                 user: profile.user
             }
 

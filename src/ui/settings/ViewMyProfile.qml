@@ -124,6 +124,8 @@ Item {
                         }
 
                         Label {
+                            id: cardName
+
                             objectName: "profileCardName"
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
@@ -133,6 +135,17 @@ Item {
                             font.pixelSize: 22
                             font.bold: true
                             elide: Text.ElideRight
+                            maximumLineCount: 1
+
+                            HoverHandler {
+                                id: cardNameHover
+                            }
+
+                            PlainToolTip {
+                                objectName: "profileCardNameTip"
+                                visible: cardNameHover.hovered && cardName.truncated
+                                text: cardName.text
+                            }
                         }
 
                         Item {

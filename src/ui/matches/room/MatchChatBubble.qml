@@ -23,6 +23,9 @@ Item {
     readonly property real bottomMargin: root.lastOfRun ? 10 : 2
     readonly property real windowWidth: root.Window.width > 0 ? root.Window.width : 800
     readonly property real avatarBox: 40 + 2 + (root.mine ? 0 : 4)
+    // 70 % of the window, and never past the list's edge beside the avatar.
+    readonly property real bubbleMaximumWidth: Math.min(root.windowWidth * 0.7,
+                                                        root.width > 0 ? root.width - root.avatarBox - 10 : Infinity)
 
     implicitHeight: Math.max(bubble.height, avatar.height) + root.bottomMargin
 
@@ -97,7 +100,7 @@ Item {
                     plain: root.content
                     mentions: true
                     arrows: false
-                    maximumWidth: Math.max(40, root.windowWidth * 0.7 - 20 - time.width - 8
+                    maximumWidth: Math.max(40, root.bubbleMaximumWidth - 20 - time.width - 8
                                            - (ticks.visible ? ticks.width + 4 : 0))
                     anchors.bottom: parent.bottom
                 }

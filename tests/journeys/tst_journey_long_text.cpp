@@ -1,0 +1,203 @@
+#include "i18n/translation_provider.h"
+#include "journeys/journey.h"
+#include "journeys/journey_main.h"
+#include "peers/chat_peer_process.h"
+#include "peers/stand_in_data.h"
+#include "peers/wait_until.h"
+#include "shell/router.h"
+#include "ui/chat/chat_message_text.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QTimer>
+#include <QUuid>
+
+namespace {
+
+// 900,000 characters of link words: the largest message the live channel's
+// 1 MB frame carries.
+const QString longMessage = QStringLiteral("www.a.bc ").repeated(100000);
+const QString longName =
+    QStringLiteral("Bartholomew Maximiliano Alexander Fitzgerald-Wolfeschlegelsteinhausen "
+                   "de la Santísima Trinidad Montgomery-Featherstonehaugh the Third");
+
+// The longest the event loop went without running a 5 ms timer while it was on.
+class EventLoopProbe {
+public:
+    EventLoopProbe()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this] { m_worstMs = std::max(m_worstMs, m_sinceTick.restart()); });
+        m_timer.start(5);
+        m_sinceTick.start();
+    }
+    qint64 worstMs() const { return m_worstMs; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceTick;
+    qint64 m_worstMs = 0;
+};
+
+bool launchAnaOnline(Journey &journey, const QString &ana)
+{
+    const auto anaSockets = [&] {
+        int count = 0;
+        for (const QJsonValue &socket :
+             journey.service().call("GET", QStringLiteral("/__test/live/sockets")).toArray())
+            count += socket.toObject().value("user").toString() == ana ? 1 : 0;
+        return count;
+    };
+    return journey.launchSignedIn(QStringLiteral("ana")) &&
+           waitUntil([&] { return anaSockets() == 1; }, 20000);
+}
+
+// Opens Bruno's chat from the chats page, the pointer off the side menu first.
+bool openBrunosChat(Journey &journey)
+{
+    if (!journey.click(QStringLiteral("menuChat")) || !journey.hover(QStringLiteral("chatsPageNoSelection")))
+        return false;
+    QTest::qWait(800);
+    return journey.click(QStringLiteral("chatEntry_bruno")) &&
+           journey.find(QStringLiteral("message:Joined. See you there."), 15000);
+}
+
+QRectF sceneRectOf(const QQuickItem *item)
+{
+    return item->mapRectToScene(item->boundingRect());
+}
+
+QQuickItem *childNamed(QQuickItem *within, const QString &name)
+{
+    QList<QQuickItem *> queue{within};
+    while (!queue.isEmpty()) {
+        QQuickItem *item = queue.takeFirst();
+        if (item->objectName() == name && item->isVisible())
+            return item;
+        queue << item->childItems();
+    }
+    return nullptr;
+}
+
+// Whether the tool tip of that name has opened.
+bool tipOpened(Journey &journey, const QString &name)
+{
+    QObject *tip = journey.window()->findChild<QObject *>(name);
+    return tip && tip->property("opened").toBool();
+}
+
+} // namespace
+
+// Long texts from other people: a message of 900,000 characters and a long name.
+class TestLongTextJourney : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Bruno sends the longest message the live channel carries while Ana's chat
+    // with him is open: the window keeps answering, the bubble shows its start
+    // inside the list, and "Show more" opens all of it.
+    void aLongMessageArrivesWhileTheChatIsOpen()
+    {
+        Journey journey(QStringLiteral("long-message"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        const QJsonObject data = journey.service().data();
+        const QString ana = StandInData::userId(data, "ana");
+        const QString brunoRoom = StandInData::friendshipId(data, ana, StandInData::userId(data, "bruno"));
+        ChatPeerProcess peer;
+        QVERIFY2(
+            peer.start(journey.service().baseUrl(), QString::fromUtf8(journey.service().signIn("bruno"))),
+            qPrintable(peer.errorText()));
+        QVERIFY2(launchAnaOnline(journey, ana), qPrintable(journey.errorText()));
+        QVERIFY(openBrunosChat(journey));
+
+        qint64 worstStallMs = 0;
+        {
+            peer.emitEvent("chat:message",
+                           {QJsonObject{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                        {"conversation", brunoRoom},
+                                        {"content", longMessage},
+                                        {"type", 0}}});
+            // From the moment the message leaves Bruno's side, before it reaches Ana's.
+            EventLoopProbe probe;
+            QVERIFY(journey.find(QStringLiteral("message:") + longMessage, 60000));
+            QTest::qWait(1500);
+            worstStallMs = probe.worstMs();
+        }
+        journey.screenshot(QStringLiteral("long-message"));
+        QVERIFY2(worstStallMs < 200,
+                 qPrintable(QStringLiteral("the event loop stalled %1 ms").arg(worstStallMs)));
+        QQuickItem *row = journey.find(QStringLiteral("message:") + longMessage);
+        QVERIFY(row);
+        QQuickItem *bubble = childNamed(row, QStringLiteral("messageBubble"));
+        QVERIFY(bubble);
+        QQuickItem *list = journey.find(QStringLiteral("chatHistoryList"));
+        QVERIFY(list);
+        QVERIFY(sceneRectOf(list).contains(sceneRectOf(bubble)));
+        QQuickItem *toggle = childNamed(row, QStringLiteral("messageToggle"));
+        QVERIFY(toggle);
+        QCOMPARE(toggle->property("text").toString(),
+                 QStringLiteral("… ↓ ") +
+                     TranslationProvider::instance().text(QStringLiteral("UTILS.SHOW_MORE")));
+
+        QTest::mouseClick(journey.window(), Qt::LeftButton, {},
+                          toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2)).toPoint());
+        QQuickItem *whole = journey.find(QStringLiteral("wholeMessageText"));
+        QVERIFY(whole);
+        const QStringList pieces = whole->property("model").toStringList();
+        QCOMPARE(pieces, ChatMessageText::pieces(longMessage));
+        QTRY_VERIFY_WITH_TIMEOUT(!journey.textItemsShowing(pieces.first()).isEmpty(), 5000);
+        QVERIFY(sceneRectOf(whole).right() <= journey.window()->width());
+        journey.screenshot(QStringLiteral("whole-message"));
+        QVERIFY(whole->property("contentHeight").toReal() > whole->height());
+        QVERIFY(journey.drag(QStringLiteral("wholeMessageText"), -300));
+        QTRY_VERIFY_WITH_TIMEOUT(whole->property("contentY").toReal() > 0, 5000);
+        journey.screenshot(QStringLiteral("whole-message-scrolled"));
+        journey.press(Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!journey.find(QStringLiteral("wholeMessageText"), 0), 5000);
+    }
+
+    // Bruno's and Ana's own long names end in an ellipsis inside the chat's
+    // header and the profile pages, and the tool tip shows them whole.
+    void aLongNameEndsInAnEllipsisWithItsWholeNameInATip()
+    {
+        Journey journey(QStringLiteral("long-name"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        for (const char *user : {"ana", "bruno"})
+            journey.service().call("PUT", QStringLiteral("/user/update"), QJsonObject{{"name", longName}},
+                                   journey.service().signIn(user));
+        const QString ana = StandInData::userId(journey.service().data(), "ana");
+        QVERIFY2(launchAnaOnline(journey, ana), qPrintable(journey.errorText()));
+        QVERIFY(openBrunosChat(journey));
+        const QRectF window(0, 0, journey.window()->width(), journey.window()->height());
+
+        QQuickItem *header = journey.find(QStringLiteral("directChatHeaderName"));
+        QVERIFY(header);
+        QTRY_VERIFY(header->property("truncated").toBool());
+        QVERIFY(sceneRectOf(journey.find(QStringLiteral("directChatHeader"))).contains(sceneRectOf(header)));
+        QVERIFY(journey.hover(QStringLiteral("directChatHeaderName")));
+        QTRY_VERIFY_WITH_TIMEOUT(tipOpened(journey, QStringLiteral("directChatHeaderNameTip")), 5000);
+        journey.screenshot(QStringLiteral("chat-header"));
+
+        QVERIFY(journey.click(QStringLiteral("directChatHeader")));
+        QQuickItem *name = journey.find(QStringLiteral("profileName"));
+        QVERIFY(name);
+        QTRY_VERIFY(name->property("truncated").toBool());
+        QCOMPARE(name->property("text").toString(), longName);
+        QVERIFY(window.contains(sceneRectOf(name)));
+        QVERIFY(journey.hover(QStringLiteral("profileName")));
+        QTRY_VERIFY_WITH_TIMEOUT(tipOpened(journey, QStringLiteral("profileNameTip")), 5000);
+        journey.screenshot(QStringLiteral("profile"));
+
+        journey.app().router().go(QStringLiteral("/settings/edit-profile"));
+        QQuickItem *own = journey.find(QStringLiteral("profileCardName"));
+        QVERIFY(own);
+        QTRY_VERIFY(own->property("truncated").toBool());
+        QVERIFY(window.contains(sceneRectOf(own)));
+        QVERIFY(journey.hover(QStringLiteral("profileCardName")));
+        QTRY_VERIFY_WITH_TIMEOUT(tipOpened(journey, QStringLiteral("profileCardNameTip")), 5000);
+        journey.screenshot(QStringLiteral("own-profile"));
+    }
+};
+
+QUORVANE_JOURNEY_MAIN(TestLongTextJourney)
+#include "tst_journey_long_text.moc"
