@@ -14,9 +14,10 @@
 
 namespace {
 
-// 900,000 characters of link words: the largest message the live channel's
-// 1 MB frame carries.
-const QString longMessage = QStringLiteral("www.a.bc ").repeated(100000);
+// 90,000 characters of link words, a message that froze the window for 25 s
+// each time its chat opened; the benchmark bench/long_message opens a chat
+// with one of a million.
+const QString longMessage = QStringLiteral("www.a.bc ").repeated(10000);
 const QString longName =
     QStringLiteral("Bartholomew Maximiliano Alexander Fitzgerald-Wolfeschlegelsteinhausen "
                    "de la Santísima Trinidad Montgomery-Featherstonehaugh the Third");
@@ -88,13 +89,13 @@ bool tipOpened(Journey &journey, const QString &name)
 
 } // namespace
 
-// Long texts from other people: a message of 900,000 characters and a long name.
+// Long texts from other people: a message of 90,000 characters and a long name.
 class TestLongTextJourney : public QObject {
     Q_OBJECT
 
 private slots:
-    // Bruno sends the longest message the live channel carries while Ana's chat
-    // with him is open: the window keeps answering, the bubble shows its start
+    // Bruno sends a long message of link words while Ana's chat with him is
+    // open: the window keeps answering, the bubble shows its start
     // inside the list, and "Show more" opens all of it.
     void aLongMessageArrivesWhileTheChatIsOpen()
     {
