@@ -159,6 +159,8 @@ QCoro::Task<> DesktopNotificationClient::show(int id, NotificationContent conten
     const bool markup = co_await bodyIsMarkup();
     if (!self)
         co_return;
+    // The message is built before the co_await: g++ 12 miscompiles a
+    // conditional expression in the awaited operand.
     const bool replacing = m_shown.contains(id);
     const Shown replaced = m_shown.value(id);
     const QDBusMessage message = replacing
