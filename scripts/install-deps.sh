@@ -35,6 +35,9 @@ packages=(
   # test peers: session bus, keyring, notification server, X server, signature checks
   dbus dbus-daemon gnome-keyring libsecret-tools python3-dbusmock python3-nacl
   xvfb xauth x11-apps imagemagick
+  # a real notification server for the notification tests (it draws on an Xvfb display), and
+  # notify-send to play another program that raises notifications on the same server
+  dunst libnotify-bin
   # stand-in service
   nodejs npm
   # release folders and packages: scripts/package-release.sh zips a release, and --deb

@@ -27,6 +27,10 @@ for _ in $(seq 1 100); do
   [ -n "$keyring_pid" ] && break
   sleep 0.1
 done
+# A service the bus starts on demand gets no display: a notification server it
+# started for a test without one of its own (dunst) would stay and hold the
+# name that later tests' servers need.
+dbus-update-activation-environment DISPLAY= WAYLAND_DISPLAY=
 status=0
 "$@" || status=$?
 exit "$status"

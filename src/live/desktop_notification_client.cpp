@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QCoroDBus>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusPendingReply>
@@ -24,6 +25,8 @@ namespace {
 const QString service = QStringLiteral("org.freedesktop.Notifications");
 const QString path = QStringLiteral("/org/freedesktop/Notifications");
 const QString interface = QStringLiteral("org.freedesktop.Notifications");
+// How long the end of the process waits for the server to confirm its closes.
+constexpr int quitTimeoutMs = 2000;
 
 QString applicationName()
 {
@@ -41,8 +44,11 @@ QString applicationName()
 DesktopNotificationClient::DesktopNotificationClient(QDBusConnection bus, QObject *parent)
     : QObject(parent)
     , m_bus(std::move(bus))
+    , m_watcher(service, m_bus, QDBusServiceWatcher::WatchForOwnerChange)
 {
     qDBusRegisterMetaType<NotificationImage>();
+    connect(&m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            &DesktopNotificationClient::onServerChanged);
 }
 
 // Never a shared folder such as /tmp: another user could create it first.
@@ -64,9 +70,11 @@ void DesktopNotificationClient::initialize(const QString &defaultActionLabel, co
     m_recordPath = recordPath;
     loadRecord();
     m_bus.connect(service, path, interface, QStringLiteral("ActionInvoked"), this,
-                  SLOT(onActionInvoked(uint, QString)));
+                  SLOT(onActionInvoked(uint, QString, QDBusMessage)));
     m_bus.connect(service, path, interface, QStringLiteral("NotificationClosed"), this,
-                  SLOT(onNotificationClosed(uint, uint)));
+                  SLOT(onNotificationClosed(uint, uint, QDBusMessage)));
+    if (auto *application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &DesktopNotificationClient::withdrawAll);
 }
 
 QCoro::Task<QStringList> DesktopNotificationClient::capabilities()
@@ -96,23 +104,52 @@ QCoro::Task<bool> DesktopNotificationClient::bodyIsMarkup()
     co_return m_bodyMarkup.value_or(true);
 }
 
-QDBusMessage DesktopNotificationClient::notifyMessage(int id, const NotificationContent &content,
-                                                      bool markup) const
+// The unique bus name that owns the service now; empty when none does.
+QCoro::Task<QString> DesktopNotificationClient::currentServer()
+{
+    auto message = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
+    message << service;
+    const QDBusPendingReply<QString> reply = co_await m_bus.asyncCall(message);
+    co_return reply.isError() ? QString() : reply.value();
+}
+
+// A call addressed to the unique name of a server that has gone fails with
+// one of these instead of reaching whichever server owns the service now.
+bool DesktopNotificationClient::isGone(const QDBusError &error)
+{
+    return error.type() == QDBusError::ServiceUnknown ||
+           error.name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner");
+}
+
+// A replacement goes to the server that gave the id it replaces, never to the
+// service's name, which may belong to another server by the time it arrives.
+QDBusMessage DesktopNotificationClient::notifyMessage(const QString &destination, uint replaces,
+                                                      const NotificationContent &content, bool markup) const
 {
     QVariantMap hints{
-        {QStringLiteral("category"), QStringLiteral("im.received")},
+        {QStringLiteral("desktop-entry"), desktopEntry},
         {QStringLiteral("urgency"), QVariant::fromValue(static_cast<uchar>(content.urgency))},
     };
+    if (!content.category.isEmpty())
+        hints.insert(QStringLiteral("category"), content.category);
     if (content.image)
         hints.insert(QStringLiteral("image-data"), QVariant::fromValue(*content.image));
     const QString label = content.actionLabel.isEmpty() ? m_defaultActionLabel : content.actionLabel;
-    const uint replaces = m_shown.value(id).serviceId;
 
-    auto message = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
-    // Some servers that draw markup draw it in the summary as well.
-    const auto shown = [markup](const QString &text) { return markup ? text.toHtmlEscaped() : text; };
-    message << applicationName() << replaces << content.appIcon << shown(content.title) << shown(content.body)
+    auto message = QDBusMessage::createMethodCall(destination, path, interface, QStringLiteral("Notify"));
+    const QString body = markup ? content.body.toHtmlEscaped() : content.body;
+    message << applicationName() << replaces << content.appIcon << content.title << body
             << QStringList{QStringLiteral("default"), label} << hints << int(-1);
+    return message;
+}
+
+QDBusMessage DesktopNotificationClient::closeMessage(const Shown &shown)
+{
+    auto message =
+        QDBusMessage::createMethodCall(shown.server, path, interface, QStringLiteral("CloseNotification"));
+    message << shown.serviceId;
     return message;
 }
 
@@ -122,28 +159,37 @@ QCoro::Task<> DesktopNotificationClient::show(int id, NotificationContent conten
     const bool markup = co_await bodyIsMarkup();
     if (!self)
         co_return;
-    const QDBusPendingReply<uint> reply = co_await m_bus.asyncCall(notifyMessage(id, content, markup));
+    // The message is built before the co_await: g++ 12 miscompiles a
+    // conditional expression in the awaited operand.
+    const bool replacing = m_shown.contains(id);
+    const Shown replaced = m_shown.value(id);
+    const QDBusMessage message = replacing
+                                     ? notifyMessage(replaced.server, replaced.serviceId, content, markup)
+                                     : notifyMessage(service, 0, content, markup);
+    QDBusPendingReply<uint> reply = co_await m_bus.asyncCall(message);
+    if (replacing && reply.isError() && isGone(reply.error()) && self) {
+        m_shown.remove(id);
+        const QDBusMessage fresh = notifyMessage(service, 0, content, markup);
+        reply = co_await m_bus.asyncCall(fresh);
+    }
     if (reply.isError())
         failWith(QStringLiteral("Notify"), reply.error());
     if (!self)
         co_return;
-    m_shown.insert(id, Shown{reply.value(), content.payload});
+    m_shown.insert(id, Shown{reply.value(), content.payload, reply.reply().service()});
     saveRecord();
 }
 
 QCoro::Task<> DesktopNotificationClient::cancel(int id)
 {
-    const auto shown = m_shown.constFind(id);
-    if (shown == m_shown.cend())
+    const auto found = m_shown.constFind(id);
+    if (found == m_shown.cend())
         co_return;
-    const uint serviceId = shown->serviceId;
+    const Shown shown = *found;
     m_shown.remove(id);
     saveRecord();
-    auto message =
-        QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("CloseNotification"));
-    message << serviceId;
-    const QDBusPendingReply<> reply = co_await m_bus.asyncCall(message);
-    if (reply.isError())
+    const QDBusPendingReply<> reply = co_await m_bus.asyncCall(closeMessage(shown));
+    if (reply.isError() && !isGone(reply.error()))
         failWith(QStringLiteral("CloseNotification"), reply.error());
 }
 
@@ -158,6 +204,35 @@ QCoro::Task<> DesktopNotificationClient::cancelAll()
     }
 }
 
+QCoro::Task<> DesktopNotificationClient::withdrawEarlierRun()
+{
+    if (m_earlier.isEmpty())
+        co_return;
+    QPointer<DesktopNotificationClient> self(this);
+    const QString server = co_await currentServer();
+    if (!self)
+        co_return;
+    const QList<Recorded> earlier = std::exchange(m_earlier, {});
+    saveRecord();
+    for (const Recorded &recorded : earlier) {
+        if (recorded.shown.server == server)
+            co_await m_bus.asyncCall(closeMessage(recorded.shown));
+    }
+}
+
+void DesktopNotificationClient::withdrawAll()
+{
+    QList<std::pair<int, QDBusPendingCall>> closes;
+    for (auto it = m_shown.cbegin(); it != m_shown.cend(); ++it)
+        closes.append({it.key(), m_bus.asyncCall(closeMessage(*it), quitTimeoutMs)});
+    for (auto &[id, call] : closes) {
+        call.waitForFinished();
+        if (!call.isError() || isGone(call.error()))
+            m_shown.remove(id);
+    }
+    saveRecord();
+}
+
 std::optional<uint> DesktopNotificationClient::serviceIdOf(int id) const
 {
     const auto shown = m_shown.constFind(id);
@@ -166,31 +241,46 @@ std::optional<uint> DesktopNotificationClient::serviceIdOf(int id) const
     return shown->serviceId;
 }
 
-std::optional<int> DesktopNotificationClient::idOfService(uint serviceId) const
+std::optional<int> DesktopNotificationClient::idOfService(uint serviceId, const QString &server) const
 {
     for (auto it = m_shown.cbegin(); it != m_shown.cend(); ++it) {
-        if (it->serviceId == serviceId)
+        if (it->serviceId == serviceId && it->server == server)
             return it.key();
     }
     return std::nullopt;
 }
 
-void DesktopNotificationClient::onActionInvoked(uint serviceId, const QString &action)
+void DesktopNotificationClient::onActionInvoked(uint serviceId, const QString &action,
+                                                const QDBusMessage &signal)
 {
     if (action != QLatin1String("default"))
         return;
-    if (const auto id = idOfService(serviceId))
+    if (const auto id = idOfService(serviceId, signal.service()))
         emit activated(m_shown.value(*id).payload);
 }
 
-void DesktopNotificationClient::onNotificationClosed(uint serviceId, uint)
+void DesktopNotificationClient::onNotificationClosed(uint serviceId, uint, const QDBusMessage &signal)
 {
-    if (const auto id = idOfService(serviceId)) {
+    if (const auto id = idOfService(serviceId, signal.service())) {
         m_shown.remove(*id);
         saveRecord();
     }
 }
 
+// The server that gave the remembered ids has ended or handed the service on.
+void DesktopNotificationClient::onServerChanged(const QString &, const QString &, const QString &newOwner)
+{
+    m_bodyMarkup.reset();
+    const auto otherServer = [&newOwner](const Shown &shown) { return shown.server != newOwner; };
+    const qsizetype forgotten = m_shown.removeIf([&](QHash<int, Shown>::iterator entry) {
+        return otherServer(entry.value());
+    }) + m_earlier.removeIf([&](const Recorded &entry) { return otherServer(entry.shown); });
+    if (forgotten > 0)
+        saveRecord();
+}
+
+// A record without the server's name comes from a client that did not keep
+// it: its ids cannot be told from another server's and are dropped.
 void DesktopNotificationClient::loadRecord()
 {
     QString problem;
@@ -204,10 +294,12 @@ void DesktopNotificationClient::loadRecord()
         const QJsonObject entry = value.toObject();
         const QJsonValue id = entry.value(QStringLiteral("id"));
         const QJsonValue serviceId = entry.value(QStringLiteral("serviceId"));
-        if (!id.isDouble() || !serviceId.isDouble())
+        const QString server = entry.value(QStringLiteral("server")).toString();
+        if (!id.isDouble() || !serviceId.isDouble() || server.isEmpty())
             continue;
-        m_shown.insert(id.toInt(),
-                       Shown{uint(serviceId.toInteger()), entry.value(QStringLiteral("payload")).toString()});
+        m_earlier.append(
+            Recorded{id.toInt(), Shown{uint(serviceId.toInteger()),
+                                       entry.value(QStringLiteral("payload")).toString(), server}});
     }
 }
 
@@ -219,11 +311,16 @@ void DesktopNotificationClient::saveRecord() const
     if (!PrivateFolder::ensure(QFileInfo(m_recordPath).absolutePath(), &problem))
         return;
     QJsonArray entries;
-    for (auto it = m_shown.cbegin(); it != m_shown.cend(); ++it) {
-        entries.append(QJsonObject{{QStringLiteral("id"), it.key()},
-                                   {QStringLiteral("serviceId"), qint64(it->serviceId)},
-                                   {QStringLiteral("payload"), it->payload}});
-    }
+    const auto append = [&entries](int id, const Shown &shown) {
+        entries.append(QJsonObject{{QStringLiteral("id"), id},
+                                   {QStringLiteral("serviceId"), qint64(shown.serviceId)},
+                                   {QStringLiteral("payload"), shown.payload},
+                                   {QStringLiteral("server"), shown.server}});
+    };
+    for (auto it = m_shown.cbegin(); it != m_shown.cend(); ++it)
+        append(it.key(), *it);
+    for (const Recorded &recorded : m_earlier)
+        append(recorded.id, recorded.shown);
     QSaveFile file(m_recordPath);
     if (!file.open(QIODevice::WriteOnly) ||
         !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))

@@ -4,19 +4,26 @@
 
 #include <QCoroTask>
 #include <QDBusConnection>
+#include <QDBusServiceWatcher>
 #include <QHash>
 #include <QObject>
 #include <QStringList>
 
 #include <optional>
 
+class QDBusError;
+class QDBusMessage;
+
 // What one desktop notification shows and carries.
 struct NotificationContent {
     enum class Urgency : uchar { low = 0, normal = 1, critical = 2 };
 
+    // Always drawn as written: servers show the summary as plain text.
     QString title;
     QString body;
     Urgency urgency = Urgency::normal;
+    // The freedesktop category ("im.received", "presence", ...); empty for none.
+    QString category;
     std::optional<NotificationImage> image;
     // Empty except where a notification names an icon of its own.
     QString appIcon;
@@ -28,28 +35,42 @@ struct NotificationContent {
 
 // The client side of the freedesktop notification service on the session bus.
 // Callers choose their own notification ids; the client remembers, per id, the
-// service's id (so showing an id again replaces it on screen) and the payload
-// (so a click can be answered), in a file only the user can read.
+// service's id (so showing an id again replaces it on screen), the payload (so
+// a click can be answered) and the unique bus name of the server that gave the
+// id, in a file only the user can read. A server's ids mean something only to
+// that server: once another one owns the service (a restart starts its ids
+// again), every id of the earlier one is forgotten, never reused.
 class DesktopNotificationClient : public QObject {
     Q_OBJECT
 
 public:
+    // The basename of the packaged desktop file (packaging/quorvane.desktop).
+    static inline const QString desktopEntry = QStringLiteral("quorvane");
+
     explicit DesktopNotificationClient(QDBusConnection bus = QDBusConnection::sessionBus(),
                                        QObject *parent = nullptr);
 
-    // Connects to the service's signals and reloads the record of shown
-    // notifications. A second call has no effect.
+    // Connects to the service's signals, follows which server owns the service,
+    // reads the record an earlier run left and withdraws this run's
+    // notifications when the application quits. A second call has no effect.
     void initialize(const QString &defaultActionLabel, const QString &recordPath = defaultRecordPath());
     bool isInitialized() const { return m_initialized; }
 
-    // Also learns whether bodies are drawn as markup: `show` then escapes the
-    // summary and the body.
+    // A server sends a click only to the bus name that raised the notification,
+    // so the notifications of an earlier run could no longer be answered: those
+    // the same server still holds are closed, and every earlier one forgotten.
+    QCoro::Task<> withdrawEarlierRun();
+    // Also learns whether bodies are drawn as markup: `show` then escapes the body.
     QCoro::Task<QStringList> capabilities();
     QCoro::Task<> show(int id, NotificationContent content);
     // Closes the notification shown under `id`; an unknown id does nothing.
     QCoro::Task<> cancel(int id);
     // Closes every notification of this application still known to be on screen.
     QCoro::Task<> cancelAll();
+    // Closes every notification of this run and waits briefly for the server's
+    // answers, for the end of the process; one the server did not confirm stays
+    // in the record for the next start.
+    void withdrawAll();
 
     std::optional<uint> serviceIdOf(int id) const;
     static QString defaultRecordPath();
@@ -59,25 +80,39 @@ signals:
     void activated(const QString &payload);
 
 private slots:
-    void onActionInvoked(uint serviceId, const QString &action);
-    void onNotificationClosed(uint serviceId, uint reason);
+    void onActionInvoked(uint serviceId, const QString &action, const QDBusMessage &signal);
+    void onNotificationClosed(uint serviceId, uint reason, const QDBusMessage &signal);
+    void onServerChanged(const QString &name, const QString &oldOwner, const QString &newOwner);
 
 private:
     struct Shown {
         uint serviceId = 0;
         QString payload;
+        // The unique bus name of the server that gave `serviceId`.
+        QString server;
     };
-    std::optional<int> idOfService(uint serviceId) const;
-    QDBusMessage notifyMessage(int id, const NotificationContent &content, bool markup) const;
+    struct Recorded {
+        int id = 0;
+        Shown shown;
+    };
+    std::optional<int> idOfService(uint serviceId, const QString &server) const;
+    QDBusMessage notifyMessage(const QString &destination, uint replaces, const NotificationContent &content,
+                               bool markup) const;
+    static QDBusMessage closeMessage(const Shown &shown);
+    static bool isGone(const QDBusError &error);
     QCoro::Task<bool> bodyIsMarkup();
+    QCoro::Task<QString> currentServer();
     void loadRecord();
     void saveRecord() const;
 
     QDBusConnection m_bus;
+    QDBusServiceWatcher m_watcher;
     bool m_initialized = false;
     QString m_defaultActionLabel;
     QString m_recordPath;
     QHash<int, Shown> m_shown;
+    // What the record of an earlier run holds until it is withdrawn.
+    QList<Recorded> m_earlier;
     // Whether the service draws markup in a body ("body-markup"); none until asked.
     std::optional<bool> m_bodyMarkup;
 };

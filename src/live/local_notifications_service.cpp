@@ -16,6 +16,9 @@
 namespace {
 
 const QString defaultActionLabel = QStringLiteral("Open notification");
+const QString chatCategory = QStringLiteral("im.received");
+const QString presenceCategory = QStringLiteral("presence");
+const QString matchCategory = QStringLiteral("im");
 
 QString jsonText(const QJsonObject &object)
 {
@@ -78,6 +81,9 @@ QCoro::Task<> LocalNotificationsService::initialize()
 {
     m_client.initialize(defaultActionLabel, m_recordPath);
     QPointer<LocalNotificationsService> self(this);
+    co_await m_client.withdrawEarlierRun();
+    if (!self)
+        co_return;
     try {
         const QStringList capabilities = co_await m_client.capabilities();
         if (self)
@@ -145,6 +151,7 @@ QCoro::Task<> LocalNotificationsService::showRoomMessage(ChatMessage message)
     for (const QString &author : std::as_const(authors))
         co_await registry.user.getUserById(author);
     const UserData creator = co_await registry.user.getUserById(message.creator);
+    const QString title = co_await chatTitle(message, creator.name);
     if (!self)
         co_return;
 
@@ -152,15 +159,25 @@ QCoro::Task<> LocalNotificationsService::showRoomMessage(ChatMessage message)
     if (!self)
         co_return;
     NotificationContent content;
-    content.title = creator.name;
+    content.title = title;
     content.body = message.content;
     content.urgency = NotificationContent::Urgency::critical;
+    content.category = chatCategory;
     content.image = image;
     content.actionLabel = t().FORM().INPUT().REPLY();
     content.payload = QString::fromUtf8(chatMessageToJson(message));
     co_await m_client.show(conversationNotificationId(message.conversation), content);
     if (self && m_roomMessages.size() >= 2)
         co_await showSummary(image, false);
+}
+
+// A mention in a match chat says which match it comes from.
+QCoro::Task<QString> LocalNotificationsService::chatTitle(ChatMessage message, QString author)
+{
+    if (message.type != ChatMessageType::match)
+        co_return author;
+    const MatchData match = co_await repositories().match.getMatchById(message.conversation);
+    co_return t().NOTIFICATIONS().MATCH_MESSAGE_TITLE({.name = author, .match = match.title});
 }
 
 QCoro::Task<> LocalNotificationsService::logTitleDebug(ChatMessage message, QString currentUserId)
@@ -191,12 +208,13 @@ QCoro::Task<> LocalNotificationsService::showSummary(std::optional<NotificationI
 {
     const qsizetype groups = m_roomMessages.size();
     NotificationContent content;
-    content.title = QStringLiteral("%1 chats").arg(groups);
-    content.body = QStringLiteral("%1 new messages").arg(bufferedMessageCount());
-    content.actionLabel = QStringLiteral("%1 chats with new messages").arg(groups);
+    content.title = t().NOTIFICATIONS().SUMMARY_TITLE({.count = groups});
+    content.body = t().NOTIFICATIONS().SUMMARY_BODY({.count = bufferedMessageCount()});
+    content.actionLabel = t().NOTIFICATIONS().SUMMARY_ACTION({.count = groups});
+    content.category = chatCategory;
     content.image = image;
     if (refreshed)
-        content.appIcon = QStringLiteral("app_icon");
+        content.appIcon = NotificationIcons::applicationIcon();
     co_await m_client.show(summaryId, content);
 }
 
@@ -258,6 +276,7 @@ QCoro::Task<> LocalNotificationsService::requestConnection(ConnectionRequest req
         content.title = t().NOTIFICATIONS().CONNECTION_REQUEST_TITLE();
         content.body = t().NOTIFICATIONS().CONNECTION_REQUEST({.name = sender.name});
         content.urgency = NotificationContent::Urgency::critical;
+        content.category = presenceCategory;
         content.image = image;
         content.actionLabel = content.title;
         content.payload = QString::fromUtf8(connectionRequestToJson(request));
@@ -282,6 +301,7 @@ QCoro::Task<> LocalNotificationsService::requestAccepted(AcceptedConnection conn
         content.title = t().NOTIFICATIONS().CONNECTION_ACCEPTED_TITLE();
         content.body = t().NOTIFICATIONS().CONNECTION_ACCEPTED({.name = accepting.name});
         content.urgency = NotificationContent::Urgency::critical;
+        content.category = presenceCategory;
         content.image = image;
         content.actionLabel = content.title;
         content.payload = QString::fromUtf8(acceptedConnectionToJson(connection));
@@ -309,6 +329,7 @@ QCoro::Task<> LocalNotificationsService::displayMatchReady(MatchReady ready)
         content.title = t().NOTIFICATIONS().MATCH_READY();
         content.body = t().NOTIFICATIONS().MATCH_STARTED({.name = ready.title});
         content.urgency = NotificationContent::Urgency::critical;
+        content.category = matchCategory;
         content.image = image;
         content.actionLabel = content.title;
         content.payload = jsonText(match.toJson());
@@ -349,6 +370,7 @@ QCoro::Task<> LocalNotificationsService::showInvitation(Invitation invitation)
     content.title = t().NOTIFICATIONS().INVITED_TO() + QLatin1Char(' ') + invitation.name +
                     QStringLiteral(" | ") + getPlatformInfo(PlatformCatalogue::rawgId(platform)).displayName;
     content.body = QLatin1Char('@') + inviting.username;
+    content.category = matchCategory;
     content.actionLabel = content.title;
     content.payload = jsonText(match.toJson());
     if (invitation.img) {

@@ -62,8 +62,9 @@ signals:
 private:
     RepositoryManager &repositories();
     QCoro::Task<> showRoomMessage(ChatMessage message);
+    QCoro::Task<QString> chatTitle(ChatMessage message, QString author);
     QCoro::Task<> logTitleDebug(ChatMessage message, QString currentUserId);
-    // The refresh after a close shows the application's icon instead of a picture.
+    // The refresh after a close shows the application's own icon instead of a picture.
     QCoro::Task<> showSummary(std::optional<NotificationImage> image, bool refreshed);
     QCoro::Task<> updateSummaryNotification();
     QCoro::Task<> showInvitation(Invitation invitation);

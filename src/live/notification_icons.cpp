@@ -1,12 +1,14 @@
 #include "live/notification_icons.h"
 
 #include "api/live_log.h"
+#include "core/app_paths.h"
 #include "core/debug_output.h"
 #include "core/logger.h"
 #include "live/network_image_cache.h"
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QStandardPaths>
 
 namespace NotificationIcons {
 
@@ -22,6 +24,15 @@ QImage roundCorners(const QImage &picture)
     painter.drawImage(QPoint(0, 0), picture);
     painter.end();
     return rounded;
+}
+
+QString applicationIcon()
+{
+    const QString name = QStringLiteral("quorvane");
+    const QString installed = QStringLiteral("icons/hicolor/scalable/apps/%1.svg").arg(name);
+    if (!QStandardPaths::locate(QStandardPaths::GenericDataLocation, installed).isEmpty())
+        return name;
+    return QUrl::fromLocalFile(AppPaths::assetPath(QStringLiteral("assets/icon.png"))).toString();
 }
 
 QCoro::Task<std::optional<NotificationImage>> getLinuxIconData(QUrl url)

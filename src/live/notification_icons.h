@@ -15,5 +15,9 @@ QCoro::Task<std::optional<NotificationImage>> getLinuxIconData(QUrl url);
 // The same with its corners rounded by a 100 pixel radius; the cut corners are transparent.
 QCoro::Task<std::optional<NotificationImage>> getRoundedLinuxIconData(QUrl url);
 QImage roundCorners(const QImage &picture);
+// The application's icon as a notification's icon text: its name in the icon
+// theme once the package or the desktop entry has installed it there, else the
+// address of the bundled picture.
+QString applicationIcon();
 
 } // namespace NotificationIcons

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 // Against a real notification server on the private session bus of the test run.
 class TestDesktopNotificationClient : public QObject {
@@ -21,11 +22,45 @@ private:
     std::unique_ptr<NotificationServer> m_server;
     QTemporaryDir m_dir;
 
-    QString recordPath() const { return m_dir.filePath(QStringLiteral("runtime/shown.json")); }
+    // One record per test (and data row): each starts as a first run.
+    QString recordPath() const
+    {
+        return m_dir.filePath(QStringLiteral("runtime/%1-%2.json")
+                                  .arg(QString::fromLatin1(QTest::currentTestFunction()),
+                                       QString::fromLatin1(QTest::currentDataTag())));
+    }
 
     static QVariantMap hintsOf(const NotificationServer::Call &call)
     {
         return qdbus_cast<QVariantMap>(call.arguments.value(6));
+    }
+
+    QList<uint> closedIds() const
+    {
+        QList<uint> ids;
+        for (const auto &call : m_server->callsOf(QStringLiteral("CloseNotification")))
+            ids << call.arguments.value(0).toUInt();
+        return ids;
+    }
+
+    bool restartServer(const QStringList &capabilities = {})
+    {
+        m_server.reset();
+        if (!QTest::qWaitFor(
+                [] {
+                    return !QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                        QStringLiteral("org.freedesktop.Notifications"));
+                },
+                20000))
+            return false;
+        m_server = std::make_unique<NotificationServer>();
+        return m_server->start(capabilities);
+    }
+
+    QString recordText() const
+    {
+        QFile record(recordPath());
+        return record.open(QIODevice::ReadOnly) ? QString::fromUtf8(record.readAll()) : QString();
     }
 
 private slots:
@@ -47,6 +82,7 @@ private slots:
         content.title = QStringLiteral("Ana");
         content.body = QStringLiteral("hello");
         content.urgency = NotificationContent::Urgency::critical;
+        content.category = QStringLiteral("im.received");
         QImage picture(2, 1, QImage::Format_RGBA8888);
         picture.setPixelColor(0, 0, QColor(255, 0, 0, 255));
         picture.setPixelColor(1, 0, QColor(0, 0, 255, 128));
@@ -66,6 +102,11 @@ private slots:
         QCOMPARE(args.value(7).toInt(), -1);
         const QVariantMap hints = hintsOf(notify.first());
         QCOMPARE(hints.value(QStringLiteral("category")).toString(), QStringLiteral("im.received"));
+        // Servers show the application's name and icon from its desktop file.
+        const QString entry = hints.value(QStringLiteral("desktop-entry")).toString();
+        QCOMPARE(entry, QStringLiteral("quorvane"));
+        QVERIFY(QFileInfo::exists(qEnvironmentVariable("QUORVANE_SOURCE_DIR") +
+                                  QStringLiteral("/packaging/") + entry + QStringLiteral(".desktop")));
         QCOMPARE(hints.value(QStringLiteral("urgency")).typeId(), QMetaType::UChar);
         QCOMPARE(hints.value(QStringLiteral("urgency")).value<uchar>(), uchar(2));
         const auto image = qdbus_cast<NotificationImage>(hints.value(QStringLiteral("image-data")));
@@ -117,7 +158,19 @@ private slots:
         QCOMPARE(activated.first().first().toString(), QStringLiteral("payload-text"));
     }
 
-    void theRecordSurvivesARestartAndOnlyTheUserReadsIt()
+    void aNotificationWithoutACategoryCarriesNone()
+    {
+        DesktopNotificationClient client;
+        client.initialize(QStringLiteral("Open notification"), recordPath());
+        QVERIFY_TASK(client.show(6, NotificationContent{}));
+        const auto notify = m_server->callsOf(QStringLiteral("Notify"));
+        QCOMPARE(notify.size(), 1);
+        QVERIFY(!hintsOf(notify.first()).contains(QStringLiteral("category")));
+    }
+
+    // A run that did not quit cleanly left its notifications on the server,
+    // which would send their clicks to a bus name that no longer listens.
+    void theEarlierRunsNotificationsAreWithdrawnAtStartAndOnlyTheUserReadsTheRecord()
     {
         uint serviceId = 0;
         {
@@ -131,15 +184,81 @@ private slots:
                  QFileDevice::Permissions());
         DesktopNotificationClient restarted;
         restarted.initialize(QStringLiteral("Open notification"), recordPath());
-        QCOMPARE(restarted.serviceIdOf(5), std::optional<uint>(serviceId));
-        QVERIFY_TASK(restarted.cancelAll());
+        QVERIFY_TASK(restarted.withdrawEarlierRun());
+        QCOMPARE(closedIds(), QList<uint>{serviceId});
         QVERIFY(!restarted.serviceIdOf(5).has_value());
+        QCOMPARE(recordText(), QStringLiteral("[]"));
+        QVERIFY_TASK(restarted.show(5, NotificationContent{}));
+        QCOMPARE(m_server->callsOf(QStringLiteral("Notify")).last().arguments.value(1).toUInt(), 0u);
+    }
+
+    // Ids start again with every server: an id of an earlier one may name
+    // another program's notification now.
+    void anIdOfAnEarlierServerIsNeitherReplacedNorClosed_data()
+    {
+        QTest::addColumn<bool>("clientRestarts");
+        QTest::newRow("the client keeps running") << false;
+        QTest::newRow("the client starts again") << true;
+    }
+
+    void anIdOfAnEarlierServerIsNeitherReplacedNorClosed()
+    {
+        QFETCH(bool, clientRestarts);
+        auto client = std::make_unique<DesktopNotificationClient>();
+        client->initialize(QStringLiteral("Open notification"), recordPath());
+        QVERIFY_TASK(client->show(7, NotificationContent{}));
+        QVERIFY(restartServer());
+        if (clientRestarts) {
+            client = std::make_unique<DesktopNotificationClient>();
+            client->initialize(QStringLiteral("Open notification"), recordPath());
+            QVERIFY_TASK(client->withdrawEarlierRun());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!client->serviceIdOf(7).has_value(), 20000);
+        QVERIFY_TASK(client->show(7, NotificationContent{}));
+
+        const auto notify = m_server->callsOf(QStringLiteral("Notify"));
+        QCOMPARE(notify.size(), 1);
+        QCOMPARE(notify.first().arguments.value(1).toUInt(), 0u);
+        QCOMPARE(closedIds(), QList<uint>());
+    }
+
+    // An earlier client kept no server names: its ids cannot be told apart.
+    void aRecordWithoutServerNamesIsForgotten()
+    {
+        QVERIFY(QDir().mkpath(QFileInfo(recordPath()).absolutePath()));
+        QFile record(recordPath());
+        QVERIFY(record.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        record.write(R"([{"id":7,"serviceId":1,"payload":"p"},{"id":8,"serviceId":2,"payload":"q"}])");
+        record.close();
+        DesktopNotificationClient client;
+        client.initialize(QStringLiteral("Open notification"), recordPath());
+        QVERIFY_TASK(client.withdrawEarlierRun());
+        QVERIFY_TASK(client.show(7, NotificationContent{}));
+
+        QCOMPARE(m_server->callsOf(QStringLiteral("Notify")).first().arguments.value(1).toUInt(), 0u);
+        QCOMPARE(closedIds(), QList<uint>());
+    }
+
+    void quittingWithdrawsEveryNotificationOfTheRun()
+    {
+        DesktopNotificationClient client;
+        client.initialize(QStringLiteral("Open notification"), recordPath());
+        QVERIFY_TASK(client.show(1, NotificationContent{}));
+        QVERIFY_TASK(client.show(2, NotificationContent{}));
+        const QList<uint> shown{*client.serviceIdOf(1), *client.serviceIdOf(2)};
+
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
+        QList<uint> closed = closedIds();
+        std::sort(closed.begin(), closed.end());
+        QCOMPARE(closed, shown);
+        QCOMPARE(recordText(), QStringLiteral("[]"));
     }
 
     // A server that draws markup would show a link whose text differs from its
-    // target, and a lone "&" or "<" could make the whole text vanish; some draw
-    // markup in the summary (the sender's name) too.
-    void aMarkupServerGetsTheSummaryAndTheBodyEscaped()
+    // target, and a lone "&" or "<" could make the whole text vanish. The
+    // summary is plain text to every server: escaped, it shows the codes.
+    void aMarkupServerGetsTheBodyEscapedAndTheSummaryAsWritten()
     {
         DesktopNotificationClient client;
         client.initialize(QStringLiteral("Open notification"), recordPath());
@@ -151,7 +270,7 @@ private slots:
 
         const auto notify = m_server->callsOf(QStringLiteral("Notify"));
         QCOMPARE(notify.size(), 1);
-        QCOMPARE(notify.first().arguments.value(3).toString(), QStringLiteral("Eve &lt;b&gt;"));
+        QCOMPARE(notify.first().arguments.value(3).toString(), QStringLiteral("Eve <b>"));
         QCOMPARE(notify.first().arguments.value(4).toString(),
                  QStringLiteral("&lt;a href=&quot;https://evil.example&quot;&gt;bank.example&lt;/a&gt; &amp; "
                                 "&lt;b&gt;x&lt;/b&gt;"));
@@ -159,11 +278,7 @@ private slots:
 
     void aPlainServerGetsTheSummaryAndTheBodyAsWritten()
     {
-        m_server.reset();
-        QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(
-            QStringLiteral("org.freedesktop.Notifications")));
-        m_server = std::make_unique<NotificationServer>();
-        QVERIFY(m_server->start({QStringLiteral("body"), QStringLiteral("actions")}));
+        QVERIFY(restartServer({QStringLiteral("body"), QStringLiteral("actions")}));
         DesktopNotificationClient client;
         client.initialize(QStringLiteral("Open notification"), recordPath());
         NotificationContent content;

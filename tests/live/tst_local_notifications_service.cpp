@@ -3,11 +3,13 @@
 #include "core/secure_store.h"
 #include "i18n/locale_settings.h"
 #include "live/local_notifications_service.h"
+#include "live/notification_icons.h"
 #include "peers/notification_server.h"
 #include "peers/task_wait.h"
 
 #include <QCoroTask>
 #include <QDBusArgument>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +44,22 @@ QVariantMap hintsOf(const NotificationServer::Call &call)
 {
     return qdbus_cast<QVariantMap>(call.arguments.value(6));
 }
+QString categoryOf(const NotificationServer::Call &call)
+{
+    return hintsOf(call).value(QStringLiteral("category")).toString();
+}
+
+ConnectionRequest requestFrom(const QString &sender)
+{
+    ConnectionRequest request;
+    request.id = QStringLiteral("r-%1").arg(sender);
+    request.sender = sender;
+    request.receiver = QStringLiteral("u-me");
+    request.createdAt = request.updatedAt = Moment::now();
+    return request;
+}
+
+const QString matchId = QStringLiteral("m-night");
 
 } // namespace
 
@@ -74,6 +92,12 @@ private slots:
             QVERIFY_TASK(registry.user.createOrUpdateUser(UserCompanion::insert(
                 id, name, name.toLower(), QString(), QString(), SubscriptionStatus::free, Moment::now())));
         }
+        QVERIFY_TASK(registry.games.createOrUpdateGame(
+            GameCompanion::insert(QStringLiteral("g-1"), QStringLiteral("Destiny 2"),
+                                  QStringLiteral("destiny-2"), 7, {}, {}, QString())));
+        QVERIFY_TASK(registry.match.createOrUpdateMatch(MatchCompanion::insert(
+            matchId, QStringLiteral("g-1"), QStringLiteral("Destiny 2 night"), PlatformId::pc, Moment::now(),
+            QStringLiteral("u-bo"), QString(), 60, false, MatchStatus::waiting, {}, {}, {}, Moment::now())));
     }
 
     void cleanupTestCase() { DebugOutput::setSink(m_previousSink); }
@@ -113,6 +137,7 @@ private slots:
                  (QStringList{QStringLiteral("default"), QStringLiteral("2 chats with new messages")}));
         QCOMPARE(calls.at(3).arguments.value(2).toString(), QString());
         QCOMPARE(hintsOf(calls.at(3)).value(QStringLiteral("urgency")).value<uchar>(), uchar(1));
+        QCOMPARE(categoryOf(calls.at(3)), QStringLiteral("im.received"));
 
         const uint summaryServiceId = *m_service->client().serviceIdOf(LocalNotificationsService::summaryId);
         QVERIFY_TASK(m_service->deleteRoomMessages(QStringLiteral("A")));
@@ -134,8 +159,92 @@ private slots:
         QCOMPARE(calls.size(), 1);
         QCOMPARE(titleOf(calls.at(0)), QStringLiteral("2 chats"));
         QCOMPARE(bodyOf(calls.at(0)), QStringLiteral("2 new messages"));
-        QCOMPARE(calls.at(0).arguments.value(2).toString(), QStringLiteral("app_icon"));
+        const QString icon = calls.at(0).arguments.value(2).toString();
+        QCOMPARE(icon, NotificationIcons::applicationIcon());
+        QVERIFY2(QUrl(icon).isLocalFile() && QFileInfo(QUrl(icon).toLocalFile()).isFile(), qPrintable(icon));
         QVERIFY(!hintsOf(calls.at(0)).contains(QStringLiteral("image-data")));
+    }
+
+    void eachKindCarriesItsCategory_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("category");
+        QTest::newRow("chat message") << "chat"
+                                      << "im.received";
+        QTest::newRow("connection request") << "request"
+                                            << "presence";
+        QTest::newRow("connection accepted") << "accepted"
+                                             << "presence";
+        QTest::newRow("match invitation") << "invitation"
+                                          << "im";
+    }
+
+    void eachKindCarriesItsCategory()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, category);
+        if (kind == QLatin1String("chat")) {
+            show(messageIn(QStringLiteral("A"), QStringLiteral("u-ana"), QStringLiteral("hi")));
+        } else if (kind == QLatin1String("request")) {
+            QVERIFY_TASK(m_service->requestConnection(requestFrom(QStringLiteral("u-ana"))));
+        } else if (kind == QLatin1String("accepted")) {
+            AcceptedConnection connection;
+            connection.friendship.id = QStringLiteral("f-me-bo");
+            connection.friendship.user1 = QStringLiteral("u-me");
+            connection.friendship.user2 = QStringLiteral("u-bo");
+            connection.friendship.createdAt = Moment::now();
+            connection.request = requestFrom(QStringLiteral("u-me"));
+            connection.request.receiver = QStringLiteral("u-bo");
+            QVERIFY_TASK(m_service->requestAccepted(connection));
+        } else {
+            QVERIFY_TASK(m_service->displayInvitation(Invitation{
+                QStringLiteral("Destiny 2 night"), QString(), matchId, QStringLiteral("u-ana"), {}}));
+        }
+        const auto calls = notifies();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(categoryOf(calls.first()), category);
+    }
+
+    // A mention in a match chat is no direct message: the title names the match.
+    void aMatchMentionSaysTheMatchInItsTitle_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("English") << "en"
+                                 << "Ana in Destiny 2 night";
+        QTest::newRow("Spanish") << "es"
+                                 << "Ana en Destiny 2 night";
+    }
+
+    void aMatchMentionSaysTheMatchInItsTitle()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, title);
+        QVERIFY_TASK(LocaleSettings::instance().setLocale(language == QLatin1String("es") ? AppLocale::es
+                                                                                          : AppLocale::en));
+        auto english = qScopeGuard([] { QVERIFY_TASK(LocaleSettings::instance().setLocale(AppLocale::en)); });
+        ChatMessage mention = messageIn(matchId, QStringLiteral("u-ana"), QStringLiteral("@me ready?"));
+        mention.type = ChatMessageType::match;
+        show(mention);
+        const auto calls = notifies();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(titleOf(calls.first()), title);
+        QCOMPARE(bodyOf(calls.first()), QStringLiteral("@me ready?"));
+    }
+
+    // The earlier run ended without quitting: its notifications could no longer be answered.
+    void aStartClosesTheNotificationsOfTheEarlierRun()
+    {
+        show(messageIn(QStringLiteral("A"), QStringLiteral("u-ana"), QStringLiteral("left behind")));
+        const uint shown = *m_service->client().serviceIdOf(
+            LocalNotificationsService::conversationNotificationId(QStringLiteral("A")));
+        m_service = std::make_unique<LocalNotificationsService>(
+            QDBusConnection::sessionBus(), SecureStore(), nullptr,
+            m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) + QStringLiteral(".json")));
+        QVERIFY_TASK(m_service->initialize());
+        const auto closes = m_server->callsOf(QStringLiteral("CloseNotification"));
+        QCOMPARE(closes.size(), 1);
+        QCOMPARE(closes.first().arguments.value(0).toUInt(), shown);
     }
 
     void withoutAStoredUserNothingIsShown()
@@ -182,11 +291,16 @@ private slots:
 
         QVERIFY_TASK(m_service->requestConnection(request));
         show(messageIn(QStringLiteral("A"), QStringLiteral("u-ana"), QStringLiteral("hola")));
+        show(messageIn(QStringLiteral("B"), QStringLiteral("u-bo"), QStringLiteral("buenas")));
         const auto calls = notifies();
-        QCOMPARE(calls.size(), 2);
+        QCOMPARE(calls.size(), 4);
         QCOMPARE(titleOf(calls.at(0)), QStringLiteral("¡Nuevo Aliado!"));
         QCOMPARE(bodyOf(calls.at(0)), QStringLiteral("¡Ana quiere sumarse a tu equipo!"));
         QCOMPARE(calls.at(1).arguments.value(5).toStringList().value(1), QStringLiteral("Responder"));
+        QCOMPARE(titleOf(calls.at(3)), QStringLiteral("2 chats"));
+        QCOMPARE(bodyOf(calls.at(3)), QStringLiteral("2 mensajes nuevos"));
+        QCOMPARE(calls.at(3).arguments.value(5).toStringList().value(1),
+                 QStringLiteral("2 chats con mensajes nuevos"));
         QCOMPARE(LocaleSettings::instance().currentLocale(), AppLocale::es);
         QVERIFY(!LocaleSettings::instance().followsDeviceLocale());
     }

@@ -5,9 +5,13 @@
 
 #include <QBuffer>
 #include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -103,6 +107,47 @@ private slots:
         QVERIFY(!record.has_value());
         QCOMPARE(lines.size(), 1);
         QVERIFY(lines.first().startsWith(QLatin1String("Error getting Linux image: ")));
+    }
+
+    // A name the icon theme does not know is drawn as a broken picture.
+    void theApplicationIconIsTheInstalledOneOrTheBundledPicture_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("installed by the package or the desktop entry") << true;
+        QTest::newRow("run from the build") << false;
+    }
+
+    void theApplicationIconIsTheInstalledOneOrTheBundledPicture()
+    {
+        QFETCH(bool, installed);
+        QTemporaryDir data;
+        const QString apps = data.filePath(QStringLiteral("icons/hicolor/scalable/apps"));
+        QVERIFY(QDir().mkpath(apps));
+        if (installed)
+            QVERIFY(
+                QFile::copy(qEnvironmentVariable("QUORVANE_SOURCE_DIR") + QStringLiteral("/assets/icon.svg"),
+                            apps + QStringLiteral("/quorvane.svg")));
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
+        const QByteArray assets = qgetenv("QUORVANE_ASSETS_DIR");
+        auto restore = qScopeGuard([&] {
+            qputenv("XDG_DATA_HOME", dataHome);
+            qputenv("XDG_DATA_DIRS", dataDirs);
+            qputenv("QUORVANE_ASSETS_DIR", assets);
+        });
+        qputenv("XDG_DATA_HOME", data.path().toUtf8());
+        qputenv("XDG_DATA_DIRS", data.filePath(QStringLiteral("none")).toUtf8());
+        qputenv("QUORVANE_ASSETS_DIR", qgetenv("QUORVANE_SOURCE_DIR") + "/assets");
+
+        const QString icon = NotificationIcons::applicationIcon();
+        if (installed) {
+            QCOMPARE(icon, QStringLiteral("quorvane"));
+        } else {
+            QCOMPARE(icon, QUrl::fromLocalFile(qEnvironmentVariable("QUORVANE_SOURCE_DIR") +
+                                               QStringLiteral("/assets/icon.png"))
+                               .toString());
+            QVERIFY(QFileInfo(QUrl(icon).toLocalFile()).isFile());
+        }
     }
 };
 
