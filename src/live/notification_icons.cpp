@@ -10,6 +10,13 @@
 
 namespace NotificationIcons {
 
+namespace {
+
+// Notification servers draw icons far smaller; the record crosses D-Bus whole.
+constexpr QSize iconBound(256, 256);
+
+} // namespace
+
 QImage roundCorners(const QImage &picture)
 {
     QImage rounded(picture.size(), QImage::Format_RGBA8888);
@@ -27,7 +34,7 @@ QImage roundCorners(const QImage &picture)
 QCoro::Task<std::optional<NotificationImage>> getLinuxIconData(QUrl url)
 {
     try {
-        const QImage picture = co_await NetworkImageCache::instance().image(url);
+        const QImage picture = co_await NetworkImageCache::instance().image(url, iconBound);
         co_return NotificationImage::fromImage(picture);
     } catch (...) {
         DebugOutput::write(liveLog(), QStringLiteral("Error getting Linux image: ") +
@@ -39,7 +46,7 @@ QCoro::Task<std::optional<NotificationImage>> getLinuxIconData(QUrl url)
 QCoro::Task<std::optional<NotificationImage>> getRoundedLinuxIconData(QUrl url)
 {
     try {
-        const QImage picture = co_await NetworkImageCache::instance().image(url);
+        const QImage picture = co_await NetworkImageCache::instance().image(url, iconBound);
         co_return NotificationImage::fromImage(roundCorners(picture));
     } catch (...) {
         DebugOutput::write(liveLog(), QStringLiteral("Error rounding Linux image: ") +
