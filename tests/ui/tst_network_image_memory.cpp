@@ -4,6 +4,7 @@
 #include "ui/components/network_image_provider.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
@@ -113,7 +114,9 @@ private slots:
         QQmlEngine engine;
         NetworkImageProvider::install(engine);
         QQmlComponent component(&engine);
-        component.setData(avatarList, QUrl(QStringLiteral("memory:/AvatarList.qml")));
+        // A local address: the component and its imports load at once.
+        component.setData(avatarList,
+                          QUrl::fromLocalFile(QDir::temp().filePath(QStringLiteral("AvatarList.qml"))));
         QQuickWindow window;
         window.resize(200, 900);
         std::unique_ptr<QObject> created(component.create());
@@ -129,11 +132,11 @@ private slots:
         QVERIFY(before > 0);
         EventLoopProbe probe;
         list->setProperty("picture", Images().netRound(server.baseUrl() + QStringLiteral("/profile.png")));
-        const auto avatars = list->findChildren<QQuickItem *>();
+        const QList<QQuickItem *> avatars = list->childItems();
         QTRY_VERIFY_WITH_TIMEOUT(
             std::count_if(avatars.cbegin(), avatars.cend(),
                           [](const QQuickItem *item) { return item->property("status").toInt() == 1; }) == 20,
-            60000);
+            20000);
         QTest::qWait(200);
         const qint64 growth = statusKilobytes("VmHWM") - before;
         qInfo("peak growth %lld kB, longest pause of the event loop %lld ms", growth, probe.longestMs());
