@@ -523,13 +523,10 @@ private slots:
         const QJsonObject data = journey.service().data();
         const QJsonObject invitedTo = data.value("matches").toArray().at(3).toObject();
         const QString match = invitedTo.value("_id").toString();
-        QString invitation;
-        const QJsonArray notifications =
-            journey.service().call("GET", "/__test/data").toObject().value("notifications").toArray();
-        for (const QJsonValue &entry : notifications) {
-            if (entry.toObject().value("path").toString() == match)
-                invitation = entry.toObject().value("_id").toString();
-        }
+        // Ana's third notice is carla's invitation to it.
+        const QJsonObject notice = journey.service().data().value("notifications").toArray().at(2).toObject();
+        QCOMPARE(notice.value("user").toString(), StandInData::userId(data, "ana"));
+        const QString invitation = notice.value("_id").toString();
         QVERIFY(!invitation.isEmpty());
         journey.service().call(
             "POST", "/__test/messages",
@@ -545,7 +542,8 @@ private slots:
         QQuickWindow *window = journey.window();
 
         QVERIFY(clickNamed(window, "invitationNotification:" + invitation));
-        QVERIFY(waitForText(window, invitedTo.value("title").toString()));
+        QTRY_COMPARE(journey.app().router().path(), "/match/" + match);
+        QVERIFY(waitForItem(window, "matchRoomHeader"));
         QVERIFY(waitForItem(window, "matchJoinButton"));
         QVERIFY(waitForText(window, textOf("MATCH.CHAT_OPENS_ON_JOIN")));
         QVERIFY(!showsText(window, textOf("CHAT.ERRORS.LOADING_CHAT")));
