@@ -30,7 +30,7 @@ const QMap<QString, int> expectedGroupCounts = {
     {"LOGIN.ERRORS", 2},
     {"CREATE_MATCH", 27},
     {"CREATE_MATCH.WIZARD", 7},
-    {"MATCH", 25},
+    {"MATCH", 27},
     {"MATCH.STATUS", 4},
     {"SEARCH", 7},
     {"MATCHES", 6},
@@ -206,7 +206,7 @@ class TestTranslationTables : public QObject {
 private slots:
     void treeHasEveryKeyOfTheTablesPerGroup()
     {
-        QCOMPARE(Translations::keys().size(), 518);
+        QCOMPARE(Translations::keys().size(), 520);
         QCOMPARE(QStringList(Translations::keys()).removeDuplicates(), 0);
         QCOMPARE(countKeys(Translations::keys()), expectedGroupCounts);
     }
@@ -226,7 +226,7 @@ private slots:
         QStringList keys;
         countTable(table, {}, counts, keys);
         QCOMPARE(counts, expectedGroupCounts);
-        QCOMPARE(keys.size(), 518);
+        QCOMPARE(keys.size(), 520);
         QStringList sortedTreeKeys = Translations::keys();
         sortedTreeKeys.sort();
         keys.sort();
