@@ -1,21 +1,28 @@
 #include "live/network_image_cache.h"
 
+#include "api/live_log.h"
 #include "core/address_policy.h"
+#include "core/debug_output.h"
 #include "core/failures.h"
+#include "live/picture_decoder.h"
 
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QNetworkReply>
+#include <QPromise>
+#include <QThreadPool>
 
 namespace {
 
-constexpr int cacheKilobytes = 64 * 1024;
+constexpr int imageCacheKilobytes = 64 * 1024;
+constexpr int bytesCacheKilobytes = 16 * 1024;
+constexpr int maxRedirects = 5;
 constexpr int transferTimeoutMs = 15000;
 // How much of a picture the transport holds before it is taken.
 constexpr qint64 replyBufferBytes = 256 * 1024;
 
 // Takes a picture's bytes as they arrive and aborts the reply once they (or
-// its Content-Length) pass the bound, or when it is redirected to an address
-// the client does not fetch pictures from.
+// its Content-Length) pass the bound.
 class PictureReading : public QObject {
 public:
     explicit PictureReading(QNetworkReply *reply)
@@ -28,12 +35,6 @@ public:
                 refuse();
         });
         connect(reply, &QNetworkReply::readyRead, this, &PictureReading::take);
-        connect(reply, &QNetworkReply::redirected, this, [this](const QUrl &target) {
-            if (AddressPolicy::isPictureAddress(target))
-                emit m_reply->redirectAllowed();
-            else
-                m_reply->abort();
-        });
     }
 
     bool tooLarge() const { return m_tooLarge; }
@@ -66,6 +67,69 @@ private:
     bool m_tooLarge = false;
 };
 
+int kilobytes(qsizetype bytes)
+{
+    return int(std::max<qsizetype>(1, bytes / 1024));
+}
+
+QString imageKey(const QUrl &url, QSize drawn)
+{
+    return QStringLiteral("%1x%2 ").arg(drawn.width()).arg(drawn.height()) + url.toString(QUrl::FullyEncoded);
+}
+
+// The one address the picture is fetched from: every address the name stands
+// for must be allowed (a name that also points inside the network is refused
+// whole), IPv4 before IPv6.
+QHostAddress destination(const QUrl &url, const QList<QHostAddress> &addresses)
+{
+    if (addresses.isEmpty())
+        throw Exception(
+            QStringLiteral("picture %1 is not loaded: its host could not be resolved").arg(url.toString()));
+    std::optional<QHostAddress> chosen;
+    for (const QHostAddress &address : addresses) {
+        if (!AddressPolicy::isPictureDestination(url, address.toString()))
+            throw Exception(
+                QStringLiteral("picture %1 is not loaded: its host resolves to %2, an address of this "
+                               "machine or its network")
+                    .arg(url.toString(), address.toString()));
+        if (!chosen || (address.protocol() == QAbstractSocket::IPv4Protocol &&
+                        chosen->protocol() != QAbstractSocket::IPv4Protocol))
+            chosen = address;
+    }
+    return *chosen;
+}
+
+// A request to `address` for the picture named by `url`: the server hears the
+// name in the Host header, and TLS sends it and checks the certificate for it.
+QNetworkRequest requestTo(const QUrl &url, const QHostAddress &address)
+{
+    QUrl direct = url;
+    direct.setHost(address.toString());
+    QNetworkRequest request(direct);
+    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+    if (url.port() != -1)
+        host += ':' + QByteArray::number(url.port());
+    request.setRawHeader("Host", host);
+    request.setPeerVerifyName(url.host());
+    // HTTP/2 names the server from the address it was given, not the Host header.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setTransferTimeout(transferTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    return request;
+}
+
+QFuture<PictureDecoder::Outcome> decodeElsewhere(QByteArray bytes, QSize drawn)
+{
+    auto promise = std::make_shared<QPromise<PictureDecoder::Outcome>>();
+    QFuture<PictureDecoder::Outcome> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, bytes = std::move(bytes), drawn] {
+        promise->addResult(PictureDecoder::decode(bytes, drawn));
+        promise->finish();
+    });
+    return future;
+}
+
 } // namespace
 
 NetworkImageCache &NetworkImageCache::instance()
@@ -75,39 +139,78 @@ NetworkImageCache &NetworkImageCache::instance()
 }
 
 NetworkImageCache::NetworkImageCache()
-    : m_images(cacheKilobytes)
+    : m_resolver(std::make_unique<HostResolver>())
+    , m_bytes(bytesCacheKilobytes)
+    , m_images(imageCacheKilobytes)
 {
 }
 
-QCoro::Task<QImage> NetworkImageCache::image(QUrl url)
+void NetworkImageCache::clear()
+{
+    m_bytes.clear();
+    m_images.clear();
+}
+
+QCoro::Task<QImage> NetworkImageCache::image(QUrl url, QSize drawn)
 {
     if (!AddressPolicy::isPictureAddress(url))
-        throw Exception(QStringLiteral("picture %1 is not loaded: only https addresses (and loopback ones "
-                                       "while the service runs on loopback) are")
-                            .arg(url.toString()));
-    if (const QImage *cached = m_images.object(url))
-        co_return *cached;
-    QNetworkRequest request(url);
-    request.setTransferTimeout(transferTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
-    std::unique_ptr<QNetworkReply> reply(m_network.get(request));
-    PictureReading reading(reply.get());
-    if (!reply->isFinished())
-        co_await qCoro(reply.get()).waitForFinished();
-    if (reading.tooLarge())
-        throw Exception(QStringLiteral("picture %1 is larger than %2 bytes and was refused")
-                            .arg(url.toString())
-                            .arg(maxPictureBytes));
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError)
         throw Exception(
-            QStringLiteral("picture %1 could not be fetched: %2").arg(url.toString(), reply->errorString()));
-    if (status != 0 && (status < 200 || status > 299))
-        throw Exception(QStringLiteral("picture %1 answered with status %2").arg(url.toString()).arg(status));
-    QImage picture;
-    if (!picture.loadFromData(reading.bytes()))
-        throw Exception(QStringLiteral("picture %1 could not be decoded").arg(url.toString()));
-    m_images.insert(url, new QImage(picture), int(std::max<qsizetype>(1, picture.sizeInBytes() / 1024)));
-    co_return picture;
+            QStringLiteral("picture %1 is not loaded: only https addresses outside this machine and "
+                           "its network (and loopback ones while the service runs on loopback) are")
+                .arg(url.toString()));
+    const QString key = imageKey(url, drawn);
+    if (const QImage *cached = m_images.object(key))
+        co_return *cached;
+    const QByteArray bytes = co_await pictureBytes(url);
+    const PictureDecoder::Outcome decoded = co_await decodeElsewhere(bytes, drawn);
+    if (!decoded.error.isEmpty()) {
+        const QString message =
+            QStringLiteral("picture %1 is not shown: %2").arg(url.toString(), decoded.error);
+        DebugOutput::write(liveLog(), message, QtWarningMsg);
+        throw Exception(message);
+    }
+    m_images.insert(key, new QImage(decoded.image), kilobytes(decoded.image.sizeInBytes()));
+    co_return decoded.image;
+}
+
+QCoro::Task<QByteArray> NetworkImageCache::pictureBytes(QUrl url)
+{
+    if (const QByteArray *cached = m_bytes.object(url))
+        co_return *cached;
+    const QByteArray bytes = co_await fetch(url);
+    m_bytes.insert(url, new QByteArray(bytes), kilobytes(bytes.size()));
+    co_return bytes;
+}
+
+QCoro::Task<QByteArray> NetworkImageCache::fetch(QUrl url)
+{
+    const QUrl named = url;
+    for (int redirects = 0;; ++redirects) {
+        const QHostAddress address = destination(url, co_await m_resolver->addresses(url.host()));
+        std::unique_ptr<QNetworkReply> reply(m_network.get(requestTo(url, address)));
+        PictureReading reading(reply.get());
+        if (!reply->isFinished())
+            co_await qCoro(reply.get()).waitForFinished();
+        if (reading.tooLarge())
+            throw Exception(QStringLiteral("picture %1 is larger than %2 bytes and was refused")
+                                .arg(url.toString())
+                                .arg(maxPictureBytes));
+        if (reply->error() != QNetworkReply::NoError)
+            throw Exception(QStringLiteral("picture %1 could not be fetched: %2")
+                                .arg(url.toString(), reply->errorString()));
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QVariant target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+        if (target.isValid() && status >= 300 && status <= 399) {
+            const QUrl next = url.resolved(target.toUrl());
+            if (redirects == maxRedirects || !AddressPolicy::isSameOrigin(named, next))
+                throw Exception(QStringLiteral("picture %1 redirects to %2, which is not followed")
+                                    .arg(url.toString(), next.toString()));
+            url = next;
+            continue;
+        }
+        if (status != 0 && (status < 200 || status > 299))
+            throw Exception(
+                QStringLiteral("picture %1 answered with status %2").arg(url.toString()).arg(status));
+        co_return reading.bytes();
+    }
 }

@@ -12,6 +12,13 @@
 
 namespace NotificationIcons {
 
+namespace {
+
+// Notification servers draw icons far smaller; the record crosses D-Bus whole.
+constexpr QSize iconBound(256, 256);
+
+} // namespace
+
 QImage roundCorners(const QImage &picture)
 {
     QImage rounded(picture.size(), QImage::Format_RGBA8888);
@@ -38,7 +45,7 @@ QString applicationIcon()
 QCoro::Task<std::optional<NotificationImage>> getLinuxIconData(QUrl url)
 {
     try {
-        const QImage picture = co_await NetworkImageCache::instance().image(url);
+        const QImage picture = co_await NetworkImageCache::instance().image(url, iconBound);
         co_return NotificationImage::fromImage(picture);
     } catch (...) {
         DebugOutput::write(liveLog(), QStringLiteral("Error getting Linux image: ") +
@@ -50,7 +57,7 @@ QCoro::Task<std::optional<NotificationImage>> getLinuxIconData(QUrl url)
 QCoro::Task<std::optional<NotificationImage>> getRoundedLinuxIconData(QUrl url)
 {
     try {
-        const QImage picture = co_await NetworkImageCache::instance().image(url);
+        const QImage picture = co_await NetworkImageCache::instance().image(url, iconBound);
         co_return NotificationImage::fromImage(roundCorners(picture));
     } catch (...) {
         DebugOutput::write(liveLog(), QStringLiteral("Error rounding Linux image: ") +

@@ -10,7 +10,8 @@
 // Pictures turned into the raw record a desktop notification carries.
 namespace NotificationIcons {
 
-// The picture at `url` as an icon record, or none (with a debug line) on failure.
+// The picture at `url`, scaled down to at most 256 pixels a side, as an icon
+// record, or none (with a debug line) on failure.
 QCoro::Task<std::optional<NotificationImage>> getLinuxIconData(QUrl url);
 // The same with its corners rounded by a 100 pixel radius; the cut corners are transparent.
 QCoro::Task<std::optional<NotificationImage>> getRoundedLinuxIconData(QUrl url);

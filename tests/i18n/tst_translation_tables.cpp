@@ -30,7 +30,7 @@ const QMap<QString, int> expectedGroupCounts = {
     {"LOGIN.ERRORS", 2},
     {"CREATE_MATCH", 27},
     {"CREATE_MATCH.WIZARD", 7},
-    {"MATCH", 25},
+    {"MATCH", 27},
     {"MATCH.STATUS", 4},
     {"SEARCH", 7},
     {"MATCHES", 6},
@@ -43,7 +43,7 @@ const QMap<QString, int> expectedGroupCounts = {
     {"CHAT", 8},
     {"CHAT.ERRORS", 6},
     {"GAME", 4},
-    {"NOTIFICATIONS", 15},
+    {"NOTIFICATIONS", 19},
     {"PROFILE", 6},
     {"PROFILE.MATCHES_PAGE", 2},
     {"PROFILE.AVAILABILITY", 3},
@@ -214,7 +214,7 @@ class TestTranslationTables : public QObject {
 private slots:
     void treeHasEveryKeyOfTheTablesPerGroup()
     {
-        QCOMPARE(Translations::keys().size(), 539);
+        QCOMPARE(Translations::keys().size(), 545);
         QCOMPARE(QStringList(Translations::keys()).removeDuplicates(), 0);
         QCOMPARE(countKeys(Translations::keys()), expectedGroupCounts);
     }
@@ -234,7 +234,7 @@ private slots:
         QStringList keys;
         countTable(table, {}, counts, keys);
         QCOMPARE(counts, expectedGroupCounts);
-        QCOMPARE(keys.size(), 539);
+        QCOMPARE(keys.size(), 545);
         QStringList sortedTreeKeys = Translations::keys();
         sortedTreeKeys.sort();
         keys.sort();

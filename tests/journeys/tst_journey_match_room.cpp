@@ -488,7 +488,7 @@ private slots:
         QVERIFY(waitForItem(window, "chatInputField"));
         QVERIFY(!itemNamed(window, "matchJoinButton"));
         QVERIFY(!lastRequestTo(journey, "PATCH", "/match/join/" + open).isEmpty());
-        // The history, refused to a non-player, comes in once the join is confirmed.
+        // The history, kept to players, comes in once the join is confirmed.
         QVERIFY(waitForItem(window, "matchMessage:Doors open at eight"));
         QVERIFY(!showsText(window, textOf("CHAT.ERRORS.LOADING_CHAT")));
         journey.screenshot("joined");
@@ -511,6 +511,62 @@ private slots:
         QVERIFY(waitForText(window, textOf("MATCHES.ERRORS.JOIN_FAILED")));
         QVERIFY(!itemNamed(window, "matchJoinButton"));
         journey.screenshot("join-failed");
+    }
+
+    // Invited to carla's private match, ana opens it from her invitation: the
+    // match and its join button, and in place of the chat, which the service
+    // keeps to players, a note that it opens once she joins; joined, it loads.
+    void anInvitedPersonSeesTheChatOpenOnceSheJoins()
+    {
+        Journey journey(QStringLiteral("match_room_invited"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        const QJsonObject data = journey.service().data();
+        const QJsonObject invitedTo = data.value("matches").toArray().at(3).toObject();
+        const QString match = invitedTo.value("_id").toString();
+        // Ana's third notice is carla's invitation to it.
+        const QJsonObject notice = journey.service().data().value("notifications").toArray().at(2).toObject();
+        QCOMPARE(notice.value("user").toString(), StandInData::userId(data, "ana"));
+        const QString invitation = notice.value("_id").toString();
+        QVERIFY(!invitation.isEmpty());
+        journey.service().call(
+            "POST", "/__test/messages",
+            QJsonObject{
+                {"messages",
+                 QJsonArray{QJsonObject{
+                     {"conversation", match},
+                     {"creator", StandInData::userId(data, "carla")},
+                     {"content", "Raid starts at nine"},
+                     {"date", QDateTime::currentDateTimeUtc().addSecs(-60).toString(Qt::ISODateWithMs)},
+                     {"type", 2}}}}});
+        QVERIFY2(journey.launchSignedInTo("ana", "/notifications"), qPrintable(journey.errorText()));
+        QQuickWindow *window = journey.window();
+
+        QVERIFY(clickNamed(window, "invitationNotification:" + invitation));
+        QTRY_COMPARE(journey.app().router().path(), "/match/" + match);
+        QVERIFY(waitForItem(window, "matchRoomHeader"));
+        QVERIFY(waitForItem(window, "matchJoinButton"));
+        QVERIFY(waitForText(window, textOf("MATCH.CHAT_OPENS_ON_JOIN")));
+        QVERIFY(!showsText(window, textOf("CHAT.ERRORS.LOADING_CHAT")));
+        const auto historyRequests = [&journey] {
+            int count = 0;
+            for (const QJsonValue &request : journey.service().requests()) {
+                const QJsonObject entry = request.toObject();
+                if (entry.value("method").toString() == "GET" &&
+                    entry.value("path").toString().startsWith("/messages/match"))
+                    ++count;
+            }
+            return count;
+        };
+        QCOMPARE(historyRequests(), 0);
+        journey.screenshot("invited");
+
+        QVERIFY(clickNamed(window, "matchJoinButton"));
+        QVERIFY(waitForItem(window, "matchMessage:Raid starts at nine"));
+        QVERIFY(waitForItem(window, "chatInputField"));
+        QVERIFY(!showsText(window, textOf("MATCH.CHAT_OPENS_ON_JOIN")));
+        QVERIFY(!showsText(window, textOf("CHAT.ERRORS.LOADING_CHAT")));
+        QCOMPARE(historyRequests(), 1);
+        journey.screenshot("invited-joined");
     }
 
     void aFinishedMatchHasEnded()

@@ -1,22 +1,25 @@
 #include "core/address_policy.h"
 #include "core/configuration.h"
+#include "core/debug_output.h"
 #include "core/failures.h"
+#include "live/host_resolver.h"
 #include "live/network_image_cache.h"
+#include "live/picture_decoder.h"
 #include "peers/raw_http_server.h"
 #include "peers/task_wait.h"
 
 #include <QBuffer>
 #include <QCoroTask>
 #include <QGuiApplication>
+#include <QHash>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-QByteArray png()
+QByteArray pngOf(const QImage &image)
 {
-    QImage image(8, 8, QImage::Format_RGBA8888);
-    image.fill(Qt::red);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -24,20 +27,54 @@ QByteArray png()
     return bytes;
 }
 
+QByteArray png(QSize size = QSize(8, 8))
+{
+    QImage image(size, QImage::Format_RGBA8888);
+    image.fill(Qt::red);
+    return pngOf(image);
+}
+
+// A picture of many pixels in few bytes: one bit a pixel, all alike.
+QByteArray hugePng(QSize size)
+{
+    QImage image(size, QImage::Format_Mono);
+    image.fill(0);
+    return pngOf(image);
+}
+
+// The system's resolver behind a table of names the test chose.
+class TableResolver : public HostResolver {
+public:
+    explicit TableResolver(QHash<QString, QList<QHostAddress>> table)
+        : m_table(std::move(table))
+    {
+    }
+
+    QCoro::Task<QList<QHostAddress>> addresses(QString name) override
+    {
+        if (m_table.contains(name))
+            co_return m_table.value(name);
+        co_return co_await HostResolver::addresses(name);
+    }
+
+private:
+    QHash<QString, QList<QHostAddress>> m_table;
+};
+
 // Awaits the picture as the screens and notifications do: inside a task.
-QCoro::Task<std::variant<QImage, QString>> awaitPicture(QUrl url)
+QCoro::Task<std::variant<QImage, QString>> awaitPicture(QUrl url, QSize drawn)
 {
     try {
-        co_return co_await NetworkImageCache::instance().image(url);
+        co_return co_await NetworkImageCache::instance().image(url, drawn);
     } catch (const Exception &error) {
         co_return error.message();
     }
 }
 
 // The picture at the address, or the failure's message.
-std::variant<QImage, QString> fetch(const QUrl &url)
+std::variant<QImage, QString> fetch(const QUrl &url, QSize drawn = {})
 {
-    return QTASK_VALUE(awaitPicture(url));
+    return QTASK_VALUE(awaitPicture(url, drawn));
 }
 
 QString failureText(const std::variant<QImage, QString> &outcome)
@@ -67,6 +104,7 @@ private slots:
     void init()
     {
         NetworkImageCache::instance().clear();
+        NetworkImageCache::instance().setResolver(std::make_unique<HostResolver>());
         Configuration::instance().loadFromText(QStringLiteral("API_URL=http://127.0.0.1:3917\n"));
     }
 
@@ -84,6 +122,9 @@ private slots:
         QTest::newRow("http, 0.0.0.0") << standIn << "http://0.0.0.0:3917/a.png" << false;
         QTest::newRow("http, another host") << standIn << "http://tracker.example.com/a.png" << false;
         QTest::newRow("http, a private network address") << standIn << "http://10.0.0.5/a.png" << false;
+        QTest::newRow("http, localhost.") << standIn << "http://localhost.:3917/a.png" << true;
+        QTest::newRow("http, a localhost subdomain") << standIn << "http://foo.localhost:3917/a.png" << true;
+        QTest::newRow("https, a private network address") << standIn << "https://192.168.1.1/a.png" << false;
         QTest::newRow("file") << standIn << "file:///etc/hostname" << false;
         QTest::newRow("data") << standIn << "data:image/png;base64,iVBORw0KGgo=" << false;
         QTest::newRow("qrc") << standIn << "qrc:/qt/qml/Quorvane/Components/a.png" << false;
@@ -104,6 +145,46 @@ private slots:
             << remote << "https://[::ffff:0.0.0.0]/a.png" << false;
         QTest::newRow("remote service, https, an address elsewhere")
             << remote << "https://93.184.216.34/a.png" << true;
+        QTest::newRow("remote service, https, an IPv6 address elsewhere")
+            << remote << "https://[2606:2800:220:1:248:1893:25c8:1946]/a.png" << true;
+        QTest::newRow("remote service, https, 172.32.0.1") << remote << "https://172.32.0.1/a.png" << true;
+        QTest::newRow("remote service, https, 100.128.0.1") << remote << "https://100.128.0.1/a.png" << true;
+        QTest::newRow("remote service, https, this host's name")
+            << remote << QStringLiteral("https://%1/a.png").arg(QSysInfo::machineHostName()) << false;
+        const QStringList inside = {"localhost.",
+                                    "LocalHost",
+                                    "foo.localhost",
+                                    "foo.localhost.",
+                                    "ip6-localhost",
+                                    "ip6-loopback",
+                                    "127.0.1.1",
+                                    "10.0.0.1",
+                                    "172.16.0.1",
+                                    "172.31.255.255",
+                                    "192.168.1.1",
+                                    "169.254.169.254",
+                                    "100.64.0.1",
+                                    "100.127.255.254",
+                                    "224.0.0.251",
+                                    "239.255.255.250",
+                                    "240.0.0.1",
+                                    "255.255.255.255",
+                                    "[fe80::1]",
+                                    "[febf::1]",
+                                    "[fec0::1]",
+                                    "[fc00::1]",
+                                    "[fd12:3456::1]",
+                                    "[ff02::1]",
+                                    "[::ffff:10.0.0.1]",
+                                    "[::ffff:192.168.1.1]",
+                                    "[::ffff:169.254.169.254]",
+                                    "[::10.0.0.1]",
+                                    "[64:ff9b::a00:1]",
+                                    "[::ffff:100.64.0.1]"};
+        for (const QString &host : inside) {
+            QTest::addRow("remote service, https, %s", qPrintable(host))
+                << remote << QStringLiteral("https://%1/a.png").arg(host) << false;
+        }
         QTest::newRow("no service configured, http, 127.0.0.1")
             << QString() << "http://127.0.0.1:631/a.png" << false;
     }
@@ -195,6 +276,143 @@ private slots:
         const auto outcome = fetch(QUrl(redirecting.baseUrl() + QStringLiteral("/moved.png")));
         QVERIFY2(std::holds_alternative<QString>(outcome), qPrintable(failureText(outcome)));
         QVERIFY(target.received().isEmpty());
+    }
+
+    // The name's addresses decide: one inside the machine or its network
+    // refuses the picture before any connection; loopback is taken only while
+    // the service runs there.
+    void aNameIsJudgedByTheAddressesItResolvesTo_data()
+    {
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QStringList>("addresses");
+        QTest::addColumn<bool>("loads");
+        const QString standIn = QStringLiteral("http://127.0.0.1:3917");
+        const QString remote = QStringLiteral("https://api.example.com");
+        const QString media = QStringLiteral("https://media.example.com");
+        QTest::newRow("remote service, a name on loopback")
+            << remote << media << QStringList{"127.0.0.1"} << false;
+        QTest::newRow("remote service, a name on IPv6 loopback")
+            << remote << media << QStringList{"::1"} << false;
+        QTest::newRow("remote service, a name in the network")
+            << remote << media << QStringList{"10.0.0.1"} << false;
+        QTest::newRow("remote service, a name on mapped loopback")
+            << remote << media << QStringList{"::ffff:127.0.0.1"} << false;
+        QTest::newRow("remote service, a name also in the network")
+            << remote << media << QStringList{"93.184.216.34", "192.168.1.1"} << false;
+        QTest::newRow("remote service, a name of no address") << remote << media << QStringList{} << false;
+        QTest::newRow("stand-in, a name in the network")
+            << standIn << media << QStringList{"192.168.1.1"} << false;
+        // The system knows no such name: the picture can come only from the
+        // address the client resolved and checked.
+        QTest::newRow("stand-in, a name on loopback")
+            << standIn << "http://avatars.localhost" << QStringList{"127.0.0.1"} << true;
+    }
+
+    void aNameIsJudgedByTheAddressesItResolvesTo()
+    {
+        QFETCH(QString, service);
+        QFETCH(QString, address);
+        QFETCH(QStringList, addresses);
+        QFETCH(bool, loads);
+        Configuration::instance().loadFromText(QStringLiteral("API_URL=%1\n").arg(service));
+        RawHttpServer server;
+        QVERIFY(server.listen());
+        server.setReply(200, "image/png", png());
+        QUrl picture(address + QStringLiteral("/a.png"));
+        picture.setPort(QUrl(server.baseUrl()).port());
+        QList<QHostAddress> table;
+        for (const QString &each : addresses)
+            table << QHostAddress(each);
+        NetworkImageCache::instance().setResolver(
+            std::make_unique<TableResolver>(QHash<QString, QList<QHostAddress>>{{picture.host(), table}}));
+        const auto outcome = fetch(picture);
+        if (loads) {
+            QVERIFY2(std::holds_alternative<QImage>(outcome), qPrintable(failureText(outcome)));
+            QCOMPARE(server.rawHeader("Host"), std::optional<QByteArray>(picture.authority().toLatin1()));
+        } else {
+            QVERIFY(std::holds_alternative<QString>(outcome));
+            QVERIFY2(failureText(outcome).contains(addresses.isEmpty()
+                                                       ? QStringLiteral("could not be resolved")
+                                                       : QStringLiteral("resolves to")),
+                     qPrintable(failureText(outcome)));
+            QVERIFY(server.received().isEmpty());
+        }
+    }
+
+    void aRedirectToTheSameOriginIsFollowed()
+    {
+        RawHttpServer server;
+        QVERIFY(server.listen());
+        server.setReplyFor("/moved.png", 302, "text/plain", {}, "Location: /a.png\r\n");
+        server.setReply(200, "image/png", png());
+        const auto outcome = fetch(QUrl(server.baseUrl() + QStringLiteral("/moved.png")));
+        QVERIFY2(std::holds_alternative<QImage>(outcome), qPrintable(failureText(outcome)));
+        QCOMPARE(server.received().size(), 2);
+    }
+
+    void aPictureIsDecodedAtTheSizeItIsDrawn_data()
+    {
+        QTest::addColumn<QSize>("declared");
+        QTest::addColumn<QSize>("drawn");
+        QTest::addColumn<QSize>("decoded");
+        QTest::newRow("scaled down, wide") << QSize(400, 200) << QSize(100, 100) << QSize(100, 50);
+        QTest::newRow("scaled down, tall") << QSize(200, 400) << QSize(100, 100) << QSize(50, 100);
+        QTest::newRow("width only") << QSize(400, 200) << QSize(50, 0) << QSize(50, 25);
+        QTest::newRow("height only") << QSize(400, 200) << QSize(0, 40) << QSize(80, 40);
+        QTest::newRow("never scaled up") << QSize(40, 20) << QSize(400, 400) << QSize(40, 20);
+        QTest::newRow("no size, small") << QSize(300, 200) << QSize() << QSize(300, 200);
+        QTest::newRow("no size, large") << QSize(3000, 1500) << QSize() << QSize(1024, 512);
+    }
+
+    void aPictureIsDecodedAtTheSizeItIsDrawn()
+    {
+        QFETCH(QSize, declared);
+        QFETCH(QSize, drawn);
+        QFETCH(QSize, decoded);
+        QCOMPARE(PictureDecoder::targetSize(declared, drawn), decoded);
+        m_server.setReply(200, "image/png", png(declared));
+        const auto outcome = fetch(QUrl(m_server.baseUrl() + QStringLiteral("/sized.png")), drawn);
+        m_server.setReply(200, "image/png", png());
+        QVERIFY2(std::holds_alternative<QImage>(outcome), qPrintable(failureText(outcome)));
+        QCOMPARE(std::get<QImage>(outcome).size(), decoded);
+    }
+
+    // Its header alone refuses the picture, with a line that says why.
+    void aPictureDeclaringTooManyPixelsIsRefused()
+    {
+        QStringList lines;
+        const DebugOutput::Sink previous =
+            DebugOutput::setSink([&lines](const QString &line) { lines << line; });
+        RawHttpServer server;
+        QVERIFY(server.listen());
+        server.setReply(200, "image/png", hugePng(QSize(10000, 10000)));
+        const auto outcome = fetch(QUrl(server.baseUrl() + QStringLiteral("/huge.png")), QSize(64, 64));
+        DebugOutput::setSink(previous);
+        const QString expected = QStringLiteral(
+            "its header declares 10000 x 10000 pixels, more than the 67108864 pixels a picture may have");
+        QVERIFY2(failureText(outcome).endsWith(expected), qPrintable(failureText(outcome)));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().endsWith(expected), qPrintable(lines.first()));
+    }
+
+    // A picture shown again, or at another size, is not fetched again; the same
+    // size is not decoded again either (the cached picture is the same).
+    void aPictureShownAgainComesFromTheCache()
+    {
+        RawHttpServer server;
+        QVERIFY(server.listen());
+        server.setReply(200, "image/png", png(QSize(200, 200)));
+        const QUrl address(server.baseUrl() + QStringLiteral("/avatar.png"));
+        const auto first = fetch(address, QSize(40, 40));
+        QVERIFY2(std::holds_alternative<QImage>(first), qPrintable(failureText(first)));
+        const auto again = fetch(address, QSize(40, 40));
+        QVERIFY2(std::holds_alternative<QImage>(again), qPrintable(failureText(again)));
+        QCOMPARE(std::get<QImage>(again).cacheKey(), std::get<QImage>(first).cacheKey());
+        const auto larger = fetch(address, QSize(100, 100));
+        QVERIFY2(std::holds_alternative<QImage>(larger), qPrintable(failureText(larger)));
+        QCOMPARE(std::get<QImage>(larger).size(), QSize(100, 100));
+        QCOMPARE(server.received().size(), 1);
     }
 };
 

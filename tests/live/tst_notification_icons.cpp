@@ -83,6 +83,20 @@ private slots:
         QCOMPARE(record->bitsPerSample, 8);
     }
 
+    // Servers draw icons small and the record crosses D-Bus whole.
+    void aLargePictureGivesAnIconOfAtMost256Pixels()
+    {
+        QImage picture(1000, 500, QImage::Format_RGBA8888);
+        picture.fill(QColor(10, 20, 30, 255));
+        PictureServer server(pngReply(picture));
+        const auto record =
+            QTASK_VALUE(NotificationIcons::getLinuxIconData(server.url(QStringLiteral("/large.png"))));
+        QVERIFY(record.has_value());
+        QCOMPARE(record->width, 256);
+        QCOMPARE(record->height, 128);
+        QCOMPARE(record->data.size(), 256 * 128 * 4);
+    }
+
     void roundedPictureHasTransparentCorners()
     {
         QImage picture(300, 300, QImage::Format_RGBA8888);

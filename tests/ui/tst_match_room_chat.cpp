@@ -73,34 +73,23 @@ private slots:
 
     void aGuestWhoJoinsSeesTheHistory_data()
     {
-        QTest::addColumn<bool>("slowRefusal");
-        // Whether the holder's throttle window after the opening's page has passed at the join.
+        // Whether the holder's throttle window after the opening has passed at the join.
         QTest::addColumn<bool>("windowPassed");
-        QTest::newRow("the refusal is shown") << false << true;
-        QTest::newRow("the refusal comes after the join") << true << true;
-        QTest::newRow("the join comes at once") << false << false;
+        QTest::newRow("the join comes later") << true;
+        QTest::newRow("the join comes at once") << false;
     }
 
-    // The service refuses the history to a non-player; once the join is confirmed
-    // the room asks for it again, and a refusal still on its way is not the last word.
+    // The service keeps the history to players: a guest's room does not ask
+    // for it and says that the chat opens once she joins; the confirmed join
+    // asks for it at once, and the chat never shows its error.
     void aGuestWhoJoinsSeesTheHistory()
     {
-        QFETCH(bool, slowRefusal);
         QFETCH(bool, windowPassed);
         const QJsonObject data = m_session.server().data();
         const QString match = anasMatch(data);
         QVERIFY(!match.isEmpty());
         QCoro::waitFor(cache().match.getMatchById(match));
         QCoro::waitFor(cache().user.getUserById(StandInData::userId(data, u"bruno"_s)));
-        if (slowRefusal) {
-            m_session.server().addFault(
-                {{"method", "GET"},
-                 {"path", "/messages/match"},
-                 {"status", 403},
-                 {"body", QJsonObject{{"message", "NOT_A_PLAYER"}, {"statusCode", 403}}},
-                 {"delayMs", 3000},
-                 {"times", 1}});
-        }
 
         MatchesBloc matches;
         MessageBloc messages;
@@ -120,20 +109,44 @@ private slots:
         room.setMatchId(match);
         room.start();
         QVERIFY(waitUntil([&] { return room.hasMatch(); }));
-        if (!slowRefusal)
-            QVERIFY(waitUntil([&] { return room.chat() == MatchRoomController::Failed; }));
-        else
-            QCOMPARE(room.chat(), MatchRoomController::Loading);
         QVERIFY(!room.isPlayer());
+        QCOMPARE(room.chat(), MatchRoomController::PlayersOnly);
+        QCOMPARE(room.playersOnlyKey(), u"MATCH.CHAT_OPENS_ON_JOIN"_s);
 
         clock->advance(200);
         room.join();
         QVERIFY(waitUntil([&] { return room.isPlayer() && !room.joining(); }));
-        shown.clear();
         QVERIFY(waitUntil([&] { return room.messages()->rowCount() == 2; }, 15000));
         QCOMPARE(room.chat(), MatchRoomController::List);
-        QVERIFY2(!shown.contains(MatchRoomController::Failed), "the chat showed its error after the join");
-        QCOMPARE(m_session.requestCount("GET", "/messages/match"), 2);
+        QVERIFY(room.playersOnlyKey().isEmpty());
+        QVERIFY2(!shown.contains(MatchRoomController::Failed), "the chat showed its error");
+        QCOMPARE(m_session.requestCount("GET", "/messages/match"), 1);
+    }
+
+    // A guest of a finished match cannot join it: the chat stays with its
+    // players, and the room says so without asking for it.
+    void aGuestOfAnEndedMatchIsToldTheChatIsThePlayers()
+    {
+        const QJsonObject data = m_session.server().data();
+        const QString match = anasMatch(data);
+        m_session.server().call("POST", u"/__test/match-status"_s,
+                                QJsonObject{{"match", match}, {"status", 2}});
+        MatchesBloc matches;
+        MessageBloc messages;
+        UserBloc user;
+        user.add(UpdateData{{}, QCoro::waitFor(UserService().getUserInfo())});
+        QVERIFY(waitUntil([&] { return !user.userId().isEmpty(); }));
+        LiveEventBus bus;
+        MatchRoomController room(
+            matches, messages, user, [](const QString &, const QVariant &) {},
+            [&bus](const QString &name) { return bus.on(name); }, joinOnService, nullptr);
+        room.setMatchId(match);
+        room.start();
+        QVERIFY(waitUntil([&] { return room.hasMatch(); }));
+        QVERIFY(room.ended());
+        QCOMPARE(room.chat(), MatchRoomController::PlayersOnly);
+        QCOMPARE(room.playersOnlyKey(), u"MATCH.CHAT_PLAYERS_ONLY"_s);
+        QCOMPARE(m_session.requestCount("GET", "/messages/match"), 0);
     }
 
     // A failed older page keeps the chat on screen with a retry above it; the
@@ -175,9 +188,8 @@ private slots:
         QCOMPARE(room.chat(), MatchRoomController::List);
     }
 
-    // A service that shows the history to guests relays new messages only to
-    // players: what another player writes between the guest's history and the
-    // join comes in once the join is confirmed, without a reload.
+    // What a player writes while the guest looks at the match comes with the
+    // history once she has joined.
     void aMessageWrittenBeforeTheJoinShowsAfterIt()
     {
         const QJsonObject data = m_session.server().data();
@@ -185,16 +197,6 @@ private slots:
         const QString bruno = StandInData::userId(data, u"bruno"_s);
         QCoro::waitFor(cache().match.getMatchById(match));
         QCoro::waitFor(cache().user.getUserById(bruno));
-        const QByteArray brunosToken = m_session.server().signIn(u"bruno"_s);
-        const QJsonValue history =
-            m_session.server().call("GET", u"/messages/match?match="_s + match, {}, brunosToken);
-        QCOMPARE(history.toArray().size(), 2);
-        m_session.server().clearRequests();
-        m_session.server().addFault({{"method", "GET"},
-                                     {"path", "/messages/match"},
-                                     {"status", 200},
-                                     {"body", history},
-                                     {"times", 1}});
 
         MatchesBloc matches;
         MessageBloc messages;
@@ -207,9 +209,8 @@ private slots:
             [&bus](const QString &name) { return bus.on(name); }, joinOnService, nullptr);
         room.setMatchId(match);
         room.start();
-        QVERIFY(waitUntil([&] { return messages.roomMessages()->rowCount() == 2; }));
-        QCOMPARE(room.chat(), MatchRoomController::List);
-        QVERIFY(!room.isPlayer());
+        QVERIFY(waitUntil([&] { return room.hasMatch(); }));
+        QCOMPARE(room.chat(), MatchRoomController::PlayersOnly);
 
         const QJsonObject written{{"conversation", match},
                                   {"creator", bruno},

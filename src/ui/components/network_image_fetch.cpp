@@ -19,10 +19,7 @@ QCoro::Task<> NetworkImageFetch::run()
     QImage image;
     QString error;
     try {
-        image = co_await NetworkImageCache::instance().image(m_url);
-        if (m_requestedSize.isValid() && !m_requestedSize.isEmpty()) {
-            image = image.scaled(m_requestedSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        }
+        image = co_await NetworkImageCache::instance().image(m_url, m_requestedSize);
     } catch (...) {
         error = describeError(std::current_exception());
     }

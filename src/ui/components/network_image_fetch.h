@@ -6,8 +6,9 @@
 #include <QSize>
 #include <QUrl>
 
-// Fetches one picture through NetworkImageCache on the main thread, reports it
-// with done() and deletes itself.
+// Fetches one picture at the size the view draws it through NetworkImageCache
+// on the main thread (which decodes it elsewhere), reports it with done() and
+// deletes itself.
 class NetworkImageFetch : public QObject {
     Q_OBJECT
 

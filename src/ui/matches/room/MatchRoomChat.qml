@@ -26,6 +26,19 @@ Item {
     }
 
     Label {
+        objectName: "matchChatPlayersOnly"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 2 * Theme.spacingLarge, 480)
+        visible: root.room.chat === MatchRoomController.PlayersOnly
+        text: TranslationProvider.revision, root.room.playersOnlyKey !== "" ? TranslationProvider.text(root.room.playersOnlyKey) : ""
+        textFormat: Text.PlainText
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
+        color: Theme.white70
+        font.pixelSize: Theme.fontHeader
+    }
+
+    Label {
         objectName: "matchChatSayHi"
         anchors.centerIn: parent
         visible: root.room.chat === MatchRoomController.Empty

@@ -73,22 +73,23 @@ MatchRoomController::MatchRoomController(MatchesBloc &matches, MessageBloc &mess
           [this] {
               // The view reached the oldest loaded message, the top of the reversed list.
               DebugOutput::write(uiLog(), QStringLiteral("Is bottom: true"));
-              if (m_roomOpen)
+              if (m_historyAsked)
                   m_messageBloc.fetch(m_matchId, ChatMessageType::match);
           },
           this))
 {
     m_paging->serve(m_messageBloc.roomMessages(), [this] {
-        return m_roomOpen && !m_messageBloc.hasReachedMax() && m_messageBloc.roomMessages()->rowCount() > 0;
+        return m_historyAsked && !m_messageBloc.hasReachedMax() &&
+               m_messageBloc.roomMessages()->rowCount() > 0;
     });
     m_rows->setSourceModel(m_messageBloc.roomMessages());
     m_rows->setOwnUserId(m_user.userId());
     connect(&m_user, &StateHolderBase::stateChanged, this, [this] {
         m_rows->setOwnUserId(m_user.userId());
         emit matchChanged();
+        askHistoryAsPlayer();
+        emit chatChanged();
     });
-    // Before the redraw, so that the chat shows the history's new course at once.
-    connect(&m_messageBloc, &StateHolderBase::stateChanged, this, &MatchRoomController::followPlayerHistory);
     connect(&m_messageBloc, &StateHolderBase::stateChanged, this, &MatchRoomController::chatChanged);
 }
 
@@ -191,11 +192,12 @@ void MatchRoomController::followSelection()
     else
         closeRoom();
     emit matchChanged();
+    askHistoryAsPlayer();
 }
 
 // The opening steps in their order: the live channel's current room, the
-// connection's events, the user's open room, then the chat's first page and
-// its live watch.
+// connection's events, the user's open room, then, for a player, the chat's
+// first page and its live watch.
 void MatchRoomController::openRoom()
 {
     if (m_roomOpen)
@@ -205,8 +207,7 @@ void MatchRoomController::openRoom()
     m_command(QStringLiteral("chat:init_chat"), QVariantMap{{QStringLiteral("room"), m_openRoom}});
     followConnection();
     m_user.updateChatRoom(m_matchId);
-    m_messageBloc.fetch(m_matchId, ChatMessageType::match);
-    m_messageBloc.watch(m_matchId);
+    askHistoryAsPlayer();
     emit chatChanged();
 }
 
@@ -215,7 +216,7 @@ void MatchRoomController::closeRoom()
     if (!m_roomOpen)
         return;
     m_roomOpen = false;
-    m_playerHistory = PlayerHistory::None;
+    m_historyAsked = false;
     m_connectionEvents.clear();
     // Named, so that a room page ending after the page beneath showed again
     // leaves that page's room open.
@@ -337,10 +338,17 @@ QVariantMap MatchRoomController::matchRow() const
 
 MatchRoomController::Chat MatchRoomController::chat() const
 {
+    if (m_roomOpen && !m_historyAsked)
+        return m_user.userId().isEmpty() ? Loading : PlayersOnly;
     const bool empty = m_messageBloc.roomMessages()->rowCount() == 0;
-    if (m_roomOpen && m_playerHistory != PlayerHistory::None && empty)
-        return Loading;
     return chatFor(m_roomOpen, m_messageBloc.status(), empty, m_messageBloc.hasReachedMax());
+}
+
+QString MatchRoomController::playersOnlyKey() const
+{
+    if (chat() != PlayersOnly)
+        return {};
+    return ended() ? QStringLiteral("MATCH.CHAT_PLAYERS_ONLY") : QStringLiteral("MATCH.CHAT_OPENS_ON_JOIN");
 }
 
 MatchRoomController::Chat MatchRoomController::chatFor(bool roomOpen, BlocStatus status, bool empty,
@@ -359,13 +367,13 @@ MatchRoomController::Chat MatchRoomController::chatFor(bool roomOpen, BlocStatus
 
 bool MatchRoomController::pageFailed() const
 {
-    return m_roomOpen && m_messageBloc.status() == BlocStatus::failure &&
+    return m_historyAsked && m_messageBloc.status() == BlocStatus::failure &&
            m_messageBloc.roomMessages()->rowCount() > 0;
 }
 
 void MatchRoomController::retryOlderPage()
 {
-    if (!m_roomOpen)
+    if (!m_historyAsked)
         return;
     m_messageBloc.fetch(m_matchId, ChatMessageType::match);
 }
@@ -409,44 +417,21 @@ QCoro::Task<> MatchRoomController::runJoin(QString matchId, QString userId)
     m_hasJoinedOverride = true;
     setJoin(false, false);
     emit matchChanged();
-    if (!m_roomOpen)
-        co_return;
-    m_playerHistory = PlayerHistory::Due;
-    followPlayerHistory();
+    askHistoryAsPlayer();
     emit chatChanged();
 }
 
-void MatchRoomController::followPlayerHistory()
-{
-    const BlocStatus status = m_messageBloc.status();
-    switch (m_playerHistory) {
-    case PlayerHistory::None:
-        return;
-    case PlayerHistory::Due:
-        if (status == BlocStatus::success) {
-            // What another player wrote before the service relayed the room
-            // to this user is only in the service's history.
-            m_playerHistory = PlayerHistory::None;
-            m_messageBloc.fetchNewer(m_matchId, ChatMessageType::match);
-        } else if (status == BlocStatus::failure)
-            askHistoryAsPlayer();
-        return;
-    case PlayerHistory::Restarting:
-        if (status == BlocStatus::initial)
-            m_playerHistory = PlayerHistory::None;
-        return;
-    }
-}
-
-// The list starts over as at the opening (spinner, first page, live watch).
+// The service keeps a match's chat to its players, so the history is asked
+// only once the viewer is one: at the opening, when the user or a newer row
+// makes her one, or once her join is confirmed.
 void MatchRoomController::askHistoryAsPlayer()
 {
-    if (!m_roomOpen || m_playerHistory != PlayerHistory::Due)
+    if (!m_roomOpen || m_historyAsked || !isPlayer())
         return;
+    m_historyAsked = true;
     m_messageBloc.fetch(m_matchId, ChatMessageType::match);
-    m_playerHistory = PlayerHistory::Restarting;
-    m_messageBloc.restore();
     m_messageBloc.watch(m_matchId);
+    emit chatChanged();
 }
 
 void MatchRoomController::setJoin(bool joining, bool failed)

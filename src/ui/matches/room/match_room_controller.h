@@ -66,6 +66,9 @@ class MatchRoomController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QVariantMap matchRow READ matchRow NOTIFY matchChanged)
     Q_PROPERTY(ChatHistoryRows *messages READ messages CONSTANT)
     Q_PROPERTY(Chat chat READ chat NOTIFY chatChanged)
+    // The note of a chat that is PlayersOnly: it opens once the viewer joins,
+    // or, in an ended match, stays with its players. Empty otherwise.
+    Q_PROPERTY(QString playersOnlyKey READ playersOnlyKey NOTIFY chatChanged)
     // A page failed while messages are shown: they stay, with a retry above
     // them; the page is asked again on request or once the live channel connects.
     Q_PROPERTY(bool pageFailed READ pageFailed NOTIFY chatChanged)
@@ -77,10 +80,10 @@ class MatchRoomController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
 
 public:
-    // What the chat area shows, first match wins: Failed (failure, nothing
+    // What the chat area shows, first match wins: PlayersOnly (the viewer is
+    // no player, so the history is not asked), Failed (failure, nothing
     // loaded), Empty (nothing, history complete), Loading (initial, nothing), List.
-    // While the history is asked again after a join, nothing loaded is Loading.
-    enum Chat { Failed, Empty, Loading, List };
+    enum Chat { Failed, Empty, Loading, List, PlayersOnly };
     Q_ENUM(Chat)
 
     // A bus command: name and data.
@@ -119,6 +122,7 @@ public:
     QVariantMap matchRow() const;
     ChatHistoryRows *messages() const { return m_rows; }
     Chat chat() const;
+    QString playersOnlyKey() const;
     // The chat area's rule over the room's opening, the history holder's status,
     // whether it holds no message and whether the history is complete.
     static Chat chatFor(bool roomOpen, BlocStatus status, bool empty, bool complete);
@@ -167,7 +171,6 @@ private:
     void followConnection();
     QCoro::Task<> runJoin(QString matchId, QString userId);
     void setJoin(bool joining, bool failed);
-    void followPlayerHistory();
     void askHistoryAsPlayer();
 
     MatchesBloc &m_matches;
@@ -195,11 +198,6 @@ private:
     PagingZone *m_paging;
     bool m_joining = false;
     bool m_joinFailed = false;
-    // The history after a confirmed join. The service refuses it to a
-    // non-player, so the page asked at the opening is asked again as a player:
-    // Due until the opening's page has its answer (a refusal still on its way
-    // must not be the last word), Restarting until the holder has started over.
-    // An opening page that was answered is followed by what is newer than it.
-    enum class PlayerHistory { None, Due, Restarting };
-    PlayerHistory m_playerHistory = PlayerHistory::None;
+    // The chat's first page and live watch were asked: the viewer is a player.
+    bool m_historyAsked = false;
 };
