@@ -643,7 +643,7 @@ void ApplicationFolderSwap::putBackCacheCopy() const
         return;
     const QString support = QFileInfo(QFileInfo(m_recordPath).absolutePath()).absolutePath();
     try {
-        CacheFile::putBackMigrationCopy(support, m_record.confirmBy - confirmationLimitMs);
+        CacheFile::putBackMigrationCopy(support, m_record.confirmBy - HelperTimeLimits::confirmationMs());
     } catch (const std::exception &error) {
         std::fprintf(stderr, "quorvane-update-helper: the cache copy was not put back: %s\n", error.what());
     }
