@@ -456,21 +456,6 @@ QCoro::Task<QList<ChatMessageData>> ChatMessageRepository::fetchOlderPage(QStrin
     co_return rows;
 }
 
-QCoro::Task<qint64> ChatMessageRepository::getNewerMessagesInRoom(QString conversation,
-                                                                  std::optional<Moment> after,
-                                                                  ChatMessageType type)
-{
-    if (!after)
-        co_return qint64((co_await fetchOlderPage(conversation, std::nullopt, type)).size());
-    // The service answers the user's messages of every conversation after the moment.
-    QList<ChatMessage> newer = co_await m_service.syncFromDate(after->toUtc());
-    newer.removeIf(
-        [&conversation](const ChatMessage &message) { return message.conversation != conversation; });
-    if (!newer.isEmpty())
-        co_await createOrUpdateMultiple(companionsOf(newer));
-    co_return qint64(newer.size());
-}
-
 LiveList<ChatMessageWithUser> *ChatMessageRepository::watchMessagesInRoom(QString conversation, qint64 limit,
                                                                           QObject *parent)
 {

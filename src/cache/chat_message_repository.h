@@ -75,11 +75,6 @@ public:
     // merged), and an empty service page marks the conversation fully loaded.
     QCoro::Task<QList<ChatMessageData>> getMessagesInRoom(QString conversation, std::optional<QString> cursor,
                                                           ChatMessageType type);
-    // Stores what the service holds of the conversation beyond the messages
-    // known here: those dated after `after`, or its newest page without it.
-    // Answers how many messages of the conversation were stored.
-    QCoro::Task<qint64> getNewerMessagesInRoom(QString conversation, std::optional<Moment> after,
-                                               ChatMessageType type);
     // The conversation's messages with their authors, newest first by their
     // full dates and then by the service's order, at most `limit`; messages
     // whose author's row is not cached are left out.

@@ -18,7 +18,6 @@ MessageBloc::MessageBloc(RepositoryManager &repositories, QObject *parent)
     , m_model(new ChatMessageListModel(this))
 {
     on(&MessageBloc::fetchRoomMessages, EventTransformer::throttleKeepingLatest);
-    on(&MessageBloc::fetchNewerRoomMessages);
     on(&MessageBloc::watchRoomMessages, EventTransformer::restartable);
     on(&MessageBloc::updateUnreadCount);
     on(&MessageBloc::restoreState);
@@ -71,28 +70,6 @@ QCoro::Task<> MessageBloc::fetchRoomMessages(MessageFetched event, Publisher pub
             publisher.state().copyWith({.status = BlocStatus::success, .hasReachedMax = false}));
     } catch (...) {
         publisher.publish(publisher.state().copyWith({.status = BlocStatus::failure}));
-    }
-}
-
-QCoro::Task<> MessageBloc::fetchNewerRoomMessages(NewerMessagesFetched event, Publisher publisher)
-{
-    // A pending row carries the local clock's time, not the service's.
-    std::optional<Moment> newest;
-    for (const ChatMessageWithUser &item : publisher.state().roomMessages.items()) {
-        if (!item.message.pending) {
-            newest = item.message.date;
-            break;
-        }
-    }
-    ChatMessageRepository *messages = m_messages;
-    try {
-        const qint64 stored = co_await messages->getNewerMessagesInRoom(event.room, newest, event.type);
-        // The list grows by what arrived, so that its oldest rows stay listed.
-        if (!publisher.isDone() && stored > 0)
-            add(WatchRoomMessages{{}, event.room, publisher.state().limit + stored});
-    } catch (...) {
-        DebugOutput::write(stateLog(), QStringLiteral("Could not fetch the room's newer messages: ") +
-                                           describeError(std::current_exception()));
     }
 }
 

@@ -37,12 +37,6 @@ public:
     {
         add(MessageFetched{{}, room, type});
     }
-    // Messages that reached the service without being relayed here (before
-    // the user took part in the room) join the list.
-    Q_INVOKABLE void fetchNewer(const QString &room, Enums::ChatMessageType type)
-    {
-        add(NewerMessagesFetched{{}, room, type});
-    }
     // A limit of 0 or less follows with the state's limit.
     Q_INVOKABLE void watch(const QString &room, qint64 limit = 0);
     Q_INVOKABLE void updateUnreadUserChatCount(qint64 count) { add(UpdateUnreadUserChatCount{{}, count}); }
@@ -51,8 +45,6 @@ public:
 private:
     // A failed page publishes failure and keeps the list; nothing escapes.
     QCoro::Task<> fetchRoomMessages(MessageFetched event, Publisher publisher);
-    // A failure leaves the state as it is: the list shows what it had.
-    QCoro::Task<> fetchNewerRoomMessages(NewerMessagesFetched event, Publisher publisher);
     // A failed delivery publishes failure and the follow goes on; a failure to start escapes.
     QCoro::Task<> watchRoomMessages(WatchRoomMessages event, Publisher publisher);
     QCoro::Task<> updateUnreadCount(UpdateUnreadUserChatCount event, Publisher publisher);

@@ -15,12 +15,6 @@ struct MessageFetched : MessageEvent {
     ChatMessageType type = ChatMessageType::user;
 };
 
-// Asks the service for the room's messages newer than the newest listed one.
-struct NewerMessagesFetched : MessageEvent {
-    QString room;
-    ChatMessageType type = ChatMessageType::user;
-};
-
 // Follows a room's newest messages; a new one ends the previous follow.
 struct WatchRoomMessages : MessageEvent {
     QString room;
