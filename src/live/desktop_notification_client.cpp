@@ -27,6 +27,22 @@ const QString path = QStringLiteral("/org/freedesktop/Notifications");
 const QString interface = QStringLiteral("org.freedesktop.Notifications");
 // How long the end of the process waits for the server to confirm its closes.
 constexpr int quitTimeoutMs = 2000;
+// What a notification shows of a title and a text that other people wrote: a
+// message of a megabyte would cost the server as much to lay out as the chat.
+constexpr qsizetype titleLimit = 120;
+constexpr qsizetype bodyLimit = 400;
+
+// The text cut to `limit` characters with an ellipsis, never inside a
+// surrogate pair.
+QString bounded(const QString &text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return text;
+    qsizetype end = limit - 1;
+    if (text.at(end - 1).isHighSurrogate())
+        --end;
+    return text.left(end) + QChar(0x2026);
+}
 
 QString applicationName()
 {
@@ -139,8 +155,9 @@ QDBusMessage DesktopNotificationClient::notifyMessage(const QString &destination
     const QString label = content.actionLabel.isEmpty() ? m_defaultActionLabel : content.actionLabel;
 
     auto message = QDBusMessage::createMethodCall(destination, path, interface, QStringLiteral("Notify"));
-    const QString body = markup ? content.body.toHtmlEscaped() : content.body;
-    message << applicationName() << replaces << content.appIcon << content.title << body
+    const QString plainBody = bounded(content.body, bodyLimit);
+    const QString body = markup ? plainBody.toHtmlEscaped() : plainBody;
+    message << applicationName() << replaces << content.appIcon << bounded(content.title, titleLimit) << body
             << QStringList{QStringLiteral("default"), label} << hints << int(-1);
     return message;
 }

@@ -292,6 +292,48 @@ private slots:
         QCOMPARE(notify.first().arguments.value(4).toString(), QStringLiteral("1 < 2 & <b>x</b>"));
     }
 
+    // A friend's message of a million characters, or a name of a thousand,
+    // reaches the server cut short with an ellipsis, never inside a
+    // character of two code units.
+    void longTextsAreCutShort_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("sentTitle");
+        QTest::addColumn<QString>("sentBody");
+        const QString emoji = QStringLiteral("\U0001F600");
+        QTest::newRow("short") << QStringLiteral("Ana") << QStringLiteral("hi") << QStringLiteral("Ana")
+                               << QStringLiteral("hi");
+        QTest::newRow("at the limits")
+            << QString(120, u'n') << QString(400, u'b') << QString(120, u'n') << QString(400, u'b');
+        QTest::newRow("a million characters")
+            << QString(1000, u'n') << QString(1000000, u'b') << QString(119, u'n') + QChar(0x2026)
+            << QString(399, u'b') + QChar(0x2026);
+        QTest::newRow("a pair at the cut")
+            << QString(118, u'n') + emoji.repeated(3) << QString(398, u'b') + emoji.repeated(3)
+            << QString(118, u'n') + QChar(0x2026) << QString(398, u'b') + QChar(0x2026);
+    }
+
+    void longTextsAreCutShort()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, body);
+        QFETCH(QString, sentTitle);
+        QFETCH(QString, sentBody);
+        QVERIFY(restartServer({QStringLiteral("body"), QStringLiteral("actions")}));
+        DesktopNotificationClient client;
+        client.initialize(QStringLiteral("Open notification"), recordPath());
+        NotificationContent content;
+        content.title = title;
+        content.body = body;
+        QVERIFY_TASK(client.show(10, content));
+
+        const auto notify = m_server->callsOf(QStringLiteral("Notify"));
+        QCOMPARE(notify.size(), 1);
+        QCOMPARE(notify.first().arguments.value(3).toString(), sentTitle);
+        QCOMPARE(notify.first().arguments.value(4).toString(), sentBody);
+    }
+
     // Another user may have put a link where the record's folder goes.
     void theRecordIsKeptOnlyInAPrivateFolderOfTheUsersOwn()
     {
