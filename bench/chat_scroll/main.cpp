@@ -61,7 +61,7 @@ int main(int argc, char *argv[])
     const QString signedIn = standIn.userIdOf(QStringLiteral("ana"));
     const QString peer = standIn.userIdOf(QStringLiteral("bruno"));
     const double seconds = CacheSeed::write(
-        signedIn, {SeedConversation{standIn.friendshipOf(signedIn, peer), peer, messages, false}}, 0);
+        signedIn, {SeedConversation{standIn.friendshipOf(signedIn, peer), peer, messages, false, {}}}, 0);
     BenchDriver::out() << "Opening a direct chat of " << messages << " cached messages (cached in "
                        << QString::number(seconds, 'f', 1) << " s) and scrolling up through "
                        << scrolledMessages << " of them\n";

@@ -26,13 +26,15 @@ QList<SeedConversation> conversationsOf(BenchStandIn &standIn, const QString &si
     QList<SeedConversation> seeds;
     for (const QString &friendName : {QStringLiteral("bruno"), QStringLiteral("carla")}) {
         const QString friendId = standIn.userIdOf(friendName);
-        seeds << SeedConversation{standIn.friendshipOf(signedIn, friendId), friendId, messagesPerConversation,
-                                  false};
+        seeds << SeedConversation{
+            standIn.friendshipOf(signedIn, friendId), friendId, messagesPerConversation, false, {}};
     }
     for (int number = int(seeds.size()); number < conversations; ++number) {
         seeds << SeedConversation{QStringLiteral("%1").arg(0xbe0000 + number, 24, 16, QLatin1Char('0')),
                                   QStringLiteral("%1").arg(0xbe1000 + number, 24, 16, QLatin1Char('0')),
-                                  messagesPerConversation, true};
+                                  messagesPerConversation,
+                                  true,
+                                  {}};
     }
     return seeds;
 }

@@ -264,7 +264,8 @@ void AppStartup::startErrorReporting()
     auto &reporter = ErrorReporter::instance();
     reporter.init({Configuration::instance().valueOr(QStringLiteral("SENTRY_DSN"), {}),
                    QCoreApplication::applicationVersion(),
-                   {}});
+                   {},
+                   std::nullopt});
     reporter.installProcessHooks();
     setUncaughtErrorHandler(
         [](std::exception_ptr error) { ErrorReporter::instance().reportUncaught(error); });

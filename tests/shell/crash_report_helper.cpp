@@ -20,7 +20,7 @@ int main(int argc, char *argv[])
         return 2;
     ErrorReporter &reporter = ErrorReporter::instance();
     reporter.init(
-        {QStringLiteral("http://publickey@127.0.0.1:9/42"), QStringLiteral("9.9.9"), arguments.at(2)});
+        {QStringLiteral("http://publickey@127.0.0.1:9/42"), QStringLiteral("9.9.9"), arguments.at(2), false});
     reporter.installProcessHooks();
     reporter.addBreadcrumb(QStringLiteral("test"), QStringLiteral("before the end"));
     if (arguments.at(1) == QLatin1String("fatal"))
