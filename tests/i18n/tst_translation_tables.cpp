@@ -110,6 +110,10 @@ const QStringList topLevelOrder = {
 
 // The entries that take values and their parameters, in joining order of the English text.
 const QMap<QString, QStringList> expectedParameters = {
+    {"NOTIFICATIONS.SUMMARY_TITLE", {"count"}},
+    {"NOTIFICATIONS.SUMMARY_BODY", {"count"}},
+    {"NOTIFICATIONS.SUMMARY_ACTION", {"count"}},
+    {"NOTIFICATIONS.MATCH_MESSAGE_TITLE", {"name", "match"}},
     {"A11Y.WITH_NEW", {"label", "count"}},
     {"A11Y.UNREAD_NOTIFICATIONS", {"count"}},
     {"A11Y.MESSAGE", {"author", "text", "time"}},
@@ -301,8 +305,9 @@ private slots:
     {
         // Texts that are the same in both languages; every other Spanish text differs
         // from the English one, so no Spanish accessor falls back to English.
-        const QStringList sameInBoth = {"HEADER.INVITATIONS", "REPORTS.SPAM",     "UTILS.ADMIN", "UTILS.NO",
-                                        "LIVE_ROOM.ERROR",    "LAN.STATUS.ERROR", "A11Y.MESSAGE"};
+        const QStringList sameInBoth = {
+            "HEADER.INVITATIONS", "REPORTS.SPAM",     "UTILS.ADMIN",  "UTILS.NO",
+            "LIVE_ROOM.ERROR",    "LAN.STATUS.ERROR", "A11Y.MESSAGE", "NOTIFICATIONS.SUMMARY_TITLE"};
         const Translations english;
         const TranslationsEs spanish;
         for (const QString &key : Translations::keys()) {
