@@ -37,9 +37,14 @@ Rectangle {
 
             width: parent.width
 
-            MoleculeActiveCallControls {
+            // Built only while a room is joined: the call's controls reach the
+            // room holder, which loads the media devices.
+            Loader {
                 width: parent.width
-                expanded: root.expanded
+                active: RoomPresence.joined
+                sourceComponent: MoleculeActiveCallControls {
+                    expanded: root.expanded
+                }
             }
         }
 
