@@ -40,11 +40,17 @@ Rectangle {
             // Built only while a room is joined: the call's controls reach the
             // room holder, which loads the media devices.
             Loader {
+                id: callLoader
+
                 width: parent.width
                 active: RoomPresence.joined
-                sourceComponent: MoleculeActiveCallControls {
-                    expanded: root.expanded
-                }
+                sourceComponent: MoleculeActiveCallControls {}
+            }
+            Binding {
+                target: callLoader.item
+                property: "expanded"
+                value: root.expanded
+                when: callLoader.item !== null
             }
         }
 
