@@ -11,6 +11,7 @@
 #include "room/media_devices_library.h"
 #include "room/media_settings_bloc.h"
 #include "room/room_client_factory.h"
+#include "room/room_presence.h"
 #include "room/web_engine_room_client.h"
 #include "shell/service_locator.h"
 #include "shell/session_lifetime.h"
@@ -70,7 +71,9 @@ void serviceLocatorInit()
         auto &locator = ServiceLocator::instance();
         auto rooms =
             locator.isRegistered<RoomClientFactory>() ? locator.shared<RoomClientFactory>() : nullptr;
-        return std::make_shared<LivekitBloc>(locator.find<MediaSettingsBloc>(), std::move(rooms));
+        auto holder = std::make_shared<LivekitBloc>(locator.find<MediaSettingsBloc>(), std::move(rooms));
+        RoomPresence::instance().follow(*holder);
+        return holder;
     });
     ServiceLocator::instance().registerLazySingleton<LanSessionBloc>([] {
         return std::make_shared<LanSessionBloc>(ServiceLocator::instance().shared<NetbirdCliService>());

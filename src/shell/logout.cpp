@@ -32,6 +32,14 @@ template <typename Holder, typename Event> void send(Event event)
         holder->add(std::move(event));
 }
 
+// The room's holders exist once a room or the media settings were opened:
+// building them only to reset them would load the media devices.
+template <typename Holder, typename Event> void sendIfCreated(Event event)
+{
+    if (auto *holder = ServiceLocator::instance().findCreated<Holder>())
+        holder->add(std::move(event));
+}
+
 // The channel goes first, so that no live event lands in the cache or raises
 // a notification while the session's data is being removed. Answers whether
 // it was running.
@@ -87,13 +95,13 @@ void resetStateHolders()
     send<FriendshipsBloc>(RestoreFriendshipsState{});
     send<GameDataBloc>(CleanGameData{});
     send<LanSessionBloc>(LanSessionDisconnect{});
-    send<LivekitBloc>(DisconnectRoom{});
+    sendIfCreated<LivekitBloc>(DisconnectRoom{});
     send<MatchesBloc>(RestoreMatchesState{});
     send<MessageBloc>(RestoreState{});
     send<NotificationsBloc>(RestoreNotificationsState{});
     send<PlatformGamesBloc>(RestorePlatformsGamesState{});
     send<UserBloc>(UserLogOut{});
-    send<MediaSettingsBloc>(LoadMediaSettings{});
+    sendIfCreated<MediaSettingsBloc>(LoadMediaSettings{});
     if (auto *invited = ServiceLocator::instance().find<MatchUsersCubit>())
         invited->restore();
 }

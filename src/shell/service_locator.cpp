@@ -43,3 +43,9 @@ std::shared_ptr<void> ServiceLocator::resolve(const std::type_info &type)
     }
     return found->second.instance;
 }
+
+void *ServiceLocator::created(const std::type_info &type) const
+{
+    const auto found = m_entries.find(std::type_index(type));
+    return found == m_entries.end() ? nullptr : found->second.instance.get();
+}

@@ -43,6 +43,10 @@ public:
     // feature that is not part of this build).
     template <typename T> T *find() { return isRegistered<T>() ? &get<T>() : nullptr; }
 
+    // The instance when it is made already, or nullptr: reaches a lazy holder
+    // without building it.
+    template <typename T> T *findCreated() const { return static_cast<T *>(created(typeid(T))); }
+
     // Drops every registration and instance; the process does it once, before
     // the application object goes away, and tests between cases.
     void clear();
@@ -55,6 +59,7 @@ private:
 
     void add(const std::type_info &type, Entry entry);
     std::shared_ptr<void> resolve(const std::type_info &type);
+    void *created(const std::type_info &type) const;
 
     std::unordered_map<std::type_index, Entry> m_entries;
 };

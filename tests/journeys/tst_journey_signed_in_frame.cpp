@@ -114,6 +114,24 @@ QStringList englishShown(Journey &journey, const QSet<QString> &englishOnly)
     return found;
 }
 
+// The libraries of the media devices (Qt Multimedia, its GStreamer backend,
+// the PulseAudio connection) mapped into this process, where the client runs.
+QStringList mediaLibrariesLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("/proc/self/maps could not be read")};
+    QStringList found;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const QString name = QString::fromUtf8(line.mid(line.lastIndexOf('/') + 1));
+        if ((name.startsWith(QStringLiteral("libQt6Multimedia")) ||
+             name.startsWith(QStringLiteral("libgst")) || name.startsWith(QStringLiteral("libpulse"))) &&
+            !found.contains(name))
+            found.append(name);
+    }
+    return found;
+}
+
 // Moves the pointer to the middle of the page, away from the side menu, and
 // waits for the menu to fold.
 bool restAway(Journey &journey)
@@ -257,6 +275,26 @@ private slots:
         journey.screenshot(QStringLiteral("bell-popup"));
         journey.press(Qt::Key_Escape);
         QTRY_VERIFY(!journey.find(QStringLiteral("notificationPopupAll"), 0));
+    }
+
+    // A start to the home loads nothing of the media devices; opening the media
+    // settings loads them and lists the devices.
+    void theMediaDevicesLoadOnlyWhenTheMediaSettingsOpen()
+    {
+        Journey journey(QStringLiteral("signed-in-media-devices"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        QVERIFY2(journey.launchSignedIn(QStringLiteral("ana")), qPrintable(journey.errorText()));
+        QVERIFY(journey.find(QStringLiteral("menuAvatar"), 20000));
+        QTRY_VERIFY_WITH_TIMEOUT(!journey.find(QStringLiteral("homeProgress"), 0), 20000);
+        QVERIFY(journey.find(QStringLiteral("sideMenuBox")));
+        QCOMPARE(mediaLibrariesLoaded(), QStringList());
+
+        QVERIFY(journey.click(QStringLiteral("menuSettings")));
+        QVERIFY(journey.click(QStringLiteral("settingCard_media")));
+        QVERIFY(journey.find(QStringLiteral("microphoneSwitch"), 20000));
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            mediaLibrariesLoaded().join(u' ').contains(QStringLiteral("libQt6Multimedia.so")),
+            qPrintable(mediaLibrariesLoaded().join(u' ')), 20000);
     }
 
     void theLanguageMenuTurnsEveryTextIntoSpanish()

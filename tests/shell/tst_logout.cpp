@@ -11,6 +11,9 @@
 #include "peers/fresh_cache.h"
 #include "peers/task_wait.h"
 #include "peers/wait_until.h"
+#include "room/livekit_bloc.h"
+#include "room/media_settings_bloc.h"
+#include "room/unavailable_media_device_source.h"
 #include "shell/logout.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"
@@ -226,6 +229,27 @@ private slots:
         QVERIFY(!m_channel->isRunning());
         for (const QString &table : {u"chat_message"_s, u"conversation"_s, u"user"_s, u"notification"_s})
             QCOMPARE(rowCount(table), 0);
+        QVERIFY(!QTASK_VALUE(SecureStore().read(u"token"_s)).has_value());
+    }
+
+    // Ana never opened a room or the media settings: her logout builds neither
+    // room holder, which would load the media devices.
+    void aLogoutBuildsNoRoomHolder()
+    {
+        static int built = 0;
+        auto &locator = ServiceLocator::instance();
+        locator.registerLazySingleton<MediaSettingsBloc>([] {
+            ++built;
+            return std::make_shared<MediaSettingsBloc>(
+                std::make_shared<UnavailableMediaDeviceSource>(u"none"_s));
+        });
+        locator.registerLazySingleton<LivekitBloc>([] {
+            ++built;
+            return std::make_shared<LivekitBloc>(nullptr, nullptr);
+        });
+        QVERIFY_TASK(logoutApp());
+        settle();
+        QCOMPARE(built, 0);
         QVERIFY(!QTASK_VALUE(SecureStore().read(u"token"_s)).has_value());
     }
 

@@ -51,6 +51,20 @@ private slots:
         QCOMPARE(Counted::made, 1);
     }
 
+    // Reaching a lazy instance that is not made yet builds nothing.
+    void findCreatedNeverBuildsALazyInstance()
+    {
+        Counted::made = 0;
+        auto &locator = ServiceLocator::instance();
+        QCOMPARE(locator.findCreated<Counted>(), nullptr);
+        locator.registerLazySingleton<Counted>([] { return std::make_shared<Counted>(); });
+        QCOMPARE(locator.findCreated<Counted>(), nullptr);
+        QCOMPARE(Counted::made, 0);
+        Counted *made = &locator.get<Counted>();
+        QCOMPARE(locator.findCreated<Counted>(), made);
+        QCOMPARE(Counted::made, 1);
+    }
+
     void aSecondRegistrationOfATypeFails()
     {
         auto &locator = ServiceLocator::instance();

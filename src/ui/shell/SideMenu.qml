@@ -37,9 +37,20 @@ Rectangle {
 
             width: parent.width
 
-            MoleculeActiveCallControls {
+            // Built only while a room is joined: the call's controls reach the
+            // room holder, which loads the media devices.
+            Loader {
+                id: callLoader
+
                 width: parent.width
-                expanded: root.expanded
+                active: RoomPresence.joined
+                sourceComponent: MoleculeActiveCallControls {}
+            }
+            Binding {
+                target: callLoader.item
+                property: "expanded"
+                value: root.expanded
+                when: callLoader.item !== null
             }
         }
 
