@@ -443,9 +443,8 @@ private slots:
         QVERIFY2(openSettings(journey), qPrintable(journey.errorText()));
         QVERIFY(journey.click(QStringLiteral("settingCard_profile")));
         QVERIFY(waitUntilShown(journey, QStringLiteral("profilePicture")));
-        QQuickItem *avatar = journey.find(QStringLiteral("menuAvatar"));
-        QVERIFY(avatar && !avatar->childItems().isEmpty());
-        QQuickItem *avatarImage = avatar->childItems().first();
+        QQuickItem *avatarImage = journey.find(QStringLiteral("menuAvatarImage"));
+        QVERIFY(avatarImage);
         QTRY_VERIFY(avatarImage->property("source").toString().contains(QStringLiteral("avatars")));
         journey.service().clearRequests();
 

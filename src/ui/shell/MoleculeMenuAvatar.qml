@@ -39,6 +39,7 @@ Item {
             }
 
             contentItem: Image {
+                objectName: "menuAvatarImage"
                 source: Images.netRound(UserBloc.image)
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true

@@ -98,12 +98,18 @@ Item {
             return focused !== null && focused !== focusTimer.focusAtStart && focused.activeFocusOnTab && !root.holds(focusTimer.page, focused);
         }
 
+        // An alert or a dialog that opened over the page keeps the focus, so
+        // Escape and Return reach it.
+        function heldByAPopup(window) {
+            return root.holds(root.Overlay.overlay, window.activeFocusItem);
+        }
+
         interval: 100
         repeat: true
         onTriggered: {
             const page = focusTimer.page;
             const window = root.Window.window;
-            if (!page || !window || ++focusTimer.tries > 40 || focusTimer.movedByThePerson(window) || root.giveFocus(page, window))
+            if (!page || !window || ++focusTimer.tries > 40 || focusTimer.movedByThePerson(window) || focusTimer.heldByAPopup(window) || root.giveFocus(page, window))
                 focusTimer.stop();
         }
     }
