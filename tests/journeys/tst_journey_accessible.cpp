@@ -87,25 +87,6 @@ QJsonObject firstGame(Journey &journey)
     return journey.service().data().value("games").toArray().at(0).toObject();
 }
 
-QString createMatch(Journey &journey, const QString &title)
-{
-    const QJsonObject match =
-        journey.service()
-            .call(
-                "POST", QStringLiteral("/match/create"),
-                QJsonObject{{"title", title},
-                            {"description", "Bring your best"},
-                            {"date", QDateTime::currentDateTimeUtc().addDays(2).toString(Qt::ISODateWithMs)},
-                            {"inviteds", QJsonArray()},
-                            {"platform", 4},
-                            {"duration", 60},
-                            {"lanEnabled", false},
-                            {"game", firstGame(journey).value("gameId").toInt()}},
-                journey.service().signIn("ana"))
-            .toObject();
-    return match.value("_id").toString();
-}
-
 struct Page {
     QString location;
     // An item the page shows once its content is there.
@@ -170,7 +151,8 @@ private slots:
     {
         Journey journey(QStringLiteral("accessible-signed-in"));
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
-        const QString match = createMatch(journey, QStringLiteral("Named night"));
+        const QString match = journey.service().createWaitingMatch(journey.service().signIn("ana"),
+                                                                   QStringLiteral("Named night"));
         QVERIFY(!match.isEmpty());
         QVERIFY2(journey.launchSignedIn(QStringLiteral("diego")), qPrintable(journey.errorText()));
         QVERIFY(journey.find(QStringLiteral("sideMenuBox")));

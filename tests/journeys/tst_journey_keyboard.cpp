@@ -108,26 +108,6 @@ QJsonObject firstGame(Journey &journey)
     return journey.service().data().value("games").toArray().at(0).toObject();
 }
 
-// A waiting match of ana's on platform 4 with the first game, two days ahead.
-QString createMatch(Journey &journey, const QString &title)
-{
-    const QJsonObject match =
-        journey.service()
-            .call(
-                "POST", QStringLiteral("/match/create"),
-                QJsonObject{{"title", title},
-                            {"description", "Bring your best"},
-                            {"date", QDateTime::currentDateTimeUtc().addDays(2).toString(Qt::ISODateWithMs)},
-                            {"inviteds", QJsonArray()},
-                            {"platform", 4},
-                            {"duration", 60},
-                            {"lanEnabled", false},
-                            {"game", firstGame(journey).value("gameId").toInt()}},
-                journey.service().signIn("ana"))
-            .toObject();
-    return match.value("_id").toString();
-}
-
 // The items under `root` in the item tree with that objectName (list delegates
 // are not QObject children of their list).
 QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &objectName)
@@ -309,7 +289,8 @@ private slots:
     {
         Journey journey(QStringLiteral("keyboard-match"));
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
-        const QString match = createMatch(journey, QStringLiteral("Keyboard night"));
+        const QString match = journey.service().createWaitingMatch(journey.service().signIn("ana"),
+                                                                   QStringLiteral("Keyboard night"));
         QVERIFY(!match.isEmpty());
         QVERIFY2(
             journey.launchSignedInTo(QStringLiteral("diego"), QStringLiteral("/platform/4/") +

@@ -135,28 +135,6 @@ bool answerYes(QQuickWindow *window)
            waitUntil([window] { return !present(window, "confirmAccept"); }, 5000);
 }
 
-// A new waiting match of ana's, two days ahead.
-QString createMatch(Journey &journey, const QByteArray &ownerToken, const QString &title)
-{
-    const int game =
-        journey.service().data().value("games").toArray().at(0).toObject().value("gameId").toInt();
-    const QJsonObject match =
-        journey.service()
-            .call(
-                "POST", QStringLiteral("/match/create"),
-                QJsonObject{{"title", title},
-                            {"description", "Bring your best"},
-                            {"date", QDateTime::currentDateTimeUtc().addDays(2).toString(Qt::ISODateWithMs)},
-                            {"inviteds", QJsonArray()},
-                            {"platform", 4},
-                            {"duration", 60},
-                            {"lanEnabled", false},
-                            {"game", game}},
-                ownerToken)
-            .toObject();
-    return match.value("_id").toString();
-}
-
 QJsonObject lastRequestTo(Journey &journey, const QByteArray &method, const QString &path)
 {
     QJsonObject found;
@@ -232,8 +210,8 @@ private slots:
         const QString bruno = StandInData::userId(data, "bruno");
         const QString carla = StandInData::userId(data, "carla");
         const QByteArray brunoToken = journey.service().signIn("bruno");
-        const QString match =
-            createMatch(journey, journey.service().signIn("ana"), QStringLiteral("Friday night"));
+        const QString match = journey.service().createWaitingMatch(journey.service().signIn("ana"),
+                                                                   QStringLiteral("Friday night"));
         QVERIFY(!match.isEmpty());
         // Bruno and carla have joined before ana opens the room.
         journey.service().call("PATCH", "/match/join/" + match, {}, brunoToken);
@@ -453,8 +431,8 @@ private slots:
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
         const QJsonObject data = journey.service().data();
         const QByteArray anaToken = journey.service().signIn("ana");
-        const QString open = createMatch(journey, anaToken, QStringLiteral("Open doors"));
-        const QString closed = createMatch(journey, anaToken, QStringLiteral("Closed doors"));
+        const QString open = journey.service().createWaitingMatch(anaToken, QStringLiteral("Open doors"));
+        const QString closed = journey.service().createWaitingMatch(anaToken, QStringLiteral("Closed doors"));
         journey.service().call(
             "PATCH", "/match/block",
             QJsonObject{{"matchId", closed}, {"userId", StandInData::userId(data, "diego")}}, anaToken);
@@ -573,8 +551,8 @@ private slots:
     {
         Journey journey(QStringLiteral("match_room_ended"));
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
-        const QString match =
-            createMatch(journey, journey.service().signIn("ana"), QStringLiteral("Last week"));
+        const QString match = journey.service().createWaitingMatch(journey.service().signIn("ana"),
+                                                                   QStringLiteral("Last week"));
         journey.service().call("POST", "/__test/match-status", QJsonObject{{"match", match}, {"status", 2}});
         QVERIFY2(journey.launchSignedInTo("ana", "/match/" + match), qPrintable(journey.errorText()));
         QQuickWindow *window = journey.window();
@@ -594,8 +572,8 @@ private slots:
         Journey journey(QStringLiteral("match_room_no_mentions"));
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
         const QString ana = StandInData::userId(journey.service().data(), "ana");
-        const QString match =
-            createMatch(journey, journey.service().signIn("ana"), QStringLiteral("Quiet names"));
+        const QString match = journey.service().createWaitingMatch(journey.service().signIn("ana"),
+                                                                   QStringLiteral("Quiet names"));
         journey.service().call("PATCH", "/match/join/" + match, {}, journey.service().signIn("elena"));
         journey.service().addFault(
             QJsonObject{{"method", "POST"}, {"path", "/user/info/multiple"}, {"status", 500}});
@@ -634,9 +612,9 @@ private slots:
         Journey journey(exists ? QStringLiteral("match_room_unanswered")
                                : QStringLiteral("match_room_missing"));
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
-        const QString match =
-            exists ? createMatch(journey, journey.service().signIn("bruno"), QStringLiteral("Held back"))
-                   : QStringLiteral("000000000000000000000000");
+        const QString match = exists ? journey.service().createWaitingMatch(journey.service().signIn("bruno"),
+                                                                            QStringLiteral("Held back"))
+                                     : QStringLiteral("000000000000000000000000");
         if (exists)
             journey.service().addFault(
                 QJsonObject{{"method", "GET"}, {"path", "/match/info/" + match}, {"silent", true}});

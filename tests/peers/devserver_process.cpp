@@ -1,6 +1,7 @@
 #include "peers/devserver_process.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -122,6 +123,24 @@ QString DevserverProcess::resetToken()
         .toObject()
         .value(QStringLiteral("token"))
         .toString();
+}
+
+QString DevserverProcess::createWaitingMatch(const QByteArray &ownerToken, const QString &title)
+{
+    const int game = data().value("games").toArray().at(0).toObject().value("gameId").toInt();
+    const QJsonObject match =
+        call("POST", QStringLiteral("/match/create"),
+             QJsonObject{{"title", title},
+                         {"description", "Bring your best"},
+                         {"date", QDateTime::currentDateTimeUtc().addDays(2).toString(Qt::ISODateWithMs)},
+                         {"inviteds", QJsonArray()},
+                         {"platform", 4},
+                         {"duration", 60},
+                         {"lanEnabled", false},
+                         {"game", game}},
+             ownerToken)
+            .toObject();
+    return match.value("_id").toString();
 }
 
 QByteArray DevserverProcess::signIn(const QString &username)

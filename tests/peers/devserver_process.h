@@ -38,6 +38,9 @@ public:
                     const QByteArray &token = {});
     // Signs a demo user in with their demo password; their bearer token.
     QByteArray signIn(const QString &username);
+    // A new waiting match of the token's user on platform 4 with the first
+    // seeded game, two days ahead; its id.
+    QString createWaitingMatch(const QByteArray &ownerToken, const QString &title);
 
 private:
     QProcess m_process;
