@@ -32,8 +32,10 @@
 #include "ui/components/tinted_icon_provider.h"
 #include "ui/components/toasts.h"
 #include "updater/controller/desktop_updater_controller.h"
+#include "updater/widget/updater_slot.h"
 
 #include <QCoreApplication>
+#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -124,6 +126,9 @@ QCoro::Task<std::optional<int>> AppStartup::run()
     serviceLocatorInit();
     cubitServiceLocatorInit();
     registerRouter();
+    // Before the first route, whose breadcrumb and timing it keeps.
+    startErrorReporting();
+    decideFirstRoute();
     registerShellHooks();
     servicesLocatorInit();
     ServiceLocator::instance().registerSingleton(std::make_shared<ReconnectReloader>());
@@ -134,29 +139,27 @@ QCoro::Task<std::optional<int>> AppStartup::run()
     co_await startSessionServices();
     logVersionAndLocale();
 
+    co_await firstRouteDecided();
     if (!loadRootView())
         co_return 1;
     startTray();
     connect(m_window.window(), &QQuickWindow::frameSwapped, &m_startConfirmation,
             &StartConfirmation::firstFrameShown, Qt::SingleShotConnection);
+    connect(m_window.window(), &QQuickWindow::frameSwapped, this, &AppStartup::offerUpdateDialogs,
+            Qt::SingleShotConnection);
     m_window.showFirstTime();
-    startErrorReporting();
-    router().start(m_options.openRoute.isEmpty() ? QStringLiteral("/") : m_options.openRoute);
     connect(&m_instance, &SingleInstanceService::routeRequested, this,
             [this](const QString &route) { router().go(route); });
     co_return std::nullopt;
 }
 
-// The root view's types compile on the engine's loader thread, and the stored
+// The root view's type compiles on the engine's loader thread, and the stored
 // token is read from the keyring, while the steps before the window wait for
 // the configuration, the update check and the keyring: the window then only
-// builds its objects, and the session's step finds the token in memory. The
-// window shows the guest frame until the router has its first location.
+// builds its objects, and the session's step finds the token in memory.
 void AppStartup::prepareWhileWaiting()
 {
-    const QUrl rootView(m_options.rootView);
-    compileInBackground(rootView);
-    compileInBackground(rootView.resolved(QUrl(QStringLiteral("GuestFrame.qml"))));
+    compileInBackground(QUrl(m_options.rootView));
     m_tokenRead = readStoredToken();
 }
 
@@ -166,19 +169,49 @@ void AppStartup::compileInBackground(const QUrl &view)
         std::make_unique<QQmlComponent>(m_engine.get(), view, QQmlComponent::Asynchronous));
 }
 
-// A stored session opens the signed-in shell once the router has started: its
-// types compile too.
 QCoro::Task<> AppStartup::readStoredToken()
 {
-    QPointer<AppStartup> self(this);
-    bool stored = false;
     try {
-        stored = (co_await SecureStore().read(QStringLiteral("token"))).has_value();
+        co_await SecureStore().read(QStringLiteral("token"));
     } catch (...) {
         // The session's own read meets the failure again and decides.
     }
-    if (self && stored && !m_rootViewTypes.empty())
-        compileInBackground(QUrl(m_options.rootView).resolved(QUrl(QStringLiteral("SignedInFrame.qml"))));
+}
+
+// The first route follows the stored session and is decided while the
+// update check and the session's services start, so that the window's first
+// frame is its page: its frame and page compile on the loader thread as soon
+// as it is known.
+void AppStartup::decideFirstRoute()
+{
+    connect(&router(), &Router::locationChanged, this, &AppStartup::compileFirstPage,
+            Qt::SingleShotConnection);
+    router().start(m_options.openRoute.isEmpty() ? QStringLiteral("/") : m_options.openRoute);
+}
+
+// The frame as the root view's frame loader chooses it.
+void AppStartup::compileFirstPage()
+{
+    const Router &first = router();
+    const QString frame = first.notFound()  ? QStringLiteral("NotFoundPage.qml")
+                          : first.inShell() ? QStringLiteral("SignedInFrame.qml")
+                                            : QStringLiteral("GuestFrame.qml");
+    compileInBackground(QUrl(m_options.rootView).resolved(QUrl(frame)));
+    if (!first.pageUrl().isEmpty())
+        compileInBackground(QUrl(first.pageUrl()));
+}
+
+QCoro::Task<> AppStartup::firstRouteDecided()
+{
+    if (router().entries().isEmpty())
+        co_await qCoro(&router(), &Router::locationChanged);
+}
+
+// The update dialogs come after the window's first frame: most runs never
+// show them, and a decision the update check asks for waits that long.
+void AppStartup::offerUpdateDialogs()
+{
+    UpdaterSlot::instance().setController(m_updater.get());
 }
 
 QCoro::Task<> AppStartup::startSessionServices()

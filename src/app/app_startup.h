@@ -55,6 +55,10 @@ private:
     void prepareWhileWaiting();
     void compileInBackground(const QUrl &view);
     QCoro::Task<> readStoredToken();
+    void decideFirstRoute();
+    void compileFirstPage();
+    QCoro::Task<> firstRouteDecided();
+    void offerUpdateDialogs();
     QCoro::Task<> startSessionServices();
     QCoro::Task<> showKnownProfile();
     QCoro::Task<> startLiveChannelSoon(quint64 session);
@@ -80,8 +84,8 @@ private:
     std::shared_ptr<DesktopUpdaterController> m_updater;
     // Goes before the locator's instances, which its singletons show.
     std::unique_ptr<QQmlApplicationEngine> m_engine;
-    // The compiled types of the root view and its first frames, held until
-    // the window is built from them.
+    // The compiled types of the root view, its first frame and page, held
+    // until the window is built from them.
     std::vector<std::unique_ptr<QQmlComponent>> m_rootViewTypes;
     QCoro::Task<> m_tokenRead;
 };

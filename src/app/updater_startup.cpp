@@ -64,10 +64,7 @@ createController(Logger &logger, std::function<void()> endApplication, StartConf
         options.heldBackReleasePath = support + QStringLiteral("/held-back-stable.json");
         options.platform =
             std::make_shared<LinuxDesktopUpdater>(std::move(endApplication), startConfirmation);
-        auto controller =
-            std::make_shared<DesktopUpdaterController>(feed, translatedUpdateTexts(), store, options);
-        UpdaterSlot::instance().setController(controller.get());
-        return controller;
+        return std::make_shared<DesktopUpdaterController>(feed, translatedUpdateTexts(), store, options);
     } catch (...) {
         logger.error(QStringLiteral("The self-updater could not start: ") +
                      describeError(std::current_exception()));

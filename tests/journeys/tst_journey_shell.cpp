@@ -6,6 +6,7 @@
 #include "journeys/journey_main.h"
 #include "shell/logout.h"
 #include "shell/router.h"
+#include "shell/service_locator.h"
 
 #include <QCoroTask>
 #include <QDBusArgument>
@@ -19,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QProcess>
 #include <QSystemTrayIcon>
 
@@ -188,6 +190,51 @@ QString englishText(const QString &group, const QString &key)
     return QJsonDocument::fromJson(file.readAll()).object().value(group).toObject().value(key).toString();
 }
 
+// The route and which of the named objects the main window holds as its
+// first frame is drawn: caught on the window's last step before the scene
+// goes to the renderer.
+class FirstFrameWatch : public QObject {
+public:
+    explicit FirstFrameWatch(QStringList names)
+        : m_names(std::move(names))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    bool drawn() const { return m_drawn; }
+    QString path() const { return m_path; }
+    QStringList present() const { return m_present; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = qobject_cast<QQuickWindow *>(watched);
+        if (window && event->type() == QEvent::Show && !m_window) {
+            m_window = window;
+            connect(window, &QQuickWindow::afterAnimating, this, &FirstFrameWatch::record,
+                    Qt::SingleShotConnection);
+        }
+        return false;
+    }
+
+private:
+    void record()
+    {
+        m_path = ServiceLocator::instance().get<Router>().path();
+        for (const QString &name : std::as_const(m_names)) {
+            if (m_window->findChild<QObject *>(name))
+                m_present.append(name);
+        }
+        m_drawn = true;
+    }
+
+    QStringList m_names;
+    QPointer<QQuickWindow> m_window;
+    QString m_path;
+    QStringList m_present;
+    bool m_drawn = false;
+};
+
 } // namespace
 
 // Start-up, the route by the stored session, the window's close button, a
@@ -217,6 +264,38 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!journey.find(QStringLiteral("homeSpinner"), 0), 20000);
         journey.screenshot(QStringLiteral("signed-in-home"));
         QTRY_COMPARE_WITH_TIMEOUT(connectionsOf(journey.liveLog(), QStringLiteral("connect")), 1, 20000);
+    }
+
+    // The start decides its route before the window shows: the first frame is
+    // the page itself in its own frame, and the update dialogs come after it.
+    void theFirstFrameIsTheFirstPage_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("present");
+        QTest::newRow("guest") << false << "/welcome" << QStringList{QStringLiteral("homePage")};
+        QTest::newRow("signed in") << true << "/home-user"
+                                   << QStringList{QStringLiteral("shellPageArea"),
+                                                  QStringLiteral("homeScroll")};
+    }
+
+    void theFirstFrameIsTheFirstPage()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(QString, path);
+        QFETCH(QStringList, present);
+        Journey journey(QStringLiteral("shell-first-frame"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        if (signedIn)
+            QVERIFY2(journey.storeSession(QStringLiteral("ana")), qPrintable(journey.errorText()));
+        FirstFrameWatch firstFrame({QStringLiteral("homePage"), QStringLiteral("shellPageArea"),
+                                    QStringLiteral("homeScroll"), QStringLiteral("placeholderPage"),
+                                    QStringLiteral("updateDialogListener")});
+        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
+        QTRY_VERIFY(firstFrame.drawn());
+        QCOMPARE(firstFrame.path(), path);
+        QCOMPARE(firstFrame.present(), present);
+        QTRY_VERIFY(journey.window()->findChild<QObject *>(QStringLiteral("updateDialogListener")));
     }
 
     // The press lands on a list's entry, which the page's own handlers see first.

@@ -2,18 +2,15 @@ import QtQuick
 import Quorvane.Components
 import Quorvane.Room
 import Quorvane.Services
-import Quorvane.Updater
 
 // The signed-in shell's frame. Before the profile has loaded it shows the bare
 // page; then the top bar over the page area (80 pixels from the left edge) and
 // the side menu laid over it, widening from 80 to 250 while hovered. The mouse's
-// back button pops. Children go into the page area; `overlay` takes the update
-// dialog, laid over everything.
+// back button pops. Children go into the page area.
 Item {
     id: root
 
     default property alias page: pageArea.data
-    property alias overlay: overlaySlot.data
     readonly property bool expanded: menuHover.hovered
     readonly property bool shellShown: UserBloc.loadedUser
 
@@ -92,21 +89,6 @@ Item {
 
         SideMenu {
             anchors.fill: parent
-        }
-    }
-
-    Item {
-        id: overlaySlot
-
-        anchors.fill: parent
-
-        Loader {
-            anchors.fill: parent
-            active: UpdaterSlot.controller !== null
-            sourceComponent: UpdateDialogListener {
-                controller: UpdaterSlot.controller
-                mandatoryReadyToInstallBehavior: "promptToSaveFirst"
-            }
         }
     }
 

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Quorvane.Components
 import Quorvane.Services
+import Quorvane.Updater
 
 ApplicationWindow {
     id: root
@@ -23,6 +24,18 @@ ApplicationWindow {
     Loader {
         anchors.fill: parent
         source: Router.notFound ? "NotFoundPage.qml" : Router.inShell ? "SignedInFrame.qml" : "GuestFrame.qml"
+    }
+
+    // Over either frame, so that a dialog stays open when the person signs in
+    // or out; start-up fills the slot after the first frame.
+    Loader {
+        anchors.fill: parent
+        active: UpdaterSlot.controller !== null
+        asynchronous: true
+        sourceComponent: UpdateDialogListener {
+            controller: UpdaterSlot.controller
+            mandatoryReadyToInstallBehavior: "promptToSaveFirst"
+        }
     }
 
     AlertDialog {}

@@ -2,16 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import Quorvane.Components
 import Quorvane.Services
-import Quorvane.Updater
 
 // The frame of a signed-out page: an optional back bar (Router.backBar) that pops
 // or, with nothing to pop, goes to the guest landing page; the page padded by 8,
-// scrolling as a whole when `scrollable`; `overlay` takes the update dialog.
+// scrolling as a whole when `scrollable`.
 Rectangle {
     id: root
 
     default property alias page: body.data
-    property alias overlay: overlaySlot.data
     property bool showBackButton: Router.backBar
     property bool scrollable: Router.scrolls
 
@@ -60,21 +58,6 @@ Rectangle {
 
             width: scroller.width
             height: scroller.contentHeight
-        }
-    }
-
-    Item {
-        id: overlaySlot
-
-        anchors.fill: parent
-
-        Loader {
-            anchors.fill: parent
-            active: UpdaterSlot.controller !== null
-            sourceComponent: UpdateDialogListener {
-                controller: UpdaterSlot.controller
-                mandatoryReadyToInstallBehavior: "promptToSaveFirst"
-            }
         }
     }
 }

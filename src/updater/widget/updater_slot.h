@@ -9,9 +9,9 @@ class QJSEngine;
 class QQmlEngine;
 
 // The process-wide slot of the one update controller: empty until start-up
-// fills it, never changed afterwards. Both scaffolds lay the update dialog
-// over their page while it holds a controller, whose texts follow each
-// change of the client's language.
+// fills it after the window's first frame, never changed afterwards. The
+// window lays the update dialog over its page while it holds a controller,
+// whose texts follow each change of the client's language.
 class UpdaterSlot : public QObject {
     Q_OBJECT
     QML_ELEMENT
