@@ -12,7 +12,6 @@
 #include "updater/native/linux_native_installer.h"
 #include "updater/native/start_confirmation.h"
 #include "updater/widget/translated_update_texts.h"
-#include "updater/widget/updater_slot.h"
 
 #include <QCoreApplication>
 #include <QTimer>

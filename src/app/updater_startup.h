@@ -15,7 +15,7 @@ class StartConfirmation;
 // controller, which starts reconciling and checking on its own.
 namespace UpdaterStartup {
 
-// The controller, also put in the scaffolds' slot; none (logged) when it
+// The controller (start-up puts it in the window's slot after the first frame); none (logged) when it
 // cannot be made, so a start without a feed still runs. `endApplication`
 // closes the client once an install has been handed over; an install this
 // start finishes is confirmed once `startConfirmation` is.
