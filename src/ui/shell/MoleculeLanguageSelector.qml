@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Quorvane.Components
@@ -5,6 +7,9 @@ import Quorvane.Components
 // The language menu: a language button whose menu offers "Español" and "English".
 ToolButton {
     id: root
+
+    // Built with the first click: the window's first frame does without it.
+    property Menu menu: null
 
     objectName: "languageSelector"
     text: "language"
@@ -17,32 +22,38 @@ ToolButton {
     Accessible.name: (TranslationProvider.revision, TranslationProvider.text("GENERAL.CHANGE_LANGUAGE"))
     ToolTip.visible: hovered
     ToolTip.text: (TranslationProvider.revision, TranslationProvider.text("GENERAL.CHANGE_LANGUAGE"))
-    onClicked: menu.open()
+    onClicked: {
+        if (!root.menu)
+            root.menu = menuComponent.createObject(root) as Menu;
+        root.menu.open();
+    }
 
     FocusRing {
         radius: width / 2
         outset: 0
     }
 
-    Menu {
-        id: menu
+    Component {
+        id: menuComponent
 
-        y: root.height
-        background: Rectangle {
-            implicitWidth: 160
-            color: Theme.languageMenu
-            radius: 8
-        }
+        Menu {
+            y: root.height
+            background: Rectangle {
+                implicitWidth: 160
+                color: Theme.languageMenu
+                radius: 8
+            }
 
-        MenuItem {
-            objectName: "languageEs"
-            text: "Español"
-            onTriggered: LocaleChooser.setLocale("es")
-        }
-        MenuItem {
-            objectName: "languageEn"
-            text: "English"
-            onTriggered: LocaleChooser.setLocale("en")
+            MenuItem {
+                objectName: "languageEs"
+                text: "Español"
+                onTriggered: LocaleChooser.setLocale("es")
+            }
+            MenuItem {
+                objectName: "languageEn"
+                text: "English"
+                onTriggered: LocaleChooser.setLocale("en")
+            }
         }
     }
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Quorvane.Components
@@ -7,6 +9,9 @@ import Quorvane.Services
 // bell on the right.
 Item {
     id: root
+
+    // Built with the bell's first tap: the home's first frame does without it.
+    property MoleculeNotificationPopup popup: null
 
     implicitHeight: Theme.topBarHeight
 
@@ -75,7 +80,11 @@ Item {
         AtomTopBarButton {
             id: bell
 
-            onTapped: popup.openUnder(bell)
+            onTapped: {
+                if (!root.popup)
+                    root.popup = popupComponent.createObject(root) as MoleculeNotificationPopup;
+                root.popup.openUnder(bell);
+            }
         }
 
         Item {
@@ -84,7 +93,9 @@ Item {
         }
     }
 
-    MoleculeNotificationPopup {
-        id: popup
+    Component {
+        id: popupComponent
+
+        MoleculeNotificationPopup {}
     }
 }
