@@ -1,8 +1,9 @@
 // The yardstick: a bare Qt Quick Controls window in the client's style and
 // size (Material, dark, 1100 x 800, a heading and a button), started the way
-// a minimal Qt Quick application starts. It reports its first frame, or with
-// QUORVANE_BENCH_PROBE=idle its memory after QUORVANE_BENCH_IDLE_SECONDS, as
-// the measured client does, and ends.
+// a minimal Qt Quick application starts, its QML compiled ahead of time into
+// a statically linked module as the client's is. It reports its first frame,
+// or with QUORVANE_BENCH_PROBE=idle its memory after
+// QUORVANE_BENCH_IDLE_SECONDS, as the measured client does, and ends.
 
 #include "frame_watch.h"
 #include "graphics_api_name.h"
@@ -16,29 +17,11 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(BareWindowPlugin)
 
 namespace {
-
-const QByteArray bareWindow = R"(
-import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls.Material
-
-ApplicationWindow {
-    width: 1100
-    height: 800
-    visible: true
-    title: "Bare"
-    Material.theme: Material.Dark
-
-    Column {
-        anchors.centerIn: parent
-        spacing: 16
-        Label { text: "A bare window"; font.pixelSize: 32 }
-        Button { text: "Continue" }
-    }
-}
-)";
 
 void reportFigures(QQuickWindow *window, const QString &timeKey, double ms)
 {
@@ -57,7 +40,8 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QQmlApplicationEngine engine;
-    engine.loadData(bareWindow);
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/BareWindow/BareWindow.qml")));
     auto *window =
         engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (!window)

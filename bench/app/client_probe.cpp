@@ -13,8 +13,9 @@
 #include <QGuiApplication>
 #include <QTimer>
 
-ClientProbe::ClientProbe(AppStartup &startup, ProbePlan plan)
-    : m_startup(startup)
+ClientProbe::ClientProbe(AppStartup &startup, ProbePlan plan, QObject *parent)
+    : QObject(parent)
+    , m_startup(startup)
     , m_plan(std::move(plan))
 {
     qApp->installEventFilter(this);

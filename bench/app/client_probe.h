@@ -20,7 +20,7 @@ class ClientProbe : public QObject {
     Q_OBJECT
 
 public:
-    ClientProbe(AppStartup &startup, ProbePlan plan);
+    ClientProbe(AppStartup &startup, ProbePlan plan, QObject *parent = nullptr);
     ~ClientProbe() override;
 
 protected:

@@ -2,7 +2,10 @@
 // median time of one page of 50 through the repository (the newest page and
 // one before a cursor), of the same keyset query run on the same file by a
 // plain SQLite connection, their ratio, of one live-query re-delivery after an
-// insert, and of one clearAllData.
+// insert, and of one clearAllData. The page before a cursor and the plain
+// query are measured in rounds, one after the other in each, and the ratio is
+// the median of the rounds' ratios: a single pair of medians moves by more
+// than the goal's margin from one run to the next.
 
 #include "api/blocking_wait.h"
 #include "cache/app_database.h"
@@ -25,6 +28,12 @@ namespace {
 
 constexpr int conversations = 100;
 constexpr int fillBatch = 5000;
+constexpr int samplesPerMedian = 31;
+constexpr int roundCount = 5;
+// The most a page through the repository may take of the plain query, up to
+// this many cached messages.
+constexpr double pagingGoal = 2.0;
+constexpr int pagingGoalUpTo = 100000;
 
 QString conversationId(int index)
 {
@@ -139,6 +148,34 @@ double rawKeysetPage(const QString &file, ChatMessageRepository &repository, int
     return median(samples);
 }
 
+struct PagingRounds {
+    std::vector<double> repository;
+    std::vector<double> plain;
+    std::vector<double> ratios;
+};
+
+PagingRounds measureRounds(const QString &file, ChatMessageRepository &repository, int messages)
+{
+    PagingRounds rounds;
+    for (int round = 0; round < roundCount; ++round) {
+        const double repositoryPage = pageOf50(repository, messages, true, samplesPerMedian);
+        const double plainPage = rawKeysetPage(file, repository, messages, samplesPerMedian);
+        rounds.repository.push_back(repositoryPage);
+        rounds.plain.push_back(plainPage);
+        rounds.ratios.push_back(repositoryPage / plainPage);
+    }
+    return rounds;
+}
+
+QString goalText(double ratio, int messages)
+{
+    if (messages > pagingGoalUpTo)
+        return {};
+    return QStringLiteral(" (goal at most %1: %2)")
+        .arg(pagingGoal)
+        .arg(ratio <= pagingGoal ? "met" : "missed");
+}
+
 // Waits for the list's next delivery after `seen` deliveries.
 void waitForDelivery(LiveListBase &list, int seen)
 {
@@ -208,16 +245,20 @@ int main(int argc, char *argv[])
         fill(database, messages);
         out << messages << " messages over " << conversations << " conversations (filled in "
             << filling.elapsed() / 1000.0 << " s)\n";
-        out << "  newest page of 50 through the repository: " << pageOf50(repository, messages, false, 31)
-            << " ms (median of 31)\n";
-        const double repositoryPage = pageOf50(repository, messages, true, 31);
-        const double rawPage = rawKeysetPage(file, repository, messages, 31);
-        out << "  page of 50 before a cursor through the repository: " << repositoryPage
-            << " ms (median of 31)\n";
-        out << "  the same keyset query in plain SQLite: " << rawPage
-            << " ms (median of 31); repository / plain: " << repositoryPage / rawPage << "\n";
-        out << "  live-query re-delivery after an insert: " << redelivery(database, repository, 31)
-            << " ms (median of 31)\n";
+        out << "  newest page of 50 through the repository: "
+            << pageOf50(repository, messages, false, samplesPerMedian) << " ms (median of "
+            << samplesPerMedian << ")\n";
+        const PagingRounds rounds = measureRounds(file, repository, messages);
+        const double ratio = median(rounds.ratios);
+        out << "  page of 50 before a cursor through the repository: " << median(rounds.repository)
+            << " ms; the same keyset query in plain SQLite: " << median(rounds.plain) << " ms (medians of "
+            << roundCount << " rounds of " << samplesPerMedian << ", in turn)\n";
+        out << "  repository / plain: " << ratio << goalText(ratio, messages) << ", median of the rounds' "
+            << *std::min_element(rounds.ratios.begin(), rounds.ratios.end()) << " to "
+            << *std::max_element(rounds.ratios.begin(), rounds.ratios.end()) << "\n";
+        out << "  live-query re-delivery after an insert: "
+            << redelivery(database, repository, samplesPerMedian) << " ms (median of " << samplesPerMedian
+            << ")\n";
         // Filling a million messages again for every clearing would take minutes.
         const int clearings = messages >= 1000000 ? 1 : 5;
         out << "  clearAllData: " << clearing(database, messages, clearings) << " ms (median of " << clearings

@@ -3,7 +3,8 @@
 // (QT_QPA_PLATFORM: offscreen, or xcb under Xvfb): the time from process start
 // to the first frame of the guest page, then of the signed-in home with a
 // stored session against the stand-in, and the RSS and PSS at that frame.
-// Prints the medians and the client / bare ratios taken pair by pair.
+// Prints the medians and the client / bare ratios taken pair by pair, and
+// whether each ratio meets its goal.
 // Argument: the number of counted runs (default 7), after one warm-up pair.
 
 #include "app/bench_driver.h"
@@ -17,6 +18,12 @@
 #include <vector>
 
 namespace {
+
+// The most the client may take of the bare window's first frame and RSS.
+struct Goals {
+    double firstFrame = 0;
+    double rss = 0;
+};
 
 struct Pairs {
     std::vector<QJsonObject> client;
@@ -55,7 +62,7 @@ void printFigure(const Pairs &pairs, const QString &key, const QString &label, d
                        << BenchDriver::ratioText(median(ratios(client, bare)), goal) << "\n";
 }
 
-bool run(BenchStandIn &standIn, const QString &location, const QString &title, int runs, bool goals)
+bool run(BenchStandIn &standIn, const QString &location, const QString &title, int runs, Goals goals)
 {
     Pairs pairs;
     BenchDriver::out() << title << "\n";
@@ -71,8 +78,8 @@ bool run(BenchStandIn &standIn, const QString &location, const QString &title, i
                        << first.value("platform").toString()
                        << " (bare window: " << pairs.bare.front().value("graphicsApi").toString()
                        << "), median of " << runs << " runs in turn\n";
-    printFigure(pairs, QStringLiteral("ms"), QStringLiteral("first frame"), goals ? 1.5 : 0);
-    printFigure(pairs, QStringLiteral("rssKb"), QStringLiteral("RSS"), goals ? 1.3 : 0);
+    printFigure(pairs, QStringLiteral("ms"), QStringLiteral("first frame"), goals.firstFrame);
+    printFigure(pairs, QStringLiteral("rssKb"), QStringLiteral("RSS"), goals.rss);
     printFigure(pairs, QStringLiteral("pssKb"), QStringLiteral("PSS"), 0);
     BenchDriver::out().flush();
     return true;
@@ -92,7 +99,7 @@ int main(int argc, char *argv[])
     }
     standIn.forgetSession();
     if (!run(standIn, QStringLiteral("/welcome"),
-             QStringLiteral("Start-up to the first frame of the guest page"), runs, true))
+             QStringLiteral("Start-up to the first frame of the guest page"), runs, {1.5, 1.3}))
         return 1;
     if (!standIn.storeSession(QStringLiteral("ana"))) {
         BenchDriver::out() << standIn.errorText() << "\n";
@@ -100,7 +107,7 @@ int main(int argc, char *argv[])
     }
     if (!run(standIn, QStringLiteral("/home-user"),
              QStringLiteral("Start-up with a stored session to the first frame of the signed-in home"), runs,
-             false))
+             {2.0, 1.5}))
         return 1;
     return 0;
 }

@@ -1,0 +1,44 @@
+#include "app/client_main.h"
+
+#include "app/app_startup.h"
+#include "app/bundle_version.h"
+#include "core/link_arguments.h"
+#include "updater/native/interrupted_install.h"
+
+#include <QApplication>
+#include <QQuickStyle>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(Quorvane_ServicesPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvane_ComponentsPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvane_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvane_AccountPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvane_UpdaterPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvane_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvane_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvane_LanPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvane_MatchesPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvane_RoomPlugin)
+
+int ClientMain::run(int argc, char *argv[], const BeforeRun &beforeRun)
+{
+    const QString link = LinkArguments::takeOut(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Quorvane"));
+    // The name keeps the settings, cache and data folders where they are; the
+    // display name is what the desktop shows (the tray item's title).
+    QApplication::setApplicationName(QStringLiteral("quorvane"));
+    // Before the window system and the views load: an update that was
+    // interrupted and never confirmed goes to its helper first.
+    InterruptedInstall::handOver(argc, argv);
+    AppStartup::prepareBrowserEngine();
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Quorvane"));
+    QApplication::setApplicationVersion(BundleVersion::text());
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+
+    StartupOptions options = StartupOptions::fromArguments(QApplication::arguments(), link);
+    AppStartup startup(std::move(options));
+    if (beforeRun)
+        beforeRun(startup);
+    return startup.exec();
+}
