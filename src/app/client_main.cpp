@@ -2,23 +2,12 @@
 
 #include "app/app_startup.h"
 #include "app/bundle_version.h"
+#include "app/view_modules.h"
 #include "core/link_arguments.h"
 #include "updater/native/interrupted_install.h"
 
 #include <QApplication>
 #include <QQuickStyle>
-#include <QtQml/QQmlExtensionPlugin>
-
-Q_IMPORT_QML_PLUGIN(Quorvane_ServicesPlugin)
-Q_IMPORT_QML_PLUGIN(Quorvane_ComponentsPlugin)
-Q_IMPORT_QML_PLUGIN(Quorvane_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Quorvane_AccountPlugin)
-Q_IMPORT_QML_PLUGIN(Quorvane_UpdaterPlugin)
-Q_IMPORT_QML_PLUGIN(Quorvane_ChatPlugin)
-Q_IMPORT_QML_PLUGIN(Quorvane_SettingsPlugin)
-Q_IMPORT_QML_PLUGIN(Quorvane_LanPlugin)
-Q_IMPORT_QML_PLUGIN(Quorvane_MatchesPlugin)
-Q_IMPORT_QML_PLUGIN(Quorvane_RoomPlugin)
 
 int ClientMain::run(int argc, char *argv[], const BeforeRun &beforeRun)
 {

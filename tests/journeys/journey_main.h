@@ -1,20 +1,10 @@
 #pragma once
 
+#include "app/view_modules.h"
+
 #include <QApplication>
 #include <QQuickStyle>
-#include <QtQml/QQmlExtensionPlugin>
 #include <QtTest>
-
-Q_IMPORT_QML_PLUGIN(Quorvane_ServicesPlugin)
-Q_IMPORT_QML_PLUGIN(Quorvane_ComponentsPlugin)
-Q_IMPORT_QML_PLUGIN(Quorvane_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Quorvane_AccountPlugin)
-Q_IMPORT_QML_PLUGIN(Quorvane_UpdaterPlugin)
-Q_IMPORT_QML_PLUGIN(Quorvane_ChatPlugin)
-Q_IMPORT_QML_PLUGIN(Quorvane_SettingsPlugin)
-Q_IMPORT_QML_PLUGIN(Quorvane_LanPlugin)
-Q_IMPORT_QML_PLUGIN(Quorvane_MatchesPlugin)
-Q_IMPORT_QML_PLUGIN(Quorvane_RoomPlugin)
 
 // A journey's main: the application object the client makes, on the platform
 // QUORVANE_QPA_PLATFORM names (xcb under Xvfb for screenshots; offscreen otherwise).
