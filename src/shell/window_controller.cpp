@@ -1,10 +1,12 @@
 #include "shell/window_controller.h"
 
 #include "core/app_paths.h"
+#include "live/bundled_picture.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPixmap>
 #include <QScreen>
 
 namespace {
@@ -41,7 +43,8 @@ void WindowController::showFirstTime()
     if (m_window->width() < minimumWindowSize.width() || m_window->height() < minimumWindowSize.height())
         m_window->resize(m_window->size().expandedTo(minimumWindowSize));
     m_window->setTitle(QStringLiteral("Quorvane"));
-    m_window->setIcon(QIcon(AppPaths::assetPath(QStringLiteral("assets/icon.png"))));
+    m_window->setIcon(QIcon(
+        QPixmap::fromImage(BundledPicture::read(AppPaths::assetPath(QStringLiteral("assets/icon.png"))))));
     if (platformPlacesWindows())
         centreOnPointerScreen();
     m_window->show();

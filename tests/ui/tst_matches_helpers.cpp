@@ -1,3 +1,4 @@
+#include "core/app_paths.h"
 #include "ui/components/description_cut.h"
 #include "ui/components/tinted_icon_provider.h"
 #include "ui/matches/game/game_page_controller.h"
@@ -366,6 +367,21 @@ private slots:
         }
         QVERIFY(drawn);
         QVERIFY(TintedIconProvider::source(QString(), QColor(Qt::red)).isEmpty());
+    }
+
+    // Without a colour the picture comes as it is: a PNG at its own size and colours.
+    void aPlainAssetKeepsItsColours()
+    {
+        TintedIconProvider provider;
+        const QString bundlePath = QStringLiteral("assets/quorvane-home-logo.png");
+        const QString source = TintedIconProvider::source(bundlePath, QColor());
+        QVERIFY(source.startsWith(QStringLiteral("image://tinted/plain/")));
+        QSize size;
+        const QImage image = provider.requestImage(QUrl(source).path().mid(1), &size, QSize());
+        const QImage file = QImage(AppPaths::assetPath(bundlePath)).convertToFormat(image.format());
+        QVERIFY(!file.isNull());
+        QCOMPARE(size, file.size());
+        QCOMPARE(image, file);
     }
 
     void descriptionTextIsEscaped()

@@ -1,8 +1,8 @@
 #include "ui/components/images.h"
 
-#include "core/app_paths.h"
 #include "core/resize_rawg_image.h"
 #include "ui/components/network_image_provider.h"
+#include "ui/components/tinted_icon_provider.h"
 
 #include <QUrl>
 
@@ -39,7 +39,7 @@ QString Images::resizeRawgImage(const QString &address) const
     return ::resizeRawgImage(address.isEmpty() ? std::nullopt : std::optional<QString>(address));
 }
 
-QUrl Images::asset(const QString &bundlePath) const
+QString Images::asset(const QString &bundlePath) const
 {
-    return QUrl::fromLocalFile(AppPaths::assetPath(bundlePath));
+    return TintedIconProvider::source(bundlePath, QColor());
 }

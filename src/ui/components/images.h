@@ -24,8 +24,8 @@ public:
     Q_INVOKABLE QString net(const QString &address) const;
     // The same picture cut to a disc, for round frames (empty for an empty address).
     Q_INVOKABLE QString netRound(const QString &address) const;
-    // The file address of a bundled asset from its bundle path ("assets/platforms/pc.svg").
-    Q_INVOKABLE QUrl asset(const QString &bundlePath) const;
+    // The image source of a bundled picture from its bundle path ("assets/platforms/pc.svg").
+    Q_INVOKABLE QString asset(const QString &bundlePath) const;
     // The 600 x 400 crop of a games-database picture (empty for an empty address).
     Q_INVOKABLE QString resizeRawgImage(const QString &address) const;
 };

@@ -1,26 +1,11 @@
 #include "ui/components/tinted_icon_provider.h"
 
 #include "core/app_paths.h"
+#include "live/bundled_picture.h"
 
-#include <QImageReader>
 #include <QPainter>
 #include <QQmlEngine>
 #include <QUrl>
-
-namespace {
-
-// The natural size scaled to the requested one, keeping its shape; a requested
-// side of 0 follows the other.
-QSize scaledWithin(const QSize &natural, const QSize &requested)
-{
-    if (requested.width() <= 0)
-        return QSize(qMax(1, natural.width() * requested.height() / natural.height()), requested.height());
-    if (requested.height() <= 0)
-        return QSize(requested.width(), qMax(1, natural.height() * requested.width() / natural.width()));
-    return natural.scaled(requested, Qt::KeepAspectRatio);
-}
-
-} // namespace
 
 TintedIconProvider::TintedIconProvider()
     : QQuickImageProvider(QQuickImageProvider::Image)
@@ -36,8 +21,10 @@ QString TintedIconProvider::source(const QString &bundlePath, const QColor &colo
 {
     if (bundlePath.isEmpty())
         return {};
-    return QStringLiteral("image://") + QLatin1String(providerId) + u'/' +
-           QString::fromLatin1(QUrl::toPercentEncoding(color.name(QColor::HexArgb))) + u'/' +
+    const QString tint = color.isValid()
+                             ? QString::fromLatin1(QUrl::toPercentEncoding(color.name(QColor::HexArgb)))
+                             : QStringLiteral("plain");
+    return QStringLiteral("image://") + QLatin1String(providerId) + u'/' + tint + u'/' +
            QString::fromLatin1(QUrl::toPercentEncoding(bundlePath));
 }
 
@@ -48,11 +35,8 @@ QImage TintedIconProvider::requestImage(const QString &id, QSize *size, const QS
         return {};
     const QColor color(QUrl::fromPercentEncoding(id.left(split).toUtf8()));
     const QString bundlePath = QUrl::fromPercentEncoding(id.mid(split + 1).toUtf8());
-    QImageReader reader(AppPaths::assetPath(bundlePath));
-    const QSize natural = reader.size();
-    if (natural.isValid() && !natural.isEmpty() && (requestedSize.width() > 0 || requestedSize.height() > 0))
-        reader.setScaledSize(scaledWithin(natural, requestedSize));
-    QImage image = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage image = BundledPicture::read(AppPaths::assetPath(bundlePath), requestedSize)
+                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return {};
     if (color.isValid()) {
