@@ -222,12 +222,9 @@ QCoro::Task<> AppStartup::startSessionServices()
         if (!token)
             co_return;
         co_await showKnownProfile();
-        co_await LocalNotificationsService::instance().initialize();
-        m_logger.debug(QStringLiteral("Service initialized, waiting for login to start"));
-        QCoro::connect(startLiveChannelSoon(SessionLifetime::instance().current()), this, [] {});
+        QCoro::connect(startNotificationsThenChannel(SessionLifetime::instance().current()), this, [] {});
     } catch (...) {
-        m_logger.error(QStringLiteral("Error initializing service: ") +
-                       describeError(std::current_exception()));
+        logSessionServicesFailure();
     }
 }
 
@@ -240,16 +237,32 @@ QCoro::Task<> AppStartup::showKnownProfile()
         ServiceLocator::instance().get<UserBloc>().add(ShowKnownProfile{{}, *known});
 }
 
-// The live channel starts 300 ms after the desktop notifications while the
-// window loads, instead of holding the window back: what the first pages send
-// meanwhile waits in the channel until it connects. A logout or the client's
-// stop in between leaves it stopped.
-QCoro::Task<> AppStartup::startLiveChannelSoon(quint64 session)
+// The desktop notifications start while the window loads instead of holding it
+// back (a notification server answers in its own time, a missing one after
+// the bus gives up on starting it), and the live channel 300 ms after them:
+// what the first pages send meanwhile waits in the channel until it connects.
+// A logout or the client's stop in between leaves it stopped.
+QCoro::Task<> AppStartup::startNotificationsThenChannel(quint64 session)
 {
     QPointer<AppStartup> self(this);
+    try {
+        co_await LocalNotificationsService::instance().initialize();
+    } catch (...) {
+        if (self)
+            logSessionServicesFailure();
+        co_return;
+    }
+    if (!self)
+        co_return;
+    m_logger.debug(QStringLiteral("Service initialized, waiting for login to start"));
     co_await QCoro::sleepFor(300ms);
     if (self && SessionLifetime::instance().isCurrent(session))
         backgroundService().start();
+}
+
+void AppStartup::logSessionServicesFailure()
+{
+    m_logger.error(QStringLiteral("Error initializing service: ") + describeError(std::current_exception()));
 }
 
 void AppStartup::logVersionAndLocale()

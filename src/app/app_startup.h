@@ -61,7 +61,8 @@ private:
     void offerUpdateDialogs();
     QCoro::Task<> startSessionServices();
     QCoro::Task<> showKnownProfile();
-    QCoro::Task<> startLiveChannelSoon(quint64 session);
+    QCoro::Task<> startNotificationsThenChannel(quint64 session);
+    void logSessionServicesFailure();
     void endSessionWork();
     void logVersionAndLocale();
     bool loadRootView();
