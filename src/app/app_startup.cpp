@@ -67,6 +67,10 @@ AppStartup::AppStartup(StartupOptions options, QObject *parent)
     FormFieldAccessible::install();
     new ButtonKeyActivation(this);
     m_logger.addObserver(std::make_shared<SentryTalkerObserver>());
+    // The root view's type compiles on the engine's loader thread while the
+    // start waits for the single instance, the configuration, the update
+    // check and the keyring: the window then only builds its objects.
+    compileInBackground(QUrl(m_options.rootView));
 }
 
 AppStartup::~AppStartup()
@@ -110,7 +114,8 @@ QCoro::Task<std::optional<int>> AppStartup::run()
     if (!co_await m_instance.ensureSingleInstance(m_logger, m_options.openRoute))
         co_return 0;
     connect(&m_instance, &SingleInstanceService::knocked, &m_window, &WindowController::reveal);
-    prepareWhileWaiting();
+    // Read ahead, so that the session's step and the first route find it in memory.
+    m_tokenRead = readStoredToken();
     auto deviceLocale = LocaleSettings::instance().useDeviceLocale();
     try {
         Configuration::instance().load(m_options.configurationPath);
@@ -151,16 +156,6 @@ QCoro::Task<std::optional<int>> AppStartup::run()
     connect(&m_instance, &SingleInstanceService::routeRequested, this,
             [this](const QString &route) { router().go(route); });
     co_return std::nullopt;
-}
-
-// The root view's type compiles on the engine's loader thread, and the stored
-// token is read from the keyring, while the steps before the window wait for
-// the configuration, the update check and the keyring: the window then only
-// builds its objects, and the session's step finds the token in memory.
-void AppStartup::prepareWhileWaiting()
-{
-    compileInBackground(QUrl(m_options.rootView));
-    m_tokenRead = readStoredToken();
 }
 
 void AppStartup::compileInBackground(const QUrl &view)

@@ -52,7 +52,6 @@ public:
     SystemTray *tray() const { return m_tray.get(); }
 
 private:
-    void prepareWhileWaiting();
     void compileInBackground(const QUrl &view);
     QCoro::Task<> readStoredToken();
     void decideFirstRoute();
