@@ -219,7 +219,7 @@ QCoro::Task<> AppStartup::startSessionServices()
         co_await showKnownProfile();
         QCoro::connect(startNotificationsThenChannel(SessionLifetime::instance().current()), this, [] {});
     } catch (...) {
-        logSessionServicesFailure();
+        logSessionServicesFailure(std::current_exception());
     }
 }
 
@@ -244,7 +244,7 @@ QCoro::Task<> AppStartup::startNotificationsThenChannel(quint64 session)
         co_await LocalNotificationsService::instance().initialize();
     } catch (...) {
         if (self)
-            logSessionServicesFailure();
+            logSessionServicesFailure(std::current_exception());
         co_return;
     }
     if (!self)
@@ -255,9 +255,9 @@ QCoro::Task<> AppStartup::startNotificationsThenChannel(quint64 session)
         backgroundService().start();
 }
 
-void AppStartup::logSessionServicesFailure()
+void AppStartup::logSessionServicesFailure(std::exception_ptr error)
 {
-    m_logger.error(QStringLiteral("Error initializing service: ") + describeError(std::current_exception()));
+    m_logger.error(QStringLiteral("Error initializing service: ") + describeError(error));
 }
 
 void AppStartup::logVersionAndLocale()

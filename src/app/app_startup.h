@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QQmlApplicationEngine>
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -61,7 +62,7 @@ private:
     QCoro::Task<> startSessionServices();
     QCoro::Task<> showKnownProfile();
     QCoro::Task<> startNotificationsThenChannel(quint64 session);
-    void logSessionServicesFailure();
+    void logSessionServicesFailure(std::exception_ptr error);
     void endSessionWork();
     void logVersionAndLocale();
     bool loadRootView();

@@ -213,6 +213,17 @@ QString Journey::configurationPath() const
     return m_runtime.filePath(QStringLiteral("journey.env"));
 }
 
+QList<QQuickItem *> Journey::itemsNamed(QQuickItem *root, const QString &objectName)
+{
+    QList<QQuickItem *> found;
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == objectName)
+            found.append(child);
+        found += itemsNamed(child, objectName);
+    }
+    return found;
+}
+
 QQuickWindow *Journey::window() const
 {
     return m_app ? m_app->window().window() : nullptr;

@@ -64,6 +64,9 @@ public:
     // The configuration file the client was started with.
     QString configurationPath() const;
 
+    // The items under `root` in the item tree with that objectName, shown or not
+    // (list delegates are not QObject children of their list).
+    static QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &objectName);
     // The visible item with that objectName, waiting up to 10 s; nullptr when none shows up.
     QQuickItem *find(const QString &objectName, int timeoutMs = 10000) const;
     // Clicks the item's centre once every dialog has finished opening or closing.

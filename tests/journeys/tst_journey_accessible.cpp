@@ -114,19 +114,6 @@ QStringList faultsOfPages(Journey &journey, const QList<Page> &pages)
     }
     return faults;
 }
-
-// The items under `root` in the item tree with that objectName (list delegates
-// are not QObject children of their list).
-QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &objectName)
-{
-    QList<QQuickItem *> found;
-    for (QQuickItem *child : root->childItems()) {
-        if (child->objectName() == objectName)
-            found.append(child);
-        found += itemsNamed(child, objectName);
-    }
-    return found;
-}
 } // namespace
 
 // The accessible tree of each main page as a screen reader walks it: every
@@ -179,9 +166,10 @@ private slots:
         QVERIFY(journey.click(QStringLiteral("chatEntry_bruno")));
         QQuickItem *history = journey.find(QStringLiteral("chatHistoryList"), 15000);
         QVERIFY(history);
-        QVERIFY(waitUntil([&] { return !itemsNamed(history, QStringLiteral("messageBubble")).isEmpty(); }));
+        QVERIFY(waitUntil(
+            [&] { return !Journey::itemsNamed(history, QStringLiteral("messageBubble")).isEmpty(); }));
         QAccessible::setActive(true);
-        const QList<QQuickItem *> bubbles = itemsNamed(history, QStringLiteral("messageBubble"));
+        const QList<QQuickItem *> bubbles = Journey::itemsNamed(history, QStringLiteral("messageBubble"));
         for (QQuickItem *bubble : bubbles) {
             QAccessibleInterface *face = QAccessible::queryAccessibleInterface(bubble);
             QVERIFY(face);

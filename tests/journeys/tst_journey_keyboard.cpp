@@ -107,19 +107,6 @@ QJsonObject firstGame(Journey &journey)
 {
     return journey.service().data().value("games").toArray().at(0).toObject();
 }
-
-// The items under `root` in the item tree with that objectName (list delegates
-// are not QObject children of their list).
-QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &objectName)
-{
-    QList<QQuickItem *> found;
-    for (QQuickItem *child : root->childItems()) {
-        if (child->objectName() == objectName)
-            found.append(child);
-        found += itemsNamed(child, objectName);
-    }
-    return found;
-}
 } // namespace
 
 // The main roads of the client with the keyboard alone: Tab and Shift+Tab to
@@ -274,7 +261,7 @@ private slots:
         QQuickItem *row = journey.find(QStringLiteral("message:") + content, 15000);
         QVERIFY(row);
         QTRY_COMPARE(field->property("text").toString(), QString());
-        QQuickItem *bubble = itemsNamed(row, QStringLiteral("messageBubble")).value(0);
+        QQuickItem *bubble = Journey::itemsNamed(row, QStringLiteral("messageBubble")).value(0);
         QVERIFY(bubble);
         QAccessibleInterface *face = QAccessible::queryAccessibleInterface(bubble);
         QVERIFY(face);

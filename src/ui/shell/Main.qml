@@ -34,7 +34,6 @@ ApplicationWindow {
         asynchronous: true
         sourceComponent: UpdateDialogListener {
             controller: UpdaterSlot.controller
-            mandatoryReadyToInstallBehavior: "promptToSaveFirst"
         }
     }
 

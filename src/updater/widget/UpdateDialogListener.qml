@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Quorvane.Updater
 
-// Lies invisibly over a scaffold's page and opens the update dialog whenever
+// Lies invisibly over the window's page and opens the update dialog whenever
 // the controller's state asks for a decision, one dialog at a time. The dialog
 // is compiled and built with the first request: most runs never show it.
 Item {
@@ -11,8 +11,6 @@ Item {
     objectName: "updateDialogListener"
 
     property QtObject controller: null
-    // How the restart warning treats a mandatory update; "promptToSaveFirst".
-    property string mandatoryReadyToInstallBehavior: "promptToSaveFirst"
 
     UpdateDialogRequests {
         id: requests
