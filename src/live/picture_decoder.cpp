@@ -3,11 +3,30 @@
 #include <QBuffer>
 #include <QImageReader>
 
+QByteArray PictureDecoder::formatOf(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
+        return QByteArrayLiteral("png");
+    if (bytes.startsWith("\xff\xd8\xff"))
+        return QByteArrayLiteral("jpeg");
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        return QByteArrayLiteral("gif");
+    if (bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP")
+        return QByteArrayLiteral("webp");
+    return {};
+}
+
 PictureDecoder::Outcome PictureDecoder::decode(QByteArray bytes, QSize drawn)
 {
+    const QByteArray format = formatOf(bytes);
+    if (format.isEmpty())
+        return {{}, QStringLiteral("its first bytes are not those of a PNG, JPEG, WebP or GIF picture")};
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    reader.setAllocationLimit(allocationLimitMegabytes);
     const QSize declared = reader.size();
     if (!declared.isValid() || declared.isEmpty())
         return {{}, QStringLiteral("it could not be decoded (%1)").arg(reader.errorString())};

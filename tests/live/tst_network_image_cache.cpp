@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <zlib.h>
+
 namespace {
 
 QByteArray pngOf(const QImage &image)
@@ -40,6 +42,51 @@ QByteArray hugePng(QSize size)
     QImage image(size, QImage::Format_Mono);
     image.fill(0);
     return pngOf(image);
+}
+
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// A GIF of one pixel: Qt reads GIF but cannot write it.
+QByteArray gif()
+{
+    return QByteArray::fromHex(
+        "47494638396101000100800000ff000000000021f90400000000002c00000000010001000002024401003b");
+}
+
+QByteArray gzipped(const QByteArray &bytes)
+{
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&stream, uLong(bytes.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+// A small SVG of 10 x 10 pixels whose comment holds `blanks` spaces.
+QByteArray svg(qsizetype blanks = 0)
+{
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><!--" +
+           QByteArray(blanks, ' ') + "--><rect width=\"10\" height=\"10\" fill=\"red\"/></svg>";
+}
+
+QImage sample()
+{
+    QImage image(QSize(12, 10), QImage::Format_RGB32);
+    image.fill(Qt::red);
+    return image;
 }
 
 // The system's resolver behind a table of names the test chose.
@@ -394,6 +441,101 @@ private slots:
         QVERIFY2(failureText(outcome).endsWith(expected), qPrintable(failureText(outcome)));
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines.first().endsWith(expected), qPrintable(lines.first()));
+    }
+
+    // The network brings PNG, JPEG, WebP and GIF, told apart by their first
+    // bytes; every other format a decoder of this system reads (BMP, TIFF,
+    // ICO, TGA, the netpbm and X formats, SVG) shows the placeholder with one
+    // line, whatever the address's suffix and the reply's content type say.
+    void onlyRasterFormatsOfTheNetworkAreDecoded_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("decoded");
+        const QImage image = sample();
+        QTest::newRow("PNG") << encoded(image, "PNG") << true;
+        QTest::newRow("JPEG") << encoded(image, "JPEG") << true;
+        QTest::newRow("WebP") << encoded(image, "WEBP") << true;
+        QTest::newRow("GIF") << gif() << true;
+        for (const char *format :
+             {"BMP", "TIFF", "ICO", "CUR", "ICNS", "WBMP", "PBM", "PGM", "PPM", "XBM", "XPM"})
+            QTest::newRow(format) << encoded(image, format) << false;
+        QTest::newRow("TGA") << QByteArray::fromHex("00000200000000000000000001000100180000ff") << false;
+        QTest::newRow("SVG") << svg() << false;
+        QTest::newRow("SVGZ") << gzipped(svg()) << false;
+    }
+
+    void onlyRasterFormatsOfTheNetworkAreDecoded()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, decoded);
+        QVERIFY2(!bytes.isEmpty(), "this system cannot write the format");
+        QVERIFY2(!QImage::fromData(bytes).isNull(), "this system cannot read the format");
+        QStringList lines;
+        const DebugOutput::Sink previous =
+            DebugOutput::setSink([&lines](const QString &line) { lines << line; });
+        RawHttpServer server;
+        QVERIFY(server.listen());
+        server.setReply(200, "image/png", bytes);
+        const auto outcome = fetch(QUrl(server.baseUrl() + QStringLiteral("/avatar.png")), QSize(64, 64));
+        DebugOutput::setSink(previous);
+        if (decoded) {
+            QVERIFY2(std::holds_alternative<QImage>(outcome), qPrintable(failureText(outcome)));
+            QVERIFY(lines.isEmpty());
+            return;
+        }
+        const QString expected =
+            QStringLiteral("its first bytes are not those of a PNG, JPEG, WebP or GIF picture");
+        QVERIFY2(failureText(outcome).endsWith(expected), qPrintable(failureText(outcome)));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().endsWith(expected), qPrintable(lines.first()));
+    }
+
+    // A compressed SVG whose comment inflates to 64 MB is refused by its first
+    // bytes, before anything inflates it; a decoder left to judge by content
+    // would inflate and parse all of it and draw a small red square.
+    void aCompressedSvgIsRefusedUninflated()
+    {
+        const QByteArray bomb = gzipped(svg(64 * 1024 * 1024));
+        QVERIFY(bomb.size() < 256 * 1024);
+        const PictureDecoder::Outcome outcome = PictureDecoder::decode(bomb, QSize(64, 64));
+        QVERIFY(outcome.image.isNull());
+        QCOMPARE(outcome.error,
+                 QStringLiteral("its first bytes are not those of a PNG, JPEG, WebP or GIF picture"));
+    }
+
+    // Bytes of one format behind the first bytes of another are read by the
+    // decoder of those first bytes alone, which refuses them.
+    void aPictureIsReadByTheDecoderOfItsFirstBytesAlone_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("SVG behind PNG's signature") << QByteArray("\x89PNG\r\n\x1a\n") + svg();
+        QTest::newRow("BMP behind JPEG's marker") << QByteArray("\xff\xd8\xff") + encoded(sample(), "BMP");
+        QTest::newRow("SVG behind GIF's signature") << QByteArray("GIF89a") + svg();
+    }
+
+    void aPictureIsReadByTheDecoderOfItsFirstBytesAlone()
+    {
+        QFETCH(QByteArray, bytes);
+        const PictureDecoder::Outcome outcome = PictureDecoder::decode(bytes, QSize(64, 64));
+        QVERIFY(outcome.image.isNull());
+        QVERIFY2(outcome.error.startsWith(QLatin1String("it could not be decoded")),
+                 qPrintable(outcome.error));
+    }
+
+    // Within the pixel bounds a picture asked for at its full size still
+    // cannot make its decoder allocate more than the allocation bound.
+    void theDecodersAllocationsAreBounded()
+    {
+        QImage image(QSize(5000, 5000), QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        const QByteArray bytes = encoded(image, "PNG");
+        image = QImage();
+        QVERIFY(bytes.size() < NetworkImageCache::maxPictureBytes);
+        const PictureDecoder::Outcome outcome = PictureDecoder::decode(bytes, QSize(5000, 5000));
+        QVERIFY(outcome.image.isNull());
+        QVERIFY2(outcome.error.startsWith(QLatin1String("it could not be decoded")),
+                 qPrintable(outcome.error));
+        QCOMPARE(PictureDecoder::decode(bytes, QSize(500, 500)).image.size(), QSize(500, 500));
     }
 
     // A picture shown again, or at another size, is not fetched again; the same
