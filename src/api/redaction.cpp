@@ -5,6 +5,9 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <optional>
+
 namespace Redaction {
 
 bool isSecretHeader(const QByteArray &name)
@@ -54,15 +57,29 @@ QJsonValue transform(const QJsonValue &value, Mode mode)
     return value;
 }
 
-// The service's routes (see the *_service.cpp files) whose segments carry a
-// person's data; a segment that starts with ":" is variable.
-const QList<QStringList> &personalRoutes()
+// A route of the service (see the *_service.cpp files) whose address carries
+// a person's data: a path segment that starts with ":" is variable and
+// stands as itself; `query` names the query items that stand as ":" and
+// their name. A route of literal segments alone marks an address that looks
+// like a personal route but is not one ("/user/info/multiple").
+struct PersonalRoute {
+    QStringList segments;
+    QStringList query = {};
+};
+
+// User ids, a direct chat's conversation id (the friendship of two people),
+// user names, e-mail addresses and search texts.
+const QList<PersonalRoute> &personalRoutes()
 {
-    static const QList<QStringList> routes{
-        {QStringLiteral("user"), QStringLiteral("user-exists"), QStringLiteral(":username"),
-         QStringLiteral(":email")},
-        {QStringLiteral("user"), QStringLiteral("search"), QStringLiteral(":text")},
-        {QStringLiteral("user"), QStringLiteral("search-to-invite"), QStringLiteral(":text")},
+    static const QList<PersonalRoute> routes{
+        {{QStringLiteral("user"), QStringLiteral("user-exists"), QStringLiteral(":username"),
+          QStringLiteral(":email")}},
+        {{QStringLiteral("user"), QStringLiteral("search"), QStringLiteral(":text")}},
+        {{QStringLiteral("user"), QStringLiteral("search-to-invite"), QStringLiteral(":text")}},
+        {{QStringLiteral("user"), QStringLiteral("info"), QStringLiteral("multiple")}},
+        {{QStringLiteral("user"), QStringLiteral("info"), QStringLiteral(":id")}},
+        {{QStringLiteral("friendship"), QStringLiteral("get")}, {QStringLiteral("id")}},
+        {{QStringLiteral("friendship"), QStringLiteral("with")}, {QStringLiteral("user")}},
     };
     return routes;
 }
@@ -72,29 +89,57 @@ bool isVariable(const QString &segment)
     return segment.startsWith(QLatin1Char(':'));
 }
 
-// The route's literal segments match the path's segments from `start` on.
+// The route's literal segments match the path's segments from `start` on; a
+// route of literal segments alone (a route without a variable part) must end
+// the path.
 bool matchesAt(const QStringList &segments, qsizetype start, const QStringList &route)
 {
     for (qsizetype index = 0; index < route.size(); ++index) {
         if (!isVariable(route.at(index)) && route.at(index) != segments.at(start + index))
             return false;
     }
-    return true;
+    const bool hasVariable = std::any_of(route.begin(), route.end(), isVariable);
+    return hasVariable || start + route.size() == segments.size();
 }
 
-// The path with a personal route's variable segments replaced; the route
-// may follow a base path of the service's address, and the last placeholder
-// also stands for any segments after it.
-QString personalPathRedacted(const QString &path)
+// The personal route that the path follows, behind a base path of the
+// service's address, and where it starts.
+std::optional<std::pair<PersonalRoute, qsizetype>> personalRouteOf(const QStringList &segments)
 {
-    const QStringList segments = path.split(QLatin1Char('/'));
-    for (const QStringList &route : personalRoutes()) {
-        for (qsizetype start = 1; start + route.size() <= segments.size(); ++start) {
-            if (matchesAt(segments, start, route))
-                return (segments.mid(0, start) + route).join(QLatin1Char('/'));
+    for (const PersonalRoute &route : personalRoutes()) {
+        for (qsizetype start = 1; start + route.segments.size() <= segments.size(); ++start) {
+            if (matchesAt(segments, start, route.segments))
+                return std::make_pair(route, start);
         }
     }
-    return path;
+    return std::nullopt;
+}
+
+// The address with a personal route's variable segments replaced (the last
+// placeholder also stands for any segments after it) and its personal query
+// items' values replaced by ":" and their name.
+QUrl personalPartsRedacted(const QUrl &address)
+{
+    const QStringList segments = address.path(QUrl::FullyEncoded).split(QLatin1Char('/'));
+    const auto found = personalRouteOf(segments);
+    if (!found)
+        return address;
+    const auto &[route, start] = *found;
+    QUrl redacted = address;
+    if (std::any_of(route.segments.begin(), route.segments.end(), isVariable))
+        redacted.setPath((segments.mid(0, start) + route.segments).join(QLatin1Char('/')),
+                         QUrl::TolerantMode);
+    if (route.query.isEmpty() || !address.hasQuery())
+        return redacted;
+    QStringList items;
+    for (const QString &item : address.query(QUrl::FullyEncoded).split(QLatin1Char('&'))) {
+        const qsizetype equals = item.indexOf(QLatin1Char('='));
+        const QString encodedName = item.left(equals < 0 ? item.size() : equals);
+        const QString name = QUrl::fromPercentEncoding(encodedName.toUtf8());
+        items << (route.query.contains(name) ? encodedName + QStringLiteral("=:") + name : item);
+    }
+    redacted.setQuery(items.join(QLatin1Char('&')), QUrl::TolerantMode);
+    return redacted;
 }
 
 QJsonValue codeOf(const QJsonValue &value)
@@ -148,13 +193,7 @@ QString url(const QUrl &address)
 
 QString reportedUrl(const QUrl &address)
 {
-    const QString path = address.path(QUrl::FullyEncoded);
-    const QString redactedPath = personalPathRedacted(path);
-    if (redactedPath == path)
-        return url(address);
-    QUrl redacted = address;
-    redacted.setPath(redactedPath, QUrl::TolerantMode);
-    return url(redacted);
+    return url(personalPartsRedacted(address));
 }
 
 QJsonValue replySummary(const QJsonValue &body)

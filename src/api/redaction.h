@@ -10,8 +10,9 @@
 // of an "Authorization" header (and cookies), a password in a body, session,
 // room and reset tokens in bodies, the virtual-LAN setup key, and the
 // games-database key in a query. An error report also carries no person's
-// data: no user name, e-mail address or search text from a request's path,
-// and of a failed reply's body only its length and the service's code.
+// data: no user id, conversation id, user name, e-mail address or search
+// text from a request's address, and of a failed reply's body only its
+// length and the service's code.
 namespace Redaction {
 
 inline const QString mask = QStringLiteral("[REDACTED]");
@@ -30,8 +31,10 @@ QJsonValue withoutSecrets(const QJsonValue &value);
 // The address with secret query values masked and any user info dropped.
 QString url(const QUrl &url);
 // The address as `url` gives it, with the variable segments of the service's
-// routes that name a person or hold what she typed replaced by the route's
-// parameter name: ".../user/search/ana" becomes ".../user/search/:text".
+// routes that name a person (a user id, a direct chat's conversation id) or
+// hold what she typed replaced by the route's parameter name:
+// ".../user/search/ana" becomes ".../user/search/:text", ".../user/info/42"
+// ".../user/info/:id" and ".../friendship/with?user=42" ".../friendship/with?user=:user".
 QString reportedUrl(const QUrl &url);
 // What an error report says of a failed reply's body: null for none, else a
 // map of "length" (characters of the body as one line of text) and the

@@ -2,9 +2,26 @@
 
 namespace {
 
-const QString resetPrefix = QStringLiteral("/auth/recover-password-token/");
-const QString resetPattern = QStringLiteral("/auth/recover-password-token/:token");
-const QString resetParameter = QStringLiteral("token");
+// A route of the client whose location carries a secret or names a person,
+// and what stands for its variable part: the reset token, the user id of a
+// profile.
+struct PersonalRoute {
+    QString pattern;
+    QString parameter;
+    QString mark;
+
+    QString prefix() const { return pattern.left(pattern.size() - parameter.size() - 1); }
+};
+
+const QList<PersonalRoute> &personalRoutes()
+{
+    static const QList<PersonalRoute> routes{
+        {QStringLiteral("/auth/recover-password-token/:token"), QStringLiteral("token"),
+         RouteRedaction::mark()},
+        {QStringLiteral("/user/:id"), QStringLiteral("id"), QStringLiteral(":id")},
+    };
+    return routes;
+}
 
 } // namespace
 
@@ -16,9 +33,12 @@ const QString &RouteRedaction::mark()
 
 QString RouteRedaction::path(const QString &path)
 {
-    if (!path.startsWith(resetPrefix) || path.size() == resetPrefix.size())
-        return path;
-    return resetPrefix + mark();
+    for (const PersonalRoute &route : personalRoutes()) {
+        const QString prefix = route.prefix();
+        if (path.startsWith(prefix) && path.size() > prefix.size())
+            return prefix + route.mark;
+    }
+    return path;
 }
 
 QString RouteRedaction::location(const QString &location)
@@ -29,8 +49,12 @@ QString RouteRedaction::location(const QString &location)
 
 QVariantMap RouteRedaction::pathParameters(const RouteDefinition *route, QVariantMap parameters)
 {
-    if (route && route->pattern == resetPattern && parameters.contains(resetParameter))
-        parameters.insert(resetParameter, mark());
+    if (!route)
+        return parameters;
+    for (const PersonalRoute &personal : personalRoutes()) {
+        if (route->pattern == personal.pattern && parameters.contains(personal.parameter))
+            parameters.insert(personal.parameter, personal.mark);
+    }
     return parameters;
 }
 

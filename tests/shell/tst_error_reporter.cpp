@@ -442,6 +442,16 @@ private slots:
                                           << "/user/search/:text?page=2";
         QTest::newRow("own profile") << "/user/info"
                                      << "/user/info";
+        QTest::newRow("a friend's profile") << "/user/info/SECRET-42"
+                                            << "/user/info/:id";
+        QTest::newRow("several profiles, ids in the body") << "/user/info/multiple"
+                                                           << "/user/info/multiple";
+        QTest::newRow("a direct chat's friendship") << "/friendship/get?id=SECRET-7"
+                                                    << "/friendship/get?id=:id";
+        QTest::newRow("the friendship with a user") << "/friendship/with?user=SECRET-42"
+                                                    << "/friendship/with?user=:user";
+        QTest::newRow("friends, a page") << "/friendship/all?page=2"
+                                         << "/friendship/all?page=2";
         QTest::newRow("a match") << "/match/info/m-1"
                                  << "/match/info/m-1";
         QTest::newRow("longer than the route") << "/user/search/SECRET/b"

@@ -569,6 +569,35 @@ private slots:
         }
     }
 
+    // A friend's profile is opened by his user id; the observers (the
+    // navigation breadcrumbs of error reports) and the route log see the
+    // route's placeholder, the page sees the id.
+    void aProfileNamesNoOneInLogsOrObservers()
+    {
+        DebugCapture output;
+        Fixture fixture;
+        auto observer = std::make_shared<RecordingObserver>();
+        fixture.router.addObserver(observer);
+        fixture.router.start();
+        fixture.router.push(u"/user/friend-SECRET-42?tab=games"_s);
+        SETTLE(fixture.router);
+        QCOMPARE(fixture.router.pathParameters().value(u"id"_s), QVariant(u"friend-SECRET-42"_s));
+        fixture.router.pop();
+        SETTLE(fixture.router);
+
+        QCOMPARE(observer->changes.size(), 3);
+        QCOMPARE(observer->changes.at(1).current.location, u"/user/:id?tab=games"_s);
+        QCOMPARE(observer->changes.at(1).current.pathParameters, QVariantMap({{u"id"_s, u":id"_s}}));
+        QCOMPARE(observer->changes.at(2).previous->location, u"/user/:id?tab=games"_s);
+        for (const LogEntry &entry : fixture.logger.history())
+            QVERIFY2(!entry.message.contains(u"SECRET"_s), qPrintable(entry.message));
+        for (const QString &line : output.lines())
+            QVERIFY2(!line.contains(u"SECRET"_s), qPrintable(line));
+        QVERIFY(messagesOf(fixture.logger, LogLevel::debug)
+                    .contains(u"Route opened: name \"/user/:id\", location \"/user/:id?tab=games\", "
+                              "arguments {id: :id, tab: games}"_s));
+    }
+
     void theResetPageReceivesItsTokenUnchanged()
     {
         Fixture fixture(TokenSource::State::absent);
