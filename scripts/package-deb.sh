@@ -5,7 +5,9 @@
 #   scripts/package-deb.sh APP_FOLDER VERSION BUILD|- OUT_DIR
 #
 # The folder goes to /opt/quorvane (root's, as every file of the package),
-# /usr/bin/quorvane starts it, and the desktop entry (with the quorvane://
+# /usr/bin/quorvane starts it, /usr/bin/quorvane-open is the desktop entry's
+# command (it takes a link off its arguments before anything else runs and
+# hands it to the client in a pipe), and the desktop entry (with the quorvane://
 # scheme handler), the icon and the copyright file go under /usr/share. Depends lists the Debian
 # packages of the libraries the executable links (dpkg-shlibdeps) and those
 # it loads at run time. The executable is stripped. The update helper and
@@ -49,6 +51,12 @@ rm -f "$opt/quorvane-update-helper" "$opt/quorvane-launcher"
 # Tells the client's updater that the package manager updates this copy.
 : > "$opt/data/assets/packaged"
 ln -s /opt/quorvane/quorvane "$tree/usr/bin/quorvane"
+ln -s /opt/quorvane/quorvane-open "$tree/usr/bin/quorvane-open"
+# quorvane-open is static on purpose: a dynamic loader would run before it
+# could take the reset link off its arguments, which every local user reads.
+mkdir -p "$tree/usr/share/lintian/overrides"
+printf '%s\n' "# No loader, C library or constructor may run before the link leaves the arguments." \
+  "quorvane: statically-linked-binary [opt/quorvane/quorvane-open]" > "$tree/usr/share/lintian/overrides/quorvane"
 cp "$root/packaging/quorvane.desktop" "$tree/usr/share/applications/quorvane.desktop"
 cp "$root/assets/icon.svg" "$tree/usr/share/icons/hicolor/scalable/apps/quorvane.svg"
 strip --strip-unneeded --remove-section=.comment --remove-section=.note "$opt/quorvane" "$opt"/lib/*.so
@@ -62,7 +70,7 @@ printf 'quorvane (%s) stable; urgency=medium\n\n  * Release %s.\n\n -- %s  %s\n'
 # programs with administrator rights only from such a folder.
 find "$tree" -type d -exec chmod 0755 {} +
 find "$tree" -type f -exec chmod 0644 {} +
-chmod 0755 "$opt/quorvane" "$opt"/assets/bin/linux/*
+chmod 0755 "$opt/quorvane" "$opt/quorvane-open" "$opt"/assets/bin/linux/*
 
 printf 'Source: quorvane\n\nPackage: quorvane\nArchitecture: any\n' > "$work/debian/control"
 shlibdepsArguments=(-e"$opt/quorvane")

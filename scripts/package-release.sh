@@ -24,7 +24,7 @@
 #                    folder in /opt/quorvane, /usr/bin/quorvane, the desktop entry and
 #                    icon; it updates through the package manager, not by itself.
 #                    Needs no key unless --feed is given too.
-# --executables DIR  takes quorvane, quorvane-update-helper, quorvane-launcher,
+# --executables DIR  takes quorvane, quorvane-open, quorvane-update-helper, quorvane-launcher,
 #                    quorvane-release-tool and the modules of lib/ the client loads on first use
 #                    from DIR as they are instead of building build-release/; they
 #                    must trust the key that signs the feed.
@@ -55,7 +55,7 @@ haveKey() { [ -n "${QUORVANE_RELEASE_PRIVATE_KEY_FILE:-}" ] || [ -n "${QUORVANE_
 if [ -n "$executables" ]; then
   bin=$(realpath "$executables")
   client="$bin/quorvane" helper="$bin/quorvane-update-helper" launcher="$bin/quorvane-launcher"
-  tool="$bin/quorvane-release-tool"
+  opener="$bin/quorvane-open" tool="$bin/quorvane-release-tool"
   modules="$bin/lib"
 else
   export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
@@ -66,9 +66,10 @@ else
     read -r keyId publicKey < <("$tool" public-key)
     cmake -S "$root" -B "$build" -DQUORVANE_RELEASE_KEY_ID="$keyId" -DQUORVANE_RELEASE_PUBLIC_KEY="$publicKey" >/dev/null
   fi
-  cmake --build "$build" --target quorvane quorvane-update-helper quorvane-launcher quorvane_media_devices \
-    quorvane_daemon_driver
-  client="$build/src/app/quorvane" helper="$build/src/updater/quorvane-update-helper"
+  cmake --build "$build" --target quorvane quorvane_open quorvane-update-helper quorvane-launcher \
+    quorvane_media_devices quorvane_daemon_driver
+  client="$build/src/app/quorvane" opener="$build/src/app/quorvane-open"
+  helper="$build/src/updater/quorvane-update-helper"
   launcher="$build/src/updater/quorvane-launcher" modules="$build/lib"
 fi
 
@@ -79,8 +80,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 app="$work/quorvane"
 mkdir -p "$app/data/assets"
-# The launcher is the desktop entry's command (packaging/install-desktop-entry.sh).
-cp "$client" "$helper" "$launcher" "$app/"
+# quorvane-open is the desktop entry's command (packaging/install-desktop-entry.sh);
+# it starts the launcher beside it, which starts the client.
+cp "$client" "$opener" "$helper" "$launcher" "$app/"
 # The room's device lists and the LAN driver, loaded from lib/ on first use
 # (a copy without them runs, and says so when a page needs one).
 if [ -d "$modules" ]; then

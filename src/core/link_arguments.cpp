@@ -1,16 +1,18 @@
 #include "core/link_arguments.h"
 
-#include <cstdlib>
+#include <charconv>
 #include <cstring>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 const QString openFlag = QStringLiteral("--open");
 const QString linkScheme = QStringLiteral("quorvane");
 
-// The bytes stay where the system reads the process's arguments and
-// environment from, so they are overwritten rather than dropped.
+// The bytes stay where the system reads the process's arguments from, so
+// they are overwritten rather than dropped.
 QString erased(char *text)
 {
     const QString value = QString::fromLocal8Bit(text);
@@ -18,21 +20,37 @@ QString erased(char *text)
     return value;
 }
 
-QString takeFromEnvironment()
+// The link waiting in the pipe `descriptor` names; only a pipe is read, so a
+// stray number never blocks the start on a terminal or a file.
+QString takeFromPipe(std::string_view descriptor)
 {
-    char *value = std::getenv(LinkArguments::environmentName);
-    if (!value)
+    int number = -1;
+    const auto [end, error] =
+        std::from_chars(descriptor.data(), descriptor.data() + descriptor.size(), number);
+    struct stat status {};
+    if (error != std::errc() || end != descriptor.data() + descriptor.size() || number < 0 ||
+        ::fstat(number, &status) != 0 || !S_ISFIFO(status.st_mode))
         return {};
-    const QString link = erased(value);
-    ::unsetenv(LinkArguments::environmentName);
-    return link;
+    QByteArray link(LinkArguments::maxLinkBytes, Qt::Uninitialized);
+    qsizetype taken = 0;
+    while (taken < link.size()) {
+        const ssize_t read = ::read(number, link.data() + taken, size_t(link.size() - taken));
+        if (read <= 0)
+            break;
+        taken += read;
+    }
+    ::close(number);
+    const QString value = QString::fromLocal8Bit(link.constData(), taken);
+    std::memset(link.data(), 0, size_t(link.size()));
+    return value;
 }
 
 } // namespace
 
 bool LinkArguments::isLink(QStringView argument)
 {
-    return argument.startsWith(openFlag + u'=') || argument.startsWith(linkScheme + u':');
+    return argument.startsWith(openFlag + u'=') || argument.startsWith(linkScheme + u':') ||
+           argument.startsWith(QLatin1String(descriptorFlag));
 }
 
 QStringList LinkArguments::without(const QStringList &arguments)
@@ -52,7 +70,9 @@ QString LinkArguments::takeOut(int &argc, char *argv[])
 {
     const std::string_view open = "--open";
     const std::string_view scheme = "quorvane:";
-    QString link = takeFromEnvironment();
+    const std::string_view descriptor = descriptorFlag;
+    QString handed;
+    QString link;
     int kept = 1;
     for (int index = 1; index < argc; ++index) {
         const std::string_view argument = argv[index];
@@ -64,6 +84,9 @@ QString LinkArguments::takeOut(int &argc, char *argv[])
             link = erased(argv[index]).mid(int(open.size()) + 1);
         } else if (argument.starts_with(scheme)) {
             link = erased(argv[index]);
+        } else if (argument.starts_with(descriptor)) {
+            handed = takeFromPipe(argument.substr(descriptor.size()));
+            erased(argv[index]);
         } else {
             argv[kept++] = argv[index];
         }
@@ -71,11 +94,21 @@ QString LinkArguments::takeOut(int &argc, char *argv[])
     for (int index = kept; index < argc; ++index)
         argv[index] = nullptr;
     argc = kept;
-    return link;
+    return link.isEmpty() ? handed : link;
 }
 
-void LinkArguments::handOn(const QString &link)
+QByteArray LinkArguments::handOn(const QString &link)
 {
-    if (!link.isEmpty())
-        ::setenv(environmentName, link.toLocal8Bit().constData(), 1);
+    const QByteArray bytes = link.toLocal8Bit().left(maxLinkBytes);
+    int ends[2];
+    if (bytes.isEmpty() || ::pipe(ends) != 0)
+        return {};
+    // Far below a pipe's capacity, so the write never waits for a reader.
+    const bool written = ::write(ends[1], bytes.constData(), size_t(bytes.size())) == bytes.size();
+    ::close(ends[1]);
+    if (!written) {
+        ::close(ends[0]);
+        return {};
+    }
+    return descriptorFlag + QByteArray::number(ends[0]);
 }

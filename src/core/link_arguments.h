@@ -8,21 +8,27 @@
 // "--open=<route>", "quorvane:<...>"): a password-reset link holds its token,
 // and the system shows a process's arguments to every local user, so they are
 // never carried into another process's command line or a record. Between the
-// launcher and the application a link travels in the environment, which only
-// the process's owner can read.
+// desktop entry's command (quorvane-open) or the launcher and the application
+// a link travels in a pipe whose reading end the application inherits,
+// named by "--link-fd=N": never in an argument or the environment, which
+// stays readable for the process's whole life.
 class LinkArguments {
 public:
-    static constexpr const char *environmentName = "QUORVANE_LINK";
+    static constexpr const char *descriptorFlag = "--link-fd=";
+    // The longest link taken from a pipe.
+    static constexpr qsizetype maxLinkBytes = 8192;
 
     static bool isLink(QStringView argument);
     // The arguments after the program's own name, without the link arguments.
     static QStringList without(const QStringList &arguments);
     // The first step of a program that may be started with a link: takes the
     // link arguments out of the process's own copy of its arguments (their
-    // bytes become zeros, the rest move up and argc shrinks) and the link the
-    // launcher handed on out of the environment, and returns the link: the
-    // value after "--open", or the whole "quorvane:" link; empty for none.
+    // bytes become zeros, the rest move up and argc shrinks), reads the link
+    // handed on in a pipe and closes it, and returns the link: the value
+    // after "--open", the whole "quorvane:" link or the pipe's; empty for none.
     static QString takeOut(int &argc, char *argv[]);
-    // Hands a link to the program this process executes next.
-    static void handOn(const QString &link);
+    // Hands a link to the program this process executes next: writes it into
+    // a new pipe and returns the argument that names its reading end, which
+    // that program inherits; empty for no link.
+    static QByteArray handOn(const QString &link);
 };

@@ -448,13 +448,16 @@ private slots:
     void aResetLinkLeavesItsTokenOffTheCommandLine_data()
     {
         QTest::addColumn<bool>("throughLauncher");
-        QTest::newRow("client") << false;
-        QTest::newRow("launcher") << true;
+        QTest::addColumn<bool>("throughOpener");
+        QTest::newRow("client") << false << false;
+        QTest::newRow("launcher") << true << false;
+        QTest::newRow("desktop entry's command") << true << true;
     }
 
     void aResetLinkLeavesItsTokenOffTheCommandLine()
     {
         QFETCH(bool, throughLauncher);
+        QFETCH(bool, throughOpener);
         const QByteArray control = "quorvane://auth/recover-password-token/CONTROL-TOKEN";
         CommandLineWatch keeper({"/bin/sh", "-c", "sleep 5", control});
         QVERIFY(keeper.start());
@@ -476,6 +479,10 @@ private slots:
             program = QFile::encodeName(bundle.filePath(QStringLiteral("quorvane-launcher")));
             QVERIFY(QFile::copy(qEnvironmentVariable("QUORVANE_LAUNCHER"), QFile::decodeName(program)));
             QVERIFY(QFile::link(QFile::decodeName(clientPath), bundle.filePath(QStringLiteral("quorvane"))));
+        }
+        if (throughOpener) {
+            program = QFile::encodeName(bundle.filePath(QStringLiteral("quorvane-open")));
+            QVERIFY(QFile::copy(qEnvironmentVariable("QUORVANE_OPEN"), QFile::decodeName(program)));
         }
         const auto running = [&](const CommandLineWatch::Reading &reading) {
             return reading.executable == clientPath && (throughLauncher || reading.platformLoaded);

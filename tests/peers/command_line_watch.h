@@ -40,11 +40,13 @@ public:
 
     struct Reading {
         QByteArray commandLine;
+        QByteArray environment;
         QByteArray executable;
         bool platformLoaded = false;
     };
 
-    // Reads the process until `needle` shows in its command line or `forMs`
+    // Reads the process until `needle` shows in its command line or its
+    // environment or `forMs`
     // has passed (at least once); `counts` picks the readings that matter.
     // The last command line read stays in shown().
     bool watchFor(
@@ -55,7 +57,8 @@ public:
         clock.start();
         do {
             const Reading reading = read();
-            if (counts(reading) && reading.commandLine.contains(needle))
+            if (counts(reading) &&
+                (reading.commandLine.contains(needle) || reading.environment.contains(needle)))
                 return true;
         } while (clock.elapsed() < forMs);
         return false;
@@ -91,6 +94,7 @@ private:
     {
         Reading reading;
         reading.commandLine = procFile("cmdline");
+        reading.environment = procFile("environ");
         char target[4096];
         const QByteArray link = "/proc/" + QByteArray::number(m_pid) + "/exe";
         const ssize_t length = ::readlink(link.constData(), target, sizeof target);

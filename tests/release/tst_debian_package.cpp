@@ -135,6 +135,7 @@ void TestDebianPackage::initTestCase()
     QVERIFY(
         QFile::link(QStringLiteral(QUORVANE_UPDATE_HELPER), bin + QStringLiteral("/quorvane-update-helper")));
     QVERIFY(QFile::link(QStringLiteral(QUORVANE_LAUNCHER), bin + QStringLiteral("/quorvane-launcher")));
+    QVERIFY(QFile::link(QStringLiteral(QUORVANE_OPEN), bin + QStringLiteral("/quorvane-open")));
     QVERIFY(QFile::link(QStringLiteral(QUORVANE_MODULES), bin + QStringLiteral("/lib")));
     QVERIFY(run(packageScript(),
                 {QStringLiteral("--version"), QStringLiteral("1.2.0-rc.1"), QStringLiteral("--build"),
@@ -199,6 +200,12 @@ void TestDebianPackage::installsEachPathOwnedByRoot_data()
     QTest::newRow("command") << "/usr/bin/quorvane"
                              << "lrwxrwxrwx"
                              << "/opt/quorvane/quorvane";
+    QTest::newRow("desktop entry's command") << "/usr/bin/quorvane-open"
+                                             << "lrwxrwxrwx"
+                                             << "/opt/quorvane/quorvane-open";
+    QTest::newRow("static link opener") << "/opt/quorvane/quorvane-open"
+                                        << "-rwxr-xr-x"
+                                        << "";
     QTest::newRow("desktop entry") << "/usr/share/applications/quorvane.desktop"
                                    << "-rw-r--r--"
                                    << "";
@@ -271,7 +278,7 @@ void TestDebianPackage::registersTheSchemeHandler()
     QVERIFY(entry.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n'));
     QVERIFY(lines.contains(QStringLiteral("MimeType=x-scheme-handler/quorvane;")));
-    QVERIFY(lines.contains(QStringLiteral("Exec=quorvane %u")));
+    QVERIFY(lines.contains(QStringLiteral("Exec=quorvane-open %u")));
     QVERIFY(lines.contains(QStringLiteral("Icon=quorvane")));
 }
 

@@ -4,8 +4,8 @@
 
 #include <QTest>
 
-#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <vector>
 
 class TestStartupOptions : public QObject {
@@ -104,26 +104,38 @@ private slots:
                  relaunched);
     }
 
-    // The launcher hands a link on in the environment: the application takes
-    // it from there at once, clears its bytes and leaves none for the
-    // processes it starts; a link in its own arguments wins.
-    void aHandedOnLinkIsTakenFromTheEnvironment_data()
+    // The launcher hands a link on in a pipe: the application reads it from
+    // the descriptor its argument names, closes that descriptor and keeps
+    // the argument off its own and its children's command lines; a link in
+    // its own arguments wins; a number that names no pipe is dropped unread.
+    void aHandedOnLinkIsTakenFromItsPipe_data()
     {
         QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("handed");
         QTest::addColumn<QString>("link");
-        const QString handed = QStringLiteral("quorvane://auth/recover-password-token/HANDED");
-        QTest::newRow("handed on") << QStringList{} << handed;
+        const QString reset = QStringLiteral("quorvane://auth/recover-password-token/HANDED");
+        QTest::newRow("handed on") << QStringList{} << true << reset;
         QTest::newRow("argument wins")
-            << QStringList{QStringLiteral("quorvane://login")} << QStringLiteral("quorvane://login");
+            << QStringList{QStringLiteral("quorvane://login")} << true << QStringLiteral("quorvane://login");
+        const int device = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        QTest::newRow("a device is no pipe")
+            << QStringList{QStringLiteral("--link-fd=%1").arg(device)} << false << QString();
+        QTest::newRow("not a number") << QStringList{QStringLiteral("--link-fd=x")} << false << QString();
     }
 
-    void aHandedOnLinkIsTakenFromTheEnvironment()
+    void aHandedOnLinkIsTakenFromItsPipe()
     {
         QFETCH(QStringList, arguments);
-        LinkArguments::handOn(QStringLiteral("quorvane://auth/recover-password-token/HANDED"));
-        const char *handed = std::getenv(LinkArguments::environmentName);
-        QVERIFY(handed);
+        QFETCH(bool, handed);
         QList<QByteArray> words{QByteArrayLiteral("quorvane")};
+        QByteArray descriptor;
+        if (handed) {
+            descriptor =
+                LinkArguments::handOn(QStringLiteral("quorvane://auth/recover-password-token/HANDED"));
+            QVERIFY(descriptor.startsWith(LinkArguments::descriptorFlag));
+            QVERIFY(!descriptor.contains("HANDED"));
+            words << descriptor;
+        }
         for (const QString &argument : arguments)
             words << argument.toUtf8();
         std::vector<char *> argv;
@@ -134,8 +146,13 @@ private slots:
 
         QTEST(LinkArguments::takeOut(argc, argv.data()), "link");
         QCOMPARE(argc, 1);
-        QVERIFY(!qEnvironmentVariableIsSet(LinkArguments::environmentName));
-        QCOMPARE(std::strlen(handed), std::size_t(0));
+        if (handed) {
+            const int number = descriptor.mid(int(std::strlen(LinkArguments::descriptorFlag))).toInt();
+            QCOMPARE(::fcntl(number, F_GETFD), -1);
+        }
+        QCOMPARE(
+            StartupOptions::relaunchArguments({QStringLiteral("quorvane"), QStringLiteral("--link-fd=7")}),
+            QStringList());
         const StartupOptions options = StartupOptions::fromArguments(
             {QStringLiteral("quorvane"), QStringLiteral("--open"), QStringLiteral("/chat")},
             QStringLiteral("quorvane://auth/recover-password-token/T"));

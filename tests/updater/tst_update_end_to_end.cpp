@@ -122,6 +122,7 @@ void TestUpdateEndToEnd::installVersionA()
     QFile::copy(QStringLiteral(UPDATE_E2E_CLIENT), m_app + QStringLiteral("/quorvane"));
     QFile::copy(QStringLiteral(UPDATE_HELPER), m_app + QStringLiteral("/quorvane-update-helper"));
     QFile::copy(QStringLiteral(UPDATE_LAUNCHER), m_app + QStringLiteral("/quorvane-launcher"));
+    QFile::copy(QStringLiteral(UPDATE_OPEN), m_app + QStringLiteral("/quorvane-open"));
     QFile version(m_app + QStringLiteral("/data/assets/version.json"));
     QVERIFY(version.open(QIODevice::WriteOnly));
     version.write(R"({"version":"1.0.0","build_number":10})");
