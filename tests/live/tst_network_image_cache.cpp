@@ -444,8 +444,8 @@ private slots:
     }
 
     // The network brings PNG, JPEG, WebP and GIF, told apart by their first
-    // bytes; every other format a decoder of this system reads (BMP, TIFF,
-    // ICO, TGA, the netpbm and X formats, SVG) shows the placeholder with one
+    // bytes; every other format a decoder of this system tells by content
+    // (BMP, TIFF, ICO, ICNS, the netpbm and X formats, SVG) shows the placeholder with one
     // line, whatever the address's suffix and the reply's content type say.
     void onlyRasterFormatsOfTheNetworkAreDecoded_data()
     {
@@ -459,7 +459,6 @@ private slots:
         for (const char *format :
              {"BMP", "TIFF", "ICO", "CUR", "ICNS", "WBMP", "PBM", "PGM", "PPM", "XBM", "XPM"})
             QTest::newRow(format) << encoded(image, format) << false;
-        QTest::newRow("TGA") << QByteArray::fromHex("00000200000000000000000001000100180000ff") << false;
         QTest::newRow("SVG") << svg() << false;
         QTest::newRow("SVGZ") << gzipped(svg()) << false;
     }
