@@ -1,6 +1,7 @@
 #include "app/app_startup.h"
 
 #include "api/session_services.h"
+#include "app/locator_registration.h"
 #include "app/shell_hooks.h"
 #include "app/updater_startup.h"
 #include "core/configuration.h"
@@ -12,8 +13,8 @@
 #include "live/local_notifications_service.h"
 #include "live/notification_click_handler.h"
 #include "live/sockets_service.h"
+#include "shell/background_service.h"
 #include "shell/error_reporter.h"
-#include "shell/locator_registration.h"
 #include "shell/navigation_breadcrumbs.h"
 #include "shell/reconnect_reloader.h"
 #include "shell/router.h"

@@ -4,7 +4,7 @@
 #include "core/debug_output.h"
 #include "core/logger.h"
 #include "live/sockets_service.h"
-#include "shell/locator_registration.h"
+#include "shell/background_service.h"
 #include "shell/logout.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"

@@ -2,7 +2,7 @@
 
 #include "core/secure_store.h"
 #include "live/sockets_service.h"
-#include "shell/locator_registration.h"
+#include "shell/background_service.h"
 #include "shell/service_locator.h"
 
 namespace {

@@ -1,7 +1,7 @@
+#include "app/locator_registration.h"
 #include "core/secure_store.h"
 #include "i18n/translation_provider.h"
 #include "peers/task_wait.h"
-#include "shell/locator_registration.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"
 #include "shell/session_token.h"

@@ -1,6 +1,6 @@
+#include "app/locator_registration.h"
 #include "core/secure_store.h"
 #include "peers/task_wait.h"
-#include "shell/locator_registration.h"
 #include "shell/service_locator.h"
 #include "state/chats/chats_bloc.h"
 #include "state/games/platform_games_bloc.h"

@@ -1,7 +1,7 @@
 #include "ui/chat/chat_input_controller.h"
 
 #include "live/sockets_service.h"
-#include "shell/locator_registration.h"
+#include "shell/background_service.h"
 #include "ui/chat/chat_drafts.h"
 
 #include <QUuid>

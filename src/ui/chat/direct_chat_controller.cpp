@@ -4,7 +4,7 @@
 #include "live/live_event_bus.h"
 #include "live/local_notifications_service.h"
 #include "live/sockets_service.h"
-#include "shell/locator_registration.h"
+#include "shell/background_service.h"
 #include "state/chats/message_bloc.h"
 #include "ui/components/paging_zone.h"
 

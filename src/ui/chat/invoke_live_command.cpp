@@ -2,7 +2,7 @@
 
 #include "core/uncaught_error.h"
 #include "live/sockets_service.h"
-#include "shell/locator_registration.h"
+#include "shell/background_service.h"
 
 void invokeLiveCommand(const QString &name, const QVariant &data)
 {

@@ -2,7 +2,7 @@
 
 #include "live/sockets_service.h"
 #include "models/enumerations.h"
-#include "shell/locator_registration.h"
+#include "shell/background_service.h"
 #include "shell/session_lifetime.h"
 
 #include <QQmlEngine>

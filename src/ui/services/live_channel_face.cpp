@@ -1,7 +1,7 @@
 #include "ui/services/live_channel_face.h"
 
 #include "live/sockets_service.h"
-#include "shell/locator_registration.h"
+#include "shell/background_service.h"
 
 void LiveChannelFace::invoke(const QString &name, const QJSValue &data) const
 {

@@ -2,7 +2,7 @@
 
 #include "live/live_event_bus.h"
 #include "live/sockets_service.h"
-#include "shell/locator_registration.h"
+#include "shell/background_service.h"
 
 LiveEvent::LiveEvent(QObject *parent)
     : QObject(parent)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/logger.h"
-#include "ui/components/view_log.h"
 #include "updater/core/update_state.h"
+#include "updater/core/updater_log.h"
 
 #include <QObject>
 #include <QPointer>
@@ -98,5 +98,5 @@ private:
     QString text(const std::optional<QString> &given, const QString &fallback) const;
 
     QPointer<DesktopUpdaterController> m_controller;
-    Logger m_logger{uiLog(), QStringLiteral("UpdateDialogModel")};
+    Logger m_logger{updaterLog(), QStringLiteral("UpdateDialogModel")};
 };

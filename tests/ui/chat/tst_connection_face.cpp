@@ -1,8 +1,9 @@
+#include "app/locator_registration.h"
 #include "core/logger.h"
 #include "i18n/translation_provider.h"
 #include "live/live_event_bus.h"
 #include "live/sockets_service.h"
-#include "shell/locator_registration.h"
+#include "shell/background_service.h"
 #include "shell/service_locator.h"
 #include "ui/chat/connection_face.h"
 

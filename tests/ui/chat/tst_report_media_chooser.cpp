@@ -1,8 +1,8 @@
+#include "app/locator_registration.h"
 #include "core/debug_output.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "peers/task_wait.h"
-#include "shell/locator_registration.h"
 #include "ui/components/toasts.h"
 
 #include <QCoroTask>

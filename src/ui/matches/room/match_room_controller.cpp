@@ -8,7 +8,7 @@
 #include "live/live_event_bus.h"
 #include "live/local_notifications_service.h"
 #include "live/sockets_service.h"
-#include "shell/locator_registration.h"
+#include "shell/background_service.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"
 #include "shell/session_lifetime.h"

@@ -3,7 +3,6 @@
 #include <memory>
 
 class DesktopUpdaterController;
-class SocketsService;
 
 // The registrations of the shared instances, in the order start-up makes them.
 
@@ -18,6 +17,3 @@ void servicesLocatorInit();
 
 // The one update controller, when start-up could make one.
 void updaterLocatorInit(std::shared_ptr<DesktopUpdaterController> controller);
-
-// The locator's live event channel.
-SocketsService &backgroundService();

@@ -1,4 +1,4 @@
-#include "shell/locator_registration.h"
+#include "app/locator_registration.h"
 
 #include "api/live_channel_logger.h"
 #include "api/session_services.h"
@@ -119,9 +119,4 @@ void updaterLocatorInit(std::shared_ptr<DesktopUpdaterController> controller)
     auto &locator = ServiceLocator::instance();
     if (controller && !locator.isRegistered<DesktopUpdaterController>())
         locator.registerSingleton(std::move(controller));
-}
-
-SocketsService &backgroundService()
-{
-    return ServiceLocator::instance().get<SocketsService>();
 }

@@ -1,0 +1,6 @@
+#pragma once
+
+class SocketsService;
+
+// The locator's live event channel.
+SocketsService &backgroundService();
