@@ -22,7 +22,8 @@ void DesktopApplicationAdaptor::Open(const QStringList &uris, const QVariantMap 
     const auto refused = std::count_if(uris.cbegin(), uris.cend(),
                                        [this](const QString &uri) { return !m_service->open(uri); });
     if (refused > 0)
-        refuse(call, QDBusError::InvalidArgs, QStringLiteral("Only quorvane: links open in this application."));
+        refuse(call, QDBusError::InvalidArgs,
+               QStringLiteral("Only quorvane: links open in this application."));
 }
 
 void DesktopApplicationAdaptor::ActivateAction(const QString &, const QVariantList &, const QVariantMap &,
@@ -31,7 +32,8 @@ void DesktopApplicationAdaptor::ActivateAction(const QString &, const QVariantLi
     refuse(call, QDBusError::NotSupported, QStringLiteral("This application has no actions."));
 }
 
-void DesktopApplicationAdaptor::refuse(const QDBusMessage &call, QDBusError::ErrorType error, const QString &text)
+void DesktopApplicationAdaptor::refuse(const QDBusMessage &call, QDBusError::ErrorType error,
+                                       const QString &text)
 {
     call.setDelayedReply(true);
     m_bus.send(call.createErrorReply(error, text));

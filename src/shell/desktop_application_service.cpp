@@ -22,9 +22,9 @@ constexpr uint alreadyOwner = 4;
 
 QDBusMessage busCall(const QString &method, const QVariantList &arguments)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), method);
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                       QStringLiteral("/org/freedesktop/DBus"),
+                                                       QStringLiteral("org.freedesktop.DBus"), method);
     call.setArguments(arguments);
     return call;
 }
@@ -66,7 +66,8 @@ QCoro::Task<bool> DesktopApplicationService::claimName()
     if (!self)
         co_return false;
     const uint outcome = reply.arguments().value(0).toUInt();
-    m_owned = reply.type() == QDBusMessage::ReplyMessage && (outcome == primaryOwner || outcome == alreadyOwner);
+    m_owned =
+        reply.type() == QDBusMessage::ReplyMessage && (outcome == primaryOwner || outcome == alreadyOwner);
     if (!m_owned)
         m_logger.info(QStringLiteral("DesktopApplicationService: another program owns %1 on the session bus.")
                           .arg(ApplicationId::name));

@@ -41,8 +41,8 @@ bool PrivateSessionBus::start()
     m_environment.insert(QStringLiteral("XDG_DATA_DIRS"), m_data.path());
     m_daemon.setProcessEnvironment(m_environment);
     m_daemon.setProcessChannelMode(QProcess::SeparateChannels);
-    m_daemon.start(QStringLiteral("dbus-daemon"),
-                   {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                   QStringLiteral("--print-address=1")});
     if (!m_daemon.waitForStarted(10000)) {
         m_error = QStringLiteral("dbus-daemon does not start: ") + m_daemon.errorString();
         return false;
@@ -51,7 +51,8 @@ bool PrivateSessionBus::start()
     }
     m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
     if (m_address.isEmpty())
-        m_error = QStringLiteral("dbus-daemon gave no address: ") + QString::fromUtf8(m_daemon.readAllStandardError());
+        m_error = QStringLiteral("dbus-daemon gave no address: ") +
+                  QString::fromUtf8(m_daemon.readAllStandardError());
     return !m_address.isEmpty();
 }
 

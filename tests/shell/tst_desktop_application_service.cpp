@@ -81,15 +81,17 @@ private slots:
                                                       QStringLiteral("Introspect")));
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
         const QString xml = reply.arguments().value(0).toString();
-        QVERIFY2(xml.contains(QStringLiteral("<interface name=\"org.freedesktop.Application\">")), qPrintable(xml));
+        QVERIFY2(xml.contains(QStringLiteral("<interface name=\"org.freedesktop.Application\">")),
+                 qPrintable(xml));
         // The signatures of the Desktop Entry specification's D-Bus activation.
         const QString compact = xml.simplified();
-        for (const char *part : {"<method name=\"Activate\"> <arg name=\"platform_data\" type=\"a{sv}\" direction=\"in\"/>",
-                                 "<method name=\"Open\"> <arg name=\"uris\" type=\"as\" direction=\"in\"/> "
-                                 "<arg name=\"platform_data\" type=\"a{sv}\" direction=\"in\"/>",
-                                 "<method name=\"ActivateAction\"> <arg name=\"action_name\" type=\"s\" "
-                                 "direction=\"in\"/> <arg name=\"parameter\" type=\"av\" direction=\"in\"/> "
-                                 "<arg name=\"platform_data\" type=\"a{sv}\" direction=\"in\"/>"})
+        for (const char *part :
+             {"<method name=\"Activate\"> <arg name=\"platform_data\" type=\"a{sv}\" direction=\"in\"/>",
+              "<method name=\"Open\"> <arg name=\"uris\" type=\"as\" direction=\"in\"/> "
+              "<arg name=\"platform_data\" type=\"a{sv}\" direction=\"in\"/>",
+              "<method name=\"ActivateAction\"> <arg name=\"action_name\" type=\"s\" "
+              "direction=\"in\"/> <arg name=\"parameter\" type=\"av\" direction=\"in\"/> "
+              "<arg name=\"platform_data\" type=\"a{sv}\" direction=\"in\"/>"})
             QVERIFY2(compact.contains(QLatin1String(part)), part);
     }
 
@@ -100,15 +102,17 @@ private slots:
         DesktopApplicationService service(m_logger, m_client);
         QSignalSpy routes(&service, &DesktopApplicationService::routeRequested);
         QVERIFY(claim(service));
-        const QDBusMessage reply = open(m_desktop, {QStringLiteral("quorvane://auth/recover-password-token/T1"),
-                                                    QStringLiteral("quorvane:/chat/7?x=1")});
+        const QDBusMessage reply =
+            open(m_desktop, {QStringLiteral("quorvane://auth/recover-password-token/T1"),
+                             QStringLiteral("quorvane:/chat/7?x=1")});
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
         QCOMPARE(routes.count(), 0);
         service.deliver();
         QCOMPARE(routes.count(), 2);
         QCOMPARE(routes.at(0).at(0).toString(), QStringLiteral("/auth/recover-password-token/T1"));
         QCOMPARE(routes.at(1).at(0).toString(), QStringLiteral("/chat/7?x=1"));
-        QCOMPARE(open(m_desktop, {QStringLiteral("quorvane://home-user")}).type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(open(m_desktop, {QStringLiteral("quorvane://home-user")}).type(),
+                 QDBusMessage::ReplyMessage);
         QCOMPARE(routes.count(), 3);
         QCOMPARE(routes.at(2).at(0).toString(), QStringLiteral("/home-user"));
         QVERIFY(m_logger.history().isEmpty());
@@ -118,11 +122,16 @@ private slots:
     {
         QTest::addColumn<QString>("uri");
         QTest::addColumn<QString>("scheme");
-        QTest::newRow("web address") << "https://quorvane.app/auth/recover-password-token/SECRET" << "https";
-        QTest::newRow("file") << "file:///tmp/SECRET" << "file";
-        QTest::newRow("a location alone") << "/auth/recover-password-token/SECRET" << "";
-        QTest::newRow("no location") << "quorvane:SECRET" << "quorvane";
-        QTest::newRow("control character") << "quorvane://auth/SECRET\x01" << "quorvane";
+        QTest::newRow("web address") << "https://quorvane.app/auth/recover-password-token/SECRET"
+                                     << "https";
+        QTest::newRow("file") << "file:///tmp/SECRET"
+                              << "file";
+        QTest::newRow("a location alone") << "/auth/recover-password-token/SECRET"
+                                          << "";
+        QTest::newRow("no location") << "quorvane:SECRET"
+                                     << "quorvane";
+        QTest::newRow("control character") << "quorvane://auth/SECRET\x01"
+                                           << "quorvane";
     }
 
     void anotherLinkIsRefusedWithOneLineWithoutItsSecret()
@@ -150,7 +159,8 @@ private slots:
         DesktopApplicationService service(m_logger, m_client);
         QSignalSpy activated(&service, &DesktopApplicationService::activated);
         QVERIFY(claim(service));
-        const QDBusMessage early = callAndWait(m_desktop, applicationCall(QStringLiteral("Activate"), {QVariantMap()}));
+        const QDBusMessage early =
+            callAndWait(m_desktop, applicationCall(QStringLiteral("Activate"), {QVariantMap()}));
         QCOMPARE(early.type(), QDBusMessage::ReplyMessage);
         QCOMPARE(activated.count(), 0);
         service.deliver();
@@ -166,9 +176,9 @@ private slots:
         QSignalSpy activated(&service, &DesktopApplicationService::activated);
         QVERIFY(claim(service));
         service.deliver();
-        const QDBusMessage reply = callAndWait(
-            m_desktop, applicationCall(QStringLiteral("ActivateAction"),
-                                       {QStringLiteral("quit"), QVariantList(), QVariantMap()}));
+        const QDBusMessage reply =
+            callAndWait(m_desktop, applicationCall(QStringLiteral("ActivateAction"),
+                                                   {QStringLiteral("quit"), QVariantList(), QVariantMap()}));
         QCOMPARE(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.NotSupported"));
         QCOMPARE(activated.count(), 0);
     }
