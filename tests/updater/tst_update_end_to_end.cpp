@@ -149,6 +149,8 @@ QByteArray TestUpdateEndToEnd::bundleArchive(bool starts, bool withHelper, const
     if (withHelper)
         binary("quorvane-update-helper", QStringLiteral(UPDATE_HELPER));
     binary("quorvane-launcher", QStringLiteral(UPDATE_LAUNCHER));
+    // As in a real release: the desktop entry's command ships in every bundle.
+    binary("quorvane-open", QStringLiteral(UPDATE_OPEN));
     zip.add("data/");
     zip.add("data/assets/");
     zip.add("data/assets/version.json", R"({"version":"2.0.0","build_number":20})");
