@@ -8,7 +8,9 @@
 # /usr/bin/quorvane starts it, /usr/bin/quorvane-open is the desktop entry's
 # command (it takes a link off its arguments before anything else runs and
 # hands it to the client in a pipe), and the desktop entry (with the quorvane://
-# scheme handler), the icon and the copyright file go under /usr/share. Depends lists the Debian
+# scheme handler and D-Bus activation), the session bus's service file that
+# starts /usr/bin/quorvane for a link the desktop sends over the bus, the icon
+# and the copyright file go under /usr/share. Depends lists the Debian
 # packages of the libraries the executable links (dpkg-shlibdeps) and those
 # it loads at run time. The executable is stripped. The update helper and
 # the launcher are left out: the package manager updates this copy. QUORVANE_DEB_COMPRESSION
@@ -44,7 +46,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 tree="$work/debian/quorvane"
 opt="$tree/opt/quorvane"
-mkdir -p "$tree/opt" "$tree/usr/bin" "$tree/usr/share/applications" \
+id=app.quorvane.Quorvane
+mkdir -p "$tree/opt" "$tree/usr/bin" "$tree/usr/share/applications" "$tree/usr/share/dbus-1/services" \
   "$tree/usr/share/icons/hicolor/scalable/apps" "$tree/DEBIAN"
 cp -R "$app" "$opt"
 rm -f "$opt/quorvane-update-helper" "$opt/quorvane-launcher"
@@ -57,7 +60,8 @@ ln -s /opt/quorvane/quorvane-open "$tree/usr/bin/quorvane-open"
 mkdir -p "$tree/usr/share/lintian/overrides"
 printf '%s\n' "# No loader, C library or constructor may run before the link leaves the arguments." \
   "quorvane: statically-linked-binary [opt/quorvane/quorvane-open]" > "$tree/usr/share/lintian/overrides/quorvane"
-cp "$root/packaging/quorvane.desktop" "$tree/usr/share/applications/quorvane.desktop"
+cp "$root/packaging/$id.desktop" "$tree/usr/share/applications/$id.desktop"
+cp "$root/packaging/$id.service" "$tree/usr/share/dbus-1/services/$id.service"
 cp "$root/assets/icon.svg" "$tree/usr/share/icons/hicolor/scalable/apps/quorvane.svg"
 strip --strip-unneeded --remove-section=.comment --remove-section=.note "$opt/quorvane" "$opt"/lib/*.so
 maintainer=${QUORVANE_DEB_MAINTAINER:-Quorvane <support@quorvane.app>}

@@ -115,6 +115,9 @@ QCoro::Task<std::optional<int>> AppStartup::run()
     if (!co_await m_instance.ensureSingleInstance(m_logger, m_options.openRoute))
         co_return 0;
     connect(&m_instance, &SingleInstanceService::knocked, &m_window, &WindowController::reveal);
+    // Only the first instance owns the bus name: a later one has knocked and ended.
+    connect(&m_desktop, &DesktopApplicationService::activated, &m_window, &WindowController::reveal);
+    m_desktopName = m_desktop.claimName();
     // Read ahead, so that the session's step and the first route find it in memory.
     m_tokenRead = readStoredToken();
     auto deviceLocale = LocaleSettings::instance().useDeviceLocale();
@@ -156,6 +159,9 @@ QCoro::Task<std::optional<int>> AppStartup::run()
     m_window.showFirstTime();
     connect(&m_instance, &SingleInstanceService::routeRequested, this,
             [this](const QString &route) { router().go(route); });
+    connect(&m_desktop, &DesktopApplicationService::routeRequested, this,
+            [this](const QString &route) { router().go(route); });
+    m_desktop.deliver();
     co_return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/logger.h"
+#include "shell/desktop_application_service.h"
 #include "shell/desktop_color_scheme.h"
 #include "shell/single_instance_service.h"
 #include "shell/startup_options.h"
@@ -76,6 +77,8 @@ private:
     Logger m_logger;
     WindowController m_window;
     SingleInstanceService m_instance;
+    // The desktop's D-Bus activation: links and activations over the session bus.
+    DesktopApplicationService m_desktop{m_logger};
     DesktopColorScheme m_colorScheme;
     SystemTrayWatch m_trayWatch{QDBusConnection::sessionBus()};
     std::unique_ptr<SystemTray> m_tray;
@@ -89,4 +92,5 @@ private:
     // until the window is built from them.
     std::vector<std::unique_ptr<QQmlComponent>> m_rootViewTypes;
     QCoro::Task<> m_tokenRead;
+    QCoro::Task<bool> m_desktopName;
 };

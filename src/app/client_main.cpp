@@ -3,6 +3,7 @@
 #include "app/app_startup.h"
 #include "app/bundle_version.h"
 #include "app/view_modules.h"
+#include "core/application_id.h"
 #include "core/link_arguments.h"
 #include "updater/native/interrupted_install.h"
 
@@ -16,6 +17,8 @@ int ClientMain::run(int argc, char *argv[], const BeforeRun &beforeRun)
     // The name keeps the settings, cache and data folders where they are; the
     // display name is what the desktop shows (the tray item's title).
     QApplication::setApplicationName(QStringLiteral("quorvane"));
+    // The desktop matches the window to its desktop file by this name.
+    QGuiApplication::setDesktopFileName(ApplicationId::name);
     // Before the window system and the views load: an update that was
     // interrupted and never confirmed goes to its helper first.
     InterruptedInstall::handOver(argc, argv);

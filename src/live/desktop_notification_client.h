@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/application_id.h"
 #include "live/notification_image.h"
 
 #include <QCoroTask>
@@ -44,8 +45,8 @@ class DesktopNotificationClient : public QObject {
     Q_OBJECT
 
 public:
-    // The basename of the packaged desktop file (packaging/quorvane.desktop).
-    static inline const QString desktopEntry = QStringLiteral("quorvane");
+    // The basename of the packaged desktop file.
+    static inline const QString desktopEntry = ApplicationId::name;
 
     explicit DesktopNotificationClient(QDBusConnection bus = QDBusConnection::sessionBus(),
                                        QObject *parent = nullptr);

@@ -1,3 +1,4 @@
+#include "core/application_id.h"
 #include "core/debug_output.h"
 #include "core/routing_logger.h"
 #include "core/secure_store.h"
@@ -5,11 +6,17 @@
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
 #include "peers/command_line_watch.h"
+#include "peers/private_session_bus.h"
 #include "peers/stand_in_data.h"
 #include "peers/wait_until.h"
 #include "shell/router.h"
 
 #include <QCoroTask>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -17,6 +24,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <csignal>
 
 namespace {
 
@@ -196,6 +205,43 @@ bool historyMentions(const Logger &logger, const QString &secret)
     const QList<LogEntry> &history = logger.history();
     return std::any_of(history.cbegin(), history.cend(),
                        [&secret](const LogEntry &entry) { return entry.formatted().contains(secret); });
+}
+
+// A desktop's call to the client's org.freedesktop.Application, answered
+// while the event loop runs (the client may be this very process).
+QDBusMessage callApplication(QDBusConnection &bus, const QString &method, const QVariantList &arguments,
+                             int timeoutMs = 20000)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(ApplicationId::name, ApplicationId::objectPath,
+                                                       QStringLiteral("org.freedesktop.Application"), method);
+    call.setArguments(arguments);
+    QDBusPendingCallWatcher watcher(bus.asyncCall(call, timeoutMs));
+    waitUntil([&watcher] { return watcher.isFinished(); }, timeoutMs + 5000);
+    return watcher.isFinished() ? watcher.reply() : QDBusMessage();
+}
+
+QByteArray procFile(const QString &pid, const char *name)
+{
+    QFile file(QStringLiteral("/proc/") + pid + u'/' + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every process of the machine whose arguments or environment hold `secret`,
+// as any local user could read them.
+QStringList processesHolding(const QByteArray &secret)
+{
+    QStringList found;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &pid : entries) {
+        bool number = false;
+        pid.toInt(&number);
+        if (!number)
+            continue;
+        const QByteArray commandLine = procFile(pid, "cmdline");
+        if (commandLine.contains(secret) || procFile(pid, "environ").contains(secret))
+            found.append(pid + u' ' + QString::fromUtf8(QByteArray(commandLine).replace('\0', ' ')));
+    }
+    return found;
 }
 
 } // namespace
@@ -503,6 +549,126 @@ private slots:
         QVERIFY(!requestsTo(journey, "GET", QStringLiteral("/user/info")).isEmpty());
         QVERIFY(client.shown().contains(QFile::encodeName(journey.configurationPath())));
         client.stop();
+    }
+
+    // A desktop with D-Bus activation hands the link in an Open call on the
+    // session bus, never on a command line: the first client owns the
+    // application's name (a later launch still knocks and ends), Activate brings
+    // its hidden window back, and anything but a quorvane: link is refused.
+    void aResetLinkOpenedOverTheSessionBusReachesTheWindow()
+    {
+        Journey journey(QStringLiteral("account-reset-bus"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        journey.service().call("POST", QStringLiteral("/auth/recover-password-email"),
+                               QJsonObject{{"email", "ana@quorvane.test"}});
+        const QString token = journey.service().resetToken();
+        QVERIFY(!token.isEmpty());
+        const WrittenLines lines;
+        routingLogger().clearHistory();
+        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
+        QVERIFY(reachesPath(journey, QStringLiteral("/welcome")));
+        QDBusConnection desktop =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("account-desktop"));
+        const QString client = QDBusConnection::sessionBus().baseService();
+        QVERIFY(waitUntil(
+            [&] { return desktop.interface()->serviceOwner(ApplicationId::name).value() == client; }));
+
+        QProcess later;
+        later.setProcessChannelMode(QProcess::ForwardedChannels);
+        later.start(qEnvironmentVariable("QUORVANE_CLIENT"),
+                    {QStringLiteral("--config=") + journey.configurationPath()});
+        QVERIFY(later.waitForStarted());
+        QVERIFY(waitUntil([&later] { return later.state() == QProcess::NotRunning; }, 20000));
+        QCOMPARE(later.exitCode(), 0);
+        QCOMPARE(desktop.interface()->serviceOwner(ApplicationId::name).value(), client);
+
+        journey.window()->close();
+        QVERIFY(!journey.window()->isVisible());
+        QCOMPARE(callApplication(desktop, QStringLiteral("Activate"), {QVariantMap()}).type(),
+                 QDBusMessage::ReplyMessage);
+        QVERIFY(waitUntil([&journey] { return journey.window()->isVisible(); }));
+
+        const QDBusMessage refused = callApplication(
+            desktop, QStringLiteral("Open"),
+            {QStringList{QStringLiteral("https://quorvane.app/auth/recover-password-token/") + token},
+             QVariantMap()});
+        QCOMPARE(refused.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+        QCOMPARE(routerPath(journey), QStringLiteral("/welcome"));
+
+        QCOMPARE(
+            callApplication(desktop, QStringLiteral("Open"),
+                            {QStringList{QStringLiteral("quorvane://auth/recover-password-token/") + token},
+                             QVariantMap()})
+                .type(),
+            QDBusMessage::ReplyMessage);
+        QVERIFY(journey.waitForText(textOf("UTILS.RECOVERING_PASSWORD_FOR",
+                                           {{QStringLiteral("name"), QStringLiteral("Ana Torres")}})));
+        QVERIFY(waitUntilShown(journey, QStringLiteral("updatePasswordSubmit")));
+        journey.screenshot(QStringLiteral("opened-over-the-bus"));
+        QVERIFY(!lines.mention(token));
+        QVERIFY(!historyMentions(routingLogger(), token));
+        QVERIFY(!historyMentions(journey.app().logger(), token));
+        QDBusConnection::disconnectFromBus(QStringLiteral("account-desktop"));
+    }
+
+    // The desktop calls Open on the name while no client runs: the bus starts
+    // the client from its service file (here in a data folder of the test's
+    // own bus) and hands it the link, which opens the reset page. No process
+    // of the machine shows the token in its arguments or its environment at
+    // any time.
+    void theBusStartsTheClientForALinkFromItsServiceFile()
+    {
+        Journey journey(QStringLiteral("account-reset-activation"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        QVERIFY2(journey.writeConfiguration(), qPrintable(journey.errorText()));
+        journey.service().call("POST", QStringLiteral("/auth/recover-password-email"),
+                               QJsonObject{{"email", "ana@quorvane.test"}});
+        const QByteArray token = journey.service().resetToken().toUtf8();
+        QVERIFY(!token.isEmpty());
+        const QByteArray control = "quorvane://auth/recover-password-token/CONTROL-TOKEN-OF-THE-BUS";
+        CommandLineWatch keeper({"/bin/sh", "-c", "sleep 5", control});
+        QVERIFY(keeper.start());
+        QVERIFY2(waitUntil([&control] { return !processesHolding(control).isEmpty(); }, 2000),
+                 "the scan cannot see a program's arguments");
+        keeper.stop();
+        PrivateSessionBus bus;
+        QVERIFY(bus.addService(ApplicationId::name, qEnvironmentVariable("QUORVANE_CLIENT") +
+                                                        QStringLiteral(" --config=") +
+                                                        journey.configurationPath()));
+        QVERIFY2(bus.start(), qPrintable(bus.errorText()));
+        QDBusConnection desktop = bus.connect(QStringLiteral("activating-desktop"));
+        QCOMPARE(bus.ownerPid(ApplicationId::name), 0u);
+
+        QDBusPendingCallWatcher opened(desktop.asyncCall(
+            [&] {
+                QDBusMessage call = QDBusMessage::createMethodCall(
+                    ApplicationId::name, ApplicationId::objectPath,
+                    QStringLiteral("org.freedesktop.Application"), QStringLiteral("Open"));
+                call.setArguments({QStringList{QStringLiteral("quorvane://auth/recover-password-token/") +
+                                               QString::fromUtf8(token)},
+                                   QVariantMap()});
+                return call;
+            }(),
+            60000));
+        QStringList holding;
+        QVERIFY(waitUntil(
+            [&] {
+                holding += processesHolding(token);
+                return !holding.isEmpty() ||
+                       !requestsTo(journey, "GET", QStringLiteral("/user/info")).isEmpty();
+            },
+            60000));
+        QVERIFY2(holding.isEmpty(), qPrintable(holding.join(u'\n')));
+        QVERIFY(opened.isFinished());
+        QCOMPARE(opened.reply().type(), QDBusMessage::ReplyMessage);
+        const uint client = bus.ownerPid(ApplicationId::name);
+        QVERIFY(client != 0);
+        QVERIFY(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(client)) ==
+                QFileInfo(qEnvironmentVariable("QUORVANE_CLIENT")).canonicalFilePath());
+        QVERIFY2(processesHolding(token).isEmpty(), qPrintable(processesHolding(token).join(u'\n')));
+        ::kill(pid_t(client), SIGTERM);
+        QVERIFY(waitUntil([&bus] { return bus.ownerPid(ApplicationId::name) == 0; }, 20000));
+        QDBusConnection::disconnectFromBus(QStringLiteral("activating-desktop"));
     }
 
     void aNewPlayerSignsUpAndSignsInAgain_data()

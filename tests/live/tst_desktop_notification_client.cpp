@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(hints.value(QStringLiteral("category")).toString(), QStringLiteral("im.received"));
         // Servers show the application's name and icon from its desktop file.
         const QString entry = hints.value(QStringLiteral("desktop-entry")).toString();
-        QCOMPARE(entry, QStringLiteral("quorvane"));
+        QCOMPARE(entry, QStringLiteral("app.quorvane.Quorvane"));
         QVERIFY(QFileInfo::exists(qEnvironmentVariable("QUORVANE_SOURCE_DIR") +
                                   QStringLiteral("/packaging/") + entry + QStringLiteral(".desktop")));
         QCOMPARE(hints.value(QStringLiteral("urgency")).typeId(), QMetaType::UChar);

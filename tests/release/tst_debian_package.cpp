@@ -26,6 +26,7 @@ private slots:
     void nothingIsWritableByOthers();
     void declaresTheLinkedAndLoadedPackages();
     void registersTheSchemeHandler();
+    void theBusStartsTheClientForTheDesktopEntry();
     void carriesTheReleaseVersionAndExecutable();
     void leavesUpdatesToThePackageManager();
     void theLanTrustsItsHelperProgramsWhenRootOwnsThem_data();
@@ -206,9 +207,12 @@ void TestDebianPackage::installsEachPathOwnedByRoot_data()
     QTest::newRow("static link opener") << "/opt/quorvane/quorvane-open"
                                         << "-rwxr-xr-x"
                                         << "";
-    QTest::newRow("desktop entry") << "/usr/share/applications/quorvane.desktop"
+    QTest::newRow("desktop entry") << "/usr/share/applications/app.quorvane.Quorvane.desktop"
                                    << "-rw-r--r--"
                                    << "";
+    QTest::newRow("session bus service") << "/usr/share/dbus-1/services/app.quorvane.Quorvane.service"
+                                         << "-rw-r--r--"
+                                         << "";
     QTest::newRow("icon") << "/usr/share/icons/hicolor/scalable/apps/quorvane.svg"
                           << "-rw-r--r--"
                           << "";
@@ -274,12 +278,29 @@ void TestDebianPackage::declaresTheLinkedAndLoadedPackages()
 
 void TestDebianPackage::registersTheSchemeHandler()
 {
-    QFile entry(unpacked(QStringLiteral("/usr/share/applications/quorvane.desktop")));
+    QFile entry(unpacked(QStringLiteral("/usr/share/applications/app.quorvane.Quorvane.desktop")));
     QVERIFY(entry.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n'));
     QVERIFY(lines.contains(QStringLiteral("MimeType=x-scheme-handler/quorvane;")));
     QVERIFY(lines.contains(QStringLiteral("Exec=quorvane-open %u")));
     QVERIFY(lines.contains(QStringLiteral("Icon=quorvane")));
+    QVERIFY(lines.contains(QStringLiteral("DBusActivatable=true")));
+}
+
+// A desktop that activates the entry over the bus asks for the name the
+// entry's file is named after; the bus starts the installed command for it.
+void TestDebianPackage::theBusStartsTheClientForTheDesktopEntry()
+{
+    QFile service(unpacked(QStringLiteral("/usr/share/dbus-1/services/app.quorvane.Quorvane.service")));
+    QVERIFY(service.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(service.readAll()).split(QLatin1Char('\n'));
+    QCOMPARE(lines.value(0), QStringLiteral("[D-BUS Service]"));
+    QVERIFY(lines.contains(QStringLiteral("Name=app.quorvane.Quorvane")));
+    QVERIFY(lines.contains(QStringLiteral("Exec=/usr/bin/quorvane")));
+    QCOMPARE(m_entries.value(QStringLiteral("/usr/bin/quorvane")).linkTarget,
+             QStringLiteral("/opt/quorvane/quorvane"));
+    QVERIFY(
+        QFileInfo::exists(unpacked(QStringLiteral("/usr/share/applications/app.quorvane.Quorvane.desktop"))));
 }
 
 void TestDebianPackage::carriesTheReleaseVersionAndExecutable()
@@ -438,7 +459,7 @@ void TestDebianPackage::theDesktopEntryIsValid()
     QProcess validate;
     validate.setProcessChannelMode(QProcess::MergedChannels);
     validate.start(QStringLiteral("desktop-file-validate"),
-                   {unpacked(QStringLiteral("/usr/share/applications/quorvane.desktop"))});
+                   {unpacked(QStringLiteral("/usr/share/applications/app.quorvane.Quorvane.desktop"))});
     QVERIFY(validate.waitForFinished(60000));
     const QString said = QString::fromUtf8(validate.readAll());
     QCOMPARE(validate.exitCode(), 0);

@@ -149,6 +149,8 @@ QByteArray TestUpdateEndToEnd::bundleArchive(bool starts, bool withHelper, const
     if (withHelper)
         binary("quorvane-update-helper", QStringLiteral(UPDATE_HELPER));
     binary("quorvane-launcher", QStringLiteral(UPDATE_LAUNCHER));
+    // As in a real release: the desktop entry's command ships in every bundle.
+    binary("quorvane-open", QStringLiteral(UPDATE_OPEN));
     zip.add("data/");
     zip.add("data/assets/");
     zip.add("data/assets/version.json", R"({"version":"2.0.0","build_number":20})");
@@ -252,7 +254,7 @@ void TestUpdateEndToEnd::startFromTheDesktopEntry()
     QVERIFY(install.waitForFinished(60000));
     QCOMPARE(install.exitCode(), 0);
     QFile entry(QDir(m_home->path()).canonicalPath() +
-                QStringLiteral("/.local/share/applications/quorvane.desktop"));
+                QStringLiteral("/.local/share/applications/app.quorvane.Quorvane.desktop"));
     QVERIFY(entry.open(QIODevice::ReadOnly));
     QString command;
     for (const QString &line : QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n'))) {
@@ -261,6 +263,15 @@ void TestUpdateEndToEnd::startFromTheDesktopEntry()
     }
     QVERIFY2(command.startsWith(QLatin1Char('"')) && command.endsWith(QLatin1String("\" %u")),
              qPrintable(command));
+    // The bus starts the launcher, which puts back an interrupted update as the entry's command does.
+    QFile service(QDir(m_home->path()).canonicalPath() +
+                  QStringLiteral("/.local/share/dbus-1/services/app.quorvane.Quorvane.service"));
+    QVERIFY(service.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(service.readAll())
+                .split(QLatin1Char('\n'))
+                .contains(QStringLiteral("Exec=") +
+                          QFileInfo(m_app + QStringLiteral("/quorvane")).canonicalPath() +
+                          QStringLiteral("/quorvane-launcher")));
     QProcess client;
     client.setProcessEnvironment(clientEnvironment());
     client.start(command.mid(1, command.size() - 5), {});
