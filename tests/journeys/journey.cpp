@@ -4,6 +4,7 @@
 #include "core/failures.h"
 #include "core/logger.h"
 #include "core/secure_store.h"
+#include "peers/offscreen_screens.h"
 #include "peers/stand_in_client.h"
 #include "peers/task_wait.h"
 #include "peers/wait_until.h"
@@ -76,6 +77,15 @@ QSize requestedWindowSize()
 }
 
 } // namespace
+
+void Journey::useScreen()
+{
+    const QString asked = qEnvironmentVariable("QUORVANE_JOURNEY_SCREEN", QStringLiteral("1920x1200"));
+    const OffscreenScreen screen = OffscreenScreens::parse(QStringLiteral("journey"), asked);
+    if (screen.width <= 0)
+        qFatal("QUORVANE_JOURNEY_SCREEN is not a screen: %s", qPrintable(asked));
+    OffscreenScreens::use({screen});
+}
 
 Journey::Journey(QString name)
     : m_name(std::move(name))
