@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSet>
 #include <QWheelEvent>
 #include <QtTest>
@@ -203,8 +204,14 @@ bool Journey::launch(const QStringList &arguments, const QString &rootView)
         m_error = QStringLiteral("start-up ended with status %1").arg(*exitStatus);
         return false;
     }
-    if (const QSize size = requestedWindowSize(); size.isValid())
+    if (const QSize size = requestedWindowSize(); size.isValid()) {
         window()->resize(size);
+        // As a window maximised on its screen: a size that fills the screen
+        // starts at its corner.
+        const QRect area = window()->screen()->availableGeometry();
+        if (!area.contains(window()->frameGeometry()))
+            window()->setFramePosition(area.topLeft());
+    }
     if (!QTest::qWaitForWindowExposed(window()))
         return false;
     // A person's window is the active one; under X without a window manager

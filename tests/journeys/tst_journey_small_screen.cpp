@@ -142,6 +142,8 @@ private slots:
         for (const char *card :
              {"settingCard_profile", "settingCard_platforms", "settingCard_media", "settingCard_feedback"})
             QVERIFY2(reach(journey, QLatin1String(card), QStringLiteral("settingsPage")), card);
+        // The pointer rests on the page, leaving the side menu folded.
+        QVERIFY(journey.hover(QStringLiteral("settingsPage")));
         journey.screenshot(QStringLiteral("settings"));
         QVERIFY(journey.click(QStringLiteral("settingCard_profile")));
         QVERIFY(reach(journey, QStringLiteral("deleteAccountButton"), QStringLiteral("deleteAccountButton")));
@@ -161,12 +163,15 @@ private slots:
         QVERIFY(reach(journey, QStringLiteral("homeRegister"), QStringLiteral("homePage")));
         journey.screenshot(QStringLiteral("guest-page"));
         QVERIFY(journey.click(QStringLiteral("homeLogin")));
-        QVERIFY(reach(journey, QStringLiteral("loginSubmit"), QStringLiteral("loginForm")));
-        QVERIFY(reach(journey, QStringLiteral("loginRegister"), QStringLiteral("loginForm")));
+        QVERIFY(reach(journey, QStringLiteral("loginSubmit"), QStringLiteral("authCard")));
+        QVERIFY(reach(journey, QStringLiteral("loginRegister"), QStringLiteral("authCard")));
         journey.screenshot(QStringLiteral("sign-in"));
         QVERIFY(journey.click(QStringLiteral("loginRegister")));
         QVERIFY(
             waitUntil([&] { return journey.app().router().path() == QStringLiteral("/register"); }, 10000));
+        // The form fades in (after 500 ms, over 300 ms) before its picture is taken.
+        if (qEnvironmentVariableIsSet("QUORVANE_SCREENSHOTS"))
+            QTest::qWait(1000);
         journey.screenshot(QStringLiteral("register"));
     }
 };
