@@ -28,13 +28,14 @@ debVersion=${version//-/\~}
 arch=$(dpkg --print-architecture)
 
 # Loaded at run time, so no linked library names them: the QML modules, the
-# platform, image and media plugins, the fonts the theme draws with.
+# platform plugins (X11 and, for a native Wayland session, qt6-wayland), the
+# image and media plugins, the fonts the theme draws with.
 runtimeDepends=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtquick-dialogs
   qml6-module-qt-labs-folderlistmodel qml6-module-qtmultimedia qml6-module-qtwebengine
-  qml6-module-qtwebchannel qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins
+  qml6-module-qtwebchannel qt6-qpa-plugins qt6-wayland libqt6svg6 qt6-image-formats-plugins
   gstreamer1.0-plugins-good gstreamer1.0-plugins-base
   fonts-material-design-icons-iconfont fonts-bebas-neue
 )

@@ -1,12 +1,17 @@
 #pragma once
 
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QQuickWindow>
 
+class QScreen;
+
 // The application window's desktop behaviour: while the close guard is on, the
 // close button hides the window instead of ending the program; `reveal` brings
-// a hidden or minimised window forward.
+// a hidden or minimised window forward. The window always fits the free area of
+// the screen it is on, following it to another screen and through changes of
+// that area (a panel, a new resolution or scale).
 class WindowController : public QObject {
     Q_OBJECT
 
@@ -19,9 +24,15 @@ public:
     bool closeGuard() const { return m_closeGuard; }
     void setCloseGuard(bool on) { m_closeGuard = on; }
 
-    // Leaves full-screen, maximised and minimised states, centres the window on
-    // the screen under the pointer where the platform lets programs place
-    // windows, fixes its minimum size, title and icon, and shows it.
+    // The window's smallest size where `available` (logical pixels, the
+    // window's frame left out) is what the screen leaves free: 1100 x 800, or
+    // less in the direction where that area is smaller.
+    static QSize minimumSizeWithin(const QSize &available);
+
+    // Leaves full-screen, maximised and minimised states, puts the window on the
+    // screen under the pointer and centres it in that screen's free area where
+    // the platform lets programs place windows, fixes its minimum size, title
+    // and icon, and shows it.
     void showFirstTime();
     // Shows, restores and focuses the window.
     void reveal();
@@ -36,8 +47,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void centreOnPointerScreen();
+    void followScreen(QScreen *screen);
+    void fitToScreen();
+    QSize availableClientSize() const;
+    void centreInScreenArea();
 
     QPointer<QQuickWindow> m_window;
+    QMetaObject::Connection m_screenArea;
+    QMargins m_frameMargins;
     bool m_closeGuard = true;
 };

@@ -4,6 +4,7 @@
 #include "core/failures.h"
 #include "core/logger.h"
 #include "core/secure_store.h"
+#include "peers/offscreen_screens.h"
 #include "peers/stand_in_client.h"
 #include "peers/task_wait.h"
 #include "peers/wait_until.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSet>
 #include <QWheelEvent>
 #include <QtTest>
@@ -76,6 +78,15 @@ QSize requestedWindowSize()
 }
 
 } // namespace
+
+void Journey::useScreen()
+{
+    const QString asked = qEnvironmentVariable("QUORVANE_JOURNEY_SCREEN", QStringLiteral("1920x1200"));
+    const OffscreenScreen screen = OffscreenScreens::parse(QStringLiteral("journey"), asked);
+    if (screen.width <= 0)
+        qFatal("QUORVANE_JOURNEY_SCREEN is not a screen: %s", qPrintable(asked));
+    OffscreenScreens::use({screen});
+}
 
 Journey::Journey(QString name)
     : m_name(std::move(name))
@@ -193,8 +204,14 @@ bool Journey::launch(const QStringList &arguments, const QString &rootView)
         m_error = QStringLiteral("start-up ended with status %1").arg(*exitStatus);
         return false;
     }
-    if (const QSize size = requestedWindowSize(); size.isValid())
+    if (const QSize size = requestedWindowSize(); size.isValid()) {
         window()->resize(size);
+        // As a window maximised on its screen: a size that fills the screen
+        // starts at its corner.
+        const QRect area = window()->screen()->availableGeometry();
+        if (!area.contains(window()->frameGeometry()))
+            window()->setFramePosition(area.topLeft());
+    }
     if (!QTest::qWaitForWindowExposed(window()))
         return false;
     // A person's window is the active one; under X without a window manager

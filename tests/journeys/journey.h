@@ -17,9 +17,14 @@
 //
 // With QUORVANE_SCREENSHOTS set to a folder, `screenshot` writes
 // <folder>/<journey>/NN-<step>.png; QUORVANE_WINDOW_SIZE ("1600x1000") sizes
-// the window first.
+// the window first. On the offscreen platform the window's screen is
+// QUORVANE_JOURNEY_SCREEN ("1366x768", "2560x1440@2" for a scale of 2;
+// 1920 x 1200 by default), and the client fits its window to it.
 class Journey {
 public:
+    // Sets up the offscreen platform's screen; before the application object.
+    static void useScreen();
+
     explicit Journey(QString name);
     ~Journey();
     Journey(const Journey &) = delete;

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "app/view_modules.h"
+#include "journeys/journey.h"
 
 #include <QApplication>
 #include <QQuickStyle>
 #include <QtTest>
 
 // A journey's main: the application object the client makes, on the platform
-// QUORVANE_QPA_PLATFORM names (xcb under Xvfb for screenshots; offscreen otherwise).
+// QUORVANE_QPA_PLATFORM names (xcb under Xvfb for screenshots; offscreen otherwise,
+// with the screen Journey::useScreen sets up).
 // `setUp` runs first, where the client's own main sets up what must
 // precede the application object.
 #define QUORVANE_JOURNEY_MAIN_WITH_SETUP(TestClass, setUp)                                                   \
@@ -16,6 +18,7 @@
         setUp;                                                                                               \
         if (qEnvironmentVariableIsSet("QUORVANE_QPA_PLATFORM"))                                              \
             qputenv("QT_QPA_PLATFORM", qgetenv("QUORVANE_QPA_PLATFORM"));                                    \
+        Journey::useScreen();                                                                                \
         QApplication app(argc, argv);                                                                        \
         QApplication::setOrganizationName(QStringLiteral("Quorvane"));                                       \
         QApplication::setApplicationName(QStringLiteral("quorvane"));                                        \

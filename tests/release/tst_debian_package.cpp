@@ -271,8 +271,9 @@ void TestDebianPackage::declaresTheLinkedAndLoadedPackages()
     // Linked: found by dpkg-shlibdeps, with their versions.
     for (const char *linked : {"libc6", "libqt6core6", "libqt6quick6", "libsqlite3-0", "libsodium23"})
         QVERIFY2(declares(QLatin1String(linked)), linked);
-    // Loaded at run time only.
-    for (const char *loaded : {"qml6-module-qtquick-controls", "qt6-qpa-plugins", "fonts-bebas-neue"})
+    // Loaded at run time only; a Wayland session's platform among them.
+    for (const char *loaded :
+         {"qml6-module-qtquick-controls", "qt6-qpa-plugins", "qt6-wayland", "fonts-bebas-neue"})
         QVERIFY2(declares(QLatin1String(loaded)), loaded);
 }
 

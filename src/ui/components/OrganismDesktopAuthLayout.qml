@@ -1,10 +1,13 @@
 import QtQuick
+import QtQuick.Controls
 import Quorvane.Components
 
 // The centred card of the sign-in and registration pages. From the window's size
 // W x H: at most clamp(0.8 W, 900, 1400) wide, between 650 and clamp(0.9 H, 650,
-// 900) high, in an outer box at least H - 100 high.
-Item {
+// 900) high, in an outer box at least H - 100 high. Where the area given is lower
+// than the card (a laptop's or a scaled screen), the area scrolls over the whole
+// card.
+Flickable {
     id: root
 
     property real windowWidth: Window.width
@@ -17,6 +20,15 @@ Item {
 
     implicitWidth: root.cardMaxWidth
     implicitHeight: Math.max(root.outerMinHeight, card.height)
+    contentWidth: width
+    contentHeight: card.height > root.height ? card.height + 2 * Theme.spacing : root.height
+    boundsBehavior: Flickable.StopAtBounds
+    flickableDirection: Flickable.VerticalFlick
+    clip: true
+    ScrollBar.vertical: ScrollBar {
+        objectName: "authCardScrollBar"
+        policy: root.contentHeight > root.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+    }
 
     Rectangle {
         id: shadow
