@@ -3,6 +3,7 @@
 #include "models/user.h"
 #include "shell/service_locator.h"
 #include "state/chats/chats_bloc.h"
+#include "ui/chat/direct_chat_controller.h"
 
 ChatListController::ChatListController(QObject *parent)
     : ChatListController(ServiceLocator::instance().get<ChatsBloc>(), parent)
@@ -45,6 +46,21 @@ void ChatListController::start()
         return;
     m_chats->fetch();
     m_chats->watch();
+}
+
+int ChatListController::rowOf(const QVariant &selection) const
+{
+    const std::optional<ChatUser> user = DirectChatController::chatUserOf(selection);
+    if (!user)
+        return -1;
+    const QString id = user->id;
+    const QAbstractItemModel *model = m_chats->usersChats();
+    const int userRole = model->roleNames().key(QByteArrayLiteral("user"), -1);
+    for (int row = 0; !id.isEmpty() && row < model->rowCount(); ++row) {
+        if (model->data(model->index(row, 0), userRole).toMap().value(QStringLiteral("id")).toString() == id)
+            return row;
+    }
+    return -1;
 }
 
 QVariant ChatListController::chatUserOf(const QVariantMap &user)
