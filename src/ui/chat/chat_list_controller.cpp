@@ -5,6 +5,8 @@
 #include "state/chats/chats_bloc.h"
 #include "ui/chat/direct_chat_controller.h"
 
+#include <QJSValue>
+
 ChatListController::ChatListController(QObject *parent)
     : ChatListController(ServiceLocator::instance().get<ChatsBloc>(), parent)
 {
@@ -50,7 +52,11 @@ void ChatListController::start()
 
 int ChatListController::rowOf(const QVariant &selection) const
 {
-    const std::optional<ChatUser> user = DirectChatController::chatUserOf(selection);
+    // A script object from QML comes wrapped.
+    const QVariant value = selection.metaType() == QMetaType::fromType<QJSValue>()
+                               ? selection.value<QJSValue>().toVariant()
+                               : selection;
+    const std::optional<ChatUser> user = DirectChatController::chatUserOf(value);
     if (!user)
         return -1;
     const QString id = user->id;
