@@ -7,9 +7,10 @@ the client among the bus's applications, walks its accessible tree depth first
 with 0 when every check holds, printing what it read; otherwise 1 with the
 fault.
 
-  sign-in  the sign-in page: "Forgot password?" and "Register here" are links;
-           the eye ("Show password") is checkable, unchecked, and checked after
-           its action.
+  sign-in  the sign-in page: "Forgot password?" and "Register here" are links
+           and Tab stops; the eye ("Show password") is checkable (a check box
+           or toggle button, or the checkable state), unchecked, and checked
+           after its action.
   chat     the chats page: the entry of Bruno Silva's chat is pressed; the
            message list ("Messages") then reads History 1 to History 6 in that
            order, a day header before History 1 and another between History 3
@@ -60,18 +61,38 @@ def showing(node):
 
 
 def read(node, depth=0):
-    """The showing nodes under node, depth first, as a screen reader meets them."""
+    """node and the showing nodes under it, depth first, as a screen reader meets them."""
     if node is None or depth > 80:
         return []
+    found = [node]
     try:
-        if depth > 1 and not showing(node):
-            return []
-        found = [node]
         for index in range(node.childCount):
-            found += read(node.getChildAtIndex(index), depth + 1)
+            child = node.getChildAtIndex(index)
+            if child is not None and showing(child):
+                found += read(child, depth + 1)
     except Exception:  # a node that went while it was read
-        return []
+        pass
     return found
+
+
+def lines(node):
+    """What a screen reader says of a message list, in order: a list item (a
+    bubble) as one line with its name, any other named text as another."""
+    said = []
+    try:
+        for index in range(node.childCount):
+            child = node.getChildAtIndex(index)
+            if child is None or not showing(child):
+                continue
+            if child.getRole() == pyatspi.ROLE_LIST_ITEM:
+                said.append((child.getRole(), child.name or ""))
+            elif child.getRole() in TEXT_ROLES and child.name:
+                said.append((child.getRole(), child.name))
+            else:
+                said += lines(child)
+    except Exception:  # a node that went while it was read
+        pass
+    return said
 
 
 def fresh(app):
@@ -111,8 +132,11 @@ def sign_in(app):
 
     button = wait_for("the eye", eye)
     states = button.getState()
-    if not states.contains(pyatspi.STATE_CHECKABLE):
-        raise Fault("the eye is not checkable")
+    # Qt 6.4's bridge tells a checkable button by its role (a check box) and
+    # sets no checkable state of its own.
+    checkable_roles = (pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_TOGGLE_BUTTON)
+    if not states.contains(pyatspi.STATE_CHECKABLE) and button.getRole() not in checkable_roles:
+        raise Fault("the eye is not checkable: %s, %s" % (button.getRoleName(), [str(s) for s in states.getStates()]))
     if states.contains(pyatspi.STATE_CHECKED):
         raise Fault("the eye is checked before it was pressed")
     act(button, ("Toggle", "toggle", "Press", "press"))
@@ -128,7 +152,7 @@ def chat(app):
         lists = named(app, pyatspi.ROLE_LIST, "^Messages$")
         if not lists:
             return None
-        names = [(node.getRole(), node.name or "") for node in read(lists[0])[1:]]
+        names = lines(lists[0])
         bubbles = [name for role, name in names if role == pyatspi.ROLE_LIST_ITEM]
         return names if any("Joined. See you there." in name for name in bubbles) else None
 
