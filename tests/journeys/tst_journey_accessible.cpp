@@ -108,6 +108,17 @@ struct Read {
     qreal y = 0;
 };
 
+// The text of a bubble: its own "content", or its message view's.
+QString contentOf(QQuickItem *bubble)
+{
+    for (QQuickItem *up = bubble; up; up = up->parentItem()) {
+        const QVariant content = up->property("content");
+        if (content.isValid())
+            return content.toString();
+    }
+    return {};
+}
+
 QList<Read> readMessages(QQuickItem *list)
 {
     QAccessible::setActive(true);
@@ -122,7 +133,7 @@ QList<Read> readMessages(QQuickItem *list)
         if (item->objectName() == QStringLiteral("dayHeader"))
             read.append({item->property("text").toString(), true, y});
         else if (item->objectName() == QStringLiteral("messageBubble"))
-            read.append({item->property("content").toString(), false, y});
+            read.append({contentOf(item), false, y});
     }
     return read;
 }
@@ -352,8 +363,54 @@ private slots:
         QTRY_VERIFY2((read = readMessages(history)).size() > 1 &&
                          read.last().text == QStringLiteral("Read me last"),
                      qPrintable(describeRead(read)));
-        QVERIFY2(readingFaults(read).isEmpty(), qPrintable(readingFaults(read).join(QLatin1Char('\n'))));
+        QTRY_VERIFY2(readingFaults(read = readMessages(history)).isEmpty(),
+                     qPrintable(readingFaults(read).join(QLatin1Char('\n'))));
         QVERIFY(unnamedControls(journey.window()).isEmpty());
+    }
+
+    // A match's group chat reads oldest first too, as it stands on screen.
+    void aMatchChatReadsInTheOrderItShows()
+    {
+        Journey journey(QStringLiteral("accessible-match-chat"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        const QJsonObject data = journey.service().data();
+        const QString match = data.value("matches").toArray().at(0).toObject().value("_id").toString();
+        QVERIFY(!match.isEmpty());
+        // Four older messages two days before the stand-in's own two.
+        QJsonArray messages;
+        for (int number = 1; number <= 4; ++number) {
+            const QDateTime at(QDate::currentDate().addDays(-2), QTime(18, number));
+            messages << QJsonObject{{"conversation", match},
+                                    {"creator", StandInData::userId(data, number % 2 ? "bruno" : "ana")},
+                                    {"content", QStringLiteral("Plan %1").arg(number)},
+                                    {"date", at.toUTC().toString(Qt::ISODateWithMs)},
+                                    {"status", 2},
+                                    {"type", 2}};
+        }
+        journey.service().call("POST", QStringLiteral("/__test/messages"),
+                               QJsonObject{{"messages", messages}});
+        QVERIFY2(journey.launchSignedInTo(QStringLiteral("ana"), QStringLiteral("/match/") + match),
+                 qPrintable(journey.errorText()));
+        QQuickItem *list = journey.find(QStringLiteral("matchChatList"), 15000);
+        QVERIFY(list);
+        QVERIFY(journey.find(QStringLiteral("matchMessage:@bruno you do!"), 15000));
+        QList<Read> read;
+        QTRY_VERIFY2((read = readMessages(list)).size() >= 8, qPrintable(describeRead(read)));
+        QTRY_VERIFY2(
+            readingFaults(read = readMessages(list)).isEmpty(),
+            qPrintable(readingFaults(read).join(QLatin1Char('\n')) + QLatin1Char('\n') + describeRead(read)));
+        QVERIFY2(read.first().header, qPrintable(describeRead(read)));
+        QStringList contents;
+        for (const Read &at : read) {
+            if (!at.header)
+                contents.append(at.text);
+        }
+        QCOMPARE(contents,
+                 (QStringList{QStringLiteral("Plan 1"), QStringLiteral("Plan 2"), QStringLiteral("Plan 3"),
+                              QStringLiteral("Plan 4"), QStringLiteral("Who brings the snacks?"),
+                              QStringLiteral("@bruno you do!")}));
+        QCOMPARE(faceOf(journey, QStringLiteral("matchChatList"))->text(QAccessible::Name),
+                 QStringLiteral("Messages"));
     }
 
     // A conversation's bubbles read as their author, text and time.
