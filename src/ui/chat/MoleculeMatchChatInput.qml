@@ -26,6 +26,7 @@ Item {
     property string trackedText: ""
     // Whether the join button (or its spinner) held the focus when the field replaced it.
     property bool fieldInheritsFocus: false
+    readonly property Item focusedItem: root.Window.activeFocusItem
 
     signal joined(var match)
 
@@ -105,7 +106,6 @@ Item {
 
     // The join button hides while it joins and goes once joined, taking the focus
     // with it: the flag holds until the person puts the focus on another control.
-    readonly property Item focusedItem: root.Window.activeFocusItem
     onFocusedItemChanged: {
         let inJoin = false;
         for (let up = root.focusedItem; up; up = up.parent)
