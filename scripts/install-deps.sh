@@ -38,6 +38,9 @@ packages=(
   # a real notification server for the notification tests (it draws on an Xvfb display), and
   # notify-send to play another program that raises notifications on the same server
   dunst libnotify-bin
+  # the screen reader's road: the accessibility bus and its registry, and pyatspi to walk the
+  # client's tree over it as Orca does
+  at-spi2-core python3-pyatspi
   # stand-in service
   nodejs npm
   # release folders and packages: scripts/package-release.sh zips a release, and --deb

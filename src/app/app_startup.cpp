@@ -29,6 +29,7 @@
 #include "ui/components/alerts.h"
 #include "ui/components/button_key_activation.h"
 #include "ui/components/form_field_accessible.h"
+#include "ui/components/keyboard_use.h"
 #include "ui/components/network_image_provider.h"
 #include "ui/components/tinted_icon_provider.h"
 #include "ui/components/toasts.h"
@@ -67,6 +68,8 @@ AppStartup::AppStartup(StartupOptions options, QObject *parent)
     TintedIconProvider::install(*m_engine);
     FormFieldAccessible::install();
     new ButtonKeyActivation(this);
+    // Watches the input from the first key on, before any view asks.
+    KeyboardUse::instance();
     m_logger.addObserver(std::make_shared<SentryTalkerObserver>());
     // The root view's type compiles on the engine's loader thread while the
     // start waits for the single instance, the configuration, the update

@@ -5,6 +5,7 @@
 #include "shell/router.h"
 
 #include <QAccessible>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -25,6 +26,7 @@ bool actsOn(QAccessible::Role role)
     case QAccessible::ListItem:
     case QAccessible::MenuItem:
     case QAccessible::PageTab:
+    case QAccessible::ScrollBar:
         return true;
     default:
         return false;
@@ -72,6 +74,12 @@ QStringList unnamedControls(QQuickWindow *window)
     return faults;
 }
 
+bool passwordHidden(Journey &journey)
+{
+    QQuickItem *input = journey.find(QStringLiteral("passwordInput"), 0);
+    return input && input->property("echoMode").toInt() != 0;
+}
+
 int controlCount(QAccessibleInterface *face, int depth = 0)
 {
     if (!face || !face->isValid() || depth > 80 || face->state().invisible)
@@ -80,6 +88,116 @@ int controlCount(QAccessibleInterface *face, int depth = 0)
     for (int index = 0; index < face->childCount(); ++index)
         count += controlCount(face->child(index), depth + 1);
     return count;
+}
+
+// The shown faces under `face` in the order a screen reader reads them.
+void readInOrder(QAccessibleInterface *face, QList<QAccessibleInterface *> &read, int depth = 0)
+{
+    if (!face || !face->isValid() || depth > 80 || face->state().invisible)
+        return;
+    read.append(face);
+    for (int index = 0; index < face->childCount(); ++index)
+        readInOrder(face->child(index), read, depth + 1);
+}
+
+// What a screen reader meets in a message list, in its order: the day headers'
+// texts and the bubbles' contents, each with where it stands on screen.
+struct Read {
+    QString text;
+    bool header = false;
+    qreal y = 0;
+};
+
+// The text of a bubble: its own "content", or its message view's.
+QString contentOf(QQuickItem *bubble)
+{
+    for (QQuickItem *up = bubble; up; up = up->parentItem()) {
+        const QVariant content = up->property("content");
+        if (content.isValid())
+            return content.toString();
+    }
+    return {};
+}
+
+QList<Read> readMessages(QQuickItem *list)
+{
+    QAccessible::setActive(true);
+    QList<QAccessibleInterface *> faces;
+    readInOrder(QAccessible::queryAccessibleInterface(list), faces);
+    QList<Read> read;
+    for (QAccessibleInterface *face : faces) {
+        auto *item = qobject_cast<QQuickItem *>(face->object());
+        if (!item)
+            continue;
+        const qreal y = item->mapToScene(QPointF(0, 0)).y();
+        if (item->objectName() == QStringLiteral("dayHeader"))
+            read.append({item->property("text").toString(), true, y});
+        else if (item->objectName() == QStringLiteral("messageBubble"))
+            read.append({contentOf(item), false, y});
+    }
+    return read;
+}
+
+// Faults of a read message list: out of screen order, seeded "History N"
+// messages out of their order, or a seeded day's first message without its
+// header just before it.
+QStringList readingFaults(const QList<Read> &read)
+{
+    QStringList faults;
+    int lastNumber = 0;
+    for (qsizetype index = 0; index < read.size(); ++index) {
+        const Read &at = read.at(index);
+        if (index > 0 && at.y < read.at(index - 1).y)
+            faults.append(QStringLiteral("\"%1\" is read after \"%2\" but stands above it")
+                              .arg(at.text, read.at(index - 1).text));
+        if (at.header || !at.text.startsWith(QStringLiteral("History ")))
+            continue;
+        const int number = at.text.mid(8).toInt();
+        if (number < lastNumber)
+            faults.append(QStringLiteral("%1 is read after History %2").arg(at.text).arg(lastNumber));
+        if ((number == 1 || number == 41) && (index == 0 || !read.at(index - 1).header))
+            faults.append(at.text + QStringLiteral(" begins its day without the day's header before it"));
+        lastNumber = number;
+    }
+    return faults;
+}
+
+QString describeRead(const QList<Read> &read)
+{
+    QStringList texts;
+    for (const Read &at : read)
+        texts.append(at.header ? QLatin1Char('[') + at.text + QLatin1Char(']') : at.text);
+    return texts.join(QStringLiteral(" | "));
+}
+
+// Sixty messages of ana and bruno on two days long before the stand-in's own:
+// "History 1" to "History 40" three days ago, "History 41" to "History 60" two
+// days ago, one a minute.
+void seedTwoDays(Journey &journey)
+{
+    const QJsonObject data = journey.service().data();
+    const QString ana = StandInData::userId(data, "ana");
+    const QString bruno = StandInData::userId(data, "bruno");
+    const QString room = StandInData::friendshipId(data, ana, bruno);
+    QJsonArray messages;
+    const QDate today = QDate::currentDate();
+    for (int number = 1; number <= 60; ++number) {
+        const QDateTime at = number <= 40 ? QDateTime(today.addDays(-3), QTime(8, 0)).addSecs(number * 60)
+                                          : QDateTime(today.addDays(-2), QTime(12, 0)).addSecs(number * 60);
+        messages << QJsonObject{{"conversation", room},
+                                {"creator", number % 3 == 0 ? ana : bruno},
+                                {"content", QStringLiteral("History %1").arg(number)},
+                                {"date", at.toUTC().toString(Qt::ISODateWithMs)},
+                                {"status", 2}};
+    }
+    journey.service().call("POST", QStringLiteral("/__test/messages"), QJsonObject{{"messages", messages}});
+}
+
+QAccessibleInterface *faceOf(Journey &journey, const QString &objectName)
+{
+    QAccessible::setActive(true);
+    QQuickItem *item = journey.find(objectName);
+    return item ? QAccessible::queryAccessibleInterface(item) : nullptr;
 }
 
 QJsonObject firstGame(Journey &journey)
@@ -153,6 +271,146 @@ private slots:
                                  {QStringLiteral("/notifications"), QStringLiteral("notificationBell")},
                                  {QStringLiteral("/settings"), QStringLiteral("settingCard_platforms")}});
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // The sign-in page's two links are links, and the eye is a toggle whose
+    // press action checks it.
+    void theSignInLinksAreLinksAndTheEyeIsAToggle()
+    {
+        Journey journey(QStringLiteral("accessible-sign-in"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        QVERIFY2(journey.launch({QStringLiteral("--open"), QStringLiteral("/login")}),
+                 qPrintable(journey.errorText()));
+        QVERIFY(journey.find(QStringLiteral("loginSubmit"), 15000));
+        for (const char *link : {"loginForgotPassword", "loginRegister"}) {
+            QAccessibleInterface *face = faceOf(journey, QString::fromLatin1(link));
+            QVERIFY2(face, link);
+            QCOMPARE(face->role(), QAccessible::Link);
+            QVERIFY(face->state().focusable);
+            QVERIFY(!face->text(QAccessible::Name).isEmpty());
+        }
+        QCOMPARE(faceOf(journey, QStringLiteral("loginForgotPassword"))->text(QAccessible::Name),
+                 QStringLiteral("Forgot password?"));
+        QCOMPARE(faceOf(journey, QStringLiteral("loginRegister"))->text(QAccessible::Name),
+                 QStringLiteral("Register here"));
+
+        QAccessibleInterface *eye = faceOf(journey, QStringLiteral("passwordEye"));
+        QVERIFY(eye);
+        QVERIFY(eye->state().checkable);
+        QVERIFY(!eye->state().checked);
+        QAccessibleActionInterface *actions = eye->actionInterface();
+        QVERIFY(actions);
+        const QStringList names = actions->actionNames();
+        const QString press = names.contains(QAccessibleActionInterface::toggleAction())
+                                  ? QAccessibleActionInterface::toggleAction()
+                                  : QAccessibleActionInterface::pressAction();
+        actions->doAction(press);
+        QTRY_VERIFY(faceOf(journey, QStringLiteral("passwordEye"))->state().checked);
+        QTRY_VERIFY(!passwordHidden(journey));
+        QVERIFY(unnamedControls(journey.window()).isEmpty());
+    }
+
+    // A conversation reads oldest first, as it stands on screen, each day's header
+    // before its messages; so after an older page and after a message is sent.
+    void aConversationReadsInTheOrderItShows()
+    {
+        Journey journey(QStringLiteral("accessible-reading-order"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        seedTwoDays(journey);
+        QVERIFY2(journey.launchSignedIn(QStringLiteral("ana")), qPrintable(journey.errorText()));
+        QVERIFY(journey.find(QStringLiteral("sideMenuBox")));
+        QVERIFY(journey.click(QStringLiteral("menuChat")));
+        QVERIFY(journey.click(QStringLiteral("chatEntry_bruno")));
+        QQuickItem *history = journey.find(QStringLiteral("chatHistoryList"), 15000);
+        QVERIFY(history);
+        QVERIFY(journey.find(QStringLiteral("message:Joined. See you there."), 15000));
+        QList<Read> read;
+        QTRY_VERIFY2((read = readMessages(history)).size() >= 5, qPrintable(describeRead(read)));
+        QTRY_VERIFY2(
+            readingFaults(read = readMessages(history)).isEmpty(),
+            qPrintable(readingFaults(read).join(QLatin1Char('\n')) + QLatin1Char('\n') + describeRead(read)));
+        QCOMPARE(faceOf(journey, QStringLiteral("chatHistoryList"))->text(QAccessible::Name),
+                 QStringLiteral("Messages"));
+
+        // Up to the first message: the older page joins above and reads first.
+        for (int step = 0; step < 60 && !journey.find(QStringLiteral("message:History 1"), 0); ++step) {
+            QVERIFY(journey.drag(QStringLiteral("chatHistoryList"), int(history->height() / 3)));
+            QVERIFY(waitUntil([&] { return !history->property("moving").toBool(); }, 5000));
+        }
+        QVERIFY2(journey.find(QStringLiteral("message:History 1"), 5000),
+                 qPrintable(describeRead(readMessages(history))));
+        QTRY_VERIFY2(
+            readingFaults(read = readMessages(history)).isEmpty(),
+            qPrintable(readingFaults(read).join(QLatin1Char('\n')) + QLatin1Char('\n') + describeRead(read)));
+        QVERIFY2(!read.isEmpty() && read.first().header, qPrintable(describeRead(read)));
+        journey.screenshot(QStringLiteral("oldest"));
+
+        // A sent message, pending and then confirmed, is read last.
+        QQuickItem *field = journey.find(QStringLiteral("chatInputField"));
+        QVERIFY(field);
+        QAccessibleInterface *panel = nullptr;
+        for (QQuickItem *up = field->parentItem(); up && !panel; up = up->parentItem()) {
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(up);
+            if (face && face->role() == QAccessible::Pane)
+                panel = face;
+        }
+        QVERIFY(panel);
+        QCOMPARE(panel->text(QAccessible::Name), QStringLiteral("Message to send"));
+        QVERIFY(journey.click(QStringLiteral("chatInputField")));
+        journey.typeText(QStringLiteral("Read me last"));
+        journey.press(Qt::Key_Return);
+        QVERIFY(journey.find(QStringLiteral("message:Read me last"), 15000));
+        QTRY_VERIFY2((read = readMessages(history)).size() > 1 &&
+                         read.last().text == QStringLiteral("Read me last"),
+                     qPrintable(describeRead(read)));
+        QTRY_VERIFY2(readingFaults(read = readMessages(history)).isEmpty(),
+                     qPrintable(readingFaults(read).join(QLatin1Char('\n'))));
+        QVERIFY(unnamedControls(journey.window()).isEmpty());
+    }
+
+    // A match's group chat reads oldest first too, as it stands on screen.
+    void aMatchChatReadsInTheOrderItShows()
+    {
+        Journey journey(QStringLiteral("accessible-match-chat"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        const QJsonObject data = journey.service().data();
+        const QString match = data.value("matches").toArray().at(0).toObject().value("_id").toString();
+        QVERIFY(!match.isEmpty());
+        // Four older messages two days before the stand-in's own two.
+        QJsonArray messages;
+        for (int number = 1; number <= 4; ++number) {
+            const QDateTime at(QDate::currentDate().addDays(-2), QTime(18, number));
+            messages << QJsonObject{{"conversation", match},
+                                    {"creator", StandInData::userId(data, number % 2 ? "bruno" : "ana")},
+                                    {"content", QStringLiteral("Plan %1").arg(number)},
+                                    {"date", at.toUTC().toString(Qt::ISODateWithMs)},
+                                    {"status", 2},
+                                    {"type", 2}};
+        }
+        journey.service().call("POST", QStringLiteral("/__test/messages"),
+                               QJsonObject{{"messages", messages}});
+        QVERIFY2(journey.launchSignedInTo(QStringLiteral("ana"), QStringLiteral("/match/") + match),
+                 qPrintable(journey.errorText()));
+        QQuickItem *list = journey.find(QStringLiteral("matchChatList"), 15000);
+        QVERIFY(list);
+        QVERIFY(journey.find(QStringLiteral("matchMessage:@bruno you do!"), 15000));
+        QList<Read> read;
+        QTRY_VERIFY2((read = readMessages(list)).size() >= 8, qPrintable(describeRead(read)));
+        QTRY_VERIFY2(
+            readingFaults(read = readMessages(list)).isEmpty(),
+            qPrintable(readingFaults(read).join(QLatin1Char('\n')) + QLatin1Char('\n') + describeRead(read)));
+        QVERIFY2(read.first().header, qPrintable(describeRead(read)));
+        QStringList contents;
+        for (const Read &at : read) {
+            if (!at.header)
+                contents.append(at.text);
+        }
+        QCOMPARE(contents,
+                 (QStringList{QStringLiteral("Plan 1"), QStringLiteral("Plan 2"), QStringLiteral("Plan 3"),
+                              QStringLiteral("Plan 4"), QStringLiteral("Who brings the snacks?"),
+                              QStringLiteral("@bruno you do!")}));
+        QCOMPARE(faceOf(journey, QStringLiteral("matchChatList"))->text(QAccessible::Name),
+                 QStringLiteral("Messages"));
     }
 
     // A conversation's bubbles read as their author, text and time.

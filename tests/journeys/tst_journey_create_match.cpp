@@ -4,6 +4,7 @@
 #include "peers/stand_in_data.h"
 #include "peers/wait_until.h"
 #include "shell/router.h"
+#include "ui/components/alerts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -374,8 +375,10 @@ private slots:
         QQuickItem *grid = journey.find(u"recommendedGames"_s);
         QVERIFY(grid);
         QTRY_VERIFY(grid->height() > 0);
-        // An alert of the home's start may still stand over the page.
-        journey.press(Qt::Key_Escape);
+        // An alert of the home's start may still stand over the page; Escape
+        // without one would go back.
+        if (Alerts::instance().isOpen())
+            journey.press(Qt::Key_Escape);
         QTest::qWait(300);
         journey.screenshot(u"recommendations"_s);
 
@@ -450,7 +453,8 @@ private slots:
         QTRY_COMPARE(journey.app().router().location(), u"/search-game"_s);
         QVERIFY(journey.waitForText(text(u"RECOMMENDATIONS.ERRORS.LOADING"_s), 15000));
         QVERIFY(!journey.showsText(text(u"CREATE_MATCH.LOADING_RECOMENDATIONS"_s)));
-        journey.press(Qt::Key_Escape);
+        if (Alerts::instance().isOpen())
+            journey.press(Qt::Key_Escape);
         QTest::qWait(300);
         journey.screenshot(u"recommendations-failed"_s);
 

@@ -51,6 +51,32 @@ bool focusRingShows(Journey &journey)
     return std::any_of(rings.cbegin(), rings.cend(), [](QQuickItem *ring) { return ring->isVisible(); });
 }
 
+// Whether any focus ring of the window shows.
+bool anyRingShows(Journey &journey)
+{
+    const QList<QQuickItem *> rings =
+        journey.window()->findChildren<QQuickItem *>(QStringLiteral("focusRing"));
+    return std::any_of(rings.cbegin(), rings.cend(), [](QQuickItem *ring) { return ring->isVisible(); });
+}
+
+// Whether the keyboard focus is inside the shell's page area.
+bool focusIsInPage(Journey &journey)
+{
+    QQuickItem *area = journey.find(QStringLiteral("shellPageArea"), 0);
+    for (QQuickItem *up = journey.window()->activeFocusItem(); up; up = up->parentItem()) {
+        if (up == area)
+            return true;
+    }
+    return false;
+}
+
+QAccessible::State accessibleState(QQuickItem *item)
+{
+    QAccessible::setActive(true);
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(item);
+    return face ? face->state() : QAccessible::State();
+}
+
 bool reachesLocation(Journey &journey, const QString &location, int timeoutMs = 15000)
 {
     return waitUntil([&] { return journey.app().router().location() == location; }, timeoutMs);
@@ -129,6 +155,27 @@ private slots:
         QVERIFY(reachesPath(journey, QStringLiteral("/login")));
         // The new page's first field has the focus: typing goes into it.
         QVERIFY(waitUntil([&] { return focusIsOn(journey, QStringLiteral("usernameInput")); }));
+
+        // The links are Tab stops that Space and Return follow; Escape goes back
+        // where the page shows its back bar, also from inside a field.
+        QVERIFY(tabTo(journey, QStringLiteral("loginForgotPassword")));
+        QVERIFY(focusRingShows(journey));
+        journey.screenshot(QStringLiteral("forgot-password-focused"));
+        journey.press(Qt::Key_Space);
+        QVERIFY(reachesPath(journey, QStringLiteral("/recover-password")));
+        QVERIFY(waitUntil([&] { return focusIsOn(journey, QStringLiteral("forgotPasswordPage")); }));
+        journey.press(Qt::Key_Escape);
+        QVERIFY(reachesPath(journey, QStringLiteral("/login")));
+        QVERIFY(tabTo(journey, QStringLiteral("loginRegister")));
+        journey.press(Qt::Key_Return);
+        QVERIFY(reachesPath(journey, QStringLiteral("/register")));
+        QVERIFY(waitUntil([&] { return focusIsOn(journey, QStringLiteral("registerPage")); }));
+        journey.press(Qt::Key_Left, Qt::AltModifier);
+        QVERIFY(reachesPath(journey, QStringLiteral("/welcome")));
+        QVERIFY(tabTo(journey, QStringLiteral("homeLogin")));
+        journey.press(Qt::Key_Return);
+        QVERIFY(reachesPath(journey, QStringLiteral("/login")));
+        QVERIFY(waitUntil([&] { return focusIsOn(journey, QStringLiteral("usernameInput")); }));
         journey.typeText(QStringLiteral("ana"));
         journey.press(Qt::Key_Tab);
         QVERIFY(focusIsOn(journey, QStringLiteral("passwordInput")));
@@ -143,14 +190,20 @@ private slots:
         QCOMPARE(QAccessible::queryAccessibleInterface(fields.first())->text(QAccessible::Name),
                  textOf("REGISTER.PASSWORD"));
 
-        // The eye is the next stop: Space shows the password, and the bus still reads nothing.
+        // The eye is the next stop, a toggle: Space shows the password and checks it,
+        // and the bus still reads nothing; Return hides it again.
         QVERIFY(tabTo(journey, QStringLiteral("passwordEye")));
         QVERIFY(focusRingShows(journey));
+        QQuickItem *eye = journey.window()->activeFocusItem();
+        QVERIFY(accessibleState(eye).checkable);
+        QVERIFY(!accessibleState(eye).checked);
         journey.press(Qt::Key_Space);
         QTRY_COMPARE(fields.first()->property("echoMode").toInt(), 0);
+        QVERIFY(accessibleState(eye).checked);
         QVERIFY(!readableText(fields.first()).contains(QStringLiteral("demo")));
         journey.press(Qt::Key_Return);
         QTRY_VERIFY(fields.first()->property("echoMode").toInt() != 0);
+        QVERIFY(!accessibleState(eye).checked);
         journey.screenshot(QStringLiteral("sign-in-eye-focused"));
 
         // Return on the focused submit button signs her in; the home's first control takes the focus.
@@ -213,6 +266,19 @@ private slots:
         journey.press(Qt::Key_Return);
         QVERIFY(reachesPath(journey, QStringLiteral("/settings")));
         QVERIFY(waitUntil([&] { return focusIsOn(journey, QStringLiteral("settingCard_platforms")); }));
+        QVERIFY(focusRingShows(journey));
+        // Escape and Alt+Left go back too, wherever the focus is on the page.
+        journey.press(Qt::Key_Space);
+        QVERIFY(reachesPath(journey, QStringLiteral("/settings/platforms")));
+        QVERIFY(waitUntil([&] { return focusIsInPage(journey); }));
+        journey.press(Qt::Key_Escape);
+        QVERIFY(reachesPath(journey, QStringLiteral("/settings")));
+        QVERIFY(waitUntil([&] { return focusIsOn(journey, QStringLiteral("settingCard_platforms")); }));
+        journey.press(Qt::Key_Space);
+        QVERIFY(reachesPath(journey, QStringLiteral("/settings/platforms")));
+        QVERIFY(waitUntil([&] { return focusIsInPage(journey); }));
+        journey.press(Qt::Key_Left, Qt::AltModifier);
+        QVERIFY(reachesPath(journey, QStringLiteral("/settings")));
 
         QVERIFY(tabTo(journey, QStringLiteral("menuAvatar")));
         journey.press(Qt::Key_Return);
@@ -286,6 +352,9 @@ private slots:
 
         QVERIFY(journey.find(QStringLiteral("gameMatch-") + match, 15000));
         QVERIFY(tabTo(journey, QStringLiteral("gameMatch-") + match));
+        // The page opened without a key: its first focus has no ring until a key moves it.
+        journey.press(Qt::Key_Tab);
+        QVERIFY(tabTo(journey, QStringLiteral("gameMatch-") + match, true));
         QVERIFY(focusRingShows(journey));
         journey.screenshot(QStringLiteral("game-match-focused"));
         journey.press(Qt::Key_Return);
@@ -298,13 +367,113 @@ private slots:
         journey.press(Qt::Key_Return);
         QVERIFY(waitUntil([&] { return !lastRequestTo(journey, "PATCH", "/match/join/" + match).isEmpty(); },
                           15000));
+        // The message field that replaced the button has its focus, ring and all.
         QVERIFY(journey.find(QStringLiteral("chatInputField"), 15000));
-
-        QVERIFY(tabTo(journey, QStringLiteral("chatInputField")));
+        QVERIFY(waitUntil([&] { return focusIsOn(journey, QStringLiteral("chatInputField")); }));
         journey.typeText(QStringLiteral("Joined by keyboard"));
         journey.press(Qt::Key_Return);
         QVERIFY(journey.find(QStringLiteral("matchMessage:Joined by keyboard"), 15000));
         journey.screenshot(QStringLiteral("joined-and-wrote"));
+    }
+
+    // A page opened with the mouse gives its first control the focus without a
+    // ring; the first key that moves the focus shows it.
+    void aPageOpenedByTheMouseShowsNoRingUntilTheKeyboardMoves()
+    {
+        Journey journey(QStringLiteral("keyboard-mouse-page"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        QVERIFY2(journey.launchSignedIn(QStringLiteral("ana")), qPrintable(journey.errorText()));
+        QVERIFY(journey.find(QStringLiteral("sideMenuBox")));
+
+        QVERIFY(journey.click(QStringLiteral("menuSettings")));
+        QVERIFY(reachesPath(journey, QStringLiteral("/settings")));
+        QVERIFY(journey.find(QStringLiteral("settingCard_platforms")));
+        QVERIFY(waitUntil([&] { return focusIsInPage(journey); }));
+        QVERIFY2(!anyRingShows(journey), qPrintable(journey.window()->activeFocusItem()->objectName()));
+        journey.screenshot(QStringLiteral("settings-by-mouse"));
+        // A click on a card opens it and the new page's focus has no ring either.
+        QVERIFY(journey.click(QStringLiteral("settingCard_platforms")));
+        QVERIFY(reachesPath(journey, QStringLiteral("/settings/platforms")));
+        QVERIFY(waitUntil([&] { return focusIsInPage(journey); }));
+        QVERIFY(!anyRingShows(journey));
+
+        journey.press(Qt::Key_Tab);
+        QVERIFY(waitUntil([&] { return focusRingShows(journey); }));
+        journey.screenshot(QStringLiteral("then-tab"));
+        // The keyboard's Back comes back to the control the hub had, ringed now.
+        journey.press(Qt::Key_Escape);
+        QVERIFY(reachesPath(journey, QStringLiteral("/settings")));
+        QVERIFY(waitUntil([&] { return focusIsInPage(journey) && focusRingShows(journey); }));
+        // On the shell's first page nothing is popped: Escape leaves it be.
+        journey.press(Qt::Key_Escape);
+        QVERIFY(reachesPath(journey, QStringLiteral("/home-user")));
+        journey.press(Qt::Key_Escape);
+        QVERIFY(
+            !waitUntil([&] { return journey.app().router().path() != QStringLiteral("/home-user"); }, 1000));
+    }
+
+    // The chat list's current row is the open conversation's: the focus starts
+    // there when the page opens on a chosen conversation and follows a click.
+    void theChatListsFocusFollowsTheOpenConversation()
+    {
+        Journey journey(QStringLiteral("keyboard-chat-list"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        const QJsonObject data = journey.service().data();
+        const QString ana = StandInData::userId(data, "ana");
+        const QString carla = StandInData::userId(data, "carla");
+        const QString carlaRoom = StandInData::friendshipId(data, ana, carla);
+        QVERIFY(!carlaRoom.isEmpty());
+        journey.service().call(
+            "POST", QStringLiteral("/__test/messages"),
+            QJsonObject{
+                {"messages",
+                 QJsonArray{QJsonObject{
+                     {"conversation", carlaRoom},
+                     {"creator", carla},
+                     {"content", "Hola Ana"},
+                     {"date", QDateTime::currentDateTimeUtc().addDays(-20).toString(Qt::ISODateWithMs)},
+                     {"status", 2}}}}});
+        QVERIFY2(journey.launchSignedIn(QStringLiteral("ana")), qPrintable(journey.errorText()));
+        QVERIFY(journey.find(QStringLiteral("sideMenuBox")));
+
+        QVERIFY(journey.click(QStringLiteral("menuChat")));
+        QQuickItem *bruno = journey.find(QStringLiteral("chatEntry_bruno"), 15000);
+        QQuickItem *carlaEntry = journey.find(QStringLiteral("chatEntry_carla"), 15000);
+        QVERIFY(bruno && carlaEntry);
+        // Whichever stands lower is the row the page's first focus would miss.
+        const bool carlaLower = carlaEntry->mapToScene({}).y() > bruno->mapToScene({}).y();
+        QQuickItem *lower = carlaLower ? carlaEntry : bruno;
+        QQuickItem *upper = carlaLower ? bruno : carlaEntry;
+        QVERIFY(waitUntil([&] { return focusIsInPage(journey); }));
+
+        // A click on the lower row opens its conversation and takes the focus there, ringless.
+        QVERIFY(journey.click(lower->objectName()));
+        QVERIFY(journey.find(QStringLiteral("directChatHeader"), 15000));
+        QVERIFY(waitUntil([&] { return focusIsOn(journey, lower->objectName()); }));
+        QVERIFY(accessibleState(lower).selected);
+        QVERIFY(!accessibleState(upper).selected);
+        QVERIFY(!anyRingShows(journey));
+        journey.press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(focusIsOn(journey, upper->objectName()));
+        QVERIFY(focusRingShows(journey));
+        journey.screenshot(QStringLiteral("after-click-and-backtab"));
+
+        // Opened on a chosen conversation, the page starts its focus on that row.
+        journey.app().router().push(
+            QStringLiteral("/chat"),
+            QVariantMap{{"id", carlaLower ? carla : StandInData::userId(data, "bruno")},
+                        {"name", lower->property("user").toMap().value("name")},
+                        {"username", carlaLower ? "carla" : "bruno"}});
+        QVERIFY(waitUntil([&] {
+            QQuickItem *page = journey.find(QStringLiteral("chatsPageConversation"), 0);
+            return page && page->isVisible();
+        }));
+        QVERIFY(waitUntil([&] {
+            QQuickItem *focused = journey.window()->activeFocusItem();
+            return focused && focused->objectName() == lower->objectName() && focused != lower;
+        }));
+        QVERIFY(accessibleState(journey.window()->activeFocusItem()).selected);
+        journey.screenshot(QStringLiteral("opened-on-the-lower-row"));
     }
 };
 

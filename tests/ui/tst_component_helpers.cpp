@@ -121,6 +121,32 @@ private slots:
         QVERIFY(!ScaffoldRules::isBackButton(16));
     }
 
+    void backKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("back");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << true;
+        QTest::newRow("Shift+Escape") << int(Qt::Key_Escape) << int(Qt::ShiftModifier) << false;
+        QTest::newRow("Alt+Left") << int(Qt::Key_Left) << int(Qt::AltModifier) << true;
+        QTest::newRow("Alt+Left on the keypad")
+            << int(Qt::Key_Left) << int(Qt::AltModifier | Qt::KeypadModifier) << true;
+        QTest::newRow("Left") << int(Qt::Key_Left) << int(Qt::NoModifier) << false;
+        QTest::newRow("Ctrl+Alt+Left")
+            << int(Qt::Key_Left) << int(Qt::AltModifier | Qt::ControlModifier) << false;
+        QTest::newRow("Alt+Right") << int(Qt::Key_Right) << int(Qt::AltModifier) << false;
+        QTest::newRow("Back key") << int(Qt::Key_Back) << int(Qt::NoModifier) << true;
+        QTest::newRow("Backspace") << int(Qt::Key_Backspace) << int(Qt::NoModifier) << false;
+    }
+
+    void backKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, back);
+        QCOMPARE(ScaffoldRules::isBackKey(key, modifiers), back);
+    }
+
     void apiErrorCodes_data()
     {
         QTest::addColumn<QVariant>("error");

@@ -1,12 +1,12 @@
 import QtQuick
-import QtQuick.Controls
 import Quorvane.Account
 import Quorvane.Components
 
 // A text of the guest forms that fades in over 300 ms after `delayMs`; as a
 // link it is blue and bold and reacts to clicks, and Tab reaches it, where Return
-// or Space follows it.
-Label {
+// or Space follows it. A Text, not a Label: Qt 6.4's Label gives itself the
+// static-text role when a screen reader connects, over the link role set here.
+Text {
     id: root
 
     textFormat: Text.PlainText
@@ -48,7 +48,6 @@ Label {
     }
 
     FocusRing {
-        visible: root.link && root.activeFocus
         radius: 4
     }
 }

@@ -20,8 +20,9 @@ ScrollView {
 
     signal sendRequested
 
-    function focusField() {
-        area.forceActiveFocus();
+    // With a reason (Qt.FocusReason) the focus ring shows as after that input.
+    function focusField(reason) {
+        area.forceActiveFocus(reason ?? Qt.OtherFocusReason);
     }
 
     function showDraft() {
@@ -44,6 +45,14 @@ ScrollView {
     implicitHeight: Math.min(area.implicitHeight, root.lineHeight * 5 + area.topPadding + area.bottomPadding)
     clip: true
     ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+    Accessible.name: (TranslationProvider.revision, TranslationProvider.text("A11Y.MESSAGE_PANEL"))
+
+    // The style's own bar, named; replacing it would lose the style's placing.
+    Binding {
+        target: root.ScrollBar.vertical
+        property: "Accessible.name"
+        value: (TranslationProvider.revision, TranslationProvider.text("A11Y.SCROLL_MESSAGE"))
+    }
 
     FontMetrics {
         id: metrics

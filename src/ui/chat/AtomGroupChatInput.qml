@@ -26,8 +26,9 @@ Item {
         field.text = "";
     }
 
-    function focusField() {
-        field.focusField();
+    // With a reason (Qt.FocusReason) the focus ring shows as after that input.
+    function focusField(reason) {
+        field.focusField(reason);
     }
 
     function choose(username) {

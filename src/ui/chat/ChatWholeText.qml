@@ -48,8 +48,9 @@ Popup {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             model: ChatMessageText.pieces(root.plain)
-            ScrollBar.vertical: ScrollBar {
+            ScrollBar.vertical: NamedScrollBar {
                 objectName: "wholeMessageScrollBar"
+                nameKey: "A11Y.SCROLL_MESSAGE"
             }
 
             delegate: Text {

@@ -6,15 +6,28 @@ import Quorvane.Services
 
 // "/chat": the direct chats beside the chosen conversation. The page's own
 // ChatUser (its route's extra) preselects a conversation; a click on an entry
-// replaces the selection.
+// replaces the selection. The list's current row is the open conversation's:
+// the page's focus starts there and follows it.
 Item {
     id: root
 
     property var selection: null
+    // Where the page host puts the focus first: the open conversation's entry.
+    readonly property Item startFocus: chatListView.currentItem
 
     objectName: "chatsPage"
 
     Component.onCompleted: root.selection = route.extra ?? null
+    onSelectionChanged: root.followSelection()
+
+    // The current row follows the open conversation, and so does the focus
+    // when it was in the list.
+    function followSelection() {
+        const hadFocus = chatListView.activeFocus;
+        chatListView.currentIndex = chatList.rowOf(root.selection);
+        if (hadFocus && chatListView.currentItem)
+            chatListView.currentItem.forceActiveFocus(KeyboardUse.focusReason());
+    }
 
     PageRoute {
         id: route
@@ -85,13 +98,26 @@ Item {
                 }
 
                 ListView {
+                    id: chatListView
+
                     objectName: "chatList"
                     anchors.fill: parent
                     visible: chatList.view === ChatListController.Entries
                     clip: true
                     model: chatList.chats
                     spacing: 0
-                    delegate: Item {
+                    currentIndex: -1
+                    highlightFollowsCurrentItem: false
+                    // Arrows would move the current row away from the open conversation.
+                    keyNavigationEnabled: false
+                    // A preselected conversation's row comes with the list's entries.
+                    onCountChanged: {
+                        if (chatListView.currentIndex < 0)
+                            chatListView.currentIndex = chatList.rowOf(root.selection);
+                    }
+                    // Each row is a focus scope around its entry, so the focus given
+                    // to the current row (or to the list) lands on the entry.
+                    delegate: FocusScope {
                         id: entryRow
 
                         required property int index
@@ -108,10 +134,15 @@ Item {
                             x: 12
                             y: 4
                             width: parent.width - 24
+                            focus: true
                             user: entryRow.user
                             message: entryRow.message
                             waitsForReply: entryRow.waitsForReply
-                            onSelected: user => root.selection = chatList.chatUserOf(user)
+                            Accessible.selected: entryRow.ListView.isCurrentItem
+                            onSelected: user => {
+                                entryRow.forceActiveFocus(KeyboardUse.focusReason());
+                                root.selection = chatList.chatUserOf(user);
+                            }
                             // An entry reached with Tab scrolls into view.
                             onActiveFocusChanged: {
                                 if (activeFocus)

@@ -8,6 +8,7 @@ import Quorvane.Services
 // or cancelled match shows "MATCH.MATCH_ENDED"; its owner and joined players get
 // the mention field and the send button; anybody else the host's join button
 // (given as `joinButton`, which reports the joined match through `joined`).
+// The focus the join button had passes to the field that takes its place.
 Item {
     id: root
 
@@ -23,6 +24,9 @@ Item {
     readonly property bool ended: root.matchStatus === 2 || root.matchStatus === 3
     readonly property bool player: root.ownUserId !== "" && (root.match.user === root.ownUserId || root.joinedIds.indexOf(root.ownUserId) >= 0)
     property string trackedText: ""
+    // Whether the join button (or its spinner) held the focus when the field replaced it.
+    property bool fieldInheritsFocus: false
+    readonly property Item focusedItem: root.Window.activeFocusItem
 
     signal joined(var match)
 
@@ -73,6 +77,12 @@ Item {
         width: root.width - 32 - send.width - 8
         onChanged: text => root.trackedText = text
         onSendRequested: root.sendMessage()
+        onVisibleChanged: {
+            if (!field.visible || !root.fieldInheritsFocus)
+                return;
+            root.fieldInheritsFocus = false;
+            field.focusField(KeyboardUse.focusReason());
+        }
     }
 
     ChatSendButton {
@@ -92,5 +102,17 @@ Item {
         active: visible && root.joinButton !== null
         sourceComponent: root.joinButton
         anchors.centerIn: parent
+    }
+
+    // The join button hides while it joins and goes once joined, taking the focus
+    // with it: the flag holds until the person puts the focus on another control.
+    onFocusedItemChanged: {
+        let inJoin = false;
+        for (let up = root.focusedItem; up; up = up.parent)
+            inJoin = inJoin || up === joinLoader;
+        if (inJoin)
+            root.fieldInheritsFocus = true;
+        else if (root.focusedItem && root.focusedItem.activeFocusOnTab)
+            root.fieldInheritsFocus = false;
     }
 }

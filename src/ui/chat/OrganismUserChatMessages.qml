@@ -8,7 +8,8 @@ import Quorvane.Components
 // The history of one conversation, newest at the bottom. Scrolling up near the
 // oldest loaded message asks the controller for the next older page; new pages
 // join above, so the reader's place stays. A page that fails leaves every
-// message in place, with a retry above the oldest one.
+// message in place, with a retry above the oldest one. A screen reader and Tab
+// meet the messages oldest first, as they stand on screen.
 Item {
     id: root
 
@@ -71,9 +72,17 @@ Item {
             model: root.controller.messages
             verticalLayoutDirection: ListView.BottomToTop
             boundsBehavior: Flickable.StopAtBounds
+            Accessible.role: Accessible.List
+            Accessible.name: (TranslationProvider.revision, TranslationProvider.text("A11Y.MESSAGE_LIST"))
+
+            // The list makes its rows newest first: their child order follows the screen.
+            ReadingOrder {
+                container: list.contentItem
+            }
             // In the panel's right padding, clear of the bubbles.
-            ScrollBar.vertical: ScrollBar {
+            ScrollBar.vertical: NamedScrollBar {
                 objectName: "chatHistoryScrollBar"
+                nameKey: "A11Y.SCROLL_MESSAGES"
                 parent: list.parent
                 anchors.top: list.top
                 anchors.bottom: list.bottom

@@ -3,6 +3,9 @@
 #include "models/user.h"
 #include "shell/service_locator.h"
 #include "state/chats/chats_bloc.h"
+#include "ui/chat/direct_chat_controller.h"
+
+#include <QJSValue>
 
 ChatListController::ChatListController(QObject *parent)
     : ChatListController(ServiceLocator::instance().get<ChatsBloc>(), parent)
@@ -45,6 +48,25 @@ void ChatListController::start()
         return;
     m_chats->fetch();
     m_chats->watch();
+}
+
+int ChatListController::rowOf(const QVariant &selection) const
+{
+    // A script object from QML comes wrapped.
+    const QVariant value = selection.metaType() == QMetaType::fromType<QJSValue>()
+                               ? selection.value<QJSValue>().toVariant()
+                               : selection;
+    const std::optional<ChatUser> user = DirectChatController::chatUserOf(value);
+    if (!user)
+        return -1;
+    const QString id = user->id;
+    const QAbstractItemModel *model = m_chats->usersChats();
+    const int userRole = model->roleNames().key(QByteArrayLiteral("user"), -1);
+    for (int row = 0; !id.isEmpty() && row < model->rowCount(); ++row) {
+        if (model->data(model->index(row, 0), userRole).toMap().value(QStringLiteral("id")).toString() == id)
+            return row;
+    }
+    return -1;
 }
 
 QVariant ChatListController::chatUserOf(const QVariantMap &user)

@@ -36,6 +36,9 @@ public:
     // The ChatUser an entry's "user" map stands for, as the selection and the
     // route's extra object carry it.
     Q_INVOKABLE static QVariant chatUserOf(const QVariantMap &user);
+    // The row of the list whose other user is the selection's (a ChatUser or a
+    // user map), or -1: the list's current row follows the open conversation.
+    Q_INVOKABLE int rowOf(const QVariant &selection) const;
 
 signals:
     void viewChanged();

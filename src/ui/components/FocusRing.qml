@@ -2,8 +2,10 @@ import QtQuick
 import Quorvane.Components
 
 // The keyboard focus outline of a control: drawn around the item it is placed
-// in while that item has focus from the keyboard (Tab, Shift+Tab or a page that
-// gives its first field or list the focus), not after a click.
+// in while that item has the focus from the keyboard (Tab, Shift+Tab, or a
+// focus the client moved while the keyboard is in use), never after a click:
+// the control's visualFocus, or for a plain item the same rule read from its
+// focus events.
 Rectangle {
     id: root
 
@@ -15,9 +17,7 @@ Rectangle {
     readonly property bool keyboardFocus: {
         if (!root.control || !root.control.activeFocus)
             return false;
-        const reason = root.control.focusReason;
-        return reason === undefined || reason === Qt.TabFocusReason || reason === Qt.BacktabFocusReason
-            || reason === Qt.ShortcutFocusReason || reason === Qt.OtherFocusReason;
+        return root.control.visualFocus ?? plainFocus.shown;
     }
 
     objectName: "focusRing"
@@ -29,4 +29,10 @@ Rectangle {
     radius: 8
     border.width: Theme.focusRingWidth
     border.color: Theme.focusRing
+
+    VisualFocus {
+        id: plainFocus
+
+        item: root.control && root.control.visualFocus === undefined ? root.control : null
+    }
 }

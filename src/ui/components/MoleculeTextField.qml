@@ -195,9 +195,15 @@ Item {
                 font.capitalization: Font.MixedCase
                 Material.foreground: Theme.grey
                 focusPolicy: Qt.StrongFocus
+                // A toggle: checked while the password shows.
+                checkable: true
+                checked: !root.hidden
                 Accessible.role: Accessible.Button
-                Accessible.name: (TranslationProvider.revision, TranslationProvider.text(root.hidden ? "A11Y.SHOW_PASSWORD" : "A11Y.HIDE_PASSWORD"))
-                onClicked: root.hidden = !root.hidden
+                Accessible.name: (TranslationProvider.revision, TranslationProvider.text("A11Y.SHOW_PASSWORD"))
+                Accessible.checkable: true
+                Accessible.checked: eye.checked
+                // Also when a screen reader's toggle action checks it, which no click follows.
+                onCheckedChanged: root.hidden = !eye.checked
 
                 FocusRing {
                     radius: width / 2

@@ -42,3 +42,18 @@ bool ScaffoldRules::isBackButton(int buttons)
 {
     return (buttons & Qt::BackButton) != 0;
 }
+
+bool ScaffoldRules::isBackKey(int key, int modifiers)
+{
+    const int pressed = modifiers & ~Qt::KeypadModifier;
+    switch (key) {
+    case Qt::Key_Escape:
+        return pressed == Qt::NoModifier;
+    case Qt::Key_Left:
+        return pressed == Qt::AltModifier;
+    case Qt::Key_Back:
+        return true;
+    default:
+        return false;
+    }
+}

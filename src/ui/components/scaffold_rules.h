@@ -30,4 +30,7 @@ public:
     Q_INVOKABLE static QString badgeText(int count);
     // Whether the pressed buttons include the mouse's back button (bit value 8).
     Q_INVOKABLE static bool isBackButton(int buttons);
+    // Whether a key that no control took goes back where the frame shows Back:
+    // Escape alone, Alt+Left (the desktop's Back) or a keyboard's own Back key.
+    Q_INVOKABLE static bool isBackKey(int key, int modifiers);
 };

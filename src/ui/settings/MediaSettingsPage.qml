@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Quorvane.Components
 import Quorvane.Settings
 
 // The camera and microphone page: its view centred in a vertical scroll view.
@@ -11,7 +12,7 @@ Flickable {
     contentHeight: Math.max(height, view.implicitHeight)
     clip: true
     boundsBehavior: Flickable.StopAtBounds
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: NamedScrollBar {}
 
     ViewMediaSettings {
         id: view

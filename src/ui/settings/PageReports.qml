@@ -12,7 +12,7 @@ Flickable {
     contentHeight: column.implicitHeight + 16
     clip: true
     boundsBehavior: Flickable.StopAtBounds
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: NamedScrollBar {}
 
     Column {
         id: column

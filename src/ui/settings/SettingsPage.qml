@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Quorvane.Components
 import Quorvane.Settings
 
 // The settings hub: its menu centred in a vertical scroll view.
@@ -11,7 +12,7 @@ Flickable {
     contentHeight: view.implicitHeight
     clip: true
     boundsBehavior: Flickable.StopAtBounds
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: NamedScrollBar {}
 
     ViewSettings {
         id: view

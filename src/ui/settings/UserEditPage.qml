@@ -13,7 +13,7 @@ Flickable {
     contentHeight: Math.max(height, view.implicitHeight)
     clip: true
     boundsBehavior: Flickable.StopAtBounds
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: NamedScrollBar {}
 
     EditUserBloc {
         id: editUser

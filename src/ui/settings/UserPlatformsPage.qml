@@ -13,7 +13,7 @@ Flickable {
     contentHeight: column.implicitHeight
     clip: true
     boundsBehavior: Flickable.StopAtBounds
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: NamedScrollBar {}
 
     PlatformsEditor {
         id: editor

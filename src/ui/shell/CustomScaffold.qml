@@ -6,13 +6,21 @@ import Quorvane.Services
 // The signed-in shell's frame. Before the profile has loaded it shows the bare
 // page; then the top bar over the page area (80 pixels from the left edge) and
 // the side menu laid over it, widening from 80 to 250 while hovered. The mouse's
-// back button pops. Children go into the page area.
+// back button pops, and so do Escape and Alt+Left that no control took while
+// the top bar shows Back. Children go into the page area.
 Item {
     id: root
 
     default property alias page: pageArea.data
     readonly property bool expanded: menuHover.hovered
     readonly property bool shellShown: UserBloc.loadedUser
+
+    Keys.onPressed: event => {
+        if (!root.shellShown || !Router.canPop || !ScaffoldRules.isBackKey(event.key, event.modifiers))
+            return;
+        event.accepted = true;
+        Router.pop();
+    }
 
     Component.onCompleted: LocaleChooser.useDeviceLocale()
 

@@ -9,8 +9,9 @@ import Quorvane.Shell
 // shows the page beneath exactly as it was left. A page whose entry is no longer
 // live ends with its live queries. A page whose QML does not build is replaced by
 // the error view with the failure's text. The page shown takes the keyboard
-// focus: on the control that had it when the page was covered, else on its first
-// field or list.
+// focus: on the control that had it when the page was covered, else on the item
+// the page names as `startFocus`, else on its first field or list. The focus
+// ring shows there only when the page came from the keyboard.
 Item {
     id: root
 
@@ -123,13 +124,14 @@ Item {
         const slot = page.parent ? page.parent.parent : null;
         const kept = slot ? slot.lastFocus : null;
         if (kept && kept.visible && root.holds(page, kept)) {
-            kept.forceActiveFocus(Qt.OtherFocusReason);
+            kept.forceActiveFocus(KeyboardUse.focusReason());
             return kept.activeFocus;
         }
-        const first = page.nextItemInFocusChain(true);
+        const named = page.startFocus;
+        const first = named && named.visible ? named : page.nextItemInFocusChain(true);
         if (!first || !root.holds(page, first))
             return false;
-        first.forceActiveFocus(Qt.TabFocusReason);
+        first.forceActiveFocus(KeyboardUse.focusReason());
         return first.activeFocus;
     }
 

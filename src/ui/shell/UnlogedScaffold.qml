@@ -4,8 +4,9 @@ import Quorvane.Components
 import Quorvane.Services
 
 // The frame of a signed-out page: an optional back bar (Router.backBar) that pops
-// or, with nothing to pop, goes to the guest landing page; the page padded by 8,
-// scrolling as a whole when `scrollable`.
+// or, with nothing to pop, goes to the guest landing page, as Escape and
+// Alt+Left that no control took do; the page padded by 8, scrolling as a whole
+// when `scrollable`.
 Rectangle {
     id: root
 
@@ -14,6 +15,12 @@ Rectangle {
     property bool scrollable: Router.scrolls
 
     color: Theme.background
+    Keys.onPressed: event => {
+        if (!root.showBackButton || !ScaffoldRules.isBackKey(event.key, event.modifiers))
+            return;
+        event.accepted = true;
+        back.clicked();
+    }
 
     AtomIconButton {
         id: back
@@ -45,7 +52,7 @@ Rectangle {
         contentWidth: width
         contentHeight: root.scrollable ? Math.max(height, body.pageHeight) : height
         flickableDirection: Flickable.VerticalFlick
-        ScrollBar.vertical: ScrollBar {
+        ScrollBar.vertical: NamedScrollBar {
             visible: root.scrollable
         }
 

@@ -128,7 +128,7 @@ Item {
             objectName: "platformStep"
             contentHeight: platformColumn.implicitHeight + Theme.spacingHuge
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: NamedScrollBar {}
 
             Column {
                 id: platformColumn
@@ -173,7 +173,7 @@ Item {
             objectName: "gameStep"
             contentHeight: gameSearch.implicitHeight + Theme.spacingHuge
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: NamedScrollBar {}
 
             OrganismSearchGame {
                 id: gameSearch
@@ -193,7 +193,7 @@ Item {
             objectName: "detailsStep"
             contentHeight: detailsColumn.implicitHeight + Theme.spacingHuge
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: NamedScrollBar {}
 
             Column {
                 id: detailsColumn

@@ -20,7 +20,7 @@ Item {
         visible: route.valid
         contentHeight: formView.implicitHeight + 2 * Theme.spacingHuge
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: NamedScrollBar {}
 
         Loader {
             id: formView

@@ -33,7 +33,7 @@ Item {
         clip: true
         onContentYChanged: controller.paging.track(contentY, contentHeight - height)
 
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: NamedScrollBar {}
 
         Item {
             id: body

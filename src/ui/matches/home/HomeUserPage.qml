@@ -69,7 +69,7 @@ Item {
             armed = false;
         }
 
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: NamedScrollBar {}
 
         Column {
             id: content

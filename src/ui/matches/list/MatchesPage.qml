@@ -46,7 +46,7 @@ Item {
             armed = false;
         }
 
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: NamedScrollBar {}
 
         Column {
             id: content

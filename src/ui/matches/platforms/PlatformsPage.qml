@@ -12,7 +12,7 @@ Flickable {
     contentHeight: picker.implicitHeight
     clip: true
     boundsBehavior: Flickable.StopAtBounds
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: NamedScrollBar {}
 
     PlatformSelection {
         id: chosenPlatforms

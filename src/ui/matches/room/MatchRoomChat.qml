@@ -8,7 +8,8 @@ import Quorvane.Matches
 
 // The match's group chat, newest at the bottom: the run and day flags come from
 // the room's rows; scrolling up through 90 % of the loaded history asks for
-// the next older page.
+// the next older page. A screen reader and Tab meet the messages oldest first,
+// as they stand on screen.
 Item {
     id: root
 
@@ -79,7 +80,16 @@ Item {
             model: root.room.messages
             verticalLayoutDirection: ListView.BottomToTop
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+            Accessible.role: Accessible.List
+            Accessible.name: (TranslationProvider.revision, TranslationProvider.text("A11Y.MESSAGE_LIST"))
+
+            // The list makes its rows newest first: their child order follows the screen.
+            ReadingOrder {
+                container: list.contentItem
+            }
+            ScrollBar.vertical: NamedScrollBar {
+                nameKey: "A11Y.SCROLL_MESSAGES"
+            }
 
             // The list runs bottom to top: its footer stands above the oldest message.
             footer: olderPage.footer

@@ -20,7 +20,7 @@ Item {
         anchors.fill: parent
         contentHeight: search.implicitHeight + 2 * Theme.spacingHuge
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: NamedScrollBar {}
 
         OrganismSearchGame {
             id: search
