@@ -25,7 +25,7 @@ Flickable {
     boundsBehavior: Flickable.StopAtBounds
     flickableDirection: Flickable.VerticalFlick
     clip: true
-    ScrollBar.vertical: ScrollBar {
+    ScrollBar.vertical: NamedScrollBar {
         objectName: "authCardScrollBar"
         policy: root.contentHeight > root.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
     }
