@@ -4,6 +4,7 @@
 #include "peers/task_wait.h"
 #include "signed_feed.h"
 #include "updater/controller/desktop_updater_controller.h"
+#include "updater/core/errors/update_disk_space_error.h"
 #include "updater/core/errors/update_state_error.h"
 #include "updater/core/update_dialog_texts.h"
 #include "updater/io/json_file_update_recovery_store.h"
@@ -74,6 +75,7 @@ private slots:
     void followsAChangeOfTheClientsLanguage();
     void runsTheDialogsInAWindow_data();
     void runsTheDialogsInAWindow();
+    void aRestartRefusedForRoomReplacesTheQuestion();
 
 private:
     std::unique_ptr<DesktopUpdaterController> makeController(const SignedFeed::Release &release,
@@ -89,6 +91,8 @@ private:
     bool popupsSettled() const;
     bool click(const QString &name);
     void screenshot(const QString &step);
+    // The dialogs' listener in a window of that size, on that controller.
+    void openWindow(DesktopUpdaterController *controller, QSize size);
 
     std::unique_ptr<SignedFeed> m_feed;
     std::unique_ptr<QTemporaryDir> m_temp;
@@ -176,23 +180,27 @@ TestUpdateDialog::startController(const DesktopUpdateLocalization &texts)
 void TestUpdateDialog::formatsSizesAndTemplates_data()
 {
     QTest::addColumn<qint64>("bytes");
-    QTest::addColumn<QString>("megabytes");
-    QTest::newRow("1.5 MiB") << qint64(1572864) << "1.50";
-    QTest::newRow("nothing") << qint64(0) << "0.00";
-    QTest::newRow("10 MiB") << qint64(10 * 1024 * 1024) << "10.00";
+    QTest::addColumn<QString>("size");
+    QTest::newRow("1.5 MiB") << qint64(1572864) << "1.50 MB";
+    QTest::newRow("nothing") << qint64(0) << "0.00 KB";
+    QTest::newRow("10 MiB") << qint64(10 * 1024 * 1024) << "10.00 MB";
+    QTest::newRow("below a MiB") << qint64(512 * 1024) << "512.00 KB";
+    QTest::newRow("23 MB") << qint64(23 * 1024 * 1024 + 512 * 1024) << "23.50 MB";
+    QTest::newRow("a GiB and a half") << qint64(1536) * 1024 * 1024 << "1.50 GB";
+    QTest::newRow("100 TB") << qint64(100) * 1000 * 1000 * 1000 * 1000 << "93132.26 GB";
 }
 
 void TestUpdateDialog::formatsSizesAndTemplates()
 {
     QFETCH(qint64, bytes);
-    QFETCH(QString, megabytes);
-    QCOMPARE(UpdateDialogTexts::formatMegabytes(bytes), megabytes);
-    QCOMPARE(*UpdateDialogTexts::getLocalizedString(QStringLiteral("This will download {} MB."), {megabytes}),
-             QStringLiteral("This will download %1 MB.").arg(megabytes));
+    QFETCH(QString, size);
+    QCOMPARE(UpdateDialogTexts::formatSize(bytes), size);
+    QCOMPARE(*UpdateDialogTexts::getLocalizedString(QStringLiteral("This will download {}."), {size}),
+             QStringLiteral("This will download %1.").arg(size));
     QCOMPARE(*UpdateDialogTexts::getLocalizedString(QStringLiteral("{} {} is available"),
                                                     {QStringLiteral("{}"), QStringLiteral("2.0")}),
              QStringLiteral("{} 2.0 is available"));
-    QVERIFY(!UpdateDialogTexts::getLocalizedString(std::nullopt, {megabytes}));
+    QVERIFY(!UpdateDialogTexts::getLocalizedString(std::nullopt, {size}));
 }
 
 void TestUpdateDialog::formatsTheEnforcementInstantInUtc()
@@ -1208,24 +1216,8 @@ void TestUpdateDialog::runsTheDialogsInAWindow()
                     .arg(size.height())
                     .arg(TranslationProvider::instance().languageCode());
     auto controller = makeController({}, translatedUpdateTexts());
-    UpdaterSlot::instance().setController(controller.get());
-    m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    m_engine->loadData(R"(
-        import QtQuick
-        import QtQuick.Controls
-        import QtQuick.Controls.Material
-        import Quorvane.Updater
-        ApplicationWindow {
-            width: 1100; height: 800; visible: true; color: "#0A0019"
-            Material.theme: Material.Dark; Material.background: "#0A0019"
-            UpdateDialogListener { anchors.fill: parent; controller: UpdaterSlot.controller }
-        })");
-    QVERIFY(!m_engine->rootObjects().isEmpty());
-    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+    openWindow(controller.get(), size);
     QVERIFY(m_window);
-    m_window->resize(size);
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
     QQuickItem *title = find(QStringLiteral("updateDialogTitle"));
     QVERIFY(title);
     QCOMPARE(title->property("text").toString(),
@@ -1270,6 +1262,60 @@ void TestUpdateDialog::runsTheDialogsInAWindow()
     QVERIFY(shows("updateReportRetry", "TRY_AGAIN"));
     QVERIFY(shows("updateReportClose", "CLOSE"));
     screenshot(QStringLiteral("problem-report"));
+}
+
+void TestUpdateDialog::openWindow(DesktopUpdaterController *controller, QSize size)
+{
+    UpdaterSlot::instance().setController(controller);
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    m_engine->loadData(R"(
+        import QtQuick
+        import QtQuick.Controls
+        import QtQuick.Controls.Material
+        import Quorvane.Updater
+        ApplicationWindow {
+            width: 1100; height: 800; visible: true; color: "#0A0019"
+            Material.theme: Material.Dark; Material.background: "#0A0019"
+            UpdateDialogListener { anchors.fill: parent; controller: UpdaterSlot.controller }
+        })");
+    if (m_engine->rootObjects().isEmpty())
+        return;
+    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+    if (!m_window)
+        return;
+    m_window->resize(size);
+    if (!QTest::qWaitForWindowExposed(m_window))
+        m_window = nullptr;
+}
+
+// A restart refused for lack of room: the refusal replaces the restart question.
+void TestUpdateDialog::aRestartRefusedForRoomReplacesTheQuestion()
+{
+    m_step = 0;
+    m_variant = QStringLiteral("no-room");
+    m_channel->handle(QStringLiteral("installUpdate"), [this](const QVariant &) -> QVariant {
+        throw UpdateDiskSpaceError(m_temp->path(), 50 * 1024 * 1024, 1024 * 1024);
+    });
+    auto controller = makeController({}, translatedUpdateTexts());
+    openWindow(controller.get(), QSize(1100, 800));
+    QVERIFY(m_window);
+    const auto warningShown = [this] {
+        const QObject *popup = m_window->findChild<QObject *>(QStringLiteral("updateRestartWarning"));
+        return popup && popup->property("visible").toBool();
+    };
+    QVERIFY(click(QStringLiteral("updateAction_download")));
+    QTRY_COMPARE(controller->state().kind, Kind::readyToInstall);
+    QVERIFY(click(QStringLiteral("updateAction_restart")));
+    QTRY_VERIFY(warningShown());
+    QVERIFY(click(QStringLiteral("updateRestartConfirm")));
+    QTRY_COMPARE(controller->state().kind, Kind::failed);
+    QTRY_VERIFY(!warningShown());
+    QQuickItem *content = find(QStringLiteral("updateDialogContent"));
+    QVERIFY(content);
+    QVERIFY2(content->property("text").toString().startsWith(QStringLiteral("Not enough space")),
+             qPrintable(content->property("text").toString()));
+    screenshot(QStringLiteral("refused"));
 }
 
 int main(int argc, char *argv[])

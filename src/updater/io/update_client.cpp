@@ -150,6 +150,14 @@ QCoro::Task<std::shared_ptr<UpdateCheckResult>> UpdateClient::check(qint64 check
                 "release.json packageId does not match expected package identity: expected %1, got %2.")
                 .arg(m_expectedPackageId, descriptor.packageId));
     verifyDescriptorMatchesIndexItem(descriptor, *item);
+    if (descriptor.artifact.length > releaseByteLimit ||
+        descriptor.artifact.unpackedLength > releaseByteLimit)
+        throw UpdateFormatError(
+            QStringLiteral("release.json gives an archive of %1 bytes (%2 unpacked), more "
+                           "than any release takes (%3 bytes).")
+                .arg(descriptor.artifact.length)
+                .arg(descriptor.artifact.unpackedLength)
+                .arg(releaseByteLimit));
     if (!supportsRequiredUpdaterVersion(descriptor))
         co_return std::shared_ptr<UpdateCheckResult>();
     auto result = std::make_shared<UpdateCheckResult>();
