@@ -22,7 +22,8 @@ QString &awaited()
 
 const QRegularExpression &copyName()
 {
-    static const QRegularExpression name(QLatin1Char('^') + QRegularExpression::escape(CacheFile::databaseName()) +
+    static const QRegularExpression name(QLatin1Char('^') +
+                                         QRegularExpression::escape(CacheFile::databaseName()) +
                                          QStringLiteral("\\.unconfirmed-([0-9a-f-]+)\\.sqlite$"));
     return name;
 }
@@ -31,7 +32,8 @@ const QRegularExpression &copyName()
 // when the start was confirmed before the cache opened.
 const QRegularExpression &markerName()
 {
-    static const QRegularExpression name(QLatin1Char('^') + QRegularExpression::escape(CacheFile::databaseName()) +
+    static const QRegularExpression name(QLatin1Char('^') +
+                                         QRegularExpression::escape(CacheFile::databaseName()) +
                                          QStringLiteral("\\.unconfirmed-([0-9a-f-]+)\\.sqlite\\.confirmed$"));
     return name;
 }
@@ -108,7 +110,8 @@ UnconfirmedCache::Choice UnconfirmedCache::chooseForStart(const QString &support
         const QRegularExpressionMatch match = copyName().match(entry.fileName());
         const QString copy = entry.absoluteFilePath();
         const QRegularExpressionMatch marker = markerName().match(entry.fileName());
-        if (marker.hasMatch() && marker.captured(1) != own && !QFileInfo::exists(path(supportDirectory, marker.captured(1))))
+        if (marker.hasMatch() && marker.captured(1) != own &&
+            !QFileInfo::exists(path(supportDirectory, marker.captured(1))))
             DurableFile::remove(copy);
         if (!match.hasMatch() || match.captured(1) == own || inUse(copy))
             continue;
@@ -122,7 +125,8 @@ UnconfirmedCache::Choice UnconfirmedCache::chooseForStart(const QString &support
             if (!DurableFile::rename(copy, file))
                 throw DatabaseError(QStringLiteral("Cannot put \"%1\" in place of \"%2\"").arg(copy, file));
             removeCopy(copy);
-            choice.notes << QStringLiteral("The cache of the confirmed update \"%1\" took the place of \"%2\"")
+            choice.notes << QStringLiteral(
+                                "The cache of the confirmed update \"%1\" took the place of \"%2\"")
                                 .arg(copy, file);
         } else {
             choice.notes << setAside(file, copy);
@@ -140,12 +144,14 @@ UnconfirmedCache::Choice UnconfirmedCache::chooseForStart(const QString &support
         database.copyTo(copy);
     }
     SqliteDatabase database(copy);
-    database.batch({{QStringLiteral("CREATE TABLE \"%1\" (\"id\" TEXT PRIMARY KEY)").arg(originTable), {}},
-                    {QStringLiteral("INSERT INTO \"%1\" SELECT \"id\" FROM \"chat_message\" WHERE \"pending\" = 1")
-                         .arg(originTable),
-                     {}}});
-    choice.notes << QStringLiteral("The update's start is not confirmed yet: it uses \"%1\", a copy of \"%2\", "
-                                   "which stays as the previous version left it")
+    database.batch(
+        {{QStringLiteral("CREATE TABLE \"%1\" (\"id\" TEXT PRIMARY KEY)").arg(originTable), {}},
+         {QStringLiteral("INSERT INTO \"%1\" SELECT \"id\" FROM \"chat_message\" WHERE \"pending\" = 1")
+              .arg(originTable),
+          {}}});
+    choice.notes << QStringLiteral(
+                        "The update's start is not confirmed yet: it uses \"%1\", a copy of \"%2\", "
+                        "which stays as the previous version left it")
                         .arg(copy, file);
     return choice;
 }
@@ -173,13 +179,15 @@ QString UnconfirmedCache::setAside(const QString &file, const QString &copy)
     const QString aside = MigrationCopy::setAsidePath(file, layoutOf(copy), QDateTime::currentDateTimeUtc());
     DurableFile::rename(copy, aside);
     removeCopy(copy);
-    return QStringLiteral("The cache of an update that was put back without it, \"%1\", was set aside as \"%2\"%3")
+    return QStringLiteral(
+               "The cache of an update that was put back without it, \"%1\", was set aside as \"%2\"%3")
         .arg(copy, aside, kept);
 }
 
 void UnconfirmedCache::confirm(const QString &supportDirectory, const QString &transactionId)
 {
-    DurableFile::write(confirmedMarker(path(supportDirectory, transactionId)), QByteArray(), O_CREAT | O_TRUNC);
+    DurableFile::write(confirmedMarker(path(supportDirectory, transactionId)), QByteArray(),
+                       O_CREAT | O_TRUNC);
 }
 
 bool UnconfirmedCache::putBack(const QString &supportDirectory, const QString &transactionId)
@@ -191,7 +199,8 @@ bool UnconfirmedCache::putBack(const QString &supportDirectory, const QString &t
     layoutOf(copy);
     if (inUse(copy))
         throw DatabaseError(
-            QStringLiteral("The cache file \"%1\" is still in use: its messages were not put back").arg(copy));
+            QStringLiteral("The cache file \"%1\" is still in use: its messages were not put back")
+                .arg(copy));
     const QString file = CacheFile::path(supportDirectory);
     if (QFileInfo(file).isFile()) {
         SqliteDatabase database(file);

@@ -47,14 +47,22 @@
 namespace {
 
 const QStringList knownFields{
-    QStringLiteral("transactionId"),         QStringLiteral("state"),
-    QStringLiteral("resultCode"),            QStringLiteral("detail"),
-    QStringLiteral("stagingPath"),           QStringLiteral("stageProvenanceSha256"),
-    QStringLiteral("expectedArtifactSha256"), QStringLiteral("expectedPackageId"),
-    QStringLiteral("updateVersion"),         QStringLiteral("updateBuildNumber"),
-    QStringLiteral("applicationDirectory"),  QStringLiteral("executableName"),
-    QStringLiteral("relaunchArguments"),     QStringLiteral("previousDirectory"),
-    QStringLiteral("clientProcessId"),       QStringLiteral("helperProcessId"),
+    QStringLiteral("transactionId"),
+    QStringLiteral("state"),
+    QStringLiteral("resultCode"),
+    QStringLiteral("detail"),
+    QStringLiteral("stagingPath"),
+    QStringLiteral("stageProvenanceSha256"),
+    QStringLiteral("expectedArtifactSha256"),
+    QStringLiteral("expectedPackageId"),
+    QStringLiteral("updateVersion"),
+    QStringLiteral("updateBuildNumber"),
+    QStringLiteral("applicationDirectory"),
+    QStringLiteral("executableName"),
+    QStringLiteral("relaunchArguments"),
+    QStringLiteral("previousDirectory"),
+    QStringLiteral("clientProcessId"),
+    QStringLiteral("helperProcessId"),
     QStringLiteral("inventorySha256"),
 };
 
@@ -73,7 +81,8 @@ void writeRecord(const QString &path, const QJsonObject &record)
 {
     QJsonObject known;
     // The releases that started the new version as their child knew its working folder.
-    const QStringList fields = knownFields + (startsAsChild() ? QStringList{QStringLiteral("workingDirectory")} : QStringList());
+    const QStringList fields =
+        knownFields + (startsAsChild() ? QStringList{QStringLiteral("workingDirectory")} : QStringList());
     for (const QString &field : fields) {
         if (record.contains(field))
             known.insert(field, record.value(field));
@@ -157,7 +166,8 @@ qint64 spawnChild(const QString &program, const QStringList &arguments, const QS
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     pid_t child = 0;
-    const int error = ::posix_spawn(&child, pointers.front(), &actions, &attributes, pointers.data(), environ);
+    const int error =
+        ::posix_spawn(&child, pointers.front(), &actions, &attributes, pointers.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return error == 0 ? child : 0;
@@ -168,7 +178,8 @@ qint64 launch(const QJsonObject &record, const QString &directory)
     QStringList arguments;
     for (const QJsonValue &argument : record.value(QStringLiteral("relaunchArguments")).toArray())
         arguments << argument.toString();
-    const QString program = directory + QLatin1Char('/') + record.value(QStringLiteral("executableName")).toString();
+    const QString program =
+        directory + QLatin1Char('/') + record.value(QStringLiteral("executableName")).toString();
     if (startsAsChild()) {
         const QString working = record.value(QStringLiteral("workingDirectory")).toString();
         return spawnChild(program, arguments, QFileInfo(working).isDir() ? working : QDir::homePath());

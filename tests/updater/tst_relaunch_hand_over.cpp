@@ -96,13 +96,27 @@ void TestRelaunchHandOver::knowsTheRelaunchByTheRecord_data()
     // that runs, one that has ended, or this start itself.
     QTest::addColumn<QString>("claimant");
     QTest::addColumn<int>("start");
-    QTest::newRow("this release's helper, its start") << "t-1" << "t-1" << "none" << int(Start::relaunch);
-    QTest::newRow("this release's helper, a second launch") << "t-1" << "" << "none" << int(Start::secondLaunch);
-    QTest::newRow("this release's helper, a stale token") << "t-1" << "t-0" << "none" << int(Start::secondLaunch);
-    QTest::newRow("an earlier helper, the first start") << "" << "" << "none" << int(Start::relaunch);
-    QTest::newRow("an earlier helper, the start it recorded") << "" << "" << "self" << int(Start::relaunch);
-    QTest::newRow("an earlier helper, a second launch") << "" << "" << "running" << int(Start::secondLaunch);
-    QTest::newRow("an earlier helper, after its start ended") << "" << "" << "ended" << int(Start::relaunch);
+    QTest::newRow("this release's helper, its start") << "t-1"
+                                                      << "t-1"
+                                                      << "none" << int(Start::relaunch);
+    QTest::newRow("this release's helper, a second launch") << "t-1"
+                                                            << ""
+                                                            << "none" << int(Start::secondLaunch);
+    QTest::newRow("this release's helper, a stale token") << "t-1"
+                                                          << "t-0"
+                                                          << "none" << int(Start::secondLaunch);
+    QTest::newRow("an earlier helper, the first start") << ""
+                                                        << ""
+                                                        << "none" << int(Start::relaunch);
+    QTest::newRow("an earlier helper, the start it recorded") << ""
+                                                              << ""
+                                                              << "self" << int(Start::relaunch);
+    QTest::newRow("an earlier helper, a second launch") << ""
+                                                        << ""
+                                                        << "running" << int(Start::secondLaunch);
+    QTest::newRow("an earlier helper, after its start ended") << ""
+                                                              << ""
+                                                              << "ended" << int(Start::relaunch);
 }
 
 void TestRelaunchHandOver::knowsTheRelaunchByTheRecord()

@@ -14,6 +14,7 @@
 #include "updater/widget/update_dialog_requests.h"
 #include "updater/widget/update_report_layout.h"
 #include "updater/widget/updater_slot.h"
+#include "zip_builder.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -219,11 +220,11 @@ void TestUpdateDialog::labelsTheDownload_data()
     QTest::addColumn<qint64>("total");
     QTest::addColumn<QString>("label");
     QTest::addColumn<double>("fraction");
-    QTest::newRow("no total") << qint64(0) << qint64(0) << "0% (0.00 MB / 0.00 MB)" << 0.0;
+    QTest::newRow("no total") << qint64(0) << qint64(0) << "0% (0.00 KB / 0.00 KB)" << 0.0;
     QTest::newRow("half") << qint64(5 * 1024 * 1024) << qint64(10 * 1024 * 1024) << "50% (5.00 MB / 10.00 MB)"
                           << 0.5;
     QTest::newRow("cut to a whole number")
-        << qint64(999) << qint64(1000) << "99% (0.00 MB / 0.00 MB)" << 0.999;
+        << qint64(999) << qint64(1000) << "99% (0.98 KB / 0.98 KB)" << 0.999;
 }
 
 void TestUpdateDialog::labelsTheDownload()
@@ -707,8 +708,8 @@ void TestUpdateDialog::tellsADownloadWithoutRoomForIt()
     model.trigger(QStringLiteral("download"));
     QTRY_VERIFY(model.failed());
     QCOMPARE(model.content(),
-             QStringLiteral("No hay espacio suficiente para instalar la versión 2.0.0: necesita 0.05 MB de "
-                            "espacio libre en %1, pero solo hay 0.00 MB libres. Libera espacio en el disco e "
+             QStringLiteral("No hay espacio suficiente para instalar la versión 2.0.0: necesita 48.86 KB de "
+                            "espacio libre en %1, pero solo hay 0.00 KB libres. Libera espacio en el disco e "
                             "inténtalo de nuevo.")
                  .arg(m_temp->path()));
 }
@@ -941,12 +942,12 @@ void TestUpdateDialog::speaksTheClientsLanguageInEachState_data()
     // The staged archive is a small one that unpacks.
     addBoth("ready",
             {available,
-             "Quorvane 2.0.0 is available, A new version is ready to download. This will download 0.00 MB of "
+             "Quorvane 2.0.0 is available, A new version is ready to download. This will download 0.52 KB of "
              "data.",
              {"Restart to update"}},
             {disponible,
              "Quorvane 2.0.0 está disponible, Una nueva versión está lista para descargar. Esto descargará "
-             "0.00 MB de datos.",
+             "0.52 KB de datos.",
              {"Reiniciar para actualizar"}});
     addBoth("server unreachable",
             {failed,
@@ -979,6 +980,16 @@ void TestUpdateDialog::speaksTheClientsLanguageInEachState_data()
             {fallo,
              "La descarga de la versión 2.0.0 no se pudo completar o no coincidía con la versión "
              "publicada, así que se descartó. Vuelve a intentarlo más tarde.",
+             fallido});
+    // An archive that matches its digest but holds a path outside its folder.
+    addBoth("unsafe path",
+            {failed,
+             "The download of version 2.0.0 matched the published release, but it holds a file whose path "
+             "lies outside its folder, so it was discarded and nothing was installed.",
+             failure},
+            {fallo,
+             "La descarga de la versión 2.0.0 coincidía con la versión publicada, pero contiene un archivo "
+             "cuya ruta queda fuera de su carpeta, así que se descartó y no se instaló nada.",
              fallido});
     addBoth("nothing named", {failed, "Please try again later.", failure},
             {fallo, "Vuelve a intentarlo más tarde.", fallido});
@@ -1095,6 +1106,11 @@ bool TestUpdateDialog::reach(const QString &situation, std::unique_ptr<DesktopUp
                         situation.startsWith(QLatin1String("approval"));
     if (!staged)
         m_feed->setArchive(QByteArray(1572864, 'z'));
+    if (situation == QLatin1String("unsafe path")) {
+        ZipBuilder slip;
+        slip.add("../escape", "x");
+        m_feed->setArchive(slip.build());
+    }
     SignedFeed::Release release;
     if (situation == QLatin1String("support policy"))
         release.supportPolicy =
@@ -1124,6 +1140,8 @@ bool TestUpdateDialog::reach(const QString &situation, std::unique_ptr<DesktopUp
         m_feed->server().serve(QStringLiteral("/artifact.zip"), QByteArray(1572864, 'y'));
         return download() && controller->state().kind == Kind::failed;
     }
+    if (situation == QLatin1String("unsafe path"))
+        return download() && controller->state().kind == Kind::failed;
     if (situation == QLatin1String("ready"))
         return download() && controller->state().kind == Kind::readyToInstall;
     if (situation == QLatin1String("nothing named"))

@@ -26,8 +26,7 @@ bool RelaunchHandOver::runsFrom(qint64 processId, const QString &applicationDire
 {
     if (processId <= 0)
         return false;
-    const QString program =
-        QFileInfo(QStringLiteral("/proc/%1/exe").arg(processId)).canonicalFilePath();
+    const QString program = QFileInfo(QStringLiteral("/proc/%1/exe").arg(processId)).canonicalFilePath();
     return !program.isEmpty() && QFileInfo(program).path() == applicationDirectory;
 }
 
@@ -50,8 +49,8 @@ RelaunchHandOver::Start RelaunchHandOver::of(const InstallTransactionRecord &rec
     return claimedElsewhere ? Start::secondLaunch : Start::relaunch;
 }
 
-RelaunchHandOver::Start RelaunchHandOver::settle(const QString &recordPath, const QString &applicationDirectory,
-                                                 const QString &token)
+RelaunchHandOver::Start RelaunchHandOver::settle(const QString &recordPath,
+                                                 const QString &applicationDirectory, const QString &token)
 {
     const qint64 self = qint64(::getpid());
     std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(recordPath);
@@ -67,7 +66,8 @@ RelaunchHandOver::Start RelaunchHandOver::settle(const QString &recordPath, cons
     if (!record)
         return Start::notAwaited;
     const Start start = of(*record, applicationDirectory, token, self);
-    if (start == Start::relaunch && lock && record->relaunchToken.isEmpty() && record->relaunchProcessId != self) {
+    if (start == Start::relaunch && lock && record->relaunchToken.isEmpty() &&
+        record->relaunchProcessId != self) {
         record->relaunchProcessId = self;
         try {
             record->write(recordPath);
