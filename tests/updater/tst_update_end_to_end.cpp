@@ -855,6 +855,11 @@ void TestUpdateEndToEnd::aReleaseWithoutAWindowIsPutBackWithNothingLeftRunning()
     }
     QCOMPARE(QDir(home + QStringLiteral("/.local/opt")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("quorvane")});
+    // No notice outlives the rollback it announced: the helper's, and the
+    // second launch's that the application opens by itself.
+    if (way == "hang")
+        QTRY_COMPARE_WITH_TIMEOUT(desktop.callsOf(QStringLiteral("CloseNotification")).size(),
+                                  desktop.callsOf(QStringLiteral("Notify")).size(), 10000);
 }
 
 // The home is one small disk that holds the temporary folder and the
