@@ -4,10 +4,12 @@
 #include "cache/cache_file.h"
 #include "cache/cache_log.h"
 #include "cache/sql/custom_value_serializer.h"
+#include "cache/unconfirmed_cache.h"
 #include "core/app_paths.h"
 #include "core/debug_output.h"
 #include "core/failures.h"
 
+#include <QDir>
 #include <QThreadStorage>
 
 namespace {
@@ -44,8 +46,20 @@ std::unique_ptr<DatabaseConnection> AppDatabase::openConnection()
 {
     DebugOutput::write(cacheLog(), QStringLiteral("database connected"));
     ValueSerializer::setDefault(CustomValueSerializer::instance());
-    return std::make_unique<DatabaseConnection>(CacheFile::databaseName(),
-                                                AppPaths::applicationSupportDirectory(), schema());
+    const QString directory = AppPaths::applicationSupportDirectory();
+    QString name = CacheFile::databaseName();
+    try {
+        QDir().mkpath(directory);
+        const UnconfirmedCache::Choice choice =
+            UnconfirmedCache::chooseForStart(directory, currentSchemaVersion);
+        name = choice.databaseName;
+        for (const QString &note : choice.notes)
+            DebugOutput::write(cacheLog(), note, QtInfoMsg);
+    } catch (const DatabaseError &error) {
+        // The file is opened as it is; its copies stay for a later start.
+        DebugOutput::write(cacheLog(), error.message(), QtWarningMsg);
+    }
+    return std::make_unique<DatabaseConnection>(name, directory, schema());
 }
 
 QStringList AppDatabase::creationStatements()

@@ -18,6 +18,9 @@ public:
     // exactly: a message the service confirmed meanwhile is no longer
     // pending and must not be sent again.
     static QList<KeptRows> keptRows();
+    // The same for only the waiting messages that `condition` also selects
+    // (on the other file's "chat_message"), not exactly.
+    static QList<KeptRows> keptRowsWhere(const QString &condition);
 
     // Puts back the copy the cache made before an upgrade at or after
     // `sinceMs`, with the messages that still wait to be sent (see

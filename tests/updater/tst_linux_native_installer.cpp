@@ -56,6 +56,7 @@ private slots:
     void twoStartsTakeAnInterruptedInstallOverOnce();
     void aStartFromTheOldTreeDoesNotConfirmTheExchange_data();
     void aStartFromTheOldTreeDoesNotConfirmTheExchange();
+    void aStartBeforeTheHelperTookOverCancelsTheInstallAndSaysWhy();
     void settlesARollbackTheHelperCouldNotRecord_data();
     void settlesARollbackTheHelperCouldNotRecord();
     void refusesToInstallOverAnUnfinishedRollback_data();
@@ -818,6 +819,28 @@ void TestLinuxNativeInstaller::settlesARollbackTheHelperCouldNotRecord()
     QCOMPARE(answer.value(QStringLiteral("failureCause")).toString(), cause);
     QCOMPARE(InstallFailureCauses::name(*InstallTransactionRecord::read(m_recordPath)->failureCause), cause);
     QVERIFY(!QFileInfo::exists(m_previous));
+    QCOMPARE(InstallTransactionRecord::treeVersion(m_app).name(), QStringLiteral("1.0.0"));
+}
+
+// Another start of the application finds the install still prepared and no
+// helper on it: nothing was changed, and the record says why, so that the
+// start tells the person once.
+void TestLinuxNativeInstaller::aStartBeforeTheHelperTookOverCancelsTheInstallAndSaysWhy()
+{
+    prepareStagedInstall();
+    std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(m_recordPath);
+    QVERIFY(record);
+    // The client that handed the install over, which is not this process.
+    record->clientProcessId = QCoreApplication::applicationPid() + 1;
+    record->write(m_recordPath);
+    QFile running(m_app + QStringLiteral("/quorvane"));
+    QVERIFY(running.open(QIODevice::ReadOnly));
+    LinuxNativeInstaller installer(pathsOf(m_app, runningLink(running)));
+    const QVariantMap answer = call(installer, QStringLiteral("recoverPendingInstallTransaction"),
+                                    QVariantMap{{QStringLiteral("transactionId"), transactionId}});
+    QCOMPARE(answer.value(QStringLiteral("state")).toInt(),
+             int(NativeInstallTransactionStatus::State::cancelled));
+    QCOMPARE(answer.value(QStringLiteral("failureCause")).toString(), QStringLiteral("startedAgain"));
     QCOMPARE(InstallTransactionRecord::treeVersion(m_app).name(), QStringLiteral("1.0.0"));
 }
 

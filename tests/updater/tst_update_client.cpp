@@ -86,6 +86,7 @@ private slots:
     void refusesAnOversizedIndex();
     void refusesABlankPackageId();
     void claimsACheckResultOnce();
+    void refusesALengthNoReleaseTakesBeforeOffering();
     void refusesBadArtifacts_data();
     void refusesBadArtifacts();
     void detectsAStageChangedAfterSealing();
@@ -350,6 +351,20 @@ void TestUpdateClient::claimsACheckResultOnce()
     expectFailure<UpdateStateError>([&] { stage(*client, second); },
                                     QStringLiteral("Update check result has already been used."));
     QCOMPARE(childrenOf(m_tempPath).size(), 1);
+}
+
+// A signed descriptor whose archive no disk of a desktop holds (100 TB) is
+// refused by the check, before it is offered, and nothing is downloaded.
+void TestUpdateClient::refusesALengthNoReleaseTakesBeforeOffering()
+{
+    publish(m_archive,
+            [](UpdateJsonValue d) { return with(d, "artifact.length", qint64(100'000'000'000'000)); });
+    auto client = makeClient();
+    expectFailure<UpdateFormatError>(
+        [&] { check(*client); },
+        QStringLiteral("release.json gives an archive of 100000000000000 bytes, more than any release takes "
+                       "(17179869184 bytes)."));
+    QCOMPARE(childrenOf(m_tempPath), QStringList());
 }
 
 void TestUpdateClient::refusesBadArtifacts_data()

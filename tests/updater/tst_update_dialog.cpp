@@ -4,6 +4,7 @@
 #include "peers/task_wait.h"
 #include "signed_feed.h"
 #include "updater/controller/desktop_updater_controller.h"
+#include "updater/core/errors/update_disk_space_error.h"
 #include "updater/core/errors/update_state_error.h"
 #include "updater/core/update_dialog_texts.h"
 #include "updater/io/json_file_update_recovery_store.h"
@@ -13,6 +14,7 @@
 #include "updater/widget/update_dialog_requests.h"
 #include "updater/widget/update_report_layout.h"
 #include "updater/widget/updater_slot.h"
+#include "zip_builder.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -74,6 +76,7 @@ private slots:
     void followsAChangeOfTheClientsLanguage();
     void runsTheDialogsInAWindow_data();
     void runsTheDialogsInAWindow();
+    void aRestartRefusedForRoomReplacesTheQuestion();
 
 private:
     std::unique_ptr<DesktopUpdaterController> makeController(const SignedFeed::Release &release,
@@ -89,6 +92,8 @@ private:
     bool popupsSettled() const;
     bool click(const QString &name);
     void screenshot(const QString &step);
+    // The dialogs' listener in a window of that size, on that controller.
+    void openWindow(DesktopUpdaterController *controller, QSize size);
 
     std::unique_ptr<SignedFeed> m_feed;
     std::unique_ptr<QTemporaryDir> m_temp;
@@ -176,23 +181,27 @@ TestUpdateDialog::startController(const DesktopUpdateLocalization &texts)
 void TestUpdateDialog::formatsSizesAndTemplates_data()
 {
     QTest::addColumn<qint64>("bytes");
-    QTest::addColumn<QString>("megabytes");
-    QTest::newRow("1.5 MiB") << qint64(1572864) << "1.50";
-    QTest::newRow("nothing") << qint64(0) << "0.00";
-    QTest::newRow("10 MiB") << qint64(10 * 1024 * 1024) << "10.00";
+    QTest::addColumn<QString>("size");
+    QTest::newRow("1.5 MiB") << qint64(1572864) << "1.50 MB";
+    QTest::newRow("nothing") << qint64(0) << "0.00 KB";
+    QTest::newRow("10 MiB") << qint64(10 * 1024 * 1024) << "10.00 MB";
+    QTest::newRow("below a MiB") << qint64(512 * 1024) << "512.00 KB";
+    QTest::newRow("23 MB") << qint64(23 * 1024 * 1024 + 512 * 1024) << "23.50 MB";
+    QTest::newRow("a GiB and a half") << qint64(1536) * 1024 * 1024 << "1.50 GB";
+    QTest::newRow("100 TB") << qint64(100) * 1000 * 1000 * 1000 * 1000 << "93132.26 GB";
 }
 
 void TestUpdateDialog::formatsSizesAndTemplates()
 {
     QFETCH(qint64, bytes);
-    QFETCH(QString, megabytes);
-    QCOMPARE(UpdateDialogTexts::formatMegabytes(bytes), megabytes);
-    QCOMPARE(*UpdateDialogTexts::getLocalizedString(QStringLiteral("This will download {} MB."), {megabytes}),
-             QStringLiteral("This will download %1 MB.").arg(megabytes));
+    QFETCH(QString, size);
+    QCOMPARE(UpdateDialogTexts::formatSize(bytes), size);
+    QCOMPARE(*UpdateDialogTexts::getLocalizedString(QStringLiteral("This will download {}."), {size}),
+             QStringLiteral("This will download %1.").arg(size));
     QCOMPARE(*UpdateDialogTexts::getLocalizedString(QStringLiteral("{} {} is available"),
                                                     {QStringLiteral("{}"), QStringLiteral("2.0")}),
              QStringLiteral("{} 2.0 is available"));
-    QVERIFY(!UpdateDialogTexts::getLocalizedString(std::nullopt, {megabytes}));
+    QVERIFY(!UpdateDialogTexts::getLocalizedString(std::nullopt, {size}));
 }
 
 void TestUpdateDialog::formatsTheEnforcementInstantInUtc()
@@ -211,11 +220,11 @@ void TestUpdateDialog::labelsTheDownload_data()
     QTest::addColumn<qint64>("total");
     QTest::addColumn<QString>("label");
     QTest::addColumn<double>("fraction");
-    QTest::newRow("no total") << qint64(0) << qint64(0) << "0% (0.00 MB / 0.00 MB)" << 0.0;
+    QTest::newRow("no total") << qint64(0) << qint64(0) << "0% (0.00 KB / 0.00 KB)" << 0.0;
     QTest::newRow("half") << qint64(5 * 1024 * 1024) << qint64(10 * 1024 * 1024) << "50% (5.00 MB / 10.00 MB)"
                           << 0.5;
     QTest::newRow("cut to a whole number")
-        << qint64(999) << qint64(1000) << "99% (0.00 MB / 0.00 MB)" << 0.999;
+        << qint64(999) << qint64(1000) << "99% (0.98 KB / 0.98 KB)" << 0.999;
 }
 
 void TestUpdateDialog::labelsTheDownload()
@@ -699,8 +708,8 @@ void TestUpdateDialog::tellsADownloadWithoutRoomForIt()
     model.trigger(QStringLiteral("download"));
     QTRY_VERIFY(model.failed());
     QCOMPARE(model.content(),
-             QStringLiteral("No hay espacio suficiente para instalar la versión 2.0.0: necesita 0.05 MB de "
-                            "espacio libre en %1, pero solo hay 0.00 MB libres. Libera espacio en el disco e "
+             QStringLiteral("No hay espacio suficiente para instalar la versión 2.0.0: necesita 48.86 KB de "
+                            "espacio libre en %1, pero solo hay 0.00 KB libres. Libera espacio en el disco e "
                             "inténtalo de nuevo.")
                  .arg(m_temp->path()));
 }
@@ -933,12 +942,12 @@ void TestUpdateDialog::speaksTheClientsLanguageInEachState_data()
     // The staged archive is a small one that unpacks.
     addBoth("ready",
             {available,
-             "Quorvane 2.0.0 is available, A new version is ready to download. This will download 0.00 MB of "
+             "Quorvane 2.0.0 is available, A new version is ready to download. This will download 0.52 KB of "
              "data.",
              {"Restart to update"}},
             {disponible,
              "Quorvane 2.0.0 está disponible, Una nueva versión está lista para descargar. Esto descargará "
-             "0.00 MB de datos.",
+             "0.52 KB de datos.",
              {"Reiniciar para actualizar"}});
     addBoth("server unreachable",
             {failed,
@@ -971,6 +980,16 @@ void TestUpdateDialog::speaksTheClientsLanguageInEachState_data()
             {fallo,
              "La descarga de la versión 2.0.0 no se pudo completar o no coincidía con la versión "
              "publicada, así que se descartó. Vuelve a intentarlo más tarde.",
+             fallido});
+    // An archive that matches its digest but holds a path outside its folder.
+    addBoth("unsafe path",
+            {failed,
+             "The download of version 2.0.0 matched the published release, but it holds a file whose path "
+             "lies outside its folder, so it was discarded and nothing was installed.",
+             failure},
+            {fallo,
+             "La descarga de la versión 2.0.0 coincidía con la versión publicada, pero contiene un archivo "
+             "cuya ruta queda fuera de su carpeta, así que se descartó y no se instaló nada.",
              fallido});
     addBoth("nothing named", {failed, "Please try again later.", failure},
             {fallo, "Vuelve a intentarlo más tarde.", fallido});
@@ -1087,6 +1106,11 @@ bool TestUpdateDialog::reach(const QString &situation, std::unique_ptr<DesktopUp
                         situation.startsWith(QLatin1String("approval"));
     if (!staged)
         m_feed->setArchive(QByteArray(1572864, 'z'));
+    if (situation == QLatin1String("unsafe path")) {
+        ZipBuilder slip;
+        slip.add("../escape", "x");
+        m_feed->setArchive(slip.build());
+    }
     SignedFeed::Release release;
     if (situation == QLatin1String("support policy"))
         release.supportPolicy =
@@ -1116,6 +1140,8 @@ bool TestUpdateDialog::reach(const QString &situation, std::unique_ptr<DesktopUp
         m_feed->server().serve(QStringLiteral("/artifact.zip"), QByteArray(1572864, 'y'));
         return download() && controller->state().kind == Kind::failed;
     }
+    if (situation == QLatin1String("unsafe path"))
+        return download() && controller->state().kind == Kind::failed;
     if (situation == QLatin1String("ready"))
         return download() && controller->state().kind == Kind::readyToInstall;
     if (situation == QLatin1String("nothing named"))
@@ -1208,24 +1234,8 @@ void TestUpdateDialog::runsTheDialogsInAWindow()
                     .arg(size.height())
                     .arg(TranslationProvider::instance().languageCode());
     auto controller = makeController({}, translatedUpdateTexts());
-    UpdaterSlot::instance().setController(controller.get());
-    m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    m_engine->loadData(R"(
-        import QtQuick
-        import QtQuick.Controls
-        import QtQuick.Controls.Material
-        import Quorvane.Updater
-        ApplicationWindow {
-            width: 1100; height: 800; visible: true; color: "#0A0019"
-            Material.theme: Material.Dark; Material.background: "#0A0019"
-            UpdateDialogListener { anchors.fill: parent; controller: UpdaterSlot.controller }
-        })");
-    QVERIFY(!m_engine->rootObjects().isEmpty());
-    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+    openWindow(controller.get(), size);
     QVERIFY(m_window);
-    m_window->resize(size);
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
     QQuickItem *title = find(QStringLiteral("updateDialogTitle"));
     QVERIFY(title);
     QCOMPARE(title->property("text").toString(),
@@ -1270,6 +1280,60 @@ void TestUpdateDialog::runsTheDialogsInAWindow()
     QVERIFY(shows("updateReportRetry", "TRY_AGAIN"));
     QVERIFY(shows("updateReportClose", "CLOSE"));
     screenshot(QStringLiteral("problem-report"));
+}
+
+void TestUpdateDialog::openWindow(DesktopUpdaterController *controller, QSize size)
+{
+    UpdaterSlot::instance().setController(controller);
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    m_engine->loadData(R"(
+        import QtQuick
+        import QtQuick.Controls
+        import QtQuick.Controls.Material
+        import Quorvane.Updater
+        ApplicationWindow {
+            width: 1100; height: 800; visible: true; color: "#0A0019"
+            Material.theme: Material.Dark; Material.background: "#0A0019"
+            UpdateDialogListener { anchors.fill: parent; controller: UpdaterSlot.controller }
+        })");
+    if (m_engine->rootObjects().isEmpty())
+        return;
+    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+    if (!m_window)
+        return;
+    m_window->resize(size);
+    if (!QTest::qWaitForWindowExposed(m_window))
+        m_window = nullptr;
+}
+
+// A restart refused for lack of room: the refusal replaces the restart question.
+void TestUpdateDialog::aRestartRefusedForRoomReplacesTheQuestion()
+{
+    m_step = 0;
+    m_variant = QStringLiteral("no-room");
+    m_channel->handle(QStringLiteral("installUpdate"), [this](const QVariant &) -> QVariant {
+        throw UpdateDiskSpaceError(m_temp->path(), 50 * 1024 * 1024, 1024 * 1024);
+    });
+    auto controller = makeController({}, translatedUpdateTexts());
+    openWindow(controller.get(), QSize(1100, 800));
+    QVERIFY(m_window);
+    const auto warningShown = [this] {
+        const QObject *popup = m_window->findChild<QObject *>(QStringLiteral("updateRestartWarning"));
+        return popup && popup->property("visible").toBool();
+    };
+    QVERIFY(click(QStringLiteral("updateAction_download")));
+    QTRY_COMPARE(controller->state().kind, Kind::readyToInstall);
+    QVERIFY(click(QStringLiteral("updateAction_restart")));
+    QTRY_VERIFY(warningShown());
+    QVERIFY(click(QStringLiteral("updateRestartConfirm")));
+    QTRY_COMPARE(controller->state().kind, Kind::failed);
+    QTRY_VERIFY(!warningShown());
+    QQuickItem *content = find(QStringLiteral("updateDialogContent"));
+    QVERIFY(content);
+    QVERIFY2(content->property("text").toString().startsWith(QStringLiteral("Not enough space")),
+             qPrintable(content->property("text").toString()));
+    screenshot(QStringLiteral("refused"));
 }
 
 int main(int argc, char *argv[])

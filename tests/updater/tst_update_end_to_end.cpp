@@ -58,6 +58,9 @@ private slots:
     void theDesktopEntryPutsBackAnInterruptedVersionThatCannotStart();
     void aStartPastTheLimitPutsBackAnInterruptedInstall();
     void aRollbackGivesThePreviousVersionItsCacheWithTheMessagesToSend();
+    void anInstallationOfAnEarlierReleaseUpdatesToThisOne_data();
+    void anInstallationOfAnEarlierReleaseUpdatesToThisOne();
+    void anEarlierReleasesHelperPutsItsVersionBackOnTheCacheItReads();
 
     void aWindowClosedAtOnceKeepsTheNewVersion();
     void aReleaseWithoutAWindowIsPutBackWithNothingLeftRunning_data();
@@ -76,6 +79,15 @@ private:
     QByteArray bundleArchive(bool starts = true, bool withHelper = true, const QByteArray &startWay = {},
                              qint64 fillerBytes = 0, bool upgradesTheCache = false);
     void installVersionA();
+    // Version 1.0.0 with the update helper of the releases before the
+    // hand-over contract (earlier_update_helper.cpp).
+    void installEarlierRelease();
+    // A cache of layout 1, as the releases before layout 2 wrote it, with one
+    // sent message and one that waits to be sent.
+    void writeLayoutOneCache();
+    // Sends what waits in the cache twice, as two starts of the client do;
+    // answers the "sent" lines, sorted.
+    QStringList sendPendingTwice();
     // The home becomes a file system of its own, with 2.0.0 offered.
     bool mountSmallDisk();
     // Leaves `bytes` free on the home's file system; FILLER names the file.
@@ -126,6 +138,43 @@ void TestUpdateEndToEnd::installVersionA()
     QFile version(m_app + QStringLiteral("/data/assets/version.json"));
     QVERIFY(version.open(QIODevice::WriteOnly));
     version.write(R"({"version":"1.0.0","build_number":10})");
+}
+
+void TestUpdateEndToEnd::installEarlierRelease()
+{
+    const QString helper = m_app + QStringLiteral("/quorvane-update-helper");
+    QVERIFY(QFile::remove(helper));
+    QVERIFY(QFile::copy(QStringLiteral(EARLIER_UPDATE_HELPER), helper));
+}
+
+void TestUpdateEndToEnd::writeLayoutOneCache()
+{
+    QVERIFY(QDir().mkpath(QFileInfo(cachePath()).path()));
+    sqlOn(cachePath(),
+          versionOneCreationStatements().join(QString()) +
+              QStringLiteral(
+                  "INSERT INTO user VALUES ('u1', 'Ann', 'ann', '', '', 1700000000, 0);"
+                  "INSERT INTO chat_message (id, status, content, conversation, creator, date, type, "
+                  "pending) VALUES ('confirmed', 0, 'Sent', 'c1', 'u1', 1699999990, 0, 0), "
+                  "('typed-in-1.0.0', 0, 'Typed in 1.0.0', 'c1', 'u1', 1700000000, 0, 1);"
+                  "PRAGMA user_version = 1;"));
+}
+
+QStringList TestUpdateEndToEnd::sendPendingTwice()
+{
+    const qsizetype before = results().size();
+    for (int run = 0; run < 2; ++run) {
+        QProcess sender;
+        sender.setProcessEnvironment(clientEnvironment());
+        sender.start(QStringLiteral(UPDATE_E2E_CLIENT),
+                     {QStringLiteral("--send-pending"),
+                      QDir(m_home->path()).canonicalPath() + QStringLiteral("/results.txt")});
+        if (!sender.waitForFinished(60000) || sender.exitCode() != 0)
+            return {QStringLiteral("the sender failed")};
+    }
+    QStringList sent = results().mid(before);
+    sent.sort();
+    return sent;
 }
 
 QByteArray TestUpdateEndToEnd::bundleArchive(bool starts, bool withHelper, const QByteArray &startWay,
@@ -374,9 +423,12 @@ void TestUpdateEndToEnd::aTransactionSettledByAnotherStartIsNotInstalled()
     QVERIFY(record);
     QCOMPARE(record->state, NativeInstallTransactionStatus::State::cancelled);
     QCOMPARE(results().size(), 1);
+    // The next start tells once that the update was not installed, and offers it again.
     startClient();
-    QCOMPARE(results().value(1),
-             QStringLiteral("1.0.0+10 UpdateFailed Native helper did not confirm a completed install."));
+    QCOMPARE(results().mid(1), (QStringList{QStringLiteral("rolled back 2.0.0 startedAgain"),
+                                            QStringLiteral("1.0.0+10 UpdateAvailable")}));
+    startClient();
+    QCOMPARE(results().value(3), QStringLiteral("1.0.0+10 UpdateAvailable"));
 }
 
 // A start of the application that settles the record while the helper is
@@ -630,7 +682,7 @@ void TestUpdateEndToEnd::aRollbackGivesThePreviousVersionItsCacheWithTheMessages
     QCOMPARE(sqlOn(cachePath(), QStringLiteral("SELECT id FROM chat_message ORDER BY id")),
              (QStringList{QStringLiteral("confirmed"), QStringLiteral("typed-in-1.0.0"),
                           QStringLiteral("typed-in-2.0.0")}));
-    QCOMPARE(QDir(QFileInfo(cachePath()).path()).entryList({QStringLiteral("quorvane.sqlite*")}, QDir::Files),
+    QCOMPARE(QDir(QFileInfo(cachePath()).path()).entryList({QStringLiteral("quorvane*")}, QDir::Files),
              QStringList{QStringLiteral("quorvane.sqlite")});
 
     for (int run = 0; run < 2; ++run) {
@@ -644,6 +696,81 @@ void TestUpdateEndToEnd::aRollbackGivesThePreviousVersionItsCacheWithTheMessages
     }
     QCOMPARE(results().mid(3),
              (QStringList{QStringLiteral("sent typed-in-2.0.0"), QStringLiteral("sent typed-in-1.0.0")}));
+}
+
+void TestUpdateEndToEnd::anInstallationOfAnEarlierReleaseUpdatesToThisOne_data()
+{
+    QTest::addColumn<QString>("start");
+    // The releases before the helper started the new version as its child.
+    QTest::newRow("started detached") << QStringLiteral("detached");
+    // The releases after them, before the relaunch token.
+    QTest::newRow("started as the helper's child") << QStringLiteral("child");
+}
+
+// An installation of an earlier release, whose helper hands no token, updates
+// to this one: the new version, started as that helper starts it, knows
+// itself as the relaunch and confirms. It types a message in its first start;
+// the earlier version's cache stays in its layout until the start is
+// confirmed, and the next start takes the new version's copy, so each
+// waiting message goes out once.
+void TestUpdateEndToEnd::anInstallationOfAnEarlierReleaseUpdatesToThisOne()
+{
+    QFETCH(QString, start);
+    installEarlierRelease();
+    writeLayoutOneCache();
+    m_helperEnvironment.insert(QStringLiteral("EARLIER_HELPER_START"), start);
+    m_feed->setArchive(bundleArchive(true, true, "cache"));
+    m_feed->publish({});
+    startClient();
+    QCOMPARE(results().value(0), QStringLiteral("1.0.0+10 UpdateAvailable"));
+    QTRY_COMPARE_WITH_TIMEOUT(results().size(), 2, 60000);
+    QCOMPARE(results().value(1), QStringLiteral("2.0.0+20 UpdateIdle"));
+    QTRY_VERIFY_WITH_TIMEOUT(!updateRoadRunning(m_app), 60000);
+    QCOMPARE(folderFile(QStringLiteral("data/assets/version.json")),
+             QByteArray(R"({"version":"2.0.0","build_number":20})"));
+    const std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(recordPath());
+    QVERIFY(record);
+    QCOMPARE(record->state, NativeInstallTransactionStatus::State::completed);
+    QCOMPARE(sqlOn(cachePath(), QStringLiteral("PRAGMA user_version")), QStringList{QStringLiteral("1")});
+
+    QCOMPARE(sendPendingTwice(),
+             (QStringList{QStringLiteral("sent typed-in-1.0.0"), QStringLiteral("sent typed-in-2.0.0")}));
+    QCOMPARE(sqlOn(cachePath(), QStringLiteral("PRAGMA user_version")), QStringList{QStringLiteral("2")});
+    QCOMPARE(QDir(QFileInfo(cachePath()).path()).entryList({QStringLiteral("quorvane*")}, QDir::Files),
+             QStringList{QStringLiteral("quorvane.sqlite")});
+}
+
+// The new version fails its first start after typing a message, and the
+// earlier release's helper, which knows nothing of the cache, puts its
+// version back: that version finds its own file in the layout it reads, as
+// it left it. The message typed in the new version is not lost: the next
+// start of a release that knows the copy takes it over, and each waiting
+// message goes out once.
+void TestUpdateEndToEnd::anEarlierReleasesHelperPutsItsVersionBackOnTheCacheItReads()
+{
+    installEarlierRelease();
+    writeLayoutOneCache();
+    m_feed->setArchive(bundleArchive(true, true, {}, 0, true));
+    m_feed->publish({});
+    startClient();
+    QTRY_COMPARE_WITH_TIMEOUT(results().size(), 3, 60000);
+    QVERIFY2(results().value(1).startsWith(QStringLiteral("rolled back 2.0.0")),
+             qPrintable(results().value(1)));
+    QTRY_VERIFY_WITH_TIMEOUT(!updateRoadRunning(m_app), 60000);
+    QCOMPARE(folderFile(QStringLiteral("data/assets/version.json")),
+             QByteArray(R"({"version":"1.0.0","build_number":10})"));
+    QCOMPARE(sqlOn(cachePath(), QStringLiteral("PRAGMA user_version")), QStringList{QStringLiteral("1")});
+    QCOMPARE(sqlOn(cachePath(), QStringLiteral("SELECT id FROM chat_message ORDER BY id")),
+             (QStringList{QStringLiteral("confirmed"), QStringLiteral("typed-in-1.0.0")}));
+    QVERIFY(!sqlOn(cachePath(), QStringLiteral("SELECT name FROM pragma_table_info('chat_message')"))
+                 .contains(QStringLiteral("full_date")));
+
+    QCOMPARE(sendPendingTwice(),
+             (QStringList{QStringLiteral("sent typed-in-1.0.0"), QStringLiteral("sent typed-in-2.0.0")}));
+    QCOMPARE(QDir(QFileInfo(cachePath()).path())
+                 .entryList({QStringLiteral("quorvane.sqlite.v2.set-aside-*")}, QDir::Files)
+                 .size(),
+             1);
 }
 
 // The person closes the new version's window as soon as it shows, well
@@ -664,6 +791,9 @@ void TestUpdateEndToEnd::aWindowClosedAtOnceKeepsTheNewVersion()
     const QString home = QDir(m_home->path()).canonicalPath();
     QCOMPARE(QDir(home + QStringLiteral("/.local/opt")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("quorvane")});
+    // The download went with its stage before any other start.
+    QCOMPARE(QDir(home + QStringLiteral("/tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
     startClient();
     QCOMPARE(results().mid(1), QStringList{QStringLiteral("2.0.0+20 UpdateIdle")});
 }
@@ -737,6 +867,11 @@ void TestUpdateEndToEnd::aReleaseWithoutAWindowIsPutBackWithNothingLeftRunning()
     }
     QCOMPARE(QDir(home + QStringLiteral("/.local/opt")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("quorvane")});
+    // No notice outlives the rollback it announced: the helper's, and the
+    // second launch's that the application opens by itself.
+    if (way == "hang")
+        QTRY_COMPARE_WITH_TIMEOUT(desktop.callsOf(QStringLiteral("CloseNotification")).size(),
+                                  desktop.callsOf(QStringLiteral("Notify")).size(), 10000);
 }
 
 // The home is one small disk that holds the temporary folder and the

@@ -36,6 +36,8 @@
 //           running (one in its process group, one that left it), whose ids
 //           it appends to $HOME/lingering.txt
 //   quiet   it ends cleanly at once, without a window
+//   cache   it opens the cache and types a message that waits to be sent
+//           ("typed-in-2.0.0"), then starts as a client without a window
 #include "cache/app_database.h"
 #include "cache/chat_message_repository.h"
 #include "core/app_paths.h"
@@ -70,6 +72,7 @@ void settleRecord()
     record->state = NativeInstallTransactionStatus::State::cancelled;
     record->resultCode = NativeInstallTransactionStatus::ResultCode::succeeded;
     record->detail = QStringLiteral("The update helper did not take the transaction over.");
+    record->failureCause = InstallFailureCause::startedAgain;
     record->write(path);
 }
 
@@ -206,7 +209,7 @@ QCoro::Task<std::optional<int>> run(DesktopUpdaterController *controller, QStrin
     co_return std::nullopt;
 }
 
-QCoro::Task<int> upgradeTheCacheAndEnd()
+QCoro::Task<> typeInTheCache()
 {
     AppDatabase &database = AppDatabase::instance();
     co_await database.connection()->ready();
@@ -215,6 +218,11 @@ QCoro::Task<int> upgradeTheCacheAndEnd()
                                  QStringLiteral("typed-in-2.0.0"), ChatMessageStatus::sent,
                                  QStringLiteral("Typed in 2.0.0"), QStringLiteral("c1"), QStringLiteral("u1"),
                                  Moment::now().wholeSeconds(), ChatMessageType::user, {}, {}, true));
+}
+
+QCoro::Task<int> upgradeTheCacheAndEnd()
+{
+    co_await typeInTheCache();
     co_return 3;
 }
 
@@ -274,19 +282,26 @@ int main(int argc, char *argv[])
     DesktopUpdaterController::Options options;
     options.releasePublicKeys = {
         {option(arguments, QStringLiteral("--key-id")), option(arguments, QStringLiteral("--public-key"))}};
-    options.platform = std::make_shared<NativeSide>(arguments.contains(QStringLiteral("--settle-record")),
-                                                    way.isEmpty() ? nullptr : &window);
+    options.platform =
+        std::make_shared<NativeSide>(arguments.contains(QStringLiteral("--settle-record")),
+                                     way.isEmpty() || way == QLatin1String("cache") ? nullptr : &window);
     const QString support = AppPaths::applicationSupportDirectory() + QStringLiteral("/desktop_updater");
     options.heldBackReleasePath = support + QStringLiteral("/held-back-stable.json");
     auto store = std::make_shared<JsonFileUpdateRecoveryStore>(
         support + QStringLiteral("/pending-install-stable.json"));
     DesktopUpdaterController controller(QUrl(option(arguments, QStringLiteral("--feed"))),
                                         DesktopUpdateLocalization(), store, options);
-    QCoro::connect(run(&controller, option(arguments, QStringLiteral("--result")),
-                       arguments.contains(QStringLiteral("--corrupt-stage"))),
-                   &app, [](std::optional<int> status) {
-                       if (status)
-                           QCoreApplication::exit(*status);
-                   });
+    const auto start = [&] {
+        QCoro::connect(run(&controller, option(arguments, QStringLiteral("--result")),
+                           arguments.contains(QStringLiteral("--corrupt-stage"))),
+                       &app, [](std::optional<int> status) {
+                           if (status)
+                               QCoreApplication::exit(*status);
+                       });
+    };
+    if (way == QLatin1String("cache"))
+        QCoro::connect(typeInTheCache(), &app, start);
+    else
+        start();
     return QCoreApplication::exec();
 }

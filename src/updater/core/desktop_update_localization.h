@@ -67,11 +67,13 @@ struct DesktopUpdateLocalization {
     std::optional<QString> closeText;
     // A failure's content by its cause: the update server unreachable, its
     // release information refused, a download that could not be completed or
-    // did not match its release (the version), a staged download that changed
+    // did not match its release (the version), an archive that holds a path
+    // outside its folder (the version), a staged download that changed
     // before the install (the version).
     std::optional<QString> unreachableText;
     std::optional<QString> indexRefusedText;
     std::optional<QString> downloadFailedText;
+    std::optional<QString> unsafePathText;
     std::optional<QString> stageChangedText;
     // The notice of an install the native side never began, with the version:
     // the application did not end for it, or was started again meanwhile.

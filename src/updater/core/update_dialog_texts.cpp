@@ -19,9 +19,17 @@ std::optional<QString> getLocalizedString(const std::optional<QString> &template
     return result + rest;
 }
 
-QString formatMegabytes(qint64 bytes)
+QString formatSize(qint64 bytes)
 {
-    return QString::number(double(bytes) / 1024.0 / 1024.0, 'f', 2);
+    constexpr double kibibyte = 1024.0;
+    constexpr double mebibyte = kibibyte * 1024.0;
+    constexpr double gibibyte = mebibyte * 1024.0;
+    const double value = double(bytes);
+    if (value < mebibyte)
+        return QString::number(value / kibibyte, 'f', 2) + QStringLiteral(" KB");
+    if (value < gibibyte)
+        return QString::number(value / mebibyte, 'f', 2) + QStringLiteral(" MB");
+    return QString::number(value / gibibyte, 'f', 2) + QStringLiteral(" GB");
 }
 
 QString formatDesktopUpdateDateTime(const Moment &instant)

@@ -2,6 +2,7 @@
 
 #include "updater/core/errors/update_file_system_error.h"
 #include "updater/core/errors/update_format_error.h"
+#include "updater/core/errors/update_unsafe_path_error.h"
 #include "updater/core/errors/update_unsupported_error.h"
 #include "updater/io/background_work.h"
 #include "updater/io/zip_preflight.h"
@@ -240,7 +241,7 @@ void SafeZipExtractor::validateDecodedArchive(const std::vector<ZipEntryRecord> 
                                     record.name);
         const QString target = QDir::cleanPath(stagingRoot + QLatin1Char('/') + record.path);
         if (target != stagingRoot && !target.startsWith(stagingRoot + QLatin1Char('/')))
-            throw UpdateFormatError(QStringLiteral("ZIP entry escapes staging root: ") + record.name);
+            throw UpdateUnsafePathError(QStringLiteral("ZIP entry escapes staging root: ") + record.name);
     }
 }
 

@@ -150,6 +150,12 @@ QCoro::Task<std::shared_ptr<UpdateCheckResult>> UpdateClient::check(qint64 check
                 "release.json packageId does not match expected package identity: expected %1, got %2.")
                 .arg(m_expectedPackageId, descriptor.packageId));
     verifyDescriptorMatchesIndexItem(descriptor, *item);
+    // The unpacked length is not signed: a wrong one only asks for more room.
+    if (descriptor.artifact.length > releaseByteLimit)
+        throw UpdateFormatError(QStringLiteral("release.json gives an archive of %1 bytes, more than any "
+                                               "release takes (%2 bytes).")
+                                    .arg(descriptor.artifact.length)
+                                    .arg(releaseByteLimit));
     if (!supportsRequiredUpdaterVersion(descriptor))
         co_return std::shared_ptr<UpdateCheckResult>();
     auto result = std::make_shared<UpdateCheckResult>();

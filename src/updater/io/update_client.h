@@ -17,6 +17,9 @@
 class UpdateClient {
 public:
     static constexpr qint64 metadataByteLimit = 4194304;
+    // The largest archive a descriptor may give: a release is a few hundred
+    // megabytes, and a length past this is refused before it is offered.
+    static constexpr qint64 releaseByteLimit = qint64(16) * 1024 * 1024 * 1024;
 
     // Fails with an argument error for a blank package id and with the key
     // format errors. `transport` defaults to HTTP(S) and file downloads;

@@ -1,6 +1,7 @@
 #include "updater/native/application_folder_swap.h"
 
 #include "cache/cache_file.h"
+#include "cache/unconfirmed_cache.h"
 #include "core/durable_file.h"
 #include "updater/core/errors/update_error.h"
 #include "updater/core/errors/update_file_system_error.h"
@@ -8,6 +9,7 @@
 #include "updater/native/helper_stop_points.h"
 #include "updater/native/helper_time_limits.h"
 #include "updater/native/install_transaction_lock.h"
+#include "updater/native/relaunch_hand_over.h"
 #include "updater/native/start_notice.h"
 #include "updater/native/tree_processes.h"
 
@@ -274,9 +276,23 @@ std::optional<int> exitStatus(qint64 processId)
 }
 
 // Starts a program in a session of its own, without a terminal, as a child
-// of this process; 0 when it cannot be started.
-qint64 spawn(const QString &program, const QStringList &arguments, const QString &folder)
+// of this process, with this environment and the relaunch token when there
+// is one; 0 when it cannot be started.
+qint64 spawn(const QString &program, const QStringList &arguments, const QString &folder,
+             const QString &token)
 {
+    const QByteArray tokenPrefix = RelaunchHandOver::tokenVariable() + '=';
+    std::vector<QByteArray> variables;
+    for (char **entry = environ; *entry; ++entry) {
+        if (!QByteArray(*entry).startsWith(tokenPrefix))
+            variables.emplace_back(*entry);
+    }
+    if (!token.isEmpty())
+        variables.push_back(tokenPrefix + token.toUtf8());
+    std::vector<char *> environment;
+    for (QByteArray &variable : variables)
+        environment.push_back(variable.data());
+    environment.push_back(nullptr);
     std::vector<QByteArray> words{QFile::encodeName(program)};
     for (const QString &argument : arguments)
         words.push_back(QFile::encodeName(argument));
@@ -296,7 +312,7 @@ qint64 spawn(const QString &program, const QStringList &arguments, const QString
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     pid_t child = 0;
     const int error =
-        ::posix_spawn(&child, pointers.front(), &actions, &attributes, pointers.data(), environ);
+        ::posix_spawn(&child, pointers.front(), &actions, &attributes, pointers.data(), environment.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return error == 0 ? child : 0;
@@ -417,7 +433,8 @@ int ApplicationFolderSwap::resume(const QStringList &arguments)
 // is stopped and put back, not left running unconfirmed.
 int ApplicationFolderSwap::confirmOrRollBack()
 {
-    m_launched = launch(m_record.applicationDirectory);
+    handOverToken();
+    m_launched = launch(m_record.applicationDirectory, m_relaunchToken);
     HelperStopPoints::reach(8);
     const qint64 noticeAt = nowMs() + HelperTimeLimits::noticeMs();
     StartNotice notice;
@@ -434,6 +451,8 @@ int ApplicationFolderSwap::confirmOrRollBack()
             return 1;
         }
         const bool shown = current && current->firstFrameShown;
+        if (current)
+            notice.adopt(current->startNoticeId);
         if (!handedOver) {
             const std::optional<int> status = m_launched > 0 ? exitStatus(m_launched) : -1;
             if (status && *status != 0) {
@@ -476,7 +495,9 @@ int ApplicationFolderSwap::endedCleanly()
         shown = current && current->firstFrameShown;
         if (shown && current->complete()) {
             m_record = *current;
+            confirmCache();
             saveIfPossible();
+            removeStage();
             return 0;
         }
     }
@@ -545,11 +566,36 @@ QString ApplicationFolderSwap::reservePath() const
     return m_recordPath + QStringLiteral(".reserve");
 }
 
-qint64 ApplicationFolderSwap::launch(const QString &directory) const
+qint64 ApplicationFolderSwap::launch(const QString &directory, const QString &token) const
 {
     // A folder removed meanwhile leaves the home.
     return spawn(directory + QLatin1Char('/') + m_record.executableName, m_launchArguments,
-                 QFileInfo(m_record.workingDirectory).isDir() ? m_record.workingDirectory : QDir::homePath());
+                 QFileInfo(m_record.workingDirectory).isDir() ? m_record.workingDirectory : QDir::homePath(),
+                 token);
+}
+
+// The new version knows itself as this helper's start by the token the
+// record holds. When the disk refuses the record, the start gets the token
+// the record already holds: none leaves it to be known as the first start
+// of its folder, as from a helper that hands no token.
+void ApplicationFolderSwap::handOverToken()
+{
+    try {
+        const InstallTransactionLock lock(m_recordPath);
+        const std::optional<InstallTransactionRecord> current = currentRecord();
+        if (settledElsewhere(current))
+            return;
+        m_record.relaunchToken = RelaunchHandOver::newToken();
+        m_record.relaunchProcessId = 0;
+        try {
+            save();
+        } catch (const UpdateError &) {
+            m_record.relaunchToken = current ? current->relaunchToken : QString();
+        }
+    } catch (const UpdateError &) {
+        // No lock: the record keeps what it holds.
+    }
+    m_relaunchToken = m_record.relaunchToken;
 }
 
 // Until the exchange the folder holds the old tree (the incoming path holds
@@ -629,23 +675,52 @@ void ApplicationFolderSwap::rollBack(Code code, InstallFailureCause cause, const
     }
     QFile::remove(reservePath());
     saveIfPossible();
+    removeStage();
     launch(restored);
 }
 
-// The new version may have upgraded the cache at its first start, which is
-// after the exchange: the previous version gets back the copy the upgrade
-// made, with the messages typed meanwhile that still wait to be sent. A copy
-// that cannot go back leaves the file as it is, for the previous version to
-// set aside.
+// The stage, the download in it included, goes with the install on every
+// road: the version that starts next finds it gone.
+void ApplicationFolderSwap::removeStage() const
+{
+    const QFileInfo stage(QDir::cleanPath(m_record.stagingPath));
+    const QString prefix = StagingDirectories::prefix();
+    if (!stage.fileName().startsWith(prefix) || !stage.isDir())
+        return;
+    try {
+        StagingDirectories::deleteOwnedStagingDirectory(stage.fileName().mid(prefix.size()), stage.path(),
+                                                        stage.filePath());
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "quorvane-update-helper: the stage was not removed: %s\n", error.what());
+    }
+}
+
+// The new version may have started on a copy of the cache of its own, or,
+// when a start of an earlier release of this one upgraded it in place,
+// upgraded the file after the exchange: the previous version gets back its
+// own file, with the messages typed meanwhile that still wait to be sent. A
+// copy that cannot go back leaves the file as it is, for the previous
+// version to set aside.
 void ApplicationFolderSwap::putBackCacheCopy() const
 {
-    if (m_record.confirmBy <= 0)
-        return;
     const QString support = QFileInfo(QFileInfo(m_recordPath).absolutePath()).absolutePath();
     try {
+        if (UnconfirmedCache::putBack(support, m_record.transactionId) || m_record.confirmBy <= 0)
+            return;
         CacheFile::putBackMigrationCopy(support, m_record.confirmBy - HelperTimeLimits::confirmationMs());
     } catch (const std::exception &error) {
         std::fprintf(stderr, "quorvane-update-helper: the cache copy was not put back: %s\n", error.what());
+    }
+}
+
+void ApplicationFolderSwap::confirmCache() const
+{
+    try {
+        UnconfirmedCache::confirm(QFileInfo(QFileInfo(m_recordPath).absolutePath()).absolutePath(),
+                                  m_record.transactionId);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "quorvane-update-helper: the new version's cache was not confirmed: %s\n",
+                     error.what());
     }
 }
 

@@ -55,12 +55,18 @@ private:
     // Puts back the cache as the previous version left it, when the new one
     // upgraded it.
     void putBackCacheCopy() const;
+    void removeStage() const;
+    // The new version's start happened: its copy of the cache stays.
+    void confirmCache() const;
     // The rolled-back record asks for the person's hand instead: the
     // previous version lies there, for that reason.
     void askForTheHand(const QString &previous, const QString &why);
     // Starts the application from that folder as a child of the helper, so
-    // that its exit status tells how its start ended; 0 when it cannot start.
-    qint64 launch(const QString &directory) const;
+    // that its exit status tells how its start ended, handing it `token`
+    // (see RelaunchHandOver); 0 when it cannot start.
+    qint64 launch(const QString &directory, const QString &token = {}) const;
+    // Records a fresh relaunch token for the start that comes.
+    void handOverToken();
     // Waits for that process to end, ten minutes at most.
     static void waitForEnd(qint64 processId);
     void save();
@@ -72,6 +78,8 @@ private:
     QString m_incoming;
     QString m_previous;
     QStringList m_launchArguments;
-    // The new version this helper started, in a process group of its own.
+    // The new version this helper started, in a process group of its own,
+    // and the token it was handed.
     qint64 m_launched = 0;
+    QString m_relaunchToken;
 };

@@ -71,6 +71,9 @@ std::optional<InstallTransactionRecord> InstallTransactionRecord::read(const QSt
     record.inventorySha256 = object.value(QStringLiteral("inventorySha256")).toString();
     record.confirmBy = qint64(object.value(QStringLiteral("confirmBy")).toDouble());
     record.firstFrameShown = object.value(QStringLiteral("firstFrameShown")).toBool();
+    record.relaunchToken = object.value(QStringLiteral("relaunchToken")).toString();
+    record.relaunchProcessId = qint64(object.value(QStringLiteral("relaunchProcessId")).toDouble());
+    record.startNoticeId = uint(object.value(QStringLiteral("startNoticeId")).toDouble());
     return record;
 }
 
@@ -98,6 +101,9 @@ void InstallTransactionRecord::write(const QString &path) const
         {QStringLiteral("inventorySha256"), inventorySha256},
         {QStringLiteral("confirmBy"), double(confirmBy)},
         {QStringLiteral("firstFrameShown"), firstFrameShown},
+        {QStringLiteral("relaunchToken"), relaunchToken},
+        {QStringLiteral("relaunchProcessId"), double(relaunchProcessId)},
+        {QStringLiteral("startNoticeId"), double(startNoticeId)},
     };
     if (failureCause)
         object.insert(QStringLiteral("failureCause"), InstallFailureCauses::name(*failureCause));

@@ -43,6 +43,14 @@ struct InstallTransactionRecord {
     // The new version drew its first frame after the exchange: a clean exit
     // from then on is a start that happened (a window closed at once).
     bool firstFrameShown = false;
+    // What the helper hands the version it starts (see RelaunchHandOver):
+    // the token in its environment, empty from helpers that hand none; and
+    // the process that counts as that start when there is no token.
+    QString relaunchToken;
+    qint64 relaunchProcessId = 0;
+    // The desktop notice a second launch showed while the helper waits: the
+    // helper withdraws it once the start is settled.
+    uint startNoticeId = 0;
 
     static QString fileName() { return QStringLiteral("install-transaction.json"); }
 

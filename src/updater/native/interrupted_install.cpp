@@ -1,10 +1,12 @@
 #include "updater/native/interrupted_install.h"
 
+#include "cache/unconfirmed_cache.h"
 #include "core/app_paths.h"
 #include "core/link_arguments.h"
 #include "updater/core/errors/update_error.h"
 #include "updater/native/helper_stop_points.h"
 #include "updater/native/install_transaction_lock.h"
+#include "updater/native/relaunch_hand_over.h"
 #include "updater/native/start_notice.h"
 
 #include <QCoreApplication>
@@ -54,29 +56,31 @@ std::optional<InstallTransactionRecord> InterruptedInstall::takeOver(const QStri
     return record;
 }
 
-bool InterruptedInstall::awaitsItsStart(const InstallTransactionRecord &record,
-                                        const QString &applicationDirectory)
-{
-    const QString folder = QFileInfo(record.applicationDirectory).canonicalFilePath();
-    const bool exchanged =
-        record.state == State::commitAccepted || (record.state == State::prepared && record.confirmBy != 0);
-    return exchanged && !record.firstFrameShown && !folder.isEmpty() &&
-           folder == QFileInfo(applicationDirectory).canonicalFilePath() && record.helperRunning() &&
-           qint64(::getppid()) != record.helperProcessId;
-}
-
 // A start made while the helper waits for the new version's window would
 // only knock at a version that may never answer: the person is told what
 // happens, and the helper opens one version or the other by itself.
-[[noreturn]] void InterruptedInstall::tellAndEnd(int argc, char *argv[], const QString &version)
+[[noreturn]] void InterruptedInstall::tellAndEnd(int argc, char *argv[], const QString &path)
 {
+    std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(path);
+    const QString version = record ? record->updateVersion : QString();
     std::fprintf(stderr,
                  "quorvane: the update to version %s is being checked; the application opens by "
                  "itself in a moment\n",
                  qPrintable(version));
     int count = argc;
     const QCoreApplication application(count, argv);
-    StartNotice::startedDuringCheck(version);
+    const uint notice = StartNotice::startedDuringCheck(version, record ? record->startNoticeId : 0);
+    try {
+        // The helper withdraws the notice once it has settled the start.
+        const InstallTransactionLock lock(path);
+        record = InstallTransactionRecord::read(path);
+        if (record && notice != 0 && record->startNoticeId != notice) {
+            record->startNoticeId = notice;
+            record->write(path);
+        }
+    } catch (const std::exception &) {
+        // Unrecorded, the notice expires as the desktop decides.
+    }
     std::exit(0);
 }
 
@@ -84,15 +88,19 @@ void InterruptedInstall::handOver(int argc, char *argv[])
 {
     const QString folder = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path();
     const QString path = recordPath();
+    const QString token = RelaunchHandOver::takeToken();
     std::optional<InstallTransactionRecord> record;
     try {
+        const RelaunchHandOver::Start start = RelaunchHandOver::settle(path, folder, token);
+        if (start == RelaunchHandOver::Start::secondLaunch)
+            tellAndEnd(argc, argv, path);
         record = InstallTransactionRecord::read(path);
+        if (start == RelaunchHandOver::Start::relaunch && record)
+            UnconfirmedCache::startAwaitedBy(record->transactionId);
     } catch (const std::exception &) {
         // A damaged record is the application's to report; the start goes on.
         return;
     }
-    if (record && awaitsItsStart(*record, folder))
-        tellAndEnd(argc, argv, record->updateVersion);
     if (!record || !awaitsTakeOver(*record, folder))
         return;
     QStringList arguments;

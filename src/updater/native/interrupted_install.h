@@ -10,7 +10,8 @@
 // start at all: the transaction goes to a helper that gives the new version
 // the rest of its time limit to confirm its start, or puts the previous
 // version back once that limit has passed or the new version fails. A start
-// made while a helper still waits for the new version's window is told so.
+// made while a helper still waits for the new version's window, other than
+// the one that helper made (RelaunchHandOver), is told so and ends.
 class InterruptedInstall {
 public:
     // This user's install transaction record.
@@ -22,10 +23,6 @@ public:
     static void handOver(int argc, char *argv[]);
     // Whether the record holds such an install of that folder.
     static bool awaitsTakeOver(const InstallTransactionRecord &record, const QString &applicationDirectory);
-    // Whether the record holds an install of that folder whose helper still
-    // waits for the new version to show its window, and this process is not
-    // the one it started: a second launch, which is told so and ends.
-    static bool awaitsItsStart(const InstallTransactionRecord &record, const QString &applicationDirectory);
     // The helper's side: under the record's lock, when the record at that
     // path still holds such an install, finishes its exchange, records this
     // process as its helper and returns it; none when there is none (another
@@ -33,5 +30,5 @@ public:
     static std::optional<InstallTransactionRecord> takeOver(const QString &recordPath);
 
 private:
-    [[noreturn]] static void tellAndEnd(int argc, char *argv[], const QString &version);
+    [[noreturn]] static void tellAndEnd(int argc, char *argv[], const QString &recordPath);
 };

@@ -1,5 +1,6 @@
 #include "updater/native/linux_native_installer.h"
 
+#include "cache/unconfirmed_cache.h"
 #include "core/app_paths.h"
 #include "core/durable_file.h"
 #include "updater/core/errors/update_error.h"
@@ -470,6 +471,7 @@ void LinuxNativeInstaller::settlePrepared(InstallTransactionRecord &record) cons
         record.state = State::cancelled;
         record.resultCode = Code::succeeded;
         record.detail = QStringLiteral("The update helper did not take the transaction over.");
+        record.failureCause = InstallFailureCause::startedAgain;
     } else {
         return;
     }
@@ -504,7 +506,9 @@ void LinuxNativeInstaller::settleCommitted(InstallTransactionRecord &record, boo
         }
     } else if (!runningThere || !startConfirmed) {
         return;
-    } else if (!record.complete()) {
+    } else if (record.complete()) {
+        UnconfirmedCache::confirm(QFileInfo(m_paths.supportDirectory).path(), record.transactionId);
+    } else {
         // This process runs from the changed tree, which must not be swapped
         // under it: the record asks the helper to put the previous version
         // back once this process has ended, and to start that one.

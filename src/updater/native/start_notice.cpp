@@ -5,6 +5,7 @@
 #include <QDBusReply>
 #include <QStringList>
 #include <QVariantMap>
+#include <utility>
 
 namespace {
 
@@ -19,10 +20,10 @@ StartNotice::~StartNotice()
     withdraw();
 }
 
-uint StartNotice::notify(const QString &body)
+uint StartNotice::notify(const QString &body, uint replaces)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, service, QStringLiteral("Notify"));
-    call << QStringLiteral("Quorvane") << uint(0) << QString() << QStringLiteral("Quorvane update") << body
+    call << QStringLiteral("Quorvane") << replaces << QString() << QStringLiteral("Quorvane update") << body
          << QStringList() << QVariantMap() << int(0);
     const QDBusReply<uint> reply = QDBusConnection::sessionBus().call(call, QDBus::Block, callTimeoutMs);
     return reply.isValid() ? reply.value() : 0;
@@ -37,19 +38,35 @@ void StartNotice::slowStart(const QString &version)
                           .arg(version));
 }
 
-void StartNotice::startedDuringCheck(const QString &version)
+uint StartNotice::startedDuringCheck(const QString &version, uint replaces)
 {
-    notify(QStringLiteral("Quorvane is being updated to version %1 and will open by itself in a moment.")
-               .arg(version));
+    return notify(
+        QStringLiteral("Quorvane is being updated to version %1 and will open by itself in a moment.")
+            .arg(version),
+        replaces);
+}
+
+void StartNotice::adopt(uint id)
+{
+    if (id != 0 && !m_adopted.contains(id) && !m_withdrawn.contains(id))
+        m_adopted << id;
+}
+
+void StartNotice::close(uint id)
+{
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(service, path, service, QStringLiteral("CloseNotification"));
+    call << id;
+    QDBusConnection::sessionBus().call(call, QDBus::Block, callTimeoutMs);
 }
 
 void StartNotice::withdraw()
 {
-    if (m_id == 0)
-        return;
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(service, path, service, QStringLiteral("CloseNotification"));
-    call << m_id;
-    QDBusConnection::sessionBus().call(call, QDBus::Block, callTimeoutMs);
+    if (m_id != 0)
+        close(m_id);
     m_id = 0;
+    for (const uint id : std::exchange(m_adopted, {})) {
+        close(id);
+        m_withdrawn << id;
+    }
 }

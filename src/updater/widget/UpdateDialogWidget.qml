@@ -100,6 +100,16 @@ Popup {
         }
     }
 
+    // A refusal (say, too little room for the install) replaces the question.
+    Connections {
+        target: dialogModel
+
+        function onChanged() {
+            if (dialogModel.failed)
+                warning.close();
+        }
+    }
+
     UpdateRestartWarning {
         id: warning
 

@@ -54,6 +54,7 @@ DesktopUpdateLocalization translatedUpdateTexts()
     texts.unreachableText = text("FAILED_UNREACHABLE");
     texts.indexRefusedText = text("FAILED_INDEX_REFUSED");
     texts.downloadFailedText = text("FAILED_DOWNLOAD");
+    texts.unsafePathText = text("FAILED_UNSAFE_PATH");
     texts.stageChangedText = text("FAILED_STAGE_CHANGED");
     texts.notInstalledDidNotEndText = text("NOT_INSTALLED_DID_NOT_END");
     texts.notInstalledStartedAgainText = text("NOT_INSTALLED_STARTED_AGAIN");

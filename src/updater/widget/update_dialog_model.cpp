@@ -10,7 +10,7 @@
 #include <QFileInfo>
 
 using Kind = UpdateState::Kind;
-using UpdateDialogTexts::formatMegabytes;
+using UpdateDialogTexts::formatSize;
 using UpdateDialogTexts::getLocalizedString;
 
 namespace {
@@ -261,8 +261,8 @@ QString UpdateDialogModel::contentText() const
            QStringLiteral(", ") +
            *getLocalizedString(texts.newVersionLongText.value_or(QStringLiteral(
                                    "New version is ready to download, click the button below to start "
-                                   "downloading. This will download {} MB of data.")),
-                               {formatMegabytes(bytes)});
+                                   "downloading. This will download {} of data.")),
+                               {formatSize(bytes)});
 }
 
 QString UpdateDialogModel::installBlockedText(const UpdateState &current) const
@@ -335,9 +335,7 @@ double UpdateDialogModel::downloadFraction(qint64 received, qint64 total)
 QString UpdateDialogModel::downloadLabel(qint64 received, qint64 total)
 {
     const qint64 percent = total > 0 ? received * 100 / total : 0;
-    return QStringLiteral("%1% (%2 MB / %3 MB)")
-        .arg(percent)
-        .arg(formatMegabytes(received), formatMegabytes(total));
+    return QStringLiteral("%1% (%2 / %3)").arg(percent).arg(formatSize(received), formatSize(total));
 }
 
 double UpdateDialogModel::progress() const

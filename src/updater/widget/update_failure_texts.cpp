@@ -3,13 +3,14 @@
 #include "updater/core/errors/update_disk_space_error.h"
 #include "updater/core/errors/update_format_error.h"
 #include "updater/core/errors/update_state_error.h"
+#include "updater/core/errors/update_unsafe_path_error.h"
 #include "updater/core/update_dialog_texts.h"
 #include "updater/io/native_platform_error.h"
 #include "updater/io/update_download_size_limit_error.h"
 #include "updater/io/update_http_error.h"
 
 using Step = UpdateState::Step;
-using UpdateDialogTexts::formatMegabytes;
+using UpdateDialogTexts::formatSize;
 using UpdateDialogTexts::getLocalizedString;
 
 namespace {
@@ -34,9 +35,9 @@ QString diskSpaceText(const UpdateDiskSpaceError &error, const DesktopUpdateLoca
 {
     return *getLocalizedString(
         text(texts.notEnoughSpaceText,
-             QStringLiteral("Not enough space to install version {}: it needs {} MB of free space in {}, but "
-                            "only {} MB are free. Free some disk space and try again.")),
-        {version, formatMegabytes(error.neededBytes()), error.path(), formatMegabytes(error.freeBytes())});
+             QStringLiteral("Not enough space to install version {}: it needs {} of free space in {}, but "
+                            "only {} are free. Free some disk space and try again.")),
+        {version, formatSize(error.neededBytes()), error.path(), formatSize(error.freeBytes())});
 }
 
 QString unreachableText(const DesktopUpdateLocalization &texts)
@@ -60,6 +61,16 @@ QString downloadFailedText(const DesktopUpdateLocalization &texts, const QString
         texts.downloadFailedText,
         QStringLiteral("The download of version {} could not be completed or did not match the "
                        "published release, so it was discarded. Try again later."),
+        version);
+}
+
+QString unsafePathText(const DesktopUpdateLocalization &texts, const QString &version)
+{
+    return withVersion(
+        texts.unsafePathText,
+        QStringLiteral("The download of version {} matched the published release, but it holds "
+                       "a file whose path lies outside its folder, so it was discarded and "
+                       "nothing was installed."),
         version);
 }
 
@@ -106,6 +117,8 @@ QString content(const UpdateState &failed, const DesktopUpdateLocalization &text
         return diskSpaceText(error, texts, version);
     } catch (const UpdateHttpError &) {
         return unreachableText(texts);
+    } catch (const UpdateUnsafePathError &) {
+        return unsafePathText(texts, version);
     } catch (const UpdateFormatError &) {
         return refusedText(step, texts, version);
     } catch (const UpdateDownloadSizeLimitError &) {

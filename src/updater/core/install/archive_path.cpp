@@ -1,6 +1,6 @@
 #include "updater/core/install/archive_path.h"
 
-#include "updater/core/errors/update_format_error.h"
+#include "updater/core/errors/update_unsafe_path_error.h"
 
 #include <QRegularExpression>
 
@@ -18,6 +18,6 @@ QString normalizeArchivePath(const QString &name)
         kept << segment;
     }
     if (climbs || slashed.startsWith(QLatin1Char('/')) || drive.match(slashed).hasMatch())
-        throw UpdateFormatError(QStringLiteral("Unsafe update path: ") + name);
+        throw UpdateUnsafePathError(QStringLiteral("Unsafe update path: ") + name);
     return kept.join(QLatin1Char('/'));
 }
