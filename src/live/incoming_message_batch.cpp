@@ -6,6 +6,21 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <malloc.h>
+
+namespace {
+
+// The most messages one write takes: the statements of a write are built on
+// this thread, so a larger burst goes in several writes with the event loop
+// running between them.
+constexpr qsizetype batchLimit = 500;
+// After a burst that carried this many characters, the memory its copies
+// (the frames, the parsed records, the statements) took is handed back to the
+// system: the allocator would otherwise keep it for the life of the process.
+constexpr qsizetype releaseAfterCharacters = 1000000;
+
+} // namespace
+
 IncomingMessageBatch::IncomingMessageBatch(Repository repository, QObject *parent)
     : QObject(parent)
     , m_repository(std::move(repository))
@@ -26,15 +41,22 @@ void IncomingMessageBatch::add(ChatMessage message, Stored stored)
 QCoro::Task<> IncomingMessageBatch::writeWhileWaiting()
 {
     QPointer<IncomingMessageBatch> self(this);
+    qsizetype characters = 0;
     while (self && !m_waiting.isEmpty()) {
-        QList<Arrival> batch = std::exchange(m_waiting, {});
+        QList<Arrival> batch = m_waiting.first(std::min(batchLimit, m_waiting.size()));
+        m_waiting.remove(0, batch.size());
         m_writing = batch.size();
+        for (const Arrival &arrival : std::as_const(batch))
+            characters += arrival.message.content.size();
         co_await writeBatch(std::move(batch));
         if (self)
             m_writing = 0;
     }
-    if (self)
-        m_started = false;
+    if (!self)
+        co_return;
+    m_started = false;
+    if (characters >= releaseAfterCharacters)
+        malloc_trim(0);
 }
 
 QCoro::Task<> IncomingMessageBatch::writeBatch(QList<Arrival> batch)
