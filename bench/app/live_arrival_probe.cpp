@@ -71,7 +71,7 @@ bool LiveArrivalProbe::click(const QString &objectName)
 void LiveArrivalProbe::opened()
 {
     QTimer::singleShot(2000, this, [this] {
-        m_figures.insert(QStringLiteral("baselineRssKb"), ProcessMemory::of().rssKb);
+        m_figures.insert(QStringLiteral("baselineRssKb"), ProcessMemory::residentKb());
         const QByteArray cue = QByteArrayLiteral("QUORVANE_BENCH_CUE ready\n");
         std::fwrite(cue.constData(), 1, size_t(cue.size()), stdout);
         std::fflush(stdout);
@@ -92,7 +92,7 @@ void LiveArrivalProbe::settled()
 {
     m_figures.insert(QStringLiteral("arrivalStallMs"), double(m_stalls.worstMs()));
     m_figures.insert(QStringLiteral("peakRssKb"), m_stalls.peakRssKb());
-    m_figures.insert(QStringLiteral("afterRssKb"), ProcessMemory::of().rssKb);
+    m_figures.insert(QStringLiteral("afterRssKb"), ProcessMemory::residentKb());
     if (m_plan.otherPeer.isEmpty()) {
         report();
         return;
@@ -123,7 +123,7 @@ void LiveArrivalProbe::reopen()
 void LiveArrivalProbe::reopened()
 {
     m_figures.insert(QStringLiteral("reopenStallMs"), double(m_stalls.worstMs()));
-    m_figures.insert(QStringLiteral("reopenRssKb"), ProcessMemory::of().rssKb);
+    m_figures.insert(QStringLiteral("reopenRssKb"), ProcessMemory::residentKb());
     report();
 }
 

@@ -14,7 +14,7 @@ StallWatch::StallWatch(QObject *parent)
 void StallWatch::restart()
 {
     m_worstMs = 0;
-    m_peakRssKb = ProcessMemory::of().rssKb;
+    m_peakRssKb = ProcessMemory::residentKb();
     m_sinceTick.start();
     m_sinceSample.start();
 }
@@ -24,6 +24,6 @@ void StallWatch::tick()
     m_worstMs = std::max(m_worstMs, m_sinceTick.restart());
     if (m_sinceSample.elapsed() >= 50) {
         m_sinceSample.restart();
-        m_peakRssKb = std::max(m_peakRssKb, ProcessMemory::of().rssKb);
+        m_peakRssKb = std::max(m_peakRssKb, ProcessMemory::residentKb());
     }
 }
