@@ -54,3 +54,9 @@ QString BenchStandIn::friendshipOf(const QString &firstUserId, const QString &se
 {
     return StandInData::friendshipId(m_data, firstUserId, secondUserId);
 }
+
+void BenchStandIn::emitTo(const QString &userId, const QString &event, const QJsonArray &arguments)
+{
+    m_service.call("POST", QStringLiteral("/__test/live/emit"),
+                   QJsonObject{{"event", event}, {"args", arguments}, {"user", userId}});
+}

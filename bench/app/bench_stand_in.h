@@ -2,6 +2,7 @@
 
 #include "peers/devserver_process.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -23,6 +24,12 @@ public:
     // Signs `username` in through the stand-in and stores the session as a sign-in does.
     bool storeSession(const QString &username);
     void forgetSession();
+
+    // The address a peer's client connects to, and a demo user's session token for it.
+    QString baseUrl() const { return m_service.baseUrl(); }
+    QByteArray signIn(const QString &username) { return m_service.signIn(username); }
+    // Sends a server event of the live channel to every socket of that user.
+    void emitTo(const QString &userId, const QString &event, const QJsonArray &arguments);
 
     // Seeded ids (see devserver/README.md).
     QString userIdOf(const QString &username);

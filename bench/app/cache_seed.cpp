@@ -83,3 +83,12 @@ double CacheSeed::write(const QString &signedInUserId, const QList<SeedConversat
     writeNotifications(database, notifications, now);
     return timer.elapsed() / 1000.0;
 }
+
+std::pair<qint64, qint64> CacheSeed::messagesStartingWith(const QString &prefix)
+{
+    const SqlStatement count{QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT \"id\") FROM \"chat_message\" "
+                                            "WHERE substr(\"content\", 1, ?) = ?"),
+                             {prefix.size(), prefix}};
+    const QueryResult result = blockingWait(AppDatabase::instance().connection()->select(count));
+    return {result.values(0).at(0).toLongLong(), result.values(0).at(1).toLongLong()};
+}

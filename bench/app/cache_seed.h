@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
+
 // One direct conversation of the signed-in user to write into the cache.
 struct SeedConversation {
     QString friendshipId;
@@ -23,5 +25,7 @@ namespace CacheSeed {
 
 // Answers the seconds it took.
 double write(const QString &signedInUserId, const QList<SeedConversation> &conversations, int notifications);
+// How many cached messages begin with `prefix`, and how many distinct ids they have.
+std::pair<qint64, qint64> messagesStartingWith(const QString &prefix);
 
 } // namespace CacheSeed

@@ -4,6 +4,7 @@
 #include "chat_scroll_probe.h"
 #include "graphics_api_name.h"
 #include "launch_clock.h"
+#include "live_arrival_probe.h"
 #include "probe_report.h"
 #include "process_memory.h"
 #include "shell/router.h"
@@ -72,6 +73,10 @@ void ClientProbe::reached(qint64 swappedNs)
     case ProbePlan::Kind::chatScroll:
         m_chat = std::make_unique<ChatScrollProbe>(m_window, *m_router, m_plan);
         m_chat->start();
+        break;
+    case ProbePlan::Kind::liveArrival:
+        m_arrival = std::make_unique<LiveArrivalProbe>(m_window, *m_router, m_plan);
+        m_arrival->start();
         break;
     }
 }

@@ -10,12 +10,14 @@
 
 class AppStartup;
 class ChatScrollProbe;
+class LiveArrivalProbe;
 class Router;
 
 // Measures the real client from inside its process: waits for the main
 // window, then for the first frame drawn at the plan's location, and does what
-// the plan says from there (report that frame, idle and report the memory, or
-// open and scroll a chat). It ends the event loop once it has reported.
+// the plan says from there (report that frame, idle and report the memory,
+// open and scroll a chat, or open a chat and measure what arrives in it). It ends the event loop once it has
+// reported.
 class ClientProbe : public QObject {
     Q_OBJECT
 
@@ -38,4 +40,5 @@ private:
     FrameWatch *m_watch = nullptr;
     bool m_reached = false;
     std::unique_ptr<ChatScrollProbe> m_chat;
+    std::unique_ptr<LiveArrivalProbe> m_arrival;
 };

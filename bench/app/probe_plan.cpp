@@ -27,11 +27,16 @@ ProbePlan ProbePlan::fromEnvironment()
         plan.kind = Kind::idle;
     else if (kind == QLatin1String("chat-scroll"))
         plan.kind = Kind::chatScroll;
+    else if (kind == QLatin1String("live-arrival"))
+        plan.kind = Kind::liveArrival;
     plan.location = environmentOr("QUORVANE_BENCH_LOCATION", plan.kind == Kind::firstFrame
                                                                  ? QStringLiteral("/welcome")
                                                                  : QStringLiteral("/home-user"));
     plan.idleSeconds = positiveOr("QUORVANE_BENCH_IDLE_SECONDS", plan.idleSeconds);
     plan.peer = environmentOr("QUORVANE_BENCH_PEER", QStringLiteral("bruno"));
     plan.scrollMessages = positiveOr("QUORVANE_BENCH_SCROLL_MESSAGES", plan.scrollMessages);
+    plan.arrivalShown = qEnvironmentVariable("QUORVANE_BENCH_ARRIVAL_SHOWN");
+    plan.settleSeconds = positiveOr("QUORVANE_BENCH_SETTLE_SECONDS", plan.settleSeconds);
+    plan.otherPeer = qEnvironmentVariable("QUORVANE_BENCH_OTHER_PEER");
     return plan;
 }

@@ -4,20 +4,28 @@
 
 // What a measured client does, read from its environment (the benchmark that
 // starts it writes these):
-//   QUORVANE_BENCH_PROBE     "first-frame" (default), "idle" or "chat-scroll"
+//   QUORVANE_BENCH_PROBE     "first-frame" (default), "idle", "chat-scroll" or "live-arrival"
 //   QUORVANE_BENCH_LOCATION  the router location whose first frame counts
 //                            ("/welcome" for first-frame, "/home-user" otherwise)
 //   QUORVANE_BENCH_IDLE_SECONDS     idle time before the memory is read (10)
 //   QUORVANE_BENCH_PEER             the user name of the chat to open ("bruno")
 //   QUORVANE_BENCH_SCROLL_MESSAGES  older messages to scroll through (1000)
+//   QUORVANE_BENCH_ARRIVAL_SHOWN    the objectName prefix of the chat's item
+//                                   that shows once the arrival is drawn
+//   QUORVANE_BENCH_SETTLE_SECONDS   time after it shows before the memory is read (3)
+//   QUORVANE_BENCH_OTHER_PEER       the chat opened in between before the
+//                                   peer's is opened again; none: no reopening
 struct ProbePlan {
-    enum class Kind { firstFrame, idle, chatScroll };
+    enum class Kind { firstFrame, idle, chatScroll, liveArrival };
 
     Kind kind = Kind::firstFrame;
     QString location;
     int idleSeconds = 10;
     QString peer;
     int scrollMessages = 1000;
+    QString arrivalShown;
+    int settleSeconds = 3;
+    QString otherPeer;
 
     static ProbePlan fromEnvironment();
 };

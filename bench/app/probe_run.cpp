@@ -3,8 +3,10 @@
 #include "launch_clock.h"
 #include "probe_report.h"
 
+#include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 QString ProbeRun::clientProbe()
 {
@@ -19,6 +21,13 @@ QString ProbeRun::bareWindow()
 QJsonObject ProbeRun::run(const QString &program, const QStringList &arguments,
                           const QProcessEnvironment &settings, int timeoutMs)
 {
+    return runWithCue(program, arguments, settings, timeoutMs, {});
+}
+
+QJsonObject ProbeRun::runWithCue(const QString &program, const QStringList &arguments,
+                                 const QProcessEnvironment &settings, int timeoutMs,
+                                 const std::function<void()> &cue)
+{
     QTemporaryDir runtime;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(settings);
@@ -26,13 +35,28 @@ QJsonObject ProbeRun::run(const QString &program, const QStringList &arguments,
     QProcess process;
     LaunchClock::stamp(environment);
     process.setProcessEnvironment(environment);
+    QByteArray output;
+    bool cued = !cue;
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, [&] {
+        output += process.readAllStandardOutput();
+        if (!cued && output.contains(QByteArrayLiteral("QUORVANE_BENCH_CUE ready"))) {
+            cued = true;
+            cue();
+        }
+    });
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     process.start(program, arguments);
-    const bool finished = process.waitForFinished(timeoutMs);
+    loop.exec();
+    const bool finished = process.state() == QProcess::NotRunning;
     if (!finished) {
         process.kill();
         process.waitForFinished(5000);
     }
-    const QJsonObject report = ProbeReport::find(process.readAllStandardOutput());
+    output += process.readAllStandardOutput();
+    const QJsonObject report = ProbeReport::find(output);
     if (!report.isEmpty())
         return report;
     const QString errors = QString::fromUtf8(process.readAllStandardError().right(2000));

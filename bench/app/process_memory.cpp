@@ -29,6 +29,11 @@ ProcessMemory ProcessMemory::of(const QString &pid)
             kibibytesOf(folder + QStringLiteral("/smaps_rollup"), "Pss:")};
 }
 
+qint64 ProcessMemory::residentKb(const QString &pid)
+{
+    return kibibytesOf(QStringLiteral("/proc/") + pid + QStringLiteral("/status"), "VmRSS:");
+}
+
 QJsonObject ProcessMemory::toJson() const
 {
     return {{QStringLiteral("rssKb"), rssKb}, {QStringLiteral("pssKb"), pssKb}};

@@ -12,5 +12,8 @@ struct ProcessMemory {
 
     // "self" reads the calling process.
     static ProcessMemory of(const QString &pid = QStringLiteral("self"));
+    // The resident set size alone: cheap enough to sample often (the
+    // proportional size makes the kernel walk every page of the process).
+    static qint64 residentKb(const QString &pid = QStringLiteral("self"));
     QJsonObject toJson() const;
 };

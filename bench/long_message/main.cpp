@@ -4,16 +4,23 @@
 // conversation to its first frame, and the intervals between frames while the
 // mouse wheel scrolls. Goals: no frame interval over 50 ms, and the long
 // chat's first frame within twice the short chat's.
-// Argument: the number of runs (default 3); each opens both chats in fresh clients.
+// Then a message of 5,000,000 characters arriving over the live channel while
+// the short chat is open, and that chat opened again after another one: the
+// longest stall of the event loop on arrival and on reopening, and the growth
+// of the resident memory. Goals: no stall over 200 ms, growth under 30 MB.
+// Argument: the number of runs (default 3); each opens both chats in fresh
+// clients, then receives the long message in another fresh client.
 
 #include "app/bench_driver.h"
 #include "app/bench_stand_in.h"
 #include "app/cache_seed.h"
 #include "app/probe_run.h"
 #include "app/sample_stats.h"
+#include "core/moment.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <QUuid>
 
 namespace {
 
@@ -22,10 +29,20 @@ constexpr int longMessageLength = 1000000;
 constexpr int scrolledMessages = 100;
 constexpr double intervalGoalMs = 50;
 constexpr double openRatioGoal = 2;
+constexpr int arrivingLength = 5000000;
+constexpr double stallGoalMs = 200;
+constexpr double growthGoalMb = 30;
 
 struct Figures {
     std::vector<double> opens;
     std::vector<double> intervals;
+};
+
+struct ArrivalFigures {
+    std::vector<double> arrivalStalls;
+    std::vector<double> reopenStalls;
+    std::vector<double> growthsKb;
+    std::vector<double> peakGrowthsKb;
 };
 
 std::vector<double> intervalsOf(const QJsonObject &report)
@@ -36,10 +53,10 @@ std::vector<double> intervalsOf(const QJsonObject &report)
     return intervals;
 }
 
-QString longMessage()
+QString longMessage(int length = longMessageLength)
 {
     const QString word = QStringLiteral("www.a.bc ");
-    return word.repeated(longMessageLength / word.size() + 1).left(longMessageLength);
+    return word.repeated(length / word.size() + 1).left(length);
 }
 
 // Opens the chat with `peer` in a fresh client; false when the run failed.
@@ -63,6 +80,52 @@ bool measure(BenchStandIn &standIn, const QString &peer, const char *label, Figu
     BenchDriver::out().flush();
     figures.opens.push_back(open);
     figures.intervals.insert(figures.intervals.end(), intervals.begin(), intervals.end());
+    return true;
+}
+
+// A fresh client opens Bruno's chat; the long message arrives from him over
+// the live channel; then Carla's chat is opened and Bruno's again.
+bool measureArrival(BenchStandIn &standIn, int run, ArrivalFigures &figures)
+{
+    const QString ana = standIn.userIdOf(QStringLiteral("ana"));
+    const QString bruno = standIn.userIdOf(QStringLiteral("bruno"));
+    const QString marker = QStringLiteral("LONG%1 ").arg(run);
+    const QJsonObject message{
+        {QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+        {QStringLiteral("status"), 0},
+        {QStringLiteral("content"), marker + longMessage(arrivingLength - marker.size())},
+        {QStringLiteral("type"), 0},
+        {QStringLiteral("conversation"), standIn.friendshipOf(ana, bruno)},
+        {QStringLiteral("creator"), bruno},
+        {QStringLiteral("date"), Moment::now().toUtc().toIsoString()},
+        {QStringLiteral("updatedAt"), QJsonValue::Null}};
+    QProcessEnvironment plan;
+    plan.insert(QStringLiteral("QUORVANE_BENCH_PROBE"), QStringLiteral("live-arrival"));
+    plan.insert(QStringLiteral("QUORVANE_BENCH_PEER"), QStringLiteral("bruno"));
+    plan.insert(QStringLiteral("QUORVANE_BENCH_OTHER_PEER"), QStringLiteral("carla"));
+    plan.insert(QStringLiteral("QUORVANE_BENCH_ARRIVAL_SHOWN"), QStringLiteral("message:") + marker);
+    const QJsonObject report =
+        ProbeRun::runWithCue(ProbeRun::clientProbe(), standIn.clientArguments(), plan, 400000,
+                             [&] { standIn.emitTo(ana, QStringLiteral("chat:message"), {message}); });
+    if (BenchDriver::failed(report))
+        return false;
+    const double baseline = report.value("baselineRssKb").toDouble();
+    const double arrivalStall = report.value("arrivalStallMs").toDouble();
+    const double reopenStall = report.value("reopenStallMs").toDouble();
+    const double growth = report.value("afterRssKb").toDouble() - baseline;
+    const double peakGrowth = report.value("peakRssKb").toDouble() - baseline;
+    BenchDriver::out() << "    5,000,000 characters arriving: shown after "
+                       << QString::number(report.value("shownMs").toDouble(), 'f', 0) << " ms, worst stall "
+                       << QString::number(arrivalStall, 'f', 0) << " ms, growth "
+                       << BenchDriver::megabytes(growth) << " (peak " << BenchDriver::megabytes(peakGrowth)
+                       << "); reopening: worst stall " << QString::number(reopenStall, 'f', 0)
+                       << " ms, growth "
+                       << BenchDriver::megabytes(report.value("reopenRssKb").toDouble() - baseline) << "\n";
+    BenchDriver::out().flush();
+    figures.arrivalStalls.push_back(arrivalStall);
+    figures.reopenStalls.push_back(reopenStall);
+    figures.growthsKb.push_back(growth);
+    figures.peakGrowthsKb.push_back(peakGrowth);
     return true;
 }
 
@@ -121,5 +184,25 @@ int main(int argc, char *argv[])
                        << QString::number(worst(longChat.intervals), 'f', 1) << " ms, short chat worst "
                        << QString::number(worst(shortChat.intervals), 'f', 1) << " ms (goal none over "
                        << intervalGoalMs << " ms: " << verdict(worstInterval <= intervalGoalMs) << ")\n";
+
+    BenchDriver::out()
+        << "A message of " << arrivingLength
+        << " characters arriving from Bruno while his chat is open, then his chat opened again\n";
+    ArrivalFigures arrival;
+    for (int run = 0; run < runs; ++run) {
+        BenchDriver::out() << "  run " << run + 1 << "\n";
+        if (!measureArrival(standIn, run + 1, arrival))
+            return 1;
+    }
+    const double worstStall = std::max(worst(arrival.arrivalStalls), worst(arrival.reopenStalls));
+    const double worstGrowthMb = worst(arrival.growthsKb) / 1024;
+    BenchDriver::out() << "  stall: arrival worst " << QString::number(worst(arrival.arrivalStalls), 'f', 0)
+                       << " ms, reopening worst " << QString::number(worst(arrival.reopenStalls), 'f', 0)
+                       << " ms (goal none over " << stallGoalMs
+                       << " ms: " << verdict(worstStall <= stallGoalMs) << ")\n";
+    BenchDriver::out() << "  growth: worst " << BenchDriver::megabytes(worst(arrival.growthsKb))
+                       << ", median " << BenchDriver::megabytes(median(arrival.growthsKb)) << ", worst peak "
+                       << BenchDriver::megabytes(worst(arrival.peakGrowthsKb)) << " (goal under "
+                       << growthGoalMb << " MB: " << verdict(worstGrowthMb < growthGoalMb) << ")\n";
     return 0;
 }

@@ -172,6 +172,32 @@ QCoro::Task<qint64> ChatMessageRepository::storeOne(ChatMessageCompanion record)
     co_return result.lastInsertRowId;
 }
 
+QCoro::Task<> ChatMessageRepository::createOrUpdateBurst(QList<ChatMessageCompanion> records)
+{
+    try {
+        co_await storeBurst(std::move(records));
+    } catch (...) {
+        m_logger.handle(std::current_exception());
+        throw;
+    }
+}
+
+QCoro::Task<> ChatMessageRepository::storeBurst(QList<ChatMessageCompanion> records)
+{
+    QStringList creators;
+    for (const ChatMessageCompanion &record : std::as_const(records)) {
+        if (!record.creator.present())
+            throw ArgumentError(QStringLiteral("A chat message to store needs its creator"));
+        creators << record.creator.value();
+    }
+    creators.removeDuplicates();
+    for (const QString &creator : std::as_const(creators))
+        co_await m_users.getUserById(creator);
+    QList<SqlStatement> statements = rankedWrites(std::move(records), Ranking::newer);
+    if (!statements.isEmpty())
+        co_await m_database->connection()->batch(std::move(statements), messagesInserted());
+}
+
 QCoro::Task<> ChatMessageRepository::createOrUpdateMultiple(QList<ChatMessageCompanion> records)
 {
     try {
@@ -187,6 +213,8 @@ QCoro::Task<> ChatMessageRepository::storeMany(QList<ChatMessageCompanion> recor
     QStringList creators;
     for (const ChatMessageCompanion &record : std::as_const(records))
         creators << record.creator.value();
+    // A burst from one friend names him once.
+    creators.removeDuplicates();
     co_await m_users.getUsersByIds(creators);
     QList<SqlStatement> statements = rankedWrites(std::move(records), ranking);
     if (statements.isEmpty())
@@ -467,7 +495,8 @@ LiveList<ChatMessageWithUser> *ChatMessageRepository::watchMessagesInRoom(QStrin
         .innerJoin(
             users,
             users.column(QStringLiteral("id")).equalsColumn(messages.column(QStringLiteral("creator"))))
-        .where(messages.column(QStringLiteral("conversation")).equals(conversation));
+        .where(messages.column(QStringLiteral("conversation")).equals(conversation))
+        .readPrefix(messages.column(QStringLiteral("content")), listedContentLength);
     newestFirst(query, messages).limit(limit);
     list->follow(m_database->watch(query), [messages, users](const QueryResult &result) {
         // A conversation has two authors: each one's row is read once.
@@ -490,6 +519,14 @@ LiveList<ChatMessageWithUser> *ChatMessageRepository::watchMessagesInRoom(QStrin
 QCoro::Task<qint64> ChatMessageRepository::deleteMessages()
 {
     return m_database->managers().chatMessage().deleteRows();
+}
+
+QCoro::Task<std::optional<QString>> ChatMessageRepository::wholeContent(QString id)
+{
+    const std::optional<ChatMessageData> message = co_await cachedMessage(id);
+    if (!message)
+        co_return std::nullopt;
+    co_return message->content;
 }
 
 QCoro::Task<QList<UserChat>> ChatMessageRepository::getUsersChats(bool refresh, qint64 skip)
@@ -572,7 +609,8 @@ QCoro::Task<QList<ChatMessageData>> ChatMessageRepository::newestOfEachChat(Quer
     QList<std::pair<qint64, ChatMessageData>> dated;
     for (const SqlRow &group : latestDates.rows()) {
         SelectQuery query(messages);
-        query.where(messages.column(QStringLiteral("conversation")).equals(group.value(conversationKey)));
+        query.where(messages.column(QStringLiteral("conversation")).equals(group.value(conversationKey)))
+            .readPrefix(messages.column(QStringLiteral("content")), listedContentLength);
         newestFirst(query, messages).limit(1);
         for (const ChatMessageData &row : messages.mapRows(co_await m_database->select(query)))
             dated.append({group.value(latestDateKey).toLongLong(), row});

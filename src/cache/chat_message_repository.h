@@ -43,6 +43,11 @@ public:
     // order; anything newer (the live channel, the catch-up, the chat list,
     // a message typed here) above every stored one, oldest first.
     enum class Ranking { older, newer };
+    // How many characters of a message's content the lists read (the room's
+    // live list and the chat list): more than a bubble or a preview shows, so
+    // that they can tell a message longer than they show; the whole text is
+    // read by id when a person asks for it.
+    static constexpr qint64 listedContentLength = 1001;
     // A catch-up answer of this many messages may have more behind it.
     static constexpr qint64 catchUpPageSize = 50;
 
@@ -53,6 +58,10 @@ public:
     // the record: the pending row of a message typed here, or a message of the
     // service.
     QCoro::Task<qint64> createOrUpdate(ChatMessageCompanion record);
+    // The same for a burst of the live channel: each distinct author's row is
+    // made sure of once, then every record is written in one transaction (one
+    // table-change notice for the burst).
+    QCoro::Task<> createOrUpdateBurst(QList<ChatMessageCompanion> records);
     // Fetches the missing authors in one request, then writes every record in
     // one transaction.
     QCoro::Task<> createOrUpdateMultiple(QList<ChatMessageCompanion> records);
@@ -81,6 +90,8 @@ public:
     LiveList<ChatMessageWithUser> *watchMessagesInRoom(QString conversation, qint64 limit,
                                                        QObject *parent = nullptr);
     QCoro::Task<qint64> deleteMessages();
+    // The whole content of the cached message with that id; none when it is not cached.
+    QCoro::Task<std::optional<QString>> wholeContent(QString id);
 
     // Every cached direct chat with its newest message, newest first. With
     // `refresh` the service's chat list from `skip` on is stored first: its
@@ -102,6 +113,7 @@ public:
 private:
     QCoro::Task<qint64> storeOne(ChatMessageCompanion record);
     QCoro::Task<> storeMany(QList<ChatMessageCompanion> records, Ranking ranking);
+    QCoro::Task<> storeBurst(QList<ChatMessageCompanion> records);
     // Each record's upsert followed by the statement that gives its row the
     // full date and, when it has none yet, its tie rank.
     QList<SqlStatement> rankedWrites(QList<ChatMessageCompanion> records, Ranking ranking) const;

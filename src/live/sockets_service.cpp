@@ -37,6 +37,17 @@ QVariant variantOf(const QJsonValue &payload)
     return payload.toVariant();
 }
 
+// A received message's map as the bus carries it; the content shares the
+// text already read from it instead of being copied once more.
+QVariantMap busMapOf(const QJsonObject &payload, const QString &content)
+{
+    QVariantMap map;
+    for (auto it = payload.begin(); it != payload.end(); ++it)
+        map.insert(it.key(),
+                   it.key() == QLatin1String("content") ? QVariant(content) : it.value().toVariant());
+    return map;
+}
+
 // The moment stored at the last loss, in UTC; none when nothing is stored.
 // A value that is no date is removed, so it cannot block later catch-ups.
 QCoro::Task<std::optional<Moment>> storedLastSyncDate(SecureStore store)
@@ -89,6 +100,7 @@ SocketsService::SocketsService(Dependencies dependencies, QObject *parent)
     , m_profileUsername(std::move(dependencies.profileUsername))
     , m_selectedMatchId(std::move(dependencies.selectedMatchId))
     , m_currentSession(std::move(dependencies.currentSession))
+    , m_incoming([this]() -> ChatMessageRepository & { return repositories().chatMessage; })
 {
 }
 
@@ -465,18 +477,29 @@ void SocketsService::onConnectionLost()
 
 QCoro::Task<> SocketsService::receiveMessage(QJsonValue payload)
 {
-    QPointer<SocketsService> self(this);
-    publish(QStringLiteral("message"), variantOf(payload));
-    const ChatMessage message = ChatMessage::fromJson(payload);
-    co_await repositories().chatMessage.createOrUpdate(toCompanion(message));
-    if (!self)
-        co_return;
+    // Read before anything is copied or published: a record of the wrong type
+    // costs no more than finding that out.
+    ChatMessage message = ChatMessage::fromJson(payload);
+    publish(QStringLiteral("message"), busMapOf(payload.toObject(), message.content));
+    m_incoming.add(std::move(message), [this](const ChatMessage &stored, std::exception_ptr failure) {
+        afterStored(stored, failure);
+    });
+    co_return;
+}
+
+void SocketsService::afterStored(const ChatMessage &message, std::exception_ptr failure)
+{
+    if (failure) {
+        liveChannelLogger().error(
+            QStringLiteral("SocketsService: chat:message failed: %1").arg(describeError(failure)), failure);
+        return;
+    }
     if (isOwnUser(message.creator)) {
         closeRoomNotifications(message.conversation);
-        co_return;
+        return;
     }
     if (m_currentRoom == message.conversation)
-        co_return;
+        return;
     const bool notify = message.type == ChatMessageType::user ||
                         (message.type == ChatMessageType::match && mentions(message.content, mentionName()));
     if (notify)

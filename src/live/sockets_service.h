@@ -2,6 +2,7 @@
 
 #include "api/live_channel.h"
 #include "core/secure_store.h"
+#include "live/incoming_message_batch.h"
 #include "live/live_event_bus.h"
 #include "live/socket_io_client_options.h"
 
@@ -126,6 +127,8 @@ private:
     void onConnectionLost();
     bool isOwnUser(const QString &userId) const;
     QCoro::Task<> receiveMessage(QJsonValue payload);
+    // The steps after a received message's store: its notification, or its failure logged.
+    void afterStored(const ChatMessage &message, std::exception_ptr failure);
     QCoro::Task<> confirmSentMessage(QJsonValue payload);
     QCoro::Task<> updateRecipientStatus(QJsonValue payload);
     QCoro::Task<> publishAvailability(QJsonValue payload);
@@ -190,6 +193,7 @@ private:
     };
     QList<BufferedCommand> m_commandBuffer;
     LiveEventBus m_bus;
+    IncomingMessageBatch m_incoming;
     // Ids of chat messages whose emit waits for the service's acknowledgement.
     QSet<QString> m_sendingIds;
     // How many "chat:new_message" commands of each id are still storing their row.

@@ -4,6 +4,7 @@
 #include "cache/notification_repository.h"
 #include "cache/records/companion_converters.h"
 #include "cache/repository_test_support.h"
+#include "cache/sql/database_connection.h"
 #include "cache/user_repository.h"
 #include "models/enumerations.h"
 
@@ -541,6 +542,65 @@ private slots:
         const QList<ChatMessageData> beforeT2 = blockingWait(m_repository->getMessagesInRoom(
             QStringLiteral("x1"), QStringLiteral("t2"), ChatMessageType::match));
         QCOMPARE(beforeT2.first().id, QStringLiteral("t1"));
+    }
+
+    // The room's live list holds the start of a message, a little more than a
+    // bubble shows (counted in characters, so a character of two code units
+    // is never split); the whole text is read by the message's id.
+    void theRoomListReadsTheStartOfALongMessage_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("listed");
+
+        const qint64 listed = ChatMessageRepository::listedContentLength;
+        const QString words = QStringLiteral("www.a.bc ").repeated(600000).left(5000000);
+        QTest::newRow("short") << QStringLiteral("hi") << QStringLiteral("hi");
+        QTest::newRow("exactly the listed length") << QString(listed, u'x') << QString(listed, u'x');
+        QTest::newRow("one past it") << QString(listed + 1, u'x') << QString(listed, u'x');
+        QTest::newRow("five million characters") << words << words.left(listed);
+        const QString emoji = QStringLiteral("\U0001F600").repeated(listed + 5);
+        QTest::newRow("characters of two code units") << emoji << emoji.left(2 * listed);
+    }
+
+    void theRoomListReadsTheStartOfALongMessage()
+    {
+        QFETCH(QString, content);
+        QFETCH(QString, listed);
+        ChatMessage message =
+            serviceMessage(QStringLiteral("long"), QStringLiteral("c1"), m_bruno, m_clock.now());
+        message.content = content;
+        blockingWait(m_repository->createOrUpdate(toCompanion(message)));
+        std::unique_ptr<LiveList<ChatMessageWithUser>> room(
+            m_repository->watchMessagesInRoom(QStringLiteral("c1"), 50));
+        QVERIFY(waitUntil([&] { return room->items().size() == 1; }));
+        QCOMPARE(room->items().first().message.content, listed);
+        QCOMPARE(blockingWait(m_repository->wholeContent(QStringLiteral("long"))), std::optional(content));
+        QCOMPARE(blockingWait(m_repository->wholeContent(QStringLiteral("absent"))), std::nullopt);
+    }
+
+    // A burst of the live channel: the author's row is made sure of once, and
+    // every message goes in with one table-change notice.
+    void aBurstIsOneWriteWithOneNotice()
+    {
+        QList<ChatMessageCompanion> burst;
+        for (int i = 0; i < 500; ++i)
+            burst << toCompanion(serviceMessage(QStringLiteral("b%1").arg(i), QStringLiteral("c1"), m_bruno,
+                                                m_clock.now().addSeconds(i)));
+        int messageNotices = 0;
+        const QMetaObject::Connection counting =
+            connect(m_database->connection(), &DatabaseConnection::tablesUpdated, this,
+                    [&](const TableUpdates &updates) {
+                        messageNotices +=
+                            std::any_of(updates.cbegin(), updates.cend(), [](const TableUpdate &update) {
+                                return update.table == QLatin1String("chat_message");
+                            });
+                    });
+        blockingWait(m_repository->createOrUpdateBurst(burst));
+        disconnect(counting);
+        QCOMPARE(countRows(*m_database, QStringLiteral("chat_message")), 500);
+        QCOMPARE(messageNotices, 1);
+        QCOMPARE(requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/user/info/") + m_bruno).size(),
+                 1);
     }
 
     void roomListFollowsAuthorsAndOrdersByDateThenArrival()

@@ -1,3 +1,4 @@
+#include "cache/chat_message_repository.h"
 #include "i18n/translation_provider.h"
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
@@ -7,7 +8,9 @@
 #include "shell/router.h"
 #include "ui/chat/chat_message_text.h"
 
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QTimer>
 #include <QUuid>
@@ -18,6 +21,9 @@ namespace {
 // each time its chat opened; the benchmark bench/long_message opens a chat
 // with one of a million.
 const QString longMessage = QStringLiteral("www.a.bc ").repeated(10000);
+// A row is named after what the list holds of its message: the start.
+const QString longRowName =
+    QStringLiteral("message:") + longMessage.left(ChatMessageRepository::listedContentLength);
 const QString longName =
     QStringLiteral("Bartholomew Maximiliano Alexander Fitzgerald-Wolfeschlegelsteinhausen "
                    "de la Santísima Trinidad Montgomery-Featherstonehaugh the Third");
@@ -120,14 +126,14 @@ private slots:
                                         {"type", 0}}});
             // From the moment the message leaves Bruno's side, before it reaches Ana's.
             EventLoopProbe probe;
-            QVERIFY(journey.find(QStringLiteral("message:") + longMessage, 60000));
+            QVERIFY(journey.find(longRowName, 60000));
             QTest::qWait(1500);
             worstStallMs = probe.worstMs();
         }
         journey.screenshot(QStringLiteral("long-message"));
         QVERIFY2(worstStallMs < 200,
                  qPrintable(QStringLiteral("the event loop stalled %1 ms").arg(worstStallMs)));
-        QQuickItem *row = journey.find(QStringLiteral("message:") + longMessage);
+        QQuickItem *row = journey.find(longRowName);
         QVERIFY(row);
         QQuickItem *bubble = childNamed(row, QStringLiteral("messageBubble"));
         QVERIFY(bubble);
@@ -144,8 +150,10 @@ private slots:
                           toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2)).toPoint());
         QQuickItem *whole = journey.find(QStringLiteral("wholeMessageText"));
         QVERIFY(whole);
+        // The list holds the start only: the whole text comes from the cache.
+        QTRY_COMPARE_WITH_TIMEOUT(whole->property("model").toStringList(),
+                                  ChatMessageText::pieces(longMessage), 5000);
         const QStringList pieces = whole->property("model").toStringList();
-        QCOMPARE(pieces, ChatMessageText::pieces(longMessage));
         QTRY_VERIFY_WITH_TIMEOUT(!journey.textItemsShowing(pieces.first()).isEmpty(), 5000);
         QVERIFY(sceneRectOf(whole).right() <= journey.window()->width());
         journey.screenshot(QStringLiteral("whole-message"));
@@ -155,6 +163,17 @@ private slots:
         journey.screenshot(QStringLiteral("whole-message-scrolled"));
         journey.press(Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!journey.find(QStringLiteral("wholeMessageText"), 0), 5000);
+
+        // Copying it copies all of it, not the start the bubble holds.
+        QGuiApplication::clipboard()->clear();
+        QTest::mouseClick(journey.window(), Qt::RightButton, {},
+                          bubble->mapToScene(QPointF(bubble->width() / 2, 20)).toPoint());
+        QQuickItem *copyButton = journey.find(QStringLiteral("copyButton"));
+        QVERIFY(copyButton);
+        QTest::mouseClick(
+            journey.window(), Qt::LeftButton, {},
+            copyButton->mapToScene(QPointF(copyButton->width() / 2, copyButton->height() / 2)).toPoint());
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), longMessage, 5000);
     }
 
     // Bruno's and Ana's own long names end in an ellipsis inside the chat's

@@ -1,6 +1,7 @@
 #include "api/live_channel_logger.h"
 #include "cache/records/match_converter.h"
 #include "cache/repository_manager.h"
+#include "cache/sql/database_connection.h"
 #include "cache/sql/select_query.h"
 #include "cache/sql/storage_rules.h"
 #include "core/configuration.h"
@@ -11,6 +12,7 @@
 #include "live/socket_io_client.h"
 #include "live/sockets_service.h"
 #include "models/match.h"
+#include "peers/chat_peer_process.h"
 #include "peers/notification_server.h"
 #include "peers/stand_in_data.h"
 #include "peers/task_wait.h"
@@ -510,7 +512,21 @@ private slots:
         QTest::addColumn<bool>("logged");
         QTest::addColumn<bool>("reported");
 
-        QTest::newRow("chat:message no map") << "chat:message" << QJsonArray{42} << true << true << false;
+        // A message is read before it is published: one of the wrong type costs nothing more.
+        QTest::newRow("chat:message no map") << "chat:message" << QJsonArray{42} << false << true << false;
+        QJsonArray numbers;
+        for (int i = 0; i < 1000000; ++i)
+            numbers.append(i);
+        QTest::newRow("chat:message content of a million numbers")
+            << "chat:message"
+            << QJsonArray{QJsonObject{{"id", "m-array"},
+                                      {"conversation", m_anaBruno},
+                                      {"creator", m_bruno},
+                                      {"content", numbers},
+                                      {"type", 0},
+                                      {"status", 0},
+                                      {"date", isoNow()}}}
+            << false << true << false;
         QTest::newRow("chat:sended_message no uid")
             << "chat:sended_message" << QJsonArray{QJsonObject{}} << false << true << false;
         QTest::newRow("recipient update bad status")
@@ -631,6 +647,48 @@ private slots:
         // Opening a room closes its notifications too.
         QCOMPARE(m_debugLines.contains(QStringLiteral("Delete messages of room ") + conversation),
                  ownMessage || onScreen);
+    }
+
+    // Bruno's client sends 10,000 short messages at once while Ana's chat with
+    // him is open: each is stored once, and the cache takes them in a few
+    // writes (one table-change notice each) instead of one write per message.
+    void aBurstFromOneFriendIsStoredOnceInFewWrites()
+    {
+        constexpr int burst = 10000;
+        ChatPeerProcess bruno;
+        QVERIFY2(bruno.start(server().baseUrl(), QString::fromUtf8(server().signIn("bruno"))),
+                 qPrintable(bruno.errorText()));
+        QVERIFY(startChannel());
+        m_channel->invoke(QStringLiteral("chat:join_room"), QVariantMap{{"room", m_anaBruno}});
+        int messageNotices = 0;
+        const QMetaObject::Connection counting =
+            connect(registry().database().connection(), &DatabaseConnection::tablesUpdated, this,
+                    [&](const TableUpdates &updates) {
+                        messageNotices +=
+                            std::any_of(updates.cbegin(), updates.cend(), [](const TableUpdate &update) {
+                                return update.table == QLatin1String("chat_message");
+                            });
+                    });
+        for (int i = 0; i < burst; ++i)
+            bruno.emitEvent(QStringLiteral("chat:message"),
+                            {QJsonObject{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                         {"conversation", m_anaBruno},
+                                         {"content", QStringLiteral("flood %1").arg(i)},
+                                         {"type", 0}}});
+        const auto floodRows = [&] {
+            const SqlStatement count{QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT \"content\") FROM "
+                                                    "\"chat_message\" WHERE \"content\" LIKE 'flood %'"),
+                                     {}};
+            const QueryResult result = QTASK_VALUE(registry().database().connection()->select(count));
+            return std::pair(result.values(0).at(0).toInt(), result.values(0).at(1).toInt());
+        };
+        const bool stored = waitUntil([&] { return floodRows().first >= burst; }, 60000) && drain();
+        disconnect(counting);
+        QVERIFY(stored);
+        QCOMPARE(floodRows(), std::pair(burst, burst));
+        QVERIFY2(messageNotices < burst / 10, qPrintable(QString::number(messageNotices)));
+        QVERIFY(!desktopShowedBody(QStringLiteral("flood 0")));
+        QVERIFY(!loggedError(QStringLiteral("SocketsService: ")));
     }
 
     void ownEchoBeforeItsConfirmationEndsAsOneRow()

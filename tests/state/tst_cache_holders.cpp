@@ -386,6 +386,35 @@ private slots:
         QVERIFY(bloc.state().roomMessages.isEmpty());
     }
 
+    // A burst of the live channel, written in one transaction, reaches the
+    // open room's list as one insertion of its rows at the newest end.
+    void aBurstReachesTheOpenRoomAsOneInsertion()
+    {
+        MessageBloc bloc;
+        QAbstractItemModelTester tester(bloc.roomMessages(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        bloc.fetch(anaBruno(), ChatMessageType::user);
+        bloc.watch(anaBruno());
+        QVERIFY(waitUntil([&] { return bloc.roomMessages()->rowCount() == 3; }));
+        QSignalSpy inserted(bloc.roomMessages(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(bloc.roomMessages(), &QAbstractItemModel::modelReset);
+        QList<ChatMessageCompanion> burst;
+        const Moment start = Moment::now();
+        for (int i = 0; i < 30; ++i)
+            burst << ChatMessageCompanion::insert(QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                                  ChatMessageStatus::sent, QStringLiteral("burst %1").arg(i),
+                                                  anaBruno(), ownId(), start.addSeconds(i),
+                                                  ChatMessageType::user);
+        blockingWait(cache().chatMessage.createOrUpdateBurst(burst));
+        QVERIFY(waitUntil([&] { return bloc.roomMessages()->rowCount() == 33; }));
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.first().at(1).toInt(), 0);
+        QCOMPARE(inserted.first().at(2).toInt(), 29);
+        QCOMPARE(reset.size(), 0);
+        const QModelIndex newest = bloc.roomMessages()->index(0);
+        QCOMPARE(newest.data(ChatMessageListModel::ContentRole).toString(), QStringLiteral("burst 29"));
+    }
+
     void theUnreadCounterMovesByTheGivenAmount()
     {
         MessageBloc bloc;

@@ -61,14 +61,36 @@ SelectQuery &SelectQuery::addAggregate(Aggregate aggregate, const Column &column
     return *this;
 }
 
+SelectQuery &SelectQuery::readPrefix(const Column &column, qint64 characters)
+{
+    m_prefixes.insert(column.qualifiedName(), characters);
+    return *this;
+}
+
 QString SelectQuery::resultColumns() const
 {
     if (!m_selected.isEmpty())
         return m_selected.join(QStringLiteral(", "));
-    QString columns = m_table.resultColumns();
+    QString columns = resultColumnsOf(m_table);
     for (const Join &join : m_joins)
-        columns += QStringLiteral(", ") + join.table.resultColumns();
+        columns += QStringLiteral(", ") + resultColumnsOf(join.table);
     return columns;
+}
+
+QString SelectQuery::resultColumnsOf(const TableInfo &table) const
+{
+    if (m_prefixes.isEmpty())
+        return table.resultColumns();
+    QStringList listed;
+    for (const Column &column : table.columns()) {
+        const auto prefix = m_prefixes.constFind(column.qualifiedName());
+        const QString read =
+            prefix == m_prefixes.cend()
+                ? column.qualifiedName()
+                : QStringLiteral("substr(%1, 1, %2)").arg(column.qualifiedName()).arg(*prefix);
+        listed << read + QStringLiteral(" AS ") + quoteIdentifier(column.resultKey());
+    }
+    return listed.join(QStringLiteral(", "));
 }
 
 SqlStatement SelectQuery::statement() const

@@ -5,6 +5,7 @@
 #include "cache/sql/sql_statement.h"
 #include "cache/sql/table_info.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -35,6 +36,10 @@ public:
     // A column keeps its "table.column" key; an aggregate is read under `key`.
     SelectQuery &addColumn(const Column &column);
     SelectQuery &addAggregate(Aggregate aggregate, const Column &column, const QString &key);
+    // Reads only the first `characters` characters of a text column, under its
+    // own key, where the query reads every column: what a list shows of a
+    // long text, without the rest crossing from the database.
+    SelectQuery &readPrefix(const Column &column, qint64 characters);
 
     SqlStatement statement() const;
     // The SQL names of the tables the query reads: a live query re-runs on their changes.
@@ -52,6 +57,7 @@ private:
     };
 
     QString resultColumns() const;
+    QString resultColumnsOf(const TableInfo &table) const;
 
     TableInfo m_table;
     QList<Join> m_joins;
@@ -59,6 +65,8 @@ private:
     QList<Ordering> m_orderings;
     QList<Column> m_groupBy;
     QStringList m_selected;
+    // The prefix length of each column read by its start, by qualified name.
+    QHash<QString, qint64> m_prefixes;
     std::optional<std::pair<qint64, qint64>> m_limit;
     bool m_distinct = false;
 };

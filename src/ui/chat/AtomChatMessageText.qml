@@ -12,6 +12,9 @@ import Quorvane.Components
 Item {
     id: root
 
+    // The message's id, by which "Show more" reads its whole text.
+    property string messageId
+    // What the list holds of the message: its start when it is long.
     property string plain
     property bool mentions: false
     // Direct bubbles put arrows before the links' texts.
@@ -34,6 +37,7 @@ Item {
     function toggle() {
         if (root.cut)
             wholeText.createObject(Overlay.overlay, {
+                messageId: root.messageId,
                 plain: root.plain
             });
         else

@@ -7,7 +7,6 @@ import Quorvane.Chat
 ChatBubbleBase {
     id: root
 
-    property string messageId
     // Whether any part of the bubble lies in the list's visible area.
     property bool inView: false
 

@@ -9,6 +9,9 @@ import Quorvane.Components
 Item {
     id: root
 
+    // The message's id: its whole text is read by it ("Show more", "Copy").
+    property string messageId
+    // The start of the message that the list holds.
     property string content
     property date date
     property int status: 0
@@ -34,6 +37,7 @@ Item {
         const left = root.mine ? bubble.mapToItem(null, 0, 0).x : root.mapToItem(null, 0, 0).x;
         const component = Qt.createComponent("ChatCopyOverlay.qml");
         component.createObject(host, {
+            messageId: root.messageId,
             plain: root.content,
             accent: root.accent,
             bubble: root,
@@ -78,6 +82,7 @@ Item {
             AtomChatMessageText {
                 id: text
 
+                messageId: root.messageId
                 plain: root.content
                 maximumWidth: Math.max(40, root.bubbleMaximumWidth - 20 - time.width - 8 - (ticks.visible ? ticks.width + 4 : 0))
                 anchors.bottom: parent.bottom

@@ -9,6 +9,8 @@ import Quorvane.Components
 Item {
     id: root
 
+    // The message's id, by which its whole text is read, and the start the bubble holds.
+    property string messageId
     property string plain
     property color accent: Theme.white20
     property Item bubble
@@ -22,6 +24,18 @@ Item {
 
     anchors.fill: parent
     z: 1000
+
+    WholeMessageText {
+        id: whole
+
+        messageId: root.messageId
+        shown: root.plain
+        onCopied: {
+            if (root.bubble)
+                Toasts.show(Toasts.Plain, TranslationProvider.text("UTILS.MESSAGE_COPIED"), 1000, false);
+            root.destroy();
+        }
+    }
 
     MouseArea {
         objectName: "copyOverlayLayer"
@@ -69,10 +83,8 @@ Item {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
             onClicked: {
-                ChatMessageText.copy(root.plain);
-                if (root.bubble)
-                    Toasts.show(Toasts.Plain, TranslationProvider.text("UTILS.MESSAGE_COPIED"), 1000, false);
-                root.destroy();
+                button.visible = false;
+                whole.copy();
             }
         }
     }

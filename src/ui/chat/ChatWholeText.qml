@@ -5,13 +5,15 @@ import QtQuick.Controls
 import Quorvane.Chat
 import Quorvane.Components
 
-// The whole of a message too long for its bubble, over the window: plain text
-// in pieces (ChatMessageText.pieces) that the list lays out only while they
-// show, so that opening it costs the same whatever its length. The close
-// button, Escape and a click outside close it.
+// The whole of a message too long for its bubble, over the window: its text
+// read from the cache by the message's id (the start the bubble holds stands
+// for it until then), in pieces that the list lays out only while they show,
+// so that opening it costs the same whatever its length. The close button,
+// Escape and a click outside close it.
 Popup {
     id: root
 
+    property string messageId
     property string plain
 
     objectName: "wholeMessage"
@@ -26,6 +28,13 @@ Popup {
     height: (parent ? parent.height : 700) - 80
     padding: Theme.spacingLarge
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+
+    WholeMessageText {
+        id: whole
+
+        messageId: root.messageId
+        shown: root.plain
+    }
 
     Component.onCompleted: open()
     onClosed: destroy()
@@ -47,7 +56,7 @@ Popup {
             anchors.rightMargin: closeButton.width + Theme.spacingSmall
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            model: ChatMessageText.pieces(root.plain)
+            model: whole.pieces
             ScrollBar.vertical: NamedScrollBar {
                 objectName: "wholeMessageScrollBar"
                 nameKey: "A11Y.SCROLL_MESSAGE"

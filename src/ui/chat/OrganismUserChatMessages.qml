@@ -124,6 +124,7 @@ Item {
 
                     AtomMyIndividualMessage {
                         width: row.width
+                        messageId: row.messageId
                         author: (TranslationProvider.revision, TranslationProvider.text("A11Y.YOU"))
                         content: row.content
                         date: row.date

@@ -10,6 +10,9 @@ import Quorvane.Components
 Item {
     id: root
 
+    // The message's id: its whole text is read by it ("Show more", "Copy").
+    property string messageId
+    // The start of the message that the list holds.
     property string content
     property date date
     property string authorName
@@ -35,6 +38,7 @@ Item {
             return;
         const component = Qt.createComponent("qrc:/qt/qml/Quorvane/Chat/ChatCopyOverlay.qml");
         component.createObject(host, {
+            messageId: root.messageId,
             plain: root.content,
             accent: root.mine ? Theme.withAlpha(Theme.blue, 0.3) : Theme.withAlpha(Theme.white, 0.15),
             bubble: root,
@@ -97,6 +101,7 @@ Item {
 
             Row {
                 AtomChatMessageText {
+                    messageId: root.messageId
                     plain: root.content
                     mentions: true
                     arrows: false

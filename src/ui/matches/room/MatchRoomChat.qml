@@ -120,6 +120,7 @@ Item {
 
                 MatchChatBubble {
                     width: parent.width
+                    messageId: row.messageId
                     content: row.content
                     date: row.date
                     authorName: row.author ? row.author.name ?? "" : ""
