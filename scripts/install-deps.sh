@@ -20,6 +20,8 @@ packages=(
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtquick-dialogs qml6-module-qttest
   # the file dialog drawn in QML lists folders through this module
   qml6-module-qt-labs-folderlistmodel
+  # the match dialog's background blur (GaussianBlur of Qt5Compat.GraphicalEffects)
+  qml6-module-qt5compat-graphicaleffects
   qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins
   # camera and microphone: Qt Multimedia over GStreamer (V4L2 cameras), microphones through PulseAudio
   qt6-multimedia-dev qml6-module-qtmultimedia gstreamer1.0-plugins-good gstreamer1.0-plugins-base

@@ -29,7 +29,8 @@ runtimeDepends=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtquick-dialogs
-  qml6-module-qt-labs-folderlistmodel qml6-module-qtmultimedia qml6-module-qtwebengine
+  qml6-module-qt-labs-folderlistmodel qml6-module-qt5compat-graphicaleffects qml6-module-qtmultimedia
+  qml6-module-qtwebengine
   qml6-module-qtwebchannel qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins
   gstreamer1.0-plugins-good gstreamer1.0-plugins-base
   fonts-material-design-icons-iconfont fonts-bebas-neue

@@ -30,6 +30,7 @@ Popup {
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
+    focus: true
     // The dark theme's own dimmer is a light veil; the page goes darker instead.
     Overlay.modal: Rectangle {
         color: Theme.black54
@@ -39,10 +40,8 @@ Popup {
     height: Math.min(700, (parent ? parent.height : 700) - 40)
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
 
-    background: Rectangle {
-        radius: 16
-        color: Theme.popupPanel
-        border.color: Theme.faintLine
+    background: MatchDialogFrame {
+        dialog: root
     }
 
     Loader {
