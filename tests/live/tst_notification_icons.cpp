@@ -110,7 +110,7 @@ private slots:
         QTest::newRow("a 600 x 400 crop, bounded: the top side too")
             << QSize(600, 400) << QSize(256, 170) << QPoint(50, 0) << QPoint(8, 2);
         QTest::newRow("a picture within the bound keeps the full radius")
-            << QSize(250, 250) << QSize(250, 250) << QPoint(0, 150) << QPoint(0, 50);
+            << QSize(250, 250) << QSize(250, 250) << QPoint(0, 125) << QPoint(0, 50);
         QTest::newRow("a tall picture, bounded")
             << QSize(400, 1200) << QSize(85, 256) << QPoint(0, 30) << QPoint(1, 1);
     }

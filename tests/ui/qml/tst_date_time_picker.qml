@@ -75,6 +75,18 @@ Item {
             verify(!day.enabled);
         }
 
+        // Waits until the column has turned to `index`: its digit sits in the
+        // middle, as the person sees it before the next click.
+        function restsOn(column, index) {
+            tryVerify(() => {
+                const digit = column.currentItem;
+                if (!digit || column.currentIndex !== index)
+                    return false;
+                const centre = digit.mapToItem(column, 0, digit.height / 2).y;
+                return Math.abs(centre - column.height / 2) < 1;
+            }, 5000, "the column rests on " + index);
+        }
+
         // Tomorrow, so that every hour and minute lies within the range.
         function openOnTomorrow() {
             const picker = openPicker();
@@ -128,11 +140,13 @@ Item {
             const picker = openOnTomorrow();
             const column = findChild(picker.contentItem, data.column);
             const before = picker.model[data.role];
+            compare(column.currentIndex, before);
+            restsOn(column, before);
             const rowHeight = column.height / column.visibleItemCount;
             mouseClick(column, column.width / 2, column.height / 2 + data.rows * rowHeight);
             const expected = ((before + data.rows) % data.count + data.count) % data.count;
             tryCompare(picker.model, data.role, expected);
-            tryCompare(column, "moving", false);
+            restsOn(column, expected);
             // Clicking the same place again moves on by the same distance.
             mouseClick(column, column.width / 2, column.height / 2 + data.rows * rowHeight);
             tryCompare(picker.model, data.role, ((expected + data.rows) % data.count + data.count) % data.count);

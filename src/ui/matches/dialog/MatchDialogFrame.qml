@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Qt5Compat.GraphicalEffects // qmllint disable import
 import Quorvane.Components
 
@@ -10,7 +11,7 @@ Item {
     id: frame
 
     // The dialog whose background this is: its moves move the blurred part.
-    required property Item dialog
+    required property Popup dialog
     readonly property real blurSigma: 15
     readonly property int blurScale: 4
     // The window's content below the popups' layer, so the blur never sees itself.
@@ -31,7 +32,7 @@ Item {
             const at = frame.mapToItem(frame.behindItem, 0, 0);
             return Qt.rect(at.x, at.y, frame.width, frame.height);
         }
-        textureSize: Qt.size(behind.width, behind.height) // qmllint disable incompatible-type
+        textureSize: Qt.size(behind.width, behind.height) // qmllint disable type
         smooth: true
     }
 
