@@ -1,18 +1,15 @@
 #include "ui/components/closing_popup_pass_through.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 
 namespace {
 
-// Closed (its `visible` already false) while its frame still shows: the exit
-// transition is running.
+// Still shown while its exit transition runs.
 bool isClosing(const QObject *popup)
 {
-    if (popup->property("visible").toBool())
-        return false;
-    const auto *content = popup->property("contentItem").value<QQuickItem *>();
-    const QQuickItem *frame = content ? content->parentItem() : nullptr;
-    return frame && frame->isVisible();
+    const auto *exit = popup->property("exit").value<QObject *>();
+    return popup->property("visible").toBool() && exit && exit->property("running").toBool();
 }
 
 } // namespace
@@ -25,7 +22,7 @@ ClosingPopupPassThrough::ClosingPopupPassThrough(QQuickItem *parent)
 ClosingPopupPassThrough::~ClosingPopupPassThrough()
 {
     if (m_window)
-        m_window->removeEventFilter(this);
+        QCoreApplication::instance()->removeEventFilter(this);
 }
 
 void ClosingPopupPassThrough::itemChange(ItemChange change, const ItemChangeData &value)
@@ -40,15 +37,17 @@ void ClosingPopupPassThrough::watch(QQuickWindow *window)
     if (m_window == window)
         return;
     if (m_window)
-        m_window->removeEventFilter(this);
+        QCoreApplication::instance()->removeEventFilter(this);
     m_window = window;
     if (m_window)
-        m_window->installEventFilter(this);
+        QCoreApplication::instance()->installEventFilter(this);
 }
 
 bool ClosingPopupPassThrough::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    // Watched through the application: a window's own filters never see the
+    // pointer events Qt Quick delivers. The window gets the press before the overlay.
     if (watched == m_window && (type == QEvent::MouseButtonPress || type == QEvent::TouchBegin))
         releaseClosingPopups();
     return false;
