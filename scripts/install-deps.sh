@@ -20,8 +20,6 @@ packages=(
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtquick-dialogs qml6-module-qttest
   # the file dialog drawn in QML lists folders through this module
   qml6-module-qt-labs-folderlistmodel
-  # the match dialog's background blur (GaussianBlur of Qt5Compat.GraphicalEffects)
-  qml6-module-qt5compat-graphicaleffects
   qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins
   # camera and microphone: Qt Multimedia over GStreamer (V4L2 cameras), microphones through PulseAudio
   qt6-multimedia-dev qml6-module-qtmultimedia gstreamer1.0-plugins-good gstreamer1.0-plugins-base
@@ -40,6 +38,9 @@ packages=(
   # a real notification server for the notification tests (it draws on an Xvfb display), and
   # notify-send to play another program that raises notifications on the same server
   dunst libnotify-bin
+  # the screen reader's road: the accessibility bus and its registry, and pyatspi to walk the
+  # client's tree over it as Orca does
+  at-spi2-core python3-pyatspi
   # stand-in service
   nodejs npm
   # release folders and packages: scripts/package-release.sh zips a release, and --deb

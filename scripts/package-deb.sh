@@ -5,8 +5,12 @@
 #   scripts/package-deb.sh APP_FOLDER VERSION BUILD|- OUT_DIR
 #
 # The folder goes to /opt/quorvane (root's, as every file of the package),
-# /usr/bin/quorvane starts it, and the desktop entry (with the quorvane://
-# scheme handler), the icon and the copyright file go under /usr/share. Depends lists the Debian
+# /usr/bin/quorvane starts it, /usr/bin/quorvane-open is the desktop entry's
+# command (it takes a link off its arguments before anything else runs and
+# hands it to the client in a pipe), and the desktop entry (with the quorvane://
+# scheme handler and D-Bus activation), the session bus's service file that
+# starts /usr/bin/quorvane for a link the desktop sends over the bus, the icon
+# and the copyright file go under /usr/share. Depends lists the Debian
 # packages of the libraries the executable links (dpkg-shlibdeps) and those
 # it loads at run time. The executable is stripped. The update helper and
 # the launcher are left out: the package manager updates this copy. QUORVANE_DEB_COMPRESSION
@@ -24,14 +28,14 @@ debVersion=${version//-/\~}
 arch=$(dpkg --print-architecture)
 
 # Loaded at run time, so no linked library names them: the QML modules, the
-# platform, image and media plugins, the fonts the theme draws with.
+# platform plugins (X11 and, for a native Wayland session, qt6-wayland), the
+# image and media plugins, the fonts the theme draws with.
 runtimeDepends=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtquick-dialogs
-  qml6-module-qt-labs-folderlistmodel qml6-module-qt5compat-graphicaleffects qml6-module-qtmultimedia
-  qml6-module-qtwebengine
-  qml6-module-qtwebchannel qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins
+  qml6-module-qt-labs-folderlistmodel qml6-module-qtmultimedia qml6-module-qtwebengine
+  qml6-module-qtwebchannel qt6-qpa-plugins qt6-wayland libqt6svg6 qt6-image-formats-plugins
   gstreamer1.0-plugins-good gstreamer1.0-plugins-base
   fonts-material-design-icons-iconfont fonts-bebas-neue
 )
@@ -43,14 +47,22 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 tree="$work/debian/quorvane"
 opt="$tree/opt/quorvane"
-mkdir -p "$tree/opt" "$tree/usr/bin" "$tree/usr/share/applications" \
+id=app.quorvane.Quorvane
+mkdir -p "$tree/opt" "$tree/usr/bin" "$tree/usr/share/applications" "$tree/usr/share/dbus-1/services" \
   "$tree/usr/share/icons/hicolor/scalable/apps" "$tree/DEBIAN"
 cp -R "$app" "$opt"
 rm -f "$opt/quorvane-update-helper" "$opt/quorvane-launcher"
 # Tells the client's updater that the package manager updates this copy.
 : > "$opt/data/assets/packaged"
 ln -s /opt/quorvane/quorvane "$tree/usr/bin/quorvane"
-cp "$root/packaging/quorvane.desktop" "$tree/usr/share/applications/quorvane.desktop"
+ln -s /opt/quorvane/quorvane-open "$tree/usr/bin/quorvane-open"
+# quorvane-open is static on purpose: a dynamic loader would run before it
+# could take the reset link off its arguments, which every local user reads.
+mkdir -p "$tree/usr/share/lintian/overrides"
+printf '%s\n' "# No loader, C library or constructor may run before the link leaves the arguments." \
+  "quorvane: statically-linked-binary [opt/quorvane/quorvane-open]" > "$tree/usr/share/lintian/overrides/quorvane"
+cp "$root/packaging/$id.desktop" "$tree/usr/share/applications/$id.desktop"
+cp "$root/packaging/$id.service" "$tree/usr/share/dbus-1/services/$id.service"
 cp "$root/assets/icon.svg" "$tree/usr/share/icons/hicolor/scalable/apps/quorvane.svg"
 strip --strip-unneeded --remove-section=.comment --remove-section=.note "$opt/quorvane" "$opt"/lib/*.so
 maintainer=${QUORVANE_DEB_MAINTAINER:-Quorvane <support@quorvane.app>}
@@ -63,7 +75,7 @@ printf 'quorvane (%s) stable; urgency=medium\n\n  * Release %s.\n\n -- %s  %s\n'
 # programs with administrator rights only from such a folder.
 find "$tree" -type d -exec chmod 0755 {} +
 find "$tree" -type f -exec chmod 0644 {} +
-chmod 0755 "$opt/quorvane" "$opt"/assets/bin/linux/*
+chmod 0755 "$opt/quorvane" "$opt/quorvane-open" "$opt"/assets/bin/linux/*
 
 printf 'Source: quorvane\n\nPackage: quorvane\nArchitecture: any\n' > "$work/debian/control"
 shlibdepsArguments=(-e"$opt/quorvane")

@@ -1,12 +1,11 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import Qt5Compat.GraphicalEffects // qmllint disable import
 import Quorvane.Components
 import Quorvane.Room
 
 // The frame of one preview tile: 120 x 160, rounded, translucent, bordered,
-// with a drop shadow; the tile inside is cut to the rounded corners.
+// with a drop shadow.
 // A video shows through from the web surface below the page, so the fill is
 // left out while the tile shows one (it would dim the video), the shadow is
 // drawn only outside the frame, and the web page rounds the video itself.
@@ -22,6 +21,7 @@ Rectangle {
     radius: 16
     color: root.model.showsVideo ? Theme.transparent : Theme.withAlpha(Theme.black, 0.5)
     border.color: Theme.white20
+    clip: true
 
     // The shadow: rings around the frame, each fainter than the one inside it.
     Item {
@@ -58,18 +58,5 @@ Rectangle {
         room: root.room
         entry: root.model
         cornerRadius: root.radius - 1
-        layer.enabled: true
-        layer.effect: OpacityMask {
-            maskSource: tileCorners
-        }
-    }
-
-    Rectangle {
-        id: tileCorners
-
-        width: tile.width
-        height: tile.height
-        radius: tile.cornerRadius
-        visible: false
     }
 }

@@ -40,8 +40,10 @@ Popup {
     height: Math.min(700, (parent ? parent.height : 700) - 40)
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
 
-    background: MatchDialogFrame {
-        dialog: root
+    background: Rectangle {
+        radius: 16
+        color: Theme.popupPanel
+        border.color: Theme.faintLine
     }
 
     Loader {
