@@ -6,8 +6,10 @@
 #include "core/failures.h"
 #include "live/picture_decoder.h"
 
+#include <QBuffer>
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
+#include <QImageReader>
 #include <QNetworkReply>
 #include <QPromise>
 #include <QThreadPool>
@@ -151,13 +153,22 @@ void NetworkImageCache::clear()
     m_images.clear();
 }
 
-QCoro::Task<QImage> NetworkImageCache::image(QUrl url, QSize drawn)
+namespace {
+
+void checkPictureAddress(const QUrl &url)
 {
     if (!AddressPolicy::isPictureAddress(url))
         throw Exception(
             QStringLiteral("picture %1 is not loaded: only https addresses outside this machine and "
                            "its network (and loopback ones while the service runs on loopback) are")
                 .arg(url.toString()));
+}
+
+} // namespace
+
+QCoro::Task<QImage> NetworkImageCache::image(QUrl url, QSize drawn)
+{
+    checkPictureAddress(url);
     const QString key = imageKey(url, drawn);
     if (const QImage *cached = m_images.object(key))
         co_return *cached;
@@ -171,6 +182,20 @@ QCoro::Task<QImage> NetworkImageCache::image(QUrl url, QSize drawn)
     }
     m_images.insert(key, new QImage(decoded.image), kilobytes(decoded.image.sizeInBytes()));
     co_return decoded.image;
+}
+
+QCoro::Task<QSize> NetworkImageCache::sourceSize(QUrl url)
+{
+    checkPictureAddress(url);
+    QByteArray bytes = co_await pictureBytes(url);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize declared = reader.size();
+    if (!declared.isValid() || declared.isEmpty())
+        throw Exception(
+            QStringLiteral("picture %1 declares no size (%2)").arg(url.toString(), reader.errorString()));
+    co_return declared;
 }
 
 QCoro::Task<QByteArray> NetworkImageCache::pictureBytes(QUrl url)

@@ -31,6 +31,9 @@ public:
     // was checked, carrying the name for the server and for TLS. Redirects are
     // followed only to the same origin.
     QCoro::Task<QImage> image(QUrl url, QSize drawn = {});
+    // The size the picture at `url` declares before any scaling (the fetched
+    // bytes are shared with image()); throws as image() does.
+    QCoro::Task<QSize> sourceSize(QUrl url);
     void clear();
     // Resolves host names from now on (tests give their own table).
     void setResolver(std::unique_ptr<HostResolver> resolver) { m_resolver = std::move(resolver); }

@@ -16,17 +16,26 @@ namespace {
 
 // Notification servers draw icons far smaller; the record crosses D-Bus whole.
 constexpr QSize iconBound(256, 256);
+// The corner radius of a picture at the size it was fetched.
+constexpr qreal sourceCornerRadius = 100;
 
 } // namespace
 
-QImage roundCorners(const QImage &picture)
+qreal cornerRadiusFor(QSize source, QSize drawn)
+{
+    if (source.width() <= 0)
+        return sourceCornerRadius;
+    return sourceCornerRadius * drawn.width() / source.width();
+}
+
+QImage roundCorners(const QImage &picture, qreal radius)
 {
     QImage rounded(picture.size(), QImage::Format_RGBA8888);
     rounded.fill(Qt::transparent);
     QPainter painter(&rounded);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath clip;
-    clip.addRoundedRect(QRectF(0, 0, picture.width(), picture.height()), 100, 100);
+    clip.addRoundedRect(QRectF(0, 0, picture.width(), picture.height()), radius, radius);
     painter.setClipPath(clip);
     painter.drawImage(QPoint(0, 0), picture);
     painter.end();
@@ -57,8 +66,11 @@ QCoro::Task<std::optional<NotificationImage>> getLinuxIconData(QUrl url)
 QCoro::Task<std::optional<NotificationImage>> getRoundedLinuxIconData(QUrl url)
 {
     try {
-        const QImage picture = co_await NetworkImageCache::instance().image(url, iconBound);
-        co_return NotificationImage::fromImage(roundCorners(picture));
+        NetworkImageCache &cache = NetworkImageCache::instance();
+        const QImage picture = co_await cache.image(url, iconBound);
+        const QSize source = co_await cache.sourceSize(url);
+        co_return NotificationImage::fromImage(
+            roundCorners(picture, cornerRadiusFor(source, picture.size())));
     } catch (...) {
         DebugOutput::write(liveLog(), QStringLiteral("Error rounding Linux image: ") +
                                           describeError(std::current_exception()));

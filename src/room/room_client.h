@@ -67,9 +67,9 @@ public:
 
     // Draws the publication's video at that rectangle of the window (logical
     // pixels), mirrored for a local camera, showing only its part inside
-    // `visible` (a tile half scrolled out of its list); an empty visible part
-    // hides it.
-    virtual void placeVideo(QString publicationSid, QRectF rect, QRectF visible) = 0;
+    // `visible` (a tile half scrolled out of its list), its corners rounded
+    // by `cornerRadius` as the tile's frame is; an empty visible part hides it.
+    virtual void placeVideo(QString publicationSid, QRectF rect, QRectF visible, qreal cornerRadius) = 0;
 
 signals:
     // One room event of the client's family (the listener's input): its name

@@ -355,12 +355,13 @@ QJsonObject areaOf(const QRectF &rect)
 
 } // namespace
 
-void WebEngineRoomClient::placeVideo(QString publicationSid, QRectF rect, QRectF visible)
+void WebEngineRoomClient::placeVideo(QString publicationSid, QRectF rect, QRectF visible, qreal cornerRadius)
 {
     const QRectF shown = visible.intersected(rect);
     send(QStringLiteral("placeVideo"), {{QStringLiteral("publicationSid"), publicationSid},
                                         {QStringLiteral("rect"), areaOf(shown.isEmpty() ? QRectF() : rect)},
-                                        {QStringLiteral("visible"), areaOf(shown)}});
+                                        {QStringLiteral("visible"), areaOf(shown)},
+                                        {QStringLiteral("radius"), cornerRadius}});
 }
 
 void WebEngineRoomClientFactory::setHost(QQuickItem *host)

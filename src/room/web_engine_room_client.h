@@ -67,7 +67,7 @@ public:
     void setSubscribed(QString participantSid, QString publicationSid, bool subscribed) override;
     void setPreferredFps(QString participantSid, QString publicationSid, int fps) override;
     void setPreferredQuality(QString participantSid, QString publicationSid, QString quality) override;
-    void placeVideo(QString publicationSid, QRectF rect, QRectF visible) override;
+    void placeVideo(QString publicationSid, QRectF rect, QRectF visible, qreal cornerRadius) override;
 
     // Waits until the page reported itself ready (or fails after the time-out).
     QCoro::Task<QJsonObject> pageReady();

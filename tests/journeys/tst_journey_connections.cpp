@@ -627,6 +627,44 @@ private:
         QTRY_VERIFY(!chooser->property("visible").toBool());
         QVERIFY(journey.waitForText(u"evidence.png"_s));
     }
+    // The friends grid comes in as it fades in: while it is still faint it
+    // sits lower than its place, and it rises without going back down.
+    void theFriendsGridFadesInWhileMovingUp()
+    {
+        Journey journey(u"connections-friends-grid"_s);
+        QVERIFY2(signInAs(journey, u"ana"_s), qPrintable(journey.errorText()));
+        journey.app().router().push(u"/friendships"_s);
+        struct Sample {
+            qreal opacity;
+            qreal rise;
+        };
+        QList<Sample> samples;
+        QQuickItem *grid = nullptr;
+        const bool settled = waitUntil(
+            [&] {
+                if (!grid) {
+                    const QList<QQuickItem *> found =
+                        Journey::itemsNamed(journey.window()->contentItem(), u"friendsGrid"_s);
+                    grid = found.isEmpty() ? nullptr : found.first();
+                }
+                if (!grid || !grid->isVisible())
+                    return false;
+                samples << Sample{grid->opacity(), grid->property("rise").toReal()};
+                return samples.last().opacity == 1 && samples.last().rise == 0;
+            },
+            20000);
+        QVERIFY(settled);
+        QVERIFY(journey.find(u"friendCard_bruno"_s));
+        bool faintAndLow = false;
+        for (qsizetype i = 0; i < samples.size(); ++i) {
+            if (samples.at(i).opacity < 1 && samples.at(i).rise > 0)
+                faintAndLow = true;
+            if (i > 0)
+                QVERIFY2(samples.at(i).rise <= samples.at(i - 1).rise, "the grid went back down");
+        }
+        QVERIFY2(faintAndLow, "the grid was never seen below its place while it faded in");
+        journey.screenshot(u"friends-grid"_s);
+    }
 };
 
 QUORVANE_JOURNEY_MAIN(TestConnectionsJourney)

@@ -491,6 +491,45 @@ private slots:
         journey.screenshot("join-failed");
     }
 
+    // The first click after the dialog closed with Escape lands: it reaches
+    // the join button as soon as the dialog has gone, and the one given while
+    // it still fades out lands too.
+    void theFirstClickAfterEscapeLands_data()
+    {
+        QTest::addColumn<bool>("waitForTheFade");
+        QTest::newRow("once the dialog has gone") << true;
+        QTest::newRow("while it fades out") << false;
+    }
+
+    void theFirstClickAfterEscapeLands()
+    {
+        QFETCH(bool, waitForTheFade);
+        Journey journey(QStringLiteral("match_room_escape"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        const QByteArray anaToken = journey.service().signIn("ana");
+        const QString open = journey.service().createWaitingMatch(anaToken, QStringLiteral("Open doors"));
+        QVERIFY2(journey.launchSignedInTo("diego", "/match/" + open), qPrintable(journey.errorText()));
+        QQuickWindow *window = journey.window();
+        QVERIFY(waitForText(window, "Open doors"));
+        QQuickItem *join = waitForItem(window, "matchJoinButton");
+        QVERIFY(join);
+        QVERIFY(clickNamed(window, "matchInfoButton"));
+        QVERIFY(waitForItem(window, "guestOwnerCard"));
+        QVERIFY(Journey::waitForSettledPopups(window));
+        journey.screenshot("info-dialog");
+
+        QTest::keyClick(window, Qt::Key_Escape);
+        if (waitForTheFade)
+            QVERIFY(waitUntil([&] { return !present(window, "matchGuestView"); }, 5000));
+        else
+            QVERIFY(present(window, "matchGuestView"));
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          join->mapToScene(QPointF(join->width() / 2, join->height() / 2)).toPoint());
+        QVERIFY(waitUntil([&] { return !lastRequestTo(journey, "PATCH", "/match/join/" + open).isEmpty(); },
+                          10000));
+        QVERIFY(waitForItem(window, "chatInputField"));
+    }
+
     // Invited to carla's private match, ana opens it from her invitation: the
     // match and its join button, and in place of the chat, which the service
     // keeps to players, a note that it opens once she joins; joined, it loads.

@@ -394,11 +394,20 @@ private slots:
         QCOMPARE(requestsTo(journey, "PUT", QStringLiteral("/user/update")).size(), 0);
         QVERIFY(typeInto(journey, QStringLiteral("username"), longName));
         QTRY_VERIFY(!journey.showsText(textOf("FORM.VALIDATIONS.USERNAME_INVALID")));
+        const QString newName = QStringLiteral("Ana T. Ruiz");
+        QVERIFY(typeInto(journey, QStringLiteral("name"), newName));
 
+        // Each choice shows its icon before its text, the chosen one in the box too.
+        QTRY_COMPARE(journey.find(QStringLiteral("availabilityChosenIcon"))->property("text").toString(),
+                     QStringLiteral("check_circle"));
         QVERIFY(journey.click(QStringLiteral("availabilityCombo")));
         QQuickItem *nobody = itemShowing(journey, textOf("PROFILE.USER_PAGE.INVITATIONS.NO"));
         QVERIFY(nobody);
+        for (const QString &icon :
+             {QStringLiteral("check_circle"), QStringLiteral("group"), QStringLiteral("do_not_disturb")})
+            QVERIFY2(journey.find(QStringLiteral("comboEntryIcon_") + icon), qPrintable(icon));
         QTest::qWait(300);
+        journey.screenshot(QStringLiteral("profile-availability-choices"));
         clickOn(journey, nobody);
         QQuickItem *availability = journey.find(QStringLiteral("availabilityCombo"));
         QTRY_COMPARE(availability->property("currentIndex").toInt(), 2);
@@ -408,13 +417,19 @@ private slots:
         QVERIFY(scrollIntoView(journey, QStringLiteral("profileSubmit"), QStringLiteral("userEditPage")));
         QVERIFY(journey.click(QStringLiteral("profileSubmit")));
         QVERIFY(journey.waitForText(textOf("PROFILE.USER_PAGE.UPDATED")));
+        // The card beside the form shows what the service stored, as the side menu does.
+        QTRY_COMPARE(journey.find(QStringLiteral("profileCardName"))->property("text").toString(), newName);
+        QCOMPARE(journey.find(QStringLiteral("profileCardUsername"))->property("text").toString(),
+                 QStringLiteral("@") + longName);
+        QCOMPARE(journey.find(QStringLiteral("availabilityChosenIcon"))->property("text").toString(),
+                 QStringLiteral("do_not_disturb"));
         journey.screenshot(QStringLiteral("profile-updated"));
         const QJsonArray updates = requestsTo(journey, "PUT", QStringLiteral("/user/update"));
         QCOMPARE(updates.size(), 1);
         const QJsonObject sent = bodyOf(updates.first());
         QCOMPARE(sent.value(u"username").toString(), longName);
         QCOMPARE(sent.value(u"availability").toInt(-1), 2);
-        QCOMPARE(sent.value(u"name").toString(), QStringLiteral("Ana Torres"));
+        QCOMPARE(sent.value(u"name").toString(), newName);
         QCOMPARE(sent.value(u"email").toString(), QStringLiteral("ana@quorvane.test"));
 
         // The service refuses a new address: its code, translated, and the fields keep what was typed.

@@ -97,17 +97,63 @@ private slots:
         QCOMPARE(record->data.size(), 256 * 128 * 4);
     }
 
-    void roundedPictureHasTransparentCorners()
+    // The corners are cut by a 100 pixel radius of the picture as fetched, scaled
+    // with the picture: a bounded picture keeps its straight sides.
+    void roundedPictureKeepsItsShapeWhenBounded_data()
     {
-        QImage picture(300, 300, QImage::Format_RGBA8888);
+        QTest::addColumn<QSize>("fetched");
+        QTest::addColumn<QSize>("drawn");
+        QTest::addColumn<QPoint>("opaque");
+        QTest::addColumn<QPoint>("cut");
+        QTest::newRow("a 600 x 400 crop, bounded: the left side stays straight near its corner")
+            << QSize(600, 400) << QSize(256, 170) << QPoint(0, 50) << QPoint(4, 4);
+        QTest::newRow("a 600 x 400 crop, bounded: the top side too")
+            << QSize(600, 400) << QSize(256, 170) << QPoint(50, 0) << QPoint(8, 2);
+        QTest::newRow("a picture within the bound keeps the full radius")
+            << QSize(250, 250) << QSize(250, 250) << QPoint(0, 125) << QPoint(0, 50);
+        QTest::newRow("a tall picture, bounded")
+            << QSize(400, 1200) << QSize(85, 256) << QPoint(0, 30) << QPoint(1, 1);
+    }
+
+    void roundedPictureKeepsItsShapeWhenBounded()
+    {
+        QFETCH(QSize, fetched);
+        QFETCH(QSize, drawn);
+        QFETCH(QPoint, opaque);
+        QFETCH(QPoint, cut);
+        QImage picture(fetched, QImage::Format_RGBA8888);
         picture.fill(Qt::white);
         PictureServer server(pngReply(picture));
         const auto record =
             QTASK_VALUE(NotificationIcons::getRoundedLinuxIconData(server.url(QStringLiteral("/b.png"))));
         QVERIFY(record.has_value());
-        QCOMPARE(quint8(record->data.at(3)), quint8(0));
-        const qsizetype centre = (150 * 300 + 150) * 4;
-        QCOMPARE(quint8(record->data.at(centre + 3)), quint8(255));
+        QCOMPARE(QSize(record->width, record->height), drawn);
+        const auto alphaAt = [&](QPoint at) {
+            return quint8(record->data.at((qsizetype(at.y()) * record->width + at.x()) * 4 + 3));
+        };
+        QCOMPARE(alphaAt(QPoint(0, 0)), quint8(0));
+        QCOMPARE(alphaAt(cut), quint8(0));
+        QCOMPARE(alphaAt(opaque), quint8(255));
+        QCOMPARE(alphaAt(QPoint(drawn.width() / 2, drawn.height() / 2)), quint8(255));
+    }
+
+    void theRadiusScalesWithThePicture_data()
+    {
+        QTest::addColumn<QSize>("source");
+        QTest::addColumn<QSize>("drawn");
+        QTest::addColumn<qreal>("radius");
+        QTest::newRow("unscaled") << QSize(600, 400) << QSize(600, 400) << qreal(100);
+        QTest::newRow("bounded to 256") << QSize(600, 400) << QSize(256, 170) << qreal(100) * 256 / 600;
+        QTest::newRow("halved") << QSize(1024, 512) << QSize(512, 256) << qreal(50);
+        QTest::newRow("no source size") << QSize() << QSize(64, 64) << qreal(100);
+    }
+
+    void theRadiusScalesWithThePicture()
+    {
+        QFETCH(QSize, source);
+        QFETCH(QSize, drawn);
+        QFETCH(qreal, radius);
+        QCOMPARE(NotificationIcons::cornerRadiusFor(source, drawn), radius);
     }
 
     void failedFetchGivesNoneAndOneDebugLine()

@@ -145,19 +145,22 @@ public:
         calls << QStringLiteral("quality:%1:%2").arg(publicationSid, quality);
     }
 
-    void placeVideo(QString publicationSid, QRectF rect, QRectF visible) override
+    void placeVideo(QString publicationSid, QRectF rect, QRectF visible, qreal cornerRadius) override
     {
         if (visible.isEmpty()) {
             videoRects.remove(publicationSid);
             visibleRects.remove(publicationSid);
+            cornerRadii.remove(publicationSid);
         } else {
             videoRects.insert(publicationSid, rect);
             visibleRects.insert(publicationSid, visible);
+            cornerRadii.insert(publicationSid, cornerRadius);
         }
     }
 
     QMap<QString, QRectF> videoRects;
     QMap<QString, QRectF> visibleRects;
+    QMap<QString, qreal> cornerRadii;
 
 signals:
     void released();

@@ -234,6 +234,62 @@ private slots:
         QCOMPARE(match.isUndefined() ? QString() : match.property(u"label"_s).toString(), found);
     }
 
+    // A placed video's element: its box, the straight cut of a half visible
+    // tile (its insets trade sides when mirrored) and the rounding of its frame.
+    void aPlacedVideoIsCutAndRoundedAsItsFrame_data()
+    {
+        QTest::addColumn<QRectF>("rect");
+        QTest::addColumn<QRectF>("visible");
+        QTest::addColumn<bool>("mirrored");
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<QString>("clipPath");
+        QTest::addColumn<QString>("borderRadius");
+        QTest::newRow("a preview tile, whole") << QRectF(900, 40, 118, 158) << QRectF(900, 40, 118, 158)
+                                               << false << 15.0 << u"inset(0px 0px 0px 0px)"_s << u"15px"_s;
+        QTest::newRow("a preview tile scrolled half out at the top")
+            << QRectF(900, 0, 118, 158) << QRectF(900, 20, 118, 138) << false << 15.0
+            << u"inset(20px 0px 0px 0px)"_s << u"15px"_s;
+        QTest::newRow("the local camera, mirrored, cut on the right")
+            << QRectF(0, 0, 100, 100) << QRectF(0, 0, 80, 100) << true << 15.0 << u"inset(0px 0px 0px 20px)"_s
+            << u"15px"_s;
+        QTest::newRow("the main tile, square") << QRectF(0, 0, 1100, 800) << QRectF(0, 0, 1100, 800) << false
+                                               << 0.0 << u"inset(0px 0px 0px 0px)"_s << u"0px"_s;
+    }
+
+    void aPlacedVideoIsCutAndRoundedAsItsFrame()
+    {
+        QFETCH(QRectF, rect);
+        QFETCH(QRectF, visible);
+        QFETCH(bool, mirrored);
+        QFETCH(double, radius);
+        QFETCH(QString, clipPath);
+        QFETCH(QString, borderRadius);
+        QFile script(u":/quorvane/room/video_frame.js"_s);
+        QVERIFY(script.open(QIODevice::ReadOnly));
+        QJSEngine engine;
+        const QJSValue loaded = engine.evaluate(QString::fromUtf8(script.readAll()), script.fileName());
+        QVERIFY2(!loaded.isError(), qPrintable(loaded.toString()));
+        const auto area = [&engine](const QRectF &r) {
+            QJSValue value = engine.newObject();
+            value.setProperty(u"x"_s, r.x());
+            value.setProperty(u"y"_s, r.y());
+            value.setProperty(u"width"_s, r.width());
+            value.setProperty(u"height"_s, r.height());
+            return value;
+        };
+        const QJSValue style = engine.globalObject().property(u"QuorvaneVideoFrame"_s).property(u"style"_s);
+        QVERIFY(style.isCallable());
+        const QJSValue css = style.call({area(rect), area(visible), mirrored, radius});
+        QVERIFY2(!css.isError(), qPrintable(css.toString()));
+        QCOMPARE(css.property(u"left"_s).toString(), QString::number(rect.x()) + u"px"_s);
+        QCOMPARE(css.property(u"top"_s).toString(), QString::number(rect.y()) + u"px"_s);
+        QCOMPARE(css.property(u"width"_s).toString(), QString::number(rect.width()) + u"px"_s);
+        QCOMPARE(css.property(u"height"_s).toString(), QString::number(rect.height()) + u"px"_s);
+        QCOMPARE(css.property(u"clipPath"_s).toString(), clipPath);
+        QCOMPARE(css.property(u"borderRadius"_s).toString(), borderRadius);
+        QCOMPARE(css.property(u"overflow"_s).toString(), u"hidden"_s);
+    }
+
     void onlyOurPageGetsCaptureAndLoads_data()
     {
         QTest::addColumn<QUrl>("url");

@@ -308,6 +308,12 @@ private slots:
         QVERIFY(firstShown(main, u"tileVideo"_s));
         QCOMPARE(room()->videoRects.contains(u"TR_anascreen"_s), true);
         QCOMPARE(shown(named("previewColumn"), u"speakingBorder"_s).size(), 1);
+        // The preview frames are rounded and cast a shadow; their videos are
+        // rounded to the frame's inner corners, the main tile's are square.
+        QTRY_VERIFY(room()->cornerRadii.contains(u"TR_anacam"_s));
+        QCOMPARE(room()->cornerRadii.value(u"TR_anacam"_s), 15.0);
+        QCOMPARE(room()->cornerRadii.value(u"TR_anascreen"_s), 0.0);
+        QCOMPARE(shown(named("previewColumn"), u"previewTileShadow"_s).size(), 3);
 
         // Bob publishes nothing: no menus, a red crossed-out microphone, a green lock.
         QQuickItem *bobTile = tileOf(u"bob"_s);

@@ -110,6 +110,18 @@ QCoro::Task<QList<SimpleUser>> usersNamed(QStringList ids)
     co_return users;
 }
 
+// The users with these ids, the one named `renamed` carrying `name`.
+QCoro::Task<QList<SimpleUser>> usersRenamed(QStringList ids, QString renamed, QString name)
+{
+    QList<SimpleUser> users;
+    for (const QString &id : ids) {
+        users << user(id);
+        if (id == renamed)
+            users.last().name = name;
+    }
+    co_return users;
+}
+
 HttpFailure refusal()
 {
     return HttpFailure(HttpFailure::Kind::badResponse, {QStringLiteral("PATCH"), QUrl()},
@@ -542,31 +554,83 @@ private slots:
         QCOMPARE(loads, 0);
     }
 
-    void guestViewReloadsOnlyOnChangedIds()
+    // Every delivery of the match loads the players again, so a new name shows
+    // although no id changed; the owner and joined ids of one delivery load once.
+    void guestViewReloadsAtEveryDelivery()
     {
         QList<QStringList> requests;
+        QString anaName = QStringLiteral("Ana");
         MatchGuestInfo info(
-            [&requests](QStringList ids) {
+            [&requests, &anaName](QStringList ids) {
                 requests << ids;
-                return usersNamed(ids);
+                return usersRenamed(ids, QStringLiteral("ana"), anaName);
             },
             nullptr);
         info.setOwnerId(QStringLiteral("owner"));
         info.setJoinedIds({QStringLiteral("owner"), QStringLiteral("ana")});
+        info.setDelivery(1);
         QTRY_COMPARE(requests.size(), 1);
         QCOMPARE(requests.first(), (QStringList{"owner", "ana"}));
         QTRY_VERIFY(!info.loading());
         QCOMPARE(info.owner().value(QStringLiteral("id")).toString(), QStringLiteral("owner"));
         QCOMPARE(idsOf(info.players()), QStringList{"ana"});
+        QCOMPARE(info.players().first().toMap().value(QStringLiteral("name")).toString(),
+                 QStringLiteral("Ana"));
 
+        // The same delivery given again asks nothing.
         info.setJoinedIds({QStringLiteral("owner"), QStringLiteral("ana")});
         info.setOwnerId(QStringLiteral("owner"));
+        info.setDelivery(1);
         QTest::qWait(50);
         QCOMPARE(requests.size(), 1);
 
-        info.setJoinedIds({QStringLiteral("owner"), QStringLiteral("ana"), QStringLiteral("bo")});
+        anaName = QStringLiteral("Ana Renamed");
+        info.setJoinedIds({QStringLiteral("owner"), QStringLiteral("ana")});
+        info.setDelivery(2);
         QTRY_COMPARE(requests.size(), 2);
+        QCOMPARE(requests.last(), (QStringList{"owner", "ana"}));
+        QTRY_COMPARE(info.players().first().toMap().value(QStringLiteral("name")).toString(),
+                     QStringLiteral("Ana Renamed"));
+
+        // A delivery that also changes the ids loads once.
+        info.setJoinedIds({QStringLiteral("owner"), QStringLiteral("ana"), QStringLiteral("bo")});
+        info.setDelivery(3);
         QTRY_COMPARE(idsOf(info.players()), (QStringList{"ana", "bo"}));
+        QTest::qWait(50);
+        QCOMPARE(requests.size(), 3);
+    }
+
+    // A new row of the open match is a new delivery, whatever it changes; a
+    // redraw for the connection is not.
+    void everyNewRowOfTheMatchIsANewDelivery()
+    {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("needs the private session bus of scripts/test-session.sh");
+        QVERIFY_TASK(cacheOneMatch());
+        MatchesBloc matches;
+        MessageBloc messages;
+        UserBloc user;
+        LiveEventBus bus;
+        MatchRoomController room(
+            matches, messages, user, [](const QString &, const QVariant &) {},
+            [&bus](const QString &name) { return bus.on(name); }, joinNowhere, nullptr);
+        room.setMatchId(QStringLiteral("m1"));
+        room.start();
+        QVERIFY(waitUntil([&] { return room.hasMatch(); }));
+        const int first = room.delivery();
+        QVERIFY(first > 0);
+
+        QSignalSpy redrawn(&room, &MatchRoomController::matchChanged);
+        bus.publish(QStringLiteral("connected_socket"));
+        QVERIFY(waitUntil([&] { return !redrawn.isEmpty(); }));
+        QCOMPARE(room.delivery(), first);
+
+        QVERIFY_TASK(RepositoryManager::instance().match.createOrUpdateMatch(
+            MatchCompanion::insert(QStringLiteral("m1"), QStringLiteral("g1"), QStringLiteral("Friday night"),
+                                   PlatformId::pc, Moment::now(), QStringLiteral("owner"), QString(), 60,
+                                   false, MatchStatus::waiting, {}, {}, {}, Moment::now())));
+        QVERIFY(waitUntil([&] { return room.title() == QStringLiteral("Friday night"); }));
+        QVERIFY(room.delivery() > first);
     }
 
     void editDates_data()

@@ -135,19 +135,9 @@
         }
         document.body.appendChild(entry.element);
       }
-      const { rect, visible } = entry;
-      const style = entry.element.style;
-      style.left = rect.x + 'px';
-      style.top = rect.y + 'px';
-      style.width = rect.width + 'px';
-      style.height = rect.height + 'px';
-      // Insets in the element's own (possibly mirrored) coordinates.
-      const fromLeft = visible.x - rect.x;
-      const fromRight = rect.x + rect.width - (visible.x + visible.width);
+      const { rect, visible, radius } = entry;
       const mirrored = entry.element.classList.contains('mirrored');
-      const top = visible.y - rect.y;
-      const bottom = rect.y + rect.height - (visible.y + visible.height);
-      style.clipPath = `inset(${top}px ${mirrored ? fromLeft : fromRight}px ${bottom}px ${mirrored ? fromRight : fromLeft}px)`;
+      Object.assign(entry.element.style, QuorvaneVideoFrame.style(rect, visible, mirrored, radius));
     }
   }
 
@@ -349,11 +339,12 @@
       const levels = { high: LK.VideoQuality.HIGH, medium: LK.VideoQuality.MEDIUM, low: LK.VideoQuality.LOW };
       if (found && found.publication.setVideoQuality) found.publication.setVideoQuality(levels[quality]);
     },
-    async placeVideo({ publicationSid, rect, visible }) {
-      const entry = placed.get(publicationSid) || { rect: null, visible: null, element: null };
+    async placeVideo({ publicationSid, rect, visible, radius }) {
+      const entry = placed.get(publicationSid) || { rect: null, visible: null, radius: 0, element: null };
       const shown = visible && visible.width > 0 && visible.height > 0;
       entry.rect = shown && rect && rect.width > 0 && rect.height > 0 ? rect : null;
       entry.visible = entry.rect ? visible : null;
+      entry.radius = radius || 0;
       placed.set(publicationSid, entry);
       refreshVideos();
       if (!entry.rect) placed.delete(publicationSid);

@@ -48,6 +48,8 @@ Item {
 
         objectName: "friendsGrid"
         readonly property real tileWidth: grid.tileWidthFor(width)
+        // How far below its place the grid is while it fades in.
+        property real rise: visible ? 0 : 24
 
         anchors.fill: parent
         anchors.margins: 16
@@ -59,9 +61,19 @@ Item {
         // The last column's cell carries no spacing of its own.
         rightMargin: -16
         bottomMargin: grid.hasMore ? 64 : 0
+        // Fades in while moving up into place.
         opacity: visible ? 1 : 0
+        transform: Translate {
+            y: cards.rise
+        }
 
         Behavior on opacity {
+            SequentialAnimation {
+                PauseAnimation { duration: 100 }
+                NumberAnimation { duration: 300; easing.type: Easing.OutCubic }
+            }
+        }
+        Behavior on rise {
             SequentialAnimation {
                 PauseAnimation { duration: 100 }
                 NumberAnimation { duration: 300; easing.type: Easing.OutCubic }

@@ -184,14 +184,11 @@ Dialog {
                 Layout.alignment: Qt.AlignVCenter
                 spacing: Theme.spacingSmall
 
-                Tumbler {
+                TimeColumn {
                     id: hourTumbler
 
                     objectName: "pickerHours"
                     model: 24
-                    visibleItemCount: 5
-                    implicitWidth: 56
-                    implicitHeight: 220
                     delegate: tumblerDigit
                     onCurrentIndexChanged: pickerModel.setHour(currentIndex)
                 }
@@ -201,14 +198,11 @@ Dialog {
                     color: Theme.white
                     font.pixelSize: Theme.fontName
                 }
-                Tumbler {
+                TimeColumn {
                     id: minuteTumbler
 
                     objectName: "pickerMinutes"
                     model: 60
-                    visibleItemCount: 5
-                    implicitWidth: 56
-                    implicitHeight: 220
                     delegate: tumblerDigit
                     onCurrentIndexChanged: pickerModel.setMinute(currentIndex)
                 }
@@ -246,10 +240,41 @@ Dialog {
         }
     }
 
+    // A column of two-digit values that a drag, a wheel notch (one value
+    // each) or a click on a value shown above or below the middle turns.
+    component TimeColumn: Tumbler {
+        id: column
+
+        // Wheel travel not yet turned into a step (touchpads send fractions of a notch).
+        property real pendingWheel: 0
+
+        function step(by) {
+            column.currentIndex = ((column.currentIndex + by) % column.count + column.count) % column.count;
+        }
+
+        visibleItemCount: 5
+        implicitWidth: 56
+        implicitHeight: 220
+
+        WheelHandler {
+            acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
+            onWheel: event => {
+                column.pendingWheel += event.angleDelta.y;
+                const notches = column.pendingWheel > 0 ? Math.floor(column.pendingWheel / 120) : Math.ceil(column.pendingWheel / 120);
+                column.pendingWheel -= notches * 120;
+                // The wheel turned away from the person brings the earlier values down.
+                if (notches !== 0)
+                    column.step(-notches);
+            }
+        }
+    }
+
     Component {
         id: tumblerDigit
 
         Label {
+            id: digit
+
             required property int index
             required property var modelData
 
@@ -260,6 +285,10 @@ Dialog {
             font.pixelSize: Theme.fontName
             color: Theme.white
             opacity: 1.0 - Math.abs(Tumbler.displacement) / (Tumbler.tumbler.visibleItemCount / 2)
+
+            TapHandler {
+                onTapped: digit.Tumbler.tumbler.currentIndex = digit.index
+            }
         }
     }
 

@@ -2,10 +2,12 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Quorvane.Components
 
-// A named dropdown of a Form. `entries` is a list of {value, text}; the open list
-// is drawn on black 87 %.
+// A named dropdown of a Form. `entries` is a list of {value, text} with an
+// optional `icon` (a Material icon's name) drawn before the text in the list
+// and in the box; the open list is drawn on black 87 %.
 Item {
     id: root
 
@@ -115,6 +117,33 @@ Item {
         onActivated: index => root.activated(root.entries[index].value)
         delegate: PlainComboBoxEntry {
             box: combo
+            iconRole: "icon"
+        }
+        // Built without ids: the content is a deferred property.
+        contentItem: Item {
+            readonly property string iconName: combo.currentIndex >= 0 && combo.currentIndex < root.entries.length && root.entries[combo.currentIndex].icon ? root.entries[combo.currentIndex].icon : ""
+            readonly property color textColor: combo.enabled ? combo.Material.foreground : combo.Material.hintTextColor
+
+            AtomIcon {
+                objectName: root.fieldName + "ChosenIcon"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: parent.iconName !== ""
+                name: parent.iconName
+                size: 20
+                color: parent.textColor
+            }
+
+            Label {
+                x: parent.iconName !== "" ? 20 + Theme.spacingSmall : 0
+                width: parent.width - x
+                height: parent.height
+                text: combo.displayText
+                textFormat: Text.PlainText
+                font: combo.font
+                color: parent.textColor
+                elide: Text.ElideRight
+                verticalAlignment: Text.AlignVCenter
+            }
         }
         popup.background: Rectangle {
             color: Theme.black87

@@ -11,6 +11,8 @@ Item {
     required property VideoRoomView room
     // The tile's row of the room's tile model.
     property var entry
+    // The corner radius of the frame around the tile; the video is rounded to it.
+    property real cornerRadius: 0
 
     readonly property bool showsVideo: root.entry ? root.entry.showsVideo : false
 
@@ -31,6 +33,7 @@ Item {
         anchors.fill: parent
         visible: root.showsVideo
         publicationSid: root.showsVideo ? root.entry.videoSid : ""
+        cornerRadius: root.cornerRadius
     }
 
     Image {

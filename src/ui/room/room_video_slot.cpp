@@ -24,6 +24,15 @@ void RoomVideoSlot::setPublicationSid(const QString &sid)
     place();
 }
 
+void RoomVideoSlot::setCornerRadius(qreal radius)
+{
+    if (qFuzzyCompare(radius, m_cornerRadius))
+        return;
+    m_cornerRadius = radius;
+    emit cornerRadiusChanged();
+    place();
+}
+
 void RoomVideoSlot::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
@@ -71,14 +80,14 @@ void RoomVideoSlot::place()
     if (m_sid.isEmpty() || !m_holder || !m_holder->room())
         return;
     if (!isVisible() || !window()) {
-        m_holder->room()->placeVideo(m_sid, {}, {});
+        m_holder->room()->placeVideo(m_sid, {}, {}, 0);
         return;
     }
-    m_holder->room()->placeVideo(m_sid, mapRectToScene(boundingRect()), visibleSceneRect());
+    m_holder->room()->placeVideo(m_sid, mapRectToScene(boundingRect()), visibleSceneRect(), m_cornerRadius);
 }
 
 void RoomVideoSlot::hide(const QString &sid)
 {
     if (!sid.isEmpty() && m_holder && m_holder->room())
-        m_holder->room()->placeVideo(sid, {}, {});
+        m_holder->room()->placeVideo(sid, {}, {}, 0);
 }

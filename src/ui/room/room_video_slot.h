@@ -16,6 +16,8 @@ class RoomVideoSlot : public QQuickItem {
     QML_ELEMENT
     Q_PROPERTY(
         QString publicationSid READ publicationSid WRITE setPublicationSid NOTIFY publicationSidChanged)
+    // The corner radius of the frame the video shows in; 0 for square corners.
+    Q_PROPERTY(qreal cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY cornerRadiusChanged)
 
 public:
     explicit RoomVideoSlot(QQuickItem *parent = nullptr);
@@ -23,9 +25,12 @@ public:
 
     QString publicationSid() const { return m_sid; }
     void setPublicationSid(const QString &sid);
+    qreal cornerRadius() const { return m_cornerRadius; }
+    void setCornerRadius(qreal radius);
 
 signals:
     void publicationSidChanged();
+    void cornerRadiusChanged();
 
 protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
@@ -40,5 +45,6 @@ private:
 
     QPointer<LivekitBloc> m_holder;
     QString m_sid;
+    qreal m_cornerRadius = 0;
     QList<QMetaObject::Connection> m_ancestorConnections;
 };

@@ -91,15 +91,18 @@ Rectangle {
             entries: (TranslationProvider.revision, [
                     {
                         value: 0,
-                        text: TranslationProvider.text("PROFILE.USER_PAGE.INVITATIONS.EVERYONE")
+                        text: TranslationProvider.text("PROFILE.USER_PAGE.INVITATIONS.EVERYONE"),
+                        icon: "check_circle"
                     },
                     {
                         value: 1,
-                        text: TranslationProvider.text("PROFILE.USER_PAGE.INVITATIONS.PARTNERS")
+                        text: TranslationProvider.text("PROFILE.USER_PAGE.INVITATIONS.PARTNERS"),
+                        icon: "group"
                     },
                     {
                         value: 2,
-                        text: TranslationProvider.text("PROFILE.USER_PAGE.INVITATIONS.NO")
+                        text: TranslationProvider.text("PROFILE.USER_PAGE.INVITATIONS.NO"),
+                        icon: "do_not_disturb"
                     }
                 ])
             initialValue: root.editor.availability

@@ -129,7 +129,7 @@ Item {
                             objectName: "profileCardName"
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
-                            text: profileEditor.name
+                            text: UserBloc.name
                             textFormat: Text.PlainText
                             color: Theme.white
                             font.pixelSize: 22
@@ -154,9 +154,10 @@ Item {
                         }
 
                         Label {
+                            objectName: "profileCardUsername"
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
-                            text: "@" + profileEditor.username
+                            text: "@" + UserBloc.username
                             textFormat: Text.PlainText
                             color: Theme.usernameLilac
                             font.pixelSize: 16

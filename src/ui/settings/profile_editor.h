@@ -10,7 +10,7 @@
 
 // The edit-profile page's logic. Created with the page, it loads the profile
 // into the user holder (again after a failure once the live channel connects) and keeps the loaded values for
-// the page's fields and card (they do not follow later changes of the holder). submit() saves the four
+// the page's fields (they do not follow later changes of the holder; the card does). submit() saves the four
 // fields; a second submit while one runs does nothing.
 class ProfileEditor : public QObject {
     Q_OBJECT

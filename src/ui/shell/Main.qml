@@ -37,6 +37,8 @@ ApplicationWindow {
         }
     }
 
+    ClosingPopupPassThrough {}
+
     AlertDialog {}
 
     ToastOverlay {

@@ -24,6 +24,7 @@ Item {
 
         ownerId: root.room.owner
         joinedIds: root.room.joined
+        delivery: root.room.delivery
     }
 
     BusyIndicator {

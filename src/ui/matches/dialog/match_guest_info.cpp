@@ -40,6 +40,15 @@ void MatchGuestInfo::setJoinedIds(const QStringList &ids)
     scheduleLoad();
 }
 
+void MatchGuestInfo::setDelivery(int delivery)
+{
+    if (delivery == m_delivery)
+        return;
+    m_delivery = delivery;
+    emit matchChanged();
+    scheduleLoad();
+}
+
 QStringList MatchGuestInfo::requestIds(const QString &owner, const QStringList &joined)
 {
     QStringList ids{owner};
@@ -58,7 +67,7 @@ QVariantMap MatchGuestInfo::toMap(const SimpleUser &user)
             {QStringLiteral("thumb"), user.thumb}};
 }
 
-// The owner and the joined ids of one delivery load once.
+// The owner, the joined ids and the count of one delivery load once.
 void MatchGuestInfo::scheduleLoad()
 {
     if (m_loadQueued)

@@ -13,12 +13,15 @@
 
 // The read-only match view of a user who does not own the match: the owner's
 // card and the joined players (the owner never among them), loaded in one
-// request and loaded again only when the owner or the joined ids change by value.
+// request and loaded again at every delivery of the match, so that a player's
+// new name shows although the ids stay the same.
 class MatchGuestInfo : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString ownerId READ ownerId WRITE setOwnerId NOTIFY matchChanged)
     Q_PROPERTY(QStringList joinedIds READ joinedIds WRITE setJoinedIds NOTIFY matchChanged)
+    // The room's count of deliveries of the match; each new one loads again.
+    Q_PROPERTY(int delivery READ delivery WRITE setDelivery NOTIFY matchChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loaded)
     // "id", "name", "username", "thumb"; empty while the owner is not known.
     Q_PROPERTY(QVariantMap owner READ owner NOTIFY loaded)
@@ -36,6 +39,8 @@ public:
     void setOwnerId(const QString &id);
     QStringList joinedIds() const { return m_joinedIds; }
     void setJoinedIds(const QStringList &ids);
+    int delivery() const { return m_delivery; }
+    void setDelivery(int delivery);
     bool loading() const { return m_loading; }
     QVariantMap owner() const { return m_owner; }
     QVariantList players() const { return m_players; }
@@ -55,6 +60,7 @@ private:
     UsersLoader m_loader;
     QString m_ownerId;
     QStringList m_joinedIds;
+    int m_delivery = 0;
     bool m_loading = true;
     bool m_loadQueued = false;
     quint64 m_generation = 0;

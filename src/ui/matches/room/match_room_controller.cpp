@@ -186,6 +186,8 @@ void MatchRoomController::followSelection()
         return;
     }
     m_shown = next;
+    if (m_shown)
+        ++m_delivery;
     m_hasJoinedOverride = false;
     if (m_shown)
         openRoom();

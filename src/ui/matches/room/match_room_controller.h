@@ -64,6 +64,9 @@ class MatchRoomController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool showsLan READ showsLan NOTIFY matchChanged)
     // The match row as the chat bar reads it ("status", "user", "joined").
     Q_PROPERTY(QVariantMap matchRow READ matchRow NOTIFY matchChanged)
+    // Counts the deliveries of the selected match: every new row of it, even one
+    // that changes nothing shown here, gives a new number.
+    Q_PROPERTY(int delivery READ delivery NOTIFY matchChanged)
     Q_PROPERTY(ChatHistoryRows *messages READ messages CONSTANT)
     Q_PROPERTY(Chat chat READ chat NOTIFY chatChanged)
     // The note of a chat that is PlayersOnly: it opens once the viewer joins,
@@ -102,6 +105,7 @@ public:
     QString matchId() const { return m_matchId; }
     void setMatchId(const QString &id);
     bool hasMatch() const { return m_shown != nullptr; }
+    int delivery() const { return m_delivery; }
     bool loadFailed() const { return !m_shown && m_failure.has_value(); }
     QString loadFailureKey() const;
     QString title() const;
@@ -184,6 +188,7 @@ private:
     bool m_pageShown = true;
     // The delivery on screen; a new delivery of the selected match is a new object.
     std::shared_ptr<const MatchWithGame> m_shown;
+    int m_delivery = 0;
     // The selection's failed load, for this page's match only.
     std::optional<SelectedMatchFailure> m_failure;
     // Set by a successful join until the next delivery brings the cached row.
