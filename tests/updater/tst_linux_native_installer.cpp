@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -80,6 +81,17 @@ private:
     std::unique_ptr<QProcess> startHelper(const QStringList &arguments, const QString &stopPoint = {},
                                           const QString &value = {});
     void releaseProgram(int status);
+    // The helper resuming an exchanged install whose 2.0.0 waits, once it has
+    // paused at `stopPoint`; with `release` set, 2.0.0 ends with that status
+    // before then. The time limit (in `confirmBy`) is `margin` ms from now. The
+    // helper reads it as it starts: on a busy machine it may get that far only
+    // after the limit, take the install for an interrupted one and roll it back
+    // at once, which is not what the case is about. The case then starts over
+    // in fresh folders with twice the margin: it waits for the helper's state,
+    // whatever the machine's speed. A helper that ends for any other reason is
+    // handed back as it is, for the case's own checks.
+    std::unique_ptr<QProcess> pausedHelper(int stopPoint, qint64 margin, qint64 &confirmBy,
+                                           std::optional<int> release = std::nullopt);
     // Whether the waiting 2.0.0 program still runs.
     bool programWaits() const;
     // What the start of 2.0.0 that confirms it does (LinuxNativeInstaller),
@@ -251,6 +263,30 @@ void TestLinuxNativeInstaller::releaseProgram(int status)
     const QByteArray line = QByteArray::number(status) + '\n';
     QCOMPARE(::write(fd, line.constData(), size_t(line.size())), ssize_t(line.size()));
     ::close(fd);
+}
+
+std::unique_ptr<QProcess> TestLinuxNativeInstaller::pausedHelper(int stopPoint, qint64 margin,
+                                                                 qint64 &confirmBy,
+                                                                 std::optional<int> release)
+{
+    for (;; margin *= 2) {
+        confirmBy = QDateTime::currentMSecsSinceEpoch() + margin;
+        prepareExchangedInstall(confirmBy, true);
+        std::unique_ptr<QProcess> helper =
+            startHelper({QStringLiteral("--resume")}, QStringLiteral("PAUSE_AT"), QString::number(stopPoint));
+        const auto gone = [&helper] { return helper->state() == QProcess::NotRunning; };
+        if (release && QTest::qWaitFor([&] { return programWaits() || gone(); }, 60000) && programWaits())
+            releaseProgram(*release);
+        if (!QTest::qWaitFor([&] { return processStopped(helper->processId()) || gone(); }, 60000) || !gone())
+            return helper;
+        const std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(m_recordPath);
+        if (!record || record->failureCause != InstallFailureCause::interrupted)
+            return helper;
+        qInfo("the time limit passed before the helper resumed; again with a margin of %lld ms", margin * 2);
+        waitForThePrograms();
+        cleanup();
+        init();
+    }
 }
 
 bool TestLinuxNativeInstaller::programWaits() const
@@ -436,11 +472,9 @@ void TestLinuxNativeInstaller::aStartConfirmedAsTheHelperGivesUpIsKept_data()
 void TestLinuxNativeInstaller::aStartConfirmedAsTheHelperGivesUpIsKept()
 {
     QFETCH(bool, pastItsTime);
-    const qint64 confirmBy = QDateTime::currentMSecsSinceEpoch() + (pastItsTime ? 5000 : 600000);
-    prepareExchangedInstall(confirmBy, true);
-    const std::unique_ptr<QProcess> helper =
-        startHelper({QStringLiteral("--resume")}, QStringLiteral("PAUSE_AT"), QStringLiteral("8"));
-    QTRY_VERIFY_WITH_TIMEOUT(processStopped(helper->processId()), 60000);
+    qint64 confirmBy = 0;
+    const std::unique_ptr<QProcess> helper = pausedHelper(8, pastItsTime ? 5000 : 600000, confirmBy);
+    QVERIFY(processStopped(helper->processId()));
     auto confirming = std::make_unique<InstallTransactionLock>(m_recordPath);
     if (pastItsTime)
         QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentMSecsSinceEpoch() > confirmBy, 60000);
@@ -478,12 +512,8 @@ void TestLinuxNativeInstaller::aRelaunchThatHandsOverWaitsForTheRunningInstance_
 void TestLinuxNativeInstaller::aRelaunchThatHandsOverWaitsForTheRunningInstance()
 {
     QFETCH(bool, confirmed);
-    prepareExchangedInstall(QDateTime::currentMSecsSinceEpoch() + (confirmed ? 600000 : 5000), true);
-    const std::unique_ptr<QProcess> helper =
-        startHelper({QStringLiteral("--resume")}, QStringLiteral("PAUSE_AT"), QStringLiteral("11"));
-    releaseProgram(0);
-    QTRY_VERIFY_WITH_TIMEOUT(processStopped(helper->processId()) || helper->state() == QProcess::NotRunning,
-                             60000);
+    qint64 confirmBy = 0;
+    const std::unique_ptr<QProcess> helper = pausedHelper(11, confirmed ? 600000 : 5000, confirmBy, 0);
     QVERIFY2(processStopped(helper->processId()), "the helper took the hand-over for a failed start");
     if (confirmed) {
         const InstallTransactionLock lock(m_recordPath);
