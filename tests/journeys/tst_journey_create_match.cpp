@@ -196,7 +196,7 @@ private slots:
 
         // The date: tomorrow, two hours on from now on the clock.
         QVERIFY(journey.click(u"dateFieldPicker"_s));
-        QTest::qWait(500);
+        QVERIFY(journey.find(u"pickerAccept"_s));
         journey.screenshot(u"picker-open"_s);
         QVERIFY(journey.find(u"pickerAccept"_s));
         const QDate tomorrow = QDate::currentDate().addDays(1);
@@ -376,7 +376,7 @@ private slots:
         QTRY_VERIFY(grid->height() > 0);
         // An alert of the home's start may still stand over the page.
         journey.press(Qt::Key_Escape);
-        QTest::qWait(300);
+        QVERIFY(Journey::waitForSettledPopups(journey.window()) && journey.waitForLayout());
         journey.screenshot(u"recommendations"_s);
 
         const double cellWidth = (grid->width() - 32) / 3;
@@ -451,7 +451,7 @@ private slots:
         QVERIFY(journey.waitForText(text(u"RECOMMENDATIONS.ERRORS.LOADING"_s), 15000));
         QVERIFY(!journey.showsText(text(u"CREATE_MATCH.LOADING_RECOMENDATIONS"_s)));
         journey.press(Qt::Key_Escape);
-        QTest::qWait(300);
+        QVERIFY(Journey::waitForSettledPopups(journey.window()) && journey.waitForLayout());
         journey.screenshot(u"recommendations-failed"_s);
 
         QVERIFY(journey.click(u"recommendationsRetry"_s));

@@ -161,9 +161,8 @@ bool pickFile(Journey &journey, const QString &dialogName, const QString &path)
         return false;
     dialog->setProperty("currentFolder", QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
     QQuickItem *file = itemShowing(journey, QFileInfo(path).fileName());
-    if (!file)
+    if (!file || !Journey::waitForSettledPopups(journey.window()) || !journey.waitForLayout())
         return false;
-    QTest::qWait(300);
     clickOn(journey, file);
     QQuickItem *open = itemShowing(journey, textOf("UTILS.OPEN"));
     if (!open)
@@ -398,7 +397,7 @@ private slots:
         QVERIFY(journey.click(QStringLiteral("availabilityCombo")));
         QQuickItem *nobody = itemShowing(journey, textOf("PROFILE.USER_PAGE.INVITATIONS.NO"));
         QVERIFY(nobody);
-        QTest::qWait(300);
+        QVERIFY(Journey::waitForSettledPopups(journey.window()) && journey.waitForLayout());
         clickOn(journey, nobody);
         QQuickItem *availability = journey.find(QStringLiteral("availabilityCombo"));
         QTRY_COMPARE(availability->property("currentIndex").toInt(), 2);
@@ -452,7 +451,6 @@ private slots:
         QVERIFY(pickFile(journey, QStringLiteral("profilePictureChooser"), portrait));
         QVERIFY(journey.find(QStringLiteral("profilePictureCrop")));
         journey.screenshot(QStringLiteral("picture-crop"));
-        QTest::qWait(300);
         QVERIFY(journey.click(QStringLiteral("profilePictureCropAccept")));
 
         QTRY_COMPARE_WITH_TIMEOUT(requestsTo(journey, "POST", QStringLiteral("/user/update-img")).size(), 1,
