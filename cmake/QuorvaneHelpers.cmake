@@ -21,15 +21,29 @@ function(quorvane_shared_test_source library)
   set_property(GLOBAL PROPERTY "QUORVANE_SHARED_TEST_SOURCE:${absolute}" ${library})
 endfunction()
 
+# A test that keeps a session in the keyring, owns a name on the session bus
+# (a notification server, the desktop portal, a tray's watcher) or writes the
+# client's settings and cache runs in a session of its own: this command runs
+# it inside a private session bus with an unlocked throw-away keyring and
+# private home, runtime, data, cache and settings folders
+# (scripts/test-session.sh), so such tests run side by side and take no lock.
+find_program(DBUS_RUN_SESSION dbus-run-session REQUIRED)
+set(QUORVANE_PRIVATE_SESSION "${DBUS_RUN_SESSION}" -- "${PROJECT_SOURCE_DIR}/scripts/test-session.sh")
+# The same inside an Xvfb display of its own, which the X server numbers
+# itself: runs side by side never race for one number as `xvfb-run -a` does.
+set(QUORVANE_PRIVATE_DISPLAY ${QUORVANE_PRIVATE_SESSION} "${PROJECT_SOURCE_DIR}/tests/peers/private_display.sh")
+
 # quorvane_test(<name> SOURCES ... DEPENDS ... [ENVIRONMENT k=v ...] [TIMEOUT s]
-#               [ZONES <suffix>=<time zone> ...]):
+#               [ZONES <suffix>=<time zone> ...] [PRIVATE_SESSION]):
 # one QtTest executable registered with CTest; with ZONES it runs once per
 # time zone, as <name>_<suffix>. Tests run with the source tree's
-# test data in QUORVANE_TEST_DATA and the offscreen platform. The runs of one
-# executable share its data and settings folders (they are named after it), so
-# its zone runs take turns instead of opening one cache file together.
+# test data in QUORVANE_TEST_DATA and the offscreen platform; with
+# PRIVATE_SESSION each run in a session of its own (QUORVANE_PRIVATE_SESSION).
+# Otherwise the runs of one executable share its data and settings folders
+# (they are named after it), so its zone runs take turns instead of opening
+# one cache file together.
 function(quorvane_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPENDS;ENVIRONMENT;ZONES" ${ARGN})
+  cmake_parse_arguments(ARG "PRIVATE_SESSION" "TIMEOUT" "SOURCES;DEPENDS;ENVIRONMENT;ZONES" ${ARGN})
   # A peer or fixture that many tests share is compiled once, in its own
   # library (quorvane_shared_test_source), and linked instead.
   set(own_sources "")
@@ -52,16 +66,22 @@ function(quorvane_test name)
     set(ARG_TIMEOUT 300)
   endif()
   set(environment "QT_QPA_PLATFORM=offscreen;QUORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUORVANE_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data;${ARG_ENVIRONMENT}")
+  set(command ${name})
+  if(ARG_PRIVATE_SESSION)
+    set(command ${QUORVANE_PRIVATE_SESSION} $<TARGET_FILE:${name}>)
+  endif()
   if(NOT ARG_ZONES)
-    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name} COMMAND ${command})
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}")
   endif()
   foreach(zone IN LISTS ARG_ZONES)
     string(REGEX REPLACE "=.*" "" suffix "${zone}")
     string(REGEX REPLACE "^[^=]*=" "" tz "${zone}")
-    add_test(NAME ${name}_${suffix} COMMAND ${name})
+    add_test(NAME ${name}_${suffix} COMMAND ${command})
     set_tests_properties(${name}_${suffix} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment};TZ=${tz}")
-    set_property(TEST ${name}_${suffix} APPEND PROPERTY RESOURCE_LOCK "${name}-folders")
+    if(NOT ARG_PRIVATE_SESSION)
+      set_property(TEST ${name}_${suffix} APPEND PROPERTY RESOURCE_LOCK "${name}-folders")
+    endif()
   endforeach()
 endfunction()
 

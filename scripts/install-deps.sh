@@ -48,6 +48,8 @@ packages=(
   zip dpkg-dev
   # the package test checks the package with lintian and its desktop entry with desktop-file-validate
   lintian desktop-file-utils
+  # scripts/test-under-load.sh keeps every CPU busy beside the tests
+  stress-ng
 )
 
 sudo_cmd=()

@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QSet>
 #include <QWheelEvent>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest>
 
 #include <algorithm>
@@ -275,10 +276,25 @@ bool Journey::waitForSettledPopups(QQuickWindow *window, int timeoutMs)
     return waitUntil(settled, timeoutMs);
 }
 
-bool Journey::click(const QString &objectName)
+// An item that has just been shown may not have its place yet: the layouts
+// and positioners around it place it when the window polishes them, before the
+// next frame. A press at its place of the moment would land on whatever was
+// there before.
+bool Journey::waitForLayout() const
+{
+    return QQuickTest::qWaitForPolish(window());
+}
+
+QQuickItem *Journey::findPlaced(const QString &objectName) const
 {
     QQuickItem *item = find(objectName);
-    if (!item || !waitForSettledPopups(window()))
+    return item && waitForLayout() ? item : nullptr;
+}
+
+bool Journey::click(const QString &objectName)
+{
+    QQuickItem *item = findPlaced(objectName);
+    if (!item || !waitForSettledPopups(window()) || !waitForLayout())
         return false;
     const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     QTest::mouseClick(window(), Qt::LeftButton, {}, centre);
@@ -295,7 +311,7 @@ bool Journey::dismissAlert()
 
 bool Journey::hover(const QString &objectName)
 {
-    QQuickItem *item = find(objectName);
+    QQuickItem *item = findPlaced(objectName);
     if (!item)
         return false;
     QTest::mouseMove(window(), item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
@@ -304,7 +320,7 @@ bool Journey::hover(const QString &objectName)
 
 bool Journey::wheel(const QString &objectName, int steps)
 {
-    QQuickItem *item = find(objectName);
+    QQuickItem *item = findPlaced(objectName);
     if (!item)
         return false;
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
@@ -317,7 +333,7 @@ bool Journey::wheel(const QString &objectName, int steps)
 
 bool Journey::drag(const QString &objectName, int dy)
 {
-    QQuickItem *item = find(objectName);
+    QQuickItem *item = findPlaced(objectName);
     if (!item)
         return false;
     QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 4)).toPoint();

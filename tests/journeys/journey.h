@@ -74,7 +74,14 @@ public:
     static QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &objectName);
     // The visible item with that objectName, waiting up to 10 s; nullptr when none shows up.
     QQuickItem *find(const QString &objectName, int timeoutMs = 10000) const;
-    // Clicks the item's centre once every dialog has finished opening or closing.
+    // Waits until the window has laid out every item that changed (no polish
+    // pending), as it does before it draws the next frame.
+    bool waitForLayout() const;
+    // The visible item with that objectName once the window has laid it out
+    // (find() and then no layout pending); nullptr when none shows up.
+    QQuickItem *findPlaced(const QString &objectName) const;
+    // Clicks the item's centre once it is laid out and every dialog has
+    // finished opening or closing.
     bool click(const QString &objectName);
     // Closes the alert with a click outside it, once every popup has finished
     // opening (a click during the alert's opening would reach the popup under it).

@@ -460,14 +460,16 @@ private slots:
         QVERIFY(journey.find(u"reportSubmit"_s));
         QVERIFY(journey.click(u"reportSubmit"_s));
         QTRY_COMPARE(journey.window()->findChild<QObject *>(u"typeCombo"_s) != nullptr, true);
-        QTest::qWait(200);
-        int required = 0;
-        for (QQuickItem *item : journey.window()->findChildren<QQuickItem *>())
-            required +=
-                item->isVisible() && item->property("text").toString() == text(u"FORM.VALIDATIONS.REQUIRED"_s)
-                    ? 1
-                    : 0;
-        QCOMPARE(required, 3);
+        const auto required = [&journey] {
+            int shown = 0;
+            for (QQuickItem *item : journey.window()->findChildren<QQuickItem *>())
+                shown += item->isVisible() &&
+                                 item->property("text").toString() == text(u"FORM.VALIDATIONS.REQUIRED"_s)
+                             ? 1
+                             : 0;
+            return shown;
+        };
+        QTRY_COMPARE(required(), 3);
         journey.screenshot(u"report-required"_s);
         QVERIFY(requestsTo(journey, u"POST"_s, u"/reports/create"_s).isEmpty());
 
@@ -608,7 +610,7 @@ private:
         QVERIFY(journey.click(u"typeCombo"_s));
         QQuickItem *spam = nullptr;
         QTRY_VERIFY((spam = itemShowing(journey, text(u"REPORTS.SPAM"_s))) != nullptr);
-        QTest::qWait(300);
+        QVERIFY(Journey::waitForSettledPopups(journey.window()) && journey.waitForLayout());
         clickAt(journey, centreOf(spam));
         QVERIFY(journey.click(u"reportMediaPick"_s));
         QObject *chooser = journey.window()->findChild<QObject *>(u"reportMediaChooser"_s);
@@ -618,7 +620,7 @@ private:
         chooser->setProperty("currentFolder", QUrl::fromLocalFile(QFileInfo(evidence).absolutePath()));
         QQuickItem *file = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((file = itemShowing(journey, u"evidence.png"_s)) != nullptr, 10000);
-        QTest::qWait(300);
+        QVERIFY(Journey::waitForSettledPopups(journey.window()) && journey.waitForLayout());
         clickAt(journey, centreOf(file));
         journey.screenshot(u"file-dialog"_s);
         QQuickItem *open = nullptr;

@@ -197,7 +197,7 @@ private slots:
 
         // The date: tomorrow, two hours on from now on the clock.
         QVERIFY(journey.click(u"dateFieldPicker"_s));
-        QTest::qWait(500);
+        QVERIFY(journey.find(u"pickerAccept"_s));
         journey.screenshot(u"picker-open"_s);
         QVERIFY(journey.find(u"pickerAccept"_s));
         const QDate tomorrow = QDate::currentDate().addDays(1);
@@ -379,7 +379,7 @@ private slots:
         // without one would go back.
         if (Alerts::instance().isOpen())
             journey.press(Qt::Key_Escape);
-        QTest::qWait(300);
+        QVERIFY(Journey::waitForSettledPopups(journey.window()) && journey.waitForLayout());
         journey.screenshot(u"recommendations"_s);
 
         const double cellWidth = (grid->width() - 32) / 3;
@@ -455,7 +455,7 @@ private slots:
         QVERIFY(!journey.showsText(text(u"CREATE_MATCH.LOADING_RECOMENDATIONS"_s)));
         if (Alerts::instance().isOpen())
             journey.press(Qt::Key_Escape);
-        QTest::qWait(300);
+        QVERIFY(Journey::waitForSettledPopups(journey.window()) && journey.waitForLayout());
         journey.screenshot(u"recommendations-failed"_s);
 
         QVERIFY(journey.click(u"recommendationsRetry"_s));

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QQuickItem>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -64,9 +65,31 @@ private slots:
         const QString key = QString::fromStdString(daemon.requests().at(1).connect.setupkey());
         QVERIFY(!key.isEmpty());
         QVERIFY(askedForTheKey(journey, matchId));
+        // The controls keep their places as the session connects: the copy
+        // button shows where it is drawn from its first moment, and where no
+        // other control was, so a click on it as it appears copies instead of
+        // ending the session.
+        QVERIFY(journey.waitForLayout());
+        QQuickItem *mainButton = journey.find(QStringLiteral("lanMainButton"));
+        QVERIFY(mainButton);
+        const QRectF mainWhileWaiting = sceneRect(mainButton);
+        const QList<QQuickItem *> copies =
+            Journey::itemsNamed(journey.window()->contentItem(), QStringLiteral("lanCopyIp"));
+        QCOMPARE(copies.size(), 1);
+        QQuickItem *copy = copies.first();
+        QRectF copyAsItAppears;
+        connect(copy, &QQuickItem::visibleChanged, this, [copy, &copyAsItAppears] {
+            if (copy->isVisible() && copyAsItAppears.isNull())
+                copyAsItAppears = sceneRect(copy);
+        });
         daemon.sendStatus(QStringLiteral("Connected"), QStringLiteral("100.64.0.42"), 2);
         QVERIFY(journey.waitForText(TranslationProvider::instance().text(
             QStringLiteral("LAN.ASSIGNED_IP"), {{QStringLiteral("ip"), QStringLiteral("100.64.0.42")}})));
+        QVERIFY(journey.find(QStringLiteral("lanCopyIp")));
+        QVERIFY(journey.waitForLayout());
+        QCOMPARE(copyAsItAppears, sceneRect(copy));
+        QCOMPARE(sceneRect(mainButton), mainWhileWaiting);
+        QVERIFY(!sceneRect(copy).intersects(mainWhileWaiting));
         journey.screenshot(QStringLiteral("connected"));
 
         const QString address = QStringLiteral("100.64.0.42");
@@ -103,6 +126,11 @@ private slots:
     }
 
 private:
+    static QRectF sceneRect(const QQuickItem *item)
+    {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    }
+
     // The configuration the journey starts with has no VPN management address.
     static bool addManagementAddress(Journey &journey)
     {

@@ -4,6 +4,8 @@
 #include "journeys/journey_main.h"
 #include "peers/wait_until.h"
 #include "shell/router.h"
+#include "shell/service_locator.h"
+#include "state/matches/platform_game_matches_bloc.h"
 #include "ui/components/alerts.h"
 
 #include <QCoroTask>
@@ -395,8 +397,7 @@ private slots:
         QVERIFY(journey.click(QStringLiteral("matchesFilter1")));
         QTRY_VERIFY(!journey.showsText(QStringLiteral("Rocket League with Bruno")));
         QVERIFY(journey.waitForText(QStringLiteral("Apex casual")));
-        QTest::qWait(300);
-        QCOMPARE(journey.find(QStringLiteral("matchesFilter1"))->property("selected").toBool(), true);
+        QTRY_COMPARE(journey.find(QStringLiteral("matchesFilter1"))->property("selected").toBool(), true);
         journey.screenshot(QStringLiteral("created"));
 
         // Scrolling to the end asks for the page after the last card shown.
@@ -536,7 +537,8 @@ private slots:
         QTRY_COMPARE(journey.app().router().location(), QStringLiteral("/matches"));
         QVERIFY(journey.find(QStringLiteral("matchesScroll")));
         QVERIFY(!journey.find(QStringLiteral("matchPage"), 0));
-        QTest::qWait(1000);
+        QVERIFY(waitUntil([&scroll] { return !settling(scroll); }, 10000));
+        QVERIFY(journey.waitForLayout());
         QCOMPARE(cardCount(), shownCards);
         QCOMPARE(numberOf(scroll, "contentY"), position);
         QVERIFY(inView(journey.find(openedName, 0), scroll));
@@ -560,16 +562,25 @@ private slots:
         QCOMPARE(requestsTo(journey, path).size(), 1);
         journey.screenshot(QStringLiteral("game-page"));
 
-        QVERIFY(journey.wheel(QStringLiteral("gameScroll"), 60));
-        QTRY_COMPARE_WITH_TIMEOUT(requestsTo(journey, path).size(), 2, 10000);
+        // How far the wheel turns a view depends on how fast the machine runs
+        // its flick; a drag moves it as far as the hand goes. The hand reads on
+        // until the next page is asked for.
+        QVERIFY(scrollOnUntil(journey, QStringLiteral("gameScroll"),
+                              [&journey, &path] { return requestsTo(journey, path).size() == 2; }));
         QCOMPARE(QUrlQuery(requestsTo(journey, path).last().value("query").toString()).queryItemValue("skip"),
                  QStringLiteral("20"));
         QVERIFY(journey.waitForText(QStringLiteral("Minecraft build 1")));
-        // The second page was short: further scrolling asks for nothing.
-        QVERIFY(journey.wheel(QStringLiteral("gameScroll"), -3));
-        QVERIFY(journey.wheel(QStringLiteral("gameScroll"), 60));
-        QTest::qWait(500);
-        QCOMPARE(requestsTo(journey, path).size(), 2);
+        // The second page was short: the list knows it has all, and going back
+        // up and down to its end asks for nothing (counted once the home has
+        // loaded after it, below).
+        const PlatformGameMatchesBloc &gameMatches =
+            ServiceLocator::instance().get<PlatformGameMatchesBloc>();
+        QTRY_VERIFY(gameMatches.hasReachedMax());
+        QVERIFY(journey.drag(QStringLiteral("gameScroll"), 200));
+        QVERIFY(scrollOnUntil(journey, QStringLiteral("gameScroll"), [&journey] {
+            QQuickItem *view = journey.find(QStringLiteral("gameScroll"), 0);
+            return view && view->property("atYEnd").toBool() && !settling(view);
+        }));
         journey.screenshot(QStringLiteral("game-page-end"));
 
         // Another game shows its spinner, not the previous game's matches.
@@ -580,6 +591,7 @@ private slots:
                         {"times", 1}});
         QVERIFY(journey.click(QStringLiteral("topBarBack")));
         QVERIFY(homeSettled(journey));
+        QCOMPARE(requestsTo(journey, path).size(), 2);
         QQuickItem *carousel = journey.find(QStringLiteral("carousel1"));
         QVERIFY(carousel);
         QVERIFY(journey.click(QStringLiteral("carouselGame-") + apex));

@@ -161,9 +161,8 @@ bool pickFile(Journey &journey, const QString &dialogName, const QString &path)
         return false;
     dialog->setProperty("currentFolder", QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
     QQuickItem *file = itemShowing(journey, QFileInfo(path).fileName());
-    if (!file)
+    if (!file || !Journey::waitForSettledPopups(journey.window()) || !journey.waitForLayout())
         return false;
-    QTest::qWait(300);
     clickOn(journey, file);
     QQuickItem *open = itemShowing(journey, textOf("UTILS.OPEN"));
     if (!open)
@@ -406,7 +405,7 @@ private slots:
         for (const QString &icon :
              {QStringLiteral("check_circle"), QStringLiteral("group"), QStringLiteral("do_not_disturb")})
             QVERIFY2(journey.find(QStringLiteral("comboEntryIcon_") + icon), qPrintable(icon));
-        QTest::qWait(300);
+        QVERIFY(Journey::waitForSettledPopups(journey.window()) && journey.waitForLayout());
         journey.screenshot(QStringLiteral("profile-availability-choices"));
         clickOn(journey, nobody);
         QQuickItem *availability = journey.find(QStringLiteral("availabilityCombo"));
@@ -467,7 +466,6 @@ private slots:
         QVERIFY(pickFile(journey, QStringLiteral("profilePictureChooser"), portrait));
         QVERIFY(journey.find(QStringLiteral("profilePictureCrop")));
         journey.screenshot(QStringLiteral("picture-crop"));
-        QTest::qWait(300);
         QVERIFY(journey.click(QStringLiteral("profilePictureCropAccept")));
 
         QTRY_COMPARE_WITH_TIMEOUT(requestsTo(journey, "POST", QStringLiteral("/user/update-img")).size(), 1,

@@ -270,6 +270,29 @@ private slots:
         QCOMPARE(bloc.state(), PlatformGameMatchesState{});
     }
 
+    // The list is reset (its page closed) while the throttle holds an ask
+    // back: the ask is dropped when its window closes, instead of loading the
+    // first page into the reset list that the next game's page shows.
+    void restoreDropsAGameMatchesPageTheThrottleHeldBack()
+    {
+        const QString gta = gameId(QStringLiteral("Grand Theft Auto V"));
+        addMatches(3498, 21);
+        PlatformGameMatchesBloc bloc;
+        bloc.setClock(m_clock);
+        QSignalSpy changes(&bloc, &StateHolderBase::stateChanged);
+        bloc.load(pc, gta);
+        QVERIFY(changes.wait(10000));
+        QCOMPARE(bloc.state().gameMatches.size(), 20);
+        m_session.server().clearRequests();
+        DebugCapture debug;
+        bloc.load(pc, gta);
+        bloc.restore();
+        m_clock->advance(200);
+        QVERIFY(waitUntil([&] { return !debug.linesStartingWith("Dropping").isEmpty(); }));
+        QCOMPARE(m_session.requestCount("GET", "/match/by-platform-and-game"), 0);
+        QCOMPARE(bloc.state(), PlatformGameMatchesState{});
+    }
+
     void unknownPlatformsAreRefused()
     {
         PlatformGameMatchesBloc bloc;

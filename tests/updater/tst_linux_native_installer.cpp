@@ -20,10 +20,12 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 // The Linux native side's answer whether a copy can replace itself, over
 // real folders in a temporary home, and the real update helper: putting an
@@ -81,8 +83,21 @@ private:
     std::unique_ptr<QProcess> startHelper(const QStringList &arguments, const QString &stopPoint = {},
                                           const QString &value = {});
     void releaseProgram(int status);
-    // Whether the waiting 2.0.0 program still runs.
-    bool programWaits() const;
+    // The helper resuming an exchanged install whose 2.0.0 waits, once it has
+    // paused at `stopPoint`; with `release` set, 2.0.0 ends with that status
+    // before then. The time limit (in `confirmBy`) is `margin` ms from now. On
+    // a busy machine the helper (or the 2.0.0 it starts) may get that far only
+    // after the limit, and then rolls the install back before it pauses, which
+    // is not what the case is about. The case then starts over in fresh folders
+    // with twice the margin: it waits for the helper's state, whatever the
+    // machine's speed. A helper that ends before its limit is handed back as it
+    // is, for the case's own checks.
+    std::unique_ptr<QProcess> pausedHelper(int stopPoint, qint64 margin, qint64 &confirmBy,
+                                           std::optional<int> release = std::nullopt);
+    // Whether the waiting 2.0.0 program still waits for its exit status. The
+    // end of the pipe it reads stays open once found: closing it with nothing
+    // written would end the program's read, and the program with it.
+    bool programWaits();
     // What the start of 2.0.0 that confirms it does (LinuxNativeInstaller),
     // with the record's lock held.
     void confirmTheInstall();
@@ -103,6 +118,7 @@ private:
     QString m_previous;
     QString m_recordPath;
     QString m_release;
+    int m_releaseEnd = -1;
     QStringList m_mounts;
 };
 
@@ -134,10 +150,10 @@ void TestLinuxNativeInstaller::init()
 void TestLinuxNativeInstaller::cleanup()
 {
     // A program a failed case left waiting ends.
-    const int fd = ::open(QFile::encodeName(m_release).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-        QCOMPARE(::write(fd, "1\n", 2), ssize_t(2));
-        ::close(fd);
+    if (programWaits()) {
+        QCOMPARE(::write(m_releaseEnd, "1\n", 2), ssize_t(2));
+        ::close(m_releaseEnd);
+        m_releaseEnd = -1;
     }
     while (!m_mounts.isEmpty())
         ::umount2(QFile::encodeName(m_mounts.takeLast()).constData(), MNT_DETACH);
@@ -245,21 +261,41 @@ std::unique_ptr<QProcess> TestLinuxNativeInstaller::startHelper(const QStringLis
 
 void TestLinuxNativeInstaller::releaseProgram(int status)
 {
-    int fd = -1;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (fd = ::open(QFile::encodeName(m_release).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0,
-        60000);
+    QTRY_VERIFY_WITH_TIMEOUT(programWaits(), 60000);
     const QByteArray line = QByteArray::number(status) + '\n';
+    const int fd = std::exchange(m_releaseEnd, -1);
     QCOMPARE(::write(fd, line.constData(), size_t(line.size())), ssize_t(line.size()));
     ::close(fd);
 }
 
-bool TestLinuxNativeInstaller::programWaits() const
+std::unique_ptr<QProcess> TestLinuxNativeInstaller::pausedHelper(int stopPoint, qint64 margin,
+                                                                 qint64 &confirmBy,
+                                                                 std::optional<int> release)
 {
-    const int fd = ::open(QFile::encodeName(m_release).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0)
-        ::close(fd);
-    return fd >= 0;
+    for (;; margin *= 2) {
+        confirmBy = QDateTime::currentMSecsSinceEpoch() + margin;
+        prepareExchangedInstall(confirmBy, true);
+        std::unique_ptr<QProcess> helper =
+            startHelper({QStringLiteral("--resume")}, QStringLiteral("PAUSE_AT"), QString::number(stopPoint));
+        const auto gone = [&helper] { return helper->state() == QProcess::NotRunning; };
+        if (release && QTest::qWaitFor([&] { return programWaits() || gone(); }, 60000) && programWaits())
+            releaseProgram(*release);
+        if (!QTest::qWaitFor([&] { return processStopped(helper->processId()) || gone(); }, 60000) || !gone())
+            return helper;
+        if (QDateTime::currentMSecsSinceEpoch() < confirmBy)
+            return helper;
+        qInfo("the time limit passed before the helper paused; again with a margin of %lld ms", margin * 2);
+        waitForThePrograms();
+        cleanup();
+        init();
+    }
+}
+
+bool TestLinuxNativeInstaller::programWaits()
+{
+    if (m_releaseEnd < 0)
+        m_releaseEnd = ::open(QFile::encodeName(m_release).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    return m_releaseEnd >= 0;
 }
 
 void TestLinuxNativeInstaller::confirmTheInstall()
@@ -437,11 +473,9 @@ void TestLinuxNativeInstaller::aStartConfirmedAsTheHelperGivesUpIsKept_data()
 void TestLinuxNativeInstaller::aStartConfirmedAsTheHelperGivesUpIsKept()
 {
     QFETCH(bool, pastItsTime);
-    const qint64 confirmBy = QDateTime::currentMSecsSinceEpoch() + (pastItsTime ? 5000 : 600000);
-    prepareExchangedInstall(confirmBy, true);
-    const std::unique_ptr<QProcess> helper =
-        startHelper({QStringLiteral("--resume")}, QStringLiteral("PAUSE_AT"), QStringLiteral("8"));
-    QTRY_VERIFY_WITH_TIMEOUT(processStopped(helper->processId()), 60000);
+    qint64 confirmBy = 0;
+    const std::unique_ptr<QProcess> helper = pausedHelper(8, pastItsTime ? 5000 : 600000, confirmBy);
+    QVERIFY(processStopped(helper->processId()));
     auto confirming = std::make_unique<InstallTransactionLock>(m_recordPath);
     if (pastItsTime)
         QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentMSecsSinceEpoch() > confirmBy, 60000);
@@ -452,9 +486,11 @@ void TestLinuxNativeInstaller::aStartConfirmedAsTheHelperGivesUpIsKept()
     confirmTheInstall();
     confirming.reset();
     QVERIFY(ended(*helper));
-    QCOMPARE(programWaits(), pastItsTime);
-    if (pastItsTime)
+    // One that runs, runs on; one that ended before is gone once its programs are.
+    if (pastItsTime) {
+        QVERIFY(programWaits());
         releaseProgram(0);
+    }
     waitForThePrograms();
     QCOMPARE(startLog(), QStringLiteral("2.0.0 ") + m_app);
     const std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(m_recordPath);
@@ -479,12 +515,8 @@ void TestLinuxNativeInstaller::aRelaunchThatHandsOverWaitsForTheRunningInstance_
 void TestLinuxNativeInstaller::aRelaunchThatHandsOverWaitsForTheRunningInstance()
 {
     QFETCH(bool, confirmed);
-    prepareExchangedInstall(QDateTime::currentMSecsSinceEpoch() + (confirmed ? 600000 : 5000), true);
-    const std::unique_ptr<QProcess> helper =
-        startHelper({QStringLiteral("--resume")}, QStringLiteral("PAUSE_AT"), QStringLiteral("11"));
-    releaseProgram(0);
-    QTRY_VERIFY_WITH_TIMEOUT(processStopped(helper->processId()) || helper->state() == QProcess::NotRunning,
-                             60000);
+    qint64 confirmBy = 0;
+    const std::unique_ptr<QProcess> helper = pausedHelper(11, confirmed ? 600000 : 5000, confirmBy, 0);
     QVERIFY2(processStopped(helper->processId()), "the helper took the hand-over for a failed start");
     if (confirmed) {
         const InstallTransactionLock lock(m_recordPath);

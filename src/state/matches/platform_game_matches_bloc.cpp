@@ -22,11 +22,24 @@ void PlatformGameMatchesBloc::load(qint64 platform, const QString &game)
                            QStringLiteral("PlatformGameMatchesBloc.load: unknown platform %1").arg(platform));
         return;
     }
+    m_resetsAskedBeforeLatestPage = m_resetsAsked;
     add(LoadPlatformGameMatches{{}, *known, game});
+}
+
+void PlatformGameMatchesBloc::restore()
+{
+    ++m_resetsAsked;
+    add(RestorePlatformGameMatches{});
 }
 
 QCoro::Task<> PlatformGameMatchesBloc::loadPage(LoadPlatformGameMatches event, Publisher publisher)
 {
+    if (m_resetsAskedBeforeLatestPage != m_resetsAsked) {
+        DebugOutput::write(
+            stateLog(),
+            QStringLiteral("Dropping a page of game matches asked for before the list was reset"));
+        co_return;
+    }
     if (publisher.state().hasReachedMax) {
         co_return;
     }

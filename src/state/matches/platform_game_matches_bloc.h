@@ -28,7 +28,7 @@ public:
     // The platform as its games-database id; an id outside the catalogue is refused
     // with a debug line.
     Q_INVOKABLE void load(qint64 platform, const QString &game);
-    Q_INVOKABLE void restore() { add(RestorePlatformGameMatches{}); }
+    Q_INVOKABLE void restore();
 
 private:
     // A failed page publishes failure, keeps the list and escapes.
@@ -39,4 +39,9 @@ private:
     MatchListModel *m_model;
     // Counts the resets; a page asked for before the last reset is not published.
     quint64 m_resets = 0;
+    // The resets asked for until now, and until the latest page was asked for:
+    // an ask the throttle held back until after a reset was asked for is
+    // dropped, not loaded into the list of whatever page comes next.
+    quint64 m_resetsAsked = 0;
+    quint64 m_resetsAskedBeforeLatestPage = 0;
 };

@@ -23,17 +23,26 @@ MoleculeSessionPanel {
         matchId: root.matchId
     }
 
+    // Nothing moves under the pointer as the session changes: the copy
+    // button's place is kept while it is hidden, and the main button keeps one
+    // width whatever it shows. A click on Copy as it appears then never lands
+    // on the button that ends the session.
     trailing: [
-        ToolButton {
-            objectName: "lanCopyIp"
-            visible: view.showsCopy
+        Item {
             width: 36
             height: 36
-            onClicked: view.copyIp()
+            visible: view.showsButton
 
-            contentItem: AtomIcon {
-                name: "content_copy"
-                size: 18
+            ToolButton {
+                objectName: "lanCopyIp"
+                anchors.fill: parent
+                visible: view.showsCopy
+                onClicked: view.copyIp()
+
+                contentItem: AtomIcon {
+                    name: "content_copy"
+                    size: 18
+                }
             }
         },
         Button {
@@ -46,27 +55,49 @@ MoleculeSessionPanel {
             visible: view.showsButton
             enabled: view.action !== LanSessionView.Busy
             flat: true
+            implicitWidth: leftPadding + rightPadding + 18 + Theme.spacingSmall
+                           + Math.max(startWords.advanceWidth, disconnectWords.advanceWidth)
             onClicked: view.trigger()
 
-            contentItem: Row {
-                spacing: Theme.spacingSmall
+            TextMetrics {
+                id: startWords
 
-                BusyIndicator {
-                    visible: mainButton.ringShown
-                    running: visible
-                    width: 18
-                    height: 18
-                    anchors.verticalCenter: parent.verticalCenter
-                }
-                Text {
-                    visible: view.action !== LanSessionView.Busy
-                    text: (TranslationProvider.revision,
-                           TranslationProvider.text(mainButton.red ? "LAN.DISCONNECT" : "LAN.START_LAN"))
-                    textFormat: Text.PlainText
-                    color: mainButton.red ? Theme.redAccent : Theme.lightPurple
-                    font.pixelSize: Theme.fontLabel
-                    font.weight: Font.DemiBold
-                    anchors.verticalCenter: parent.verticalCenter
+                font.pixelSize: Theme.fontLabel
+                font.weight: Font.DemiBold
+                text: (TranslationProvider.revision, TranslationProvider.text("LAN.START_LAN"))
+            }
+            TextMetrics {
+                id: disconnectWords
+
+                font.pixelSize: Theme.fontLabel
+                font.weight: Font.DemiBold
+                text: (TranslationProvider.revision, TranslationProvider.text("LAN.DISCONNECT"))
+            }
+
+            contentItem: Item {
+                implicitHeight: childrenRect.height
+
+                Row {
+                    anchors.centerIn: parent
+                    spacing: Theme.spacingSmall
+
+                    BusyIndicator {
+                        visible: mainButton.ringShown
+                        running: visible
+                        width: 18
+                        height: 18
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Text {
+                        visible: view.action !== LanSessionView.Busy
+                        text: (TranslationProvider.revision,
+                               TranslationProvider.text(mainButton.red ? "LAN.DISCONNECT" : "LAN.START_LAN"))
+                        textFormat: Text.PlainText
+                        color: mainButton.red ? Theme.redAccent : Theme.lightPurple
+                        font.pixelSize: Theme.fontLabel
+                        font.weight: Font.DemiBold
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
                 }
             }
 
