@@ -30,6 +30,8 @@ packages=(
   fonts-material-design-icons-iconfont fonts-bebas-neue
   # libraries
   qcoro-qt6-dev libsqlite3-dev qtkeychain-qt6-dev libsodium-dev zlib1g-dev
+  # the X display's XEmbed tray selection (core protocol only)
+  libxcb1-dev
   # helper-daemon protocol: gRPC C++ and protobuf with their code generators
   libgrpc++-dev libprotobuf-dev protobuf-compiler protobuf-compiler-grpc
   # test peers: session bus, keyring, notification server, X server, signature checks
@@ -38,6 +40,10 @@ packages=(
   # a real notification server for the notification tests (it draws on an Xvfb display), and
   # notify-send to play another program that raises notifications on the same server
   dunst libnotify-bin
+  # trayer: an XEmbed-only tray (the _NET_SYSTEM_TRAY selection, no status notifier) for the tray tests
+  trayer
+  # stress-ng keeps every CPU busy beside a test run, to prove the tests hold under load
+  stress-ng
   # stand-in service
   nodejs npm
   # release folders and packages: scripts/package-release.sh zips a release, and --deb
