@@ -172,3 +172,20 @@ void XEmbedTray::requestClose(quint32 window) const
                    reinterpret_cast<const char *>(&event));
     xcb_flush(m_connection);
 }
+
+QString XEmbedTray::describe(qint64 processId) const
+{
+    QString text = QStringLiteral("trayer %1, tray selection owner 0x%2; windows of the process:")
+                       .arg(m_process.state() == QProcess::Running ? QStringLiteral("runs")
+                                                                   : QStringLiteral("has ended"))
+                       .arg(selectionOwner(), 0, 16);
+    QList<std::pair<quint32, bool>> windows;
+    walk(m_root, false, windows);
+    for (const auto &[window, inside] : windows) {
+        if (processOf(window) == processId)
+            text += QStringLiteral(" 0x%1%2")
+                        .arg(window, 0, 16)
+                        .arg(inside ? QStringLiteral(" (in the tray)") : QString());
+    }
+    return text;
+}

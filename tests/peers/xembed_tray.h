@@ -28,6 +28,8 @@ public:
     // manager would manage), 0 when none.
     quint32 topLevelWindowOf(qint64 processId, const QString &title) const;
     bool isViewable(quint32 window) const;
+    // What a failure message says of the tray and of the process's windows.
+    QString describe(qint64 processId) const;
     // Asks the window to close (WM_DELETE_WINDOW), as a window manager does.
     void requestClose(quint32 window) const;
 

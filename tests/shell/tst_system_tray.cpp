@@ -454,7 +454,8 @@ private slots:
         if (!trayFirst)
             QVERIFY(startTray());
         if (xembed)
-            QTRY_VERIFY_WITH_TIMEOUT(!trayer.embeddedWindowsOf(client).isEmpty(), 30000);
+            QVERIFY2(QTest::qWaitFor([&] { return !trayer.embeddedWindowsOf(client).isEmpty(); }, 30000),
+                     qPrintable(trayer.describe(client)));
         else
             QTRY_VERIFY_WITH_TIMEOUT(!trayItemOf(client).isEmpty(), 30000);
 
