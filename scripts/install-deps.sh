@@ -30,6 +30,8 @@ packages=(
   fonts-material-design-icons-iconfont fonts-bebas-neue
   # libraries
   qcoro-qt6-dev libsqlite3-dev qtkeychain-qt6-dev libsodium-dev zlib1g-dev
+  # the X display's XEmbed tray selection (core protocol only)
+  libxcb1-dev
   # helper-daemon protocol: gRPC C++ and protobuf with their code generators
   libgrpc++-dev libprotobuf-dev protobuf-compiler protobuf-compiler-grpc
   # test peers: session bus, keyring, notification server, X server, signature checks
@@ -41,6 +43,8 @@ packages=(
   # the screen reader's road: the accessibility bus and its registry, and pyatspi to walk the
   # client's tree over it as Orca does
   at-spi2-core python3-pyatspi
+  # trayer: an XEmbed-only tray (the _NET_SYSTEM_TRAY selection, no status notifier) for the tray tests
+  trayer
   # stand-in service
   nodejs npm
   # release folders and packages: scripts/package-release.sh zips a release, and --deb

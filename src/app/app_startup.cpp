@@ -331,12 +331,14 @@ void AppStartup::startTray()
 }
 
 // Without a tray nothing could bring a hidden window back, so closing the
-// window hides it only while there is one; a window hidden before the tray
-// went comes back with the tray's return or a second launch's knock.
+// window hides it only while there is one, and a window hidden in the tray
+// shows again when the tray goes (the panel ended or restarts).
 void AppStartup::followTray(bool available)
 {
     m_window.setCloseGuard(available);
     QGuiApplication::setQuitOnLastWindowClosed(!available);
+    if (!available && m_window.window() && !m_window.window()->isVisible())
+        m_window.reveal();
     if (!available || m_tray)
         return;
     m_colorScheme.start();

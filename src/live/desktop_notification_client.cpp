@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QCoroDBus>
+#include <QCoroSignal>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -170,7 +171,53 @@ QDBusMessage DesktopNotificationClient::closeMessage(const Shown &shown)
     return message;
 }
 
+QCoro::Task<bool> DesktopNotificationClient::awaitTurn(int id)
+{
+    QPointer<DesktopNotificationClient> self(this);
+    const quint64 ticket = m_turns[id].issued++;
+    while (self && m_turns.value(id).serving != ticket)
+        co_await qCoro(this, &DesktopNotificationClient::settled);
+    co_return !self.isNull();
+}
+
+// The next call waiting for the id resumes from the event loop, never inside
+// the call that ends.
+void DesktopNotificationClient::endTurn(int id)
+{
+    const auto turns = m_turns.find(id);
+    if (turns == m_turns.end())
+        return;
+    if (++turns->serving == turns->issued)
+        m_turns.erase(turns);
+    QMetaObject::invokeMethod(
+        this, [this, id] { emit settled(id); }, Qt::QueuedConnection);
+}
+
+DesktopNotificationClient::TurnEnd::~TurnEnd()
+{
+    if (client)
+        client->endTurn(id);
+}
+
 QCoro::Task<> DesktopNotificationClient::show(int id, NotificationContent content)
+{
+    QPointer<DesktopNotificationClient> self(this);
+    if (!co_await awaitTurn(id))
+        co_return;
+    const TurnEnd turnEnd{self, id};
+    co_await showNow(id, std::move(content));
+}
+
+QCoro::Task<> DesktopNotificationClient::cancel(int id)
+{
+    QPointer<DesktopNotificationClient> self(this);
+    if (!co_await awaitTurn(id))
+        co_return;
+    const TurnEnd turnEnd{self, id};
+    co_await cancelNow(id);
+}
+
+QCoro::Task<> DesktopNotificationClient::showNow(int id, NotificationContent content)
 {
     QPointer<DesktopNotificationClient> self(this);
     const bool markup = co_await bodyIsMarkup();
@@ -197,7 +244,7 @@ QCoro::Task<> DesktopNotificationClient::show(int id, NotificationContent conten
     saveRecord();
 }
 
-QCoro::Task<> DesktopNotificationClient::cancel(int id)
+QCoro::Task<> DesktopNotificationClient::cancelNow(int id)
 {
     const auto found = m_shown.constFind(id);
     if (found == m_shown.cend())
@@ -213,8 +260,13 @@ QCoro::Task<> DesktopNotificationClient::cancel(int id)
 QCoro::Task<> DesktopNotificationClient::cancelAll()
 {
     QPointer<DesktopNotificationClient> self(this);
-    const QList<int> ids = m_shown.keys();
-    for (const int id : ids) {
+    // With those still on their way to the server.
+    QList<int> ids = m_shown.keys();
+    for (auto it = m_turns.cbegin(); it != m_turns.cend(); ++it) {
+        if (!ids.contains(it.key()))
+            ids.append(it.key());
+    }
+    for (const int id : std::as_const(ids)) {
         if (!self)
             co_return;
         co_await cancel(id);

@@ -8,6 +8,7 @@
 #include <QDBusServiceWatcher>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <optional>
@@ -41,6 +42,11 @@ struct NotificationContent {
 // id, in a file only the user can read. A server's ids mean something only to
 // that server: once another one owns the service (a restart starts its ids
 // again), every id of the earlier one is forgotten, never reused.
+//
+// The calls for one id take effect one after another, in the order they were
+// made: a cancel or a replacement made while the server has not answered the
+// Notify call yet waits for that answer, then closes or replaces the id the
+// server gave, so one id never has two notifications on screen.
 class DesktopNotificationClient : public QObject {
     Q_OBJECT
 
@@ -79,6 +85,8 @@ public:
 signals:
     // The default action of one of this application's notifications was invoked.
     void activated(const QString &payload);
+    // A show or cancel of `id` has ended (done or failed); the next call for it may go.
+    void settled(int id);
 
 private slots:
     void onActionInvoked(uint serviceId, const QString &action, const QDBusMessage &signal);
@@ -96,6 +104,23 @@ private:
         int id = 0;
         Shown shown;
     };
+    // The calls for one id, served in the order of their tickets.
+    struct Turns {
+        quint64 issued = 0;
+        quint64 serving = 0;
+    };
+    // Ends the turn of a call for `id` however the call ends.
+    struct TurnEnd {
+        QPointer<DesktopNotificationClient> client;
+        int id = 0;
+        ~TurnEnd();
+    };
+    // Waits until the calls for `id` made before this one have ended; false
+    // when the client went meanwhile.
+    QCoro::Task<bool> awaitTurn(int id);
+    void endTurn(int id);
+    QCoro::Task<> showNow(int id, NotificationContent content);
+    QCoro::Task<> cancelNow(int id);
     std::optional<int> idOfService(uint serviceId, const QString &server) const;
     QDBusMessage notifyMessage(const QString &destination, uint replaces, const NotificationContent &content,
                                bool markup) const;
@@ -112,6 +137,7 @@ private:
     QString m_defaultActionLabel;
     QString m_recordPath;
     QHash<int, Shown> m_shown;
+    QHash<int, Turns> m_turns;
     // What the record of an earlier run holds until it is withdrawn.
     QList<Recorded> m_earlier;
     // Whether the service draws markup in a body ("body-markup"); none until asked.

@@ -156,7 +156,8 @@ QCoro::Task<> LocalNotificationsService::showRoomMessage(ChatMessage message)
         co_return;
 
     const auto image = co_await NotificationIcons::getRoundedLinuxIconData(QUrl(creator.thumb));
-    if (!self)
+    // The conversation was opened or answered while its message was being read.
+    if (!self || !groupOf(message.conversation))
         co_return;
     NotificationContent content;
     content.title = title;

@@ -21,6 +21,7 @@ SystemTrayWatch::SystemTrayWatch(QDBusConnection bus, QObject *parent)
 {
     connect(&m_serviceWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString &, const QString &, const QString &newOwner) { onOwnerChanged(newOwner); });
+    connect(&m_xembed, &XEmbedTrayWatch::presentChanged, this, &SystemTrayWatch::decide);
 }
 
 void SystemTrayWatch::start()
@@ -32,14 +33,16 @@ void SystemTrayWatch::start()
     // loading late) says so with this signal.
     m_bus.connect(watcherService, watcherPath, watcherInterface,
                   QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(lookAtWatcher()));
+    m_xembed.start();
     lookAtWatcher();
 }
 
 void SystemTrayWatch::onOwnerChanged(const QString &newOwner)
 {
     ++m_owners;
+    m_hostRegistered = false;
     if (newOwner.isEmpty())
-        setAvailable(false);
+        decide();
     else
         lookAtWatcher();
 }
@@ -50,18 +53,34 @@ void SystemTrayWatch::lookAtWatcher()
                                                        QStringLiteral("org.freedesktop.DBus.Properties"),
                                                        QStringLiteral("Get"));
     call << watcherInterface << QStringLiteral("IsStatusNotifierHostRegistered");
+    ++m_looking;
     auto *reply = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(reply, &QDBusPendingCallWatcher::finished, this,
             [this, owners = m_owners](QDBusPendingCallWatcher *finished) {
                 finished->deleteLater();
+                --m_looking;
                 // The answer of a watcher that has gone or been replaced since.
                 if (owners != m_owners)
-                    return;
+                    return decide();
                 const QDBusPendingReply<QDBusVariant> answer = *finished;
-                const bool hostRegistered = answer.isValid() && answer.value().variant().toBool();
-                // Qt's own look, now that it can find the host (see the header).
-                setAvailable(hostRegistered && QSystemTrayIcon::isSystemTrayAvailable());
+                m_hostRegistered = answer.isValid() && answer.value().variant().toBool();
+                decide();
             });
+}
+
+// Qt's own look, once it can find the road it is to keep (see the header).
+void SystemTrayWatch::decide()
+{
+    if (m_road == Road::undecided) {
+        if (m_hostRegistered)
+            m_road = Road::statusNotifier;
+        else if (m_looking == 0 && m_xembed.present())
+            m_road = Road::xembed;
+        else
+            return setAvailable(false);
+    }
+    const bool trayThere = m_road == Road::statusNotifier ? m_hostRegistered : m_xembed.present();
+    setAvailable(trayThere && QSystemTrayIcon::isSystemTrayAvailable());
 }
 
 void SystemTrayWatch::setAvailable(bool available)

@@ -1,4 +1,5 @@
 #include "live/desktop_notification_client.h"
+#include "peers/late_notification_server.h"
 #include "peers/notification_server.h"
 #include "peers/task_wait.h"
 
@@ -43,15 +44,21 @@ private:
         return ids;
     }
 
+    // Ends the running server and waits until its name is free.
+    static bool serviceFreed(std::unique_ptr<NotificationServer> &server)
+    {
+        server.reset();
+        return QTest::qWaitFor(
+            [] {
+                return !QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                    QStringLiteral("org.freedesktop.Notifications"));
+            },
+            20000);
+    }
+
     bool restartServer(const QStringList &capabilities = {})
     {
-        m_server.reset();
-        if (!QTest::qWaitFor(
-                [] {
-                    return !QDBusConnection::sessionBus().interface()->isServiceRegistered(
-                        QStringLiteral("org.freedesktop.Notifications"));
-                },
-                20000))
+        if (!serviceFreed(m_server))
             return false;
         m_server = std::make_unique<NotificationServer>();
         return m_server->start(capabilities);
@@ -72,7 +79,12 @@ private slots:
         QVERIFY(m_server->start());
     }
 
-    void init() { m_server->clearCalls(); }
+    void init()
+    {
+        if (!m_server)
+            QVERIFY(restartServer());
+        m_server->clearCalls();
+    }
 
     void sendsTheNotifyCallWithItsHints()
     {
@@ -361,6 +373,65 @@ private slots:
                                                      QFileDevice::ExeOwner | QFileDevice::ReadUser |
                                                      QFileDevice::WriteUser | QFileDevice::ExeUser);
         QVERIFY(QFileInfo::exists(loose + QStringLiteral("/shown.json")));
+    }
+
+    // A loaded desktop answers Notify late: what the client asks meanwhile for
+    // the same id takes effect once the server has given its id, in order.
+    void callsMadeWhileNotifyIsUnansweredWaitForItsAnswer_data()
+    {
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QStringList>("serverLog");
+        QTest::newRow("a cancel") << QStringList{"show first", "cancel"}
+                                  << QStringList{"Notify first 0", "Close 1"};
+        QTest::newRow("a replacement")
+            << QStringList{"show first", "show second"} << QStringList{"Notify first 0", "Notify second 1"};
+        QTest::newRow("a replacement, then a cancel")
+            << QStringList{"show first", "show second", "cancel"}
+            << QStringList{"Notify first 0", "Notify second 1", "Close 1"};
+        QTest::newRow("a cancel, then a new one")
+            << QStringList{"show first", "cancel", "show second"}
+            << QStringList{"Notify first 0", "Close 1", "Notify second 0"};
+        QTest::newRow("closing them all")
+            << QStringList{"show first", "cancel all"} << QStringList{"Notify first 0", "Close 1"};
+        QTest::newRow("another id goes on") << QStringList{"show first", "show other", "cancel"}
+                                            << QStringList{"Notify first 0", "Notify other 0", "Close 1"};
+    }
+
+    void callsMadeWhileNotifyIsUnansweredWaitForItsAnswer()
+    {
+        QFETCH(QStringList, calls);
+        QFETCH(QStringList, serverLog);
+        QVERIFY(serviceFreed(m_server));
+        LateNotificationServer server;
+        QVERIFY(server.start());
+        DesktopNotificationClient client;
+        client.initialize(QStringLiteral("Open notification"), recordPath());
+
+        std::vector<QCoro::Task<>> tasks;
+        for (const QString &call : std::as_const(calls)) {
+            // The later calls reach the client while the first Notify is unanswered.
+            if (tasks.size() == 1)
+                QTRY_COMPARE_WITH_TIMEOUT(server.heldCount(), 1, 10000);
+            const QString word = call.section(u' ', 1);
+            NotificationContent content;
+            content.title = word;
+            if (call == QLatin1String("cancel"))
+                tasks.push_back(client.cancel(5));
+            else if (call == QLatin1String("cancel all"))
+                tasks.push_back(client.cancelAll());
+            else
+                tasks.push_back(client.show(word == QLatin1String("other") ? 6 : 5, content));
+        }
+        const auto allEnded = [&tasks] {
+            return std::all_of(tasks.begin(), tasks.end(),
+                               [](const QCoro::Task<> &task) { return task.isReady(); });
+        };
+        while (!allEnded()) {
+            QVERIFY(QTest::qWaitFor([&] { return allEnded() || server.heldCount() > 0; }, 10000));
+            server.releaseOne();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(server.log(), serverLog, 10000);
+        QCOMPARE(client.serviceIdOf(5).has_value(), !serverLog.last().startsWith(QLatin1String("Close")));
     }
 
     void reportsTheCapabilities()

@@ -148,6 +148,22 @@ private slots:
         QCOMPARE(m_service->bufferedConversations(), 1);
     }
 
+    // The conversation opens while its message is still read from the store
+    // and the cache, before anything reaches the server: nothing shows.
+    void aConversationOpenedWhileItsMessageIsReadRaisesNothing()
+    {
+        QCoro::Task<> shown = m_service->displayRoomMessage(
+            messageIn(QStringLiteral("A"), QStringLiteral("u-ana"), QStringLiteral("first")));
+        QVERIFY(!shown.isReady());
+        QVERIFY_TASK(m_service->deleteRoomMessages(QStringLiteral("A")));
+        QVERIFY_TASK(std::move(shown));
+        QCOMPARE(notifies().size(), 0);
+        QVERIFY(!m_service->client()
+                     .serviceIdOf(LocalNotificationsService::conversationNotificationId(QStringLiteral("A")))
+                     .has_value());
+        QCOMPARE(m_service->bufferedConversations(), 0);
+    }
+
     void closingOneOfThreeRefreshesTheSummaryWithTheAppIcon()
     {
         show(messageIn(QStringLiteral("A"), QStringLiteral("u-ana"), QStringLiteral("a")));

@@ -2,6 +2,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "peers/task_wait.h"
+#include "peers/xembed_tray.h"
 #include "shell/desktop_color_scheme.h"
 #include "shell/system_tray.h"
 #include "shell/system_tray_watch.h"
@@ -142,6 +143,55 @@ bool runsUnderX11()
 {
     return QGuiApplication::platformName() == QStringLiteral("xcb");
 }
+
+// The real client, offline (nothing listens at its service's address), in a
+// home of its own, started up to the moment its window is built and the tray
+// looked for.
+class OfflineClient {
+public:
+    ~OfflineClient()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        m_process.waitForFinished(20000);
+    }
+
+    bool start()
+    {
+        QFile source(qEnvironmentVariable("QUORVANE_SOURCE_DIR") + QStringLiteral("/assets/.env.prod"));
+        QFile configuration(m_home.filePath(QStringLiteral("client.env")));
+        if (!source.open(QIODevice::ReadOnly) || !configuration.open(QIODevice::WriteOnly))
+            return false;
+        configuration.write(source.readAll().replace("127.0.0.1:3917", "127.0.0.1:9"));
+        configuration.close();
+        const QString runtime = m_home.filePath(QStringLiteral("runtime"));
+        if (!QDir().mkpath(runtime) ||
+            !QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            return false;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), m_home.path());
+        // Its own single-instance socket: a client of another test is no earlier instance of this one.
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quorvane.*.debug=true"));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(qEnvironmentVariable("QUORVANE_CLIENT"),
+                        {QStringLiteral("--config=") + configuration.fileName()});
+        if (!m_process.waitForStarted())
+            return false;
+        // Logged just before the window is built and the tray looked for.
+        return QTest::qWaitFor(
+            [this] { return (m_said += m_process.readAll()).contains("Current app version: "); }, 60000);
+    }
+
+    QProcess &process() { return m_process; }
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_process;
+    QByteArray m_said;
+};
 
 } // namespace
 
@@ -310,32 +360,9 @@ private slots:
         if (!runsUnderX11())
             QSKIP("needs X11: see tst_system_tray_late_panel");
         QVERIFY(!onTheBus(watcherService));
-        QTemporaryDir home;
-        QFile source(qEnvironmentVariable("QUORVANE_SOURCE_DIR") + QStringLiteral("/assets/.env.prod"));
-        QVERIFY(source.open(QIODevice::ReadOnly));
-        QFile configuration(home.filePath(QStringLiteral("client.env")));
-        QVERIFY(configuration.open(QIODevice::WriteOnly));
-        // Nothing listens there: the client starts offline.
-        configuration.write(source.readAll().replace("127.0.0.1:3917", "127.0.0.1:9"));
-        configuration.close();
-        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("runtime"))));
-        QVERIFY(QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
-                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-
-        QProcess client;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home.path());
-        // Its own single-instance socket: a client of another test is no earlier instance of this one.
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
-        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quorvane.*.debug=true"));
-        client.setProcessEnvironment(environment);
-        client.setProcessChannelMode(QProcess::MergedChannels);
-        client.start(qEnvironmentVariable("QUORVANE_CLIENT"),
-                     {QStringLiteral("--config=") + configuration.fileName()});
-        QVERIFY(client.waitForStarted());
-        QByteArray said;
-        // Logged just before the window is built and the tray looked for.
-        QTRY_VERIFY_WITH_TIMEOUT((said += client.readAll()).contains("Current app version: "), 60000);
+        OfflineClient offline;
+        QVERIFY(offline.start());
+        QProcess &client = offline.process();
         QTest::qWait(3000);
         QCOMPARE(client.state(), QProcess::Running);
 
@@ -351,6 +378,102 @@ private slots:
 
         client.terminate();
         QVERIFY(client.waitForFinished(20000));
+    }
+
+    // The cases below need X11 and a process in which Qt was not asked for a
+    // tray yet: the test tst_system_tray_xembed runs them under Xvfb, this one
+    // first. trayer is an XEmbed-only tray: it has no status-notifier watcher.
+    void anXEmbedTrayIsATrayWithoutAStatusNotifierHost_data()
+    {
+        QTest::addColumn<bool>("trayFirst");
+        QTest::newRow("the tray before the client") << true;
+        QTest::newRow("the client before the tray") << false;
+    }
+
+    void anXEmbedTrayIsATrayWithoutAStatusNotifierHost()
+    {
+        QFETCH(bool, trayFirst);
+        if (!runsUnderX11())
+            QSKIP("needs X11: see tst_system_tray_xembed");
+        QVERIFY(!onTheBus(watcherService));
+        XEmbedTray trayer;
+        if (trayFirst)
+            QVERIFY2(trayer.start(), qPrintable(trayer.errorText()));
+        SystemTrayWatch watch(QDBusConnection::sessionBus());
+        QSignalSpy changes(&watch, &SystemTrayWatch::availableChanged);
+        watch.start();
+        if (!trayFirst) {
+            QVERIFY(!watch.available());
+            QVERIFY2(trayer.start(), qPrintable(trayer.errorText()));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(watch.available(), 20000);
+        QVERIFY(QSystemTrayIcon::isSystemTrayAvailable());
+        TrayUnderTest subject;
+        subject.tray.start();
+        const qint64 self = QCoreApplication::applicationPid();
+        QTRY_VERIFY_WITH_TIMEOUT(!trayer.embeddedWindowsOf(self).isEmpty(), 20000);
+
+        // The tray restarts: gone for a while, then the icon is back in it.
+        QVERIFY2(trayer.end(), "trayer kept the tray selection");
+        QTRY_VERIFY_WITH_TIMEOUT(!watch.available(), 20000);
+        QVERIFY2(trayer.start(), qPrintable(trayer.errorText()));
+        QTRY_VERIFY_WITH_TIMEOUT(watch.available(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!trayer.embeddedWindowsOf(self).isEmpty(), 20000);
+        QCOMPARE(changes.count(), 3);
+    }
+
+    // The real client in both start orders on an XEmbed tray, and on a
+    // status-notifier host: its icon is in the tray, closing the window hides
+    // it there, and a tray that goes brings the window back, the only way
+    // left to reach it.
+    void aWindowHiddenInTheTrayShowsAgainWhenTheTrayGoes_data()
+    {
+        QTest::addColumn<bool>("xembed");
+        QTest::addColumn<bool>("trayFirst");
+        QTest::newRow("an XEmbed tray before the client") << true << true;
+        QTest::newRow("an XEmbed tray after the client") << true << false;
+        QTest::newRow("a status-notifier host before the client") << false << true;
+        QTest::newRow("a status-notifier host after the client") << false << false;
+    }
+
+    void aWindowHiddenInTheTrayShowsAgainWhenTheTrayGoes()
+    {
+        QFETCH(bool, xembed);
+        QFETCH(bool, trayFirst);
+        if (!runsUnderX11())
+            QSKIP("needs X11: see tst_system_tray_xembed");
+        QVERIFY(!onTheBus(watcherService));
+        XEmbedTray trayer;
+        TrayHost panel;
+        const auto startTray = [&] { return xembed ? trayer.start() : panel.start(); };
+        if (trayFirst)
+            QVERIFY(startTray());
+        OfflineClient offline;
+        QVERIFY(offline.start());
+        const qint64 client = offline.process().processId();
+        if (!trayFirst)
+            QVERIFY(startTray());
+        if (xembed)
+            QVERIFY2(QTest::qWaitFor([&] { return !trayer.embeddedWindowsOf(client).isEmpty(); }, 30000),
+                     qPrintable(trayer.describe(client)));
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(!trayItemOf(client).isEmpty(), 30000);
+
+        quint32 window = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((window = trayer.topLevelWindowOf(client, QStringLiteral("Quorvane"))) !=
+                                         0 &&
+                                     trayer.isViewable(window),
+                                 30000);
+        trayer.requestClose(window);
+        QTRY_VERIFY_WITH_TIMEOUT(!trayer.isViewable(window), 20000);
+        QCOMPARE(offline.process().state(), QProcess::Running);
+
+        if (xembed)
+            QVERIFY2(trayer.end(), "trayer kept the tray selection");
+        else
+            panel.end();
+        QTRY_VERIFY_WITH_TIMEOUT(trayer.isViewable(window), 20000);
+        QCOMPARE(offline.process().state(), QProcess::Running);
     }
 };
 
