@@ -8,6 +8,7 @@
 #include "core/debug_output.h"
 #include "core/failures.h"
 #include "expected_schema.h"
+#include "models/platform_catalogue.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -381,6 +382,92 @@ private slots:
         QVERIFY(match.toString().contains(QLatin1String("joined: Value([a, b])")));
         QVERIFY(
             match.toString().endsWith(QLatin1String("lanEnabled: Value.absent(), rowid: Value.absent())")));
+    }
+
+    void printedFormsListEveryFieldInColumnOrder_data()
+    {
+        QTest::addColumn<QString>("printed");
+        QTest::addColumn<QString>("expected");
+        const Moment date = local("2024-05-01T10:20:30");
+        QTest::newRow("game row")
+            << GameData{.id = "g",
+                        .name = "N",
+                        .slug = "n",
+                        .apiId = 7,
+                        .platforms = {PlatformId::pc, PlatformId::mobile},
+                        .background = std::nullopt,
+                        .screenshots = {"s1"},
+                        .description = "d",
+                        .lastUpdated = date}
+                   .toString()
+            << "GameData(id: g, name: N, slug: n, apiId: 7, platforms: [PlatformId.pc, PlatformId.mobile], "
+               "background: null, screenshots: [s1], description: d, lastUpdated: 2024-05-01 10:20:30.000)";
+        QTest::newRow("chat message insert")
+            << ChatMessageCompanion::insert("m", ChatMessageStatus::sent, "hi", "c", "u", date,
+                                            ChatMessageType::user, std::nullopt)
+                   .toString()
+            << "ChatMessageCompanion(id: Value(m), status: Value(ChatMessageStatus.sent), content: "
+               "Value(hi), "
+               "conversation: Value(c), creator: Value(u), date: Value(2024-05-01 10:20:30.000), updatedAt: "
+               "Value(null), parentMessage: Value.absent(), type: Value(ChatMessageType.user), pending: "
+               "Value.absent(), rowid: Value.absent())";
+        QTest::newRow("attachment row")
+            << AttachmentData{.id = "a",
+                              .message = "m",
+                              .thumb = "t",
+                              .file = "f",
+                              .type = AttachmentType::audio,
+                              .createdAt = date}
+                   .toString()
+            << "AttachmentData(id: a, message: m, thumb: t, file: f, type: AttachmentType.audio, createdAt: "
+               "2024-05-01 10:20:30.000, updatedAt: null)";
+        QTest::newRow("friendship insert")
+            << FriendshipCompanion::insert("f", "u", FriendshipStatus::broke, date, {}, 4).toString()
+            << "FriendshipCompanion(id: Value(f), user: Value(u), status: Value(FriendshipStatus.broke), "
+               "createdAt: Value(2024-05-01 10:20:30.000), lastUpdated: Value.absent(), rowid: Value(4))";
+        QTest::newRow("notification insert")
+            << NotificationCompanion::insert("n", NotificationType::request, "T", "/p", true, date, {}, "s")
+                   .toString()
+            << "NotificationCompanion(id: Value(n), type: Value(NotificationType.request), title: Value(T), "
+               "thumb: Value.absent(), sender: Value(s), path: Value(/p), read: Value(true), date: "
+               "Value(2024-05-01 10:20:30.000), createdAt: Value.absent(), rowid: Value.absent())";
+        QTest::newRow("conversation update")
+            << ConversationCompanion{.unreadCount = 3}.toString()
+            << "ConversationCompanion(id: Value.absent(), unreadCount: Value(3), hasReachedEnd: "
+               "Value.absent(), rowid: Value.absent())";
+        QTest::newRow("notification setting row")
+            << NotificationsConfigData{.origin = "o",
+                                       .type = NotificationConfigurationType::userInvitations,
+                                       .status = NotificationConfigurationStatus::mentions,
+                                       .changeAt = date}
+                   .toString()
+            << "NotificationsConfigData(origin: o, type: NotificationConfigurationType.userInvitations, "
+               "status: NotificationConfigurationStatus.mentions, changeAt: 2024-05-01 10:20:30.000)";
+        QTest::newRow("match row") << sampleMatch().toString()
+                                   << "MatchData(id: m1, game: g1, title: Friday night, platform: "
+                                      "PlatformId.xboxSeries, date: 2024-05-01 20:00:00.000, user: u1, "
+                                      "description: Casual, duration: 90, private: true, tournament: null, "
+                                      "status: MatchStatus.running, joined: [u2, u3], inviteds: [], "
+                                      "blockedUsers: [u9], createdAt: 2024-04-30 08:00:00.000, lastUpdated: "
+                                      "2024-04-30 09:00:00.000, updatedAt: null, lanEnabled: false)";
+    }
+
+    void printedFormsListEveryFieldInColumnOrder()
+    {
+        QFETCH(QString, printed);
+        QFETCH(QString, expected);
+        QCOMPARE(printed, expected);
+    }
+
+    void gameJsonFormHoldsThePlatformsAsTheirDatabaseIds()
+    {
+        const GameData game{
+            .id = "g", .platforms = {PlatformId::pc}, .lastUpdated = local("2024-05-01T10:20:30")};
+        const QJsonObject form = game.toJson();
+        QCOMPARE(form.size(), 9);
+        QCOMPARE(form.value("platforms"), QJsonValue(QJsonArray{PlatformCatalogue::rawgId(PlatformId::pc)}));
+        QCOMPARE(form.value("apiId"), QJsonValue(0));
+        QCOMPARE(form.value("background"), QJsonValue(QJsonValue::Null));
     }
 
     void partialUpdatesCompareByTheColumnsTheyWrite()

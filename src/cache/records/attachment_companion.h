@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cache/records/attachment_fields.h"
 #include "cache/sql/column_values.h"
 #include "cache/sql/value.h"
 #include "core/moment.h"
@@ -15,26 +16,20 @@
 // columns. Two records are equal when they write the same columns with the same
 // stored values.
 struct AttachmentCompanion {
-    Value<QString> id{};
-    Value<QString> message{};
-    Value<std::optional<QString>> thumb{};
-    Value<QString> file{};
-    Value<AttachmentType> type{};
-    Value<Moment> createdAt{};
-    Value<std::optional<Moment>> updatedAt{};
+    ATTACHMENT_FIELDS(QUORVANE_COMPANION_FIELD, QUORVANE_COMPANION_FIELD)
     // SQLite's row id; no writer of the client sets it.
     Value<qint64> rowid{};
 
     // The required columns present, every other slot absent unless given.
-    static AttachmentCompanion insert(QString id, QString message, QString file, AttachmentType type,
-                                      Moment createdAt, Value<std::optional<QString>> thumb = {},
-                                      Value<std::optional<Moment>> updatedAt = {}, Value<qint64> rowid = {});
+    QUORVANE_COMPANION_INSERT(AttachmentCompanion, ATTACHMENT_FIELDS)
     // Every present slot under its column name with its stored value, "rowid" last.
     ColumnValues toColumns() const;
     // "AttachmentCompanion(field: Value(x), field: Value.absent(), ..., rowid: ...)"
     QString toString() const;
 
     bool operator==(const AttachmentCompanion &other) const { return toColumns() == other.toColumns(); }
+
+    QUORVANE_FOR_EACH_FIELD(ATTACHMENT_FIELDS)
 };
 
 size_t qHash(const AttachmentCompanion &record, size_t seed = 0);

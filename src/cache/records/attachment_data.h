@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cache/records/attachment_fields.h"
 #include "cache/sql/column_values.h"
 #include "cache/sql/value_serializer.h"
 #include "core/moment.h"
@@ -14,13 +15,7 @@
 // A row of the "attachment" table (attachments of chat messages (declared, not yet written by the client)):
 // one field per column, in column order; compared field by field.
 struct AttachmentData {
-    QString id{};
-    QString message{};
-    std::optional<QString> thumb{};
-    QString file{};
-    AttachmentType type{};
-    Moment createdAt{};
-    std::optional<Moment> updatedAt{};
+    ATTACHMENT_FIELDS(QUORVANE_ROW_FIELD, QUORVANE_ROW_FIELD)
 
     // Every column with its stored value; a NULL column whose field is none is left out.
     ColumnValues toColumns() const;
@@ -30,6 +25,8 @@ struct AttachmentData {
     QString toString() const;
 
     bool operator==(const AttachmentData &) const = default;
+
+    QUORVANE_FOR_EACH_FIELD(ATTACHMENT_FIELDS)
 };
 
 size_t qHash(const AttachmentData &row, size_t seed = 0);

@@ -1,35 +1,15 @@
 #include "cache/records/attachment_table.h"
 
-#include "cache/sql/storage_rules.h"
+#include "cache/records/record_forms.h"
 
 AttachmentTable::AttachmentTable()
-    : TableInfo(
-          QStringLiteral("attachment"),
-          {
-              Column(QStringLiteral("id"), QStringLiteral("id"), ColumnKind::text, false),
-              Column(QStringLiteral("message"), QStringLiteral("message"), ColumnKind::text, false, {},
-                     QStringLiteral("REFERENCES chat_message (id)")),
-              Column(QStringLiteral("thumb"), QStringLiteral("thumb"), ColumnKind::text, true),
-              Column(QStringLiteral("file"), QStringLiteral("file"), ColumnKind::text, false),
-              Column(QStringLiteral("type"), QStringLiteral("type"), ColumnKind::enumeration, false),
-              Column(QStringLiteral("created_at"), QStringLiteral("createdAt"), ColumnKind::dateTime, false),
-              Column(QStringLiteral("updated_at"), QStringLiteral("updatedAt"), ColumnKind::dateTime, true),
-          },
-          {QStringLiteral("id")})
+    : TableInfo(QStringLiteral("attachment"), RecordFields::columns<AttachmentData>(), {QStringLiteral("id")})
 {
 }
 
 AttachmentData AttachmentTable::map(const ResultRow &row) const
 {
-    return AttachmentData{
-        .id = StorageRules::readText(row, "id"),
-        .message = StorageRules::readText(row, "message"),
-        .thumb = StorageRules::readOptionalText(row, "thumb"),
-        .file = StorageRules::readText(row, "file"),
-        .type = StorageRules::readEnumeration<AttachmentType>(row, "type"),
-        .createdAt = StorageRules::readDateTime(row, "created_at"),
-        .updatedAt = StorageRules::readOptionalDateTime(row, "updated_at"),
-    };
+    return RecordFields::readRow<AttachmentData>(row);
 }
 
 AttachmentData AttachmentTable::map(const SqlRow &row, const QString &tablePrefix) const
@@ -39,11 +19,7 @@ AttachmentData AttachmentTable::map(const SqlRow &row, const QString &tablePrefi
 
 QList<AttachmentData> AttachmentTable::mapRows(const QueryResult &result) const
 {
-    QList<AttachmentData> rows;
-    rows.reserve(result.size());
-    for (qsizetype index = 0; index < result.size(); ++index)
-        rows << map(ResultRow(result, index, aliasedName()));
-    return rows;
+    return RecordFields::readRows(*this, result);
 }
 
 IntegrityReport AttachmentTable::validateIntegrity(const AttachmentCompanion &record, bool isInserting) const

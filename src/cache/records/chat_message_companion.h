@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cache/records/chat_message_fields.h"
 #include "cache/sql/column_values.h"
 #include "cache/sql/value.h"
 #include "core/moment.h"
@@ -15,31 +16,20 @@
 // columns. Two records are equal when they write the same columns with the same
 // stored values.
 struct ChatMessageCompanion {
-    Value<QString> id{};
-    Value<ChatMessageStatus> status{};
-    Value<QString> content{};
-    Value<QString> conversation{};
-    Value<QString> creator{};
-    Value<Moment> date{};
-    Value<std::optional<Moment>> updatedAt{};
-    Value<std::optional<QString>> parentMessage{};
-    Value<ChatMessageType> type{};
-    Value<bool> pending{};
+    CHAT_MESSAGE_FIELDS(QUORVANE_COMPANION_FIELD, QUORVANE_COMPANION_FIELD)
     // SQLite's row id; no writer of the client sets it.
     Value<qint64> rowid{};
 
     // The required columns present, every other slot absent unless given.
-    static ChatMessageCompanion insert(QString id, ChatMessageStatus status, QString content,
-                                       QString conversation, QString creator, Moment date,
-                                       ChatMessageType type, Value<std::optional<Moment>> updatedAt = {},
-                                       Value<std::optional<QString>> parentMessage = {},
-                                       Value<bool> pending = {}, Value<qint64> rowid = {});
+    QUORVANE_COMPANION_INSERT(ChatMessageCompanion, CHAT_MESSAGE_FIELDS)
     // Every present slot under its column name with its stored value, "rowid" last.
     ColumnValues toColumns() const;
     // "ChatMessageCompanion(field: Value(x), field: Value.absent(), ..., rowid: ...)"
     QString toString() const;
 
     bool operator==(const ChatMessageCompanion &other) const { return toColumns() == other.toColumns(); }
+
+    QUORVANE_FOR_EACH_FIELD(CHAT_MESSAGE_FIELDS)
 };
 
 size_t qHash(const ChatMessageCompanion &record, size_t seed = 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cache/records/chat_message_fields.h"
 #include "cache/sql/column_values.h"
 #include "cache/sql/value_serializer.h"
 #include "core/moment.h"
@@ -14,16 +15,7 @@
 // A row of the "chat_message" table (the messages of direct and match chats, pending ones included): one
 // field per column, in column order; compared field by field.
 struct ChatMessageData {
-    QString id{};
-    ChatMessageStatus status{};
-    QString content{};
-    QString conversation{};
-    QString creator{};
-    Moment date{};
-    std::optional<Moment> updatedAt{};
-    std::optional<QString> parentMessage{};
-    ChatMessageType type{};
-    bool pending{};
+    CHAT_MESSAGE_FIELDS(QUORVANE_ROW_FIELD, QUORVANE_ROW_FIELD)
 
     // Every column with its stored value; a NULL column whose field is none is left out.
     ColumnValues toColumns() const;
@@ -33,6 +25,8 @@ struct ChatMessageData {
     QString toString() const;
 
     bool operator==(const ChatMessageData &) const = default;
+
+    QUORVANE_FOR_EACH_FIELD(CHAT_MESSAGE_FIELDS)
 };
 
 size_t qHash(const ChatMessageData &row, size_t seed = 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cache/records/conversation_fields.h"
 #include "cache/sql/column_values.h"
 #include "cache/sql/value.h"
 #include "core/moment.h"
@@ -15,9 +16,7 @@
 // columns. Two records are equal when they write the same columns with the same
 // stored values.
 struct ConversationCompanion {
-    Value<QString> id{};
-    Value<qint64> unreadCount{};
-    Value<bool> hasReachedEnd{};
+    CONVERSATION_FIELDS(QUORVANE_COMPANION_FIELD, QUORVANE_COMPANION_FIELD)
     // SQLite's row id; no writer of the client sets it.
     Value<qint64> rowid{};
 
@@ -27,6 +26,8 @@ struct ConversationCompanion {
     QString toString() const;
 
     bool operator==(const ConversationCompanion &other) const { return toColumns() == other.toColumns(); }
+
+    QUORVANE_FOR_EACH_FIELD(CONVERSATION_FIELDS)
 };
 
 size_t qHash(const ConversationCompanion &record, size_t seed = 0);

@@ -1,36 +1,20 @@
 #include "cache/records/conversation_data.h"
 
-#include "cache/sql/printed_form.h"
-#include "cache/sql/storage_rules.h"
-
-#include <QJsonArray>
+#include "cache/records/record_forms.h"
 
 ColumnValues ConversationData::toColumns() const
 {
-    ColumnValues columns;
-    columns.append({QStringLiteral("id"), StorageRules::stored(id)});
-    columns.append({QStringLiteral("unread_count"), StorageRules::stored(unreadCount)});
-    columns.append({QStringLiteral("has_reached_end"), StorageRules::stored(hasReachedEnd)});
-    return columns;
+    return RecordFields::rowColumns(*this);
 }
 
 QJsonObject ConversationData::toJson(const ValueSerializer &serializer) const
 {
-    return {
-        {QStringLiteral("id"), serializer.toJson(id)},
-        {QStringLiteral("unreadCount"), serializer.toJson(unreadCount)},
-        {QStringLiteral("hasReachedEnd"), serializer.toJson(hasReachedEnd)},
-    };
+    return RecordFields::rowJson(*this, serializer);
 }
 
 QString ConversationData::toString() const
 {
-    return PrintedForm::record(QStringLiteral("ConversationData"),
-                               {
-                                   {QStringLiteral("id"), PrintedForm::value(id)},
-                                   {QStringLiteral("unreadCount"), PrintedForm::value(unreadCount)},
-                                   {QStringLiteral("hasReachedEnd"), PrintedForm::value(hasReachedEnd)},
-                               });
+    return RecordFields::printed(QStringLiteral("ConversationData"), *this);
 }
 
 size_t qHash(const ConversationData &row, size_t seed)

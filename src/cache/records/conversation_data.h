@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cache/records/conversation_fields.h"
 #include "cache/sql/column_values.h"
 #include "cache/sql/value_serializer.h"
 #include "core/moment.h"
@@ -14,9 +15,7 @@
 // A row of the "conversation" table (the paging state of one chat): one field per column,
 // in column order; compared field by field.
 struct ConversationData {
-    QString id{};
-    qint64 unreadCount{};
-    bool hasReachedEnd{};
+    CONVERSATION_FIELDS(QUORVANE_ROW_FIELD, QUORVANE_ROW_FIELD)
 
     // Every column with its stored value; a NULL column whose field is none is left out.
     ColumnValues toColumns() const;
@@ -26,6 +25,8 @@ struct ConversationData {
     QString toString() const;
 
     bool operator==(const ConversationData &) const = default;
+
+    QUORVANE_FOR_EACH_FIELD(CONVERSATION_FIELDS)
 };
 
 size_t qHash(const ConversationData &row, size_t seed = 0);

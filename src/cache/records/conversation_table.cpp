@@ -1,16 +1,9 @@
 #include "cache/records/conversation_table.h"
 
-#include "cache/sql/storage_rules.h"
+#include "cache/records/record_forms.h"
 
 ConversationTable::ConversationTable()
-    : TableInfo(QStringLiteral("conversation"),
-                {
-                    Column(QStringLiteral("id"), QStringLiteral("id"), ColumnKind::text, false),
-                    Column(QStringLiteral("unread_count"), QStringLiteral("unreadCount"), ColumnKind::integer,
-                           false, QStringLiteral("0")),
-                    Column(QStringLiteral("has_reached_end"), QStringLiteral("hasReachedEnd"),
-                           ColumnKind::boolean, false, QStringLiteral("0")),
-                },
+    : TableInfo(QStringLiteral("conversation"), RecordFields::columns<ConversationData>(),
                 {QStringLiteral("id")})
 {
 }
@@ -24,11 +17,7 @@ ConversationTable ConversationTable::createAlias(const QString &alias) const
 
 ConversationData ConversationTable::map(const ResultRow &row) const
 {
-    return ConversationData{
-        .id = StorageRules::readText(row, "id"),
-        .unreadCount = StorageRules::readInteger(row, "unread_count"),
-        .hasReachedEnd = StorageRules::readBoolean(row, "has_reached_end"),
-    };
+    return RecordFields::readRow<ConversationData>(row);
 }
 
 ConversationData ConversationTable::map(const SqlRow &row, const QString &tablePrefix) const
@@ -38,11 +27,7 @@ ConversationData ConversationTable::map(const SqlRow &row, const QString &tableP
 
 QList<ConversationData> ConversationTable::mapRows(const QueryResult &result) const
 {
-    QList<ConversationData> rows;
-    rows.reserve(result.size());
-    for (qsizetype index = 0; index < result.size(); ++index)
-        rows << map(ResultRow(result, index, aliasedName()));
-    return rows;
+    return RecordFields::readRows(*this, result);
 }
 
 IntegrityReport ConversationTable::validateIntegrity(const ConversationCompanion &record,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cache/records/friendship_fields.h"
 #include "cache/sql/column_values.h"
 #include "cache/sql/value.h"
 #include "core/moment.h"
@@ -15,23 +16,20 @@
 // columns. Two records are equal when they write the same columns with the same
 // stored values.
 struct FriendshipCompanion {
-    Value<QString> id{};
-    Value<QString> user{};
-    Value<FriendshipStatus> status{};
-    Value<Moment> createdAt{};
-    Value<Moment> lastUpdated{};
+    FRIENDSHIP_FIELDS(QUORVANE_COMPANION_FIELD, QUORVANE_COMPANION_FIELD)
     // SQLite's row id; no writer of the client sets it.
     Value<qint64> rowid{};
 
     // The required columns present, every other slot absent unless given.
-    static FriendshipCompanion insert(QString id, QString user, FriendshipStatus status, Moment createdAt,
-                                      Value<Moment> lastUpdated = {}, Value<qint64> rowid = {});
+    QUORVANE_COMPANION_INSERT(FriendshipCompanion, FRIENDSHIP_FIELDS)
     // Every present slot under its column name with its stored value, "rowid" last.
     ColumnValues toColumns() const;
     // "FriendshipCompanion(field: Value(x), field: Value.absent(), ..., rowid: ...)"
     QString toString() const;
 
     bool operator==(const FriendshipCompanion &other) const { return toColumns() == other.toColumns(); }
+
+    QUORVANE_FOR_EACH_FIELD(FRIENDSHIP_FIELDS)
 };
 
 size_t qHash(const FriendshipCompanion &record, size_t seed = 0);

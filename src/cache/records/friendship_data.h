@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cache/records/friendship_fields.h"
 #include "cache/sql/column_values.h"
 #include "cache/sql/value_serializer.h"
 #include "core/moment.h"
@@ -14,11 +15,7 @@
 // A row of the "friendship" table (the signed-in user's friendships, each with the other user's id): one
 // field per column, in column order; compared field by field.
 struct FriendshipData {
-    QString id{};
-    QString user{};
-    FriendshipStatus status{};
-    Moment createdAt{};
-    Moment lastUpdated{};
+    FRIENDSHIP_FIELDS(QUORVANE_ROW_FIELD, QUORVANE_ROW_FIELD)
 
     // Every column with its stored value; a NULL column whose field is none is left out.
     ColumnValues toColumns() const;
@@ -28,6 +25,8 @@ struct FriendshipData {
     QString toString() const;
 
     bool operator==(const FriendshipData &) const = default;
+
+    QUORVANE_FOR_EACH_FIELD(FRIENDSHIP_FIELDS)
 };
 
 size_t qHash(const FriendshipData &row, size_t seed = 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cache/records/game_fields.h"
 #include "cache/sql/column_values.h"
 #include "cache/sql/value.h"
 #include "core/moment.h"
@@ -15,29 +16,20 @@
 // columns. Two records are equal when they write the same columns with the same
 // stored values.
 struct GameCompanion {
-    Value<QString> id{};
-    Value<QString> name{};
-    Value<QString> slug{};
-    Value<qint64> apiId{};
-    Value<QList<PlatformId>> platforms{};
-    Value<std::optional<QString>> background{};
-    Value<QStringList> screenshots{};
-    Value<QString> description{};
-    Value<Moment> lastUpdated{};
+    GAME_FIELDS(QUORVANE_COMPANION_FIELD, QUORVANE_COMPANION_FIELD)
     // SQLite's row id; no writer of the client sets it.
     Value<qint64> rowid{};
 
     // The required columns present, every other slot absent unless given.
-    static GameCompanion insert(QString id, QString name, QString slug, qint64 apiId,
-                                QList<PlatformId> platforms, QStringList screenshots, QString description,
-                                Value<std::optional<QString>> background = {}, Value<Moment> lastUpdated = {},
-                                Value<qint64> rowid = {});
+    QUORVANE_COMPANION_INSERT(GameCompanion, GAME_FIELDS)
     // Every present slot under its column name with its stored value, "rowid" last.
     ColumnValues toColumns() const;
     // "GameCompanion(field: Value(x), field: Value.absent(), ..., rowid: ...)"
     QString toString() const;
 
     bool operator==(const GameCompanion &other) const { return toColumns() == other.toColumns(); }
+
+    QUORVANE_FOR_EACH_FIELD(GAME_FIELDS)
 };
 
 size_t qHash(const GameCompanion &record, size_t seed = 0);

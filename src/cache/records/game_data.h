@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cache/records/game_fields.h"
 #include "cache/sql/column_values.h"
 #include "cache/sql/value_serializer.h"
 #include "core/moment.h"
@@ -14,15 +15,7 @@
 // A row of the "game" table (the games that matches refer to): one field per column,
 // in column order; compared field by field.
 struct GameData {
-    QString id{};
-    QString name{};
-    QString slug{};
-    qint64 apiId{};
-    QList<PlatformId> platforms{};
-    std::optional<QString> background{};
-    QStringList screenshots{};
-    QString description{};
-    Moment lastUpdated{};
+    GAME_FIELDS(QUORVANE_ROW_FIELD, QUORVANE_ROW_FIELD)
 
     // Every column with its stored value; a NULL column whose field is none is left out.
     ColumnValues toColumns() const;
@@ -32,6 +25,8 @@ struct GameData {
     QString toString() const;
 
     bool operator==(const GameData &) const = default;
+
+    QUORVANE_FOR_EACH_FIELD(GAME_FIELDS)
 };
 
 size_t qHash(const GameData &row, size_t seed = 0);

@@ -1,26 +1,9 @@
 #include "cache/records/game_table.h"
 
-#include "cache/sql/storage_rules.h"
+#include "cache/records/record_forms.h"
 
 GameTable::GameTable()
-    : TableInfo(
-          QStringLiteral("game"),
-          {
-              Column(QStringLiteral("id"), QStringLiteral("id"), ColumnKind::text, false),
-              Column(QStringLiteral("name"), QStringLiteral("name"), ColumnKind::text, false),
-              Column(QStringLiteral("slug"), QStringLiteral("slug"), ColumnKind::text, false),
-              Column(QStringLiteral("api_id"), QStringLiteral("apiId"), ColumnKind::integer, false, {},
-                     QStringLiteral("UNIQUE")),
-              Column(QStringLiteral("platforms"), QStringLiteral("platforms"), ColumnKind::platformList,
-                     false),
-              Column(QStringLiteral("background"), QStringLiteral("background"), ColumnKind::text, true),
-              Column(QStringLiteral("screenshots"), QStringLiteral("screenshots"), ColumnKind::textList,
-                     false),
-              Column(QStringLiteral("description"), QStringLiteral("description"), ColumnKind::text, false),
-              Column(QStringLiteral("last_updated"), QStringLiteral("lastUpdated"), ColumnKind::dateTime,
-                     false, Column::currentTimeDefault()),
-          },
-          {QStringLiteral("id")})
+    : TableInfo(QStringLiteral("game"), RecordFields::columns<GameData>(), {QStringLiteral("id")})
 {
 }
 
@@ -33,17 +16,7 @@ GameTable GameTable::createAlias(const QString &alias) const
 
 GameData GameTable::map(const ResultRow &row) const
 {
-    return GameData{
-        .id = StorageRules::readText(row, "id"),
-        .name = StorageRules::readText(row, "name"),
-        .slug = StorageRules::readText(row, "slug"),
-        .apiId = StorageRules::readInteger(row, "api_id"),
-        .platforms = StorageRules::readPlatformList(row, "platforms"),
-        .background = StorageRules::readOptionalText(row, "background"),
-        .screenshots = StorageRules::readTextList(row, "screenshots"),
-        .description = StorageRules::readText(row, "description"),
-        .lastUpdated = StorageRules::readDateTime(row, "last_updated"),
-    };
+    return RecordFields::readRow<GameData>(row);
 }
 
 GameData GameTable::map(const SqlRow &row, const QString &tablePrefix) const
@@ -53,11 +26,7 @@ GameData GameTable::map(const SqlRow &row, const QString &tablePrefix) const
 
 QList<GameData> GameTable::mapRows(const QueryResult &result) const
 {
-    QList<GameData> rows;
-    rows.reserve(result.size());
-    for (qsizetype index = 0; index < result.size(); ++index)
-        rows << map(ResultRow(result, index, aliasedName()));
-    return rows;
+    return RecordFields::readRows(*this, result);
 }
 
 IntegrityReport GameTable::validateIntegrity(const GameCompanion &record, bool isInserting) const

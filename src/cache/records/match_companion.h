@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cache/records/match_fields.h"
 #include "cache/sql/column_values.h"
 #include "cache/sql/value.h"
 #include "core/moment.h"
@@ -15,42 +16,20 @@
 // columns. Two records are equal when they write the same columns with the same
 // stored values.
 struct MatchCompanion {
-    Value<QString> id{};
-    Value<QString> game{};
-    Value<QString> title{};
-    Value<PlatformId> platform{};
-    Value<Moment> date{};
-    Value<QString> user{};
-    Value<QString> description{};
-    Value<qint64> duration{};
-    // The column "private"; the word is reserved in C++.
-    Value<bool> private_{};
-    Value<std::optional<QString>> tournament{};
-    Value<MatchStatus> status{};
-    Value<QStringList> joined{};
-    Value<QStringList> inviteds{};
-    Value<QStringList> blockedUsers{};
-    Value<Moment> createdAt{};
-    Value<Moment> lastUpdated{};
-    Value<std::optional<Moment>> updatedAt{};
-    Value<bool> lanEnabled{};
+    MATCH_FIELDS(QUORVANE_COMPANION_FIELD, QUORVANE_COMPANION_FIELD)
     // SQLite's row id; no writer of the client sets it.
     Value<qint64> rowid{};
 
     // The required columns present, every other slot absent unless given.
-    static MatchCompanion insert(QString id, QString game, QString title, PlatformId platform, Moment date,
-                                 QString user, QString description, qint64 duration, bool private_,
-                                 MatchStatus status, QStringList joined, QStringList inviteds,
-                                 QStringList blockedUsers, Moment createdAt,
-                                 Value<std::optional<QString>> tournament = {},
-                                 Value<Moment> lastUpdated = {}, Value<std::optional<Moment>> updatedAt = {},
-                                 Value<bool> lanEnabled = {}, Value<qint64> rowid = {});
+    QUORVANE_COMPANION_INSERT(MatchCompanion, MATCH_FIELDS)
     // Every present slot under its column name with its stored value, "rowid" last.
     ColumnValues toColumns() const;
     // "MatchCompanion(field: Value(x), field: Value.absent(), ..., rowid: ...)"
     QString toString() const;
 
     bool operator==(const MatchCompanion &other) const { return toColumns() == other.toColumns(); }
+
+    QUORVANE_FOR_EACH_FIELD(MATCH_FIELDS)
 };
 
 size_t qHash(const MatchCompanion &record, size_t seed = 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cache/records/match_fields.h"
 #include "cache/sql/column_values.h"
 #include "cache/sql/value_serializer.h"
 #include "core/moment.h"
@@ -14,25 +15,7 @@
 // A row of the "match" table (the matches the client has fetched or received): one field per column,
 // in column order; compared field by field.
 struct MatchData {
-    QString id{};
-    QString game{};
-    QString title{};
-    PlatformId platform{};
-    Moment date{};
-    QString user{};
-    QString description{};
-    qint64 duration{};
-    // The column "private"; the word is reserved in C++.
-    bool private_{};
-    std::optional<QString> tournament{};
-    MatchStatus status{};
-    QStringList joined{};
-    QStringList inviteds{};
-    QStringList blockedUsers{};
-    Moment createdAt{};
-    Moment lastUpdated{};
-    std::optional<Moment> updatedAt{};
-    bool lanEnabled{};
+    MATCH_FIELDS(QUORVANE_ROW_FIELD, QUORVANE_ROW_FIELD)
 
     // Every column with its stored value; a NULL column whose field is none is left out.
     ColumnValues toColumns() const;
@@ -48,6 +31,8 @@ struct MatchData {
     QString toString() const;
 
     bool operator==(const MatchData &) const = default;
+
+    QUORVANE_FOR_EACH_FIELD(MATCH_FIELDS)
 };
 
 size_t qHash(const MatchData &row, size_t seed = 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cache/records/notification_fields.h"
 #include "cache/sql/column_values.h"
 #include "cache/sql/value.h"
 #include "core/moment.h"
@@ -15,29 +16,20 @@
 // columns. Two records are equal when they write the same columns with the same
 // stored values.
 struct NotificationCompanion {
-    Value<QString> id{};
-    Value<NotificationType> type{};
-    Value<QString> title{};
-    Value<std::optional<QString>> thumb{};
-    Value<std::optional<QString>> sender{};
-    Value<QString> path{};
-    Value<bool> read{};
-    Value<Moment> date{};
-    Value<Moment> createdAt{};
+    NOTIFICATION_FIELDS(QUORVANE_COMPANION_FIELD, QUORVANE_COMPANION_FIELD)
     // SQLite's row id; no writer of the client sets it.
     Value<qint64> rowid{};
 
     // The required columns present, every other slot absent unless given.
-    static NotificationCompanion insert(QString id, NotificationType type, QString title, QString path,
-                                        bool read, Moment date, Value<std::optional<QString>> thumb = {},
-                                        Value<std::optional<QString>> sender = {},
-                                        Value<Moment> createdAt = {}, Value<qint64> rowid = {});
+    QUORVANE_COMPANION_INSERT(NotificationCompanion, NOTIFICATION_FIELDS)
     // Every present slot under its column name with its stored value, "rowid" last.
     ColumnValues toColumns() const;
     // "NotificationCompanion(field: Value(x), field: Value.absent(), ..., rowid: ...)"
     QString toString() const;
 
     bool operator==(const NotificationCompanion &other) const { return toColumns() == other.toColumns(); }
+
+    QUORVANE_FOR_EACH_FIELD(NOTIFICATION_FIELDS)
 };
 
 size_t qHash(const NotificationCompanion &record, size_t seed = 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cache/records/notification_fields.h"
 #include "cache/sql/column_values.h"
 #include "cache/sql/value_serializer.h"
 #include "core/moment.h"
@@ -14,15 +15,7 @@
 // A row of the "notification" table (the signed-in user's in-app notifications): one field per column,
 // in column order; compared field by field.
 struct NotificationData {
-    QString id{};
-    NotificationType type{};
-    QString title{};
-    std::optional<QString> thumb{};
-    std::optional<QString> sender{};
-    QString path{};
-    bool read{};
-    Moment date{};
-    Moment createdAt{};
+    NOTIFICATION_FIELDS(QUORVANE_ROW_FIELD, QUORVANE_ROW_FIELD)
 
     // Every column with its stored value; a NULL column whose field is none is left out.
     ColumnValues toColumns() const;
@@ -32,6 +25,8 @@ struct NotificationData {
     QString toString() const;
 
     bool operator==(const NotificationData &) const = default;
+
+    QUORVANE_FOR_EACH_FIELD(NOTIFICATION_FIELDS)
 };
 
 size_t qHash(const NotificationData &row, size_t seed = 0);

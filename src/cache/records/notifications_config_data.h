@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cache/records/notifications_config_fields.h"
 #include "cache/sql/column_values.h"
 #include "cache/sql/value_serializer.h"
 #include "core/moment.h"
@@ -14,10 +15,7 @@
 // A row of the "notifications_config" table (notification settings (declared, written by no part of the
 // client)): one field per column, in column order; compared field by field.
 struct NotificationsConfigData {
-    QString origin{};
-    NotificationConfigurationType type{};
-    NotificationConfigurationStatus status{};
-    std::optional<Moment> changeAt{};
+    NOTIFICATIONS_CONFIG_FIELDS(QUORVANE_ROW_FIELD, QUORVANE_ROW_FIELD)
 
     // Every column with its stored value; a NULL column whose field is none is left out.
     ColumnValues toColumns() const;
@@ -27,6 +25,8 @@ struct NotificationsConfigData {
     QString toString() const;
 
     bool operator==(const NotificationsConfigData &) const = default;
+
+    QUORVANE_FOR_EACH_FIELD(NOTIFICATIONS_CONFIG_FIELDS)
 };
 
 size_t qHash(const NotificationsConfigData &row, size_t seed = 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cache/records/user_fields.h"
 #include "cache/sql/column_values.h"
 #include "cache/sql/value.h"
 #include "core/moment.h"
@@ -15,26 +16,20 @@
 // columns. Two records are equal when they write the same columns with the same
 // stored values.
 struct UserCompanion {
-    Value<QString> id{};
-    Value<QString> name{};
-    Value<QString> username{};
-    Value<QString> thumb{};
-    Value<QString> image{};
-    Value<Moment> lastUpdated{};
-    Value<SubscriptionStatus> subscriptionStatus{};
+    USER_FIELDS(QUORVANE_COMPANION_FIELD, QUORVANE_COMPANION_FIELD)
     // SQLite's row id; no writer of the client sets it.
     Value<qint64> rowid{};
 
     // The required columns present, every other slot absent unless given.
-    static UserCompanion insert(QString id, QString name, QString username, QString thumb, QString image,
-                                SubscriptionStatus subscriptionStatus, Value<Moment> lastUpdated = {},
-                                Value<qint64> rowid = {});
+    QUORVANE_COMPANION_INSERT(UserCompanion, USER_FIELDS)
     // Every present slot under its column name with its stored value, "rowid" last.
     ColumnValues toColumns() const;
     // "UserCompanion(field: Value(x), field: Value.absent(), ..., rowid: ...)"
     QString toString() const;
 
     bool operator==(const UserCompanion &other) const { return toColumns() == other.toColumns(); }
+
+    QUORVANE_FOR_EACH_FIELD(USER_FIELDS)
 };
 
 size_t qHash(const UserCompanion &record, size_t seed = 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cache/records/user_fields.h"
 #include "cache/sql/column_values.h"
 #include "cache/sql/value_serializer.h"
 #include "core/moment.h"
@@ -14,13 +15,7 @@
 // A row of the "user" table (the users the client has met (authors, friends, owners, players, senders)): one
 // field per column, in column order; compared field by field.
 struct UserData {
-    QString id{};
-    QString name{};
-    QString username{};
-    QString thumb{};
-    QString image{};
-    Moment lastUpdated{};
-    SubscriptionStatus subscriptionStatus{};
+    USER_FIELDS(QUORVANE_ROW_FIELD, QUORVANE_ROW_FIELD)
 
     // Every column with its stored value; a NULL column whose field is none is left out.
     ColumnValues toColumns() const;
@@ -30,6 +25,8 @@ struct UserData {
     QString toString() const;
 
     bool operator==(const UserData &) const = default;
+
+    QUORVANE_FOR_EACH_FIELD(USER_FIELDS)
 };
 
 size_t qHash(const UserData &row, size_t seed = 0);

@@ -1,21 +1,9 @@
 #include "cache/records/user_table.h"
 
-#include "cache/sql/storage_rules.h"
+#include "cache/records/record_forms.h"
 
 UserTable::UserTable()
-    : TableInfo(QStringLiteral("user"),
-                {
-                    Column(QStringLiteral("id"), QStringLiteral("id"), ColumnKind::text, false),
-                    Column(QStringLiteral("name"), QStringLiteral("name"), ColumnKind::text, false),
-                    Column(QStringLiteral("username"), QStringLiteral("username"), ColumnKind::text, false),
-                    Column(QStringLiteral("thumb"), QStringLiteral("thumb"), ColumnKind::text, false),
-                    Column(QStringLiteral("image"), QStringLiteral("image"), ColumnKind::text, false),
-                    Column(QStringLiteral("last_updated"), QStringLiteral("lastUpdated"),
-                           ColumnKind::dateTime, false, Column::currentTimeDefault()),
-                    Column(QStringLiteral("subscription_status"), QStringLiteral("subscriptionStatus"),
-                           ColumnKind::enumeration, false),
-                },
-                {QStringLiteral("id")})
+    : TableInfo(QStringLiteral("user"), RecordFields::columns<UserData>(), {QStringLiteral("id")})
 {
 }
 
@@ -28,15 +16,7 @@ UserTable UserTable::createAlias(const QString &alias) const
 
 UserData UserTable::map(const ResultRow &row) const
 {
-    return UserData{
-        .id = StorageRules::readText(row, "id"),
-        .name = StorageRules::readText(row, "name"),
-        .username = StorageRules::readText(row, "username"),
-        .thumb = StorageRules::readText(row, "thumb"),
-        .image = StorageRules::readText(row, "image"),
-        .lastUpdated = StorageRules::readDateTime(row, "last_updated"),
-        .subscriptionStatus = StorageRules::readEnumeration<SubscriptionStatus>(row, "subscription_status"),
-    };
+    return RecordFields::readRow<UserData>(row);
 }
 
 UserData UserTable::map(const SqlRow &row, const QString &tablePrefix) const
@@ -46,11 +26,7 @@ UserData UserTable::map(const SqlRow &row, const QString &tablePrefix) const
 
 QList<UserData> UserTable::mapRows(const QueryResult &result) const
 {
-    QList<UserData> rows;
-    rows.reserve(result.size());
-    for (qsizetype index = 0; index < result.size(); ++index)
-        rows << map(ResultRow(result, index, aliasedName()));
-    return rows;
+    return RecordFields::readRows(*this, result);
 }
 
 IntegrityReport UserTable::validateIntegrity(const UserCompanion &record, bool isInserting) const
