@@ -86,12 +86,13 @@ void TestUnconfirmedCache::writeLayoutOne() const
 
 void TestUnconfirmedCache::useTheCopy() const
 {
-    sqlOn(m_copy, QStringLiteral("ALTER TABLE chat_message ADD COLUMN full_date INTEGER;"
-                                 "UPDATE chat_message SET id = 'server-typed-in-1.0.0', pending = 0;"
-                                 "INSERT INTO chat_message (id, status, content, conversation, creator, date, "
-                                 "type, pending) VALUES ('typed-in-2.0.0', 0, 'Typed', 'c1', 'u1', 1700000100, "
-                                 "0, 1);"
-                                 "PRAGMA user_version = 2;"));
+    sqlOn(m_copy,
+          QStringLiteral("ALTER TABLE chat_message ADD COLUMN full_date INTEGER;"
+                         "UPDATE chat_message SET id = 'server-typed-in-1.0.0', pending = 0;"
+                         "INSERT INTO chat_message (id, status, content, conversation, creator, date, "
+                         "type, pending) VALUES ('typed-in-2.0.0', 0, 'Typed', 'c1', 'u1', 1700000100, "
+                         "0, 1);"
+                         "PRAGMA user_version = 2;"));
 }
 
 void TestUnconfirmedCache::choosesTheFileOfThisStart_data()
@@ -122,7 +123,8 @@ void TestUnconfirmedCache::choosesTheFileOfThisStart()
     if (confirmed)
         UnconfirmedCache::confirm(m_support->path(), transaction);
     const UnconfirmedCache::Choice choice = UnconfirmedCache::chooseForStart(m_support->path(), layout);
-    QCOMPARE(choice.databaseName, usesTheCopy ? QFileInfo(m_copy).completeBaseName() : CacheFile::databaseName());
+    QCOMPARE(choice.databaseName,
+             usesTheCopy ? QFileInfo(m_copy).completeBaseName() : CacheFile::databaseName());
     QCOMPARE(QFileInfo::exists(m_copy), usesTheCopy && fileLayout == 1);
     if (fileLayout == 1) {
         QCOMPARE(sqlOn(m_file, QStringLiteral("PRAGMA user_version")), QStringList{QStringLiteral("1")});
@@ -145,8 +147,9 @@ void TestUnconfirmedCache::aConfirmedCopyTakesTheFilesPlaceAtTheNextStart()
     QCOMPARE(next.databaseName, CacheFile::databaseName());
     QCOMPARE(sqlOn(m_file, QStringLiteral("PRAGMA user_version")), QStringList{QStringLiteral("2")});
     QCOMPARE(sqlOn(m_file, pendingIds), QStringList{QStringLiteral("typed-in-2.0.0")});
-    QCOMPARE(sqlOn(m_file, QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'unconfirmed_origin'")),
-             QStringList());
+    QCOMPARE(
+        sqlOn(m_file, QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'unconfirmed_origin'")),
+        QStringList());
     QCOMPARE(QDir(m_support->path()).entryList(QDir::Files), QStringList{QStringLiteral("quorvane.sqlite")});
 }
 
@@ -181,7 +184,8 @@ void TestUnconfirmedCache::aCopyPutBackWithoutItGivesTheFileWhatWasTypedInIt()
     QCOMPARE(next.databaseName, CacheFile::databaseName());
     QCOMPARE(sqlOn(m_file, pendingIds), QStringList{QStringLiteral("typed-in-2.0.0")});
     QCOMPARE(sqlOn(m_file, QStringLiteral("PRAGMA user_version")), QStringList{QStringLiteral("1")});
-    const QStringList aside = QDir(m_support->path()).entryList({QStringLiteral("quorvane.sqlite.v2.set-aside-*")});
+    const QStringList aside =
+        QDir(m_support->path()).entryList({QStringLiteral("quorvane.sqlite.v2.set-aside-*")});
     QCOMPARE(aside.size(), 1);
     QVERIFY(!QFileInfo::exists(m_copy));
 }
