@@ -17,6 +17,11 @@
 #include <QUrl>
 #include <memory>
 
+class InterruptedInstallRecovery;
+class UpdateCheckRoad;
+class UpdateHandOff;
+class UpdateStageRoad;
+
 // What the update controller is built with besides its feed, texts and store.
 struct DesktopUpdaterControllerOptions {
     // Trusted release keys; empty: the one built-in key.
@@ -120,46 +125,25 @@ signals:
     void startCompleted();
 
 private:
-    struct PersistedInstallTransaction {
-        UpdateInstallRecoveryMarker marker;
-    };
+    // The roads, each owned here and working on this state.
+    friend class UpdateCheckRoad;
+    friend class UpdateStageRoad;
+    friend class UpdateHandOff;
+    friend class InterruptedInstallRecovery;
 
     QCoro::Task<> recoverThenCheckVersionQuietly();
     QCoro::Task<> checkVersionQuietly();
-    QCoro::Task<> check(bool automatic);
-    QCoro::Task<> runCheck(bool automatic);
-    struct InstallRefusal {
-        UpdateState::InstallBlocker blocker = UpdateState::InstallBlocker::none;
-        QString applicationFolder;
-        // An earlier rollback left both versions for the person's hand.
-        bool unfinishedRollback = false;
-    };
-    QCoro::Task<InstallRefusal> askInstallCapability();
-    void offerRelease(const UpdateCheckResult &result, const std::optional<ReleaseSupportPolicy> &policy,
-                      bool mandatory, bool enforced, const InstallRefusal &refusal);
-    QCoro::Task<> runDownload();
-    QCoro::Task<> runRestart();
-    QCoro::Task<> runRecovery(UpdateInstallRecoveryMarker marker);
-    void tellUnfinishedRollbackAgain(bool automatic);
-    QCoro::Task<bool> queryNativeTransaction(UpdateInstallRecoveryMarker marker);
-    QCoro::Task<> endRolledBackInstall(UpdateInstallRecoveryMarker marker,
-                                       NativeInstallTransactionStatus status);
-    QCoro::Task<> confirmRelaunchedVersion(UpdateInstallRecoveryMarker marker);
-    QCoro::Task<PersistedInstallTransaction> writePendingRecoveryMarker(QString stagingPath,
-                                                                        QString transactionId);
     QCoro::Task<> clearPendingRecoveryMarker();
-    QCoro::Task<bool> cleanupRecoveredOwnedStage(UpdateInstallRecoveryMarker marker);
     QCoro::Task<DesktopVersionInfo> currentVersionInfo();
 
-    void validateNativeInstallTrust() const;
+    static bool isHandlerMissing(const std::exception_ptr &failure);
+    static std::exception_ptr stateFailure(const QString &message);
     void setState(UpdateState state);
     void record(UpdateDiagnosticLevel level, UpdateDiagnosticStage stage, const QString &message,
                 std::exception_ptr error = nullptr);
     UpdateProblemReport buildProblemReport(std::exception_ptr error,
                                            std::optional<QString> stagingPath = std::nullopt,
                                            std::optional<QString> updateVersion = std::nullopt) const;
-    void failRecoveredInstall(const UpdateInstallRecoveryMarker &marker, const QString &message,
-                              std::optional<QString> appVersion, std::exception_ptr cause = nullptr);
     bool isSkipped(const ReleaseDescriptor &descriptor) const;
     void clearReleaseFields();
     void clearStageFields();
@@ -204,4 +188,9 @@ private:
     bool m_startFinished = false;
     bool m_checkedAtStart = false;
     bool m_disposed = false;
+
+    const std::unique_ptr<UpdateCheckRoad> m_checkRoad;
+    const std::unique_ptr<UpdateStageRoad> m_stageRoad;
+    const std::unique_ptr<UpdateHandOff> m_handOff;
+    const std::unique_ptr<InterruptedInstallRecovery> m_recovery;
 };

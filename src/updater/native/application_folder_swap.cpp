@@ -6,54 +6,30 @@
 #include "updater/core/errors/update_error.h"
 #include "updater/core/errors/update_file_system_error.h"
 #include "updater/io/staging_directories.h"
+#include "updater/native/folder_tree_steps.h"
+#include "updater/native/helper_child_process.h"
 #include "updater/native/helper_stop_points.h"
 #include "updater/native/helper_time_limits.h"
 #include "updater/native/install_transaction_lock.h"
 #include "updater/native/relaunch_hand_over.h"
 #include "updater/native/start_notice.h"
+#include "updater/native/swap_failure.h"
 #include "updater/native/tree_processes.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using State = NativeInstallTransactionStatus::State;
 using Code = NativeInstallTransactionStatus::ResultCode;
 
 namespace {
-
-// The control files of a stage, which are no part of the application.
-bool isControlFile(const QString &relative)
-{
-    return relative == QLatin1String(".desktop_updater_artifact.zip") ||
-           relative == QLatin1String(".desktop_updater_release_manifest.json") ||
-           relative == StagingDirectories::markerName();
-}
-
-class SwapFailure : public UpdateError {
-public:
-    SwapFailure(Code code, InstallFailureCause cause, QString message)
-        : UpdateError(std::move(message))
-        , code(code)
-        , cause(cause)
-    {
-    }
-    Code code;
-    InstallFailureCause cause;
-};
 
 // Another start of the application settled the transaction first.
 class Superseded : public UpdateError {
@@ -64,258 +40,12 @@ public:
     }
 };
 
-void check(bool ok, const QString &message)
-{
-    if (!ok)
-        throw SwapFailure(Code::rejected, InstallFailureCause::unknown, message);
-}
-
-// Fails with the reason of the system call that just failed; a full disk or
-// quota is told as such.
-void checkCall(bool ok, const QString &message)
-{
-    if (ok)
-        return;
-    const int error = errno;
-    const InstallFailureCause cause =
-        error == ENOSPC || error == EDQUOT ? InstallFailureCause::diskFull : InstallFailureCause::unknown;
-    throw SwapFailure(Code::rejected, cause,
-                      message + QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(error))));
-}
-
 // A few blocks, more than the record ever takes.
 constexpr qsizetype recordReserveBytes = 64 * 1024;
 
 qint64 nowMs()
 {
     return QDateTime::currentMSecsSinceEpoch();
-}
-
-// Makes what is written under `path` (or the entry itself) durable.
-void flushPath(const QString &path, bool directory, const char *stopPoint = nullptr)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_CLOEXEC | O_NOFOLLOW | (directory ? O_DIRECTORY : 0));
-    const bool flushed = fd >= 0 && !HelperStopPoints::fails(stopPoint) && ::fsync(fd) == 0;
-    const int error = errno;
-    if (fd >= 0)
-        ::close(fd);
-    errno = error;
-    checkCall(flushed, QStringLiteral("Cannot flush %1").arg(path));
-}
-
-void flushParent(const QString &path, const char *stopPoint = nullptr)
-{
-    flushPath(QFileInfo(path).path(), true, stopPoint);
-}
-
-// Every file and folder of the copied tree reaches the disk before the swap
-// makes it the application.
-void flushTree(const QString &root)
-{
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info(path);
-        if (!info.isSymLink())
-            flushPath(path, info.isDir());
-    }
-    flushPath(root, true);
-    flushParent(root);
-}
-
-// Moves the old tree, which the exchange left at the incoming path, aside.
-void setAside(const QString &incoming, const QString &previous)
-{
-    checkCall(!HelperStopPoints::fails("set-aside") && ::rename(QFile::encodeName(incoming).constData(),
-                                                                QFile::encodeName(previous).constData()) == 0,
-              QStringLiteral("Cannot move %1 to %2").arg(incoming, previous));
-    flushParent(previous, "set-aside-flush");
-}
-
-// Swaps two folders in one step: at every moment each path names a whole
-// tree. Only a refused exchange is told as such: a flush that fails after it
-// has the flush's own cause.
-void exchangePaths(const QString &first, const QString &second)
-{
-    if (HelperStopPoints::fails("exchange") ||
-        ::renameat2(AT_FDCWD, QFile::encodeName(first).constData(), AT_FDCWD,
-                    QFile::encodeName(second).constData(), RENAME_EXCHANGE) != 0) {
-        const int error = errno;
-        throw SwapFailure(Code::rejected, InstallFailureCause::exchangeRefused,
-                          QStringLiteral("Cannot exchange %1 and %2 (%3).")
-                              .arg(first, second, QString::fromLocal8Bit(std::strerror(error))));
-    }
-    flushParent(second, "exchange-flush");
-}
-
-// Copies one file with its bytes and mode; a write that finds the disk full says so.
-void copyFile(const QString &source, const QString &destination, const QString &relative)
-{
-    const int from = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    checkCall(from >= 0, QStringLiteral("Cannot read %1").arg(relative));
-    struct stat status {};
-    const int to = ::fstat(from, &status) == 0
-                       ? ::open(QFile::encodeName(destination).constData(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, status.st_mode & 07777)
-                       : -1;
-    const auto closeBoth = [from, to] {
-        const int error = errno;
-        ::close(from);
-        if (to >= 0)
-            ::close(to);
-        errno = error;
-    };
-    if (to < 0 || ::fchmod(to, status.st_mode & 07777) != 0) {
-        closeBoth();
-        checkCall(false, QStringLiteral("Cannot copy %1").arg(relative));
-    }
-    char buffer[65536];
-    for (;;) {
-        const ssize_t length = ::read(from, buffer, sizeof buffer);
-        if (length == 0)
-            break;
-        bool written = length > 0;
-        for (ssize_t done = 0; written && done < length;) {
-            const ssize_t step = ::write(to, buffer + done, size_t(length - done));
-            written = step > 0;
-            done += written ? step : 0;
-        }
-        if (!written) {
-            closeBoth();
-            checkCall(false, QStringLiteral("Cannot copy %1").arg(relative));
-        }
-    }
-    const bool closed = ::close(to) == 0;
-    ::close(from);
-    checkCall(closed, QStringLiteral("Cannot copy %1").arg(relative));
-}
-
-void copyTree(const QString &stage, const QString &target)
-{
-    checkCall(::mkdir(QFile::encodeName(target).constData(), 0755) == 0,
-              QStringLiteral("Cannot create %1").arg(target));
-    QDirIterator it(stage, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString relative = QDir(stage).relativeFilePath(source);
-        if (isControlFile(relative))
-            continue;
-        const QString destination = target + QLatin1Char('/') + relative;
-        const QFileInfo info(source);
-        if (info.isSymLink()) {
-            QByteArray link(4096, '\0');
-            const ssize_t length =
-                ::readlink(QFile::encodeName(source).constData(), link.data(), size_t(link.size()));
-            checkCall(length >= 0, QStringLiteral("Cannot read link %1").arg(relative));
-            link.resize(length);
-            checkCall(::symlink(link.constData(), QFile::encodeName(destination).constData()) == 0,
-                      QStringLiteral("Cannot copy link %1").arg(relative));
-        } else if (info.isDir()) {
-            checkCall(::mkdir(QFile::encodeName(destination).constData(), 0755) == 0 || errno == EEXIST,
-                      QStringLiteral("Cannot create %1").arg(relative));
-        } else {
-            copyFile(source, destination, relative);
-        }
-    }
-}
-
-// The copy holds exactly the application part of the stage's inventory.
-void verifyCopy(const QString &target, const StagedUpdateProvenance &provenance)
-{
-    std::vector<StagedUpdateProvenanceEntry> expected;
-    for (const StagedUpdateProvenanceEntry &entry : provenance.entries) {
-        if (!isControlFile(entry.path))
-            expected.push_back(entry);
-    }
-    check(StagingDirectories::inventory(target) == expected,
-          QStringLiteral("The copied application differs from the stage."));
-}
-
-// Puts the previous tree back at the installed path, exchanged with the
-// failed one or moved; 0 when done, else the errno value.
-int putBack(const QString &previous, const QString &folder, bool exchange)
-{
-    const QByteArray from = QFile::encodeName(previous);
-    const QByteArray to = QFile::encodeName(folder);
-    if (HelperStopPoints::fails("put-back"))
-        return errno;
-    const bool moved =
-        exchange ? ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0
-                 : ::rename(from.constData(), to.constData()) == 0;
-    if (!moved)
-        return errno;
-    DurableFile::syncFolder(QFileInfo(folder).path());
-    return 0;
-}
-
-// Whether that process still runs; a child of this helper that has ended is
-// reaped.
-bool alive(qint64 processId)
-{
-    if (processId <= 0)
-        return false;
-    int status = 0;
-    const pid_t child = ::waitpid(pid_t(processId), &status, WNOHANG);
-    if (child != -1)
-        return child == 0;
-    return ::kill(pid_t(processId), 0) == 0 || errno == EPERM;
-}
-
-// The exit status of a child of this helper once it has ended (-1 when a
-// signal ended it); none while it runs.
-std::optional<int> exitStatus(qint64 processId)
-{
-    int status = 0;
-    const pid_t child = ::waitpid(pid_t(processId), &status, WNOHANG);
-    if (child == 0)
-        return std::nullopt;
-    return child > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Starts a program in a session of its own, without a terminal, as a child
-// of this process, with this environment and the relaunch token when there
-// is one; 0 when it cannot be started.
-qint64 spawn(const QString &program, const QStringList &arguments, const QString &folder,
-             const QString &token)
-{
-    const QByteArray tokenPrefix = RelaunchHandOver::tokenVariable() + '=';
-    std::vector<QByteArray> variables;
-    for (char **entry = environ; *entry; ++entry) {
-        if (!QByteArray(*entry).startsWith(tokenPrefix))
-            variables.emplace_back(*entry);
-    }
-    if (!token.isEmpty())
-        variables.push_back(tokenPrefix + token.toUtf8());
-    std::vector<char *> environment;
-    for (QByteArray &variable : variables)
-        environment.push_back(variable.data());
-    environment.push_back(nullptr);
-    std::vector<QByteArray> words{QFile::encodeName(program)};
-    for (const QString &argument : arguments)
-        words.push_back(QFile::encodeName(argument));
-    std::vector<char *> pointers;
-    for (QByteArray &word : words)
-        pointers.push_back(word.data());
-    pointers.push_back(nullptr);
-    const QByteArray directory = QFile::encodeName(folder);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addchdir_np(&actions, directory.constData());
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    pid_t child = 0;
-    const int error =
-        ::posix_spawn(&child, pointers.front(), &actions, &attributes, pointers.data(), environment.data());
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return error == 0 ? child : 0;
 }
 
 } // namespace
@@ -362,7 +92,7 @@ void ApplicationFolderSwap::save()
 
 void ApplicationFolderSwap::waitForEnd(qint64 processId)
 {
-    for (int i = 0; i < 6000 && alive(processId); ++i)
+    for (int i = 0; i < 6000 && HelperChildProcess::alive(processId); ++i)
         QThread::msleep(100);
 }
 
@@ -370,7 +100,7 @@ int ApplicationFolderSwap::run()
 {
     // The application hands over and ends; wait for it, for ten minutes at most.
     waitForEnd(m_record.clientProcessId);
-    if (alive(m_record.clientProcessId)) {
+    if (HelperChildProcess::alive(m_record.clientProcessId)) {
         const InstallTransactionLock lock(m_recordPath);
         m_record.state = State::cancelled;
         m_record.resultCode = Code::succeeded;
@@ -454,7 +184,8 @@ int ApplicationFolderSwap::confirmOrRollBack()
         if (current)
             notice.adopt(current->startNoticeId);
         if (!handedOver) {
-            const std::optional<int> status = m_launched > 0 ? exitStatus(m_launched) : -1;
+            const std::optional<int> status =
+                m_launched > 0 ? HelperChildProcess::exitStatus(m_launched) : -1;
             if (status && *status != 0) {
                 rollBack(Code::relaunchFailure, InstallFailureCause::didNotStart,
                          QStringLiteral("The new version did not start."));
@@ -525,11 +256,11 @@ void ApplicationFolderSwap::install()
         throw SwapFailure(Code::rejected, InstallFailureCause::stageRejected,
                           QStringLiteral("The stage does not match the transaction."));
     QDir(m_incoming).removeRecursively();
-    copyTree(m_record.stagingPath, m_incoming);
+    FolderTreeSteps::copyTree(m_record.stagingPath, m_incoming);
     HelperStopPoints::reach(2);
-    flushTree(m_incoming);
+    FolderTreeSteps::flushTree(m_incoming);
     HelperStopPoints::reach(3);
-    verifyCopy(m_incoming, provenance);
+    FolderTreeSteps::verifyCopy(m_incoming, provenance);
     m_record.inventorySha256 = InstallTransactionRecord::inventoryDigest(m_incoming);
     // A start of the application settles the record only before or after
     // the exchange, never between the check and the exchange.
@@ -539,9 +270,9 @@ void ApplicationFolderSwap::install()
     m_record.confirmBy = nowMs() + HelperTimeLimits::confirmationMs();
     save();
     HelperStopPoints::reach(4);
-    exchangePaths(m_incoming, m_record.applicationDirectory);
+    FolderTreeSteps::exchangePaths(m_incoming, m_record.applicationDirectory);
     HelperStopPoints::reach(5);
-    setAside(m_incoming, m_previous);
+    FolderTreeSteps::setAside(m_incoming, m_previous);
     HelperStopPoints::reach(6);
     m_record.previousDirectory = m_previous;
     m_record.state = State::commitAccepted;
@@ -569,9 +300,9 @@ QString ApplicationFolderSwap::reservePath() const
 qint64 ApplicationFolderSwap::launch(const QString &directory, const QString &token) const
 {
     // A folder removed meanwhile leaves the home.
-    return spawn(directory + QLatin1Char('/') + m_record.executableName, m_launchArguments,
-                 QFileInfo(m_record.workingDirectory).isDir() ? m_record.workingDirectory : QDir::homePath(),
-                 token);
+    return HelperChildProcess::spawn(
+        directory + QLatin1Char('/') + m_record.executableName, m_launchArguments,
+        QFileInfo(m_record.workingDirectory).isDir() ? m_record.workingDirectory : QDir::homePath(), token);
 }
 
 // The new version knows itself as this helper's start by the token the
@@ -662,7 +393,8 @@ void ApplicationFolderSwap::rollBack(Code code, InstallFailureCause cause, const
                       QStringLiteral("The previous version is neither in %1 nor beside it: version "
                                      "%2 stays in %1.")
                           .arg(folder, m_record.updateVersion));
-    } else if (const int error = putBack(previous, folder, QFileInfo::exists(folder)); error == 0) {
+    } else if (const int error = FolderTreeSteps::putBack(previous, folder, QFileInfo::exists(folder));
+               error == 0) {
         HelperStopPoints::reach(9);
         discardCopies();
     } else {
