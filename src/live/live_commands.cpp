@@ -13,7 +13,8 @@ void LiveCommands::sendMessage(const QString &conversation, const QString &conte
                                const QString &id) const
 {
     send(u"chat:new_message"_s,
-         QVariantMap{{u"id"_s, id}, {u"conversation"_s, conversation}, {u"content"_s, content}, {u"type"_s, type}});
+         QVariantMap{
+             {u"id"_s, id}, {u"conversation"_s, conversation}, {u"content"_s, content}, {u"type"_s, type}});
 }
 
 void LiveCommands::initChat(const QString &room) const

@@ -28,26 +28,29 @@ private slots:
         const auto roomData = QVariant(QVariantMap{{u"room"_s, room}});
         const auto userData = QVariant(QVariantMap{{u"user"_s, user}});
 
-        QTest::newRow("send a match message")
-            << CommandCall([](const LiveCommands &c) { c.sendMessage(u"match-1"_s, u" hi @bruno "_s, 2, u"id-1"_s); })
-            << u"chat:new_message"_s
-            << QVariant(QVariantMap{{u"id"_s, u"id-1"_s},
-                                    {u"conversation"_s, u"match-1"_s},
-                                    {u"content"_s, u" hi @bruno "_s},
-                                    {u"type"_s, 2}});
+        QTest::newRow("send a match message") << CommandCall([](const LiveCommands &c) {
+            c.sendMessage(u"match-1"_s, u" hi @bruno "_s, 2, u"id-1"_s);
+        }) << u"chat:new_message"_s
+                                              << QVariant(QVariantMap{{u"id"_s, u"id-1"_s},
+                                                                      {u"conversation"_s, u"match-1"_s},
+                                                                      {u"content"_s, u" hi @bruno "_s},
+                                                                      {u"type"_s, 2}});
         QTest::newRow("send a direct message")
             << CommandCall([room](const LiveCommands &c) { c.sendMessage(room, u"hola"_s, 0, u"id-2"_s); })
             << u"chat:new_message"_s
-            << QVariant(QVariantMap{
-                   {u"id"_s, u"id-2"_s}, {u"conversation"_s, room}, {u"content"_s, u"hola"_s}, {u"type"_s, 0}});
+            << QVariant(QVariantMap{{u"id"_s, u"id-2"_s},
+                                    {u"conversation"_s, room},
+                                    {u"content"_s, u"hola"_s},
+                                    {u"type"_s, 0}});
         QTest::newRow("init chat") << CommandCall([room](const LiveCommands &c) { c.initChat(room); })
                                    << u"chat:init_chat"_s << roomData;
         QTest::newRow("join room") << CommandCall([room](const LiveCommands &c) { c.joinRoom(room); })
                                    << u"chat:join_room"_s << roomData;
         QTest::newRow("leave room") << CommandCall([room](const LiveCommands &c) { c.leaveRoom(room); })
                                     << u"chat:leave_room"_s << roomData;
-        QTest::newRow("disconnect chat") << CommandCall([room](const LiveCommands &c) { c.disconnectChat(room); })
-                                         << u"chat:disconnect_chat"_s << roomData;
+        QTest::newRow("disconnect chat")
+            << CommandCall([room](const LiveCommands &c) { c.disconnectChat(room); })
+            << u"chat:disconnect_chat"_s << roomData;
         QTest::newRow("recipient delivered")
             << CommandCall([](const LiveCommands &c) {
                    c.updateRecipientStatus(u"message-4"_s, ChatMessageStatus::delivered);
@@ -87,7 +90,8 @@ private slots:
         const std::unique_ptr<LiveEventSubscription> subscription = bus.on(name);
         QSignalSpy named(subscription.get(), &LiveEventSubscription::received);
         QSignalSpy all(&bus, &LiveEventBus::published);
-        call(LiveCommands([&bus](const QString &event, const QVariant &payload) { bus.publish(event, payload); }));
+        call(LiveCommands(
+            [&bus](const QString &event, const QVariant &payload) { bus.publish(event, payload); }));
 
         QVERIFY(named.wait());
         QCOMPARE(all.size(), 1);

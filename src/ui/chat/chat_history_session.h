@@ -25,7 +25,8 @@ public:
     // Follows one bus event of the live channel; dropping the subscription ends it.
     using Subscriber = std::function<std::unique_ptr<LiveEventSubscription>(const QString &)>;
 
-    ChatHistorySession(MessageBloc &bloc, ChatMessageType type, const Subscriber &subscriber, QObject *parent);
+    ChatHistorySession(MessageBloc &bloc, ChatMessageType type, const Subscriber &subscriber,
+                       QObject *parent);
     ~ChatHistorySession() override;
 
     MessageBloc &bloc() const { return m_bloc; }
