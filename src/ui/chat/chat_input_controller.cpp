@@ -5,7 +5,6 @@
 #include "ui/chat/chat_drafts.h"
 
 #include <QUuid>
-#include <QVariantMap>
 
 ChatInputController::ChatInputController(QObject *parent)
     : ChatInputController(
@@ -15,7 +14,7 @@ ChatInputController::ChatInputController(QObject *parent)
 
 ChatInputController::ChatInputController(Command command, QObject *parent)
     : QObject(parent)
-    , m_command(std::move(command))
+    , m_commands(std::move(command))
 {
 }
 
@@ -60,11 +59,7 @@ QString ChatInputController::send(const QString &text)
     if (text.isEmpty())
         return {};
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    m_command(QStringLiteral("chat:new_message"),
-              QVariantMap{{QStringLiteral("id"), id},
-                          {QStringLiteral("conversation"), m_conversation},
-                          {QStringLiteral("content"), text},
-                          {QStringLiteral("type"), m_messageType}});
+    m_commands.sendMessage(m_conversation, text, m_messageType, id);
     keepDraft({});
     return id;
 }

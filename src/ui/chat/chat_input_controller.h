@@ -1,5 +1,7 @@
 #pragma once
 
+#include "live/live_commands.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -57,7 +59,7 @@ signals:
     void draftChanged();
 
 private:
-    Command m_command;
+    LiveCommands m_commands;
     QString m_conversation;
     int m_messageType = 0;
 };

@@ -115,22 +115,22 @@ void ConnectionFace::apply(const QString &event, const QVariant &payload)
 
 void ConnectionFace::requestConnection() const
 {
-    send(u"user:request_connection"_s);
+    liveCommands().requestConnection(userId());
 }
 
 void ConnectionFace::cancelRequest() const
 {
-    send(u"user:cancel_connection"_s);
+    liveCommands().cancelConnection(userId());
 }
 
 void ConnectionFace::acceptRequest() const
 {
-    send(u"user:accept_request"_s);
+    liveCommands().acceptConnection(userId());
 }
 
 void ConnectionFace::rejectRequest() const
 {
-    send(u"user:reject_connection"_s);
+    liveCommands().rejectConnection(userId());
 }
 
 void ConnectionFace::openChat() const
@@ -138,11 +138,6 @@ void ConnectionFace::openChat() const
     const ChatUser chatUser{userId(), name(), thumb(), username()};
     ServiceLocator::instance().get<Router>().pushNamed(u"user-chat"_s, {}, {},
                                                        chatUser.toJson().toVariantMap());
-}
-
-void ConnectionFace::send(const QString &command) const
-{
-    invokeLiveCommand(command, QVariantMap{{u"user"_s, userId()}});
 }
 
 void ConnectionFace::setStatus(ConnectionStatus status)

@@ -62,7 +62,6 @@ signals:
     void statusChanged();
 
 private:
-    void send(const QString &command) const;
     void setStatus(ConnectionStatus status);
 
     QVariantMap m_user;

@@ -6,7 +6,7 @@
 #include "live/sockets_service.h"
 #include "shell/background_service.h"
 #include "state/chats/message_bloc.h"
-#include "ui/components/paging_zone.h"
+#include "ui/chat/chat_history_session.h"
 
 #include <QVariantMap>
 
@@ -28,19 +28,9 @@ DirectChatController::DirectChatController(QObject *parent)
 
 DirectChatController::DirectChatController(Command command, Subscriber subscriber, QObject *parent)
     : QObject(parent)
-    , m_command(std::move(command))
-    , m_connected(subscriber(QStringLiteral("connected_socket")))
-    , m_paging(new PagingZone(
-          [this] {
-              if (m_bloc)
-                  m_bloc->fetch(m_room, ChatMessageType::user);
-          },
-          this))
+    , m_commands(std::move(command))
+    , m_subscriber(std::move(subscriber))
 {
-    connect(m_connected.get(), &LiveEventSubscription::received, this, [this] {
-        if (m_bloc && m_bloc->status() == BlocStatus::failure)
-            retryOlderPage();
-    });
 }
 
 DirectChatController::~DirectChatController()
@@ -79,11 +69,17 @@ void DirectChatController::setUser(const QVariant &value)
         QCoro::connect(findConversation(*user, m_generation), this, [] {});
 }
 
+ChatHistoryRows *DirectChatController::messages() const
+{
+    return m_history ? m_history->rows() : nullptr;
+}
+
 DirectChatController::History DirectChatController::history() const
 {
-    if (!m_bloc)
+    if (!m_history)
         return Initial;
-    return historyFor(m_bloc->status(), m_bloc->state().roomMessages.isEmpty());
+    const MessageBloc &bloc = m_history->bloc();
+    return historyFor(bloc.status(), bloc.state().roomMessages.isEmpty());
 }
 
 DirectChatController::History DirectChatController::historyFor(BlocStatus status, bool empty)
@@ -103,14 +99,13 @@ DirectChatController::History DirectChatController::historyFor(BlocStatus status
 
 bool DirectChatController::pageFailed() const
 {
-    return m_bloc && m_bloc->status() == BlocStatus::failure && !m_bloc->state().roomMessages.isEmpty();
+    return m_history && m_history->pageFailed();
 }
 
 void DirectChatController::retryOlderPage()
 {
-    if (!m_bloc)
-        return;
-    m_bloc->fetch(m_room, ChatMessageType::user);
+    if (m_history)
+        m_history->retryOlderPage();
 }
 
 void DirectChatController::setShown(bool shown)
@@ -119,7 +114,7 @@ void DirectChatController::setShown(bool shown)
         return;
     m_shown = shown;
     emit shownChanged();
-    if (!m_bloc)
+    if (!m_history)
         return;
     if (m_shown)
         joinRoom();
@@ -148,52 +143,46 @@ QCoro::Task<> DirectChatController::findConversation(ChatUser user, quint64 gene
 void DirectChatController::openRoom(const QString &room)
 {
     m_room = room;
-    m_bloc = new MessageBloc(this);
-    m_paging->serve(m_bloc->roomMessages(), [this] {
-        return m_bloc && !m_bloc->hasReachedMax() && m_bloc->roomMessages()->rowCount() > 0;
-    });
-    connect(m_bloc, &StateHolderBase::stateChanged, this, &DirectChatController::historyChanged);
-    m_bloc->fetch(room, ChatMessageType::user);
-    m_rows = new ChatHistoryRows(this);
-    m_rows->setOtherUserId(m_user->id);
-    m_rows->setSourceModel(m_bloc->roomMessages());
+    auto *bloc = new MessageBloc;
+    m_history = new ChatHistorySession(*bloc, ChatMessageType::user, m_subscriber, this);
+    bloc->setParent(m_history);
+    connect(m_history, &ChatHistorySession::changed, this, &DirectChatController::historyChanged);
+    m_history->rows()->setOtherUserId(m_user->id);
+    m_history->open(room);
     if (m_shown)
         joinRoom();
-    m_bloc->watch(room);
     setLookup(Found);
     emit historyChanged();
 }
 
 void DirectChatController::closeRoom(bool announce)
 {
-    if (!m_bloc)
+    if (!m_history)
         return;
     if (m_shown)
         leaveRoom();
-    m_bloc->restore();
-    m_bloc->disconnect(this);
-    m_bloc->deleteLater();
-    m_bloc = nullptr;
-    ChatHistoryRows *rows = m_rows;
-    m_rows = nullptr;
+    ChatHistorySession *history = m_history;
+    history->close();
+    history->disconnect(this);
+    m_history = nullptr;
     m_room.clear();
     if (announce) {
         emit lookupChanged();
         emit historyChanged();
     }
-    rows->deleteLater();
+    history->deleteLater();
 }
 
 void DirectChatController::joinRoom()
 {
-    m_command(QStringLiteral("chat:join_room"), QVariantMap{{QStringLiteral("room"), m_room}});
+    m_commands.joinRoom(m_room);
 }
 
 // The leave names its room: a page that ends after the page beneath showed
 // again leaves that page's room open.
 void DirectChatController::leaveRoom()
 {
-    m_command(QStringLiteral("chat:leave_room"), QVariantMap{{QStringLiteral("room"), m_room}});
+    m_commands.leaveRoom(m_room);
 }
 
 void DirectChatController::setLookup(Lookup lookup)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "live/live_commands.h"
 #include "models/enumerations.h"
 #include "models/user.h"
 #include "ui/chat/chat_history_rows.h"
@@ -14,9 +15,8 @@
 #include <functional>
 #include <memory>
 
+class ChatHistorySession;
 class LiveEventSubscription;
-class MessageBloc;
-class PagingZone;
 
 // One direct conversation on screen: finds the friendship (its id is the room),
 // closes the room's desktop notification, then owns the room's own message
@@ -78,7 +78,7 @@ public:
     QString userUsername() const { return m_user ? m_user->username : QString(); }
     Lookup lookup() const { return m_lookup; }
     QString room() const { return m_room; }
-    ChatHistoryRows *messages() const { return m_rows; }
+    ChatHistoryRows *messages() const;
     History history() const;
     // The history's rule over the holder's status and whether it holds no message.
     static History historyFor(BlocStatus status, bool empty);
@@ -105,15 +105,14 @@ private:
     void leaveRoom();
     void setLookup(Lookup lookup);
 
-    Command m_command;
-    // "connected_socket": the service answers again.
-    std::unique_ptr<LiveEventSubscription> m_connected;
+    LiveCommands m_commands;
+    Subscriber m_subscriber;
     std::optional<ChatUser> m_user;
     Lookup m_lookup = NoUser;
     QString m_room;
-    MessageBloc *m_bloc = nullptr;
-    ChatHistoryRows *m_rows = nullptr;
-    PagingZone *m_paging;
+    // The room's history over the room's own message holder; none until the
+    // friendship is known.
+    ChatHistorySession *m_history = nullptr;
     bool m_shown = true;
     // Counts the users asked for: a lookup for an earlier one is dropped.
     quint64 m_generation = 0;

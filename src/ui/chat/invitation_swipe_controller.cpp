@@ -6,8 +6,6 @@
 #include "ui/chat/invoke_live_command.h"
 #include "ui/components/toasts.h"
 
-#include <QVariantMap>
-
 using namespace Qt::StringLiterals;
 
 InvitationSwipeController::InvitationSwipeController(QObject *parent)
@@ -32,7 +30,7 @@ void InvitationSwipeController::swiped()
     if (m_away || m_notificationId.isEmpty())
         return;
     setAway(true);
-    invokeLiveCommand(u"notification:delete"_s, QVariantMap{{u"id"_s, m_notificationId}});
+    liveCommands().deleteNotification(m_notificationId);
 }
 
 void InvitationSwipeController::refused(const QString &notificationId)

@@ -4,11 +4,13 @@
 #include "live/sockets_service.h"
 #include "shell/background_service.h"
 
-void invokeLiveCommand(const QString &name, const QVariant &data)
+LiveCommands liveCommands()
 {
-    try {
-        backgroundService().invoke(name, data);
-    } catch (...) {
-        reportUncaught(std::current_exception());
-    }
+    return LiveCommands([](const QString &name, const QVariant &data) {
+        try {
+            backgroundService().invoke(name, data);
+        } catch (...) {
+            reportUncaught(std::current_exception());
+        }
+    });
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QString>
-#include <QVariant>
+#include "live/live_commands.h"
 
-// Sends one named command of the live channel from a view's action. A command
-// that fails goes to the handler of uncaught errors instead of into QML.
-void invokeLiveCommand(const QString &name, const QVariant &data = {});
+// The live channel's commands for a view's action. A command that fails goes
+// to the handler of uncaught errors instead of into QML.
+LiveCommands liveCommands();

@@ -8,7 +8,6 @@
 #include "ui/components/paging_zone.h"
 
 #include <QUrl>
-#include <QVariantMap>
 
 #include <algorithm>
 
@@ -21,11 +20,12 @@ NotificationsBloc &notificationsHolder()
     return ServiceLocator::instance().get<NotificationsBloc>();
 }
 
-void answerRequest(const QString &command, const QString &senderId)
+// Answers to a request whose sender is unknown are not sent.
+void answerRequest(void (LiveCommands::*answer)(const QString &) const, const QString &senderId)
 {
     if (senderId.isEmpty())
         return;
-    invokeLiveCommand(command, QVariantMap{{u"user"_s, senderId}});
+    (liveCommands().*answer)(senderId);
 }
 
 } // namespace
@@ -84,7 +84,7 @@ void NotificationActions::openPage()
     ++m_openPages;
     notificationsHolder().load(false);
     notificationsHolder().watch();
-    invokeLiveCommand(u"user:read_all_notifications"_s);
+    liveCommands().readAllNotifications();
 }
 
 void NotificationActions::closePage()
@@ -95,7 +95,7 @@ void NotificationActions::closePage()
 void NotificationActions::openPopup() const
 {
     notificationsHolder().load(false);
-    invokeLiveCommand(u"user:read_all_notifications"_s);
+    liveCommands().readAllNotifications();
 }
 
 void NotificationActions::refresh() const
@@ -106,12 +106,12 @@ void NotificationActions::refresh() const
 
 void NotificationActions::accept(const QString &senderId) const
 {
-    answerRequest(u"user:accept_request"_s, senderId);
+    answerRequest(&LiveCommands::acceptConnection, senderId);
 }
 
 void NotificationActions::reject(const QString &senderId) const
 {
-    answerRequest(u"user:reject_connection"_s, senderId);
+    answerRequest(&LiveCommands::rejectConnection, senderId);
 }
 
 void NotificationActions::open(int type, const QString &path) const

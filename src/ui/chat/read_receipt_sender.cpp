@@ -6,14 +6,13 @@
 #include "shell/session_lifetime.h"
 
 #include <QQmlEngine>
-#include <QVariantMap>
 
 ReadReceiptSender::ReadReceiptSender(Command command, QObject *parent)
     : QObject(parent)
-    , m_command(std::move(command))
+    , m_commands(command ? std::move(command) : [](const QString &name, const QVariant &data) {
+        backgroundService().invoke(name, data);
+    })
 {
-    if (!m_command)
-        m_command = [](const QString &name, const QVariant &data) { backgroundService().invoke(name, data); };
 }
 
 ReadReceiptSender &ReadReceiptSender::instance()
@@ -38,8 +37,6 @@ bool ReadReceiptSender::messageShown(const QString &messageId, int status)
         m_sent.contains(messageId))
         return false;
     m_sent.insert(messageId);
-    m_command(QStringLiteral("chat:update_recipient_status"),
-              QVariantMap{{QStringLiteral("id"), messageId},
-                          {QStringLiteral("status"), static_cast<int>(ChatMessageStatus::read)}});
+    m_commands.markRead(messageId);
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "live/live_commands.h"
+
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -36,7 +38,7 @@ public:
     Q_INVOKABLE bool messageShown(const QString &messageId, int status);
 
 private:
-    Command m_command;
+    LiveCommands m_commands;
     // The session whose receipts m_sent holds.
     quint64 m_session = 0;
     QSet<QString> m_sent;

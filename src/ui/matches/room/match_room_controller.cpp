@@ -15,7 +15,7 @@
 #include "state/chats/message_bloc.h"
 #include "state/matches/matches_bloc.h"
 #include "state/user/user_bloc.h"
-#include "ui/components/paging_zone.h"
+#include "ui/chat/chat_history_session.h"
 #include "ui/components/toasts.h"
 #include "ui/components/view_log.h"
 #include "ui/matches/dialog/match_edit_form.h"
@@ -65,32 +65,22 @@ MatchRoomController::MatchRoomController(MatchesBloc &matches, MessageBloc &mess
     , m_matches(matches)
     , m_messageBloc(messages)
     , m_user(user)
-    , m_command(std::move(command))
+    , m_commands(std::move(command))
     , m_subscriber(std::move(subscriber))
     , m_joiner(std::move(joiner))
-    , m_rows(new ChatHistoryRows(this))
-    , m_paging(new PagingZone(
-          [this] {
-              // The view reached the oldest loaded message, the top of the reversed list.
-              DebugOutput::write(uiLog(), QStringLiteral("Is bottom: true"));
-              if (m_historyAsked)
-                  m_messageBloc.fetch(m_matchId, ChatMessageType::match);
-          },
-          this))
+    , m_history(new ChatHistorySession(m_messageBloc, ChatMessageType::match, m_subscriber, this))
 {
-    m_paging->serve(m_messageBloc.roomMessages(), [this] {
-        return m_historyAsked && !m_messageBloc.hasReachedMax() &&
-               m_messageBloc.roomMessages()->rowCount() > 0;
-    });
-    m_rows->setSourceModel(m_messageBloc.roomMessages());
-    m_rows->setOwnUserId(m_user.userId());
+    // The view reached the oldest loaded message, the top of the reversed list.
+    connect(m_history, &ChatHistorySession::oldestReached, this,
+            [] { DebugOutput::write(uiLog(), QStringLiteral("Is bottom: true")); });
+    m_history->rows()->setOwnUserId(m_user.userId());
     connect(&m_user, &StateHolderBase::stateChanged, this, [this] {
-        m_rows->setOwnUserId(m_user.userId());
+        m_history->rows()->setOwnUserId(m_user.userId());
         emit matchChanged();
         askHistoryAsPlayer();
         emit chatChanged();
     });
-    connect(&m_messageBloc, &StateHolderBase::stateChanged, this, &MatchRoomController::chatChanged);
+    connect(m_history, &ChatHistorySession::changed, this, &MatchRoomController::chatChanged);
 }
 
 MatchRoomController::~MatchRoomController()
@@ -99,6 +89,11 @@ MatchRoomController::~MatchRoomController()
         return;
     closeRoom();
     m_matches.clearSelectedMatch();
+}
+
+ChatHistoryRows *MatchRoomController::messages() const
+{
+    return m_history->rows();
 }
 
 void MatchRoomController::setMatchId(const QString &id)
@@ -206,7 +201,7 @@ void MatchRoomController::openRoom()
         return;
     m_roomOpen = true;
     m_openRoom = m_matchId;
-    m_command(QStringLiteral("chat:init_chat"), QVariantMap{{QStringLiteral("room"), m_openRoom}});
+    m_commands.initChat(m_openRoom);
     followConnection();
     m_user.updateChatRoom(m_matchId);
     askHistoryAsPlayer();
@@ -218,32 +213,26 @@ void MatchRoomController::closeRoom()
     if (!m_roomOpen)
         return;
     m_roomOpen = false;
-    m_historyAsked = false;
     m_connectionEvents.clear();
     // Named, so that a room page ending after the page beneath showed again
     // leaves that page's room open.
-    const QVariantMap room{{QStringLiteral("room"), m_openRoom}};
-    m_command(QStringLiteral("chat:disconnect_chat"), room);
-    m_command(QStringLiteral("chat:leave_room"), room);
+    m_commands.disconnectChat(m_openRoom);
+    m_commands.leaveRoom(m_openRoom);
     m_user.updateChatRoom(QString());
-    m_messageBloc.restore();
+    m_history->close();
     emit chatChanged();
 }
 
 // A lost or regained connection redraws the room: the channel keeps its
-// current room, so nothing is sent again. A regained one asks again for the
-// chat's page that failed.
+// current room, so nothing is sent again. (The history asks again for its
+// page that failed once the channel connects.)
 void MatchRoomController::followConnection()
 {
     for (const char *event : {"disconnected_socket", "connected_socket"}) {
         std::unique_ptr<LiveEventSubscription> subscription = m_subscriber(QString::fromLatin1(event));
-        const bool connected = QLatin1String(event) == QLatin1String("connected_socket");
-        connect(subscription.get(), &LiveEventSubscription::received, this, [this, connected] {
-            if (!m_roomOpen)
-                return;
-            emit matchChanged();
-            if (connected && m_messageBloc.status() == BlocStatus::failure)
-                retryOlderPage();
+        connect(subscription.get(), &LiveEventSubscription::received, this, [this] {
+            if (m_roomOpen)
+                emit matchChanged();
         });
         m_connectionEvents.push_back(std::move(subscription));
     }
@@ -340,7 +329,7 @@ QVariantMap MatchRoomController::matchRow() const
 
 MatchRoomController::Chat MatchRoomController::chat() const
 {
-    if (m_roomOpen && !m_historyAsked)
+    if (m_roomOpen && !m_history->isOpen())
         return m_user.userId().isEmpty() ? Loading : PlayersOnly;
     const bool empty = m_messageBloc.roomMessages()->rowCount() == 0;
     return chatFor(m_roomOpen, m_messageBloc.status(), empty, m_messageBloc.hasReachedMax());
@@ -369,15 +358,12 @@ MatchRoomController::Chat MatchRoomController::chatFor(bool roomOpen, BlocStatus
 
 bool MatchRoomController::pageFailed() const
 {
-    return m_historyAsked && m_messageBloc.status() == BlocStatus::failure &&
-           m_messageBloc.roomMessages()->rowCount() > 0;
+    return m_history->pageFailed();
 }
 
 void MatchRoomController::retryOlderPage()
 {
-    if (!m_historyAsked)
-        return;
-    m_messageBloc.fetch(m_matchId, ChatMessageType::match);
+    m_history->retryOlderPage();
 }
 
 void MatchRoomController::join()
@@ -428,11 +414,9 @@ QCoro::Task<> MatchRoomController::runJoin(QString matchId, QString userId)
 // makes her one, or once her join is confirmed.
 void MatchRoomController::askHistoryAsPlayer()
 {
-    if (!m_roomOpen || m_historyAsked || !isPlayer())
+    if (!m_roomOpen || m_history->isOpen() || !isPlayer())
         return;
-    m_historyAsked = true;
-    m_messageBloc.fetch(m_matchId, ChatMessageType::match);
-    m_messageBloc.watch(m_matchId);
+    m_history->open(m_matchId);
     emit chatChanged();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "live/live_commands.h"
 #include "models/enumerations.h"
 #include "state/matches/matches_state.h"
 #include "ui/chat/chat_history_rows.h"
@@ -17,10 +18,10 @@
 #include <optional>
 #include <vector>
 
+class ChatHistorySession;
 class LiveEventSubscription;
 class MatchesBloc;
 class MessageBloc;
-class PagingZone;
 class UserBloc;
 struct MatchWithGame;
 
@@ -124,7 +125,7 @@ public:
     bool ended() const;
     bool showsLan() const;
     QVariantMap matchRow() const;
-    ChatHistoryRows *messages() const { return m_rows; }
+    ChatHistoryRows *messages() const;
     Chat chat() const;
     QString playersOnlyKey() const;
     // The chat area's rule over the room's opening, the history holder's status,
@@ -180,7 +181,7 @@ private:
     MatchesBloc &m_matches;
     MessageBloc &m_messageBloc;
     UserBloc &m_user;
-    Command m_command;
+    LiveCommands m_commands;
     Subscriber m_subscriber;
     Joiner m_joiner;
     QString m_matchId;
@@ -199,10 +200,9 @@ private:
     QString m_openRoom;
     // "disconnected_socket" and "connected_socket" while the room is open.
     std::vector<std::unique_ptr<LiveEventSubscription>> m_connectionEvents;
-    ChatHistoryRows *m_rows;
-    PagingZone *m_paging;
+    // The chat's history over the shared message holder; open once the
+    // chat's first page and live watch were asked (the viewer is a player).
+    ChatHistorySession *m_history;
     bool m_joining = false;
     bool m_joinFailed = false;
-    // The chat's first page and live watch were asked: the viewer is a player.
-    bool m_historyAsked = false;
 };
