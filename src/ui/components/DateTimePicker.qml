@@ -189,7 +189,6 @@ Dialog {
 
                     objectName: "pickerHours"
                     model: 24
-                    delegate: tumblerDigit
                     onCurrentIndexChanged: pickerModel.setHour(currentIndex)
                 }
                 Label {
@@ -203,7 +202,6 @@ Dialog {
 
                     objectName: "pickerMinutes"
                     model: 60
-                    delegate: tumblerDigit
                     onCurrentIndexChanged: pickerModel.setMinute(currentIndex)
                 }
             }
@@ -256,23 +254,7 @@ Dialog {
         implicitWidth: 56
         implicitHeight: 220
 
-        WheelHandler {
-            acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
-            onWheel: event => {
-                column.pendingWheel += event.angleDelta.y;
-                const notches = column.pendingWheel > 0 ? Math.floor(column.pendingWheel / 120) : Math.ceil(column.pendingWheel / 120);
-                column.pendingWheel -= notches * 120;
-                // The wheel turned away from the person brings the earlier values down.
-                if (notches !== 0)
-                    column.step(-notches);
-            }
-        }
-    }
-
-    Component {
-        id: tumblerDigit
-
-        Label {
+        delegate: Label {
             id: digit
 
             required property int index
@@ -288,6 +270,18 @@ Dialog {
 
             TapHandler {
                 onTapped: digit.Tumbler.tumbler.currentIndex = digit.index
+            }
+        }
+
+        WheelHandler {
+            acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
+            onWheel: event => {
+                column.pendingWheel += event.angleDelta.y;
+                const notches = column.pendingWheel > 0 ? Math.floor(column.pendingWheel / 120) : Math.ceil(column.pendingWheel / 120);
+                column.pendingWheel -= notches * 120;
+                // The wheel turned away from the person brings the earlier values down.
+                if (notches !== 0)
+                    column.step(-notches);
             }
         }
     }
