@@ -406,16 +406,24 @@ private slots:
         QTRY_VERIFY(lastCard(cards));
         const QString lastShown = lastCard(cards)->objectName();
         journey.service().clearRequests();
-        const auto pageAsked = [&journey] {
-            return !requestsTo(journey, QStringLiteral("/match/player-matches")).isEmpty();
+        // Only a request with a cursor asks for a next page: a reload of the
+        // created tab asked before the switch may still arrive after the clear.
+        const auto nextPagesAsked = [&journey] {
+            QList<QUrlQuery> pages;
+            for (const QJsonObject &request : requestsTo(journey, QStringLiteral("/match/player-matches"))) {
+                const QUrlQuery query(request.value("query").toString());
+                if (query.hasQueryItem(QStringLiteral("cursor")))
+                    pages << query;
+            }
+            return pages;
         };
+        const auto pageAsked = [&nextPagesAsked] { return !nextPagesAsked().isEmpty(); };
         QVERIFY(scrollUntil(journey, QStringLiteral("matchesScroll"), 1, [&journey, &lastShown] {
             return inView(journey.find(lastShown, 0), journey.find(QStringLiteral("matchesScroll"), 0));
         }));
         journey.screenshot(QStringLiteral("list-end"));
         QVERIFY(scrollUntil(journey, QStringLiteral("matchesScroll"), 1, pageAsked));
-        const QUrlQuery asked(
-            requestsTo(journey, QStringLiteral("/match/player-matches")).first().value("query").toString());
+        const QUrlQuery asked = nextPagesAsked().first();
         QCOMPARE(asked.queryItemValue(QStringLiteral("type")), QStringLiteral("all"));
         QCOMPARE(asked.queryItemValue(QStringLiteral("cursor")),
                  lastShown.mid(QStringLiteral("matchCard-").size()));
