@@ -180,7 +180,7 @@ void TestUpdateRoad::putsBackTheVersionThatRanWhenTheNextDoesNotStart()
     client.close();
     QVERIFY(client.setPermissions(client.permissions() | QFile::ExeOwner));
     for (const QString &tool : {QStringLiteral("quorvane-update-helper"), QStringLiteral("quorvane-launcher"),
-                                QStringLiteral("quorvane-release-tool")})
+                                QStringLiteral("quorvane-open"), QStringLiteral("quorvane-release-tool")})
         QVERIFY(QFile::link(QStringLiteral(UPDATE_ROAD_BIN "/") + tool, broken + QLatin1Char('/') + tool));
     package(broken, QStringLiteral("0.3.0"), QStringLiteral("3"), {QStringLiteral("--feed"), m_feed});
 
