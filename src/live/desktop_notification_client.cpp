@@ -174,9 +174,17 @@ QDBusMessage DesktopNotificationClient::closeMessage(const Shown &shown)
 QCoro::Task<bool> DesktopNotificationClient::awaitTurn(int id)
 {
     QPointer<DesktopNotificationClient> self(this);
-    const quint64 ticket = m_turns[id].issued++;
-    while (self && m_turns.value(id).serving != ticket)
-        co_await qCoro(this, &DesktopNotificationClient::settled);
+    Turns &turns = m_turns[id];
+    const quint64 ticket = turns.issued++;
+    if (turns.serving == ticket)
+        co_return true;
+    // A timer of its own that fires once: a signal that every ended turn
+    // emitted would reach a waiter twice when two turns end before it resumes,
+    // and resume it a second time.
+    QTimer gate;
+    gate.setSingleShot(true);
+    turns.gates.insert(ticket, &gate);
+    co_await qCoro(&gate, &QTimer::timeout);
     co_return !self.isNull();
 }
 
@@ -187,10 +195,12 @@ void DesktopNotificationClient::endTurn(int id)
     const auto turns = m_turns.find(id);
     if (turns == m_turns.end())
         return;
-    if (++turns->serving == turns->issued)
+    if (++turns->serving == turns->issued) {
         m_turns.erase(turns);
-    QMetaObject::invokeMethod(
-        this, [this, id] { emit settled(id); }, Qt::QueuedConnection);
+        return;
+    }
+    if (QTimer *gate = turns->gates.take(turns->serving))
+        gate->start(0);
 }
 
 DesktopNotificationClient::TurnEnd::~TurnEnd()

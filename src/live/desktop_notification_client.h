@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
 #include <optional>
 
@@ -85,8 +86,6 @@ public:
 signals:
     // The default action of one of this application's notifications was invoked.
     void activated(const QString &payload);
-    // A show or cancel of `id` has ended (done or failed); the next call for it may go.
-    void settled(int id);
 
 private slots:
     void onActionInvoked(uint serviceId, const QString &action, const QDBusMessage &signal);
@@ -108,6 +107,9 @@ private:
     struct Turns {
         quint64 issued = 0;
         quint64 serving = 0;
+        // The timer each waiting call sleeps on, by its ticket, started once
+        // when that call's turn comes.
+        QHash<quint64, QTimer *> gates;
     };
     // Ends the turn of a call for `id` however the call ends.
     struct TurnEnd {
