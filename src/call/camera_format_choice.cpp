@@ -1,4 +1,4 @@
-#include "room/camera_format_choice.h"
+#include "call/camera_format_choice.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,12 +1,12 @@
-#include "room/livekit_bloc.h"
+#include "call/livekit_bloc.h"
 
+#include "call/media_settings_bloc.h"
+#include "call/media_settings_keys.h"
+#include "call/participant_ordering.h"
+#include "call/room_client_factory.h"
+#include "call/room_event_listener.h"
+#include "call/room_options.h"
 #include "core/failures.h"
-#include "room/media_settings_bloc.h"
-#include "room/media_settings_keys.h"
-#include "room/participant_ordering.h"
-#include "room/room_client_factory.h"
-#include "room/room_event_listener.h"
-#include "room/room_options.h"
 
 #include <QDateTime>
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "call/livekit_event.h"
+#include "call/livekit_state.h"
+#include "call/room_client.h"
+#include "call/room_log.h"
 #include "core/logger.h"
 #include "core/preference_store.h"
 #include "core/state_holder.h"
-#include "room/livekit_event.h"
-#include "room/livekit_state.h"
-#include "room/room_client.h"
-#include "room/room_log.h"
 
 #include <QPointer>
 

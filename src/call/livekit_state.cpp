@@ -1,4 +1,4 @@
-#include "room/livekit_state.h"
+#include "call/livekit_state.h"
 
 LivekitState LivekitState::copyWith(Changes changes) const
 {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "call/participant_track.h"
 #include "models/enumerations.h"
-#include "room/participant_track.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "room/media_device.h"
+#include "call/media_device.h"
 
 QVariantMap MediaDevice::toVariantMap() const
 {

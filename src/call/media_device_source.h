@@ -1,8 +1,8 @@
 #pragma once
 
-#include "room/camera_capture_options.h"
-#include "room/camera_track.h"
-#include "room/media_device.h"
+#include "call/camera_capture_options.h"
+#include "call/camera_track.h"
+#include "call/media_device.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
 // The media device module's export (see MediaDevicesLibrary).
 
-#include "room/qt_media_device_source.h"
+#include "call/qt_media_device_source.h"
 
 extern "C" Q_DECL_EXPORT MediaDeviceSource *quorvaneCreateMediaDeviceSource()
 {

@@ -1,7 +1,7 @@
-#include "room/media_devices_library.h"
+#include "call/media_devices_library.h"
 
+#include "call/unavailable_media_device_source.h"
 #include "core/loadable_module.h"
-#include "room/unavailable_media_device_source.h"
 
 std::shared_ptr<MediaDeviceSource> MediaDevicesLibrary::createSource(const QString &module)
 {

@@ -1,9 +1,9 @@
-#include "room/media_settings_bloc.h"
+#include "call/media_settings_bloc.h"
 
+#include "call/media_settings_keys.h"
+#include "call/room_log.h"
 #include "core/debug_output.h"
 #include "core/logger.h"
-#include "room/media_settings_keys.h"
-#include "room/room_log.h"
 
 namespace {
 

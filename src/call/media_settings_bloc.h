@@ -1,10 +1,10 @@
 #pragma once
 
+#include "call/media_device_source.h"
+#include "call/media_settings_event.h"
+#include "call/media_settings_state.h"
 #include "core/preference_store.h"
 #include "core/state_holder.h"
-#include "room/media_device_source.h"
-#include "room/media_settings_event.h"
-#include "room/media_settings_state.h"
 
 #include <QVariantMap>
 

@@ -1,4 +1,4 @@
-#include "room/media_settings_state.h"
+#include "call/media_settings_state.h"
 
 MediaSettingsState MediaSettingsState::copyWith(bool video, bool audio, QString dimensions,
                                                 std::optional<MediaDevice> camera,

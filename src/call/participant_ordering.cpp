@@ -1,4 +1,4 @@
-#include "room/participant_ordering.h"
+#include "call/participant_ordering.h"
 
 #include <algorithm>
 #include <tuple>

@@ -1,4 +1,4 @@
-#include "room/participant_snapshot.h"
+#include "call/participant_snapshot.h"
 
 #include "core/strict_json.h"
 

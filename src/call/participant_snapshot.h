@@ -1,6 +1,6 @@
 #pragma once
 
-#include "room/track_publication_snapshot.h"
+#include "call/track_publication_snapshot.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "room/participant_snapshot.h"
+#include "call/participant_snapshot.h"
 
 // What one tile of the video room shows of its participant.
 enum class ParticipantTrackType { kUserMedia, kScreenShare };

@@ -1,6 +1,6 @@
-#include "room/qt_camera_track.h"
+#include "call/qt_camera_track.h"
 
-#include "room/camera_format_choice.h"
+#include "call/camera_format_choice.h"
 
 #include <QCameraDevice>
 #include <QMediaDevices>

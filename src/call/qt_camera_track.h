@@ -1,7 +1,7 @@
 #pragma once
 
-#include "room/camera_capture_options.h"
-#include "room/camera_track.h"
+#include "call/camera_capture_options.h"
+#include "call/camera_track.h"
 
 #include <QCamera>
 #include <QMediaCaptureSession>

@@ -1,6 +1,6 @@
-#include "room/qt_media_device_source.h"
+#include "call/qt_media_device_source.h"
 
-#include "room/qt_camera_track.h"
+#include "call/qt_camera_track.h"
 
 #include <QAudioDevice>
 #include <QCameraDevice>

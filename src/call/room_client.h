@@ -1,7 +1,7 @@
 #pragma once
 
-#include "room/media_device.h"
-#include "room/participant_snapshot.h"
+#include "call/media_device.h"
+#include "call/participant_snapshot.h"
 
 #include <QJsonObject>
 #include <QList>

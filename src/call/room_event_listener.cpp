@@ -1,7 +1,7 @@
-#include "room/room_event_listener.h"
+#include "call/room_event_listener.h"
 
+#include "call/room_client.h"
 #include "core/logger.h"
-#include "room/room_client.h"
 
 #include <QJsonDocument>
 #include <QSet>

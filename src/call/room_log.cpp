@@ -1,3 +1,3 @@
-#include "room/room_log.h"
+#include "call/room_log.h"
 
 Q_LOGGING_CATEGORY(roomLog, "quorvane.room")

@@ -1,4 +1,4 @@
-#include "room/room_options.h"
+#include "call/room_options.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "room/media_device.h"
+#include "call/media_device.h"
 
 #include <QJsonObject>
 

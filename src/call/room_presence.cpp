@@ -1,6 +1,6 @@
-#include "room/room_presence.h"
+#include "call/room_presence.h"
 
-#include "room/livekit_bloc.h"
+#include "call/livekit_bloc.h"
 
 RoomPresence &RoomPresence::instance()
 {

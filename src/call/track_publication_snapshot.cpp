@@ -1,4 +1,4 @@
-#include "room/track_publication_snapshot.h"
+#include "call/track_publication_snapshot.h"
 
 #include "core/failures.h"
 #include "core/strict_json.h"

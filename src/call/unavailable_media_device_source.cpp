@@ -1,4 +1,4 @@
-#include "room/unavailable_media_device_source.h"
+#include "call/unavailable_media_device_source.h"
 
 #include "core/failures.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "room/media_device_source.h"
+#include "call/media_device_source.h"
 
 // The device source of a client whose media device module could not be
 // loaded: listing fails with the reason, so the pages show no device.

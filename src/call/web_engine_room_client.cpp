@@ -1,10 +1,10 @@
-#include "room/web_engine_room_client.h"
+#include "call/web_engine_room_client.h"
 
+#include "call/room_log.h"
 #include "core/app_paths.h"
 #include "core/failures.h"
 #include "core/logger.h"
 #include "core/signal_wait.h"
-#include "room/room_log.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -59,7 +59,7 @@ WebEngineRoomClient::WebEngineRoomClient(QQuickItem *host, QObject *parent)
         return;
     m_channel = new QQmlWebChannel(this);
     m_channel->registerObject(QStringLiteral("bridge"), &m_bridge);
-    QQmlComponent component(qmlEngine(host), QUrl(QStringLiteral("qrc:/quorvane/room/RoomWebSurface.qml")));
+    QQmlComponent component(qmlEngine(host), QUrl(QStringLiteral("qrc:/quorvane/call/RoomWebSurface.qml")));
     QObject *made = component.createWithInitialProperties(
         {{QStringLiteral("client"), QVariant::fromValue<QObject *>(this)}}, qmlContext(host));
     m_surface = qobject_cast<QQuickItem *>(made);
@@ -78,7 +78,7 @@ WebEngineRoomClient::~WebEngineRoomClient()
 
 QUrl WebEngineRoomClient::ourPageUrl()
 {
-    return QUrl(QStringLiteral("qrc:/quorvane/room/room.html"));
+    return QUrl(QStringLiteral("qrc:/quorvane/call/room.html"));
 }
 
 QObject *WebEngineRoomClient::channel() const

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "room/room_client.h"
-#include "room/room_client_factory.h"
-#include "room/room_page_bridge.h"
+#include "call/room_client.h"
+#include "call/room_client_factory.h"
+#include "call/room_page_bridge.h"
 
 #include <QHash>
 #include <QJsonValue>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "room/media_device_source.h"
+#include "call/media_device_source.h"
 
 #include <QList>
 #include <QVideoFrame>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "call/room_client.h"
+#include "call/room_client_factory.h"
 #include "core/failures.h"
-#include "room/room_client.h"
-#include "room/room_client_factory.h"
 
 #include <QCoroSignal>
 #include <QJsonObject>

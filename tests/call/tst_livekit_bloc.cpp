@@ -1,10 +1,10 @@
-#include "room/fake_media_device_source.h"
-#include "room/fake_room_client.h"
-#include "room/livekit_bloc.h"
-#include "room/media_settings_bloc.h"
-#include "room/media_settings_keys.h"
-#include "room/participant_ordering.h"
-#include "room/room_event_listener.h"
+#include "call/fake_media_device_source.h"
+#include "call/fake_room_client.h"
+#include "call/livekit_bloc.h"
+#include "call/media_settings_bloc.h"
+#include "call/media_settings_keys.h"
+#include "call/participant_ordering.h"
+#include "call/room_event_listener.h"
 
 #include <QRandomGenerator>
 #include <QSettings>

@@ -1,4 +1,4 @@
-#include "room/media_devices_library.h"
+#include "call/media_devices_library.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,8 +1,8 @@
-#include "room/camera_format_choice.h"
-#include "room/fake_media_device_source.h"
-#include "room/media_devices_library.h"
-#include "room/media_settings_bloc.h"
-#include "room/media_settings_keys.h"
+#include "call/camera_format_choice.h"
+#include "call/fake_media_device_source.h"
+#include "call/media_devices_library.h"
+#include "call/media_settings_bloc.h"
+#include "call/media_settings_keys.h"
 #include "ui/settings/media_settings_view.h"
 
 #include <QSettings>

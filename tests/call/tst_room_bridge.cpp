@@ -1,6 +1,6 @@
+#include "call/room_options.h"
+#include "call/web_engine_room_client.h"
 #include "peers/task_wait.h"
-#include "room/room_options.h"
-#include "room/web_engine_room_client.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -15,7 +15,7 @@
 #include <QtTest>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
-Q_IMPORT_QML_PLUGIN(Quorvane_RoomPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvane_CallPlugin)
 
 using namespace Qt::StringLiterals;
 
@@ -214,7 +214,7 @@ private slots:
         QFETCH(QString, chosen);
         QFETCH(QStringList, devices);
         QFETCH(QString, found);
-        QFile script(u":/quorvane/room/device_labels.js"_s);
+        QFile script(u":/quorvane/call/device_labels.js"_s);
         QVERIFY(script.open(QIODevice::ReadOnly));
         QJSEngine engine;
         const QJSValue loaded = engine.evaluate(QString::fromUtf8(script.readAll()), script.fileName());
@@ -245,7 +245,7 @@ private slots:
         QTest::newRow("our page, geolocation") << WebEngineRoomClient::ourPageUrl() << u""_s << false << true;
         QTest::newRow("another site") << QUrl(u"https://example.org/"_s) << u"audio"_s << false << false;
         QTest::newRow("another resource of ours")
-            << QUrl(u"qrc:/quorvane/room/room.js"_s) << u"audio"_s << true << false;
+            << QUrl(u"qrc:/quorvane/call/room.js"_s) << u"audio"_s << true << false;
     }
 
     void onlyOurPageGetsCaptureAndLoads()

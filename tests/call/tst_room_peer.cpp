@@ -1,10 +1,10 @@
+#include "call/livekit_bloc.h"
+#include "call/media_settings_bloc.h"
+#include "call/media_settings_keys.h"
+#include "call/room_event_listener.h"
+#include "call/web_engine_room_client.h"
 #include "peers/livekit_peer_process.h"
 #include "peers/wait_until.h"
-#include "room/livekit_bloc.h"
-#include "room/media_settings_bloc.h"
-#include "room/media_settings_keys.h"
-#include "room/room_event_listener.h"
-#include "room/web_engine_room_client.h"
 
 #include <QCoroTask>
 #include <QGuiApplication>
@@ -20,7 +20,7 @@
 
 #include <algorithm>
 
-Q_IMPORT_QML_PLUGIN(Quorvane_RoomPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvane_CallPlugin)
 
 using namespace Qt::StringLiterals;
 

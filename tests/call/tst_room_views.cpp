@@ -1,18 +1,18 @@
+#include "call/fake_room_client.h"
+#include "call/livekit_bloc.h"
+#include "call/media_settings_bloc.h"
+#include "call/media_settings_keys.h"
 #include "core/preference_store.h"
 #include "i18n/locale_settings.h"
 #include "peers/task_wait.h"
-#include "room/fake_room_client.h"
-#include "room/livekit_bloc.h"
-#include "room/media_settings_bloc.h"
-#include "room/media_settings_keys.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"
+#include "ui/call/active_call_view.h"
+#include "ui/call/control_bar_view.h"
+#include "ui/call/participant_tile_look.h"
+#include "ui/call/participant_tile_model.h"
+#include "ui/call/sound_waveform.h"
 #include "ui/components/toasts.h"
-#include "ui/room/active_call_view.h"
-#include "ui/room/control_bar_view.h"
-#include "ui/room/participant_tile_look.h"
-#include "ui/room/participant_tile_model.h"
-#include "ui/room/sound_waveform.h"
 #include "ui/toast_texts.h"
 
 #include <QAbstractItemModelTester>
@@ -29,7 +29,7 @@
 
 Q_IMPORT_QML_PLUGIN(Quorvane_ComponentsPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvane_LanPlugin)
-Q_IMPORT_QML_PLUGIN(Quorvane_RoomPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvane_CallPlugin)
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Quorvane.Components
-import Quorvane.Room
+import Quorvane.Call
 
 // A tile's badge: avatar (normal layout only), title and handle, then the
 // status icons. Compact below 180 logical pixels.

@@ -1,6 +1,6 @@
 import QtQuick
 import Quorvane.Components
-import Quorvane.Room
+import Quorvane.Call
 
 // The frame of one preview tile: 120 x 160, rounded, translucent, bordered.
 // A video shows through from the web surface below the page, so the fill is

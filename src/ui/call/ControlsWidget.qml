@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Quorvane.Components
-import Quorvane.Room
+import Quorvane.Call
 
 // The room's control bar: microphone, audio output, camera, camera position,
 // screen share and leave, wrapping onto further lines when narrow.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Quorvane.Components
-import Quorvane.Room
+import Quorvane.Call
 
 // The page of "/room": by the room holder's status a waiting text, a
 // disconnected text, a spinner, the video room, or "Error" (the view leaves

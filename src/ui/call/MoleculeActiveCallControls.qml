@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Quorvane.Components
-import Quorvane.Room
+import Quorvane.Call
 
 // The side menu's call entry while a call runs: a card with the room's title
 // (opens the room page), the microphone, camera and leave buttons when the

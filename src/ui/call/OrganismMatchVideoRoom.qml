@@ -3,7 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Quorvane.Components
-import Quorvane.Room
+import Quorvane.Call
 
 // The video room: the first remote tile fills the page, a preview column at
 // the right, a shade at the bottom and the control bar over it. Video shows

@@ -1,6 +1,6 @@
 import QtQuick
 import Quorvane.Components
-import Quorvane.Room
+import Quorvane.Call
 
 // One tile: the participant's video (shown through from the web surface),
 // else the profile picture, else the placeholder; the speaking border on

@@ -3,7 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Quorvane.Components
-import Quorvane.Room
+import Quorvane.Call
 
 // A remote tile's menus, aligned to the end: the audio and video
 // subscription menus, then the preferred frame rate and quality of the video.

@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import Quorvane.Components
-import Quorvane.Room
+import Quorvane.Call
 
 // Five white bars from the left edge, vertically centred, each as high as its
 // band (8 to 100), animating changes over 100 ms.

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Quorvane.Components
 import Quorvane.Lan
-import Quorvane.Room
+import Quorvane.Call
 
 // The match room's voice-room panel: for a running match's owner and joined
 // players while no room is held; its button joins and opens the room page.

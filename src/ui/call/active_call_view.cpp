@@ -1,9 +1,9 @@
-#include "ui/room/active_call_view.h"
+#include "ui/call/active_call_view.h"
 
-#include "room/livekit_bloc.h"
+#include "call/livekit_bloc.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"
-#include "ui/room/local_track_switch.h"
+#include "ui/call/local_track_switch.h"
 
 namespace {
 

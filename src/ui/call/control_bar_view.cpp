@@ -1,10 +1,10 @@
-#include "ui/room/control_bar_view.h"
+#include "ui/call/control_bar_view.h"
 
-#include "room/livekit_bloc.h"
-#include "room/room_options.h"
+#include "call/livekit_bloc.h"
+#include "call/room_options.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"
-#include "ui/room/local_track_switch.h"
+#include "ui/call/local_track_switch.h"
 
 #include <QGuiApplication>
 #include <QScreen>

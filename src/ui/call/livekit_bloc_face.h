@@ -1,6 +1,6 @@
 #pragma once
 
-#include "room/livekit_bloc.h"
+#include "call/livekit_bloc.h"
 #include "ui/services/locator_face.h"
 
 #include <QQmlEngine>

@@ -1,6 +1,6 @@
-#include "ui/room/local_track_switch.h"
+#include "ui/call/local_track_switch.h"
 
-#include "room/room_client.h"
+#include "call/room_client.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "call/track_publication_snapshot.h"
 #include "core/logger.h"
-#include "room/track_publication_snapshot.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "ui/room/participant_tile_look.h"
+#include "ui/call/participant_tile_look.h"
 
 namespace {
 

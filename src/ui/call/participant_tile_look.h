@@ -1,6 +1,6 @@
 #pragma once
 
-#include "room/participant_track.h"
+#include "call/participant_track.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "ui/room/participant_tile_model.h"
+#include "ui/call/participant_tile_model.h"
 
-#include "ui/room/participant_tile_look.h"
+#include "ui/call/participant_tile_look.h"
 
 namespace {
 

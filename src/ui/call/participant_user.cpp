@@ -1,4 +1,4 @@
-#include "ui/room/participant_user.h"
+#include "ui/call/participant_user.h"
 
 #include "cache/repository_manager.h"
 

@@ -1,7 +1,7 @@
-#include "ui/room/room_page_view.h"
+#include "ui/call/room_page_view.h"
 
+#include "call/livekit_bloc.h"
 #include "i18n/translation_provider.h"
-#include "room/livekit_bloc.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"
 #include "ui/components/toasts.h"

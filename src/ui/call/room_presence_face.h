@@ -1,6 +1,6 @@
 #pragma once
 
-#include "room/room_presence.h"
+#include "call/room_presence.h"
 
 #include <QQmlEngine>
 

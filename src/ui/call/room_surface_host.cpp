@@ -1,6 +1,6 @@
-#include "ui/room/room_surface_host.h"
+#include "ui/call/room_surface_host.h"
 
-#include "room/web_engine_room_client.h"
+#include "call/web_engine_room_client.h"
 
 RoomSurfaceHost::RoomSurfaceHost(QQuickItem *parent)
     : QQuickItem(parent)

@@ -1,7 +1,7 @@
-#include "ui/room/room_tile_rules.h"
+#include "ui/call/room_tile_rules.h"
 
-#include "ui/room/participant_tile_look.h"
-#include "ui/room/sound_waveform.h"
+#include "ui/call/participant_tile_look.h"
+#include "ui/call/sound_waveform.h"
 
 bool RoomTileRules::compactBadge(double width)
 {

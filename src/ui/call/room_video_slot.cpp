@@ -1,6 +1,6 @@
-#include "ui/room/room_video_slot.h"
+#include "ui/call/room_video_slot.h"
 
-#include "room/livekit_bloc.h"
+#include "call/livekit_bloc.h"
 #include "shell/service_locator.h"
 
 RoomVideoSlot::RoomVideoSlot(QQuickItem *parent)

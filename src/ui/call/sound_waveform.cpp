@@ -1,6 +1,6 @@
-#include "ui/room/sound_waveform.h"
+#include "ui/call/sound_waveform.h"
 
-#include "room/livekit_bloc.h"
+#include "call/livekit_bloc.h"
 #include "shell/service_locator.h"
 
 #include <algorithm>

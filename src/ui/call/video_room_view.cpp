@@ -1,6 +1,6 @@
-#include "ui/room/video_room_view.h"
+#include "ui/call/video_room_view.h"
 
-#include "room/livekit_bloc.h"
+#include "call/livekit_bloc.h"
 #include "shell/service_locator.h"
 
 namespace {

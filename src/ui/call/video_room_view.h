@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/room/participant_tile_model.h"
+#include "ui/call/participant_tile_model.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,9 +1,9 @@
-#include "ui/room/voice_join_view.h"
+#include "ui/call/voice_join_view.h"
 
 #include "api/match_service.h"
 #include "cache/repository_manager.h"
+#include "call/livekit_bloc.h"
 #include "core/configuration.h"
-#include "room/livekit_bloc.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"
 #include "state/user/user_bloc.h"

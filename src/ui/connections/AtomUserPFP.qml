@@ -1,5 +1,5 @@
 import QtQuick
-import Quorvane.Chat
+import Quorvane.Connections
 import Quorvane.Components
 
 // A circular picture loaded from an address; while there is none (or it does

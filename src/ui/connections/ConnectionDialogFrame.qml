@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Quorvane.Chat
+import Quorvane.Connections
 import Quorvane.Components
 
 // The modal frame of the connection dialogs: the user's picture, a title line,

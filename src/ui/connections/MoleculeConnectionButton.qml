@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Quorvane.Chat
+import Quorvane.Connections
 import Quorvane.Components
 
 // The labelled connection button of a profile: the face of the status it was

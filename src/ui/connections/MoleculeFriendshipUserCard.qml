@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Quorvane.Chat
+import Quorvane.Connections
 import Quorvane.Components
 
 // One friend: picture, name and "@user name" on a dark card with a cyan border

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Quorvane.Chat
+import Quorvane.Connections
 import Quorvane.Components
 
 // Another user's picture, name and user name. The column takes its parent's

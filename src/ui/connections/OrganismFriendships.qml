@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import Quorvane.Chat
+import Quorvane.Connections
 import Quorvane.Components
 import Quorvane.Services
 

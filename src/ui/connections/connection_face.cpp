@@ -1,11 +1,11 @@
-#include "ui/chat/connection_face.h"
+#include "ui/connections/connection_face.h"
 
 #include "core/uncaught_error.h"
 #include "models/connection.h"
 #include "models/user.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"
-#include "ui/chat/invoke_live_command.h"
+#include "ui/connections/invoke_live_command.h"
 
 #include <QJSValue>
 #include <QJsonValue>

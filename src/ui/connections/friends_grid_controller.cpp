@@ -1,4 +1,4 @@
-#include "ui/chat/friends_grid_controller.h"
+#include "ui/connections/friends_grid_controller.h"
 
 #include "models/user.h"
 #include "shell/service_locator.h"

@@ -1,4 +1,4 @@
-#include "ui/chat/invoke_live_command.h"
+#include "ui/connections/invoke_live_command.h"
 
 #include "core/uncaught_error.h"
 #include "live/sockets_service.h"

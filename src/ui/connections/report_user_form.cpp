@@ -1,4 +1,4 @@
-#include "ui/chat/report_user_form.h"
+#include "ui/connections/report_user_form.h"
 
 #include "core/failures.h"
 #include "core/logger.h"

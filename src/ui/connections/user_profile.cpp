@@ -1,4 +1,4 @@
-#include "ui/chat/user_profile.h"
+#include "ui/connections/user_profile.h"
 
 #include "core/logger.h"
 #include "ui/components/view_log.h"

@@ -1,4 +1,4 @@
-#include "ui/chat/user_search.h"
+#include "ui/connections/user_search.h"
 
 #include "core/failures.h"
 #include "models/user.h"

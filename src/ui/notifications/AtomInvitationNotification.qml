@@ -1,5 +1,5 @@
 import QtQuick
-import Quorvane.Chat
+import Quorvane.Notifications
 import Quorvane.Components
 
 // A match invitation (and any other notification that is not a request): a

@@ -1,5 +1,5 @@
 import QtQuick
-import Quorvane.Chat
+import Quorvane.Notifications
 import Quorvane.Components
 
 // A connection request: a click opens the dialog that accepts or rejects it.

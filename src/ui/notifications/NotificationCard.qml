@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Quorvane.Chat
+import Quorvane.Connections
+import Quorvane.Notifications
 import Quorvane.Components
 
 // The common frame of a notification item: a translucent dark rounded card

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Quorvane.Chat
+import Quorvane.Connections
+import Quorvane.Notifications
 import Quorvane.Components
 
 // The answer to a connection request of the notification list. Without the

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Quorvane.Chat
+import Quorvane.Notifications
 import Quorvane.Components
 
 // The notifications page: opening it loads the next page, follows the cache and

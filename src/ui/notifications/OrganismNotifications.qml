@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Quorvane.Chat
+import Quorvane.Notifications
 import Quorvane.Components
 
 // The notification list of the process-wide holder: a request item for each

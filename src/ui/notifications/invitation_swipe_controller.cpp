@@ -1,10 +1,10 @@
-#include "ui/chat/invitation_swipe_controller.h"
+#include "ui/notifications/invitation_swipe_controller.h"
 
 #include "i18n/translation_provider.h"
 #include "live/sockets_service.h"
 #include "shell/service_locator.h"
-#include "ui/chat/invoke_live_command.h"
 #include "ui/components/toasts.h"
+#include "ui/connections/invoke_live_command.h"
 
 #include <QVariantMap>
 

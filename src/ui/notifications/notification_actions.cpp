@@ -1,11 +1,11 @@
-#include "ui/chat/notification_actions.h"
+#include "ui/notifications/notification_actions.h"
 
 #include "models/enumerations.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"
 #include "state/notifications/notifications_bloc.h"
-#include "ui/chat/invoke_live_command.h"
 #include "ui/components/paging_zone.h"
+#include "ui/connections/invoke_live_command.h"
 
 #include <QUrl>
 #include <QVariantMap>

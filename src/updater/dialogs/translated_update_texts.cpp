@@ -1,4 +1,4 @@
-#include "updater/widget/translated_update_texts.h"
+#include "updater/dialogs/translated_update_texts.h"
 
 #include "i18n/translation_provider.h"
 

@@ -1,10 +1,10 @@
-#include "updater/widget/update_dialog_model.h"
+#include "updater/dialogs/update_dialog_model.h"
 
 #include "updater/controller/desktop_updater_controller.h"
 #include "updater/core/errors/update_error.h"
 #include "updater/core/update_dialog_texts.h"
+#include "updater/dialogs/update_failure_texts.h"
 #include "updater/io/native_platform_error.h"
-#include "updater/widget/update_failure_texts.h"
 
 #include <QDir>
 #include <QFileInfo>

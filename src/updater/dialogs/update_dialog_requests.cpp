@@ -1,7 +1,7 @@
-#include "updater/widget/update_dialog_requests.h"
+#include "updater/dialogs/update_dialog_requests.h"
 
 #include "updater/controller/desktop_updater_controller.h"
-#include "updater/widget/update_dialog_model.h"
+#include "updater/dialogs/update_dialog_model.h"
 
 #include <QTimer>
 

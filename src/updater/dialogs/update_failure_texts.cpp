@@ -1,4 +1,4 @@
-#include "updater/widget/update_failure_texts.h"
+#include "updater/dialogs/update_failure_texts.h"
 
 #include "updater/core/errors/update_disk_space_error.h"
 #include "updater/core/errors/update_format_error.h"

@@ -1,4 +1,4 @@
-#include "updater/widget/update_report_layout.h"
+#include "updater/dialogs/update_report_layout.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

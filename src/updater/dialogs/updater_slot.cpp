@@ -1,7 +1,7 @@
-#include "updater/widget/updater_slot.h"
+#include "updater/dialogs/updater_slot.h"
 
 #include "i18n/translation_provider.h"
-#include "updater/widget/translated_update_texts.h"
+#include "updater/dialogs/translated_update_texts.h"
 
 #include <QQmlEngine>
 

@@ -1,5 +1,5 @@
 import QtQuick
-import Quorvane.Room
+import Quorvane.Call
 
 // A window with the room page's surface host, as the shell holds it.
 Window {

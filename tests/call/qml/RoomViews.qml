@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Quorvane.Components
-import Quorvane.Room
+import Quorvane.Call
 
 // The room page beside the side menu's call entry in both forms, as the shell
 // holds them, and the window's toast overlay. Under the page, where the room's

@@ -5,7 +5,7 @@
 #include "live/sockets_service.h"
 #include "shell/background_service.h"
 #include "shell/service_locator.h"
-#include "ui/chat/connection_face.h"
+#include "ui/connections/connection_face.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -15,7 +15,8 @@
 
 Q_IMPORT_QML_PLUGIN(Quorvane_ServicesPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvane_ComponentsPlugin)
-Q_IMPORT_QML_PLUGIN(Quorvane_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvane_ConnectionsPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvane_NotificationsPlugin)
 
 using namespace Qt::StringLiterals;
 
@@ -201,7 +202,7 @@ private slots:
         QQmlComponent component(&engine);
         component.setData(QStringLiteral(R"(
             import QtQuick
-            import Quorvane.Chat
+            import Quorvane.Connections
             Item {
                 property alias icon: icon
                 property alias labelled: labelled
@@ -249,7 +250,7 @@ private slots:
         QQmlComponent component(&engine);
         component.setData(QStringLiteral(R"(
             import QtQuick
-            import Quorvane.Chat
+            import Quorvane.Notifications
             NotificationRequestDialog {
                 notification: ({id: "n1", type: 1, title: "Carla", thumb: "", path: "", sender: %1})
             })")
@@ -275,7 +276,7 @@ private slots:
         QQmlComponent component(&engine);
         component.setData(R"(
             import QtQuick
-            import Quorvane.Chat
+            import Quorvane.Connections
             Item {
                 property alias icon: icon
                 property alias labelled: labelled

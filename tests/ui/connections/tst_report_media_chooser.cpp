@@ -19,7 +19,7 @@
 
 Q_IMPORT_QML_PLUGIN(Quorvane_ServicesPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvane_ComponentsPlugin)
-Q_IMPORT_QML_PLUGIN(Quorvane_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Quorvane_ConnectionsPlugin)
 
 using namespace Qt::StringLiterals;
 
@@ -80,7 +80,7 @@ private:
         component.setData(R"(
             import QtQuick
             import QtQuick.Controls
-            import Quorvane.Chat
+            import Quorvane.Connections
             ApplicationWindow {
                 width: 700
                 height: 800

@@ -2,7 +2,7 @@
 #include "peers/devserver_process.h"
 #include "peers/stand_in_client.h"
 #include "peers/wait_until.h"
-#include "ui/chat/user_search.h"
+#include "ui/connections/user_search.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

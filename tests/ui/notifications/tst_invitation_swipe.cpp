@@ -8,8 +8,8 @@
 #include "peers/wait_until.h"
 #include "shell/service_locator.h"
 #include "state/service_session.h"
-#include "ui/chat/invitation_swipe_controller.h"
 #include "ui/components/toasts.h"
+#include "ui/notifications/invitation_swipe_controller.h"
 #include "ui/toast_texts.h"
 
 #include <QJsonArray>
