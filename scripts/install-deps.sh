@@ -77,7 +77,7 @@ if [ "${#missing[@]}" -gt 0 ]; then
 fi
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-for dir in "$root/devserver" "$root/tests/peers" "$root/tests/peers/livekit" "$root/src/room/web"; do
+for dir in "$root/devserver" "$root/tests/peers" "$root/tests/peers/livekit" "$root/src/call/web"; do
   if [ -f "$dir/package-lock.json" ] && [ ! -d "$dir/node_modules" -o "$dir/package-lock.json" -nt "$dir/node_modules" ]; then
     (cd "$dir" && npm ci --no-audit --no-fund)
   fi

@@ -34,7 +34,7 @@
 #include "ui/components/tinted_icon_provider.h"
 #include "ui/components/toasts.h"
 #include "updater/controller/desktop_updater_controller.h"
-#include "updater/widget/updater_slot.h"
+#include "updater/dialogs/updater_slot.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>

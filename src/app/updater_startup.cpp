@@ -7,11 +7,11 @@
 #include "core/signal_wait.h"
 #include "shell/startup_options.h"
 #include "updater/controller/desktop_updater_controller.h"
+#include "updater/dialogs/translated_update_texts.h"
 #include "updater/io/json_file_update_recovery_store.h"
 #include "updater/io/method_channel_desktop_updater.h"
 #include "updater/native/linux_native_installer.h"
 #include "updater/native/start_confirmation.h"
-#include "updater/widget/translated_update_texts.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -82,8 +82,10 @@ struct Page {
 
 const QString accountModule = u"Quorvane.Account"_s;
 const QString chatModule = u"Quorvane.Chat"_s;
+const QString connectionsModule = u"Quorvane.Connections"_s;
 const QString matchesModule = u"Quorvane.Matches"_s;
-const QString roomModule = u"Quorvane.Room"_s;
+const QString notificationsModule = u"Quorvane.Notifications"_s;
+const QString callModule = u"Quorvane.Call"_s;
 const QString settingsModule = u"Quorvane.Settings"_s;
 const QString shellModule = u"Quorvane.Shell"_s;
 
@@ -132,15 +134,15 @@ QList<RouteDefinition> applicationRoutes()
         shellRoute(u"/home-user"_s, u"home-user"_s, {matchesModule, u"HomeUserPage"_s}),
         shellRoute(u"/chat"_s, u"chat"_s, {chatModule, u"ChatsPage"_s}),
         shellRoute(u"/user-chat"_s, u"user-chat"_s, {chatModule, u"UserChatPage"_s}),
-        shellRoute(u"/search"_s, u"search"_s, {chatModule, u"SearchPage"_s}),
-        shellRoute(u"/friendships"_s, u"friendships"_s, {chatModule, u"PageUserFriendships"_s}),
+        shellRoute(u"/search"_s, u"search"_s, {connectionsModule, u"SearchPage"_s}),
+        shellRoute(u"/friendships"_s, u"friendships"_s, {connectionsModule, u"PageUserFriendships"_s}),
         shellRoute(u"/platforms"_s, u"platforms"_s, {matchesModule, u"PlatformsPage"_s}),
         shellRoute(u"/platforms/:id"_s, u"Get platform games"_s, {matchesModule, u"PlatformGames"_s},
                    u"/platforms"_s),
-        shellRoute(u"/notifications"_s, u"notifications"_s, {chatModule, u"NotificationsPage"_s}),
+        shellRoute(u"/notifications"_s, u"notifications"_s, {notificationsModule, u"NotificationsPage"_s}),
         shellRoute(u"/matches"_s, u"matches"_s, {matchesModule, u"MatchesPage"_s}),
-        shellRoute(u"/user/:id"_s, {}, {chatModule, u"UserProfilePage"_s}),
-        shellRoute(u"/room"_s, u"room"_s, {roomModule, u"LiveRoomPage"_s}),
+        shellRoute(u"/user/:id"_s, {}, {connectionsModule, u"UserProfilePage"_s}),
+        shellRoute(u"/room"_s, u"room"_s, {callModule, u"LiveRoomPage"_s}),
         shellRoute(u"/settings"_s, u"settings"_s, {settingsModule, u"SettingsPage"_s}),
         shellRoute(u"/settings/edit-profile"_s, u"edit-profile"_s, {settingsModule, u"UserEditPage"_s},
                    u"/settings"_s),

@@ -1,4 +1,6 @@
 #include "app/app_startup.h"
+#include "call/fake_media_device_source.h"
+#include "call/media_settings_keys.h"
 #include "core/preference_store.h"
 #include "i18n/translation_provider.h"
 #include "journeys/journey.h"
@@ -6,8 +8,6 @@
 #include "peers/livekit_peer_process.h"
 #include "peers/stand_in_data.h"
 #include "peers/wait_until.h"
-#include "room/fake_media_device_source.h"
-#include "room/media_settings_keys.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"
 

@@ -17,7 +17,7 @@
 #include "updater/controller/desktop_updater_controller.h"
 #include "updater/core/errors/update_error.h"
 #include "updater/core/install/install_failure_cause.h"
-#include "updater/widget/updater_slot.h"
+#include "updater/dialogs/updater_slot.h"
 
 #include <QCoreApplication>
 #include <QFile>

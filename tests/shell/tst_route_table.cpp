@@ -102,10 +102,10 @@ private slots:
         page("RecoverPasswordTokenPage", "Account");
         page("ChatsPage", "Chat");
         page("UserChatPage", "Chat");
-        page("PageUserFriendships", "Chat");
-        page("NotificationsPage", "Chat");
-        page("SearchPage", "Chat");
-        page("UserProfilePage", "Chat");
+        page("PageUserFriendships", "Connections");
+        page("NotificationsPage", "Notifications");
+        page("SearchPage", "Connections");
+        page("UserProfilePage", "Connections");
         page("SettingsPage", "Settings");
         page("UserEditPage", "Settings");
         page("UserPlatformsPage", "Settings");
@@ -120,7 +120,7 @@ private slots:
         page("MatchFormPage", "Matches");
         page("SearchGamePage", "Matches");
         page("MatchPage", "Matches");
-        page("LiveRoomPage", "Room");
+        page("LiveRoomPage", "Call");
 #ifndef NDEBUG
         page("PageDatabase", "Shell", "DatabasePage.qml");
 #endif

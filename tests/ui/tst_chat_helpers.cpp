@@ -9,10 +9,10 @@
 #include "ui/chat/chat_input_controller.h"
 #include "ui/chat/chat_message_text.h"
 #include "ui/chat/copy_overlay_placement.h"
-#include "ui/chat/friends_grid_controller.h"
 #include "ui/chat/mention_candidates.h"
 #include "ui/chat/read_receipt_sender.h"
 #include "ui/chat/safe_link.h"
+#include "ui/connections/friends_grid_controller.h"
 
 #include <QAbstractItemModelTester>
 #include <QQmlComponent>

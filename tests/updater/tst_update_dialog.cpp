@@ -7,13 +7,13 @@
 #include "updater/core/errors/update_disk_space_error.h"
 #include "updater/core/errors/update_state_error.h"
 #include "updater/core/update_dialog_texts.h"
+#include "updater/dialogs/translated_update_texts.h"
+#include "updater/dialogs/update_dialog_model.h"
+#include "updater/dialogs/update_dialog_requests.h"
+#include "updater/dialogs/update_report_layout.h"
+#include "updater/dialogs/updater_slot.h"
 #include "updater/io/json_file_update_recovery_store.h"
 #include "updater/io/native_platform_error.h"
-#include "updater/widget/translated_update_texts.h"
-#include "updater/widget/update_dialog_model.h"
-#include "updater/widget/update_dialog_requests.h"
-#include "updater/widget/update_report_layout.h"
-#include "updater/widget/updater_slot.h"
 #include "zip_builder.h"
 
 #include <QCoroTask>

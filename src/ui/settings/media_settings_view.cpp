@@ -1,9 +1,9 @@
 #include "ui/settings/media_settings_view.h"
 
+#include "call/media_device_source.h"
+#include "call/media_settings_bloc.h"
+#include "call/media_settings_keys.h"
 #include "core/preference_store.h"
-#include "room/media_device_source.h"
-#include "room/media_settings_bloc.h"
-#include "room/media_settings_keys.h"
 #include "shell/service_locator.h"
 
 namespace {

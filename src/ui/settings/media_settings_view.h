@@ -1,7 +1,7 @@
 #pragma once
 
-#include "room/camera_track.h"
-#include "room/media_device.h"
+#include "call/camera_track.h"
+#include "call/media_device.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 import QtQuick
 import Quorvane.Components
-import Quorvane.Room
+import Quorvane.Call
 import Quorvane.Services
 
 // The signed-in shell's frame. Before the profile has loaded it shows the bare

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Quorvane.Chat
+import Quorvane.Notifications
 import Quorvane.Components
 import Quorvane.Services
 

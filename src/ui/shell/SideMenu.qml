@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Quorvane.Components
 import Quorvane.Lan
-import Quorvane.Room
+import Quorvane.Call
 import Quorvane.Services
 
 // The side menu: the avatar block and the call and LAN slots at the top, the five

@@ -9,10 +9,10 @@
 #include "shell/token_source.h"
 #include "state/chats/chats_bloc.h"
 #include "ui/chat/chat_list_controller.h"
-#include "ui/chat/friends_grid_controller.h"
-#include "ui/chat/notification_actions.h"
-#include "ui/chat/report_user_form.h"
-#include "ui/chat/user_search.h"
+#include "ui/connections/friends_grid_controller.h"
+#include "ui/connections/report_user_form.h"
+#include "ui/connections/user_search.h"
+#include "ui/notifications/notification_actions.h"
 
 #include <QCoroTask>
 #include <QJsonArray>

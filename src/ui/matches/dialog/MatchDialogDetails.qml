@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Quorvane.Chat
 import Quorvane.Components
 import Quorvane.Matches
 

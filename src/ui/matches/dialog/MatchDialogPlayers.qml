@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import Quorvane.Chat
 import Quorvane.Components
 import Quorvane.Matches
 import Quorvane.Services

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Quorvane.Chat
 import Quorvane.Components
 import Quorvane.Lan
-import Quorvane.Room
+import Quorvane.Call
 import Quorvane.Matches
 import Quorvane.Services
 

@@ -1,8 +1,0 @@
-// The media device module's export (see MediaDevicesLibrary).
-
-#include "room/qt_media_device_source.h"
-
-extern "C" Q_DECL_EXPORT MediaDeviceSource *quorvaneCreateMediaDeviceSource()
-{
-    return new QtMediaDeviceSource;
-}

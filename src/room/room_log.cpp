@@ -1,3 +1,0 @@
-#include "room/room_log.h"
-
-Q_LOGGING_CATEGORY(roomLog, "quorvane.room")
