@@ -4,10 +4,11 @@
 // conversation to its first frame, and the intervals between frames while the
 // mouse wheel scrolls. Goals: no frame interval over 50 ms, and the long
 // chat's first frame within twice the short chat's.
-// Then a message of 5,000,000 characters arriving over the live channel while
-// the short chat is open, and that chat opened again after another one: the
-// longest stall of the event loop on arrival and on reopening, and the growth
-// of the resident memory. Goals: no stall over 200 ms, growth under 30 MB.
+// Then messages of 90,000 and of 5,000,000 characters arriving over the live
+// channel while the short chat is open, and that chat opened again after
+// another one: the longest stall of the event loop on arrival and on
+// reopening, and the growth of the resident memory. Goals: no stall over
+// 200 ms at either length, growth under 30 MB at 5,000,000.
 // Argument: the number of runs (default 3); each opens both chats in fresh
 // clients, then receives the long message in another fresh client.
 
@@ -20,7 +21,10 @@
 
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <QLocale>
 #include <QUuid>
+
+#include <array>
 
 namespace {
 
@@ -29,7 +33,8 @@ constexpr int longMessageLength = 1000000;
 constexpr int scrolledMessages = 100;
 constexpr double intervalGoalMs = 50;
 constexpr double openRatioGoal = 2;
-constexpr int arrivingLength = 5000000;
+// The long text of the chat journey, and the review's largest.
+constexpr std::array arrivingLengths{90000, 5000000};
 constexpr double stallGoalMs = 200;
 constexpr double growthGoalMb = 30;
 
@@ -85,20 +90,19 @@ bool measure(BenchStandIn &standIn, const QString &peer, const char *label, Figu
 
 // A fresh client opens Bruno's chat; the long message arrives from him over
 // the live channel; then Carla's chat is opened and Bruno's again.
-bool measureArrival(BenchStandIn &standIn, int run, ArrivalFigures &figures)
+bool measureArrival(BenchStandIn &standIn, int run, int length, ArrivalFigures &figures)
 {
     const QString ana = standIn.userIdOf(QStringLiteral("ana"));
     const QString bruno = standIn.userIdOf(QStringLiteral("bruno"));
-    const QString marker = QStringLiteral("LONG%1 ").arg(run);
-    const QJsonObject message{
-        {QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
-        {QStringLiteral("status"), 0},
-        {QStringLiteral("content"), marker + longMessage(arrivingLength - marker.size())},
-        {QStringLiteral("type"), 0},
-        {QStringLiteral("conversation"), standIn.friendshipOf(ana, bruno)},
-        {QStringLiteral("creator"), bruno},
-        {QStringLiteral("date"), Moment::now().toUtc().toIsoString()},
-        {QStringLiteral("updatedAt"), QJsonValue::Null}};
+    const QString marker = QStringLiteral("LONG%1-%2 ").arg(length).arg(run);
+    const QJsonObject message{{QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                              {QStringLiteral("status"), 0},
+                              {QStringLiteral("content"), marker + longMessage(length - marker.size())},
+                              {QStringLiteral("type"), 0},
+                              {QStringLiteral("conversation"), standIn.friendshipOf(ana, bruno)},
+                              {QStringLiteral("creator"), bruno},
+                              {QStringLiteral("date"), Moment::now().toUtc().toIsoString()},
+                              {QStringLiteral("updatedAt"), QJsonValue::Null}};
     QProcessEnvironment plan;
     plan.insert(QStringLiteral("QUORVANE_BENCH_PROBE"), QStringLiteral("live-arrival"));
     plan.insert(QStringLiteral("QUORVANE_BENCH_PEER"), QStringLiteral("bruno"));
@@ -114,7 +118,7 @@ bool measureArrival(BenchStandIn &standIn, int run, ArrivalFigures &figures)
     const double reopenStall = report.value("reopenStallMs").toDouble();
     const double growth = report.value("afterRssKb").toDouble() - baseline;
     const double peakGrowth = report.value("peakRssKb").toDouble() - baseline;
-    BenchDriver::out() << "    5,000,000 characters arriving: shown after "
+    BenchDriver::out() << "    " << QLocale::c().toString(length) << " characters arriving: shown after "
                        << QString::number(report.value("shownMs").toDouble(), 'f', 0) << " ms, worst stall "
                        << QString::number(arrivalStall, 'f', 0) << " ms, growth "
                        << BenchDriver::megabytes(growth) << " (peak " << BenchDriver::megabytes(peakGrowth)
@@ -132,6 +136,26 @@ bool measureArrival(BenchStandIn &standIn, int run, ArrivalFigures &figures)
 const char *verdict(bool met)
 {
     return met ? "met" : "missed";
+}
+
+void reportArrival(const ArrivalFigures &arrival, bool growthGoal)
+{
+    using namespace SampleStats;
+    const double worstStall = std::max(worst(arrival.arrivalStalls), worst(arrival.reopenStalls));
+    const double worstGrowthMb = worst(arrival.growthsKb) / 1024;
+    BenchDriver::out() << "  stall: arrival worst " << QString::number(worst(arrival.arrivalStalls), 'f', 0)
+                       << " ms, median " << QString::number(median(arrival.arrivalStalls), 'f', 0)
+                       << " ms, reopening worst " << QString::number(worst(arrival.reopenStalls), 'f', 0)
+                       << " ms (goal none over " << stallGoalMs
+                       << " ms: " << verdict(worstStall <= stallGoalMs) << ")\n";
+    BenchDriver::out() << "  growth: worst " << BenchDriver::megabytes(worst(arrival.growthsKb))
+                       << ", median " << BenchDriver::megabytes(median(arrival.growthsKb)) << ", worst peak "
+                       << BenchDriver::megabytes(worst(arrival.peakGrowthsKb));
+    if (growthGoal)
+        BenchDriver::out() << " (goal under " << growthGoalMb
+                           << " MB: " << verdict(worstGrowthMb < growthGoalMb) << ")";
+    BenchDriver::out() << "\n";
+    BenchDriver::out().flush();
 }
 
 } // namespace
@@ -185,24 +209,17 @@ int main(int argc, char *argv[])
                        << QString::number(worst(shortChat.intervals), 'f', 1) << " ms (goal none over "
                        << intervalGoalMs << " ms: " << verdict(worstInterval <= intervalGoalMs) << ")\n";
 
-    BenchDriver::out()
-        << "A message of " << arrivingLength
-        << " characters arriving from Bruno while his chat is open, then his chat opened again\n";
-    ArrivalFigures arrival;
-    for (int run = 0; run < runs; ++run) {
-        BenchDriver::out() << "  run " << run + 1 << "\n";
-        if (!measureArrival(standIn, run + 1, arrival))
-            return 1;
+    for (const int length : arrivingLengths) {
+        BenchDriver::out() << "A message of " << length
+                           << " characters arriving from Bruno while his chat is open, then his chat opened "
+                              "again\n";
+        ArrivalFigures arrival;
+        for (int run = 0; run < runs; ++run) {
+            BenchDriver::out() << "  run " << run + 1 << "\n";
+            if (!measureArrival(standIn, run + 1, length, arrival))
+                return 1;
+        }
+        reportArrival(arrival, length == arrivingLengths.back());
     }
-    const double worstStall = std::max(worst(arrival.arrivalStalls), worst(arrival.reopenStalls));
-    const double worstGrowthMb = worst(arrival.growthsKb) / 1024;
-    BenchDriver::out() << "  stall: arrival worst " << QString::number(worst(arrival.arrivalStalls), 'f', 0)
-                       << " ms, reopening worst " << QString::number(worst(arrival.reopenStalls), 'f', 0)
-                       << " ms (goal none over " << stallGoalMs
-                       << " ms: " << verdict(worstStall <= stallGoalMs) << ")\n";
-    BenchDriver::out() << "  growth: worst " << BenchDriver::megabytes(worst(arrival.growthsKb))
-                       << ", median " << BenchDriver::megabytes(median(arrival.growthsKb)) << ", worst peak "
-                       << BenchDriver::megabytes(worst(arrival.peakGrowthsKb)) << " (goal under "
-                       << growthGoalMb << " MB: " << verdict(worstGrowthMb < growthGoalMb) << ")\n";
     return 0;
 }

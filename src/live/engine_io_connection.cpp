@@ -3,7 +3,9 @@
 #include "core/failures.h"
 #include "core/logger.h"
 
+#include <QElapsedTimer>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QUrlQuery>
 #include <QWebSocket>
 
@@ -110,7 +112,7 @@ void EngineIoConnection::open(const QUrl &endpoint, const Headers &headers)
 
 EngineIoConnection::SendResult EngineIoConnection::send(const QString &message)
 {
-    if (m_state != State::open)
+    if (!isOpen())
         return SendResult::notOpen;
     const QString frame = QChar(messagePacket) + message;
     if (m_handshake.maxPayload && frame.toUtf8().size() > *m_handshake.maxPayload)
@@ -124,6 +126,7 @@ void EngineIoConnection::close()
     if (m_state == State::closed)
         return;
     m_state = State::closed;
+    m_frames.clear();
     m_heartbeat.stop();
     // A closing handshake needs an established WebSocket; one still being
     // set up is simply dropped.
@@ -135,18 +138,62 @@ void EngineIoConnection::close()
 
 void EngineIoConnection::onTextFrame(const QString &frame)
 {
-    if (m_state == State::closed)
+    if (m_state == State::closed || m_ending)
         return;
+    // The server counts the time to the pong from its ping: frames waiting
+    // in the queue must not delay it.
+    if (m_state == State::open && !frame.isEmpty() && frame.at(0) == QChar(pingPacket)) {
+        onPing(frame.mid(1));
+        return;
+    }
+    m_frames.append(frame);
+    handleSoon();
+}
+
+void EngineIoConnection::handleSoon()
+{
+    if (m_sliceQueued)
+        return;
+    m_sliceQueued = true;
+    QMetaObject::invokeMethod(this, &EngineIoConnection::handleSlice, Qt::QueuedConnection);
+}
+
+void EngineIoConnection::handleSlice()
+{
+    m_sliceQueued = false;
+    QPointer<EngineIoConnection> self(this);
+    QElapsedTimer spent;
+    spent.start();
+    for (int handled = 0; m_state != State::closed && !m_frames.isEmpty(); ++handled) {
+        if (handled == framesPerTurn || (handled > 0 && spent.elapsed() >= sliceBudgetMs)) {
+            handleSoon();
+            return;
+        }
+        handleFrame(m_frames.takeFirst());
+        if (!self)
+            return;
+    }
+    if (m_ending && m_state != State::closed)
+        finishEnding();
+}
+
+void EngineIoConnection::handleFrame(const QString &frame)
+{
     if (frame.isEmpty()) {
         drop(QStringLiteral("empty frame"), 0);
         return;
     }
+    const char16_t type = frame.at(0).unicode();
+    // Once the link has ended, only the messages it brought before are delivered.
+    if (m_ending && type != messagePacket)
+        return;
     const QString data = frame.mid(1);
-    switch (frame.at(0).unicode()) {
+    switch (type) {
     case openPacket:
         onOpenPacket(data);
         break;
     case closePacket:
+        m_frames.clear();
         fail(QStringLiteral("transport close"));
         break;
     case pingPacket:
@@ -178,6 +225,7 @@ void EngineIoConnection::onOpenPacket(const QString &data)
         m_handshake = EngineIoHandshake::fromJson(data);
     } catch (const Exception &error) {
         m_logger->error(QStringLiteral("Engine.IO: unreadable open packet: ") + error.message());
+        m_frames.clear();
         fail(QStringLiteral("parse error"));
         return;
     }
@@ -208,13 +256,22 @@ void EngineIoConnection::drop(const QString &reason, qsizetype frameSize)
                           .arg(reason));
 }
 
+// The frames received before the end are still handled; `closed` follows them.
 void EngineIoConnection::fail(const QString &reason)
 {
-    if (m_state == State::closed)
+    if (m_state == State::closed || m_ending)
         return;
-    m_state = State::closed;
+    m_ending = true;
+    m_endReason = reason;
     m_heartbeat.stop();
     m_socket->abort();
+    if (m_frames.isEmpty())
+        finishEnding();
+}
+
+void EngineIoConnection::finishEnding()
+{
+    m_state = State::closed;
     QMetaObject::invokeMethod(
-        this, [this, reason] { emit closed(reason); }, Qt::QueuedConnection);
+        this, [this, reason = m_endReason] { emit closed(reason); }, Qt::QueuedConnection);
 }

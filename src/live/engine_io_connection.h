@@ -19,6 +19,14 @@ class QWebSocket;
 // pingInterval + pingTimeout is declared dead. Frames the server gets wrong
 // are logged and dropped. One object serves one open(); make a new one to
 // connect again.
+//
+// One socket read can bring thousands of frames. They are taken into a queue
+// and handled in arrival order a slice at a time (at most framesPerTurn, or
+// what a few milliseconds allow), the event loop running between slices, so
+// a burst never holds the thread for a time that grows with its size. A ping
+// is answered as it arrives, ahead of the frames still waiting; a link that
+// ends (a close packet, the transport lost) reports `closed` only after the
+// frames that came before its end have been handled.
 class EngineIoConnection : public QObject {
     Q_OBJECT
 
@@ -27,6 +35,10 @@ public:
     // The largest WebSocket message (and frame) taken from the server; a larger
     // one closes the link, as a transport close.
     static constexpr qint64 maxIncomingMessageBytes = 16 * 1024 * 1024;
+    // The most frames handled in one turn of the event loop.
+    static constexpr int framesPerTurn = 64;
+    // A turn also ends once it has spent this long, after at least one frame.
+    static constexpr qint64 sliceBudgetMs = 5;
     using Headers = QList<std::pair<QByteArray, QByteArray>>;
 
     explicit EngineIoConnection(std::shared_ptr<Logger> logger, QObject *parent = nullptr);
@@ -47,7 +59,7 @@ public:
     // Closes the link from this side; `closed` is not emitted for it.
     void close();
 
-    bool isOpen() const { return m_state == State::open; }
+    bool isOpen() const { return m_state == State::open && !m_ending; }
     const EngineIoHandshake &handshake() const { return m_handshake; }
 
 signals:
@@ -55,13 +67,18 @@ signals:
     void messageReceived(const QString &message);
     // The link ended without close() being called: "transport error",
     // "transport close", "ping timeout" or "parse error". Emitted once, always
-    // from the event loop, never from inside a call made on this object.
+    // from the event loop, never from inside a call made on this object, after
+    // every message received before the end.
     void closed(const QString &reason);
 
 private:
     enum class State { idle, handshaking, open, closed };
 
     void onTextFrame(const QString &frame);
+    void handleSoon();
+    void handleSlice();
+    void handleFrame(const QString &frame);
+    void finishEnding();
     void onOpenPacket(const QString &data);
     void onPing(const QString &data);
     void restartHeartbeat();
@@ -73,4 +90,10 @@ private:
     QTimer m_heartbeat;
     State m_state = State::idle;
     EngineIoHandshake m_handshake;
+    // Frames received and not yet handled, oldest first.
+    QList<QString> m_frames;
+    bool m_sliceQueued = false;
+    // The link is gone and the frames received before its end are still being handled.
+    bool m_ending = false;
+    QString m_endReason;
 };

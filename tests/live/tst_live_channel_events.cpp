@@ -650,8 +650,9 @@ private slots:
     }
 
     // Bruno's client sends 10,000 short messages at once while Ana's chat with
-    // him is open: each is stored once, and the cache takes them in a few
-    // writes (one table-change notice each) instead of one write per message.
+    // him is open: the channel hands them on in the order sent, each is stored
+    // once, and the cache takes them in a few writes (one table-change notice
+    // each) instead of one write per message.
     void aBurstFromOneFriendIsStoredOnceInFewWrites()
     {
         constexpr int burst = 10000;
@@ -687,6 +688,16 @@ private slots:
         QVERIFY(stored);
         QCOMPARE(floodRows(), std::pair(burst, burst));
         QVERIFY2(messageNotices < burst / 10, qPrintable(QString::number(messageNotices)));
+        // The channel hands them on in the order they were sent.
+        QStringList published;
+        for (const auto &[name, value] : std::as_const(m_published)) {
+            if (name == QLatin1String("message"))
+                published << value.toMap().value(QStringLiteral("content")).toString();
+        }
+        QStringList sent;
+        for (int i = 0; i < burst; ++i)
+            sent << QStringLiteral("flood %1").arg(i);
+        QCOMPARE(published, sent);
         QVERIFY(!desktopShowedBody(QStringLiteral("flood 0")));
         QVERIFY(!loggedError(QStringLiteral("SocketsService: ")));
     }

@@ -8,9 +8,11 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 #include <QWebSocket>
 
 #include <memory>
+#include <numeric>
 
 using namespace std::chrono_literals;
 
@@ -176,6 +178,55 @@ private slots:
         socket->sendTextMessage(QStringLiteral("2"));
         QCOMPARE(peer.waitForFrame(0, QStringLiteral("3")), QStringLiteral("3"));
         QVERIFY(!peer.received(0).contains(QStringLiteral("2")));
+    }
+
+    // A thousand events that one read brings, then the end of the link: the
+    // client hands them out over several turns of the event loop, in order,
+    // and reports the loss only after the last of them.
+    void aBurstArrivesInOrderOverSeveralTurnsBeforeTheLinkEnds_data()
+    {
+        QTest::addColumn<bool>("closePacket");
+
+        QTest::newRow("close packet") << true;
+        QTest::newRow("transport closed") << false;
+    }
+
+    void aBurstArrivesInOrderOverSeveralTurnsBeforeTheLinkEnds()
+    {
+        QFETCH(bool, closePacket);
+        constexpr int burst = 1000;
+        RawEnginePeer peer;
+        QVERIFY(peer.listen());
+        SocketIoClientOptions options = optionsFor(peer.url());
+        options.reconnection = false;
+        SocketIoClient client(options, m_logger);
+        QVERIFY(peer.acceptClient(0));
+        QTRY_VERIFY(client.isConnected());
+        QList<int> arrived;
+        qsizetype arrivedInTheFirstTurn = -1;
+        client.on(QStringLiteral("n"), [&](const QJsonArray &arguments) {
+            if (arrived.isEmpty())
+                QTimer::singleShot(0, &client, [&] { arrivedInTheFirstTurn = arrived.size(); });
+            arrived << arguments.first().toInt();
+        });
+        qsizetype arrivedAtTheLoss = -1;
+        connect(&client, &SocketIoClient::disconnected, &client, [&] { arrivedAtTheLoss = arrived.size(); });
+
+        QWebSocket *socket = peer.waitForConnection(0);
+        for (int n = 0; n < burst; ++n)
+            socket->sendTextMessage(QStringLiteral(R"(42["n",%1])").arg(n));
+        if (closePacket)
+            socket->sendTextMessage(QStringLiteral("1"));
+        else
+            socket->close();
+        QTRY_VERIFY(arrivedAtTheLoss >= 0);
+
+        QCOMPARE(arrivedAtTheLoss, burst);
+        QList<int> expected(burst);
+        std::iota(expected.begin(), expected.end(), 0);
+        QCOMPARE(arrived, expected);
+        QVERIFY2(arrivedInTheFirstTurn > 0 && arrivedInTheFirstTurn < burst,
+                 qPrintable(QString::number(arrivedInTheFirstTurn)));
     }
 
     void declaresASilentServerDead()

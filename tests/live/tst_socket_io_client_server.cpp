@@ -7,10 +7,12 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numeric>
 
 using namespace std::chrono_literals;
 
@@ -287,6 +289,40 @@ private slots:
         QCOMPARE(scheduled.first().at(0).toInt(), 1);
         QVERIFY(!connectClient(client, *m_tightPeer).isEmpty());
         QVERIFY(client.id() != firstSid);
+    }
+
+    // 3,000 events at once, each costing the client a millisecond of work:
+    // the pings that the server sends behind them are answered all the same,
+    // so the link lives through the burst, and the events arrive in order.
+    void pingsAreAnsweredWhileABurstIsHandled()
+    {
+        constexpr int burst = 3000;
+        SocketIoClient client(optionsFor(m_tightPeer->url()), m_logger);
+        QVERIFY(!connectClient(client, *m_tightPeer).isEmpty());
+        const QString sid = client.id();
+        QSignalSpy disconnected(&client, &SocketIoClient::disconnected);
+        QList<int> arrived;
+        client.on(QStringLiteral("tick"), [&](const QJsonArray &arguments) {
+            arrived << arguments.first().toInt();
+            QThread::msleep(1);
+        });
+        const auto heartbeats = [&] {
+            const QList<QJsonObject> seen = m_tightPeer->seen(QStringLiteral("heartbeat"));
+            return std::count_if(seen.cbegin(), seen.cend(), bySid(sid));
+        };
+        const qsizetype heartbeatsBefore = heartbeats();
+        m_tightPeer->command({{"cmd", "burst"}, {"sid", sid}, {"name", "tick"}, {"count", burst}});
+        QVERIFY(QTest::qWaitFor([&] { return arrived.size() == burst || !disconnected.isEmpty(); }, 60000));
+        QCOMPARE(disconnected.size(), 0);
+        QVERIFY2(heartbeats() > heartbeatsBefore, "no pong reached the server during the burst");
+        QList<int> expected(burst);
+        std::iota(expected.begin(), expected.end(), 0);
+        QCOMPARE(arrived, expected);
+        // The server still hears the client after the burst.
+        const qsizetype heartbeatsAfter = heartbeats();
+        QVERIFY(QTest::qWaitFor([&] { return heartbeats() > heartbeatsAfter; }, 10000));
+        QCOMPARE(disconnected.size(), 0);
+        QCOMPARE(client.id(), sid);
     }
 
     void oversizedEmitIsNotSent()

@@ -14,6 +14,8 @@
 //   down, error {message}
 // and takes commands on standard input, one JSON object a line with a "cmd" key:
 //   emit {sid, name, args, ack, tag}  send an event to one client
+//   burst {sid, name, count}          send that many events at once, the n-th with
+//                                    the one argument n (from 0)
 //   silence {sid}                     stop pinging that client (and stop expecting pongs)
 //   disconnect {sid}                  disconnect that client from the namespace
 //   down                              close the server and every connection
@@ -136,6 +138,10 @@ function run(command) {
   const socket = sockets.get(command.sid);
   if (!socket) return report('error', { message: `no client ${command.sid}` });
   if (command.cmd === 'emit') return emitTo(socket, command);
+  if (command.cmd === 'burst') {
+    for (let n = 0; n < command.count; n += 1) socket.emit(command.name, n);
+    return undefined;
+  }
   if (command.cmd === 'silence') return silence(socket);
   if (command.cmd === 'disconnect') return socket.disconnect();
   return report('error', { message: `unknown command ${command.cmd}` });
