@@ -405,6 +405,15 @@ private slots:
         QVERIFY(clickNamed(window, "cancelMatchButton"));
         QVERIFY(waitForText(window, textOf("MATCH.CANCELL_MATCH_QUESTION")));
         journey.screenshot("cancel-question");
+        // Escape takes the question away with nothing asked; the dialog under it stays.
+        QVERIFY(Journey::waitForSettledPopups(window));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return !present(window, "confirmTitle"); }, 5000));
+        QVERIFY(present(window, "cancelMatchButton"));
+        QVERIFY(lastRequestTo(journey, "DELETE", "/match/cancell/" + match).isEmpty());
+        QVERIFY(Journey::waitForSettledPopups(window));
+        QVERIFY(clickNamed(window, "cancelMatchButton"));
+        QVERIFY(waitForText(window, textOf("MATCH.CANCELL_MATCH_QUESTION")));
         QVERIFY(answerYes(window));
         QVERIFY(waitUntil([&] { return journey.app().router().location() == QStringLiteral("/matches"); },
                           10000));
