@@ -400,7 +400,7 @@ private slots:
                 step.setPixelColor(x, y, Qt::black);
         }
         const QImage blurred =
-            BackdropBlur::blurredPart(step, QRectF(100, 50, 200, 100), 15, QSize(200, 100), 16);
+            BackdropBlur::blurredPart(step, Qt::black, QRectF(100, 50, 200, 100), 15, QSize(200, 100), 16);
         QCOMPARE(blurred.size(), QSize(200, 100));
         const auto phi = [](qreal z) { return 0.5 * std::erfc(-z / std::sqrt(2.0)); };
         for (int dx : {-40, -15, -5, 0, 5, 15, 40}) {
@@ -410,9 +410,17 @@ private slots:
         }
         QCOMPARE(blurred.pixelColor(0, 0).alpha(), 0);
         QCOMPARE(blurred.pixelColor(199, 99).alpha(), 0);
+        // Where the page paints nothing, the window's colour is blurred.
+        QImage bare(400, 200, QImage::Format_ARGB32_Premultiplied);
+        bare.fill(Qt::transparent);
+        const QImage coloured = BackdropBlur::blurredPart(bare, QColor(0x0A, 0x00, 0x19),
+                                                          QRectF(100, 50, 200, 100), 15, QSize(200, 100), 16);
+        QCOMPARE(coloured.pixelColor(100, 50), QColor(0x0A, 0x00, 0x19));
         QCOMPARE(blurred.pixelColor(0, 50).alpha(), 255);
-        QVERIFY(BackdropBlur::blurredPart(QImage(), QRectF(0, 0, 10, 10), 15, QSize(10, 10), 0).isNull());
-        QVERIFY(BackdropBlur::blurredPart(step, QRectF(500, 500, 10, 10), 15, QSize(10, 10), 0).isNull());
+        QVERIFY(BackdropBlur::blurredPart(QImage(), Qt::black, QRectF(0, 0, 10, 10), 15, QSize(10, 10), 0)
+                    .isNull());
+        QVERIFY(BackdropBlur::blurredPart(step, Qt::black, QRectF(500, 500, 10, 10), 15, QSize(10, 10), 0)
+                    .isNull());
     }
 
     void aRoundPictureIsTheCentredSquareCutToADisc_data()

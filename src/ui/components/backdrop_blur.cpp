@@ -133,25 +133,26 @@ void BackdropBlur::grabbed()
     // The centre stays put under a popup's opening scale, which turns about it.
     const qreal scale = picture.width() / m_source->width();
     const QPointF centre = mapToItem(m_source, QPointF(width() / 2, height() / 2));
-    const QRectF area((centre.x() - width() / 2) * scale, (centre.y() - height() / 2) * scale, width() * scale,
-                      height() * scale);
+    const QRectF area((centre.x() - width() / 2) * scale, (centre.y() - height() / 2) * scale,
+                      width() * scale, height() * scale);
     const qreal ratio = window()->effectiveDevicePixelRatio();
     const QSize size = (QSizeF(width(), height()) * ratio).toSize();
     const qreal sigma = m_sigma * scale;
     const qreal radius = m_radius * ratio;
+    const QColor under = window()->color();
     // The answer goes through the application, which outlives this item; the
     // guard is only read back on the GUI thread.
-    QThreadPool::globalInstance()->start(
-        [guard = QPointer<BackdropBlur>(this), generation = m_generation, picture, area, sigma, size, radius] {
-            QImage image = blurredPart(picture, area, sigma, size, radius);
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [guard, generation, image = std::move(image)] {
-                    if (guard)
-                        guard->show(image, generation);
-                },
-                Qt::QueuedConnection);
-        });
+    QThreadPool::globalInstance()->start([guard = QPointer<BackdropBlur>(this), generation = m_generation,
+                                          picture, under, area, sigma, size, radius] {
+        QImage image = blurredPart(picture, under, area, sigma, size, radius);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, generation, image = std::move(image)] {
+                if (guard)
+                    guard->show(image, generation);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void BackdropBlur::show(const QImage &image, int generation)
@@ -164,8 +165,8 @@ void BackdropBlur::show(const QImage &image, int generation)
     update();
 }
 
-QImage BackdropBlur::blurredPart(const QImage &picture, const QRectF &area, qreal sigma, const QSize &size,
-                                 qreal radius)
+QImage BackdropBlur::blurredPart(const QImage &picture, const QColor &under, const QRectF &area, qreal sigma,
+                                 const QSize &size, qreal radius)
 {
     if (picture.isNull() || size.isEmpty() || area.isEmpty())
         return {};
@@ -174,10 +175,13 @@ QImage BackdropBlur::blurredPart(const QImage &picture, const QRectF &area, qrea
     if (taken.isEmpty())
         return {};
     const qreal step = qMax<qreal>(1, std::floor(sigma / pixelsOfSigmaPerStep));
-    QImage small = picture.copy(taken)
-                       .convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                       .scaled(qMax(1, qRound(taken.width() / step)), qMax(1, qRound(taken.height() / step)),
-                               Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The grab holds only what the items paint: the window's own colour goes under it.
+    QImage opaque(taken.size(), QImage::Format_ARGB32_Premultiplied);
+    opaque.fill(under);
+    QPainter(&opaque).drawImage(QPoint(0, 0), picture, taken);
+    QImage small =
+        opaque.scaled(qMax(1, qRound(taken.width() / step)), qMax(1, qRound(taken.height() / step)),
+                      Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const qreal across = qreal(small.width()) / taken.width();
     const qreal down = qreal(small.height()) / taken.height();
     gaussianBlur(small, sigma * across);

@@ -39,10 +39,11 @@ public:
     // Grabs and blurs anew.
     Q_INVOKABLE void refresh();
 
-    // The part `area` of `picture` (in its pixels) blurred with a Gaussian of
-    // `sigma` pixels, `size` pixels large, outside a rounded rectangle of
-    // corner `radius` (in the result's pixels) transparent.
-    static QImage blurredPart(const QImage &picture, const QRectF &area, qreal sigma, const QSize &size, qreal radius);
+    // The part `area` of `picture` (in its pixels) laid over `under` and blurred
+    // with a Gaussian of `sigma` pixels, `size` pixels large, outside a rounded
+    // rectangle of corner `radius` (in the result's pixels) transparent.
+    static QImage blurredPart(const QImage &picture, const QColor &under, const QRectF &area, qreal sigma,
+                              const QSize &size, qreal radius);
 
 signals:
     void sourceChanged();

@@ -8,8 +8,8 @@ QImage FramedPicture::cut(const QImage &picture, QSize size, qreal radius)
     if (picture.isNull() || size.isEmpty())
         return {};
     const QSizeF covering = QSizeF(picture.size()).scaled(QSizeF(size), Qt::KeepAspectRatioByExpanding);
-    const QRectF drawn(QPointF((size.width() - covering.width()) / 2, (size.height() - covering.height()) / 2),
-                       covering);
+    const QRectF drawn(
+        QPointF((size.width() - covering.width()) / 2, (size.height() - covering.height()) / 2), covering);
     QImage framed(size, QImage::Format_ARGB32_Premultiplied);
     framed.fill(Qt::transparent);
     QPainter painter(&framed);
