@@ -536,6 +536,13 @@ private slots:
         QTRY_VERIFY(!dialog()->property("visible").toBool());
         QCOMPARE(m_holder->state().status, LiveKitStatus::connected);
         QCOMPARE(m_router->location(), u"/room"_s);
+        // Escape cancels too.
+        click(named("leaveButton"));
+        QTRY_VERIFY(dialog()->property("opened").toBool());
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!dialog()->property("visible").toBool());
+        QCOMPARE(m_holder->state().status, LiveKitStatus::connected);
+        QCOMPARE(m_router->location(), u"/room"_s);
 
         click(named("leaveButton"));
         QTRY_VERIFY(dialog()->property("opened").toBool());

@@ -244,10 +244,13 @@ QSGNode *BackdropBlur::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
         m_imageChanged = false;
         return nullptr;
     }
+    // A node the scene graph dropped (the item left the window, the graph
+    // was rebuilt) comes back without a texture: it is given one again.
     if (!node) {
         node = window()->createImageNode();
         node->setOwnsTexture(true);
         node->setFiltering(QSGTexture::Linear);
+        m_imageChanged = true;
     }
     if (m_imageChanged) {
         node->setTexture(window()->createTextureFromImage(m_image));

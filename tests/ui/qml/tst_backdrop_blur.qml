@@ -74,5 +74,17 @@ Item {
             verify(frame.pixel(191, 51).r < 0.05, "corner " + frame.pixel(191, 51).r);
             verify(frame.pixel(191, 100).r > 0.15, "left side " + frame.pixel(191, 100).r);
         }
+
+        // A popup takes its items out of the window when it closes and puts
+        // them back when it opens again: the blur shows again at once.
+        function test_theBlurShowsAgainAfterLeavingTheWindow() {
+            tryVerify(() => blur.ready, 5000);
+            blur.parent = null;
+            wait(0);
+            blur.parent = root;
+            waitForRendering(root);
+            const shown = grabImage(root).pixel(200, 100).r;
+            verify(Math.abs(shown - phi(0.5 / 15)) < 0.12, "at the edge: " + shown);
+        }
     }
 }
