@@ -323,6 +323,18 @@ private slots:
         QCOMPARE(textOf(firstShown(bobTile, u"badgeLock"_s)), u"lock"_s);
         // A preview tile's badge is compact: no handle.
         QCOMPARE(shown(bobTile, u"badgeHandle"_s).size(), 0);
+        // Bob's placeholder fills his frame up to its rounded corners and no
+        // further: the corners show what lies behind the frame, the shadow
+        // beside it is drawn.
+        const QImage frame = m_window->grabWindow();
+        const QColor fill = QColor(0x14, 0x0C, 0x24);
+        const auto at = [&](QPointF point) { return frame.pixelColor(bobTile->mapToScene(point).toPoint()); };
+        QCOMPARE(at(QPointF(4, 80)), fill);
+        QCOMPARE(at(QPointF(60, 4)), fill);
+        for (const QPointF corner : {QPointF(2, 2), QPointF(117, 2), QPointF(2, 157), QPointF(117, 157)})
+            QVERIFY2(at(corner) != fill,
+                     qPrintable(u"the tile's fill at the corner %1, %2"_s.arg(corner.x()).arg(corner.y())));
+        QVERIFY(at(QPointF(-2, 80)) != at(QPointF(-12, 80)));
 
         screenshot(u"01-video-room-en"_s);
         useLocale(AppLocale::es);
@@ -351,7 +363,9 @@ private slots:
         QTRY_VERIFY(room()->videoRects.contains(u"TR_carlcam"_s));
         const QRectF placed = room()->videoRects.value(u"TR_carlcam"_s);
 
-        column->setProperty("contentY", 100.0);
+        // The column starts above its first tile by the room its shadow takes.
+        const qreal top = column->property("contentY").toReal();
+        column->setProperty("contentY", top + 100);
         QTRY_COMPARE(room()->videoRects.value(u"TR_carlcam"_s), placed.translated(0, -100));
         // Videos show only inside the column, and the tile half out of it shows its inner part.
         const QRectF inside = column->mapRectToScene(QRectF(0, 0, column->width(), column->height()));
@@ -365,7 +379,7 @@ private slots:
         }
         QVERIFY(cut);
 
-        column->setProperty("contentY", 0.0);
+        column->setProperty("contentY", top);
         room()->setRemotes(before);
         room()->fire(u"participantDisconnected"_s, {{u"identity"_s, u"erik"_s}});
         QTRY_VERIFY(!room()->videoRects.contains(u"TR_carlcam"_s));
@@ -519,6 +533,13 @@ private slots:
         click(named("leaveButton"));
         QTRY_VERIFY(dialog()->property("opened").toBool());
         click(named("disconnectCancel"));
+        QTRY_VERIFY(!dialog()->property("visible").toBool());
+        QCOMPARE(m_holder->state().status, LiveKitStatus::connected);
+        QCOMPARE(m_router->location(), u"/room"_s);
+        // Escape cancels too.
+        click(named("leaveButton"));
+        QTRY_VERIFY(dialog()->property("opened").toBool());
+        QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_VERIFY(!dialog()->property("visible").toBool());
         QCOMPARE(m_holder->state().status, LiveKitStatus::connected);
         QCOMPARE(m_router->location(), u"/room"_s);

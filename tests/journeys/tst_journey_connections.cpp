@@ -454,6 +454,14 @@ private slots:
         QVERIFY(closedAround(reject));
         QVERIFY(journey.find(u"connectionButtonPending"_s));
 
+        // Escape closes the report dialog before any field took the focus.
+        QVERIFY(journey.click(u"reportUserButton"_s));
+        QQuickItem *submit = journey.find(u"reportSubmit"_s);
+        QVERIFY(submit);
+        QVERIFY(waitUntil([submit] { return shownOpacity(submit) == 1; }));
+        journey.press(Qt::Key_Escape);
+        QTRY_VERIFY(!journey.find(u"reportSubmit"_s, 0));
+
         // Three empty fields: three messages and nothing sent.
         journey.service().clearRequests();
         QVERIFY(journey.click(u"reportUserButton"_s));

@@ -67,6 +67,21 @@ bool present(QQuickWindow *window, const QString &name)
     return false;
 }
 
+// Waits until the match dialog's box shows its blur of the page behind it.
+bool dialogBlurShows(QQuickWindow *window)
+{
+    return waitUntil(
+        [&] {
+            for (QQuickItem *item : allItems(window)) {
+                if (item->objectName() == "matchDialogBlur" && shown(item) &&
+                    item->property("ready").toBool())
+                    return true;
+            }
+            return false;
+        },
+        10000);
+}
+
 // A shown item with that name, list delegates and popups included.
 QQuickItem *itemNamed(QQuickWindow *window, const QString &name)
 {
@@ -293,6 +308,7 @@ private slots:
         QVERIFY(waitForItem(window, "matchDialogDetails"));
         QVERIFY(waitForItem(window, "matchOwnerCard"));
         QVERIFY(waitForText(window, "Ana Torres"));
+        QVERIFY(dialogBlurShows(window));
         journey.screenshot("dialog-details");
         QVERIFY(clickNamed(window, "matchDialogTab_players"));
         QVERIFY(waitForItem(window, "joinedPlayer_bruno"));
@@ -405,6 +421,15 @@ private slots:
         QVERIFY(clickNamed(window, "cancelMatchButton"));
         QVERIFY(waitForText(window, textOf("MATCH.CANCELL_MATCH_QUESTION")));
         journey.screenshot("cancel-question");
+        // Escape takes the question away with nothing asked; the dialog under it stays.
+        QVERIFY(Journey::waitForSettledPopups(window));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return !present(window, "confirmTitle"); }, 5000));
+        QVERIFY(present(window, "cancelMatchButton"));
+        QVERIFY(lastRequestTo(journey, "DELETE", "/match/cancell/" + match).isEmpty());
+        QVERIFY(Journey::waitForSettledPopups(window));
+        QVERIFY(clickNamed(window, "cancelMatchButton"));
+        QVERIFY(waitForText(window, textOf("MATCH.CANCELL_MATCH_QUESTION")));
         QVERIFY(answerYes(window));
         QVERIFY(waitUntil([&] { return journey.app().router().location() == QStringLiteral("/matches"); },
                           10000));
@@ -516,6 +541,7 @@ private slots:
         QVERIFY(clickNamed(window, "matchInfoButton"));
         QVERIFY(waitForItem(window, "guestOwnerCard"));
         QVERIFY(Journey::waitForSettledPopups(window));
+        QVERIFY(dialogBlurShows(window));
         journey.screenshot("info-dialog");
 
         QTest::keyClick(window, Qt::Key_Escape);

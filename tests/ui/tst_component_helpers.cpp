@@ -2,8 +2,10 @@
 #include "i18n/api_error_code.h"
 #include "i18n/server_error_texts.h"
 #include "ui/components/alerts.h"
+#include "ui/components/backdrop_blur.h"
 #include "ui/components/cropped_picture.h"
 #include "ui/components/form_validators.h"
+#include "ui/components/framed_picture.h"
 #include "ui/components/handle_api_error_toast.h"
 #include "ui/components/images.h"
 #include "ui/components/round_picture.h"
@@ -337,6 +339,88 @@ private slots:
         QCOMPARE(images.netRound(QString()), QString());
         QCOMPARE(images.netRound(QStringLiteral("https://h/a b")),
                  QStringLiteral("image://netround/https%3A%2F%2Fh%2Fa%20b"));
+        QCOMPARE(images.netFramed(QString(), 118, 158, 15), QString());
+        QCOMPARE(images.netFramed(QStringLiteral("https://h/a b"), 0, 158, 15), QString());
+        QCOMPARE(images.netFramed(QStringLiteral("https://h/a b"), 236, 316, 30),
+                 QStringLiteral("image://netframe/236x316r30.0/https%3A%2F%2Fh%2Fa%20b"));
+    }
+
+    void aFramedPictureIsTheCentredCropWithRoundedCorners_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("frame");
+        QTest::newRow("wide into tall") << QSize(600, 400) << QSize(118, 158);
+        QTest::newRow("tall into tall") << QSize(100, 400) << QSize(118, 158);
+        QTest::newRow("small, grown") << QSize(30, 40) << QSize(118, 158);
+    }
+
+    void aFramedPictureIsTheCentredCropWithRoundedCorners()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, frame);
+        // Red in the middle, green at the picture's edge: a crop that fills the
+        // frame shows red wherever the frame is, up to its straight sides.
+        QImage source(picture, QImage::Format_RGB32);
+        source.fill(Qt::green);
+        const QSizeF covering = QSizeF(picture).scaled(QSizeF(frame), Qt::KeepAspectRatioByExpanding);
+        const qreal scale = covering.width() / picture.width();
+        const QSizeF shown = QSizeF(frame) / scale;
+        const QRect inner(QPoint(qFloor((picture.width() - shown.width()) / 2) - 1,
+                                 qFloor((picture.height() - shown.height()) / 2) - 1),
+                          QSize(qCeil(shown.width()) + 2, qCeil(shown.height()) + 2));
+        for (int y = qMax(0, inner.top()); y <= qMin(picture.height() - 1, inner.bottom()); ++y) {
+            for (int x = qMax(0, inner.left()); x <= qMin(picture.width() - 1, inner.right()); ++x)
+                source.setPixelColor(x, y, Qt::red);
+        }
+
+        const QImage framed = FramedPicture::cut(source, frame, 15);
+        QCOMPARE(framed.size(), frame);
+        for (const QPoint corner : {QPoint(0, 0), QPoint(frame.width() - 1, 0), QPoint(0, frame.height() - 1),
+                                    QPoint(frame.width() - 1, frame.height() - 1), QPoint(3, 3)})
+            QCOMPARE(framed.pixelColor(corner).alpha(), 0);
+        // Straight sides between the corners, fully covered.
+        for (const QPoint side :
+             {QPoint(0, frame.height() / 2), QPoint(frame.width() - 1, frame.height() / 2),
+              QPoint(frame.width() / 2, 0), QPoint(frame.width() / 2, frame.height() - 1), QPoint(0, 16),
+              QPoint(16, 0)})
+            QCOMPARE(framed.pixelColor(side).alpha(), 255);
+        QCOMPARE(framed.pixelColor(frame.width() / 2, frame.height() / 2), QColor(Qt::red));
+        QVERIFY(FramedPicture::cut(QImage(), frame, 15).isNull());
+        QVERIFY(FramedPicture::cut(source, QSize(), 15).isNull());
+    }
+
+    // A black and white step blurred with sigma 15 follows the normal
+    // distribution across the edge; outside the rounded corners nothing is drawn.
+    void aBlurredStepFollowsTheGaussian()
+    {
+        QImage step(400, 200, QImage::Format_RGB32);
+        step.fill(Qt::white);
+        for (int y = 0; y < step.height(); ++y) {
+            for (int x = 0; x < 200; ++x)
+                step.setPixelColor(x, y, Qt::black);
+        }
+        const QImage blurred =
+            BackdropBlur::blurredPart(step, Qt::black, QRectF(100, 50, 200, 100), 15, QSize(200, 100), 16);
+        QCOMPARE(blurred.size(), QSize(200, 100));
+        const auto phi = [](qreal z) { return 0.5 * std::erfc(-z / std::sqrt(2.0)); };
+        for (int dx : {-40, -15, -5, 0, 5, 15, 40}) {
+            const qreal shown = blurred.pixelColor(100 + dx, 50).redF();
+            QVERIFY2(qAbs(shown - phi((dx + 0.5) / 15)) < 0.08,
+                     qPrintable(QStringLiteral("%1 at %2").arg(shown).arg(dx)));
+        }
+        QCOMPARE(blurred.pixelColor(0, 0).alpha(), 0);
+        QCOMPARE(blurred.pixelColor(199, 99).alpha(), 0);
+        // Where the page paints nothing, the window's colour is blurred.
+        QImage bare(400, 200, QImage::Format_ARGB32_Premultiplied);
+        bare.fill(Qt::transparent);
+        const QImage coloured = BackdropBlur::blurredPart(bare, QColor(0x0A, 0x00, 0x19),
+                                                          QRectF(100, 50, 200, 100), 15, QSize(200, 100), 16);
+        QCOMPARE(coloured.pixelColor(100, 50), QColor(0x0A, 0x00, 0x19));
+        QCOMPARE(blurred.pixelColor(0, 50).alpha(), 255);
+        QVERIFY(BackdropBlur::blurredPart(QImage(), Qt::black, QRectF(0, 0, 10, 10), 15, QSize(10, 10), 0)
+                    .isNull());
+        QVERIFY(BackdropBlur::blurredPart(step, Qt::black, QRectF(500, 500, 10, 10), 15, QSize(10, 10), 0)
+                    .isNull());
     }
 
     void aRoundPictureIsTheCentredSquareCutToADisc_data()

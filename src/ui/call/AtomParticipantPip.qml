@@ -5,7 +5,7 @@ import Quorvane.Components
 import Quorvane.Call
 
 // The frame of one preview tile: 120 x 160, rounded, translucent, bordered,
-// with a drop shadow.
+// with a drop shadow; the tile inside is rounded to the frame's inner corners.
 // A video shows through from the web surface below the page, so the fill is
 // left out while the tile shows one (it would dim the video), the shadow is
 // drawn only outside the frame, and the web page rounds the video itself.
@@ -21,7 +21,6 @@ Rectangle {
     radius: 16
     color: root.model.showsVideo ? Theme.transparent : Theme.withAlpha(Theme.black, 0.5)
     border.color: Theme.white20
-    clip: true
 
     // The shadow: rings around the frame, each fainter than the one inside it.
     Item {

@@ -13,6 +13,7 @@ Dialog {
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
+    focus: true
     // The dark theme's own dimmer is a light veil; the page goes darker instead.
     Overlay.modal: Rectangle {
         color: Theme.black54

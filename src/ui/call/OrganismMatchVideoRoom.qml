@@ -64,20 +64,29 @@ Item {
     }
 
     ListView {
+        id: previewColumn
+
+        // The tiles' shadows reach this far out of them; the column's clip
+        // leaves room for them.
+        readonly property int shadowReach: 8
+
         objectName: "previewColumn"
         anchors.right: parent.right
-        anchors.rightMargin: 20
+        anchors.rightMargin: 20 - previewColumn.shadowReach
         anchors.top: parent.top
-        anchors.topMargin: 20
+        anchors.topMargin: 20 - previewColumn.shadowReach
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 150
-        width: 120
+        anchors.bottomMargin: 150 - previewColumn.shadowReach
+        width: 120 + 2 * previewColumn.shadowReach
+        topMargin: previewColumn.shadowReach
+        bottomMargin: previewColumn.shadowReach
         spacing: 10
         clip: true
         boundsBehavior: Flickable.DragAndOvershootBounds
         model: videoRoom.previewTiles
 
         delegate: AtomParticipantPip {
+            x: previewColumn.shadowReach
             room: videoRoom
         }
     }

@@ -5,6 +5,8 @@ import Quorvane.Call
 // One tile: the participant's video (shown through from the web surface),
 // else the profile picture, else the placeholder; the speaking border on
 // camera tiles; the waveform; the remote menus and the badge at the bottom.
+// In a rounded frame, the fill, the picture and the border are rounded to it
+// themselves: a clip is rectangular, and a mask needs shaders.
 Item {
     id: root
 
@@ -17,8 +19,10 @@ Item {
     readonly property bool showsVideo: root.entry ? root.entry.showsVideo : false
 
     Rectangle {
+        objectName: "tileFill"
         anchors.fill: parent
         visible: !root.showsVideo
+        radius: root.cornerRadius
         color: Theme.authCard
     }
 
@@ -42,8 +46,16 @@ Item {
         objectName: "tilePicture"
         anchors.fill: parent
         visible: !root.showsVideo && participantUser.known && participantUser.image !== "" && status !== Image.Error
-        source: participantUser.known && participantUser.image !== "" ? Images.net(participantUser.image) : ""
-        fillMode: Image.PreserveAspectCrop
+        source: {
+            if (!participantUser.known || participantUser.image === "")
+                return "";
+            if (root.cornerRadius <= 0)
+                return Images.net(participantUser.image);
+            const ratio = Screen.devicePixelRatio;
+            return Images.netFramed(participantUser.image, Math.round(root.width * ratio), Math.round(root.height * ratio),
+                                    root.cornerRadius * ratio);
+        }
+        fillMode: root.cornerRadius > 0 ? Image.Stretch : Image.PreserveAspectCrop
         asynchronous: true
     }
 
@@ -57,6 +69,7 @@ Item {
         objectName: "speakingBorder"
         anchors.fill: parent
         visible: root.entry ? root.entry.speakingBorder : false
+        radius: root.cornerRadius
         color: Theme.transparent
         border.width: 5
         border.color: Theme.speakingBorder
@@ -73,6 +86,8 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
+        // Far enough in that the badge's own corners stay inside rounded ones.
+        anchors.margins: Math.ceil(root.cornerRadius * (1 - Math.SQRT1_2))
 
         RemoteTrackMenus {
             width: parent.width

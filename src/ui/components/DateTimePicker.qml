@@ -43,6 +43,7 @@ Dialog {
     objectName: "dateTimePicker"
     anchors.centerIn: parent
     modal: true
+    focus: true
     // The dark theme's own dimmer is a light veil; the page goes darker instead.
     Overlay.modal: Rectangle {
         color: Theme.black54

@@ -79,6 +79,8 @@ QtObject {
     readonly property color black50: withAlpha(black, 0.50)
     readonly property color black45: withAlpha(black, 0.45)
     readonly property color popupPanel: "#FF120A22"
+    // A panel over a background blur, which shows through it.
+    readonly property color frostedPanel: withAlpha(popupPanel, 0.8)
     // The outline of a form field at rest.
     readonly property color fieldRest: white38
 

@@ -34,6 +34,18 @@ QString Images::netRound(const QString &address) const
     return providedSource(NetworkImageProvider::roundProviderId, address);
 }
 
+QString Images::netFramed(const QString &address, int width, int height, qreal radius) const
+{
+    if (address.isEmpty() || width <= 0 || height <= 0)
+        return {};
+    return QStringLiteral("image://%1/%2x%3r%4/%5")
+        .arg(QLatin1String(NetworkImageProvider::frameProviderId))
+        .arg(width)
+        .arg(height)
+        .arg(QString::number(qMax<qreal>(0, radius), 'f', 1))
+        .arg(QString::fromLatin1(QUrl::toPercentEncoding(address)));
+}
+
 QString Images::resizeRawgImage(const QString &address) const
 {
     return ::resizeRawgImage(address.isEmpty() ? std::nullopt : std::optional<QString>(address));

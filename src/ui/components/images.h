@@ -24,6 +24,9 @@ public:
     Q_INVOKABLE QString net(const QString &address) const;
     // The same picture cut to a disc, for round frames (empty for an empty address).
     Q_INVOKABLE QString netRound(const QString &address) const;
+    // The same picture filling a frame of `width` x `height` pixels as a centred
+    // crop, its corners rounded by `radius` pixels (empty for an empty address).
+    Q_INVOKABLE QString netFramed(const QString &address, int width, int height, qreal radius) const;
     // The image source of a bundled picture from its bundle path ("assets/platforms/pc.svg").
     Q_INVOKABLE QString asset(const QString &bundlePath) const;
     // The 600 x 400 crop of a games-database picture (empty for an empty address).

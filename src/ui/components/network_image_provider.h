@@ -8,22 +8,29 @@ class QQmlEngine;
 // NetworkImageCache, so a picture shown on screen is not fetched again for its
 // desktop notification. Images.net(address) builds the source.
 // "image://netround/<percent-encoded address>" gives the same picture cut round
-// (Images.netRound) for the round avatar frames.
+// (Images.netRound) for the round avatar frames, and
+// "image://netframe/<width>x<height>r<radius>/<percent-encoded address>" cut to
+// a rounded frame of that many pixels (Images.netFramed).
 class NetworkImageProvider : public QQuickAsyncImageProvider {
 public:
     static constexpr const char *providerId = "net";
     static constexpr const char *roundProviderId = "netround";
+    static constexpr const char *frameProviderId = "netframe";
 
-    explicit NetworkImageProvider(bool round = false)
-        : m_round(round)
+    enum class Shape { asIs, disc, frame };
+
+    explicit NetworkImageProvider(Shape shape = Shape::asIs)
+        : m_shape(shape)
     {
     }
 
-    // Adds both providers to the engine, which owns them.
+    // Adds the providers to the engine, which owns them.
     static void install(QQmlEngine &engine);
 
     QQuickImageResponse *requestImageResponse(const QString &id, const QSize &requestedSize) override;
 
 private:
-    bool m_round;
+    QQuickImageResponse *framedResponse(const QString &id);
+
+    Shape m_shape;
 };

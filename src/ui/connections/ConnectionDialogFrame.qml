@@ -19,6 +19,7 @@ Popup {
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
+    focus: true
     // The dark theme's own dimmer is a light veil; the page goes darker instead.
     Overlay.modal: Rectangle {
         color: Theme.black54

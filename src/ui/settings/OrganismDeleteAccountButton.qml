@@ -44,6 +44,7 @@ Item {
         anchors.centerIn: parent
         width: Math.min(420, parent ? parent.width - 40 : 420)
         modal: true
+        focus: true
         // The dark theme's own dimmer is a light veil; the page goes darker instead.
         Overlay.modal: Rectangle {
             color: Theme.black54

@@ -40,11 +40,7 @@ Popup {
     height: Math.min(700, (parent ? parent.height : 700) - 40)
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
 
-    background: Rectangle {
-        radius: 16
-        color: Theme.popupPanel
-        border.color: Theme.faintLine
-    }
+    background: MatchDialogFrame {}
 
     Loader {
         id: guest
