@@ -35,9 +35,9 @@ QCoro::Task<> ChatEventHandlers::receiveMessage(QJsonValue payload)
     // costs no more than finding that out.
     ChatMessage message = ChatMessage::fromJson(payload);
     m_service.publish(QStringLiteral("message"), busMapOf(payload.toObject(), message.content));
-    m_service.m_incoming.add(std::move(message), [this](const ChatMessage &stored, std::exception_ptr failure) {
-        afterStored(stored, failure);
-    });
+    m_service.m_incoming.add(
+        std::move(message),
+        [this](const ChatMessage &stored, std::exception_ptr failure) { afterStored(stored, failure); });
     co_return;
 }
 
@@ -55,7 +55,8 @@ void ChatEventHandlers::afterStored(const ChatMessage &message, std::exception_p
     if (m_service.m_currentRoom == message.conversation)
         return;
     const bool notify = message.type == ChatMessageType::user ||
-                        (message.type == ChatMessageType::match && SocketsService::mentions(message.content, m_service.mentionName()));
+                        (message.type == ChatMessageType::match &&
+                         SocketsService::mentions(message.content, m_service.mentionName()));
     if (notify)
         QCoro::connect(m_service.notifications().displayRoomMessage(message), &m_service, [] {});
 }

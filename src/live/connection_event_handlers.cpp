@@ -16,7 +16,7 @@ ConnectionEventHandlers::ConnectionEventHandlers(SocketsService &service)
 QCoro::Task<> ConnectionEventHandlers::publishAvailability(QJsonValue payload)
 {
     m_service.publish(QStringLiteral("user:update_availability"),
-            QVariantMap{{QStringLiteral("availability"), variantOf(payload)}});
+                      QVariantMap{{QStringLiteral("availability"), variantOf(payload)}});
     co_return;
 }
 

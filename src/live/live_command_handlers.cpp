@@ -63,8 +63,9 @@ void LiveCommandHandlers::leaveRoom(const QVariant &data)
 
 void LiveCommandHandlers::registerChatCommands()
 {
-    m_service.registerHandler(QStringLiteral("chat:new_message"),
-                    [this](const QVariant &data) { QCoro::connect(sendChatMessage(data), &m_service, [] {}); });
+    m_service.registerHandler(QStringLiteral("chat:new_message"), [this](const QVariant &data) {
+        QCoro::connect(sendChatMessage(data), &m_service, [] {});
+    });
     m_service.registerHandler(QStringLiteral("chat:init_chat"), [this](const QVariant &data) {
         m_service.m_currentRoom = textOf(data, QStringLiteral("room"));
         emitData(QStringLiteral("chat:init_chat"), m_service.m_currentRoom);
@@ -74,7 +75,8 @@ void LiveCommandHandlers::registerChatCommands()
         m_service.m_currentRoom = textOf(data, QStringLiteral("room"));
         m_service.closeRoomNotifications(m_service.m_currentRoom);
     });
-    m_service.registerHandler(QStringLiteral("chat:leave_room"), [this](const QVariant &data) { leaveRoom(data); });
+    m_service.registerHandler(QStringLiteral("chat:leave_room"),
+                              [this](const QVariant &data) { leaveRoom(data); });
     m_service.registerHandler(QStringLiteral("chat:disconnect_chat"), [this](const QVariant &data) {
         emitData(QStringLiteral("chat:disconnect_chat"), {});
         leaveRoom(data);
@@ -106,21 +108,23 @@ void LiveCommandHandlers::registerUserCommands()
 {
     m_service.registerHandler(QStringLiteral("user:update_username"), [this](const QVariant &data) {
         m_service.m_username = textOf(data, QStringLiteral("username"));
-        QCoro::connect(m_service.m_store.write(QStringLiteral("username"), m_service.m_username), &m_service, [] {});
+        QCoro::connect(m_service.m_store.write(QStringLiteral("username"), m_service.m_username), &m_service,
+                       [] {});
     });
     m_service.registerHandler(QStringLiteral("user:update_availability"), [this](const QVariant &data) {
         emitValueOf(QStringLiteral("user:update_availability"), data, QStringLiteral("availability"));
     });
     m_service.registerHandler(QStringLiteral("user:logout"),
-                    [this](const QVariant &) { emitData(QStringLiteral("user:logout"), {}); });
+                              [this](const QVariant &) { emitData(QStringLiteral("user:logout"), {}); });
     for (const QString &name :
          {QStringLiteral("user:request_connection"), QStringLiteral("user:accept_request"),
           QStringLiteral("user:reject_connection"), QStringLiteral("user:cancel_connection")}) {
         m_service.registerHandler(
             name, [this, name](const QVariant &data) { emitValueOf(name, data, QStringLiteral("user")); });
     }
-    m_service.registerHandler(QStringLiteral("user:read_all_notifications"),
-                    [this](const QVariant &) { QCoro::connect(readAllNotifications(), &m_service, [] {}); });
+    m_service.registerHandler(QStringLiteral("user:read_all_notifications"), [this](const QVariant &) {
+        QCoro::connect(readAllNotifications(), &m_service, [] {});
+    });
 }
 
 void LiveCommandHandlers::registerMatchCommands()
@@ -131,8 +135,8 @@ void LiveCommandHandlers::registerMatchCommands()
     }
     m_service.registerHandler(QStringLiteral("match:new_player_to_match"), [this](const QVariant &data) {
         QCoro::connect(
-            addPlayer(textOf(data, QStringLiteral("match")), textOf(data, QStringLiteral("player"))), &m_service,
-            [] {});
+            addPlayer(textOf(data, QStringLiteral("match")), textOf(data, QStringLiteral("player"))),
+            &m_service, [] {});
     });
 }
 
@@ -168,15 +172,18 @@ void LiveCommandHandlers::registerNotificationCommands()
                     emit self->notificationDeletionRefused(notificationId, QStringLiteral("NETWORK_ERROR"));
             });
     });
-    m_service.registerHandler(QStringLiteral("notification:delete_chat_notifications"), [this](const QVariant &data) {
-        const QVariant room = data.toMap().value(QStringLiteral("room"));
-        if (!room.isValid() || room.isNull())
-            throw ArgumentError(QStringLiteral("notification:delete_chat_notifications needs a \"room\""));
-        m_service.closeRoomNotifications(room.toString());
-    });
-    m_service.registerHandler(QStringLiteral("notification:delete_all_notifications"), [this](const QVariant &) {
-        QCoro::connect(m_service.notifications().deleteAllNotifications(), &m_service, [] {});
-    });
+    m_service.registerHandler(
+        QStringLiteral("notification:delete_chat_notifications"), [this](const QVariant &data) {
+            const QVariant room = data.toMap().value(QStringLiteral("room"));
+            if (!room.isValid() || room.isNull())
+                throw ArgumentError(
+                    QStringLiteral("notification:delete_chat_notifications needs a \"room\""));
+            m_service.closeRoomNotifications(room.toString());
+        });
+    m_service.registerHandler(
+        QStringLiteral("notification:delete_all_notifications"), [this](const QVariant &) {
+            QCoro::connect(m_service.notifications().deleteAllNotifications(), &m_service, [] {});
+        });
 }
 
 // Stores the message as pending, then sends it unless an emit of it already
@@ -198,7 +205,8 @@ QCoro::Task<> LiveCommandHandlers::sendChatMessage(QVariant data)
                      std::current_exception());
         co_return;
     }
-    const bool repeat = m_service.m_sendingIds.contains(message.id) || m_service.m_storingIds.contains(message.id);
+    const bool repeat =
+        m_service.m_sendingIds.contains(message.id) || m_service.m_storingIds.contains(message.id);
     ++m_service.m_storingIds[message.id];
     try {
         if (!m_service.m_userId)
@@ -221,12 +229,13 @@ QCoro::Task<> LiveCommandHandlers::sendChatMessage(QVariant data)
         co_return;
     m_service.m_sendingIds.insert(message.id);
     const QString id = message.id;
-    m_service.m_socket->emitEvent(QStringLiteral("chat:message"), {jsonOf(data)}, [self, id](const QJsonArray &) {
-        if (!self)
-            return;
-        self->m_sendingIds.remove(id);
-        self->m_acknowledgedIds.insert(id);
-    });
+    m_service.m_socket->emitEvent(QStringLiteral("chat:message"), {jsonOf(data)},
+                                  [self, id](const QJsonArray &) {
+                                      if (!self)
+                                          return;
+                                      self->m_sendingIds.remove(id);
+                                      self->m_acknowledgedIds.insert(id);
+                                  });
 }
 
 QCoro::Task<> LiveCommandHandlers::readAllNotifications()
@@ -257,7 +266,8 @@ void LiveCommandHandlers::registerChannelCommands()
 {
     m_service.registerHandler(QStringLiteral("is_socket_connected"), [this](const QVariant &) {
         m_service.publish(QStringLiteral("socket_status"),
-                QVariantMap{{QStringLiteral("connected"), m_service.m_socket && m_service.m_socket->isConnected()}});
+                          QVariantMap{{QStringLiteral("connected"),
+                                       m_service.m_socket && m_service.m_socket->isConnected()}});
     });
     m_service.registerHandler(QStringLiteral("stop"), [this](const QVariant &) { m_service.stop(); });
 }
@@ -271,4 +281,3 @@ void LiveCommandHandlers::registerRelayedCommands()
         m_service.registerHandler(name, [this, name](const QVariant &data) { emitData(name, data); });
     }
 }
-

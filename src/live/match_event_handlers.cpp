@@ -24,21 +24,23 @@ QCoro::Task<> MatchEventHandlers::storeUpdatedMatch(QJsonValue payload)
 QCoro::Task<> MatchEventHandlers::publishPlayerLeft(QJsonValue payload)
 {
     m_service.publish(QStringLiteral("match:player_left_match"),
-            QVariantMap{{QStringLiteral("resp"), variantOf(payload)}});
+                      QVariantMap{{QStringLiteral("resp"), variantOf(payload)}});
     co_return;
 }
 
 QCoro::Task<> MatchEventHandlers::joinNewPlayer(QJsonValue payload)
 {
     const QJsonObject joined = StrictJson::toObject(payload, QStringLiteral("match:new_player_to_match"));
-    co_await m_service.repositories().match.joinUser(StrictJson::requireString(joined, QStringLiteral("match")),
-                                           StrictJson::requireString(joined, QStringLiteral("user")));
+    co_await m_service.repositories().match.joinUser(
+        StrictJson::requireString(joined, QStringLiteral("match")),
+        StrictJson::requireString(joined, QStringLiteral("user")));
 }
 
 QCoro::Task<> MatchEventHandlers::notifyInvitation(QJsonValue payload)
 {
     m_service.publish(QStringLiteral("match:invitation"), variantOf(payload));
-    QCoro::connect(m_service.notifications().displayInvitation(Invitation::fromJson(payload)), &m_service, [] {});
+    QCoro::connect(m_service.notifications().displayInvitation(Invitation::fromJson(payload)), &m_service,
+                   [] {});
     co_return;
 }
 
@@ -51,8 +53,8 @@ QCoro::Task<> MatchEventHandlers::startMatch(QJsonValue payload)
 
 QCoro::Task<> MatchEventHandlers::cancelMatch(QJsonValue payload)
 {
-    co_await m_service.repositories().match.updateMatchStatus(StrictJson::toString(payload, QStringLiteral("match id")),
-                                                    MatchStatus::cancelled);
+    co_await m_service.repositories().match.updateMatchStatus(
+        StrictJson::toString(payload, QStringLiteral("match id")), MatchStatus::cancelled);
 }
 
 // Only a user who is looking at the match hears of the removal.
@@ -61,7 +63,8 @@ QCoro::Task<> MatchEventHandlers::removeFromMatch(QJsonValue payload)
     QPointer<SocketsService> self(&m_service);
     const QString matchId = StrictJson::toString(payload, QStringLiteral("match id"));
     co_await m_service.repositories().match.deleteMatch(matchId);
-    if (!self || !m_service.m_shell || !m_service.m_selectedMatchId || m_service.m_selectedMatchId() != matchId)
+    if (!self || !m_service.m_shell || !m_service.m_selectedMatchId ||
+        m_service.m_selectedMatchId() != matchId)
         co_return;
     m_service.m_shell->showErrorToast(QStringLiteral("MATCH.REMOVED_FROM_MATCH"), 3000);
     m_service.m_shell->goToLocation(QStringLiteral("/matches"), {});
