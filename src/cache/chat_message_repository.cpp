@@ -2,11 +2,11 @@
 
 #include "cache/app_database_manager.h"
 #include "cache/cache_log.h"
+#include "cache/chat_message_order.h"
 #include "cache/records/companion_converters.h"
 #include "cache/repository_support.h"
 #include "cache/sql/storage_rules.h"
 #include "cache/sql/table_statements.h"
-#include "cache/user_chats_follower.h"
 #include "models/enumerations.h"
 
 #include <QHash>
@@ -15,15 +15,6 @@
 #include <vector>
 
 namespace {
-
-QList<ChatMessageCompanion> companionsOf(const QList<ChatMessage> &messages)
-{
-    QList<ChatMessageCompanion> records;
-    records.reserve(messages.size());
-    for (const ChatMessage &message : messages)
-        records << toCompanion(message);
-    return records;
-}
 
 // A service message as the row it becomes when first stored.
 ChatMessageData rowOf(const ChatMessage &message)
@@ -85,21 +76,12 @@ SqlStatement rankStatement(const ChatMessageCompanion &record, ChatMessageReposi
     return SqlStatement{sql, arguments};
 }
 
-const QString latestDateKey = QStringLiteral("latest_date");
-
 // The messages' order, oldest to newest, as a row value of the table's columns.
 QString orderKeyOf(const ChatMessageTable &messages)
 {
     return messages.column(QStringLiteral("full_date")).qualifiedName() + QStringLiteral(", ") +
            messages.column(QStringLiteral("tie_rank")).qualifiedName() + QStringLiteral(", ") +
            messages.rowId().qualifiedName();
-}
-
-SelectQuery &newestFirst(SelectQuery &query, const ChatMessageTable &messages)
-{
-    return query.orderBy(messages.column(QStringLiteral("full_date")), SelectQuery::Order::descending)
-        .orderBy(messages.column(QStringLiteral("tie_rank")), SelectQuery::Order::descending)
-        .orderBy(messages.rowId(), SelectQuery::Order::descending);
 }
 
 // The confirmation of a pending message as two guarded statements for one
@@ -148,6 +130,7 @@ ChatMessageRepository::ChatMessageRepository(AppDatabase &database, RepositoryCl
     , m_conversations(database)
     , m_users(database, clock)
     , m_friendships(database, FriendshipService(), clock)
+    , m_directChats(*this, database, m_logger, m_conversations, m_users, m_friendships)
 {
 }
 
@@ -532,117 +515,16 @@ QCoro::Task<std::optional<QString>> ChatMessageRepository::wholeContent(QString 
 QCoro::Task<QList<UserChat>> ChatMessageRepository::getUsersChats(bool refresh, qint64 skip)
 {
     try {
-        co_return co_await loadUsersChats(refresh, skip);
+        co_return co_await m_directChats.loadUsersChats(refresh, skip);
     } catch (...) {
         m_logger.handle(std::current_exception());
         throw;
     }
 }
 
-QCoro::Task<QList<UserChat>> ChatMessageRepository::loadUsersChats(bool refresh, qint64 skip)
-{
-    if (refresh)
-        co_await refreshUsersChats(skip);
-    // One row per conversation is read, never the whole history.
-    QueryResult latestDates = co_await m_database->select(latestDatesQuery());
-    const QList<ChatMessageData> newest = co_await newestOfEachChat(std::move(latestDates));
-
-    // Every entry is built at the same time; the answer keeps the order above.
-    std::vector<QCoro::Task<UserChat>> building;
-    building.reserve(newest.size());
-    for (const ChatMessageData &message : newest)
-        building.push_back(userChatOf(message));
-    QList<UserChat> chats;
-    for (QCoro::Task<UserChat> &entry : building)
-        chats << co_await entry;
-    co_return chats;
-}
-
-QCoro::Task<> ChatMessageRepository::refreshUsersChats(qint64 skip)
-{
-    const MessagesService service;
-    const QList<UserChatModel> entries = co_await service.getUsersChats(skip);
-    QStringList friendships;
-    QList<ChatMessage> newestMessages;
-    for (const UserChatModel &entry : entries) {
-        friendships << entry.message.conversation;
-        newestMessages << entry.message;
-    }
-    co_await m_friendships.getFriendshipsByIds(friendships);
-    co_await createOrUpdateMultiple(companionsOf(newestMessages));
-    // The service counts the unread messages of each chat; the conversation
-    // row keeps that count for the chat list.
-    for (const UserChatModel &entry : entries) {
-        ConversationCompanion unread;
-        unread.id = entry.message.conversation;
-        unread.unreadCount = entry.unreadCount;
-        co_await m_conversations.createOrUpdate(unread);
-    }
-}
-
-SelectQuery ChatMessageRepository::latestDatesQuery() const
-{
-    const ChatMessageTable &messages = m_database->chatMessage();
-    const Column &conversation = messages.column(QStringLiteral("conversation"));
-    SelectQuery query(messages);
-    query.addColumn(conversation)
-        .addAggregate(SelectQuery::Aggregate::max, messages.column(QStringLiteral("full_date")),
-                      latestDateKey)
-        .where(messages.column(QStringLiteral("type")).equals(StorageRules::stored(ChatMessageType::user)))
-        .groupBy(conversation);
-    return query;
-}
-
 LiveList<UserChat> *ChatMessageRepository::watchUserChats(QObject *parent)
 {
-    auto *list = new LiveList<UserChat>(parent);
-    new UserChatsFollower(list, m_database->watch(latestDatesQuery()), [this](QueryResult latestDates) {
-        return userChatsOfLatest(std::move(latestDates));
-    });
-    return list;
-}
-
-QCoro::Task<QList<ChatMessageData>> ChatMessageRepository::newestOfEachChat(QueryResult latestDates)
-{
-    const ChatMessageTable &messages = m_database->chatMessage();
-    const QString conversationKey = messages.column(QStringLiteral("conversation")).resultKey();
-    QList<std::pair<qint64, ChatMessageData>> dated;
-    for (const SqlRow &group : latestDates.rows()) {
-        SelectQuery query(messages);
-        query.where(messages.column(QStringLiteral("conversation")).equals(group.value(conversationKey)))
-            .readPrefix(messages.column(QStringLiteral("content")), listedContentLength);
-        newestFirst(query, messages).limit(1);
-        for (const ChatMessageData &row : messages.mapRows(co_await m_database->select(query)))
-            dated.append({group.value(latestDateKey).toLongLong(), row});
-    }
-    std::stable_sort(dated.begin(), dated.end(),
-                     [](const auto &a, const auto &b) { return a.first > b.first; });
-    QList<ChatMessageData> newest;
-    for (const auto &[fullDate, row] : std::as_const(dated))
-        newest << row;
-    co_return newest;
-}
-
-QCoro::Task<QList<UserChat>> ChatMessageRepository::userChatsOfLatest(QueryResult latestDates)
-{
-    const QList<ChatMessageData> newest = co_await newestOfEachChat(std::move(latestDates));
-    QList<UserChat> chats;
-    for (const ChatMessageData &message : newest) {
-        try {
-            chats << co_await userChatOf(message);
-        } catch (...) {
-            m_logger.handle(std::current_exception());
-        }
-    }
-    co_return chats;
-}
-
-QCoro::Task<UserChat> ChatMessageRepository::userChatOf(ChatMessageData message)
-{
-    const FriendshipData friendship = co_await m_friendships.getFriendshipById(message.conversation);
-    const UserData user = co_await m_users.getUserById(friendship.user);
-    const std::optional<ConversationData> state = co_await m_conversations.get(message.conversation);
-    co_return UserChat{user, state ? state->unreadCount : 0, message};
+    return m_directChats.watchUserChats(parent);
 }
 
 QCoro::Task<std::optional<ChatMessageData>> ChatMessageRepository::cachedMessage(QString id)

@@ -3,6 +3,7 @@
 #include "api/messages_service.h"
 #include "cache/app_database.h"
 #include "cache/conversation_repository.h"
+#include "cache/direct_chat_list.h"
 #include "cache/friendship_repository.h"
 #include "cache/records/chat_message_companion.h"
 #include "cache/records/chat_message_data.h"
@@ -130,13 +131,6 @@ private:
     // The page before the cursor and the cursor's key, in one request to the
     // database worker; the newest page when the cursor is not cached.
     QCoro::Task<QList<ChatMessageData>> cachedPageBefore(QString conversation, QString cursor);
-    QCoro::Task<QList<UserChat>> loadUsersChats(bool refresh, qint64 skip);
-    QCoro::Task<> refreshUsersChats(qint64 skip);
-    // The newest full date of each direct conversation.
-    SelectQuery latestDatesQuery() const;
-    QCoro::Task<QList<ChatMessageData>> newestOfEachChat(QueryResult latestDates);
-    QCoro::Task<QList<UserChat>> userChatsOfLatest(QueryResult latestDates);
-    QCoro::Task<UserChat> userChatOf(ChatMessageData message);
 
     AppDatabase *m_database;
     RepositoryClock m_clock;
@@ -146,4 +140,5 @@ private:
     ConversationRepository m_conversations;
     UserRepository m_users;
     FriendshipRepository m_friendships;
+    DirectChatList m_directChats;
 };

@@ -17,8 +17,13 @@
 #include <memory>
 #include <optional>
 
+class ChatEventHandlers;
+class ConnectionEventHandlers;
+class LiveCommandHandlers;
 class LiveShellHooks;
 class LocalNotificationsService;
+class MatchEventHandlers;
+class NotificationEventHandlers;
 class RepositoryManager;
 class SocketIoClient;
 
@@ -99,6 +104,13 @@ signals:
     void notificationDeletionRefused(const QString &notificationId, const QString &code);
 
 private:
+    // The incoming events' and the commands' handlers work on the channel's state.
+    friend class ChatEventHandlers;
+    friend class MatchEventHandlers;
+    friend class ConnectionEventHandlers;
+    friend class NotificationEventHandlers;
+    friend class LiveCommandHandlers;
+
     // Where a listener's failure goes: the channel's logger, the process's
     // uncaught-error handling, or both.
     enum class Failure { logged, reported, loggedAndReported };
@@ -116,7 +128,12 @@ private:
     void setupSocketListeners();
     void listenToConnection();
     void listen(const QString &event, Failure failure, Listener listener);
-    void listen(const QString &event, Failure failure, QCoro::Task<> (SocketsService::*listener)(QJsonValue));
+    template <typename Handlers>
+    void listen(const QString &event, Failure failure, Handlers &handlers,
+                QCoro::Task<> (Handlers::*listener)(QJsonValue))
+    {
+        listen(event, failure, std::bind_front(listener, &handlers));
+    }
     void relay(const QString &event);
     // A payload that is neither a map nor none is reported as uncaught; false then.
     static bool isMapOrNone(const QString &event, const QJsonValue &payload);
@@ -126,46 +143,10 @@ private:
     QCoro::Task<> resendPending(quint64 generation);
     void onConnectionLost();
     bool isOwnUser(const QString &userId) const;
-    QCoro::Task<> receiveMessage(QJsonValue payload);
-    // The steps after a received message's store: its notification, or its failure logged.
-    void afterStored(const ChatMessage &message, std::exception_ptr failure);
-    QCoro::Task<> confirmSentMessage(QJsonValue payload);
-    QCoro::Task<> updateRecipientStatus(QJsonValue payload);
-    QCoro::Task<> publishAvailability(QJsonValue payload);
-    QCoro::Task<> storeUpdatedMatch(QJsonValue payload);
-    QCoro::Task<> publishPlayerLeft(QJsonValue payload);
-    QCoro::Task<> joinNewPlayer(QJsonValue payload);
-    QCoro::Task<> notifyInvitation(QJsonValue payload);
-    QCoro::Task<> startMatch(QJsonValue payload);
-    QCoro::Task<> cancelMatch(QJsonValue payload);
-    QCoro::Task<> removeFromMatch(QJsonValue payload);
-    QCoro::Task<> receiveConnectionRequest(QJsonValue payload);
-    QCoro::Task<> receiveAcceptedConnection(QJsonValue payload);
-    QCoro::Task<> publishRemovedPartner(QJsonValue payload);
-    QCoro::Task<> receiveRejectedConnection(QJsonValue payload);
-    QCoro::Task<> readNotifications(QJsonValue payload);
-    QCoro::Task<> deleteNotification(QJsonValue payload);
-    QCoro::Task<> storeNotification(QJsonValue payload);
     void setupCommandHandlers();
-    void registerRelayedCommands();
-    void registerUserCommands();
-    void registerChatCommands();
-    void registerChannelCommands();
-    void registerNotificationCommands();
-    void registerMatchCommands();
-    QCoro::Task<> sendChatMessage(QVariant data);
-    QCoro::Task<> keepRecipientStatus(QVariant data);
-    QCoro::Task<> readAllNotifications();
-    QCoro::Task<> addPlayer(QString matchId, QString playerId);
     void closeRoomNotifications(const QString &room);
-    void leaveRoom(const QVariant &data);
     RepositoryManager &repositories();
     LocalNotificationsService &notifications();
-    // Emits `event` with the command's data as its arguments (a map or a text is
-    // one argument, a list is spread, none gives no argument).
-    void emitData(const QString &event, const QVariant &data);
-    void emitValueOf(const QString &event, const QVariant &data, const QString &key);
-    QString textOf(const QVariant &data, const QString &key) const;
 
     SecureStore m_store;
     RepositoryManager *m_repositories;
@@ -193,6 +174,12 @@ private:
     };
     QList<BufferedCommand> m_commandBuffer;
     LiveEventBus m_bus;
+    // Declared before the batch: its stores call back into the chat handlers.
+    std::unique_ptr<ChatEventHandlers> m_chatEvents;
+    std::unique_ptr<MatchEventHandlers> m_matchEvents;
+    std::unique_ptr<ConnectionEventHandlers> m_connectionEvents;
+    std::unique_ptr<NotificationEventHandlers> m_notificationEvents;
+    std::unique_ptr<LiveCommandHandlers> m_commands;
     IncomingMessageBatch m_incoming;
     // Ids of chat messages whose emit waits for the service's acknowledgement.
     QSet<QString> m_sendingIds;
