@@ -99,7 +99,8 @@ QCoro::Task<QList<ChatMessageData>> DirectChatList::newestOfEachChat(QueryResult
     for (const SqlRow &group : latestDates.rows()) {
         SelectQuery query(messages);
         query.where(messages.column(QStringLiteral("conversation")).equals(group.value(conversationKey)))
-            .readPrefix(messages.column(QStringLiteral("content")), ChatMessageRepository::listedContentLength);
+            .readPrefix(messages.column(QStringLiteral("content")),
+                        ChatMessageRepository::listedContentLength);
         newestFirst(query, messages).limit(1);
         for (const ChatMessageData &row : messages.mapRows(co_await m_database->select(query)))
             dated.append({group.value(latestDateKey).toLongLong(), row});

@@ -264,7 +264,7 @@ private slots:
         QFETCH(double, radius);
         QFETCH(QString, clipPath);
         QFETCH(QString, borderRadius);
-        QFile script(u":/quorvane/room/video_frame.js"_s);
+        QFile script(u":/quorvane/call/video_frame.js"_s);
         QVERIFY(script.open(QIODevice::ReadOnly));
         QJSEngine engine;
         const QJSValue loaded = engine.evaluate(QString::fromUtf8(script.readAll()), script.fileName());

@@ -418,6 +418,9 @@ private slots:
             return pages;
         };
         const auto pageAsked = [&nextPagesAsked] { return !nextPagesAsked().isEmpty(); };
+        const auto listAsked = [&journey] {
+            return !requestsTo(journey, QStringLiteral("/match/player-matches")).isEmpty();
+        };
         QVERIFY(scrollUntil(journey, QStringLiteral("matchesScroll"), 1, [&journey, &lastShown] {
             return inView(journey.find(lastShown, 0), journey.find(QStringLiteral("matchesScroll"), 0));
         }));
@@ -439,7 +442,7 @@ private slots:
         journey.service().clearRequests();
         QVERIFY(journey.click(QStringLiteral("matchesFilter2")));
         QTRY_VERIFY(journey.find(QStringLiteral("matchesFilter2"))->property("selected").toBool());
-        QTRY_VERIFY_WITH_TIMEOUT(pageAsked(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(listAsked(), 10000);
         QCOMPARE(QUrlQuery(requestsTo(journey, QStringLiteral("/match/player-matches"))
                                .first()
                                .value("query")
@@ -450,7 +453,7 @@ private slots:
         journey.screenshot(QStringLiteral("joined"));
         journey.service().clearRequests();
         QVERIFY(pullDown(journey, QStringLiteral("matchesScroll")));
-        QTRY_VERIFY_WITH_TIMEOUT(pageAsked(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(listAsked(), 10000);
         const QUrlQuery reloaded(
             requestsTo(journey, QStringLiteral("/match/player-matches")).first().value("query").toString());
         QCOMPARE(reloaded.queryItemValue(QStringLiteral("type")), QStringLiteral("all"));

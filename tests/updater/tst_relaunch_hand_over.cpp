@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -72,7 +73,15 @@ qint64 TestRelaunchHandOver::startWaiting(const QString &path)
         return 0;
     const qint64 id = process->processId();
     m_processes.push_back(std::move(process));
-    return id;
+    // The records name a process by its program: wait until the started one
+    // shows it, not the test's own that it was forked from.
+    const QString program = QFileInfo(path).fileName();
+    const bool shown = QTest::qWaitFor([id, &program] {
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(id));
+        return commandLine.open(QIODevice::ReadOnly) &&
+               QFileInfo(QFile::decodeName(commandLine.readAll().split('\0').value(0))).fileName() == program;
+    });
+    return shown ? id : 0;
 }
 
 InstallTransactionRecord TestRelaunchHandOver::exchangedRecord() const

@@ -255,22 +255,24 @@ Dialog {
         implicitWidth: 56
         implicitHeight: 220
 
-        delegate: Label {
-            id: digit
+        delegate: Component {
+            Label {
+                id: digit
 
-            required property int index
-            required property var modelData
+                required property int index
+                required property var modelData
 
-            text: String(modelData).padStart(2, "0")
-            textFormat: Text.PlainText
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            font.pixelSize: Theme.fontName
-            color: Theme.white
-            opacity: 1.0 - Math.abs(Tumbler.displacement) / (Tumbler.tumbler.visibleItemCount / 2)
+                text: String(modelData).padStart(2, "0")
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                font.pixelSize: Theme.fontName
+                color: Theme.white
+                opacity: 1.0 - Math.abs(Tumbler.displacement) / (Tumbler.tumbler.visibleItemCount / 2)
 
-            TapHandler {
-                onTapped: digit.Tumbler.tumbler.currentIndex = digit.index
+                TapHandler {
+                    onTapped: digit.Tumbler.tumbler.currentIndex = digit.index
+                }
             }
         }
 
