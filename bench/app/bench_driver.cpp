@@ -1,13 +1,5 @@
 #include "bench_driver.h"
 
-#include <QCoreApplication>
-
-void BenchDriver::useClientNames()
-{
-    QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
-    QCoreApplication::setApplicationName(QStringLiteral("quorvane"));
-}
-
 int BenchDriver::runsFromArguments(const QStringList &arguments, int fallback)
 {
     for (const QString &argument : arguments.mid(1)) {

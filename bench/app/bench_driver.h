@@ -9,9 +9,6 @@
 // What the three application benchmarks share when they print.
 namespace BenchDriver {
 
-// The process's names are the client's, so the keyring entries and the cache
-// file it writes are the ones the measured client reads.
-void useClientNames();
 // The first positive integer argument, or `fallback`.
 int runsFromArguments(const QStringList &arguments, int fallback);
 QTextStream &out();

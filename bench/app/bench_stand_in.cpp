@@ -1,13 +1,20 @@
 #include "bench_stand_in.h"
 
+#include "bench_driver.h"
+
 #include "core/secure_store.h"
 #include "peers/stand_in_client.h"
 #include "peers/stand_in_data.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
 
 BenchStandIn::BenchStandIn()
 {
+    // The process takes the client's names, so that the keyring entries and
+    // the cache file it writes are the ones the measured client reads.
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("quorvane"));
     if (qEnvironmentVariableIsEmpty("QUORVANE_SOURCE_DIR"))
         qputenv("QUORVANE_SOURCE_DIR", QUORVANE_BENCH_SOURCE_DIR);
 }
@@ -17,16 +24,26 @@ BenchStandIn::~BenchStandIn()
     forgetSession();
 }
 
+namespace {
+
+bool saidIfFailed(const QString &error)
+{
+    if (error.isEmpty())
+        return true;
+    BenchDriver::out() << error << "\n";
+    BenchDriver::out().flush();
+    return false;
+}
+
+} // namespace
+
 bool BenchStandIn::start()
 {
-    if (!m_service.start()) {
-        m_error = m_service.errorText();
-        return false;
-    }
+    if (!m_service.start())
+        return saidIfFailed(m_service.errorText());
     m_data = m_service.data();
-    m_error = StandInClient::writeConfiguration(m_service, m_folder.filePath(QStringLiteral("bench.env")),
-                                                QStringLiteral("bench"));
-    return m_error.isEmpty();
+    return saidIfFailed(StandInClient::writeConfiguration(
+        m_service, m_folder.filePath(QStringLiteral("bench.env")), QStringLiteral("bench")));
 }
 
 QStringList BenchStandIn::clientArguments() const
@@ -36,8 +53,7 @@ QStringList BenchStandIn::clientArguments() const
 
 bool BenchStandIn::storeSession(const QString &username)
 {
-    m_error = StandInClient::storeSession(m_service, username);
-    return m_error.isEmpty();
+    return saidIfFailed(StandInClient::storeSession(m_service, username));
 }
 
 void BenchStandIn::forgetSession()

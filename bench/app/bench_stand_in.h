@@ -15,13 +15,14 @@ public:
     BenchStandIn(const BenchStandIn &) = delete;
     BenchStandIn &operator=(const BenchStandIn &) = delete;
 
-    // Starts the stand-in and writes the configuration; false with errorText() otherwise.
+    // Starts the stand-in and writes the configuration; false, after printing
+    // why on the benchmark's output, otherwise.
     bool start();
-    QString errorText() const { return m_error; }
     // The client's arguments for this stand-in.
     QStringList clientArguments() const;
 
-    // Signs `username` in through the stand-in and stores the session as a sign-in does.
+    // Signs `username` in through the stand-in and stores the session as a
+    // sign-in does; false, after printing why, otherwise.
     bool storeSession(const QString &username);
     void forgetSession();
 
@@ -39,5 +40,4 @@ private:
     QTemporaryDir m_folder;
     DevserverProcess m_service;
     QJsonObject m_data;
-    QString m_error;
 };

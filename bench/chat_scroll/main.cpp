@@ -51,13 +51,10 @@ void printRun(int run, const QJsonObject &report)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    BenchDriver::useClientNames();
     const int runs = BenchDriver::runsFromArguments(QCoreApplication::arguments(), 3);
     BenchStandIn standIn;
-    if (!standIn.start()) {
-        BenchDriver::out() << standIn.errorText() << "\n";
+    if (!standIn.start())
         return 1;
-    }
     const QString signedIn = standIn.userIdOf(QStringLiteral("ana"));
     const QString peer = standIn.userIdOf(QStringLiteral("bruno"));
     const double seconds = CacheSeed::write(
@@ -66,10 +63,8 @@ int main(int argc, char *argv[])
                        << QString::number(seconds, 'f', 1) << " s) and scrolling up through "
                        << scrolledMessages << " of them\n";
     BenchDriver::out().flush();
-    if (!standIn.storeSession(QStringLiteral("ana"))) {
-        BenchDriver::out() << standIn.errorText() << "\n";
+    if (!standIn.storeSession(QStringLiteral("ana")))
         return 1;
-    }
     QProcessEnvironment plan;
     plan.insert(QStringLiteral("QUORVANE_BENCH_PROBE"), QStringLiteral("chat-scroll"));
     plan.insert(QStringLiteral("QUORVANE_BENCH_PEER"), QStringLiteral("bruno"));

@@ -58,13 +58,10 @@ void printMemory(const std::vector<QJsonObject> &client, const std::vector<QJson
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    BenchDriver::useClientNames();
     const int runs = BenchDriver::runsFromArguments(QCoreApplication::arguments(), 3);
     BenchStandIn standIn;
-    if (!standIn.start()) {
-        BenchDriver::out() << standIn.errorText() << "\n";
+    if (!standIn.start())
         return 1;
-    }
     const QString signedIn = standIn.userIdOf(QStringLiteral("ana"));
     const double seconds = CacheSeed::write(signedIn, conversationsOf(standIn, signedIn), notifications);
     BenchDriver::out() << "Idle memory, signed in with " << conversations * messagesPerConversation
@@ -72,10 +69,8 @@ int main(int argc, char *argv[])
                        << notifications << " notifications (cached in " << QString::number(seconds, 'f', 1)
                        << " s), home shown, then " << idleSeconds << " s idle\n";
     BenchDriver::out().flush();
-    if (!standIn.storeSession(QStringLiteral("ana"))) {
-        BenchDriver::out() << standIn.errorText() << "\n";
+    if (!standIn.storeSession(QStringLiteral("ana")))
         return 1;
-    }
     QProcessEnvironment plan;
     plan.insert(QStringLiteral("QUORVANE_BENCH_PROBE"), QStringLiteral("idle"));
     plan.insert(QStringLiteral("QUORVANE_BENCH_IDLE_SECONDS"), QString::number(idleSeconds));

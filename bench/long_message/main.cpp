@@ -163,13 +163,10 @@ void reportArrival(const ArrivalFigures &arrival, bool growthGoal)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    BenchDriver::useClientNames();
     const int runs = BenchDriver::runsFromArguments(QCoreApplication::arguments(), 3);
     BenchStandIn standIn;
-    if (!standIn.start()) {
-        BenchDriver::out() << standIn.errorText() << "\n";
+    if (!standIn.start())
         return 1;
-    }
     const QString signedIn = standIn.userIdOf(QStringLiteral("ana"));
     const QString shortPeer = standIn.userIdOf(QStringLiteral("bruno"));
     const QString longPeer = standIn.userIdOf(QStringLiteral("carla"));
@@ -184,10 +181,8 @@ int main(int argc, char *argv[])
                        << "scrolling up through " << scrolledMessages << " older ones (cached in "
                        << QString::number(seconds, 'f', 1) << " s)\n";
     BenchDriver::out().flush();
-    if (!standIn.storeSession(QStringLiteral("ana"))) {
-        BenchDriver::out() << standIn.errorText() << "\n";
+    if (!standIn.storeSession(QStringLiteral("ana")))
         return 1;
-    }
     Figures shortChat;
     Figures longChat;
     for (int run = 0; run < runs; ++run) {

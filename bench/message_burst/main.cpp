@@ -88,21 +88,16 @@ bool measure(BenchStandIn &standIn, int run, Figures &figures)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    BenchDriver::useClientNames();
     const int runs = BenchDriver::runsFromArguments(QCoreApplication::arguments(), 3);
     BenchStandIn standIn;
-    if (!standIn.start()) {
-        BenchDriver::out() << standIn.errorText() << "\n";
+    if (!standIn.start())
         return 1;
-    }
     const QString signedIn = standIn.userIdOf(QStringLiteral("ana"));
     const QString bruno = standIn.userIdOf(QStringLiteral("bruno"));
     CacheSeed::write(
         signedIn, {SeedConversation{standIn.friendshipOf(signedIn, bruno), bruno, messages, false, {}}}, 0);
-    if (!standIn.storeSession(QStringLiteral("ana"))) {
-        BenchDriver::out() << standIn.errorText() << "\n";
+    if (!standIn.storeSession(QStringLiteral("ana")))
         return 1;
-    }
     BenchDriver::out() << burst
                        << " messages from Bruno as fast as his client sends them, while Ana's chat with "
                        << "him is open\n";

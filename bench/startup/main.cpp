@@ -90,21 +90,16 @@ bool run(BenchStandIn &standIn, const QString &location, const QString &title, i
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    BenchDriver::useClientNames();
     const int runs = BenchDriver::runsFromArguments(QCoreApplication::arguments(), 7);
     BenchStandIn standIn;
-    if (!standIn.start()) {
-        BenchDriver::out() << standIn.errorText() << "\n";
+    if (!standIn.start())
         return 1;
-    }
     standIn.forgetSession();
     if (!run(standIn, QStringLiteral("/welcome"),
              QStringLiteral("Start-up to the first frame of the guest page"), runs, {1.5, 1.3}))
         return 1;
-    if (!standIn.storeSession(QStringLiteral("ana"))) {
-        BenchDriver::out() << standIn.errorText() << "\n";
+    if (!standIn.storeSession(QStringLiteral("ana")))
         return 1;
-    }
     if (!run(standIn, QStringLiteral("/home-user"),
              QStringLiteral("Start-up with a stored session to the first frame of the signed-in home"), runs,
              {2.0, 1.5}))
