@@ -3,8 +3,7 @@
 #include "core/secure_store.h"
 #include "peers/stand_in_client.h"
 #include "peers/stand_in_data.h"
-
-#include <QCoroTask>
+#include "peers/task_wait.h"
 
 BenchStandIn::BenchStandIn()
 {
@@ -42,7 +41,7 @@ bool BenchStandIn::storeSession(const QString &username)
 
 void BenchStandIn::forgetSession()
 {
-    QCoro::waitFor(SecureStore().deleteAll());
+    TaskWait::finish(SecureStore().deleteAll());
 }
 
 QString BenchStandIn::userIdOf(const QString &username)
