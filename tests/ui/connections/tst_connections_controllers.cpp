@@ -456,4 +456,4 @@ private slots:
 };
 
 QTEST_MAIN(TestChatControllers)
-#include "tst_chat_controllers.moc"
+#include "tst_connections_controllers.moc"
