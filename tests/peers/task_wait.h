@@ -25,6 +25,8 @@
 //   QTASK_VALUE(task)   the task's value; a failure fails the current test.
 //   await(task)         the value, or the task's own error rethrown, for the
 //                       checks of what a step throws.
+//   TaskWait::finish    the outcome itself, for a helper that reports a
+//                       failure its own way.
 namespace TaskWait {
 
 using namespace std::chrono_literals;
