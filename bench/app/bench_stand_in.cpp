@@ -5,9 +5,9 @@
 #include "core/secure_store.h"
 #include "peers/stand_in_client.h"
 #include "peers/stand_in_data.h"
+#include "peers/task_wait.h"
 
 #include <QCoreApplication>
-#include <QCoroTask>
 
 BenchStandIn::BenchStandIn()
 {
@@ -58,7 +58,7 @@ bool BenchStandIn::storeSession(const QString &username)
 
 void BenchStandIn::forgetSession()
 {
-    QCoro::waitFor(SecureStore().deleteAll());
+    TaskWait::finish(SecureStore().deleteAll());
 }
 
 QString BenchStandIn::userIdOf(const QString &username)

@@ -1,7 +1,7 @@
 #include "cache_seed.h"
 
-#include "api/blocking_wait.h"
 #include "cache/app_database.h"
+#include "peers/task_wait.h"
 
 #include <QElapsedTimer>
 
@@ -23,14 +23,14 @@ QString contentOf(int number)
 void writePeer(AppDatabase &database, const SeedConversation &conversation, const Moment &now)
 {
     const QString tag = conversation.peerUserId.right(6);
-    blockingWait(database.upsert(
-        database.user(), UserCompanion::insert(conversation.peerUserId, QStringLiteral("Player ") + tag,
-                                               QStringLiteral("player-") + tag, QString(), QString(),
-                                               SubscriptionStatus::free, now)));
-    blockingWait(database.upsert(database.friendship(),
-                                 FriendshipCompanion::insert(conversation.friendshipId,
-                                                             conversation.peerUserId, FriendshipStatus::alive,
-                                                             now.addSeconds(-86400 * 400), now)));
+    await(database.upsert(database.user(),
+                          UserCompanion::insert(conversation.peerUserId, QStringLiteral("Player ") + tag,
+                                                QStringLiteral("player-") + tag, QString(), QString(),
+                                                SubscriptionStatus::free, now)));
+    await(database.upsert(database.friendship(),
+                          FriendshipCompanion::insert(conversation.friendshipId, conversation.peerUserId,
+                                                      FriendshipStatus::alive, now.addSeconds(-86400 * 400),
+                                                      now)));
 }
 
 void writeMessages(AppDatabase &database, const QString &signedInUserId, const SeedConversation &conversation,
@@ -47,7 +47,7 @@ void writeMessages(AppDatabase &database, const QString &signedInUserId, const S
             conversation.friendshipId, creator,
             newest.addSeconds(-60 * qint64(conversation.messages - number)), ChatMessageType::user);
         if (batch.size() == batchSize || number == conversation.messages) {
-            blockingWait(database.upsertAll(database.chatMessage(), batch));
+            await(database.upsertAll(database.chatMessage(), batch));
             batch.clear();
         }
     }
@@ -62,7 +62,7 @@ void writeNotifications(AppDatabase &database, int notifications, const Moment &
             QStringLiteral("Season update %1 is out").arg(number), QStringLiteral("/home-user"), true,
             now.addSeconds(-3600 * number));
     if (!batch.isEmpty())
-        blockingWait(database.upsertAll(database.notification(), batch));
+        await(database.upsertAll(database.notification(), batch));
 }
 
 } // namespace
@@ -73,7 +73,7 @@ double CacheSeed::write(const QString &signedInUserId, const QList<SeedConversat
     QElapsedTimer timer;
     timer.start();
     AppDatabase &database = AppDatabase::instance();
-    blockingWait(database.connection()->ready());
+    await(database.connection()->ready());
     const Moment now = Moment::now();
     for (const SeedConversation &conversation : conversations) {
         if (conversation.cachePeer)
@@ -89,6 +89,6 @@ std::pair<qint64, qint64> CacheSeed::messagesStartingWith(const QString &prefix)
     const SqlStatement count{QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT \"id\") FROM \"chat_message\" "
                                             "WHERE substr(\"content\", 1, ?) = ?"),
                              {prefix.size(), prefix}};
-    const QueryResult result = blockingWait(AppDatabase::instance().connection()->select(count));
+    const QueryResult result = await(AppDatabase::instance().connection()->select(count));
     return {result.values(0).at(0).toLongLong(), result.values(0).at(1).toLongLong()};
 }

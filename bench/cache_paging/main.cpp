@@ -7,11 +7,11 @@
 // the median of the rounds' ratios: a single pair of medians moves by more
 // than the goal's margin from one run to the next.
 
-#include "api/blocking_wait.h"
 #include "cache/app_database.h"
 #include "cache/chat_message_repository.h"
 #include "cache/repository_manager.h"
 #include "core/app_paths.h"
+#include "peers/task_wait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -42,10 +42,10 @@ QString conversationId(int index)
 
 void fill(AppDatabase &database, int messages)
 {
-    blockingWait(database.upsert(database.user(),
-                                 UserCompanion::insert(QStringLiteral("author"), QStringLiteral("Author"),
-                                                       QStringLiteral("author"), QString(), QString(),
-                                                       SubscriptionStatus::free, Moment::now())));
+    await(database.upsert(database.user(),
+                          UserCompanion::insert(QStringLiteral("author"), QStringLiteral("Author"),
+                                                QStringLiteral("author"), QString(), QString(),
+                                                SubscriptionStatus::free, Moment::now())));
     const Moment start = Moment::fromSecondsSinceEpoch(1700000000);
     for (int first = 0; first < messages; first += fillBatch) {
         QList<ChatMessageCompanion> batch;
@@ -54,7 +54,7 @@ void fill(AppDatabase &database, int messages)
                 QStringLiteral("message-%1").arg(i), ChatMessageStatus::read,
                 QStringLiteral("Message number %1").arg(i), conversationId(i % conversations),
                 QStringLiteral("author"), start.addSeconds(i), ChatMessageType::user);
-        blockingWait(database.upsertAll(database.chatMessage(), batch));
+        await(database.upsertAll(database.chatMessage(), batch));
     }
 }
 
@@ -80,8 +80,8 @@ double pageOf50(ChatMessageRepository &repository, int messages, bool withCursor
             withCursor ? std::optional<QString>(cursorOf(conversation, messages)) : std::nullopt;
         QElapsedTimer timer;
         timer.start();
-        const QList<ChatMessageData> page = blockingWait(
-            repository.getMessagesInRoom(conversationId(conversation), cursor, ChatMessageType::user));
+        const QList<ChatMessageData> page =
+            await(repository.getMessagesInRoom(conversationId(conversation), cursor, ChatMessageType::user));
         samples.push_back(timer.nsecsElapsed() / 1e6);
         if (page.size() != 50)
             qFatal("a page held %d messages instead of 50", int(page.size()));
@@ -197,11 +197,11 @@ double redelivery(AppDatabase &database, ChatMessageRepository &repository, int 
         const int seen = room->deliveries();
         QElapsedTimer timer;
         timer.start();
-        blockingWait(database.upsert(
-            database.chatMessage(),
-            ChatMessageCompanion::insert(QStringLiteral("live-%1").arg(run), ChatMessageStatus::sent,
-                                         QStringLiteral("live"), conversationId(0), QStringLiteral("author"),
-                                         Moment::now(), ChatMessageType::user)));
+        await(database.upsert(database.chatMessage(),
+                              ChatMessageCompanion::insert(QStringLiteral("live-%1").arg(run),
+                                                           ChatMessageStatus::sent, QStringLiteral("live"),
+                                                           conversationId(0), QStringLiteral("author"),
+                                                           Moment::now(), ChatMessageType::user)));
         waitForDelivery(*room, seen);
         samples.push_back(timer.nsecsElapsed() / 1e6);
     }
@@ -215,7 +215,7 @@ double clearing(AppDatabase &database, int messages, int runs)
         fill(database, messages);
         QElapsedTimer timer;
         timer.start();
-        blockingWait(RepositoryManager::instance().clearAllData());
+        await(RepositoryManager::instance().clearAllData());
         samples.push_back(timer.nsecsElapsed() / 1e6);
     }
     return median(samples);
@@ -232,14 +232,14 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("cache_paging"));
 
     AppDatabase &database = AppDatabase::instance();
-    blockingWait(database.connection()->ready());
+    await(database.connection()->ready());
     ChatMessageRepository repository(database);
     QTextStream out(stdout);
 
     const QString file =
         DatabaseConnection::filePath(AppPaths::applicationSupportDirectory(), QStringLiteral("quorvane"));
     for (const int messages : {10000, 100000, 1000000}) {
-        blockingWait(RepositoryManager::instance().clearAllData());
+        await(RepositoryManager::instance().clearAllData());
         QElapsedTimer filling;
         filling.start();
         fill(database, messages);

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "api/blocking_wait.h"
 #include "core/configuration.h"
 #include "core/failures.h"
 #include "core/logger.h"
 #include "core/secure_store.h"
 #include "peers/devserver_process.h"
+#include "peers/task_wait.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -41,8 +41,8 @@ inline QString storeSessionOf(DevserverProcess &server, const QString &username,
             .toObject();
     const QString token = reply.value(QStringLiteral("token")).toString();
     const SecureStore store;
-    blockingWait(store.write(QStringLiteral("token"), token));
-    blockingWait(
+    await(store.write(QStringLiteral("token"), token));
+    await(
         store.write(QStringLiteral("userId"),
                     reply.value(QStringLiteral("user")).toObject().value(QStringLiteral("_id")).toString()));
     return token;
@@ -50,13 +50,13 @@ inline QString storeSessionOf(DevserverProcess &server, const QString &username,
 
 inline std::optional<QString> stored(const QString &key)
 {
-    return blockingWait(SecureStore().read(key));
+    return await(SecureStore().read(key));
 }
 
 template <typename T> std::exception_ptr failureOf(QCoro::Task<T> task)
 {
     try {
-        blockingWait(std::move(task));
+        await(std::move(task));
     } catch (...) {
         return std::current_exception();
     }

@@ -50,13 +50,11 @@ QList<Operation> operations()
          "/user/search-to-invite/@", segment},
         {QStringLiteral("user exists by name"),
          [](QString t) {
-             return mapOutcome(blockingWait(AuthService().verifyUser(t, QStringLiteral("ana@x.test"))));
+             return mapOutcome(await(AuthService().verifyUser(t, QStringLiteral("ana@x.test"))));
          },
          "GET", "/user/user-exists/@/ana%40x.test", segment, true},
         {QStringLiteral("user exists by mail"),
-         [](QString t) {
-             return mapOutcome(blockingWait(AuthService().verifyUser(QStringLiteral("ana"), t)));
-         },
+         [](QString t) { return mapOutcome(await(AuthService().verifyUser(QStringLiteral("ana"), t))); },
          "GET", "/user/user-exists/ana/@", segment, true},
         {QStringLiteral("match"), [](QString t) { return failureOf(MatchService().getMatch(t)); }, "GET",
          "/match/info/@", segment},

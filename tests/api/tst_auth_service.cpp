@@ -50,7 +50,7 @@ private:
     std::shared_ptr<RecordingNotifications> m_notifications;
     QStringList m_debug;
 
-    void clearSession() { blockingWait(SecureStore().deleteAll()); }
+    void clearSession() { await(SecureStore().deleteAll()); }
 
 private slots:
     void initTestCase()
@@ -79,7 +79,7 @@ private slots:
     void signInStoresTheSessionAndStartsTheServices()
     {
         const QVariantMap reply =
-            blockingWait(AuthService().login(QStringLiteral("ana"), QStringLiteral("ana-demo-pass")));
+            await(AuthService().login(QStringLiteral("ana"), QStringLiteral("ana-demo-pass")));
         const QJsonObject received = m_server.lastRequest();
         QCOMPARE(received.value(QStringLiteral("method")).toString(), QStringLiteral("POST"));
         QCOMPARE(received.value(QStringLiteral("path")).toString(), QStringLiteral("/auth/sign-in"));
@@ -101,8 +101,7 @@ private slots:
 
     void refusedSignInGivesTheServiceCode()
     {
-        const QVariantMap reply =
-            blockingWait(AuthService().login(QStringLiteral("ana"), QStringLiteral("wrong")));
+        const QVariantMap reply = await(AuthService().login(QStringLiteral("ana"), QStringLiteral("wrong")));
         QCOMPARE(reply, (QVariantMap{{QStringLiteral("error"), true},
                                      {QStringLiteral("message"), QStringLiteral("INVALID_CREDENTIALS")}}));
         QCOMPARE(stored(QStringLiteral("token")), std::nullopt);
@@ -116,8 +115,7 @@ private slots:
                            {QStringLiteral("body"), QJsonObject{{QStringLiteral("error"), true},
                                                                 {QStringLiteral("message"),
                                                                  QStringLiteral("INVALID_CREDENTIALS")}}}});
-        const QVariantMap reply =
-            blockingWait(AuthService().login(QStringLiteral("ana"), QStringLiteral("x")));
+        const QVariantMap reply = await(AuthService().login(QStringLiteral("ana"), QStringLiteral("x")));
         QCOMPARE(reply, (QVariantMap{{QStringLiteral("error"), true},
                                      {QStringLiteral("message"), QStringLiteral("INVALID_CREDENTIALS")}}));
         QCOMPARE(stored(QStringLiteral("token")), std::nullopt);
@@ -147,7 +145,7 @@ private slots:
             m_server.addFault({{QStringLiteral("path"), path},
                                {QStringLiteral("status"), 200},
                                {QStringLiteral("body"), reply}});
-        QCOMPARE(blockingWait(AuthService().login(QStringLiteral("ana"), QStringLiteral("x"))),
+        QCOMPARE(await(AuthService().login(QStringLiteral("ana"), QStringLiteral("x"))),
                  (QVariantMap{{QStringLiteral("error"), true},
                               {QStringLiteral("message"), QStringLiteral("NETWORK_ERROR")}}));
         const QVariantMap signUpExpected =
@@ -160,7 +158,7 @@ private slots:
                                   QStringLiteral("n@x.test"),
                                   QStringLiteral("password1"),
                                   {4}};
-        QCOMPARE(blockingWait(AuthService().registerUser(model)), signUpExpected);
+        QCOMPARE(await(AuthService().registerUser(model)), signUpExpected);
         QCOMPARE(stored(QStringLiteral("token")), std::nullopt);
         QCOMPARE(stored(QStringLiteral("userId")), std::nullopt);
         QCOMPARE(m_channel->starts, 0);
@@ -173,13 +171,13 @@ private slots:
                            {QStringLiteral("body"), QJsonArray{1}}});
         const QVariantMap networkError{{QStringLiteral("error"), true},
                                        {QStringLiteral("message"), QStringLiteral("NETWORK_ERROR")}};
-        QCOMPARE(blockingWait(AuthService().login(QStringLiteral("ana"), QStringLiteral("x"))), networkError);
+        QCOMPARE(await(AuthService().login(QStringLiteral("ana"), QStringLiteral("x"))), networkError);
         configureFor(closedPortUrl());
-        QCOMPARE(blockingWait(AuthService().login(QStringLiteral("ana"), QStringLiteral("x"))), networkError);
-        QCOMPARE(blockingWait(AuthService().registerUser({})),
+        QCOMPARE(await(AuthService().login(QStringLiteral("ana"), QStringLiteral("x"))), networkError);
+        QCOMPARE(await(AuthService().registerUser({})),
                  (QVariantMap{{QStringLiteral("Error"), true},
                               {QStringLiteral("message"), QStringLiteral("NETWORK_ERROR")}}));
-        QCOMPARE(blockingWait(AuthService().verifyUser(QStringLiteral("a"), QStringLiteral("b"))),
+        QCOMPARE(await(AuthService().verifyUser(QStringLiteral("a"), QStringLiteral("b"))),
                  (QVariantMap{{QStringLiteral("Error"), true},
                               {QStringLiteral("message"), QStringLiteral("NETWORK_ERROR")}}));
     }
@@ -191,7 +189,7 @@ private slots:
                                   QStringLiteral("nora@quorvane.test"),
                                   QStringLiteral("nora-pass-1"),
                                   {4, 187}};
-        const QVariantMap reply = blockingWait(AuthService().registerUser(model));
+        const QVariantMap reply = await(AuthService().registerUser(model));
         const QJsonObject received = m_server.lastRequest();
         QCOMPARE(received.value(QStringLiteral("path")).toString(), QStringLiteral("/auth/sign-up"));
         QCOMPARE(header(received, QStringLiteral("Content-Type")), QStringLiteral("application/json"));
@@ -210,7 +208,7 @@ private slots:
                                   QStringLiteral("other@quorvane.test"),
                                   QStringLiteral("password1"),
                                   {}};
-        QCOMPARE(blockingWait(AuthService().registerUser(taken)),
+        QCOMPARE(await(AuthService().registerUser(taken)),
                  (QVariantMap{{QStringLiteral("error"), true},
                               {QStringLiteral("message"), QStringLiteral("USERNAME_IN_USE")}}));
         QCOMPARE(stored(QStringLiteral("token")), std::nullopt);
@@ -218,7 +216,7 @@ private slots:
             {{QStringLiteral("path"), QStringLiteral("/auth/sign-up")},
              {QStringLiteral("status"), 201},
              {QStringLiteral("body"), QJsonObject{{QStringLiteral("token"), QStringLiteral("t")}}}});
-        QCOMPARE(blockingWait(AuthService().registerUser(taken)),
+        QCOMPARE(await(AuthService().registerUser(taken)),
                  (QVariantMap{{QStringLiteral("token"), QStringLiteral("t")}}));
         QCOMPARE(stored(QStringLiteral("token")), std::nullopt);
     }
@@ -244,7 +242,7 @@ private slots:
         QFETCH(QString, email);
         QFETCH(QString, path);
         QFETCH(QVariantMap, result);
-        QCOMPARE(blockingWait(AuthService().verifyUser(username, email)), result);
+        QCOMPARE(await(AuthService().verifyUser(username, email)), result);
         QCOMPARE(m_server.lastRequest().value(QStringLiteral("path")).toString(), path);
     }
 
@@ -255,27 +253,27 @@ private slots:
              {QStringLiteral("status"), 400},
              {QStringLiteral("body"),
               QJsonObject{{QStringLiteral("message"), QJsonArray{QStringLiteral("EMAIL_INVALID")}}}}});
-        QCOMPARE(blockingWait(AuthService().verifyUser(QStringLiteral("a"), QStringLiteral("b"))),
+        QCOMPARE(await(AuthService().verifyUser(QStringLiteral("a"), QStringLiteral("b"))),
                  (QVariantMap{{QStringLiteral("Error"), true},
                               {QStringLiteral("message"), QVariantList{QStringLiteral("EMAIL_INVALID")}}}));
     }
 
     void passwordResetSendsTheResetToken()
     {
-        blockingWait(MailService().restorePassword(QStringLiteral("ana@quorvane.test")));
+        await(MailService().restorePassword(QStringLiteral("ana@quorvane.test")));
         const QJsonObject mail = m_server.lastRequest();
         QCOMPARE(mail.value(QStringLiteral("path")).toString(),
                  QStringLiteral("/auth/recover-password-email"));
         QCOMPARE(bodyOf(mail), (QJsonObject{{QStringLiteral("email"), QStringLiteral("ana@quorvane.test")}}));
         const QString resetToken = m_server.resetToken();
-        blockingWait(AuthService().updatePassword(
+        await(AuthService().updatePassword(
             QJsonObject{{QStringLiteral("password"), QStringLiteral("brand-new-pass")}}, resetToken));
         const QJsonObject received = m_server.lastRequest();
         QCOMPARE(received.value(QStringLiteral("method")).toString(), QStringLiteral("PATCH"));
         QCOMPARE(received.value(QStringLiteral("path")).toString(), QStringLiteral("/auth/update-password"));
         QCOMPARE(header(received, QStringLiteral("Authorization")), QStringLiteral("Bearer ") + resetToken);
         QCOMPARE(header(received, QStringLiteral("Content-Type")), QStringLiteral("application/json"));
-        QVERIFY(!blockingWait(AuthService().login(QStringLiteral("ana"), QStringLiteral("brand-new-pass")))
+        QVERIFY(!await(AuthService().login(QStringLiteral("ana"), QStringLiteral("brand-new-pass")))
                      .contains(QStringLiteral("error")));
     }
 
@@ -300,7 +298,7 @@ private slots:
 
     void servicesStayDownWithoutToken()
     {
-        blockingWait(AuthService().initializeAndStartService());
+        await(AuthService().initializeAndStartService());
         QCOMPARE(m_notifications->initializations, 0);
         QCOMPARE(m_channel->starts, 0);
         QVERIFY(m_debug.contains(QStringLiteral("No se puede iniciar servicio: token no encontrado")));
@@ -310,7 +308,7 @@ private slots:
     {
         storeSessionOf(m_server, QStringLiteral("ana"), QStringLiteral("ana-demo-pass"));
         m_notifications->fail = true;
-        blockingWait(AuthService().initializeAndStartService());
+        await(AuthService().initializeAndStartService());
         QCOMPARE(m_channel->starts, 0);
         QVERIFY(m_debug.contains(
             QStringLiteral("Error al inicializar servicio: Exception: no notification client")));

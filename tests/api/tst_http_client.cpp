@@ -1,11 +1,11 @@
 #include "api/api_address.h"
-#include "api/blocking_wait.h"
 #include "api/http_client.h"
 #include "api/http_request_logger.h"
 #include "core/address_policy.h"
 #include "core/configuration.h"
 #include "peers/devserver_process.h"
 #include "peers/raw_http_server.h"
+#include "peers/task_wait.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -25,7 +25,7 @@ private:
     HttpFailure failureOf(const HttpClient &client, HttpRequest request)
     {
         try {
-            blockingWait(client.send(std::move(request)));
+            await(client.send(std::move(request)));
         } catch (const HttpFailure &failure) {
             return failure;
         }
@@ -52,7 +52,7 @@ private slots:
     void decodesJsonObjectsAndArrays()
     {
         HttpClient client;
-        const HttpResponse object = blockingWait(client.send(get(QStringLiteral("/api/games?key=k"))));
+        const HttpResponse object = await(client.send(get(QStringLiteral("/api/games?key=k"))));
         QCOMPARE(object.status, 200);
         QVERIFY(object.data.isObject());
         QVERIFY(object.data.toObject().value(QStringLiteral("results")).isArray());
@@ -66,7 +66,7 @@ private slots:
         HttpClient client;
         HttpRequest request;
         request.url = QUrl(peer.baseUrl() + QStringLiteral("/x"));
-        const HttpResponse response = blockingWait(client.send(request));
+        const HttpResponse response = await(client.send(request));
         QCOMPARE(response.data, QJsonValue(QStringLiteral("plain words")));
     }
 
@@ -104,7 +104,7 @@ private slots:
         HttpRequest request = get(QStringLiteral("/games/get-by-ids"));
         request.method = "POST";
         request.json = QJsonObject{{QStringLiteral("ids"), QJsonArray()}};
-        const HttpResponse response = blockingWait(client.send(request));
+        const HttpResponse response = await(client.send(request));
         QCOMPARE(response.data, QJsonValue(QJsonArray()));
         const QJsonObject received = m_server.lastRequest();
         QCOMPARE(received.value(QStringLiteral("body")).toString(), QStringLiteral("{\"ids\":[]}"));
@@ -296,7 +296,7 @@ private slots:
         request.url = QUrl(service.baseUrl() + QStringLiteral("/old"));
         request.setHeader("Authorization", "Bearer secret-token");
         request.json = QJsonObject{{QStringLiteral("a"), 1}};
-        const HttpResponse response = blockingWait(HttpClient().send(request));
+        const HttpResponse response = await(HttpClient().send(request));
         QCOMPARE(response.data, QJsonValue(QJsonObject{{QStringLiteral("moved"), true}}));
         const auto followed =
             std::find_if(service.received().cbegin(), service.received().cend(),
@@ -365,7 +365,7 @@ private slots:
             form.addFile(QStringLiteral("media"), QStringLiteral("shot.png"), QByteArray(2048, 'x'));
             request.method = "POST";
             request.form = form;
-            const HttpResponse response = blockingWait(client.send(request));
+            const HttpResponse response = await(client.send(request));
             QCOMPARE(response.data.toString().size(), bodyBytes);
             return;
         }

@@ -251,14 +251,14 @@ private slots:
         const QJsonObject fixed{{QStringLiteral("error"), true},
                                 {QStringLiteral("message"), QStringLiteral("NETWORK_ERROR")}};
         m_server.addFault(fault(QStringLiteral("/match/create"), 500, QJsonObject()));
-        QCOMPARE(blockingWait(MatchService().matchPostRequest({})), fixed);
+        QCOMPARE(await(MatchService().matchPostRequest({})), fixed);
         m_server.addFault(fault(QStringLiteral("/match/create"), 201, QJsonArray()));
-        QCOMPARE(blockingWait(MatchService().matchPostRequest({})), fixed);
+        QCOMPARE(await(MatchService().matchPostRequest({})), fixed);
         m_server.addFault(fault(QStringLiteral("/match/create"), 400,
                                 QJsonObject{{QStringLiteral("message"), QStringLiteral("TITLE_REQUIRED")}}));
-        QCOMPARE(blockingWait(MatchService().matchPostRequest({})), fixed);
+        QCOMPARE(await(MatchService().matchPostRequest({})), fixed);
         configureFor(closedPortUrl());
-        QCOMPARE(blockingWait(MatchService().matchGetRequest(QStringLiteral("latest-games/4"))),
+        QCOMPARE(await(MatchService().matchGetRequest(QStringLiteral("latest-games/4"))),
                  QJsonValue(QJsonObject{{QStringLiteral("message"), QStringLiteral("NETWORK_ERROR")},
                                         {QStringLiteral("error"), QStringLiteral("Network error")}}));
         QVERIFY(as<TypeError>(failureOf(GamesService::getRecomendations(4))));
@@ -287,9 +287,8 @@ private slots:
         QCOMPARE(routingLogger().history().size(), 2);
         QCOMPARE(routingLogger().history()[1].level, LogLevel::error);
         m_server.addFault(fault(QStringLiteral("/match/unblock"), 200, matchJson(QStringLiteral("m1"))));
-        QCOMPARE(
-            blockingWait(MatchService().unblockUserFromMatch({QStringLiteral("m1"), QStringLiteral("u")})).id,
-            QStringLiteral("m1"));
+        QCOMPARE(await(MatchService().unblockUserFromMatch({QStringLiteral("m1"), QStringLiteral("u")})).id,
+                 QStringLiteral("m1"));
         QCOMPARE(routingLogger().history().last().level, LogLevel::debug);
     }
 
@@ -328,7 +327,7 @@ private slots:
         QFETCH(QJsonValue, reply);
         QFETCH(QString, key);
         m_server.addFault(fault(QStringLiteral("/match/netbird-key/m1"), status, reply));
-        const std::optional<QString> found = blockingWait(MatchService().getNetbirdKey(QStringLiteral("m1")));
+        const std::optional<QString> found = await(MatchService().getNetbirdKey(QStringLiteral("m1")));
         QCOMPARE(found, key.isEmpty() ? std::nullopt : std::optional<QString>(key));
         if (!found)
             QVERIFY(debugHas(QStringLiteral("[getNetbirdKey] Could not find setupKey in response")) ||
@@ -388,7 +387,7 @@ private slots:
         QCOMPARE(with->toString(), QStringLiteral("Exception: ") + describeError(byId));
         m_server.addFault(fault(QStringLiteral("/friendship/all"), 500, QJsonObject()));
         QVERIFY(as<HttpFailure>(failureOf(FriendshipService().getAllFriendships(1))));
-        QVERIFY(blockingWait(FriendshipService().getFriendshipsByIds({})).isEmpty());
+        QVERIFY(await(FriendshipService().getFriendshipsByIds({})).isEmpty());
     }
 
     void messageFailureShapes()
@@ -446,7 +445,7 @@ private slots:
 
     void withoutTokenTheHeaderIsBearerAlone()
     {
-        blockingWait(SecureStore().remove(QStringLiteral("token")));
+        await(SecureStore().remove(QStringLiteral("token")));
         RawHttpServer peer;
         QVERIFY(peer.listen());
         configureFor(peer.baseUrl());
@@ -462,7 +461,7 @@ private slots:
         RawHttpServer peer;
         QVERIFY(peer.listen());
         configureFor(peer.baseUrl());
-        blockingWait(SecureStore().write(QStringLiteral("token"), QStringLiteral("later-token")));
+        await(SecureStore().write(QStringLiteral("token"), QStringLiteral("later-token")));
         QVERIFY(failureOf(service.getUserInfoById(QStringLiteral("u"))));
         QCOMPARE(peer.received().size(), 1);
         QCOMPARE(peer.rawHeader("Authorization"), std::optional<QByteArray>("Bearer later-token"));

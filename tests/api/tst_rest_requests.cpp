@@ -527,37 +527,37 @@ private slots:
 
     void repliesReadAsTheirRecords()
     {
-        const User me = blockingWait(UserService().getUserInfo());
+        const User me = await(UserService().getUserInfo());
         QCOMPARE(me.id, m_ana);
         QCOMPARE(me.username, QStringLiteral("ana"));
-        const QList<SimpleUser> friends = blockingWait(UserService().getUsersInfoByIds({m_bruno, m_carla}));
+        const QList<SimpleUser> friends = await(UserService().getUsersInfoByIds({m_bruno, m_carla}));
         QCOMPARE(friends.size(), 2);
         QCOMPARE(friends[0].connection, ConnectionStatus::partner);
-        const Match match = blockingWait(MatchService().getMatch(m_lanMatch));
+        const Match match = await(MatchService().getMatch(m_lanMatch));
         QCOMPARE(match.id, m_lanMatch);
         QVERIFY(match.lanEnabled);
-        QVERIFY(!blockingWait(MatchService().getTokenForLiveMatchRoom({m_lanMatch, true, true})).isEmpty());
-        const std::optional<QString> key = blockingWait(MatchService().getNetbirdKey(m_lanMatch));
+        QVERIFY(!await(MatchService().getTokenForLiveMatchRoom({m_lanMatch, true, true})).isEmpty());
+        const std::optional<QString> key = await(MatchService().getNetbirdKey(m_lanMatch));
         QVERIFY(key && !key->isEmpty());
-        const QList<Friendship> friendships = blockingWait(FriendshipService().getAllFriendships(1));
+        const QList<Friendship> friendships = await(FriendshipService().getAllFriendships(1));
         QCOMPARE(friendships.size(), 2);
-        QVERIFY(!blockingWait(NotificationsService().getUserNotifications(std::nullopt)).isEmpty());
-        QVERIFY(!blockingWait(MessagesService().getUserChatMessages(m_friendship, std::nullopt)).isEmpty());
-        QVERIFY(!blockingWait(MatchService().getPlatformsWithGameMatches()).isEmpty());
+        QVERIFY(!await(NotificationsService().getUserNotifications(std::nullopt)).isEmpty());
+        QVERIFY(!await(MessagesService().getUserChatMessages(m_friendship, std::nullopt)).isEmpty());
+        QVERIFY(!await(MatchService().getPlatformsWithGameMatches()).isEmpty());
     }
 
     void gameDatabaseImagesBecomeCrops()
     {
         const QList<TinyRawgGame> hits =
-            blockingWait(GamesService::searchGames(QStringLiteral("4"), QStringLiteral("portal")));
+            await(GamesService::searchGames(QStringLiteral("4"), QStringLiteral("portal")));
         QVERIFY(!hits.isEmpty());
         for (const TinyRawgGame &hit : hits)
             QVERIFY2(hit.backgroundImage->startsWith(m_server.baseUrl() +
                                                      QStringLiteral("/media/crop/600/400/games/")),
                      qPrintable(*hit.backgroundImage));
-        QVERIFY(blockingWait(RawgService().getPlatformGames(QStringLiteral("4"))).size() <= 6);
-        QVERIFY(blockingWait(GamesService::searchGames(QStringLiteral("4"), QStringLiteral("no such game")))
-                    .isEmpty());
+        QVERIFY(await(RawgService().getPlatformGames(QStringLiteral("4"))).size() <= 6);
+        QVERIFY(
+            await(GamesService::searchGames(QStringLiteral("4"), QStringLiteral("no such game"))).isEmpty());
     }
 
     void uploadProgressStaysWithinPercentages()
@@ -568,7 +568,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(600 * 1024, 'b'));
         file.close();
-        const UpdateProfilePictureResponse reply = blockingWait(
+        const UpdateProfilePictureResponse reply = await(
             UserService().updateProfilePicture(path, [&percents](int percent) { percents.append(percent); }));
         QVERIFY(reply.image.startsWith(m_server.baseUrl()));
         QVERIFY(!percents.isEmpty());
@@ -588,7 +588,7 @@ private slots:
                                   {QStringLiteral("platforms"), QJsonArray()}});
         const QString zed = storeSessionOf(m_server, QStringLiteral("zed"), QStringLiteral("zed-pass-1"));
         m_server.clearRequests();
-        const QJsonObject reply = blockingWait(UserService().deleteUser(QStringLiteral("zed-pass-1")));
+        const QJsonObject reply = await(UserService().deleteUser(QStringLiteral("zed-pass-1")));
         QCOMPARE(reply.value(QStringLiteral("message")).toString(), QStringLiteral("USER_DELETED"));
         const QJsonObject received = m_server.lastRequest();
         QCOMPARE(received.value(QStringLiteral("method")).toString(), QStringLiteral("DELETE"));

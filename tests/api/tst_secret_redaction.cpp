@@ -86,24 +86,23 @@ private slots:
         const MatchService matches;
         const RawgService rawg;
 
-        const QVariantMap session =
-            blockingWait(auth.login(QStringLiteral("ana"), QStringLiteral("ana-demo-pass")));
+        const QVariantMap session = await(auth.login(QStringLiteral("ana"), QStringLiteral("ana-demo-pass")));
         secrets << session.value(QStringLiteral("token")).toString();
         const RegisterModel nora{QStringLiteral("Nora"),
                                  QStringLiteral("nora"),
                                  QStringLiteral("nora@quorvane.test"),
                                  QStringLiteral("nora-secret-pass-1"),
                                  {4}};
-        secrets << blockingWait(auth.registerUser(nora)).value(QStringLiteral("token")).toString();
-        blockingWait(mail.restorePassword(QStringLiteral("ana@quorvane.test")));
+        secrets << await(auth.registerUser(nora)).value(QStringLiteral("token")).toString();
+        await(mail.restorePassword(QStringLiteral("ana@quorvane.test")));
         const QString resetToken = m_server.resetToken();
         secrets << resetToken;
-        blockingWait(users.getUserInfoByExternalToken(resetToken));
-        const QVariantMap renewed = blockingWait(auth.updatePassword(
+        await(users.getUserInfoByExternalToken(resetToken));
+        const QVariantMap renewed = await(auth.updatePassword(
             QJsonObject{{QStringLiteral("password"), QStringLiteral("renewed-secret-pass")}}, resetToken));
         secrets << renewed.value(QStringLiteral("token")).toString();
         const QVariantMap signedIn =
-            blockingWait(auth.login(QStringLiteral("ana"), QStringLiteral("renewed-secret-pass")));
+            await(auth.login(QStringLiteral("ana"), QStringLiteral("renewed-secret-pass")));
         secrets << signedIn.value(QStringLiteral("token")).toString();
         QVERIFY(secrets.last().size() > 10);
 
@@ -114,12 +113,12 @@ private slots:
                                   .toObject()
                                   .value(QStringLiteral("_id"))
                                   .toString();
-        secrets << blockingWait(matches.getTokenForLiveMatchRoom({match, true, true}));
-        const std::optional<QString> setupKey = blockingWait(matches.getNetbirdKey(match));
+        secrets << await(matches.getTokenForLiveMatchRoom({match, true, true}));
+        const std::optional<QString> setupKey = await(matches.getNetbirdKey(match));
         QVERIFY(setupKey);
         secrets << *setupKey;
-        blockingWait(rawg.searchGames(QStringLiteral("portal"), QStringLiteral("4")));
-        blockingWait(users.getUserInfo());
+        await(rawg.searchGames(QStringLiteral("portal"), QStringLiteral("4")));
+        await(users.getUserInfo());
 
         m_server.addFault(fault(QStringLiteral("/api/games"), 500,
                                 QJsonObject{{QStringLiteral("error"), QStringLiteral("down")}}));
@@ -136,11 +135,11 @@ private slots:
         m_server.addFault(
             fault(QStringLiteral("/match/netbird-key/") + match, 500,
                   QJsonObject{{QStringLiteral("setupKey"), QStringLiteral("leaky-setup-key-xyz")}}));
-        QCOMPARE(blockingWait(matches.getNetbirdKey(match)), std::nullopt);
+        QCOMPARE(await(matches.getNetbirdKey(match)), std::nullopt);
         m_server.addFault(fault(QStringLiteral("/auth/sign-in"), 500,
                                 QJsonObject{{QStringLiteral("message"), QStringLiteral("BOOM")},
                                             {QStringLiteral("token"), QStringLiteral("leaky-token-xyz")}}));
-        blockingWait(auth.login(QStringLiteral("ana"), QStringLiteral("renewed-secret-pass")));
+        await(auth.login(QStringLiteral("ana"), QStringLiteral("renewed-secret-pass")));
 
         DebugOutput::setSink({});
         FailedRequestReporter::setSink(nullptr);

@@ -220,7 +220,7 @@ private slots:
         QVERIFY(m_peer.listen());
         m_peer.setSilent(true);
         configureFor(m_peer.baseUrl());
-        blockingWait(SecureStore().write(QStringLiteral("token"), QStringLiteral("t")));
+        await(SecureStore().write(QStringLiteral("token"), QStringLiteral("t")));
         buildRows();
     }
 

@@ -77,14 +77,14 @@ private:
 inline AppDatabase &openCache()
 {
     AppDatabase &database = AppDatabase::instance();
-    blockingWait(database.connection()->ready());
+    await(database.connection()->ready());
     return database;
 }
 
 inline void emptyEveryTable(AppDatabase &database)
 {
     for (const TableInfo *table : database.allTables())
-        blockingWait(database.deleteWhere(*table, std::nullopt));
+        await(database.deleteWhere(*table, std::nullopt));
 }
 
 // Ages a row: writes its `last_updated` stamp directly.
@@ -93,13 +93,13 @@ inline void setStamp(AppDatabase &database, const QString &table, const QString 
     const SqlStatement statement{
         QStringLiteral("UPDATE %1 SET \"last_updated\" = ? WHERE \"id\" = ?").arg(quoteIdentifier(table)),
         {stamp.secondsSinceEpoch(), id}};
-    blockingWait(database.connection()->write(statement, {}));
+    await(database.connection()->write(statement, {}));
 }
 
 inline qint64 countRows(AppDatabase &database, const QString &table)
 {
     const SqlStatement statement{QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoteIdentifier(table)), {}};
-    return blockingWait(database.connection()->select(statement)).scalar().toLongLong();
+    return await(database.connection()->select(statement)).scalar().toLongLong();
 }
 
 // The requests the stand-in received for one method and path (no query).

@@ -7,7 +7,7 @@
 #include "core/name_registry.h"
 #include "error_of.h"
 #include "expected_schema.h"
-#include "test_await.h"
+#include "peers/task_wait.h"
 #include "test_part.h"
 
 #include <QCoroTask>

@@ -5,7 +5,7 @@
 #include "core/debug_output.h"
 #include "core/name_registry.h"
 #include "expected_schema.h"
-#include "test_await.h"
+#include "peers/task_wait.h"
 #include "test_part.h"
 
 #include <QDateTime>

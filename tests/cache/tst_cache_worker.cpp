@@ -3,7 +3,7 @@
 #include "core/failures.h"
 #include "core/name_registry.h"
 #include "error_of.h"
-#include "test_await.h"
+#include "peers/task_wait.h"
 #include "test_part.h"
 
 #include <QMutex>

@@ -65,7 +65,7 @@ class TestChatMessageRepository : public QObject {
         QList<ChatMessageCompanion> records;
         for (const ChatMessage &message : messages)
             records << toCompanion(message);
-        blockingWait(m_repository->createOrUpdateMultiple(records));
+        await(m_repository->createOrUpdateMultiple(records));
     }
 
     std::optional<ChatMessageData> row(const QString &id)
@@ -73,7 +73,7 @@ class TestChatMessageRepository : public QObject {
         const ChatMessageTable &messages = m_database->chatMessage();
         SelectQuery query(messages);
         query.where(messages.column(QStringLiteral("id")).equals(id));
-        const QList<ChatMessageData> rows = messages.mapRows(blockingWait(m_database->select(query)));
+        const QList<ChatMessageData> rows = messages.mapRows(await(m_database->select(query)));
         return rows.isEmpty() ? std::nullopt : std::optional<ChatMessageData>(rows.first());
     }
 
@@ -97,7 +97,7 @@ private slots:
     void init()
     {
         emptyEveryTable(*m_database);
-        blockingWait(
+        await(
             SecureStore().write(QStringLiteral("lastSyncDate"), QStringLiteral("2024-05-01T10:00:00.000Z")));
         m_server.clearRequests();
         m_server.clearFaults();
@@ -143,8 +143,8 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(QVariantList, arguments);
         QFETCH(QString, index);
-        const QueryResult plan = blockingWait(
-            m_database->connection()->select({QStringLiteral("EXPLAIN QUERY PLAN ") + sql, arguments}));
+        const QueryResult plan =
+            await(m_database->connection()->select({QStringLiteral("EXPLAIN QUERY PLAN ") + sql, arguments}));
         QStringList steps;
         for (const SqlRow &step : plan.rows())
             steps << step.value(QStringLiteral("detail")).toString();
@@ -166,17 +166,17 @@ private slots:
         ChatMessageCompanion record =
             pendingMessage(QStringLiteral("m1"), QStringLiteral("c1"), m_clock.now());
         record.pending = false;
-        blockingWait(m_repository->createOrUpdate(record));
+        await(m_repository->createOrUpdate(record));
         ConversationCompanion complete;
         complete.id = QStringLiteral("c1");
         complete.hasReachedEnd = true;
-        blockingWait(ConversationRepository(*m_database).createOrUpdate(complete));
+        await(ConversationRepository(*m_database).createOrUpdate(complete));
 
         QStringList lines;
         const auto previousSink = DebugOutput::setSink([&](const QString &line) { lines << line; });
         QLoggingCategory::setFilterRules(enabled ? QStringLiteral("quorvane.cache.debug=true")
                                                  : QStringLiteral("quorvane.cache.debug=false"));
-        const QList<ChatMessageData> page = blockingWait(m_repository->getMessagesInRoom(
+        const QList<ChatMessageData> page = await(m_repository->getMessagesInRoom(
             QStringLiteral("c1"), QStringLiteral("m1"), ChatMessageType::user));
         QLoggingCategory::setFilterRules(QString());
         DebugOutput::setSink(previousSink);
@@ -191,12 +191,11 @@ private slots:
     void pendingMessageIsConfirmedWithTheServerIdAndDate()
     {
         const QString temporary = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        blockingWait(
-            m_repository->createOrUpdate(pendingMessage(temporary, QStringLiteral("c1"), m_clock.now())));
-        QCOMPARE(blockingWait(m_repository->getAllSentMessages()).size(), 1);
+        await(m_repository->createOrUpdate(pendingMessage(temporary, QStringLiteral("c1"), m_clock.now())));
+        QCOMPARE(await(m_repository->getAllSentMessages()).size(), 1);
 
         const Moment serverDate = Moment::fromSecondsSinceEpoch(1900000000, true);
-        QCOMPARE(blockingWait(m_repository->messageSended(temporary, QStringLiteral("srv1"), serverDate)), 1);
+        QCOMPARE(await(m_repository->messageSended(temporary, QStringLiteral("srv1"), serverDate)), 1);
 
         QVERIFY(!row(temporary));
         const std::optional<ChatMessageData> confirmed = row(QStringLiteral("srv1"));
@@ -205,19 +204,17 @@ private slots:
         QCOMPARE(confirmed->status, ChatMessageStatus::sent);
         QCOMPARE(confirmed->date.secondsSinceEpoch(), serverDate.secondsSinceEpoch());
         QCOMPARE(confirmed->content, QStringLiteral("typed here"));
-        QVERIFY(blockingWait(m_repository->getAllSentMessages()).isEmpty());
+        QVERIFY(await(m_repository->getAllSentMessages()).isEmpty());
     }
 
     void confirmationAfterTheServiceCopyLeavesOneRow()
     {
         const QString temporary = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        blockingWait(
-            m_repository->createOrUpdate(pendingMessage(temporary, QStringLiteral("c1"), m_clock.now())));
-        blockingWait(m_repository->createOrUpdate(
+        await(m_repository->createOrUpdate(pendingMessage(temporary, QStringLiteral("c1"), m_clock.now())));
+        await(m_repository->createOrUpdate(
             toCompanion(serviceMessage(QStringLiteral("srv1"), QStringLiteral("c1"), m_ana, m_clock.now()))));
 
-        QCOMPARE(blockingWait(m_repository->messageSended(temporary, QStringLiteral("srv1"), m_clock.now())),
-                 1);
+        QCOMPARE(await(m_repository->messageSended(temporary, QStringLiteral("srv1"), m_clock.now())), 1);
 
         QCOMPARE(countRows(*m_database, QStringLiteral("chat_message")), 1);
         QVERIFY(row(QStringLiteral("srv1")));
@@ -226,17 +223,17 @@ private slots:
 
     void confirmationOfAnUnknownMessageChangesNothing()
     {
-        QCOMPARE(blockingWait(m_repository->messageSended(QStringLiteral("nope"), QStringLiteral("srv9"),
-                                                          m_clock.now())),
-                 0);
+        QCOMPARE(
+            await(m_repository->messageSended(QStringLiteral("nope"), QStringLiteral("srv9"), m_clock.now())),
+            0);
         QCOMPARE(countRows(*m_database, QStringLiteral("chat_message")), 0);
     }
 
     void serviceCopyKeepsThePendingFlagOfARow()
     {
-        blockingWait(m_repository->createOrUpdate(
+        await(m_repository->createOrUpdate(
             pendingMessage(QStringLiteral("same"), QStringLiteral("c1"), m_clock.now())));
-        blockingWait(m_repository->createOrUpdate(
+        await(m_repository->createOrUpdate(
             toCompanion(serviceMessage(QStringLiteral("same"), QStringLiteral("c1"), m_ana, m_clock.now()))));
         QVERIFY(row(QStringLiteral("same"))->pending);
     }
@@ -271,7 +268,7 @@ private slots:
         message.status = ChatMessageStatus(stored);
         storeConfirmed({message});
         if (asReceipt) {
-            blockingWait(m_repository->updateMessageStatus(message.id, ChatMessageStatus(incoming)));
+            await(m_repository->updateMessageStatus(message.id, ChatMessageStatus(incoming)));
         } else {
             message.status = ChatMessageStatus(incoming);
             storeConfirmed({message});
@@ -297,18 +294,18 @@ private slots:
         ana.id = m_ana;
         ana.name = QStringLiteral("Ana yesterday");
         ana.username = QStringLiteral("ana");
-        blockingWait(users.createOrUpdateUser(toCompanion(ana, m_clock.now().addSeconds(-86400))));
+        await(users.createOrUpdateUser(toCompanion(ana, m_clock.now().addSeconds(-86400))));
         planFailure(m_server, QStringLiteral("GET"), QStringLiteral("/user/info/") + m_ana, 503,
                     QJsonObject());
         QVERIFY(!failureOf(m_repository->createOrUpdate(
             pendingMessage(QStringLiteral("p1"), QStringLiteral("c1"), m_clock.now()))));
         QCOMPARE(countRows(*m_database, QStringLiteral("chat_message")), 1);
-        QCOMPARE(blockingWait(m_repository->getAllSentMessages()).size(), 1);
+        QCOMPARE(await(m_repository->getAllSentMessages()).size(), 1);
     }
 
     void catchUpWithAnEmptyTableAsksNothing()
     {
-        blockingWait(m_repository->syncFromDate());
+        await(m_repository->syncFromDate());
         QCOMPARE(m_server.requests().size(), 0);
         QCOMPARE(lastSyncDate(), QStringLiteral("2024-05-01T10:00:00.000Z"));
     }
@@ -319,11 +316,11 @@ private slots:
     {
         const Moment confirmed = Moment::fromSecondsSinceEpoch(1800000000);
         storeConfirmed({serviceMessage(QStringLiteral("m1"), QStringLiteral("c1"), m_bruno, confirmed)});
-        blockingWait(m_repository->createOrUpdate(
+        await(m_repository->createOrUpdate(
             pendingMessage(QStringLiteral("p1"), QStringLiteral("c1"), confirmed.addSeconds(86400))));
         m_server.clearRequests();
 
-        blockingWait(m_repository->syncFromDate());
+        await(m_repository->syncFromDate());
 
         const QJsonArray asked =
             requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/messages/sync-from"));
@@ -357,7 +354,7 @@ private slots:
         planReply(m_server, QStringLiteral("GET"), QStringLiteral("/messages/sync-from"), messagesJson(rest));
         m_server.clearRequests();
 
-        blockingWait(m_repository->syncFromDate());
+        await(m_repository->syncFromDate());
 
         QVERIFY(waitUntil([&] { return lastSyncDate().isEmpty(); }));
         const QJsonArray asked =
@@ -382,7 +379,7 @@ private slots:
                   messagesJson(sameSecond), 5);
         m_server.clearRequests();
 
-        blockingWait(m_repository->syncFromDate());
+        await(m_repository->syncFromDate());
 
         QCOMPARE(lastSyncDate(), QString());
         QTest::qWait(200);
@@ -428,7 +425,7 @@ private slots:
         storeConfirmed(cached);
         m_server.clearRequests();
 
-        const QList<ChatMessageData> first = blockingWait(
+        const QList<ChatMessageData> first = await(
             m_repository->getMessagesInRoom(QStringLiteral("x1"), std::nullopt, ChatMessageType::match));
         QCOMPARE(first.size(), 50);
         QCOMPARE(first.first().id, QStringLiteral("h59"));
@@ -436,7 +433,7 @@ private slots:
         QCOMPARE(m_server.requests().size(), 0);
 
         planReply(m_server, QStringLiteral("GET"), QStringLiteral("/messages/match"), QJsonArray());
-        const QList<ChatMessageData> second = blockingWait(
+        const QList<ChatMessageData> second = await(
             m_repository->getMessagesInRoom(QStringLiteral("x1"), first.last().id, ChatMessageType::match));
         QCOMPARE(second.size(), 10);
         QCOMPARE(second.first().id, QStringLiteral("h09"));
@@ -444,11 +441,11 @@ private slots:
             requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/messages/match"));
         QCOMPARE(asked.size(), 1);
         QCOMPARE(queryValue(asked.first().toObject(), QStringLiteral("cursor")), QStringLiteral("h10"));
-        QVERIFY(blockingWait(ConversationRepository(*m_database).get(QStringLiteral("x1")))->hasReachedEnd);
+        QVERIFY(await(ConversationRepository(*m_database).get(QStringLiteral("x1")))->hasReachedEnd);
 
         m_server.clearRequests();
-        QVERIFY(blockingWait(m_repository->getMessagesInRoom(QStringLiteral("x1"), second.last().id,
-                                                             ChatMessageType::match))
+        QVERIFY(await(m_repository->getMessagesInRoom(QStringLiteral("x1"), second.last().id,
+                                                      ChatMessageType::match))
                     .isEmpty());
         QCOMPARE(m_server.requests().size(), 0);
     }
@@ -461,20 +458,20 @@ private slots:
         planReply(m_server, QStringLiteral("GET"), QStringLiteral("/messages/match"),
                   messagesJson({serviceMessage(QStringLiteral("old"), QStringLiteral("x1"), m_bruno,
                                                start.addSeconds(-60), ChatMessageType::match)}));
-        const QList<ChatMessageData> page = blockingWait(
+        const QList<ChatMessageData> page = await(
             m_repository->getMessagesInRoom(QStringLiteral("x1"), std::nullopt, ChatMessageType::match));
         QCOMPARE(page.size(), 2);
         QCOMPARE(page.last().id, QStringLiteral("old"));
-        QVERIFY(!blockingWait(ConversationRepository(*m_database).get(QStringLiteral("x1"))));
+        QVERIFY(!await(ConversationRepository(*m_database).get(QStringLiteral("x1"))));
     }
 
     void shortGroupPageMarksTheConversationCompleteWithoutAsking()
     {
-        QVERIFY(blockingWait(m_repository->getMessagesInRoom(QStringLiteral("g1"), std::nullopt,
-                                                             ChatMessageType::group))
-                    .isEmpty());
+        QVERIFY(
+            await(m_repository->getMessagesInRoom(QStringLiteral("g1"), std::nullopt, ChatMessageType::group))
+                .isEmpty());
         QCOMPARE(m_server.requests().size(), 0);
-        QVERIFY(blockingWait(ConversationRepository(*m_database).get(QStringLiteral("g1")))->hasReachedEnd);
+        QVERIFY(await(ConversationRepository(*m_database).get(QStringLiteral("g1")))->hasReachedEnd);
     }
 
     void aServicePageOfOneSecondIsListedInSendingOrder()
@@ -493,10 +490,10 @@ private slots:
         }
         planReply(m_server, QStringLiteral("GET"), QStringLiteral("/messages/match"),
                   messagesJson(newestFirst));
-        QCOMPARE(blockingWait(m_repository->getMessagesInRoom(QStringLiteral("x1"), std::nullopt,
-                                                              ChatMessageType::match))
-                     .size(),
-                 30);
+        QCOMPARE(
+            await(m_repository->getMessagesInRoom(QStringLiteral("x1"), std::nullopt, ChatMessageType::match))
+                .size(),
+            30);
 
         std::unique_ptr<LiveList<ChatMessageWithUser>> room(
             m_repository->watchMessagesInRoom(QStringLiteral("x1"), 50));
@@ -519,16 +516,16 @@ private slots:
         storeConfirmed({newestFirst.at(0)});
         planReply(m_server, QStringLiteral("GET"), QStringLiteral("/messages/match"),
                   messagesJson(newestFirst.mid(0, 2)));
-        QVERIFY(!blockingWait(m_repository->getMessagesInRoom(QStringLiteral("x1"), std::nullopt,
-                                                              ChatMessageType::match))
+        QVERIFY(!await(m_repository->getMessagesInRoom(QStringLiteral("x1"), std::nullopt,
+                                                       ChatMessageType::match))
                      .isEmpty());
         planReply(m_server, QStringLiteral("GET"), QStringLiteral("/messages/match"),
                   messagesJson(newestFirst.mid(2, 2)));
-        QVERIFY(!blockingWait(m_repository->getMessagesInRoom(QStringLiteral("x1"), QStringLiteral("t3"),
-                                                              ChatMessageType::match))
+        QVERIFY(!await(m_repository->getMessagesInRoom(QStringLiteral("x1"), QStringLiteral("t3"),
+                                                       ChatMessageType::match))
                      .isEmpty());
         // A message of the same moment from the live channel is the newest.
-        blockingWait(m_repository->createOrUpdate(toCompanion(serviceMessage(
+        await(m_repository->createOrUpdate(toCompanion(serviceMessage(
             QStringLiteral("t5"), QStringLiteral("x1"), m_bruno, moment, ChatMessageType::match))));
 
         std::unique_ptr<LiveList<ChatMessageWithUser>> room(
@@ -539,7 +536,7 @@ private slots:
             shown << item.message.id;
         QCOMPARE(shown, (QStringList{"t5", "t4", "t3", "t2", "t1"}));
         planReply(m_server, QStringLiteral("GET"), QStringLiteral("/messages/match"), QJsonArray());
-        const QList<ChatMessageData> beforeT2 = blockingWait(m_repository->getMessagesInRoom(
+        const QList<ChatMessageData> beforeT2 = await(m_repository->getMessagesInRoom(
             QStringLiteral("x1"), QStringLiteral("t2"), ChatMessageType::match));
         QCOMPARE(beforeT2.first().id, QStringLiteral("t1"));
     }
@@ -569,13 +566,13 @@ private slots:
         ChatMessage message =
             serviceMessage(QStringLiteral("long"), QStringLiteral("c1"), m_bruno, m_clock.now());
         message.content = content;
-        blockingWait(m_repository->createOrUpdate(toCompanion(message)));
+        await(m_repository->createOrUpdate(toCompanion(message)));
         std::unique_ptr<LiveList<ChatMessageWithUser>> room(
             m_repository->watchMessagesInRoom(QStringLiteral("c1"), 50));
         QVERIFY(waitUntil([&] { return room->items().size() == 1; }));
         QCOMPARE(room->items().first().message.content, listed);
-        QCOMPARE(blockingWait(m_repository->wholeContent(QStringLiteral("long"))), std::optional(content));
-        QCOMPARE(blockingWait(m_repository->wholeContent(QStringLiteral("absent"))), std::nullopt);
+        QCOMPARE(await(m_repository->wholeContent(QStringLiteral("long"))), std::optional(content));
+        QCOMPARE(await(m_repository->wholeContent(QStringLiteral("absent"))), std::nullopt);
     }
 
     // A burst of the live channel: the author's row is made sure of once, and
@@ -595,7 +592,7 @@ private slots:
                                 return update.table == QLatin1String("chat_message");
                             });
                     });
-        blockingWait(m_repository->createOrUpdateBurst(burst));
+        await(m_repository->createOrUpdateBurst(burst));
         disconnect(counting);
         QCOMPARE(countRows(*m_database, QStringLiteral("chat_message")), 500);
         QCOMPARE(messageNotices, 1);
@@ -611,19 +608,19 @@ private slots:
         QVERIFY(room->items().isEmpty());
 
         const Moment date = Moment::fromSecondsSinceEpoch(1800000000);
-        blockingWait(m_database->upsert(m_database->chatMessage(),
-                                        toCompanion(serviceMessage(QStringLiteral("b"), QStringLiteral("c1"),
-                                                                   QStringLiteral("u9"), date))));
-        blockingWait(m_database->upsert(m_database->chatMessage(),
-                                        toCompanion(serviceMessage(QStringLiteral("a"), QStringLiteral("c1"),
-                                                                   QStringLiteral("u9"), date))));
+        await(m_database->upsert(m_database->chatMessage(),
+                                 toCompanion(serviceMessage(QStringLiteral("b"), QStringLiteral("c1"),
+                                                            QStringLiteral("u9"), date))));
+        await(m_database->upsert(m_database->chatMessage(),
+                                 toCompanion(serviceMessage(QStringLiteral("a"), QStringLiteral("c1"),
+                                                            QStringLiteral("u9"), date))));
         QVERIFY(waitForDelivery(room.get(), 3));
         QVERIFY(room->items().isEmpty());
 
         UserRepository users(*m_database, m_clock.clock());
-        blockingWait(users.createOrUpdateUser(
-            UserCompanion::insert(QStringLiteral("u9"), QStringLiteral("Nine"), QStringLiteral("nine"),
-                                  QString(), QString(), SubscriptionStatus::free)));
+        await(users.createOrUpdateUser(UserCompanion::insert(QStringLiteral("u9"), QStringLiteral("Nine"),
+                                                             QStringLiteral("nine"), QString(), QString(),
+                                                             SubscriptionStatus::free)));
         QVERIFY(waitUntil([&] { return room->items().size() == 2; }));
         QCOMPARE(room->items().at(0).message.id, QStringLiteral("a"));
         QCOMPARE(room->items().at(1).message.id, QStringLiteral("b"));

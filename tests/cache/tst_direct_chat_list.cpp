@@ -57,22 +57,22 @@ private slots:
 
     void refreshStoresTheChatsAndTheirUnreadCounts()
     {
-        const QList<UserChat> chats = blockingWait(m_repository->getUsersChats(true, 0));
+        const QList<UserChat> chats = await(m_repository->getUsersChats(true, 0));
         QCOMPARE(requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/messages/users")).size(), 1);
         QCOMPARE(chats.size(), 1);
         QCOMPARE(chats.first().user.id, m_bruno);
         QCOMPARE(chats.first().message.conversation, m_anaBruno);
         // Bruno's last message has not been read by ana.
         QCOMPARE(chats.first().unreadCount, 1);
-        QCOMPARE(blockingWait(ConversationRepository(*m_database).get(m_anaBruno))->unreadCount, 1);
+        QCOMPARE(await(ConversationRepository(*m_database).get(m_anaBruno))->unreadCount, 1);
     }
 
     void withoutRefreshTheChatListIsNotAsked()
     {
-        blockingWait(m_repository->createOrUpdate(
+        await(m_repository->createOrUpdate(
             message(QStringLiteral("m1"), m_anaBruno, ChatMessageType::user, m_clock.now())));
         m_server.clearRequests();
-        const QList<UserChat> chats = blockingWait(m_repository->getUsersChats(false, 0));
+        const QList<UserChat> chats = await(m_repository->getUsersChats(false, 0));
         QCOMPARE(chats.size(), 1);
         QCOMPARE(chats.first().unreadCount, 0);
         QCOMPARE(requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/messages/users")).size(), 0);
@@ -99,13 +99,12 @@ private slots:
             return list->items().isEmpty() ? QString() : list->items().first().message.id;
         };
         const Moment sameSecond = m_clock.now().wholeSeconds();
-        blockingWait(
-            m_repository->createOrUpdate(message(first, m_anaBruno, ChatMessageType::user, sameSecond)));
+        await(m_repository->createOrUpdate(message(first, m_anaBruno, ChatMessageType::user, sameSecond)));
         QVERIFY(waitUntil([&] { return newestId() == first; }));
-        blockingWait(m_repository->createOrUpdate(
+        await(m_repository->createOrUpdate(
             message(second, m_anaBruno, ChatMessageType::user, sameSecond.addMicroseconds(500000))));
         QVERIFY(waitUntil([&] { return newestId() == second; }));
-        QCOMPARE(blockingWait(m_repository->getUsersChats(false, 0)).first().message.id, second);
+        QCOMPARE(await(m_repository->getUsersChats(false, 0)).first().message.id, second);
     }
 
     void aChatListFromYesterdayIsListedWhileTheServiceCannotBeReached_data()
@@ -126,9 +125,9 @@ private slots:
         QFETCH(QString, path);
         QFETCH(int, status);
         QFETCH(bool, listed);
-        blockingWait(m_repository->createOrUpdate(
+        await(m_repository->createOrUpdate(
             message(QStringLiteral("m1"), m_anaBruno, ChatMessageType::user, m_clock.now())));
-        QCOMPARE(blockingWait(m_repository->getUsersChats(false, 0)).size(), 1);
+        QCOMPARE(await(m_repository->getUsersChats(false, 0)).size(), 1);
         const Moment yesterday = m_clock.now().addSeconds(-86400);
         setStamp(*m_database, QStringLiteral("friendship"), m_anaBruno, yesterday);
         setStamp(*m_database, QStringLiteral("user"), m_bruno, yesterday);
@@ -151,18 +150,16 @@ private slots:
         QVERIFY(waitForDelivery(list.get(), 1));
         QVERIFY(list->items().isEmpty());
 
-        blockingWait(m_repository->createOrUpdate(
+        await(m_repository->createOrUpdate(
             message(QStringLiteral("m1"), m_anaBruno, ChatMessageType::user, m_clock.now())));
         QVERIFY(waitUntil([&] { return list->items().size() == 1; }));
         QCOMPARE(list->items().first().message.id, QStringLiteral("m1"));
 
         const int seen = list->deliveries();
-        blockingWait(
-            m_repository->createOrUpdate(message(QStringLiteral("x1"), QStringLiteral("match1"),
-                                                 ChatMessageType::match, m_clock.now().addSeconds(5))));
-        blockingWait(
-            m_repository->createOrUpdate(message(QStringLiteral("y1"), QStringLiteral("nofriend"),
-                                                 ChatMessageType::user, m_clock.now().addSeconds(10))));
+        await(m_repository->createOrUpdate(message(QStringLiteral("x1"), QStringLiteral("match1"),
+                                                   ChatMessageType::match, m_clock.now().addSeconds(5))));
+        await(m_repository->createOrUpdate(message(QStringLiteral("y1"), QStringLiteral("nofriend"),
+                                                   ChatMessageType::user, m_clock.now().addSeconds(10))));
         QVERIFY(waitUntil([&] { return list->deliveries() >= seen + 2; }));
         QCOMPARE(list->items().size(), 1);
         QCOMPARE(list->items().first().message.id, QStringLiteral("m1"));

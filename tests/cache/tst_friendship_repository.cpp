@@ -62,15 +62,15 @@ private slots:
         QStringList expected;
         for (int i = 0; i < 23; ++i) {
             const QString id = QStringLiteral("f%1").arg(i, 2, 10, QLatin1Char('0'));
-            blockingWait(repository().createOrUpdateFriendship(FriendshipCompanion::insert(
+            await(repository().createOrUpdateFriendship(FriendshipCompanion::insert(
                 id, QStringLiteral("someone"), FriendshipStatus::alive, sameSecond)));
             expected << id;
         }
         std::sort(expected.begin(), expected.end(), std::greater<>());
 
-        const QList<FriendshipData> first = blockingWait(repository().getAllFriendships(1, false));
-        const QList<FriendshipData> second = blockingWait(repository().getAllFriendships(2, true));
-        const QList<FriendshipData> zeroth = blockingWait(repository().getAllFriendships(0, false));
+        const QList<FriendshipData> first = await(repository().getAllFriendships(1, false));
+        const QList<FriendshipData> second = await(repository().getAllFriendships(2, true));
+        const QList<FriendshipData> zeroth = await(repository().getAllFriendships(0, false));
 
         QCOMPARE(requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/friendship/all")).size(), 3);
         QCOMPARE(first.size(), 20);
@@ -99,8 +99,7 @@ private slots:
         QFETCH(QString, signedIn);
         QFETCH(QString, expectedOther);
         storeSessionOf(m_server, signedIn, signedIn + QStringLiteral("-demo-pass"));
-        const QList<FriendshipData> rows =
-            blockingWait(repository().getFriendshipsByIds(QStringList{m_anaBruno}));
+        const QList<FriendshipData> rows = await(repository().getFriendshipsByIds(QStringList{m_anaBruno}));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().user, seededUserId(m_server, expectedOther));
     }
@@ -119,11 +118,11 @@ private slots:
         QFETCH(qint64, ageSeconds);
         QFETCH(bool, fetches);
         const Moment stamp = m_clock.now();
-        blockingWait(repository().getFriendshipById(m_anaBruno));
+        await(repository().getFriendshipById(m_anaBruno));
         m_server.clearRequests();
         m_clock.set(stamp.addSeconds(ageSeconds));
 
-        const FriendshipData row = blockingWait(repository().getFriendshipById(m_anaBruno));
+        const FriendshipData row = await(repository().getFriendshipById(m_anaBruno));
 
         QCOMPARE(requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/friendship/get")).size(),
                  fetches ? 1 : 0);
@@ -153,7 +152,7 @@ private slots:
         QFETCH(bool, byUser);
         QFETCH(int, status);
         QFETCH(bool, kept);
-        blockingWait(repository().getFriendshipById(m_anaBruno));
+        await(repository().getFriendshipById(m_anaBruno));
         const Moment yesterday = m_clock.now().addSeconds(-86400);
         setStamp(*m_database, QStringLiteral("friendship"), m_anaBruno, yesterday);
         std::optional<FriendshipData> row;
@@ -163,8 +162,8 @@ private slots:
                 m_server, byUser ? QStringLiteral("/friendship/with") : QStringLiteral("/friendship/get"),
                 status);
             try {
-                row = blockingWait(byUser ? repository().getFriendshipByUserId(m_bruno)
-                                          : repository().getFriendshipById(m_anaBruno));
+                row = await(byUser ? repository().getFriendshipByUserId(m_bruno)
+                                   : repository().getFriendshipById(m_anaBruno));
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -187,7 +186,7 @@ private slots:
 
     void friendshipWithAUserIsFetchedWhenNotCached()
     {
-        const FriendshipData row = blockingWait(repository().getFriendshipByUserId(m_bruno));
+        const FriendshipData row = await(repository().getFriendshipByUserId(m_bruno));
         QCOMPARE(row.id, m_anaBruno);
         const QJsonArray asked =
             requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/friendship/with"));
@@ -197,7 +196,7 @@ private slots:
 
     void batchReadAlwaysAsks()
     {
-        const QList<FriendshipData> rows = blockingWait(repository().getFriendshipsByIds(QStringList()));
+        const QList<FriendshipData> rows = await(repository().getFriendshipsByIds(QStringList()));
         QVERIFY(rows.isEmpty());
         const QJsonArray asked =
             requestsTo(m_server, QStringLiteral("POST"), QStringLiteral("/friendship/friendships-by-ids"));

@@ -17,7 +17,7 @@ class TestGamesRepository : public QObject {
 
     void cacheGame(const QString &id, qint64 apiId, const Moment &stamp)
     {
-        blockingWait(repository().createOrUpdateGame(
+        await(repository().createOrUpdateGame(
             GameCompanion::insert(id, QStringLiteral("Cached game"), QStringLiteral("cached"), apiId,
                                   QList<PlatformId>{PlatformId::pc}, QStringList(), QStringLiteral("cached"),
                                   std::optional<QString>(), stamp)));
@@ -45,14 +45,14 @@ private slots:
     void cachedGameIsAnsweredWhateverItsAge()
     {
         cacheGame(m_games.first(), 900001, m_clock.now().addSeconds(-7 * 86400));
-        const GameData game = blockingWait(repository().getGameById(m_games.first()));
+        const GameData game = await(repository().getGameById(m_games.first()));
         QCOMPARE(game.name, QStringLiteral("Cached game"));
         QCOMPARE(m_server.requests().size(), 0);
     }
 
     void missingGameIsFetchedAndStored()
     {
-        const GameData game = blockingWait(repository().getGameById(m_games.first()));
+        const GameData game = await(repository().getGameById(m_games.first()));
         QCOMPARE(game.id, m_games.first());
         QCOMPARE(requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/games/id/") + m_games.first())
                      .size(),
@@ -72,7 +72,7 @@ private slots:
         cacheGame(five.at(1), 900001, m_clock.now());
         cacheGame(five.at(3), 900002, m_clock.now());
 
-        const QList<GameData> games = blockingWait(repository().getGamesByIds(five));
+        const QList<GameData> games = await(repository().getGamesByIds(five));
 
         const QJsonArray asked =
             requestsTo(m_server, QStringLiteral("POST"), QStringLiteral("/games/get-by-ids"));
@@ -82,7 +82,7 @@ private slots:
         QCOMPARE(games.size(), 5);
 
         m_server.clearRequests();
-        QCOMPARE(blockingWait(repository().getGamesByIds(five)).size(), 5);
+        QCOMPARE(await(repository().getGamesByIds(five)).size(), 5);
         QCOMPARE(m_server.requests().size(), 0);
     }
 };

@@ -35,7 +35,7 @@ class TestMatchRepository : public QObject {
 
     void cacheGame(const QString &id, qint64 apiId)
     {
-        blockingWait(m_database->upsert(
+        await(m_database->upsert(
             m_database->game(), GameCompanion::insert(id, QStringLiteral("Game ") + id, id, apiId,
                                                       QList<PlatformId>{PlatformId::pc}, QStringList(), id)));
     }
@@ -59,7 +59,7 @@ private slots:
     void init()
     {
         emptyEveryTable(*m_database);
-        blockingWait(SecureStore().write(QStringLiteral("userId"), m_ana));
+        await(SecureStore().write(QStringLiteral("userId"), m_ana));
         m_server.clearRequests();
         m_server.clearFaults();
     }
@@ -78,14 +78,14 @@ private slots:
         QFETCH(qint64, ageSeconds);
         QFETCH(bool, fetches);
         const Moment start = m_clock.now();
-        const MatchData first = blockingWait(m_repository->getMatchById(m_anaMatch));
+        const MatchData first = await(m_repository->getMatchById(m_anaMatch));
         QCOMPARE(first.lastUpdated.secondsSinceEpoch(), start.secondsSinceEpoch());
         QCOMPARE(countRows(*m_database, QStringLiteral("user")), 1);
         QCOMPARE(countRows(*m_database, QStringLiteral("game")), 1);
         m_server.clearRequests();
 
         m_clock.set(start.addSeconds(ageSeconds));
-        const MatchData again = blockingWait(m_repository->getMatchById(m_anaMatch));
+        const MatchData again = await(m_repository->getMatchById(m_anaMatch));
         m_clock.set(start);
 
         QCOMPARE(
@@ -97,11 +97,11 @@ private slots:
 
     void joiningAddsTheUserOnce()
     {
-        blockingWait(m_repository->getMatchById(m_anaMatch));
+        await(m_repository->getMatchById(m_anaMatch));
         const QString diego = seededUserId(m_server, QStringLiteral("diego"));
-        QCOMPARE(blockingWait(m_repository->joinUser(m_anaMatch, diego)), 1);
-        QCOMPARE(blockingWait(m_repository->joinUser(m_anaMatch, diego)), 0);
-        const MatchData row = blockingWait(m_repository->getMatchById(m_anaMatch));
+        QCOMPARE(await(m_repository->joinUser(m_anaMatch, diego)), 1);
+        QCOMPARE(await(m_repository->joinUser(m_anaMatch, diego)), 0);
+        const MatchData row = await(m_repository->getMatchById(m_anaMatch));
         QCOMPARE(row.joined.count(diego), 1);
     }
 
@@ -113,10 +113,8 @@ private slots:
 
     void statusAndDeletionOfAMissingMatchChangeNothing()
     {
-        QCOMPARE(
-            blockingWait(m_repository->updateMatchStatus(QStringLiteral("missing"), MatchStatus::running)),
-            0);
-        QCOMPARE(blockingWait(m_repository->deleteMatch(QStringLiteral("missing"))), 0);
+        QCOMPARE(await(m_repository->updateMatchStatus(QStringLiteral("missing"), MatchStatus::running)), 0);
+        QCOMPARE(await(m_repository->deleteMatch(QStringLiteral("missing"))), 0);
     }
 
     // The joined list is matched element by element: no pattern characters,
@@ -144,10 +142,10 @@ private slots:
         QFETCH(QString, userId);
         QFETCH(QStringList, joined);
         QFETCH(bool, listed);
-        blockingWait(SecureStore().write(QStringLiteral("userId"), userId));
+        await(SecureStore().write(QStringLiteral("userId"), userId));
         cacheGame(QStringLiteral("g1"), 1);
-        blockingWait(m_repository->createOrUpdateMatch(localMatch(
-            QStringLiteral("m1"), QStringLiteral("owner"), QStringLiteral("g1"), joined, m_clock.now())));
+        await(m_repository->createOrUpdateMatch(localMatch(QStringLiteral("m1"), QStringLiteral("owner"),
+                                                           QStringLiteral("g1"), joined, m_clock.now())));
 
         std::unique_ptr<LiveList<MatchWithGame>> list(
             m_repository->watchMatchesWithGame(filterOf(MatchesFilterType::joined)));
@@ -158,9 +156,9 @@ private slots:
     void textThatIsNotAListHoldsNobody()
     {
         cacheGame(QStringLiteral("g1"), 1);
-        blockingWait(m_repository->createOrUpdateMatch(localMatch(
-            QStringLiteral("m1"), QStringLiteral("owner"), QStringLiteral("g1"), {}, m_clock.now())));
-        blockingWait(m_database->connection()->write(
+        await(m_repository->createOrUpdateMatch(localMatch(QStringLiteral("m1"), QStringLiteral("owner"),
+                                                           QStringLiteral("g1"), {}, m_clock.now())));
+        await(m_database->connection()->write(
             SqlStatement{QStringLiteral("UPDATE \"match\" SET \"joined\" = ?"),
                          {QStringLiteral("not json ") + m_ana}},
             {}));
@@ -189,14 +187,14 @@ private slots:
         QFETCH(QStringList, expected);
         cacheGame(QStringLiteral("g1"), 1);
         const Moment now = m_clock.now();
-        blockingWait(m_repository->createOrUpdateMatch(
+        await(m_repository->createOrUpdateMatch(
             localMatch(QStringLiteral("owned"), m_ana, QStringLiteral("g1"), {}, now.addSeconds(100))));
-        blockingWait(m_repository->createOrUpdateMatch(localMatch(
+        await(m_repository->createOrUpdateMatch(localMatch(
             QStringLiteral("both"), m_ana, QStringLiteral("g1"), QStringList{m_ana}, now.addSeconds(200))));
-        blockingWait(m_repository->createOrUpdateMatch(
-            localMatch(QStringLiteral("joined"), QStringLiteral("other"), QStringLiteral("g1"),
-                       QStringList{m_ana}, now.addSeconds(300))));
-        blockingWait(m_repository->createOrUpdateMatch(
+        await(m_repository->createOrUpdateMatch(localMatch(QStringLiteral("joined"), QStringLiteral("other"),
+                                                           QStringLiteral("g1"), QStringList{m_ana},
+                                                           now.addSeconds(300))));
+        await(m_repository->createOrUpdateMatch(
             localMatch(QStringLiteral("foreign"), QStringLiteral("other"), QStringLiteral("g1"), {}, now)));
 
         std::unique_ptr<LiveList<MatchWithGame>> list(
@@ -216,22 +214,22 @@ private slots:
         QCOMPARE(list->items().size(), 0);
 
         MatchRepository other(*m_database, m_clock.clock());
-        blockingWait(other.createOrUpdateMatch(
+        await(other.createOrUpdateMatch(
             localMatch(QStringLiteral("m1"), m_ana, QStringLiteral("g1"), {}, m_clock.now())));
         QVERIFY(waitForDelivery(list.get(), 2));
         QCOMPARE(list->items().size(), 0);
 
         GamesRepository games(*m_database, GamesService(), m_clock.clock());
-        blockingWait(games.createOrUpdateGame(
-            GameCompanion::insert(QStringLiteral("g1"), QStringLiteral("Game"), QStringLiteral("game"), 7,
-                                  QList<PlatformId>(), QStringList(), QStringLiteral("d"))));
+        await(games.createOrUpdateGame(GameCompanion::insert(QStringLiteral("g1"), QStringLiteral("Game"),
+                                                             QStringLiteral("game"), 7, QList<PlatformId>(),
+                                                             QStringList(), QStringLiteral("d"))));
         QVERIFY(waitUntil([&] { return list->items().size() == 1; }));
         QCOMPARE(list->items().first().game.name, QStringLiteral("Game"));
     }
 
     void watchingWithoutAUserIdFails()
     {
-        blockingWait(SecureStore().remove(QStringLiteral("userId")));
+        await(SecureStore().remove(QStringLiteral("userId")));
         std::unique_ptr<LiveList<MatchWithGame>> list(
             m_repository->watchMatchesWithGame(filterOf(MatchesFilterType::all)));
         QSignalSpy failed(list.get(), &LiveListBase::failed);
@@ -247,12 +245,12 @@ private slots:
         QCOMPARE(countRows(*m_database, QStringLiteral("user")), 0);
 
         QSignalSpy failed(selected.get(), &LiveListBase::failed);
-        QCOMPARE(blockingWait(m_repository->deleteMatch(m_anaMatch)), 1);
+        QCOMPARE(await(m_repository->deleteMatch(m_anaMatch)), 1);
         QVERIFY(!failed.isEmpty() || failed.wait(5000));
         QCOMPARE(failed.first().first().toString(),
                  QStringLiteral("Bad state: Expected exactly one element, but got 0"));
 
-        blockingWait(m_repository->createOrUpdateMatch(
+        await(m_repository->createOrUpdateMatch(
             localMatch(m_anaMatch, m_ana, selected->items().first().game.id, {}, m_clock.now())));
         QVERIFY(waitForDelivery(selected.get(), 2));
         QCOMPARE(selected->items().first().match.title, QStringLiteral("Title ") + m_anaMatch);
@@ -260,7 +258,7 @@ private slots:
 
     void catchUpStoresChangedMatchesWithTheirOwnersAndGames()
     {
-        blockingWait(m_repository->syncFromDate(Moment::fromSecondsSinceEpoch(0, true)));
+        await(m_repository->syncFromDate(Moment::fromSecondsSinceEpoch(0, true)));
         const QJsonArray asked =
             requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/match/sync-from"));
         QCOMPARE(asked.size(), 1);
@@ -285,7 +283,7 @@ private slots:
         MatchCompanion withTournament =
             localMatch(QStringLiteral("m1"), m_ana, QStringLiteral("g1"), {}, m_clock.now());
         withTournament.tournament = std::optional<QString>(QStringLiteral("cup"));
-        blockingWait(m_repository->createOrUpdateMatch(withTournament));
+        await(m_repository->createOrUpdateMatch(withTournament));
         const Match fromService = Match::fromJson(
             QJsonObject{{QStringLiteral("_id"), QStringLiteral("m1")},
                         {QStringLiteral("game"), QStringLiteral("g1")},
@@ -302,8 +300,8 @@ private slots:
                         {QStringLiteral("createdAt"), QStringLiteral("2029-01-01T10:00:00.000Z")},
                         {QStringLiteral("lanEnabled"), true},
                         {QStringLiteral("blockedUsers"), QJsonArray()}});
-        blockingWait(m_repository->createOrUpdateMatch(matchToCompanion(fromService)));
-        const MatchWithGame stored = blockingWait(m_repository->getMatchWithGame(QStringLiteral("m1")));
+        await(m_repository->createOrUpdateMatch(matchToCompanion(fromService)));
+        const MatchWithGame stored = await(m_repository->getMatchWithGame(QStringLiteral("m1")));
         QVERIFY(!stored.match.tournament.has_value());
         QCOMPARE(stored.match.status, MatchStatus::running);
         QVERIFY(stored.match.lanEnabled);

@@ -45,7 +45,7 @@ class TestNotificationRepository : public QObject {
         for (int i = 0; i < count; ++i)
             records << notification(QStringLiteral("n%1").arg(i, 2, 10, QLatin1Char('0')),
                                     NotificationType::system, newest.addSeconds(-i));
-        blockingWait(m_repository->insertOrUpdateMany(records));
+        await(m_repository->insertOrUpdateMany(records));
     }
 
 private slots:
@@ -71,13 +71,13 @@ private slots:
         cacheNotifications(45);
 
         const QList<NotificationDetails> first =
-            blockingWait(m_repository->getUserNotifications(std::nullopt, false));
+            await(m_repository->getUserNotifications(std::nullopt, false));
         QCOMPARE(first.size(), 20);
         QCOMPARE(first.first().notification.id, QStringLiteral("n00"));
         QCOMPARE(m_server.requests().size(), 0);
 
         const QList<NotificationDetails> second =
-            blockingWait(m_repository->getUserNotifications(QStringLiteral("n19"), false));
+            await(m_repository->getUserNotifications(QStringLiteral("n19"), false));
         QCOMPARE(second.size(), 20);
         QCOMPARE(second.first().notification.id, QStringLiteral("n20"));
         QCOMPARE(m_server.requests().size(), 0);
@@ -94,7 +94,7 @@ private slots:
                             {QStringLiteral("date"), QStringLiteral("2020-01-01T00:00:0%1.000Z").arg(i)}});
         planReply(m_server, QStringLiteral("GET"), QStringLiteral("/notifications"), older);
         const QList<NotificationDetails> third =
-            blockingWait(m_repository->getUserNotifications(QStringLiteral("n39"), false));
+            await(m_repository->getUserNotifications(QStringLiteral("n39"), false));
         const QJsonArray asked =
             requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/notifications"));
         QCOMPARE(asked.size(), 1);
@@ -107,14 +107,14 @@ private slots:
     void sameDateIsOrderedByIdAndTheCursorContinues()
     {
         const Moment date = Moment::fromSecondsSinceEpoch(1800000000);
-        blockingWait(m_repository->insertOrUpdateMany(
+        await(m_repository->insertOrUpdateMany(
             {notification(QStringLiteral("a"), NotificationType::system, date),
              notification(QStringLiteral("b"), NotificationType::system, date),
              notification(QStringLiteral("c"), NotificationType::system, date.addSeconds(-1))}));
-        QCOMPARE(ids(blockingWait(m_repository->getUserNotifications(std::nullopt, false))),
+        QCOMPARE(ids(await(m_repository->getUserNotifications(std::nullopt, false))),
                  (QStringList{QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c")}));
         planReply(m_server, QStringLiteral("GET"), QStringLiteral("/notifications"), QJsonArray());
-        QCOMPARE(ids(blockingWait(m_repository->getUserNotifications(QStringLiteral("b"), false))),
+        QCOMPARE(ids(await(m_repository->getUserNotifications(QStringLiteral("b"), false))),
                  (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
     }
 
@@ -123,7 +123,7 @@ private slots:
         cacheNotifications(25);
         planReply(m_server, QStringLiteral("GET"), QStringLiteral("/notifications"), QJsonArray());
         const QList<NotificationDetails> page =
-            blockingWait(m_repository->getUserNotifications(QStringLiteral("zz"), false));
+            await(m_repository->getUserNotifications(QStringLiteral("zz"), false));
         QCOMPARE(page.size(), 20);
         QCOMPARE(page.first().notification.id, QStringLiteral("n00"));
     }
@@ -132,16 +132,16 @@ private slots:
     {
         std::unique_ptr<LiveList<NotificationDetails>> list(m_repository->watchAllNotifications());
         QVERIFY(waitForDelivery(list.get(), 1));
-        blockingWait(m_database->upsert(m_database->notification(),
-                                        notification(QStringLiteral("n1"), NotificationType::request,
-                                                     m_clock.now(), QStringLiteral("u9"))));
+        await(m_database->upsert(m_database->notification(),
+                                 notification(QStringLiteral("n1"), NotificationType::request, m_clock.now(),
+                                              QStringLiteral("u9"))));
         QVERIFY(waitUntil([&] { return list->items().size() == 1; }));
         QVERIFY(!list->items().first().sender);
 
         UserRepository users(*m_database, m_clock.clock());
-        blockingWait(users.createOrUpdateUser(
-            UserCompanion::insert(QStringLiteral("u9"), QStringLiteral("Nine"), QStringLiteral("nine"),
-                                  QString(), QString(), SubscriptionStatus::free)));
+        await(users.createOrUpdateUser(UserCompanion::insert(QStringLiteral("u9"), QStringLiteral("Nine"),
+                                                             QStringLiteral("nine"), QString(), QString(),
+                                                             SubscriptionStatus::free)));
         QVERIFY(
             waitUntil([&] { return !list->items().isEmpty() && list->items().first().sender.has_value(); }));
         QCOMPARE(list->items().first().sender->name, QStringLiteral("Nine"));
@@ -149,7 +149,7 @@ private slots:
 
     void notificationWithoutSenderAsksNoUser()
     {
-        blockingWait(m_repository->insertNotification(
+        await(m_repository->insertNotification(
             notification(QStringLiteral("n1"), NotificationType::system, m_clock.now())));
         QCOMPARE(m_server.requests().size(), 0);
         QCOMPARE(countRows(*m_database, QStringLiteral("notification")), 1);
@@ -158,21 +158,21 @@ private slots:
     void requestNotificationsOfASenderAreDeletedAlone()
     {
         const QString bruno = seededUserId(m_server, QStringLiteral("bruno"));
-        blockingWait(m_repository->insertOrUpdateMany(
+        await(m_repository->insertOrUpdateMany(
             {notification(QStringLiteral("r"), NotificationType::request, m_clock.now(), bruno),
              notification(QStringLiteral("i"), NotificationType::matchInvitation, m_clock.now(), bruno),
              notification(QStringLiteral("s"), NotificationType::system, m_clock.now(), bruno)}));
-        QCOMPARE(blockingWait(m_repository->deleteRequestNotification(bruno)), 1);
-        QCOMPARE(ids(blockingWait(m_repository->getUserNotifications(std::nullopt, false))).size(), 2);
+        QCOMPARE(await(m_repository->deleteRequestNotification(bruno)), 1);
+        QCOMPARE(ids(await(m_repository->getUserNotifications(std::nullopt, false))).size(), 2);
     }
 
     void readingAllMarksTheUnreadOnes()
     {
         cacheNotifications(3);
-        QCOMPARE(blockingWait(m_repository->unreadNotificationsCount()), 3);
-        QCOMPARE(blockingWait(m_repository->readAllNotifications()), 3);
-        QCOMPARE(blockingWait(m_repository->readAllNotifications()), 0);
-        QCOMPARE(blockingWait(m_repository->unreadNotificationsCount()), 0);
+        QCOMPARE(await(m_repository->unreadNotificationsCount()), 3);
+        QCOMPARE(await(m_repository->readAllNotifications()), 3);
+        QCOMPARE(await(m_repository->readAllNotifications()), 0);
+        QCOMPARE(await(m_repository->unreadNotificationsCount()), 0);
     }
 };
 

@@ -39,7 +39,7 @@ class TestRepositoryManager : public QObject {
              QStringLiteral("notifications_config")},
         };
         for (const auto &[sql, table] : rows)
-            blockingWait(m_database->connection()->write(SqlStatement{sql, {}}, {}));
+            await(m_database->connection()->write(SqlStatement{sql, {}}, {}));
     }
 
 private slots:
@@ -72,7 +72,7 @@ private slots:
                         }
                     });
 
-        blockingWait(RepositoryManager::instance().clearAllData());
+        await(RepositoryManager::instance().clearAllData());
         disconnect(watch);
 
         QCOMPARE(emptied,
@@ -96,7 +96,7 @@ private slots:
             QFile copy(path);
             QVERIFY(copy.open(QIODevice::WriteOnly));
         }
-        blockingWait(RepositoryManager::instance().clearAllData());
+        await(RepositoryManager::instance().clearAllData());
         for (const QString &path : beside)
             QVERIFY2(!QFile::exists(path), qPrintable(path));
         QVERIFY(QFile::exists(file));

@@ -19,7 +19,7 @@ class TestUserRepository : public QObject {
 
     void cacheUser(const QString &id, const QString &name, const Moment &stamp)
     {
-        blockingWait(repository().createOrUpdateUser(
+        await(repository().createOrUpdateUser(
             UserCompanion::insert(id, name, QStringLiteral("handle"), QStringLiteral("t.png"),
                                   QStringLiteral("i.png"), SubscriptionStatus::free, stamp)));
     }
@@ -63,7 +63,7 @@ private slots:
         cacheUser(m_bruno, QStringLiteral("Cached name"), stamp);
         m_clock.set(stamp.addMicroseconds(ageMicros));
 
-        const UserData user = blockingWait(repository().getUserById(m_bruno));
+        const UserData user = await(repository().getUserById(m_bruno));
 
         QCOMPARE(requestsTo(m_server, QStringLiteral("GET"), QStringLiteral("/user/info/") + m_bruno).size(),
                  fetches ? 1 : 0);
@@ -74,7 +74,7 @@ private slots:
 
     void missingUserIsFetchedAndStored()
     {
-        const UserData user = blockingWait(repository().getUserById(m_carla));
+        const UserData user = await(repository().getUserById(m_carla));
         QCOMPARE(user.id, m_carla);
         QCOMPARE(user.username, QStringLiteral("carla"));
         QCOMPARE(countRows(*m_database, QStringLiteral("user")), 1);
@@ -117,7 +117,7 @@ private slots:
         {
             const auto fault = planRefreshFault(m_server, QStringLiteral("/user/info/") + m_bruno, status);
             try {
-                user = blockingWait(repository().getUserById(m_bruno));
+                user = await(repository().getUserById(m_bruno));
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -129,7 +129,7 @@ private slots:
             QCOMPARE(user->name, QStringLiteral("Cached name"));
             QCOMPARE(user->lastUpdated.secondsSinceEpoch(), stamp.secondsSinceEpoch());
         }
-        const UserData row = blockingWait(repository().getUsersByIds(QStringList{m_bruno})).first();
+        const UserData row = await(repository().getUsersByIds(QStringList{m_bruno})).first();
         QCOMPARE(row.name, QStringLiteral("Cached name"));
         QCOMPARE(row.lastUpdated.secondsSinceEpoch(), stamp.secondsSinceEpoch());
     }
@@ -146,7 +146,7 @@ private slots:
         cacheUser(m_bruno, QStringLiteral("Cached name"), m_clock.now().addSeconds(-5 * 86400));
 
         const QList<UserData> users =
-            blockingWait(repository().getUsersByIds(QStringList{m_bruno, m_carla, m_diego}));
+            await(repository().getUsersByIds(QStringList{m_bruno, m_carla, m_diego}));
 
         const QJsonArray batches =
             requestsTo(m_server, QStringLiteral("POST"), QStringLiteral("/user/info/multiple"));
@@ -172,7 +172,7 @@ private slots:
         QFETCH(bool, empty);
         cacheUser(m_bruno, QStringLiteral("Cached name"), m_clock.now().addSeconds(-9 * 86400));
         const QStringList ids = empty ? QStringList() : QStringList{m_bruno};
-        const QList<UserData> users = blockingWait(repository().getUsersByIds(ids));
+        const QList<UserData> users = await(repository().getUsersByIds(ids));
         QCOMPARE(users.size(), empty ? 0 : 1);
         QCOMPARE(m_server.requests().size(), 0);
     }
@@ -194,13 +194,11 @@ private slots:
         QFETCH(bool, answered);
         const QString other = userKnown ? m_diego : QStringLiteral("0000000000000000deadbeef");
         if (friendshipCached)
-            blockingWait(
-                m_database->upsert(m_database->friendship(),
-                                   FriendshipCompanion::insert(QStringLiteral("f1"), other,
-                                                               FriendshipStatus::alive, m_clock.now())));
+            await(m_database->upsert(m_database->friendship(),
+                                     FriendshipCompanion::insert(QStringLiteral("f1"), other,
+                                                                 FriendshipStatus::alive, m_clock.now())));
         DebugCapture debug;
-        const std::optional<UserData> user =
-            blockingWait(repository().getUserByFriendship(QStringLiteral("f1")));
+        const std::optional<UserData> user = await(repository().getUserByFriendship(QStringLiteral("f1")));
         QCOMPARE(user.has_value(), answered);
         if (answered)
             QCOMPARE(user->id, m_diego);

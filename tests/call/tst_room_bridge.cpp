@@ -151,7 +151,7 @@ private slots:
         WebEngineRoomClient client(m_host);
         QSignalSpy missing(&client, &RoomClient::chosenDeviceMissing);
 
-        QCOMPARE(QCoro::waitFor(makeAndStopTrack(&client, kind, options)), QString());
+        QCOMPARE(QTASK_VALUE(makeAndStopTrack(&client, kind, options)), QString());
 
         QCOMPARE(missing.size(), reported ? 1 : 0);
         if (reported)

@@ -1,4 +1,5 @@
 #include "core/signal_wait.h"
+#include "peers/task_wait.h"
 
 #include <QCoroTask>
 #include <QTest>
@@ -24,20 +25,20 @@ private slots:
             const bool second = co_await nextEmission(&sender, &QObject::objectNameChanged, 100ms);
             co_return QList<bool>{first, second};
         };
-        QCOMPARE(QCoro::waitFor(twoWaits()), (QList<bool>{true, false}));
+        QCOMPARE(QTASK_VALUE(twoWaits()), (QList<bool>{true, false}));
     }
 
     void aDeletedSenderEndsTheWait()
     {
         auto sender = std::make_unique<QObject>();
         QTimer::singleShot(0, this, [&sender] { sender.reset(); });
-        QCOMPARE(QCoro::waitFor(nextEmission(sender.get(), &QObject::objectNameChanged, 60000ms)), false);
+        QCOMPARE(QTASK_VALUE(nextEmission(sender.get(), &QObject::objectNameChanged, 60000ms)), false);
     }
 
     void noEmissionTimesOut()
     {
         QObject sender;
-        QCOMPARE(QCoro::waitFor(nextEmission(&sender, &QObject::objectNameChanged, 20ms)), false);
+        QCOMPARE(QTASK_VALUE(nextEmission(&sender, &QObject::objectNameChanged, 20ms)), false);
     }
 };
 

@@ -75,6 +75,18 @@ private slots:
         gate.open();
         QTRY_COMPARE(resumed, 1);
     }
+
+    void awaitGivesTheValue() { QCOMPARE(await(answerSoon(7)), 7); }
+
+    void awaitRethrowsTheTasksOwnError()
+    {
+        try {
+            await(failSoon());
+            QFAIL("no error");
+        } catch (const StateError &error) {
+            QCOMPARE(error.message(), QStringLiteral("the cache is closed"));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTaskWait)

@@ -2,7 +2,6 @@
 
 #include "cache/repository_manager.h"
 #include "core/failures.h"
-#include "core/logger.h"
 #include "core/secure_store.h"
 #include "peers/offscreen_screens.h"
 #include "peers/stand_in_client.h"
@@ -58,16 +57,10 @@ QString shownText(const QQuickItem *item)
     return text.typeId() == QMetaType::QString ? text.toString() : QString();
 }
 
-// QCoro's waitFor does not pass on a failure that comes after a suspension.
-QCoro::Task<QString> emptyCache()
+QCoro::Task<> emptyCache()
 {
-    try {
-        co_await RepositoryManager::instance().database().connection()->ready();
-        co_await RepositoryManager::instance().clearAllData();
-    } catch (...) {
-        co_return describeError(std::current_exception());
-    }
-    co_return QString();
+    co_await RepositoryManager::instance().database().connection()->ready();
+    co_await RepositoryManager::instance().clearAllData();
 }
 
 QSize requestedWindowSize()
@@ -114,8 +107,8 @@ bool Journey::prepare()
     Alerts::instance().close();
     // As on a fresh install: an earlier journey's stand-in gave the same people
     // other ids, and its rows would show beside this one's.
-    if (const QString failure = QCoro::waitFor(emptyCache()); !failure.isEmpty()) {
-        m_error = QStringLiteral("the cache could not be emptied: ") + failure;
+    if (const auto emptied = TaskWait::finish(emptyCache()); !emptied) {
+        m_error = QStringLiteral("the cache could not be emptied: ") + emptied.failure();
         return false;
     }
     if (!m_service.start()) {

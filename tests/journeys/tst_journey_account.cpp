@@ -8,6 +8,7 @@
 #include "peers/command_line_watch.h"
 #include "peers/private_session_bus.h"
 #include "peers/stand_in_data.h"
+#include "peers/task_wait.h"
 #include "peers/wait_until.h"
 #include "shell/router.h"
 
@@ -153,7 +154,7 @@ bool pickLanguage(Journey &journey, const QString &entry, const QString &title)
 
 std::optional<QString> stored(const char *key)
 {
-    return QCoro::waitFor(SecureStore().read(QString::fromLatin1(key)));
+    return QTASK_VALUE(SecureStore().read(QString::fromLatin1(key)));
 }
 
 // Every line the client writes while this lives: the debug output and Qt's own

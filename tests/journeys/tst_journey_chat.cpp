@@ -8,6 +8,7 @@
 #include "peers/chat_peer_process.h"
 #include "peers/notification_server.h"
 #include "peers/stand_in_data.h"
+#include "peers/task_wait.h"
 #include "peers/tcp_forwarder.h"
 #include "peers/wait_until.h"
 #include "shell/router.h"
@@ -334,15 +335,14 @@ qint64 ageByADay(const QString &table)
 {
     const SqlStatement statement{
         QStringLiteral("UPDATE \"%1\" SET \"last_updated\" = \"last_updated\" - 86400").arg(table), {}};
-    return QCoro::waitFor(RepositoryManager::instance().database().connection()->write(statement, {}))
-        .changes;
+    return QTASK_VALUE(RepositoryManager::instance().database().connection()->write(statement, {})).changes;
 }
 
 qint64 cachedRows(const QString &table, const QString &column, const QString &value)
 {
     const SqlStatement statement{
         QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"%2\" = ?").arg(table, column), {value}};
-    return QCoro::waitFor(RepositoryManager::instance().database().connection()->select(statement))
+    return QTASK_VALUE(RepositoryManager::instance().database().connection()->select(statement))
         .scalar()
         .toLongLong();
 }
@@ -515,8 +515,8 @@ private slots:
         QVERIFY(
             waitUntil([&] { return journey.app().router().path() == QStringLiteral("/welcome"); }, 15000));
         const SecureStore store;
-        QCOMPARE(QCoro::waitFor(store.read(QStringLiteral("token"))), std::nullopt);
-        QCOMPARE(QCoro::waitFor(store.read(QStringLiteral("profile"))), std::nullopt);
+        QCOMPARE(QTASK_VALUE(store.read(QStringLiteral("token"))), std::nullopt);
+        QCOMPARE(QTASK_VALUE(store.read(QStringLiteral("profile"))), std::nullopt);
         QVERIFY(!itemNamed(window, QStringLiteral("sideMenuBox")));
         QVERIFY(journey.click(QStringLiteral("homeLogin")));
         QVERIFY(journey.find(QStringLiteral("loginForm")));

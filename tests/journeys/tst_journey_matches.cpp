@@ -2,6 +2,7 @@
 #include "i18n/translation_provider.h"
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
+#include "peers/task_wait.h"
 #include "peers/wait_until.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"
@@ -327,7 +328,7 @@ private slots:
         journey.service().addFault(fault(QStringLiteral("/user/info"), 401));
         QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
         QTRY_COMPARE_WITH_TIMEOUT(journey.app().router().location(), QStringLiteral("/login"), 20000);
-        QCOMPARE(QCoro::waitFor(SecureStore().read(QStringLiteral("token"))), std::nullopt);
+        QCOMPARE(QTASK_VALUE(SecureStore().read(QStringLiteral("token"))), std::nullopt);
         QVERIFY(waitUntil([&journey] { return fullyShown(journey.find(QStringLiteral("loginSubmit"), 0)); }));
         journey.screenshot(QStringLiteral("signed-out"));
     }
@@ -346,7 +347,7 @@ private slots:
         QCOMPARE(Alerts::instance().text(), translated("ERRORS.SERVER.NETWORK_ERROR"));
         QVERIFY(journey.find(QStringLiteral("homeRetry")));
         QCOMPARE(journey.app().router().location(), QStringLiteral("/home-user"));
-        QVERIFY(QCoro::waitFor(SecureStore().read(QStringLiteral("token"))).has_value());
+        QVERIFY(QTASK_VALUE(SecureStore().read(QStringLiteral("token"))).has_value());
 
         journey.press(Qt::Key_Escape);
         QTRY_VERIFY(!Alerts::instance().isOpen());

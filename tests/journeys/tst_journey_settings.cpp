@@ -8,6 +8,7 @@
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
 #include "peers/private_pulse_audio.h"
+#include "peers/task_wait.h"
 #include "peers/wait_until.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"
@@ -189,14 +190,14 @@ QString alertShown(Journey &journey)
 qint64 rowsOf(const QString &table)
 {
     const SqlStatement statement{QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table), {}};
-    return QCoro::waitFor(RepositoryManager::instance().database().connection()->select(statement))
+    return QTASK_VALUE(RepositoryManager::instance().database().connection()->select(statement))
         .scalar()
         .toLongLong();
 }
 
 std::optional<QString> stored(const char *key)
 {
-    return QCoro::waitFor(SecureStore().read(QString::fromLatin1(key)));
+    return QTASK_VALUE(SecureStore().read(QString::fromLatin1(key)));
 }
 
 bool standInKnows(Journey &journey, const QString &username)

@@ -4,6 +4,7 @@
 #include "i18n/translation_provider.h"
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
+#include "peers/task_wait.h"
 #include "shell/logout.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"
@@ -37,7 +38,7 @@ int connectionsOf(const QJsonArray &liveLog, const QString &kind)
 qint64 rowsOf(const QString &table)
 {
     const SqlStatement statement{QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table), {}};
-    return QCoro::waitFor(RepositoryManager::instance().database().connection()->select(statement))
+    return QTASK_VALUE(RepositoryManager::instance().database().connection()->select(statement))
         .scalar()
         .toLongLong();
 }
@@ -490,18 +491,18 @@ private slots:
         // The channel's chat catch-up has written its messages.
         QTRY_VERIFY_WITH_TIMEOUT(rowsOf(QStringLiteral("chat_message")) > 0, 20000);
 
-        const auto userId = QCoro::waitFor(SecureStore().read(QStringLiteral("userId")));
+        const auto userId = QTASK_VALUE(SecureStore().read(QStringLiteral("userId")));
         QVERIFY(userId);
-        QCoro::waitFor(RepositoryManager::instance().user.getUserById(*userId));
+        QVERIFY_TASK(RepositoryManager::instance().user.getUserById(*userId));
         QVERIFY(rowsOf(QStringLiteral("user")) >= 1);
 
-        QCoro::waitFor(logoutApp());
+        QVERIFY_TASK(logoutApp());
         journey.app().router().go(QStringLiteral("/"));
         QTRY_COMPARE(journey.app().router().path(), QStringLiteral("/welcome"));
         QVERIFY(journey.find(QStringLiteral("homePage")));
         journey.screenshot(QStringLiteral("after-logout"));
-        QCOMPARE(QCoro::waitFor(SecureStore().read(QStringLiteral("token"))), std::nullopt);
-        QCOMPARE(QCoro::waitFor(SecureStore().read(QStringLiteral("userId"))), std::nullopt);
+        QCOMPARE(QTASK_VALUE(SecureStore().read(QStringLiteral("token"))), std::nullopt);
+        QCOMPARE(QTASK_VALUE(SecureStore().read(QStringLiteral("userId"))), std::nullopt);
         for (const QString &table : cacheTables())
             QVERIFY2(rowsOf(table) == 0, qPrintable(table));
         QTRY_COMPARE_WITH_TIMEOUT(connectedSockets(journey), 0, 10000);

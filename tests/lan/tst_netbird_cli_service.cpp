@@ -35,8 +35,7 @@ mode_t modeOf(const QString &path)
     return info.st_mode & 07777;
 }
 
-// The failure text of one Ping, empty when it succeeds. QCoro::waitFor does
-// not return from a task that throws, so the task catches its own failure.
+// The failure text of one Ping, empty when it succeeds.
 QCoro::Task<QString> pingFailure(QString address)
 {
     const std::unique_ptr<DaemonClient> client = DaemonDriverLibrary::createClient(address, ::getuid());

@@ -12,13 +12,21 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <type_traits>
 #include <variant>
 
-// Waits for a task with a bound, running the event loop meanwhile. A task
-// that throws, or one that has not ended in time, gives an outcome without a
-// value that says why, so that a test fails at once with that reason instead
-// of waiting for ever (QCoro::waitFor never returns from a task that threw).
+// The tests' one way to wait for a task: with a bound, running the event loop
+// meanwhile. A task that throws, or one that has not ended in time, gives an
+// outcome without a value that says why, so that a test fails at once with
+// that reason instead of waiting for ever (QCoro::waitFor never returns from a
+// task that threw).
+//   QVERIFY_TASK(task)  in a test body: the task must end well.
+//   QTASK_VALUE(task)   the task's value; a failure fails the current test.
+//   await(task)         the value, or the task's own error rethrown, for the
+//                       checks of what a step throws.
+//   TaskWait::finish    the outcome itself, for a helper that reports a
+//                       failure its own way.
 namespace TaskWait {
 
 using namespace std::chrono_literals;
@@ -95,6 +103,27 @@ template <typename T> Stored<T> valueOrFail(QCoro::Task<T> task, const char *fil
 }
 
 } // namespace TaskWait
+
+// The task's value within TaskWait's bound, or its error rethrown; a task that
+// does not end in time throws a plain error that fails the test.
+template <typename T> T await(QCoro::Task<T> task)
+{
+    auto outcome = TaskWait::finish(std::move(task));
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    if (!outcome)
+        throw std::runtime_error(outcome.failure().toStdString());
+    return std::move(*outcome);
+}
+
+inline void await(QCoro::Task<> task)
+{
+    const auto outcome = TaskWait::finish(std::move(task));
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    if (!outcome)
+        throw std::runtime_error(outcome.failure().toStdString());
+}
 
 // Runs the task to its end within the bound; its error or the time-out fails
 // the test with that reason.

@@ -329,7 +329,7 @@ void TestDebianPackage::leavesUpdatesToThePackageManager()
         paths.homeDirectory + QStringLiteral("/.local/share/Quorvane/quorvane/desktop_updater");
     LinuxNativeInstaller installer(paths);
     const QVariantMap answer =
-        runTask(installer.invokeMethod(QStringLiteral("getInstallCapability"), QVariant())).toMap();
+        await(installer.invokeMethod(QStringLiteral("getInstallCapability"), QVariant())).toMap();
     QCOMPARE(answer.value(QStringLiteral("canInstall")).toBool(), false);
     QCOMPARE(answer.value(QStringLiteral("reason")).toString(), QStringLiteral("Packaged"));
 }

@@ -1,6 +1,7 @@
 #include "core/application_id.h"
 #include "core/logger.h"
 #include "peers/private_session_bus.h"
+#include "peers/task_wait.h"
 #include "shell/desktop_application_service.h"
 
 #include <QCoroTask>
@@ -42,7 +43,7 @@ QDBusMessage open(QDBusConnection &bus, const QStringList &uris)
 
 bool claim(DesktopApplicationService &service)
 {
-    return QCoro::waitFor(service.claimName());
+    return QTASK_VALUE(service.claimName());
 }
 
 } // namespace

@@ -1,10 +1,10 @@
-#include "api/blocking_wait.h"
 #include "api/failed_request_reporter.h"
 #include "api/http_client.h"
 #include "core/debug_output.h"
 #include "core/failures.h"
 #include "core/logger.h"
 #include "peers/raw_http_server.h"
+#include "peers/task_wait.h"
 #include "shell/crash_report_store.h"
 #include "shell/error_reporter.h"
 #include "shell/sentry_talker_observer.h"
@@ -475,7 +475,7 @@ private slots:
         client.addInterceptor(std::make_shared<FailedRequestReporter>());
         HttpRequest request;
         request.url = QUrl(service.baseUrl() + path, QUrl::StrictMode);
-        QVERIFY_THROWS_EXCEPTION(HttpFailure, blockingWait(client.send(request)));
+        QVERIFY_THROWS_EXCEPTION(HttpFailure, await(client.send(request)));
         const Delivery failed = nextDelivery(delivered, endpoint);
         QCOMPARE(failed.context(QStringLiteral("http")).value(QStringLiteral("request_url")).toString(),
                  service.baseUrl() + reported);
@@ -524,7 +524,7 @@ private slots:
         HttpClient client;
         HttpRequest request;
         request.url = QUrl(service.baseUrl() + QStringLiteral("/user/search/SECRET?page=2"));
-        blockingWait(client.send(request));
+        await(client.send(request));
         reporter.enterRoute(QStringLiteral("/user/:id"));
         reporter.reportUncaught(std::make_exception_ptr(StateError(QStringLiteral("marker"))));
         QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), sampled ? 3 : 1, 20000);
@@ -601,7 +601,7 @@ private slots:
         HttpClient client;
         HttpRequest request;
         request.url = QUrl(service.baseUrl() + QStringLiteral("/games?key=RAWGSECRET"));
-        QVERIFY_THROWS_EXCEPTION(HttpFailure, blockingWait(client.send(request)));
+        QVERIFY_THROWS_EXCEPTION(HttpFailure, await(client.send(request)));
 
         QList<Breadcrumb> http;
         for (const Breadcrumb &crumb : reporter.breadcrumbs()) {
@@ -671,7 +671,7 @@ private slots:
         server.setReply(status, "text/plain", "moved",
                         "Location: " + other.baseUrl().toUtf8() + "/api/42/envelope/\r\n");
         const SentryTransport transport(*SentryDsn::parse(dsnOf(server)), QStringLiteral("1.2.3"));
-        QCOMPARE(blockingWait(transport.send("{}\n")), Outcome::failed);
+        QCOMPARE(await(transport.send("{}\n")), Outcome::failed);
         QCOMPARE(server.received().size(), 1);
         QVERIFY2(other.received().isEmpty(), other.received().value(0).constData());
     }
@@ -705,7 +705,7 @@ private slots:
             server.setStreamedReply(head, bodyBytes);
         const SentryTransport transport(*SentryDsn::parse(dsnOf(server)), QStringLiteral("1.2.3"),
                                         SentryTransportLimits{300ms, 4096});
-        QCOMPARE(blockingWait(transport.send("{}\n")), outcome);
+        QCOMPARE(await(transport.send("{}\n")), outcome);
         QTRY_VERIFY(server.allClosed());
         if (outcome == Outcome::failed)
             QVERIFY2(server.bytesWritten() < head.size() + bodyBytes,

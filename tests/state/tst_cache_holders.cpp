@@ -1,7 +1,8 @@
-#include "api/blocking_wait.h"
 #include "cache/repository_manager.h"
 #include "core/manual_clock.h"
 #include "peers/stand_in_data.h"
+#include "peers/task_wait.h"
+#include "peers/wait_until.h"
 #include "state/chats/chats_bloc.h"
 #include "state/chats/message_bloc.h"
 #include "state/debug_capture.h"
@@ -9,7 +10,6 @@
 #include "state/friendships/friendships_bloc.h"
 #include "state/notifications/notifications_bloc.h"
 #include "state/service_session.h"
-#include "state/wait_until.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
@@ -55,7 +55,7 @@ private slots:
     {
         m_session.reset();
         m_ana = m_session.signIn(QStringLiteral("ana"));
-        blockingWait(cache().clearAllData());
+        await(cache().clearAllData());
         m_session.server().clearRequests();
     }
 
@@ -182,7 +182,7 @@ private slots:
         QCOMPARE(bloc.unreadCount(), 2);
         QCOMPARE(bloc.status(), BlocStatus::success);
 
-        blockingWait(cache().notification.readAllNotifications());
+        await(cache().notification.readAllNotifications());
         QVERIFY(waitUntil([&] { return bloc.unreadCount() == 0; }));
         QCOMPARE(bloc.state().data.size(), 3);
     }
@@ -405,7 +405,7 @@ private slots:
                                                   ChatMessageStatus::sent, QStringLiteral("burst %1").arg(i),
                                                   anaBruno(), ownId(), start.addSeconds(i),
                                                   ChatMessageType::user);
-        blockingWait(cache().chatMessage.createOrUpdateBurst(burst));
+        await(cache().chatMessage.createOrUpdateBurst(burst));
         QVERIFY(waitUntil([&] { return bloc.roomMessages()->rowCount() == 33; }));
         QCOMPARE(inserted.size(), 1);
         QCOMPARE(inserted.first().at(1).toInt(), 0);
@@ -454,7 +454,7 @@ private slots:
         ConversationCompanion loaded;
         loaded.id = room;
         loaded.hasReachedEnd = true;
-        blockingWait(cache().conversation.createOrUpdate(loaded));
+        await(cache().conversation.createOrUpdate(loaded));
         // A burst of 30 in one second, the oldest of the chat, then 85 later ones:
         // the second page of 50 ends inside the burst.
         const Moment burst = Moment::fromSecondsSinceEpoch(1700000000);
@@ -638,9 +638,9 @@ private:
         const Moment now = Moment::now();
         for (int i = 0; i < count; ++i) {
             const QString id = QStringLiteral("friend-%1").arg(i, 2, 10, QLatin1Char('0'));
-            blockingWait(cache().user.createOrUpdateUser(UserCompanion::insert(
+            await(cache().user.createOrUpdateUser(UserCompanion::insert(
                 id, QStringLiteral("Friend %1").arg(i), id, {}, {}, SubscriptionStatus::free, now)));
-            blockingWait(cache().friendship.createOrUpdateFriendship(
+            await(cache().friendship.createOrUpdateFriendship(
                 FriendshipCompanion::insert(QStringLiteral("friendship-") + id, id, FriendshipStatus::alive,
                                             now.addSeconds(-100 * 24 * 3600 - i), now)));
         }
@@ -651,7 +651,7 @@ private:
     {
         const Moment now = Moment::now();
         for (int i = 0; i < count; ++i) {
-            blockingWait(cache().notification.insertNotification(NotificationCompanion::insert(
+            await(cache().notification.insertNotification(NotificationCompanion::insert(
                 QStringLiteral("n-%1").arg(i, 2, 10, QLatin1Char('0')), NotificationType::system,
                 QStringLiteral("Notice %1").arg(i), QStringLiteral("/home-user"), false,
                 now.addSeconds(-100 * 3600 - i))));
@@ -661,7 +661,7 @@ private:
     void addMessage(const QString &room, const QString &creator, const QString &content,
                     const Moment &date = Moment::now(), ChatMessageType type = ChatMessageType::user)
     {
-        blockingWait(cache().chatMessage.createOrUpdate(
+        await(cache().chatMessage.createOrUpdate(
             ChatMessageCompanion::insert(QUuid::createUuid().toString(QUuid::WithoutBraces),
                                          ChatMessageStatus::sent, content, room, creator, date, type)));
     }

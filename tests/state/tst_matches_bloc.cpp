@@ -1,11 +1,11 @@
-#include "api/blocking_wait.h"
 #include "cache/repository_manager.h"
 #include "core/manual_clock.h"
+#include "peers/task_wait.h"
+#include "peers/wait_until.h"
 #include "state/debug_capture.h"
 #include "state/escaped_errors.h"
 #include "state/matches/matches_bloc.h"
 #include "state/service_session.h"
-#include "state/wait_until.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
@@ -57,7 +57,7 @@ private slots:
     {
         m_session.reset();
         m_ana = m_session.signIn(QStringLiteral("ana"));
-        blockingWait(cache().clearAllData());
+        await(cache().clearAllData());
         m_session.server().clearRequests();
         m_clock = std::make_shared<ManualClock>(1'700'000'000'000);
     }
@@ -262,7 +262,7 @@ private slots:
         const MatchesState reset = bloc.state();
 
         QSignalSpy changes(&bloc, &StateHolderBase::stateChanged);
-        blockingWait(cache().match.updateMatchStatus(owned, MatchStatus::running));
+        await(cache().match.updateMatchStatus(owned, MatchStatus::running));
         QVERIFY(!changes.wait(500));
         QCOMPARE(bloc.state(), reset);
     }
@@ -282,7 +282,7 @@ private slots:
         QVERIFY(waitUntil(
             [&] { return statusIn(bloc, MatchesFilterType::all, owned) == MatchStatus::cancelled; }));
         QCOMPARE(statusIn(bloc, MatchesFilterType::created, owned), MatchStatus::cancelled);
-        QCOMPARE(blockingWait(cache().match.getMatchById(owned)).status, MatchStatus::waiting);
+        QCOMPARE(await(cache().match.getMatchById(owned)).status, MatchStatus::waiting);
     }
 
     void aStatusChangeOfAnUnlistedMatchPublishesNothing()
@@ -309,13 +309,13 @@ private slots:
         QCOMPARE(bloc.selectedMatch().value("game").toMap().value("name").toString(),
                  QStringLiteral("The Witcher 3: Wild Hunt"));
 
-        blockingWait(cache().match.updateMatchStatus(match, MatchStatus::running));
+        await(cache().match.updateMatchStatus(match, MatchStatus::running));
         QVERIFY(waitUntil([&] { return bloc.state().selectedMatch->match.status == MatchStatus::running; }));
 
         bloc.clearSelectedMatch();
         QVERIFY(waitUntil([&] { return !bloc.hasSelectedMatch(); }));
         QSignalSpy changes(&bloc, &StateHolderBase::stateChanged);
-        blockingWait(cache().match.updateMatchStatus(match, MatchStatus::finished));
+        await(cache().match.updateMatchStatus(match, MatchStatus::finished));
         QVERIFY(!changes.wait(300));
     }
 
@@ -326,7 +326,7 @@ private slots:
         bloc.selectMatch(match);
         QVERIFY(waitUntil([&] { return bloc.hasSelectedMatch(); }));
         DebugCapture debug;
-        blockingWait(cache().match.deleteMatch(match));
+        await(cache().match.deleteMatch(match));
         QVERIFY(
             waitUntil([&] { return !debug.linesStartingWith("Selected Match Watcher Error: ").isEmpty(); }));
         QVERIFY(bloc.hasSelectedMatch());
@@ -353,7 +353,7 @@ private slots:
 
     void aMissingUserIdOnlyWritesALine()
     {
-        blockingWait(SecureStore().remove(QStringLiteral("userId")));
+        await(SecureStore().remove(QStringLiteral("userId")));
         DebugCapture debug;
         MatchesBloc bloc;
         bloc.updateFilterType(MatchesFilterType::all);

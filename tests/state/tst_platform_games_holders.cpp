@@ -1,10 +1,10 @@
 #include "core/manual_clock.h"
+#include "peers/wait_until.h"
 #include "state/debug_capture.h"
 #include "state/escaped_errors.h"
 #include "state/games/platform_games_bloc.h"
 #include "state/matches/platform_game_matches_bloc.h"
 #include "state/service_session.h"
-#include "state/wait_until.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonArray>

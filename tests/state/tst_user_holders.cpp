@@ -1,7 +1,7 @@
-#include "api/blocking_wait.h"
 #include "cache/repository_manager.h"
 #include "core/failures.h"
 #include "peers/task_wait.h"
+#include "peers/wait_until.h"
 #include "state/debug_capture.h"
 #include "state/escaped_errors.h"
 #include "state/games/game_data_bloc.h"
@@ -9,7 +9,6 @@
 #include "state/user/edit_user_bloc.h"
 #include "state/user/known_profile.h"
 #include "state/user/user_bloc.h"
-#include "state/wait_until.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -291,7 +290,7 @@ private slots:
         QList<int> percentages;
         follow(bloc, loading, percentages);
 
-        const UpdateProfilePictureResponse answer = blockingWait(bloc.uploadImage(path));
+        const UpdateProfilePictureResponse answer = await(bloc.uploadImage(path));
 
         QVERIFY(answer.image.contains(QStringLiteral("/media/uploads/")));
         QVERIFY(answer.thumb.contains(QStringLiteral("/media/uploads/")));
@@ -311,7 +310,7 @@ private slots:
 
         bool failed = false;
         try {
-            blockingWait(bloc.uploadImage(QStringLiteral("/nonexistent/avatar.png")));
+            await(bloc.uploadImage(QStringLiteral("/nonexistent/avatar.png")));
         } catch (const std::exception &) {
             failed = true;
             loadingWhenFailed = loading;

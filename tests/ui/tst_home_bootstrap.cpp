@@ -1,6 +1,7 @@
 #include "app/locator_registration.h"
 #include "core/secure_store.h"
 #include "peers/task_wait.h"
+#include "peers/wait_until.h"
 #include "shell/service_locator.h"
 #include "state/chats/chats_bloc.h"
 #include "state/games/platform_games_bloc.h"
@@ -8,7 +9,6 @@
 #include "state/service_session.h"
 #include "state/user/known_profile.h"
 #include "state/user/user_bloc.h"
-#include "state/wait_until.h"
 #include "ui/components/alerts.h"
 #include "ui/matches/home/home_bootstrap.h"
 

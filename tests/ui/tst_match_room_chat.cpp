@@ -6,11 +6,12 @@
 #include "core/moment.h"
 #include "live/live_event_bus.h"
 #include "peers/stand_in_data.h"
+#include "peers/task_wait.h"
+#include "peers/wait_until.h"
 #include "state/chats/message_bloc.h"
 #include "state/matches/matches_bloc.h"
 #include "state/service_session.h"
 #include "state/user/user_bloc.h"
-#include "state/wait_until.h"
 #include "ui/chat/chat_history_rows.h"
 #include "ui/matches/room/match_room_controller.h"
 
@@ -68,7 +69,7 @@ private slots:
     {
         m_session.reset();
         m_session.signIn(u"diego"_s);
-        QCoro::waitFor(cache().clearAllData());
+        QVERIFY_TASK(cache().clearAllData());
     }
 
     void aGuestWhoJoinsSeesTheHistory_data()
@@ -88,8 +89,8 @@ private slots:
         const QJsonObject data = m_session.server().data();
         const QString match = anasMatch(data);
         QVERIFY(!match.isEmpty());
-        QCoro::waitFor(cache().match.getMatchById(match));
-        QCoro::waitFor(cache().user.getUserById(StandInData::userId(data, u"bruno"_s)));
+        QVERIFY_TASK(cache().match.getMatchById(match));
+        QVERIFY_TASK(cache().user.getUserById(StandInData::userId(data, u"bruno"_s)));
 
         MatchesBloc matches;
         MessageBloc messages;
@@ -97,7 +98,7 @@ private slots:
         if (windowPassed)
             messages.setClock(clock);
         UserBloc user;
-        user.add(UpdateData{{}, QCoro::waitFor(UserService().getUserInfo())});
+        user.add(UpdateData{{}, QTASK_VALUE(UserService().getUserInfo())});
         QVERIFY(waitUntil([&] { return !user.userId().isEmpty(); }));
         LiveEventBus bus;
         // Before the room: its closing still redraws the chat.
@@ -134,7 +135,7 @@ private slots:
         MatchesBloc matches;
         MessageBloc messages;
         UserBloc user;
-        user.add(UpdateData{{}, QCoro::waitFor(UserService().getUserInfo())});
+        user.add(UpdateData{{}, QTASK_VALUE(UserService().getUserInfo())});
         QVERIFY(waitUntil([&] { return !user.userId().isEmpty(); }));
         LiveEventBus bus;
         MatchRoomController room(
@@ -161,7 +162,7 @@ private slots:
         const auto clock = std::make_shared<ManualClock>();
         messages.setClock(clock);
         UserBloc user;
-        user.add(UpdateData{{}, QCoro::waitFor(UserService().getUserInfo())});
+        user.add(UpdateData{{}, QTASK_VALUE(UserService().getUserInfo())});
         QVERIFY(waitUntil([&] { return !user.userId().isEmpty(); }));
         LiveEventBus bus;
         MatchRoomController room(
@@ -195,13 +196,13 @@ private slots:
         const QJsonObject data = m_session.server().data();
         const QString match = anasMatch(data);
         const QString bruno = StandInData::userId(data, u"bruno"_s);
-        QCoro::waitFor(cache().match.getMatchById(match));
-        QCoro::waitFor(cache().user.getUserById(bruno));
+        QVERIFY_TASK(cache().match.getMatchById(match));
+        QVERIFY_TASK(cache().user.getUserById(bruno));
 
         MatchesBloc matches;
         MessageBloc messages;
         UserBloc user;
-        user.add(UpdateData{{}, QCoro::waitFor(UserService().getUserInfo())});
+        user.add(UpdateData{{}, QTASK_VALUE(UserService().getUserInfo())});
         QVERIFY(waitUntil([&] { return !user.userId().isEmpty(); }));
         LiveEventBus bus;
         MatchRoomController room(

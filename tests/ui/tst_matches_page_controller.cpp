@@ -1,9 +1,9 @@
-#include "api/blocking_wait.h"
 #include "cache/repository_manager.h"
 #include "core/manual_clock.h"
+#include "peers/task_wait.h"
+#include "peers/wait_until.h"
 #include "state/matches/matches_bloc.h"
 #include "state/service_session.h"
-#include "state/wait_until.h"
 #include "ui/components/paging_zone.h"
 #include "ui/matches/list/matches_page_controller.h"
 
@@ -39,7 +39,7 @@ private slots:
     {
         m_session.reset();
         m_session.signIn(QStringLiteral("ana"));
-        blockingWait(RepositoryManager::instance().clearAllData());
+        await(RepositoryManager::instance().clearAllData());
         QVERIFY(m_session.createMatches(22));
         m_clock = std::make_shared<ManualClock>(1'700'000'000'000);
     }

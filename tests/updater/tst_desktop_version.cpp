@@ -172,7 +172,7 @@ private slots:
         });
         MethodChannelDesktopUpdater platform(&channel);
         CurrentVersionReader reader(&platform, QStringLiteral("/nonexistent/app"));
-        const DesktopVersionInfo info = runTask(reader.currentVersionInfo());
+        const DesktopVersionInfo info = await(reader.currentVersionInfo());
         QCOMPARE(info.buildNumber(), qint64(12));
         QVERIFY(!info.semanticVersion());
         QCOMPARE(channel.calls(), QStringList{QStringLiteral("getCurrentVersionInfo")});
@@ -207,7 +207,7 @@ private slots:
                            [](const QVariant &) { return QVariant(); });
         MethodChannelDesktopUpdater platform(&channel);
         CurrentVersionReader reader(&platform, link);
-        const DesktopVersionInfo info = runTask(reader.currentVersionInfo());
+        const DesktopVersionInfo info = await(reader.currentVersionInfo());
         QCOMPARE(info.name(), QStringLiteral("1.5.0"));
         QCOMPARE(info.buildNumber(), qint64(42));
     }
@@ -223,9 +223,9 @@ private slots:
         UnregisteredNativeInstallerChannel channel;
         MethodChannelDesktopUpdater platform(&channel);
         CurrentVersionReader reader(&platform, bundle.filePath(QStringLiteral("app")));
-        QVERIFY_THROWS_EXCEPTION(TypeError, runTask(reader.currentVersionInfo()));
+        QVERIFY_THROWS_EXCEPTION(TypeError, await(reader.currentVersionInfo()));
         CurrentVersionReader missing(&platform, QStringLiteral("/nonexistent/app"));
-        QVERIFY_THROWS_EXCEPTION(UpdateError, runTask(missing.currentVersionInfo()));
+        QVERIFY_THROWS_EXCEPTION(UpdateError, await(missing.currentVersionInfo()));
     }
 
     void passesOnOtherNativeFailures()
@@ -235,7 +235,7 @@ private slots:
                        [](const QVariant &) -> QVariant { throw StateError(QStringLiteral("host broke")); });
         MethodChannelDesktopUpdater platform(&channel);
         CurrentVersionReader reader(&platform, QStringLiteral("/nonexistent/app"));
-        QVERIFY_THROWS_EXCEPTION(StateError, runTask(reader.currentVersionInfo()));
+        QVERIFY_THROWS_EXCEPTION(StateError, await(reader.currentVersionInfo()));
     }
 
     void channelCallsCarryTheirArguments()
@@ -247,11 +247,11 @@ private slots:
                 {QStringLiteral("state"), QStringLiteral("pending")}};
         });
         MethodChannelDesktopUpdater platform(&channel);
-        const QVariantMap answer = runTask(platform.queryInstallTransaction(QStringLiteral("abc")));
+        const QVariantMap answer = await(platform.queryInstallTransaction(QStringLiteral("abc")));
         QCOMPARE(answer.value(QStringLiteral("transactionId")).toString(), QStringLiteral("abc"));
         QVERIFY_THROWS_EXCEPTION(
             NativeHandlerMissingError,
-            runTask(platform.installUpdate({{QStringLiteral("version"), QStringLiteral("1")}})));
+            await(platform.installUpdate({{QStringLiteral("version"), QStringLiteral("1")}})));
         QCOMPARE(channel.arguments().last().toMap().value(QStringLiteral("version")).toString(),
                  QStringLiteral("1"));
     }

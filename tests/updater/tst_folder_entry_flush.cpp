@@ -125,15 +125,15 @@ void TestFolderEntryFlush::flushesEachChange()
     if (change == QLatin1String("record replaced"))
         record(State::prepared).write(recordPath);
     if (change == QLatin1String("marker replaced") || change == QLatin1String("marker cleared"))
-        runTask(store.writePendingInstall(marker(QStringLiteral("2.0.0"))));
+        await(store.writePendingInstall(marker(QStringLiteral("2.0.0"))));
 
     events().clear();
     if (change.startsWith(QLatin1String("record")))
         record(State::commitAccepted).write(recordPath);
     else if (change == QLatin1String("marker cleared"))
-        runTask(store.clearPendingInstall(QStringLiteral("stable")));
+        await(store.clearPendingInstall(QStringLiteral("stable")));
     else
-        runTask(store.writePendingInstall(marker(QStringLiteral("3.0.0"))));
+        await(store.writePendingInstall(marker(QStringLiteral("3.0.0"))));
     const std::vector<EntryEvent> seen = events();
 
     const std::string name = folder.toStdString();

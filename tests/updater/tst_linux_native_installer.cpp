@@ -630,7 +630,7 @@ void TestLinuxNativeInstaller::tellsWhetherThisCopyCanInstall()
     paths.homeDirectory = root + QStringLiteral("/home");
     LinuxNativeInstaller installer(paths);
     const QVariantMap answer =
-        runTask(installer.invokeMethod(QStringLiteral("getInstallCapability"), QVariant())).toMap();
+        await(installer.invokeMethod(QStringLiteral("getInstallCapability"), QVariant())).toMap();
     if (readOnly)
         QFile::setPermissions(application, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (!foreign.isEmpty())
@@ -738,7 +738,7 @@ void TestLinuxNativeInstaller::probesTheApplicationFolderItself()
     paths.homeDirectory = home;
     LinuxNativeInstaller installer(paths);
     const QVariantMap answer =
-        runTask(installer.invokeMethod(QStringLiteral("getInstallCapability"), QVariant())).toMap();
+        await(installer.invokeMethod(QStringLiteral("getInstallCapability"), QVariant())).toMap();
     QCOMPARE(answer.value(QStringLiteral("canInstall")).toBool(), refusal == 0);
     QCOMPARE(answer.value(QStringLiteral("reason")).toString(),
              refusal == 0 ? QString() : QStringLiteral("ExchangeUnsupported"));
@@ -772,7 +772,7 @@ LinuxNativeInstaller::Paths TestLinuxNativeInstaller::pathsOf(const QString &fol
 QVariantMap TestLinuxNativeInstaller::call(LinuxNativeInstaller &installer, const QString &method,
                                            const QVariant &arguments)
 {
-    return runTask(installer.invokeMethod(method, arguments)).toMap();
+    return await(installer.invokeMethod(method, arguments)).toMap();
 }
 
 namespace {

@@ -125,7 +125,7 @@ void TestRecoveryMarker::checksNewMarkers()
 void TestRecoveryMarker::writesTheFileForm()
 {
     JsonFileUpdateRecoveryStore store(m_path);
-    runTask(store.writePendingInstall(marker()));
+    await(store.writePendingInstall(marker()));
     const QByteArray expected =
         "{\"createdAt\":\"2030-05-06T06:08:09.123456Z\",\"packageVersion\":\"3.1.6\",\"platform\":\"linux\","
         "\"channel\":\"stable\",\"appVersion\":\"1.0.0+3\",\"updateVersion\":\"2.0.0\",\"updateBuildNumber\":"
@@ -140,8 +140,8 @@ void TestRecoveryMarker::writesTheFileForm()
 void TestRecoveryMarker::roundTrips()
 {
     JsonFileUpdateRecoveryStore store(m_path);
-    runTask(store.writePendingInstall(marker()));
-    const auto read = runTask(store.readPendingInstall(QStringLiteral("stable")));
+    await(store.writePendingInstall(marker()));
+    const auto read = await(store.readPendingInstall(QStringLiteral("stable")));
     QVERIFY(read);
     QVERIFY(*read == marker());
     QCOMPARE(read->createdAt.microsecondsSinceEpoch() % 1000000, 123456);
@@ -150,17 +150,17 @@ void TestRecoveryMarker::roundTrips()
 void TestRecoveryMarker::roundTripsWithoutBuildNumber()
 {
     JsonFileUpdateRecoveryStore store(m_path);
-    runTask(store.writePendingInstall(marker(QStringLiteral("2.0.0"), std::nullopt)));
+    await(store.writePendingInstall(marker(QStringLiteral("2.0.0"), std::nullopt)));
     QVERIFY(readFile(m_path).contains("\"updateBuildNumber\":null"));
-    QVERIFY(!runTask(store.readPendingInstall(QStringLiteral("stable")))->updateBuildNumber);
+    QVERIFY(!await(store.readPendingInstall(QStringLiteral("stable")))->updateBuildNumber);
 }
 
 void TestRecoveryMarker::replacesAnOlderMarkerLeavingNoSiblings()
 {
     JsonFileUpdateRecoveryStore store(m_path);
-    runTask(store.writePendingInstall(marker(QStringLiteral("2.0.0"))));
-    runTask(store.writePendingInstall(marker(QStringLiteral("3.0.0"))));
-    QCOMPARE(runTask(store.readPendingInstall(QStringLiteral("stable")))->updateVersion,
+    await(store.writePendingInstall(marker(QStringLiteral("2.0.0"))));
+    await(store.writePendingInstall(marker(QStringLiteral("3.0.0"))));
+    QCOMPARE(await(store.readPendingInstall(QStringLiteral("stable")))->updateVersion,
              QStringLiteral("3.0.0"));
     QCOMPARE(QDir(QFileInfo(m_path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("pending-install-stable.json")});
@@ -190,18 +190,18 @@ void TestRecoveryMarker::refusesDamagedFiles()
     QVERIFY(QDir().mkpath(QFileInfo(m_path).absolutePath()));
     writeFile(m_path, content);
     JsonFileUpdateRecoveryStore store(m_path);
-    expectFailure<UpdateFormatError>([&] { runTask(store.readPendingInstall(QStringLiteral("stable"))); },
+    expectFailure<UpdateFormatError>([&] { await(store.readPendingInstall(QStringLiteral("stable"))); },
                                      message);
-    QVERIFY_THROWS_EXCEPTION(UpdateFormatError, runTask(store.clearPendingInstall(QStringLiteral("stable"))));
+    QVERIFY_THROWS_EXCEPTION(UpdateFormatError, await(store.clearPendingInstall(QStringLiteral("stable"))));
     QVERIFY(QFileInfo::exists(m_path));
 }
 
 void TestRecoveryMarker::readsOtherChannelsAsNone()
 {
     JsonFileUpdateRecoveryStore store(m_path);
-    QVERIFY(!runTask(store.readPendingInstall(QStringLiteral("stable"))));
-    runTask(store.writePendingInstall(marker()));
-    QVERIFY(!runTask(store.readPendingInstall(QStringLiteral("beta"))));
+    QVERIFY(!await(store.readPendingInstall(QStringLiteral("stable"))));
+    await(store.writePendingInstall(marker()));
+    QVERIFY(!await(store.readPendingInstall(QStringLiteral("beta"))));
 }
 
 void TestRecoveryMarker::clearsOnlyItsChannel()
@@ -211,22 +211,22 @@ void TestRecoveryMarker::clearsOnlyItsChannel()
         m_path,
         R"({"createdAt":"2030-01-01T00:00:00.000Z","packageVersion":"3.1.6","platform":"linux","channel":"beta"})");
     JsonFileUpdateRecoveryStore store(m_path);
-    runTask(store.clearPendingInstall(QStringLiteral("stable")));
+    await(store.clearPendingInstall(QStringLiteral("stable")));
     QVERIFY(QFileInfo::exists(m_path));
-    runTask(store.clearPendingInstall(QStringLiteral("beta")));
+    await(store.clearPendingInstall(QStringLiteral("beta")));
     QVERIFY(!QFileInfo::exists(m_path));
 }
 
 void TestRecoveryMarker::survivesACrashBeforeTheRename()
 {
     JsonFileUpdateRecoveryStore store(m_path);
-    runTask(store.writePendingInstall(marker(QStringLiteral("2.0.0"))));
+    await(store.writePendingInstall(marker(QStringLiteral("2.0.0"))));
     // A writer that died after writing half of its pending file.
     writeFile(m_path + QStringLiteral(".pending-999-1"), "{\"createdAt\":\"2030");
-    QCOMPARE(runTask(store.readPendingInstall(QStringLiteral("stable")))->updateVersion,
+    QCOMPARE(await(store.readPendingInstall(QStringLiteral("stable")))->updateVersion,
              QStringLiteral("2.0.0"));
-    runTask(store.writePendingInstall(marker(QStringLiteral("3.0.0"))));
-    QCOMPARE(runTask(store.readPendingInstall(QStringLiteral("stable")))->updateVersion,
+    await(store.writePendingInstall(marker(QStringLiteral("3.0.0"))));
+    QCOMPARE(await(store.readPendingInstall(QStringLiteral("stable")))->updateVersion,
              QStringLiteral("3.0.0"));
     QCOMPARE(QDir(QFileInfo(m_path).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
@@ -234,11 +234,11 @@ void TestRecoveryMarker::survivesACrashBeforeTheRename()
 void TestRecoveryMarker::survivesACrashBetweenTheRenames()
 {
     JsonFileUpdateRecoveryStore store(m_path);
-    runTask(store.writePendingInstall(marker(QStringLiteral("2.0.0"))));
+    await(store.writePendingInstall(marker(QStringLiteral("2.0.0"))));
     // A writer that died after moving the marker aside, before renaming its pending file.
     QVERIFY(QFile::rename(m_path, m_path + QStringLiteral(".backup-999-1")));
     writeFile(m_path + QStringLiteral(".pending-999-1"), "{\"createdAt\":");
-    QCOMPARE(runTask(store.readPendingInstall(QStringLiteral("stable")))->updateVersion,
+    QCOMPARE(await(store.readPendingInstall(QStringLiteral("stable")))->updateVersion,
              QStringLiteral("2.0.0"));
     QVERIFY(QFileInfo::exists(m_path));
 }

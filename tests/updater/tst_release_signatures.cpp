@@ -59,13 +59,12 @@ UpdateJsonValue datedIndex(const TestSigningKey &key, UpdateJsonValue json)
 
 bool verifyIndex(const TestSigningKey &key, const UpdateJsonValue &json)
 {
-    return runTask(Ed25519ReleaseIndexSignatureVerifier(key.keys()).verify(ReleaseIndex::fromJson(json)));
+    return await(Ed25519ReleaseIndexSignatureVerifier(key.keys()).verify(ReleaseIndex::fromJson(json)));
 }
 
 bool verifyIndexDate(const TestSigningKey &key, const UpdateJsonValue &json)
 {
-    return runTask(
-        Ed25519ReleaseIndexSignatureVerifier(key.keys()).verifyDated(ReleaseIndex::fromJson(json)));
+    return await(Ed25519ReleaseIndexSignatureVerifier(key.keys()).verifyDated(ReleaseIndex::fromJson(json)));
 }
 
 // Runs the release tool; its standard output, or empty when it failed.
@@ -252,8 +251,8 @@ void TestReleaseSignatures::pyNaClAgreesWithTheSignedBytes()
     tampered[tampered.size() / 2] = char(tampered[tampered.size() / 2] ^ 0x20);
     QCOMPARE(verifyWithPyNaCl(publicKey, tampered, signature), QStringLiteral("invalid"));
     Ed25519ReleaseSignatureVerifier verifier(m_key.keys());
-    QVERIFY(runTask(verifier.verify(descriptor)));
-    QVERIFY(!runTask(verifier.verify(descriptor, tampered)));
+    QVERIFY(await(verifier.verify(descriptor)));
+    QVERIFY(!await(verifier.verify(descriptor, tampered)));
 }
 
 void TestReleaseSignatures::datedIndexSignatureAnswers_data()
@@ -332,14 +331,14 @@ void TestReleaseSignatures::anOlderUpdaterVerifiesTheReleaseToolsIndex()
     QCOMPARE(index.datedSignatureBytes(), datedBytes);
     const Ed25519ReleaseIndexSignatureVerifier verifier(
         ReleasePublicKeys::normalize({{keyId, QString::fromLatin1(pair.at(1))}}));
-    QVERIFY(runTask(verifier.verify(index)));
-    QVERIFY(runTask(verifier.verifyDated(index)));
+    QVERIFY(await(verifier.verify(index)));
+    QVERIFY(await(verifier.verifyDated(index)));
 }
 
 void TestReleaseSignatures::descriptorVerifierFindsTrimmedKeyIds()
 {
     const UpdateJsonValue json = signedDescriptor(m_key, descriptorJson(), "  " + m_key.keyId() + " ");
-    QVERIFY(runTask(Ed25519ReleaseSignatureVerifier(m_key.keys()).verify(ReleaseDescriptor::fromJson(json))));
+    QVERIFY(await(Ed25519ReleaseSignatureVerifier(m_key.keys()).verify(ReleaseDescriptor::fromJson(json))));
 }
 
 void TestReleaseSignatures::descriptorCheckFails_data()
@@ -376,10 +375,9 @@ void TestReleaseSignatures::descriptorCheckFails()
     const ArtifactVerifier verifier(ArtifactVerificationPolicy::requireEd25519Signature(m_key.entries()));
     const ReleaseDescriptor descriptor = ReleaseDescriptor::fromJson(json);
     if (kind == QLatin1String("state"))
-        expectFailure<UpdateStateError>([&] { runTask(verifier.verifyDescriptor(descriptor)); }, message);
+        expectFailure<UpdateStateError>([&] { await(verifier.verifyDescriptor(descriptor)); }, message);
     else
-        expectFailure<UpdateUnsupportedError>([&] { runTask(verifier.verifyDescriptor(descriptor)); },
-                                              message);
+        expectFailure<UpdateUnsupportedError>([&] { await(verifier.verifyDescriptor(descriptor)); }, message);
 }
 
 void TestReleaseSignatures::descriptorCheckPassesASignedDescriptor()
@@ -387,9 +385,9 @@ void TestReleaseSignatures::descriptorCheckPassesASignedDescriptor()
     const ArtifactVerifier verifier(ArtifactVerificationPolicy::requireEd25519Signature(m_key.entries()));
     ReleaseDescriptor descriptor =
         ReleaseDescriptor::fromJson(signedDescriptor(m_key, descriptorJson(), m_key.keyId()));
-    runTask(verifier.verifyDescriptor(descriptor));
+    await(verifier.verifyDescriptor(descriptor));
     descriptor.schemaVersion = 4;
-    expectFailure<UpdateFormatError>([&] { runTask(verifier.verifyDescriptor(descriptor)); },
+    expectFailure<UpdateFormatError>([&] { await(verifier.verifyDescriptor(descriptor)); },
                                      QStringLiteral("Unsupported release descriptor schema version: 4"));
 }
 

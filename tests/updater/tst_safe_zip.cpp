@@ -283,7 +283,7 @@ void TestSafeZip::refusesHostileArchives()
     QFETCH(QByteArray, archive);
     QFETCH(QString, message);
     const QString path = writeArchive(archive);
-    expectFailure<UpdateFormatError>([&] { runTask(SafeZipExtractor().extract(path, m_stage, m_linux)); },
+    expectFailure<UpdateFormatError>([&] { await(SafeZipExtractor().extract(path, m_stage, m_linux)); },
                                      message);
     QCOMPARE(treeOf(m_stage), QStringList());
     QCOMPARE(treeOf(m_dir->path()), (QStringList{QStringLiteral("archive.zip"), QStringLiteral("stage")}));
@@ -322,7 +322,7 @@ void TestSafeZip::acceptsEdgeArchives()
     QFETCH(QByteArray, archive);
     QFETCH(QStringList, tree);
     const QString path = writeArchive(archive);
-    runTask(SafeZipExtractor().extract(path, m_stage, m_empty));
+    await(SafeZipExtractor().extract(path, m_stage, m_empty));
     QCOMPARE(treeOf(m_stage), tree);
 }
 
@@ -361,7 +361,7 @@ void TestSafeZip::extractsATree()
     zip.add("app/data/version.json", R"({"version":"2.0.0"})");
     zip.add("app/empty", "");
     const QString path = writeArchive(zip.build());
-    runTask(SafeZipExtractor().extract(path, m_stage, m_linux));
+    await(SafeZipExtractor().extract(path, m_stage, m_linux));
     QCOMPARE(treeOf(m_stage), (QStringList{"app", "app/bin", "app/bin/quorvane", "app/data",
                                            "app/data/version.json", "app/empty"}));
     QCOMPARE(readFile(m_stage + QStringLiteral("/app/bin/quorvane")), QByteArray(300000, 'q'));
@@ -381,7 +381,7 @@ void TestSafeZip::extractsAnArchiveMadeByPython()
     python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path});
     QVERIFY(python.waitForFinished(30000));
     QCOMPARE(python.exitCode(), 0);
-    runTask(SafeZipExtractor().extract(path, m_stage, m_linux));
+    await(SafeZipExtractor().extract(path, m_stage, m_linux));
     QCOMPARE(treeOf(m_stage), (QStringList{"pkg", "pkg/readme.txt", "pkg/stored.bin", "pkg/sub"}));
     QCOMPARE(readFile(m_stage + QStringLiteral("/pkg/readme.txt")), QByteArray("hello ").repeated(1000));
 }
@@ -395,7 +395,7 @@ void TestSafeZip::appliesModesWithoutWriteBitsForOthers()
     zip.add("private/tool", "t").unixMode = 0100777;
     zip.add("no-mode", "n").unixMode = 0100000;
     const QString path = writeArchive(zip.build());
-    runTask(SafeZipExtractor().extract(path, m_stage, m_linux));
+    await(SafeZipExtractor().extract(path, m_stage, m_linux));
     QCOMPARE(modeOf(m_stage + QStringLiteral("/private")), mode_t(0700));
     QCOMPARE(modeOf(m_stage + QStringLiteral("/plain")), mode_t(0755) & ~::umask(::umask(0)));
     QCOMPARE(modeOf(m_stage + QStringLiteral("/world-writable")), mode_t(0644));
@@ -416,7 +416,7 @@ void TestSafeZip::mergesIntoAnExistingStage()
     ZipBuilder zip;
     zip.add("app/file", "new");
     const QString path = writeArchive(zip.build());
-    runTask(SafeZipExtractor().extract(path, m_stage, m_linux));
+    await(SafeZipExtractor().extract(path, m_stage, m_linux));
     QCOMPARE(readFile(m_stage + QStringLiteral("/app/file")), QByteArray("new"));
     QCOMPARE(treeOf(m_stage), (QStringList{".desktop_updater_artifact.zip", "app", "app/file"}));
 }
@@ -433,7 +433,7 @@ void TestSafeZip::anEntryBelowTheArtifactNameLeavesTheArtifact()
     zip.add(".desktop_updater_artifact.zip/payload", "not the artifact");
     const QString path = writeArchive(zip.build());
     expectFailure<UpdateFormatError>(
-        [&] { runTask(SafeZipExtractor().extract(path, m_stage, m_linux)); },
+        [&] { await(SafeZipExtractor().extract(path, m_stage, m_linux)); },
         QStringLiteral(
             "ZIP entry uses a reserved updater control-plane file: .desktop_updater_artifact.zip/payload"));
     QCOMPARE(treeOf(m_stage), QStringList{".desktop_updater_artifact.zip"});
@@ -470,7 +470,7 @@ void TestSafeZip::mergeNeverReplacesAnotherKind()
     }
     const QString path = writeArchive(single(entry));
     expectFailure<UpdateFormatError>(
-        [&] { runTask(SafeZipExtractor().extract(path, m_stage, m_linux)); },
+        [&] { await(SafeZipExtractor().extract(path, m_stage, m_linux)); },
         QStringLiteral("ZIP entry would replace a staged item of another kind: ") + item);
     QCOMPARE(treeOf(m_stage), tree);
     if (staged == QLatin1String("file"))
@@ -483,7 +483,7 @@ void TestSafeZip::refusesMacOSArchives()
 {
     m_macArchive = writeArchive(single("a"));
     QVERIFY_THROWS_EXCEPTION(UpdateUnsupportedError,
-                             runTask(SafeZipExtractor().extract(m_macArchive, m_stage, m_macos)));
+                             await(SafeZipExtractor().extract(m_macArchive, m_stage, m_macos)));
 }
 
 QTEST_GUILESS_MAIN(TestSafeZip)

@@ -191,13 +191,13 @@ std::unique_ptr<UpdateClient> TestUpdateClient::makeClient()
 
 std::shared_ptr<UpdateCheckResult> TestUpdateClient::check(UpdateClient &client)
 {
-    return runTask(client.checkForUpdate());
+    return await(client.checkForUpdate());
 }
 
 UpdateStageResult TestUpdateClient::stage(UpdateClient &client, std::shared_ptr<UpdateCheckResult> result)
 {
     DownloadProgress progress;
-    return runTask(client.downloadVerifyAndStage(result, progress));
+    return await(client.downloadVerifyAndStage(result, progress));
 }
 
 void TestUpdateClient::stagesASignedRelease()
@@ -214,7 +214,7 @@ void TestUpdateClient::stagesASignedRelease()
     DownloadProgress progress = [&lastReceived](qint64 received, std::optional<qint64>) {
         lastReceived = received;
     };
-    const UpdateStageResult staged = runTask(client->downloadVerifyAndStage(result, progress));
+    const UpdateStageResult staged = await(client->downloadVerifyAndStage(result, progress));
     QCOMPARE(lastReceived, m_archive.size());
     QCOMPARE(QFileInfo(staged.stagingPath).absolutePath(), m_tempPath);
     QCOMPARE(childrenOf(staged.stagingPath),

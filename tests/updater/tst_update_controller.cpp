@@ -177,20 +177,20 @@ std::unique_ptr<DesktopUpdaterController> TestUpdateController::makeController(b
     auto controller = std::make_unique<DesktopUpdaterController>(
         m_feed->indexUrl(), DesktopUpdateLocalization(), m_store, options);
     if (waitForStart)
-        runTask(controller->waitForStart());
+        await(controller->waitForStart());
     return controller;
 }
 
 void TestUpdateController::stageRelease(DesktopUpdaterController &controller)
 {
-    runTask(controller.downloadUpdate());
+    await(controller.downloadUpdate());
     QCOMPARE(controller.state().kind, Kind::readyToInstall);
 }
 
 std::optional<UpdateInstallRecoveryMarker> TestUpdateController::storedMarker()
 {
     JsonFileUpdateRecoveryStore store(m_store->markerPath());
-    return runTask(store.readPendingInstall(QStringLiteral("stable")));
+    return await(store.readPendingInstall(QStringLiteral("stable")));
 }
 
 void TestUpdateController::writeMarkerFile(const QString &json)
@@ -217,18 +217,18 @@ void TestUpdateController::skipsOnlyTheSkippedVersion()
     auto controller = makeController();
     QCOMPARE(controller->state().kind, Kind::available);
     QVERIFY(!controller->state().mandatory);
-    runTask(controller->makeSkipUpdate());
+    await(controller->makeSkipUpdate());
     QVERIFY(controller->skipUpdate());
     QCOMPARE(controller->state().kind, Kind::available);
 
-    runTask(controller->checkVersion());
+    await(controller->checkVersion());
     QCOMPARE(controller->state().kind, Kind::idle);
     QVERIFY(controller->skipUpdate());
 
     SignedFeed::Release mandatory;
     mandatory.mandatory = true;
     m_feed->publish(mandatory);
-    runTask(controller->checkVersion());
+    await(controller->checkVersion());
     QCOMPARE(controller->state().kind, Kind::available);
     QVERIFY(controller->state().mandatory);
     QVERIFY(!controller->skipUpdate());
@@ -237,7 +237,7 @@ void TestUpdateController::skipsOnlyTheSkippedVersion()
     newer.version = QStringLiteral("2.1.0");
     newer.buildNumber = 21;
     m_feed->publish(newer);
-    runTask(controller->checkVersion());
+    await(controller->checkVersion());
     QCOMPARE(controller->state().kind, Kind::available);
     QVERIFY(!controller->skipUpdate());
     QCOMPARE(controller->activeDescriptor()->version, QStringLiteral("2.1.0"));
@@ -251,10 +251,10 @@ void TestUpdateController::skipWithoutAReleaseDoesNothing()
     m_feed->publish(older);
     auto controller = makeController();
     QCOMPARE(controller->state().kind, Kind::idle);
-    runTask(controller->makeSkipUpdate());
+    await(controller->makeSkipUpdate());
     QVERIFY(!controller->skipUpdate());
     m_feed->publish({});
-    runTask(controller->checkVersion());
+    await(controller->checkVersion());
     QCOMPARE(controller->state().kind, Kind::available);
     QVERIFY(!controller->skipUpdate());
 }
@@ -309,7 +309,7 @@ void TestUpdateController::downloadsFromBlockedToReady()
     QCOMPARE(controller->state().kind, Kind::blockedBySupportPolicy);
     QList<UpdateState> seen;
     connect(controller.get(), &DesktopUpdaterController::changed, this, [&] { seen << controller->state(); });
-    runTask(controller->downloadUpdate());
+    await(controller->downloadUpdate());
     QCOMPARE(controller->state().kind, Kind::readyToInstall);
     QVERIFY(controller->state().mandatory);
     QVERIFY(!seen.isEmpty());
@@ -326,7 +326,7 @@ void TestUpdateController::refusesASecondDownloadOfOneCheck()
     m_feed->publish({});
     auto controller = makeController();
     stageRelease(*controller);
-    QVERIFY_THROWS_EXCEPTION(UpdateStateError, runTask(controller->downloadUpdate()));
+    QVERIFY_THROWS_EXCEPTION(UpdateStateError, await(controller->downloadUpdate()));
     QCOMPARE(controller->state().kind, Kind::failed);
     QCOMPARE(failureText(controller->state()), QStringLiteral("Update check result has already been used."));
     QCOMPARE(*controller->state().problemReport->updateVersion(), QStringLiteral("2.0.0"));
@@ -339,9 +339,9 @@ void TestUpdateController::opensOnlyHttpFreshInstallAddresses()
     m_feed->publish(release);
     auto controller = makeController();
     QCOMPARE(controller->state().kind, Kind::freshInstallRequired);
-    QVERIFY_THROWS_EXCEPTION(UpdateStateError, runTask(controller->downloadUpdate()));
+    QVERIFY_THROWS_EXCEPTION(UpdateStateError, await(controller->downloadUpdate()));
     try {
-        runTask(controller->openFreshInstallDownload());
+        await(controller->openFreshInstallDownload());
         QFAIL("an ftp address was opened");
     } catch (const UpdateArgumentError &error) {
         QCOMPARE(error.problem(), QStringLiteral("Only http(s) URLs can be opened."));
@@ -364,7 +364,7 @@ void TestUpdateController::handsOffTheVerifiedStage()
     m_feed->publish(release);
     auto controller = makeController();
     stageRelease(*controller);
-    runTask(controller->restartApp());
+    await(controller->restartApp());
     QCOMPARE(controller->state().kind, Kind::installing);
     QCOMPARE(m_channel->calls().last(), QStringLiteral("installUpdate"));
     const QVariantMap request = m_channel->arguments().last().toMap();
@@ -408,7 +408,7 @@ void TestUpdateController::keepsTheMarkerWhenTheNativeSideRefuses()
     m_feed->publish({});
     auto controller = makeController();
     stageRelease(*controller);
-    QVERIFY_THROWS_EXCEPTION(StateError, runTask(controller->restartApp()));
+    QVERIFY_THROWS_EXCEPTION(StateError, await(controller->restartApp()));
     QCOMPARE(controller->state().kind, Kind::failed);
     QVERIFY(storedMarker());
     QVERIFY(controller->state().problemReport->toPlainText().contains(QStringLiteral("Install failed.")));
@@ -421,7 +421,7 @@ void TestUpdateController::clearsTheMarkerWhenNoNativeSideExists()
     m_feed->publish({});
     auto controller = makeController();
     stageRelease(*controller);
-    QVERIFY_THROWS_EXCEPTION(NativeHandlerMissingError, runTask(controller->restartApp()));
+    QVERIFY_THROWS_EXCEPTION(NativeHandlerMissingError, await(controller->restartApp()));
     QCOMPARE(controller->state().kind, Kind::failed);
     QVERIFY(!storedMarker());
 }
@@ -432,7 +432,7 @@ void TestUpdateController::removesTheMarkerWhenTheReadBackDiffers()
     auto controller = makeController();
     stageRelease(*controller);
     m_store->tamperNextRead = true;
-    QVERIFY_THROWS_EXCEPTION(UpdateStateError, runTask(controller->restartApp()));
+    QVERIFY_THROWS_EXCEPTION(UpdateStateError, await(controller->restartApp()));
     QCOMPARE(failureText(controller->state()),
              QStringLiteral("Recovery marker readback did not match the write."));
     QVERIFY(!QFile::exists(m_store->markerPath()));
@@ -447,9 +447,9 @@ void TestUpdateController::refusesASecondClaimAndKeepsTheEarlierMarker()
     m_feed->publish({});
     auto controller = makeController();
     stageRelease(*controller);
-    QVERIFY_THROWS_EXCEPTION(StateError, runTask(controller->restartApp()));
+    QVERIFY_THROWS_EXCEPTION(StateError, await(controller->restartApp()));
     const QString firstTransaction = storedMarker()->transactionId;
-    QVERIFY_THROWS_EXCEPTION(UpdateStateError, runTask(controller->restartApp()));
+    QVERIFY_THROWS_EXCEPTION(UpdateStateError, await(controller->restartApp()));
     QCOMPARE(failureText(controller->state()),
              QStringLiteral("Staged update has already been claimed for dispatch."));
     QCOMPARE(storedMarker()->transactionId, firstTransaction);
@@ -466,16 +466,16 @@ void TestUpdateController::refusesARestartWhileOneRuns()
     QTRY_COMPARE(m_channel->heldCalls, 1);
     const QString transaction = storedMarker()->transactionId;
     try {
-        runTask(controller->restartApp());
+        await(controller->restartApp());
         QFAIL("a second hand-off started");
     } catch (const UpdateStateError &error) {
         QCOMPARE(error.message(), QStringLiteral("An install hand-off is already running."));
     }
     QCOMPARE(storedMarker()->transactionId, transaction);
     emit m_channel->released();
-    runTask(std::move(first));
+    await(std::move(first));
     QCOMPARE(controller->state().kind, Kind::installing);
-    QVERIFY_THROWS_EXCEPTION(UpdateStateError, runTask(controller->restartApp()));
+    QVERIFY_THROWS_EXCEPTION(UpdateStateError, await(controller->restartApp()));
     QCOMPARE(m_channel->heldCalls, 1);
 }
 
@@ -488,7 +488,7 @@ void TestUpdateController::refusesAStageChangedAfterSealing()
     QVERIFY(file.open(QIODevice::Append));
     file.write("!");
     file.close();
-    QVERIFY_THROWS_EXCEPTION(UpdateError, runTask(controller->restartApp()));
+    QVERIFY_THROWS_EXCEPTION(UpdateError, await(controller->restartApp()));
     QCOMPARE(failureText(controller->state()), QStringLiteral("Staged update inventory changed."));
     QVERIFY(!m_channel->calls().contains(QStringLiteral("installUpdate")));
 }
@@ -542,7 +542,7 @@ void TestUpdateController::reconcilesTheNativeAnswer()
     QFETCH(QString, failure);
     QFETCH(bool, markerKept);
     answerVersion(QStringLiteral("2.0.0"), runningBuild);
-    runTask(m_store->writePendingInstall(pendingMarker(runningBuild == QLatin1String("41") ? 42 : 20)));
+    await(m_store->writePendingInstall(pendingMarker(runningBuild == QLatin1String("41") ? 42 : 20)));
     m_channel->handle(QStringLiteral("queryInstallTransaction"),
                       [state, resultCode](const QVariant &arguments) {
                           return QVariantMap{{QStringLiteral("transactionId"),
@@ -608,8 +608,8 @@ void TestUpdateController::offersNoDownloadWhereThisCopyCannotInstall()
     if (freshDownload)
         QCOMPARE(controller->state().freshInstall->downloadUrl, controller->activeDescriptor()->artifact.url);
     else
-        QVERIFY_THROWS_EXCEPTION(UpdateStateError, runTask(controller->openFreshInstallDownload()));
-    QVERIFY_THROWS_EXCEPTION(UpdateStateError, runTask(controller->downloadUpdate()));
+        QVERIFY_THROWS_EXCEPTION(UpdateStateError, await(controller->openFreshInstallDownload()));
+    QVERIFY_THROWS_EXCEPTION(UpdateStateError, await(controller->downloadUpdate()));
     QCOMPARE(m_feed->server().requestCount(controller->activeDescriptor()->artifact.url.path()), 0);
     QVERIFY(!m_channel->calls().contains(QStringLiteral("installUpdate")));
 }
@@ -630,9 +630,9 @@ void TestUpdateController::offersNothingOverAnUnfinishedRollback()
     auto controller = makeController();
     QCOMPARE(controller->state().kind, Kind::idle);
     QVERIFY(!controller->activeDescriptor());
-    runTask(controller->checkVersion());
+    await(controller->checkVersion());
     QCOMPARE(controller->state().kind, Kind::idle);
-    QVERIFY_THROWS_EXCEPTION(UpdateStateError, runTask(controller->downloadUpdate()));
+    QVERIFY_THROWS_EXCEPTION(UpdateStateError, await(controller->downloadUpdate()));
     QCOMPARE(m_feed->server().requestCount(QStringLiteral("/artifact.zip")), 0);
 }
 
@@ -661,7 +661,7 @@ void TestUpdateController::refusesADownloadWithoutRoomBesideTheApplication()
     auto controller = makeController();
     QCOMPARE(controller->state().kind, Kind::available);
     try {
-        runTask(controller->downloadUpdate());
+        await(controller->downloadUpdate());
         QFAIL("downloaded without room beside the application");
     } catch (const UpdateDiskSpaceError &error) {
         QCOMPARE(error.path(), parent);
@@ -735,7 +735,7 @@ void TestUpdateController::endsARolledBackInstall()
     auto stager = makeController();
     stageRelease(*stager);
     const QString stage = *stager->stagingPath();
-    runTask(m_store->writePendingInstall(pendingMarker(20, stage)));
+    await(m_store->writePendingInstall(pendingMarker(20, stage)));
     m_channel->handle(QStringLiteral("queryInstallTransaction"),
                       [resultCode, cause, detail](const QVariant &arguments) {
                           QVariantMap answer{{QStringLiteral("transactionId"),
@@ -762,7 +762,7 @@ void TestUpdateController::endsARolledBackInstall()
     QVERIFY2(report.contains(detail), qPrintable(report));
     controller->dismissRollbackNotice();
     QVERIFY(!controller->rollbackNotice());
-    runTask(controller->checkVersion());
+    await(controller->checkVersion());
     QCOMPARE(controller->state().kind, Kind::available);
     auto nextStart = makeController();
     QVERIFY(!nextStart->rollbackNotice());
@@ -796,7 +796,7 @@ void TestUpdateController::startUpChecksWhenTheStartDidNot()
     QFETCH(int, checksInAll);
     QFETCH(int, finalKind);
     if (state.isValid()) {
-        runTask(m_store->writePendingInstall(pendingMarker()));
+        await(m_store->writePendingInstall(pendingMarker()));
         const auto answer = [state, resultCode](const QVariant &arguments) {
             return QVariantMap{
                 {QStringLiteral("transactionId"), arguments.toMap().value(QStringLiteral("transactionId"))},
@@ -809,8 +809,8 @@ void TestUpdateController::startUpChecksWhenTheStartDidNot()
     m_feed->publish({});
     auto controller = makeController();
     QCOMPARE(m_feed->server().requestCount(QStringLiteral("/app-release")), checksOfTheStart);
-    runTask(controller->checkVersionAfterStart());
-    runTask(controller->checkVersionAfterStart());
+    await(controller->checkVersionAfterStart());
+    await(controller->checkVersionAfterStart());
     QCOMPARE(m_feed->server().requestCount(QStringLiteral("/app-release")), checksInAll);
     QCOMPARE(int(controller->state().kind), finalKind);
 }
@@ -820,7 +820,7 @@ void TestUpdateController::startUpChecksWhenTheStartDidNot()
 // where both versions lie again.
 void TestUpdateController::tellsAnUnfinishedRollbackAgainInsteadOfAnOffer()
 {
-    runTask(m_store->writePendingInstall(pendingMarker()));
+    await(m_store->writePendingInstall(pendingMarker()));
     m_channel->handle(QStringLiteral("queryInstallTransaction"), [](const QVariant &arguments) {
         return QVariantMap{
             {QStringLiteral("transactionId"), arguments.toMap().value(QStringLiteral("transactionId"))},
@@ -835,7 +835,7 @@ void TestUpdateController::tellsAnUnfinishedRollbackAgainInsteadOfAnOffer()
     QVERIFY(controller->unfinishedRollback());
     controller->dismissRollbackNotice();
     QVERIFY(!controller->rollbackNotice());
-    runTask(controller->checkVersion());
+    await(controller->checkVersion());
     QCOMPARE(m_feed->server().requestCount(QStringLiteral("/app-release")), 0);
     QCOMPARE(controller->state().kind, Kind::failed);
     QVERIFY(controller->rollbackNotice());
@@ -845,12 +845,12 @@ void TestUpdateController::tellsAnUnfinishedRollbackAgainInsteadOfAnOffer()
              QStringLiteral("/home/u/.local/opt/quorvane.previous-x"));
     QCOMPARE(controller->unfinishedRollback()->installedFolder,
              QStringLiteral("/home/u/.local/opt/quorvane"));
-    QVERIFY_THROWS_EXCEPTION(UpdateStateError, runTask(controller->downloadUpdate()));
+    QVERIFY_THROWS_EXCEPTION(UpdateStateError, await(controller->downloadUpdate()));
 }
 
 void TestUpdateController::retriesAStuckTransactionSixTimes()
 {
-    runTask(m_store->writePendingInstall(pendingMarker()));
+    await(m_store->writePendingInstall(pendingMarker()));
     const auto stuck = [](const QVariant &arguments) {
         return QVariantMap{
             {QStringLiteral("transactionId"), arguments.toMap().value(QStringLiteral("transactionId"))},
@@ -873,7 +873,7 @@ void TestUpdateController::recoversWithoutNativeSide()
     auto stager = makeController();
     stageRelease(*stager);
     const QString stage = *stager->stagingPath();
-    runTask(m_store->writePendingInstall(pendingMarker(20, stage)));
+    await(m_store->writePendingInstall(pendingMarker(20, stage)));
     m_channel = std::make_shared<HoldingChannel>();
     answerVersion(QStringLiteral("1.0.0"), QStringLiteral("10"));
     auto controller = makeController();

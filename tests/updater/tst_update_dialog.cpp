@@ -174,7 +174,7 @@ TestUpdateDialog::startController(const DesktopUpdateLocalization &texts)
     auto store =
         std::make_shared<JsonFileUpdateRecoveryStore>(m_temp->path() + QStringLiteral("/marker.json"));
     auto controller = std::make_unique<DesktopUpdaterController>(m_feed->indexUrl(), texts, store, options);
-    runTask(controller->waitForStart());
+    await(controller->waitForStart());
     return controller;
 }
 
@@ -353,7 +353,7 @@ void TestUpdateDialog::requestsTheDialogOnceAndNotWhenSkipped()
     emit controller->changed();
     QCoreApplication::processEvents();
     QCOMPARE(opened.count(), 1);
-    runTask(controller->makeSkipUpdate());
+    await(controller->makeSkipUpdate());
     requests.dialogClosed();
     QVERIFY(!requests.pending());
     emit controller->changed();
@@ -365,7 +365,7 @@ void TestUpdateDialog::requestsTheDialogOnceAndNotWhenSkipped()
 void TestUpdateDialog::buildsTheDialogOnlyOnceAsked()
 {
     auto controller = makeController({});
-    runTask(controller->makeSkipUpdate());
+    await(controller->makeSkipUpdate());
     UpdaterSlot::instance().setController(controller.get());
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -587,7 +587,7 @@ void TestUpdateDialog::tellsARollbackOnceBeforeTheOffer()
     QFETCH(int, transactionState);
     useLanguage(language);
     JsonFileUpdateRecoveryStore store(m_temp->path() + QStringLiteral("/marker.json"));
-    runTask(store.writePendingInstall(UpdateInstallRecoveryMarker::pendingV3(
+    await(store.writePendingInstall(UpdateInstallRecoveryMarker::pendingV3(
         QStringLiteral("1.5.0"), m_now, std::nullopt, QStringLiteral("com.quorvane.app"),
         QString(64, QLatin1Char('a')), m_temp->path() + QStringLiteral("/desktop_updater_stage_gone"),
         QStringLiteral("0b1d2c3e-4f5a-4b6c-8d7e-9f0a1b2c3d4e"), 20, QStringLiteral("2.0.0"))));
@@ -662,7 +662,7 @@ void TestUpdateDialog::tellsWhereAFailedRollbackLeftBothVersions()
     QVERIFY_TASK(LocaleSettings::instance().setLocale(language == QLatin1String("es") ? AppLocale::es
                                                                                       : AppLocale::en));
     JsonFileUpdateRecoveryStore store(m_temp->path() + QStringLiteral("/marker.json"));
-    runTask(store.writePendingInstall(UpdateInstallRecoveryMarker::pendingV3(
+    await(store.writePendingInstall(UpdateInstallRecoveryMarker::pendingV3(
         QStringLiteral("1.5.0"), m_now, std::nullopt, QStringLiteral("com.quorvane.app"),
         QString(64, QLatin1Char('a')), m_temp->path() + QStringLiteral("/desktop_updater_stage_gone"),
         QStringLiteral("0b1d2c3e-4f5a-4b6c-8d7e-9f0a1b2c3d4e"), 20, QStringLiteral("2.0.0"))));
@@ -1094,7 +1094,7 @@ bool TestUpdateDialog::reach(const QString &situation, std::unique_ptr<DesktopUp
     };
     const auto restart = [&controller] {
         try {
-            runTask(controller->restartApp());
+            await(controller->restartApp());
         } catch (...) {
         }
         return controller->state().kind == Kind::failed;
@@ -1255,7 +1255,7 @@ void TestUpdateDialog::runsTheDialogsInAWindow()
 
     m_feed->server().serve(QStringLiteral("/app-release"), QByteArray("not json"));
     try {
-        runTask(controller->checkVersion());
+        await(controller->checkVersion());
     } catch (...) {
     }
     const auto shows = [this](const char *name, const char *key) {

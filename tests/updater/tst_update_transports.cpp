@@ -97,7 +97,7 @@ void TestUpdateTransports::downloadsAndReportsProgress()
 {
     const QByteArray body(200000, 'b');
     m_server->serve(QStringLiteral("/a"), body);
-    runTask(download(m_server->url(QStringLiteral("/a")), 1000000));
+    await(download(m_server->url(QStringLiteral("/a")), 1000000));
     QCOMPARE(readFile(m_destination), body);
     QVERIFY(!QFile::exists(m_destination + QStringLiteral(".part")));
     QVERIFY(!m_progress.isEmpty());
@@ -122,7 +122,7 @@ void TestUpdateTransports::acceptsBodiesAtTheCap()
     QFETCH(QByteArray, body);
     QFETCH(bool, declareLength);
     m_server->serve(QStringLiteral("/a"), {Response{status, body, Mode::normal, declareLength}});
-    runTask(download(m_server->url(QStringLiteral("/a")), body.isEmpty() ? 0 : 1000));
+    await(download(m_server->url(QStringLiteral("/a")), body.isEmpty() ? 0 : 1000));
     QCOMPARE(readFile(m_destination), body);
 }
 
@@ -150,7 +150,7 @@ void TestUpdateTransports::refusesBodiesOverTheCap()
     writeFile(m_destination, "previous");
     m_server->serve(QStringLiteral("/a"), {Response{200, body, Mode(mode), declareLength}});
     try {
-        runTask(download(m_server->url(QStringLiteral("/a")), 1000));
+        await(download(m_server->url(QStringLiteral("/a")), 1000));
         QFAIL("the download passed its cap");
     } catch (const UpdateDownloadSizeLimitError &error) {
         QCOMPARE(error.maximumBytes(), 1000);
@@ -166,7 +166,7 @@ void TestUpdateTransports::refusesBodiesOverTheCap()
 void TestUpdateTransports::failsAtOnceOnAClientError()
 {
     const QUrl url = m_server->url(QStringLiteral("/missing"));
-    expectFailure<UpdateHttpError>([&] { runTask(download(url, 1000)); },
+    expectFailure<UpdateHttpError>([&] { await(download(url, 1000)); },
                                    QStringLiteral("Failed to download %1: HTTP 404").arg(url.toString()));
     QCOMPARE(m_server->requestCount(QStringLiteral("/missing")), 1);
     QVERIFY(m_waits.isEmpty());
@@ -176,7 +176,7 @@ void TestUpdateTransports::retriesServerErrorsWithGrowingWaits()
 {
     m_server->serve(QStringLiteral("/busy"), {Response{503, "busy"}});
     const QUrl url = m_server->url(QStringLiteral("/busy"));
-    expectFailure<UpdateHttpError>([&] { runTask(download(url, 1000)); },
+    expectFailure<UpdateHttpError>([&] { await(download(url, 1000)); },
                                    QStringLiteral("Failed to download %1: HTTP 503").arg(url.toString()));
     QCOMPARE(m_server->requestCount(QStringLiteral("/busy")), 3);
     QCOMPARE(m_waits, (QList<qint64>{500, 1000}));
@@ -186,7 +186,7 @@ void TestUpdateTransports::retriesServerErrorsWithGrowingWaits()
 void TestUpdateTransports::recoversAfterARetryableError()
 {
     m_server->serve(QStringLiteral("/flaky"), {Response{429, "slow down"}, Response{200, "payload"}});
-    runTask(download(m_server->url(QStringLiteral("/flaky")), 1000));
+    await(download(m_server->url(QStringLiteral("/flaky")), 1000));
     QCOMPARE(readFile(m_destination), QByteArray("payload"));
     QCOMPARE(m_waits, QList<qint64>{500});
 }
@@ -196,7 +196,7 @@ void TestUpdateTransports::refusesPartialContentWithoutARange()
     m_server->serve(QStringLiteral("/part"), {Response{206, "partial"}});
     const QUrl url = m_server->url(QStringLiteral("/part"));
     expectFailure<UpdateHttpError>(
-        [&] { runTask(download(url, 1000)); },
+        [&] { await(download(url, 1000)); },
         QStringLiteral("Unexpected partial content for %1: HTTP 206").arg(url.toString()));
     QCOMPARE(m_server->requestCount(QStringLiteral("/part")), 1);
     QVERIFY(!QFile::exists(m_destination));
@@ -205,8 +205,7 @@ void TestUpdateTransports::refusesPartialContentWithoutARange()
 void TestUpdateTransports::retriesTruncatedBodies()
 {
     m_server->serve(QStringLiteral("/cut"), {Response{200, QByteArray(5000, 'c'), Mode::truncated}});
-    QVERIFY_THROWS_EXCEPTION(UpdateHttpError,
-                             runTask(download(m_server->url(QStringLiteral("/cut")), 10000)));
+    QVERIFY_THROWS_EXCEPTION(UpdateHttpError, await(download(m_server->url(QStringLiteral("/cut")), 10000)));
     QCOMPARE(m_server->requestCount(QStringLiteral("/cut")), 3);
     QVERIFY(!QFile::exists(m_destination));
     QVERIFY(!QFile::exists(m_destination + QStringLiteral(".part")));
@@ -226,7 +225,7 @@ void TestUpdateTransports::timesOutSilentPeers()
     QFETCH(QString, messageStart);
     m_server->serve(QStringLiteral("/slow"), {Response{200, QByteArray(10, 's'), Mode(mode)}});
     try {
-        runTask(download(m_server->url(QStringLiteral("/slow")), 1000));
+        await(download(m_server->url(QStringLiteral("/slow")), 1000));
         QFAIL("a silent peer held the download");
     } catch (const UpdateHttpError &error) {
         QVERIFY2(error.message().startsWith(messageStart), qPrintable(error.message()));
@@ -241,11 +240,10 @@ void TestUpdateTransports::keepsTheOldDestinationUntilComplete()
     QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("out"))));
     writeFile(m_destination, "previous");
     m_server->serve(QStringLiteral("/gone"), {Response{500, "error"}});
-    QVERIFY_THROWS_EXCEPTION(UpdateHttpError,
-                             runTask(download(m_server->url(QStringLiteral("/gone")), 1000)));
+    QVERIFY_THROWS_EXCEPTION(UpdateHttpError, await(download(m_server->url(QStringLiteral("/gone")), 1000)));
     QCOMPARE(readFile(m_destination), QByteArray("previous"));
     m_server->serve(QStringLiteral("/new"), "replacement");
-    runTask(download(m_server->url(QStringLiteral("/new")), 1000));
+    await(download(m_server->url(QStringLiteral("/new")), 1000));
     QCOMPARE(readFile(m_destination), QByteArray("replacement"));
 }
 
@@ -253,21 +251,21 @@ void TestUpdateTransports::createsMissingDirectories()
 {
     m_destination = m_dir->filePath(QStringLiteral("a/b/c/file"));
     m_server->serve(QStringLiteral("/a"), "deep");
-    runTask(download(m_server->url(QStringLiteral("/a")), 100));
+    await(download(m_server->url(QStringLiteral("/a")), 100));
     QCOMPARE(readFile(m_destination), QByteArray("deep"));
 }
 
 void TestUpdateTransports::refusesNegativeCapsAndOtherSchemes()
 {
     try {
-        runTask(download(m_server->url(QStringLiteral("/a")), -1));
+        await(download(m_server->url(QStringLiteral("/a")), -1));
         QFAIL("a negative cap was accepted");
     } catch (const UpdateArgumentError &error) {
         QCOMPARE(error.name(), QStringLiteral("maximumBytes"));
     }
     QVERIFY(!QDir(m_dir->filePath(QStringLiteral("out"))).exists());
     expectFailure<UpdateUnsupportedError>(
-        [&] { runTask(download(QUrl(QStringLiteral("ftp://127.0.0.1/x")), 10)); },
+        [&] { await(download(QUrl(QStringLiteral("ftp://127.0.0.1/x")), 10)); },
         QStringLiteral("Unsupported update URL scheme: ftp"));
 }
 
@@ -275,7 +273,7 @@ void TestUpdateTransports::copiesFiles()
 {
     const QString source = m_dir->filePath(QStringLiteral("source.bin"));
     writeFile(source, QByteArray(150000, 'f'));
-    runTask(download(QUrl::fromLocalFile(source), 150000));
+    await(download(QUrl::fromLocalFile(source), 150000));
     QCOMPARE(readFile(m_destination), QByteArray(150000, 'f'));
     QCOMPARE(m_progress.last(), (std::pair<qint64, qint64>(150000, 150000)));
 }
@@ -284,7 +282,7 @@ void TestUpdateTransports::refusesMissingOrLargeFiles()
 {
     const QString missing = m_dir->filePath(QStringLiteral("missing"));
     try {
-        runTask(download(QUrl::fromLocalFile(missing), 10));
+        await(download(QUrl::fromLocalFile(missing), 10));
         QFAIL("a missing file was copied");
     } catch (const UpdateFileSystemError &error) {
         QCOMPARE(error.path(), missing);
@@ -292,7 +290,7 @@ void TestUpdateTransports::refusesMissingOrLargeFiles()
     }
     const QString large = m_dir->filePath(QStringLiteral("large"));
     writeFile(large, QByteArray(11, 'l'));
-    QVERIFY_THROWS_EXCEPTION(UpdateDownloadSizeLimitError, runTask(download(QUrl::fromLocalFile(large), 10)));
+    QVERIFY_THROWS_EXCEPTION(UpdateDownloadSizeLimitError, await(download(QUrl::fromLocalFile(large), 10)));
     QVERIFY(!QFile::exists(m_destination));
     QVERIFY(!QFile::exists(m_destination + QStringLiteral(".part")));
 }

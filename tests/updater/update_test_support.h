@@ -1,12 +1,10 @@
 #pragma once
 
+#include "peers/task_wait.h"
 #include "updater/core/json/update_json_reader.h"
 #include "updater/core/signature/release_public_keys.h"
 
-#include <QCoreApplication>
-#include <QCoro/QCoroTask>
 #include <QTest>
-#include <optional>
 #include <sodium.h>
 
 // An Ed25519 key pair made for one test run, signing with libsodium.
@@ -60,59 +58,4 @@ template <typename ErrorType, typename Call> void expectFailure(Call call, const
         QFAIL(qPrintable(QStringLiteral("unexpected failure: ") + QString::fromUtf8(other.what())));
     }
     QFAIL(qPrintable(QStringLiteral("no failure, expected: ") + message));
-}
-
-namespace detail {
-
-// Awaits `task`, keeping its value or its failure, then marks it done.
-template <typename T>
-QCoro::Task<> settle(QCoro::Task<T> task, std::optional<T> *value, std::exception_ptr *failure, bool *done)
-{
-    try {
-        *value = co_await std::move(task);
-    } catch (...) {
-        *failure = std::current_exception();
-    }
-    *done = true;
-}
-
-inline QCoro::Task<> settleVoid(QCoro::Task<> task, std::exception_ptr *failure, bool *done)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        *failure = std::current_exception();
-    }
-    *done = true;
-}
-
-inline void spinUntil(const bool &done)
-{
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 50);
-}
-
-} // namespace detail
-
-// Runs a task to its end on the test's event loop; a failure is rethrown.
-template <typename T> T runTask(QCoro::Task<T> task)
-{
-    std::optional<T> value;
-    std::exception_ptr failure;
-    bool done = false;
-    auto settled = detail::settle(std::move(task), &value, &failure, &done);
-    detail::spinUntil(done);
-    if (failure)
-        std::rethrow_exception(failure);
-    return std::move(*value);
-}
-
-inline void runTask(QCoro::Task<> task)
-{
-    std::exception_ptr failure;
-    bool done = false;
-    auto settled = detail::settleVoid(std::move(task), &failure, &done);
-    detail::spinUntil(done);
-    if (failure)
-        std::rethrow_exception(failure);
 }

@@ -1,7 +1,7 @@
-#include "api/blocking_wait.h"
 #include "cache/repository_manager.h"
 #include "live/live_event_bus.h"
 #include "peers/stand_in_data.h"
+#include "peers/task_wait.h"
 #include "peers/wait_until.h"
 #include "state/service_session.h"
 #include "ui/chat/direct_chat_controller.h"
@@ -57,7 +57,7 @@ private slots:
     {
         m_session.reset();
         m_session.signIn(QStringLiteral("ana"));
-        blockingWait(RepositoryManager::instance().clearAllData());
+        await(RepositoryManager::instance().clearAllData());
         m_data = m_session.server().data();
         m_ana = StandInData::userId(m_data, "ana");
         m_sent.clear();
@@ -223,7 +223,7 @@ private slots:
     {
         const QString bruno = StandInData::userId(m_data, "bruno");
         const QString room = StandInData::friendshipId(m_data, m_ana, bruno);
-        blockingWait(RepositoryManager::instance().chatMessage.getUsersChats(true, 0));
+        await(RepositoryManager::instance().chatMessage.getUsersChats(true, 0));
         m_session.failRequests("POST", "/messages/chat");
         auto chat = std::make_unique<DirectChatController>(recorder(), subscriber(), nullptr);
         chat->setUser(chatUser(bruno, "bruno"));
@@ -240,7 +240,7 @@ private slots:
         typed.date = Moment::now();
         typed.type = ChatMessageType::user;
         typed.pending = true;
-        blockingWait(RepositoryManager::instance().chatMessage.createOrUpdate(typed));
+        await(RepositoryManager::instance().chatMessage.createOrUpdate(typed));
         QVERIFY(waitUntil([&] { return shownContents(*chat).size() == 2; }));
         QCOMPARE(shownContents(*chat).first(), QStringLiteral("Still there?"));
         QCOMPARE(chat->history(), DirectChatController::Loaded);

@@ -12,7 +12,6 @@
 #include "ui/chat/mention_candidates.h"
 #include "ui/chat/read_receipt_sender.h"
 #include "ui/chat/safe_link.h"
-#include "ui/connections/friends_grid_controller.h"
 
 #include <QAbstractItemModelTester>
 #include <QQmlComponent>
@@ -136,8 +135,8 @@ QStringList usernamesOf(const QList<MentionCandidates::Candidate> &candidates)
 } // namespace
 
 // The rules of the chat views: links, message text, date texts, keys, sending,
-// mentions, receipts, the copy button's place, the friends grid and the
-// history's run and day flags.
+// mentions, receipts, the copy button's place and the history's run and day
+// flags.
 class TestChatHelpers : public QObject {
     Q_OBJECT
 
@@ -852,25 +851,6 @@ private slots:
                                                        QSizeF(1100, 800), 110);
         QCOMPARE(at, place);
         QVERIFY(at.x() + 110 <= 1100 - 8);
-    }
-
-    void friendsGridColumns_data()
-    {
-        QTest::addColumn<double>("width");
-        QTest::addColumn<int>("columns");
-        QTest::newRow("one tile") << 250.0 << 1;
-        QTest::newRow("just over one tile") << 251.0 << 2;
-        QTest::newRow("two full tiles") << 516.0 << 2;
-        QTest::newRow("1100 window content") << 1068.0 << 5;
-        QTest::newRow("nothing measured") << 0.0 << 1;
-    }
-
-    void friendsGridColumns()
-    {
-        QFETCH(double, width);
-        QFETCH(int, columns);
-        QCOMPARE(FriendsGridController::columnsFor(width), columns);
-        QVERIFY(FriendsGridController::tileWidthFor(width) <= FriendsGridController::maximumTileWidth);
     }
 
     void historyRowsKnowTheirRunsAndDays()

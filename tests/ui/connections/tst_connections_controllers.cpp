@@ -1,18 +1,13 @@
-#include "cache/repository_manager.h"
 #include "core/configuration.h"
 #include "core/failures.h"
 #include "i18n/locale_settings.h"
-#include "peers/raw_http_server.h"
 #include "peers/task_wait.h"
 #include "shell/route_table.h"
 #include "shell/service_locator.h"
 #include "shell/token_source.h"
-#include "state/chats/chats_bloc.h"
-#include "ui/chat/chat_list_controller.h"
 #include "ui/connections/friends_grid_controller.h"
 #include "ui/connections/report_user_form.h"
 #include "ui/connections/user_search.h"
-#include "ui/notifications/notification_actions.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -32,91 +27,15 @@ QJsonValue json(const char *text)
     return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
 }
 
-// How many times the service was asked for the chat list.
-int chatListAsks(const RawHttpServer &service)
-{
-    return int(
-        std::count_if(service.received().cbegin(), service.received().cend(),
-                      [](const QByteArray &request) { return request.startsWith("GET /messages/users"); }));
-}
-
 } // namespace
 
-// The rules of the user search, the notification views and the report form
-// that hold without the service.
-class TestChatControllers : public QObject {
+// The rules of the friends grid, the user search and the report form that
+// hold without the service.
+class TestConnectionsControllers : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase() { QTASK_VALUE(LocaleSettings::instance().setLocale(AppLocale::en)); }
-
-    // Each list's holder status and whether it holds no row, and what the screen draws for them.
-    void theChatListShowsItsState_data()
-    {
-        QTest::addColumn<BlocStatus>("status");
-        QTest::addColumn<bool>("empty");
-        QTest::addColumn<ChatListController::View>("view");
-        QTest::newRow("loading, nothing yet") << BlocStatus::initial << true << ChatListController::Spinner;
-        QTest::newRow("loading over cached chats")
-            << BlocStatus::initial << false << ChatListController::Spinner;
-        QTest::newRow("loaded, no chat") << BlocStatus::success << true << ChatListController::Empty;
-        QTest::newRow("loaded chats") << BlocStatus::success << false << ChatListController::Entries;
-        QTest::newRow("failed, no chat") << BlocStatus::failure << true << ChatListController::Failed;
-        QTest::newRow("failed over chats") << BlocStatus::failure << false << ChatListController::Entries;
-    }
-
-    void theChatListShowsItsState()
-    {
-        QFETCH(BlocStatus, status);
-        QFETCH(bool, empty);
-        QFETCH(ChatListController::View, view);
-        QCOMPARE(ChatListController::viewFor(status, empty), view);
-    }
-
-    void reopeningTheChatsPageAsksAgainOnlyAfterAFailure_data()
-    {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<BlocStatus>("outcome");
-        QTest::addColumn<int>("asksAgain");
-        QTest::newRow("the list failed")
-            << 503 << QByteArray(R"({"message":"UNAVAILABLE"})") << BlocStatus::failure << 1;
-        QTest::newRow("the list loaded") << 200 << QByteArray("[]") << BlocStatus::success << 0;
-    }
-
-    // Each opening of the chats page starts its list pane over the process-wide
-    // holder: a list whose last load failed is asked for again, a loaded one is not.
-    void reopeningTheChatsPageAsksAgainOnlyAfterAFailure()
-    {
-        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-            QSKIP("needs the private session bus of scripts/test-session.sh");
-        QFETCH(int, status);
-        QFETCH(QByteArray, body);
-        QFETCH(BlocStatus, outcome);
-        QFETCH(int, asksAgain);
-        QVERIFY_TASK(RepositoryManager::instance().clearAllData());
-        RawHttpServer service;
-        service.setReply(status, "application/json", body);
-        QVERIFY(service.listen());
-        Configuration::instance().loadFromText(u"API_URL=%1\n"_s.arg(service.baseUrl()));
-        ChatsBloc chats;
-        {
-            ChatListController first(chats, nullptr);
-            first.start();
-            QTRY_VERIFY_WITH_TIMEOUT(chats.status() == outcome, 10000);
-        }
-        QCOMPARE(chatListAsks(service), 1);
-
-        ChatListController again(chats, nullptr);
-        again.start();
-        if (asksAgain) {
-            QTRY_COMPARE_WITH_TIMEOUT(chatListAsks(service), 2, 10000);
-        } else {
-            QTest::qWait(500);
-            QCOMPARE(chatListAsks(service), 1);
-        }
-        QVERIFY_TASK(chats.stopRunning());
-    }
 
     void theFriendsGridShowsItsState_data()
     {
@@ -141,26 +60,23 @@ private slots:
         QCOMPARE(FriendsGridController::viewFor(status, empty), view);
     }
 
-    void theNotificationsPageShowsItsState_data()
+    void friendsGridColumns_data()
     {
-        QTest::addColumn<BlocStatus>("status");
-        QTest::addColumn<bool>("empty");
-        QTest::addColumn<NotificationActions::View>("view");
-        QTest::newRow("loading, nothing yet") << BlocStatus::initial << true << NotificationActions::Spinner;
-        QTest::newRow("loading under notices")
-            << BlocStatus::initial << false << NotificationActions::Spinner;
-        QTest::newRow("loaded, no notice") << BlocStatus::success << true << NotificationActions::Empty;
-        QTest::newRow("loaded notices") << BlocStatus::success << false << NotificationActions::None;
-        QTest::newRow("failed, no notice") << BlocStatus::failure << true << NotificationActions::Failed;
-        QTest::newRow("failed under notices") << BlocStatus::failure << false << NotificationActions::None;
+        QTest::addColumn<double>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("one tile") << 250.0 << 1;
+        QTest::newRow("just over one tile") << 251.0 << 2;
+        QTest::newRow("two full tiles") << 516.0 << 2;
+        QTest::newRow("1100 window content") << 1068.0 << 5;
+        QTest::newRow("nothing measured") << 0.0 << 1;
     }
 
-    void theNotificationsPageShowsItsState()
+    void friendsGridColumns()
     {
-        QFETCH(BlocStatus, status);
-        QFETCH(bool, empty);
-        QFETCH(NotificationActions::View, view);
-        QCOMPARE(NotificationActions::viewFor(status, empty), view);
+        QFETCH(double, width);
+        QFETCH(int, columns);
+        QCOMPARE(FriendsGridController::columnsFor(width), columns);
+        QVERIFY(FriendsGridController::tileWidthFor(width) <= FriendsGridController::maximumTileWidth);
     }
 
     // A failed query yields no hits: "No users found", never an error of its own.
@@ -237,48 +153,11 @@ private slots:
     {
         auto search = std::make_unique<UserSearch>();
         search->edit(u"ana"_s);
+        // A search edited after it: once its pause has ended, the removed one's would have too.
+        UserSearch later;
+        later.edit(QString());
         search.reset();
-        QTest::qWait(UserSearch::pauseMs + 200);
-    }
-
-    void theBottomIsNinetyPercentOfTheExtent_data()
-    {
-        QTest::addColumn<double>("position");
-        QTest::addColumn<double>("extent");
-        QTest::addColumn<bool>("bottom");
-        QTest::newRow("top") << 0.0 << 1000.0 << false;
-        QTest::newRow("just short") << 899.0 << 1000.0 << false;
-        QTest::newRow("ninety percent") << 900.0 << 1000.0 << true;
-        QTest::newRow("overshoot") << 1040.0 << 1000.0 << true;
-        QTest::newRow("nothing to scroll") << 0.0 << 0.0 << false;
-    }
-
-    void theBottomIsNinetyPercentOfTheExtent()
-    {
-        QFETCH(double, position);
-        QFETCH(double, extent);
-        QFETCH(bool, bottom);
-        QCOMPARE(NotificationActions::isBottom(position, extent), bottom);
-    }
-
-    void notificationsOpenTheirMatchAsOneSegment_data()
-    {
-        QTest::addColumn<int>("type");
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("target");
-        QTest::newRow("invitation") << 2 << u"65f0a1"_s << u"/match/65f0a1"_s;
-        QTest::newRow("a path with a slash and a query stays one segment")
-            << 2 << u"a/b?c=d#e"_s << u"/match/a%2Fb%3Fc%3Dd%23e"_s;
-        QTest::newRow("system notifications open nothing") << 0 << u"/home-user"_s << QString();
-        QTest::newRow("no path opens nothing") << 2 << QString() << QString();
-    }
-
-    void notificationsOpenTheirMatchAsOneSegment()
-    {
-        QFETCH(int, type);
-        QFETCH(QString, path);
-        QFETCH(QString, target);
-        QCOMPARE(NotificationActions::targetOf(type, path), target);
+        QTRY_COMPARE_WITH_TIMEOUT(later.pendingEdits(), 0, UserSearch::pauseMs + 5000);
     }
 
     void theReportFormChecksItsFields_data()
@@ -455,5 +334,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestChatControllers)
-#include "tst_chat_controllers.moc"
+QTEST_MAIN(TestConnectionsControllers)
+#include "tst_connections_controllers.moc"
