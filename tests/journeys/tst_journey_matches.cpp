@@ -257,19 +257,29 @@ private slots:
 
         QQuickItem *carousel = journey.find(QStringLiteral("carousel1"));
         QVERIFY(carousel);
+        // Back at the start stays there: the forward press after it lands one
+        // item on, where a carousel moved by the back press would not.
         QVERIFY(journey.click(QStringLiteral("carouselBack1")));
-        QTest::qWait(500);
         QCOMPARE(numberOf(carousel, "contentX"), 0.0);
         const double itemExtent = numberOf(carousel, "width") / 3;
         QVERIFY(journey.click(QStringLiteral("carouselForward1")));
         QTRY_COMPARE(numberOf(carousel, "contentX"), itemExtent);
+        // A press moves one item on, up to the end; the next waits until the
+        // carousel has got there.
+        const auto offset = [carousel] {
+            return numberOf(carousel, "contentX") - numberOf(carousel, "originX");
+        };
+        const auto pressForward = [&] {
+            const double end = numberOf(carousel, "contentWidth") - numberOf(carousel, "width");
+            const double target = std::clamp(offset() + itemExtent, 0.0, std::max(0.0, end));
+            return journey.click(QStringLiteral("carouselForward1")) &&
+                   waitUntil([&] { return qAbs(offset() - target) < 1; });
+        };
 
         // Nine games came with the platform list; moving towards the end asks for the next page.
         journey.service().clearRequests();
-        for (int press = 0; press < 6; ++press) {
-            QVERIFY(journey.click(QStringLiteral("carouselForward1")));
-            QTest::qWait(450);
-        }
+        for (int press = 0; press < 6; ++press)
+            QVERIFY(pressForward());
         QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(journey, QStringLiteral("/match/platform")).isEmpty(), 10000);
         const QUrlQuery asked(
             requestsTo(journey, QStringLiteral("/match/platform")).first().value("query").toString());
@@ -278,11 +288,9 @@ private slots:
         QTRY_COMPARE(numberOf(carousel, "count"), 12.0);
         // At the end the forward arrow stays clamped.
         const double end = numberOf(carousel, "contentWidth") - numberOf(carousel, "width");
-        for (int press = 0; press < 5; ++press) {
-            QVERIFY(journey.click(QStringLiteral("carouselForward1")));
-            QTest::qWait(450);
-        }
-        QTRY_VERIFY(qAbs(numberOf(carousel, "contentX") - numberOf(carousel, "originX") - end) < 1);
+        for (int press = 0; press < 5; ++press)
+            QVERIFY(pressForward());
+        QTRY_VERIFY(qAbs(offset() - end) < 1);
         journey.screenshot(QStringLiteral("carousel-end"));
 
         // A full pull of the home loads it again, starting with the profile.
