@@ -264,22 +264,30 @@ private slots:
         const double itemExtent = numberOf(carousel, "width") / 3;
         QVERIFY(journey.click(QStringLiteral("carouselForward1")));
         QTRY_COMPARE(numberOf(carousel, "contentX"), itemExtent);
-        // A press moves one item on, up to the end; the next waits until the
-        // carousel has got there.
+        // A press slides the carousel one item on, up to the end; the next
+        // waits until the slide has got where it was going.
         const auto offset = [carousel] {
             return numberOf(carousel, "contentX") - numberOf(carousel, "originX");
         };
+        QString slid;
         const auto pressForward = [&] {
+            const double origin = numberOf(carousel, "originX");
             const double end = numberOf(carousel, "contentWidth") - numberOf(carousel, "width");
-            const double target = std::clamp(offset() + itemExtent, 0.0, std::max(0.0, end));
-            return journey.click(QStringLiteral("carouselForward1")) &&
-                   waitUntil([&] { return qAbs(offset() - target) < 1; });
+            const double to = origin + std::clamp(offset() + itemExtent, 0.0, std::max(0.0, end));
+            if (!journey.click(QStringLiteral("carouselForward1"))) {
+                slid = QStringLiteral("the forward arrow took no click");
+                return false;
+            }
+            if (waitUntil([&] { return qAbs(numberOf(carousel, "contentX") - to) < 1; }))
+                return true;
+            slid = QStringLiteral("contentX %1, not %2").arg(numberOf(carousel, "contentX")).arg(to);
+            return false;
         };
 
         // Nine games came with the platform list; moving towards the end asks for the next page.
         journey.service().clearRequests();
         for (int press = 0; press < 6; ++press)
-            QVERIFY(pressForward());
+            QVERIFY2(pressForward(), qPrintable(slid));
         QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(journey, QStringLiteral("/match/platform")).isEmpty(), 10000);
         const QUrlQuery asked(
             requestsTo(journey, QStringLiteral("/match/platform")).first().value("query").toString());
@@ -289,7 +297,7 @@ private slots:
         // At the end the forward arrow stays clamped.
         const double end = numberOf(carousel, "contentWidth") - numberOf(carousel, "width");
         for (int press = 0; press < 5; ++press)
-            QVERIFY(pressForward());
+            QVERIFY2(pressForward(), qPrintable(slid));
         QTRY_VERIFY(qAbs(offset() - end) < 1);
         journey.screenshot(QStringLiteral("carousel-end"));
 
