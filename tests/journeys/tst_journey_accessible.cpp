@@ -217,12 +217,22 @@ QStringList faultsOfPages(Journey &journey, const QList<Page> &pages)
     QStringList faults;
     for (const Page &page : pages) {
         journey.app().router().push(page.location);
-        if (!journey.find(page.shows, 15000)) {
+        QQuickItem *shown = journey.find(page.shows, 15000);
+        if (!shown) {
             faults.append(page.location + QStringLiteral(": never showed ") + page.shows);
             continue;
         }
-        // Let lists and fading fields settle.
-        QTest::qWait(1500);
+        // The page has faded in and its lists are laid out.
+        const auto opaque = [shown] {
+            qreal opacity = 1;
+            for (const QQuickItem *at = shown; at; at = at->parentItem())
+                opacity *= at->opacity();
+            return opacity == 1.0;
+        };
+        if (!waitUntil(opaque) || !journey.waitForLayout()) {
+            faults.append(page.location + QStringLiteral(": never settled"));
+            continue;
+        }
         const int controls = controlCount(QAccessible::queryAccessibleInterface(journey.window()));
         if (controls == 0)
             faults.append(page.location + QStringLiteral(": no control in the accessible tree"));

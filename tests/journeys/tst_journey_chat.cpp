@@ -618,11 +618,13 @@ private slots:
             dragOlderIntoView(window, list, noteHeaders);
         QCOMPARE(headersSeen.size(), seededDays.size());
         QVERIFY(waitForItem(window, QStringLiteral("message:History 1")));
-        QTest::qWait(500);
-        QCOMPARE(liveEventsNamed(
-                     journey.liveLog(), "chat:update_recipient_status", ana,
-                     [](const QJsonValue &value) { return value.toObject().value("status").toInt() == 2; }),
-                 1);
+        // Paging back sends no read receipt of its own: counted once a message
+        // Ana sends after it has reached the service on the same socket.
+        const auto readReceipts = [&] {
+            return liveEventsNamed(
+                journey.liveLog(), "chat:update_recipient_status", ana,
+                [](const QJsonValue &value) { return value.toObject().value("status").toInt() == 2; });
+        };
 
         // Sending: Shift+Return breaks the line, Return sends.
         QQuickItem *field = waitForItem(window, QStringLiteral("chatInputField"));
@@ -643,6 +645,7 @@ private slots:
                                        QUuid(message.value("id").toString()).version() == QUuid::Random;
                             }),
             1, 10000);
+        QCOMPARE(readReceipts(), 1);
         QCOMPARE(field->property("text").toString(), QString());
         // The reader was up in the older pages: sending brings the newest into view.
         QTRY_VERIFY_WITH_TIMEOUT(list->property("reversedOffset").toDouble() <= 1, 5000);
@@ -691,10 +694,13 @@ private slots:
                 [&](const QJsonValue &value) { return value.toObject().value("id").toString() == liveId; });
         };
         QTRY_COMPARE_WITH_TIMEOUT(receiptsOfLive(), 1, 10000);
-        window->resize(window->width() + 40, window->height());
-        QTest::qWait(300);
-        window->resize(window->width() - 40, window->height());
-        QTest::qWait(500);
+        // A redraw for the window's size sends no receipt again.
+        const int width = window->width();
+        for (const int laidOut : {width + 40, width}) {
+            window->resize(laidOut, window->height());
+            QVERIFY(waitUntil([&] { return window->contentItem()->width() == laidOut; }));
+            QVERIFY(journey.waitForLayout());
+        }
         QCOMPARE(receiptsOfLive(), 1);
 
         // Offline: the message waits with its clock and goes out once the channel is back.
@@ -717,13 +723,19 @@ private slots:
         journey.service().call("POST", QStringLiteral("/__test/live/hold"), QJsonObject{{"hold", false}});
         QTRY_COMPARE_WITH_TIMEOUT(tickOf(window, QStringLiteral("Sent while offline")),
                                   QStringLiteral("sent"), 30000);
-        QTest::qWait(1000);
-        int delivered = 0;
-        for (const QJsonArray &args : peer.received("chat:message"))
-            delivered +=
-                args.at(0).toObject().value("content").toString() == QStringLiteral("Sent while offline") ? 1
-                                                                                                          : 0;
-        QCOMPARE(delivered, 1);
+        const auto delivered = [&] {
+            int count = 0;
+            for (const QJsonArray &args : peer.received("chat:message"))
+                count +=
+                    args.at(0).toObject().value("content").toString() == QStringLiteral("Sent while offline")
+                        ? 1
+                        : 0;
+            return count;
+        };
+        QVERIFY(waitUntil([&] { return delivered() > 0; }));
+        QCOMPARE(delivered(), 1);
+        // Nothing the redraws above sent was on its way.
+        QCOMPARE(receiptsOfLive(), 1);
 
         // A right click near the bottom-right corner keeps the copy button inside.
         QQuickItem *ownRow = itemNamed(window, QStringLiteral("message:Sent while offline"));
@@ -920,9 +932,10 @@ private slots:
         field = waitForItem(window, QStringLiteral("chatInputField"));
         QVERIFY(field);
         QCOMPARE(field->property("text").toString(), QString());
+        // What Return sent there would reach the service before the draft
+        // sent below on the same socket: Ana's messages are counted after it.
         click(window, field);
         journey.press(Qt::Key_Return);
-        QTest::qWait(1000);
         QCOMPARE(sentByAna(), 0);
         journey.screenshot(QStringLiteral("carla-empty-field"));
 

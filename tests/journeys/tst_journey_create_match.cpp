@@ -337,8 +337,8 @@ private slots:
         QVERIFY(typeInto(journey, u"descriptionInput"_s, QString(101, u'd')));
         QVERIFY(journey.waitForText(maxLength(100)));
         journey.press(Qt::Key_Return);
+        // Refused by the form, it sends nothing: the refused request below is the only one.
         QVERIFY(journey.click(u"createMatchButton"_s));
-        QTest::qWait(500);
         QVERIFY(requestsTo(journey, u"POST"_s, u"/match/create"_s).isEmpty());
         journey.press(Qt::Key_Backspace);
         QTRY_VERIFY(!journey.showsText(maxLength(100)));

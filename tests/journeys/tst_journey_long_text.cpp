@@ -39,12 +39,15 @@ bool launchAnaOnline(Journey &journey, const QString &ana)
            waitUntil([&] { return anaSockets() == 1; }, 20000);
 }
 
-// Opens Bruno's chat from the chats page, the pointer off the side menu first.
+// Opens Bruno's chat from the chats page, the pointer off the side menu first
+// and the menu folded back, so that the chat list no longer moves under it.
 bool openBrunosChat(Journey &journey)
 {
     if (!journey.click(QStringLiteral("menuChat")) || !journey.hover(QStringLiteral("chatsPageNoSelection")))
         return false;
-    QTest::qWait(800);
+    QQuickItem *menu = journey.find(QStringLiteral("sideMenuBox"));
+    if (!menu || !waitUntil([menu] { return menu->width() == 80.0; }))
+        return false;
     return journey.click(QStringLiteral("chatEntry_bruno")) &&
            journey.find(QStringLiteral("message:Joined. See you there."), 15000);
 }

@@ -258,19 +258,37 @@ private slots:
 
         QQuickItem *carousel = journey.find(QStringLiteral("carousel1"));
         QVERIFY(carousel);
+        // Back at the start stays there: the forward press after it lands one
+        // item on, where a carousel moved by the back press would not.
         QVERIFY(journey.click(QStringLiteral("carouselBack1")));
-        QTest::qWait(500);
         QCOMPARE(numberOf(carousel, "contentX"), 0.0);
         const double itemExtent = numberOf(carousel, "width") / 3;
         QVERIFY(journey.click(QStringLiteral("carouselForward1")));
         QTRY_COMPARE(numberOf(carousel, "contentX"), itemExtent);
+        // A press slides the carousel one item on, up to the end; the next
+        // waits until the slide has got where it was going.
+        const auto offset = [carousel] {
+            return numberOf(carousel, "contentX") - numberOf(carousel, "originX");
+        };
+        QString slid;
+        const auto pressForward = [&] {
+            const double origin = numberOf(carousel, "originX");
+            const double end = numberOf(carousel, "contentWidth") - numberOf(carousel, "width");
+            const double to = origin + std::clamp(offset() + itemExtent, 0.0, std::max(0.0, end));
+            if (!journey.click(QStringLiteral("carouselForward1"))) {
+                slid = QStringLiteral("the forward arrow took no click");
+                return false;
+            }
+            if (waitUntil([&] { return qAbs(numberOf(carousel, "contentX") - to) < 1; }))
+                return true;
+            slid = QStringLiteral("contentX %1, not %2").arg(numberOf(carousel, "contentX")).arg(to);
+            return false;
+        };
 
         // Nine games came with the platform list; moving towards the end asks for the next page.
         journey.service().clearRequests();
-        for (int press = 0; press < 6; ++press) {
-            QVERIFY(journey.click(QStringLiteral("carouselForward1")));
-            QTest::qWait(450);
-        }
+        for (int press = 0; press < 6; ++press)
+            QVERIFY2(pressForward(), qPrintable(slid));
         QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(journey, QStringLiteral("/match/platform")).isEmpty(), 10000);
         const QUrlQuery asked(
             requestsTo(journey, QStringLiteral("/match/platform")).first().value("query").toString());
@@ -279,11 +297,9 @@ private slots:
         QTRY_COMPARE(numberOf(carousel, "count"), 12.0);
         // At the end the forward arrow stays clamped.
         const double end = numberOf(carousel, "contentWidth") - numberOf(carousel, "width");
-        for (int press = 0; press < 5; ++press) {
-            QVERIFY(journey.click(QStringLiteral("carouselForward1")));
-            QTest::qWait(450);
-        }
-        QTRY_VERIFY(qAbs(numberOf(carousel, "contentX") - numberOf(carousel, "originX") - end) < 1);
+        for (int press = 0; press < 5; ++press)
+            QVERIFY2(pressForward(), qPrintable(slid));
+        QTRY_VERIFY(qAbs(offset() - end) < 1);
         journey.screenshot(QStringLiteral("carousel-end"));
 
         // A full pull of the home loads it again, starting with the profile.

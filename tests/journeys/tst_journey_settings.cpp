@@ -389,8 +389,8 @@ private slots:
         QVERIFY(typeInto(journey, QStringLiteral("username"), QString(33, u'a')));
         QVERIFY(journey.waitForText(textOf("FORM.VALIDATIONS.USERNAME_INVALID")));
         QVERIFY(scrollIntoView(journey, QStringLiteral("profileSubmit"), QStringLiteral("userEditPage")));
+        // A refused name sends nothing: the one save below is the only one the service gets.
         QVERIFY(journey.click(QStringLiteral("profileSubmit")));
-        QTest::qWait(300);
         QCOMPARE(requestsTo(journey, "PUT", QStringLiteral("/user/update")).size(), 0);
         QVERIFY(typeInto(journey, QStringLiteral("username"), longName));
         QTRY_VERIFY(!journey.showsText(textOf("FORM.VALIDATIONS.USERNAME_INVALID")));

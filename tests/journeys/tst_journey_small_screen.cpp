@@ -60,9 +60,13 @@ class TestSmallScreenJourney : public QObject {
     QQuickItem *reach(Journey &journey, const QString &name, const QString &page = {})
     {
         QQuickItem *item = journey.find(name);
+        // Each turn waits for the page to move under it, so that turns given
+        // faster than the page scrolls do not carry the item past the fold.
         for (int turn = 0; item && !page.isEmpty() && !whollySeen(item) && turn < 30; ++turn) {
+            const QPointF before = item->mapToScene(QPointF(0, 0));
             journey.wheel(page, 1);
-            QTest::qWait(20);
+            if (!waitUntil([&] { return item->mapToScene(QPointF(0, 0)) != before; }, 5000))
+                break;
         }
         if (item && !whollySeen(item))
             qWarning().noquote() << describe(name, item);
@@ -169,9 +173,15 @@ private slots:
         QVERIFY(journey.click(QStringLiteral("loginRegister")));
         QVERIFY(
             waitUntil([&] { return journey.app().router().path() == QStringLiteral("/register"); }, 10000));
-        // The form fades in (after 500 ms, over 300 ms) before its picture is taken.
-        if (qEnvironmentVariableIsSet("QUORVANE_SCREENSHOTS"))
-            QTest::qWait(1000);
+        // The form fades in before its picture is taken.
+        QQuickItem *form = journey.find(QStringLiteral("registerForm"));
+        QVERIFY(form);
+        QVERIFY(waitUntil([form] {
+            qreal shown = 1;
+            for (const QQuickItem *at = form; at; at = at->parentItem())
+                shown *= at->opacity();
+            return shown == 1.0;
+        }));
         journey.screenshot(QStringLiteral("register"));
     }
 };

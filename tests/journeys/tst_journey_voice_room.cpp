@@ -449,14 +449,25 @@ private slots:
         QVERIFY(!camera.isEmpty() && !microphone.isEmpty());
         QVERIFY(journey.waitForText(camera, roomWaitMs));
         QVERIFY(journey.waitForText(microphone, roomWaitMs));
-        // The toasts stand above the room's control bar, not over its buttons.
-        QQuickItem *bar = journey.find(QStringLiteral("controlsWidget"), roomWaitMs);
-        QVERIFY(bar);
-        const auto toastsClear = [&] { return toastsStandClearOf(journey, {camera, microphone}, bar); };
-        QVERIFY2(waitUntil(toastsClear, 5000), "a toast lies over the room's control bar");
-        journey.screenshot(QStringLiteral("devices-unavailable"));
         QCOMPARE(journey.textItemsShowing(camera).size(), 1);
         QCOMPARE(journey.textItemsShowing(microphone).size(), 1);
+        // The toasts stand above the room's control bar, not over its buttons.
+        // They are said while the tracks are made, before the room connects,
+        // and close after their time: the bar may come after them. Every toast
+        // stands in the toast column, so the column's lower edge above the bar
+        // places them all; those still shown are looked at too.
+        QQuickItem *bar = journey.find(QStringLiteral("controlsWidget"), roomWaitMs);
+        QVERIFY(bar);
+        QQuickItem *column = journey.find(QStringLiteral("toastColumn"));
+        QVERIFY(column);
+        const auto toastsClear = [&] {
+            const bool shown = !journey.textItemsShowing(camera).isEmpty() ||
+                               !journey.textItemsShowing(microphone).isEmpty();
+            return bar->height() > 0 && sceneArea(column).bottom() <= sceneArea(bar).top() &&
+                   (!shown || toastsStandClearOf(journey, {camera, microphone}, bar));
+        };
+        QVERIFY2(waitUntil(toastsClear, roomWaitMs), "a toast lies over the room's control bar");
+        journey.screenshot(QStringLiteral("devices-unavailable"));
 
         // The room goes on with the default camera and microphone.
         QVERIFY(waitUntil([&] { return !publishedTrack(peer, match, ana, "CAMERA").isEmpty(); }, roomWaitMs));

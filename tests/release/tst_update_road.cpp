@@ -113,17 +113,31 @@ void TestUpdateRoad::startClient(const QString &install, const Start &start)
     QTRY_VERIFY_WITH_TIMEOUT(!clientOrHelperRuns(), 120000);
 }
 
+namespace {
+
 // A process whose program lies in the installed folder, or in the folders
-// the helper keeps beside it.
-bool TestUpdateRoad::clientOrHelperRuns() const
+// the helper keeps beside it, among the processes listed now.
+bool anyRunsFrom(const QByteArray &prefix)
 {
-    const QByteArray prefix = QFile::encodeName(m_app);
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile commandLine(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
         if (commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().startsWith(prefix))
             return true;
     }
     return false;
+}
+
+} // namespace
+
+// The helper starts a version and then ends, and so may a version that
+// hands over to another start. One look at /proc lists the processes first
+// and reads them after: it can miss the new process, started after the
+// list, and find the one that started it already ended. A second look lists
+// the processes after that end, the new one among them.
+bool TestUpdateRoad::clientOrHelperRuns() const
+{
+    const QByteArray prefix = QFile::encodeName(m_app);
+    return anyRunsFrom(prefix) || anyRunsFrom(prefix);
 }
 
 QStringList TestUpdateRoad::report() const

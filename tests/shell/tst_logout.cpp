@@ -319,21 +319,29 @@ private slots:
         QVERIFY_TASK(logoutApp());
     }
 
-    // The match list on screen asks for its first page again as soon as the
-    // logout resets the holders: what that brings writes nothing after the logout.
+    // The match list on screen sees its tabs go when the logout resets the
+    // holders. Were it to ask for its first page again, the leaving user's
+    // page (held back here) would land after the cache was cleared and write
+    // its matches, games and owners back: it asks for nothing while the
+    // logout runs.
     void aPageThatAsksAgainDuringTheLogoutWritesNothingAfterIt()
     {
         MatchesPageController page(*m_matches, nullptr);
         QVERIFY(waitUntil([&page] { return page.body() == MatchesPageController::Cards; }, 10000));
         QVERIFY(rowCount(u"match"_s) > 0);
+        server().addFault(
+            {{"method", "GET"}, {"path", "/match/player-matches"}, {"delayMs", 300}, {"times", 1}});
+        server().clearRequests();
 
         QVERIFY_TASK(logoutApp());
         settle();
+        server().clearFaults();
 
-        QVERIFY(!m_matches->hasRunningHandlers());
         for (const QString &table : cacheTables())
             QVERIFY2(rowCount(table) == 0, qPrintable(table));
+        QVERIFY(!m_matches->hasRunningHandlers());
         QCOMPARE(page.matches()->rowCount(), 0);
+        QCOMPARE(m_session.requestCount(u"GET"_s, u"/match/player-matches"_s), 0);
     }
 
     // The profile save is still on its way when the user logs out and the next

@@ -577,20 +577,20 @@ private slots:
         QCOMPARE(info.players().first().toMap().value(QStringLiteral("name")).toString(),
                  QStringLiteral("Ana"));
 
-        // The same delivery given again asks nothing.
+        // The same delivery given again asks nothing: once the next delivery's
+        // players show, only that delivery has asked since.
         info.setJoinedIds({QStringLiteral("owner"), QStringLiteral("ana")});
         info.setOwnerId(QStringLiteral("owner"));
         info.setDelivery(1);
-        QTest::qWait(50);
         QCOMPARE(requests.size(), 1);
 
         anaName = QStringLiteral("Ana Renamed");
         info.setJoinedIds({QStringLiteral("owner"), QStringLiteral("ana")});
         info.setDelivery(2);
-        QTRY_COMPARE(requests.size(), 2);
-        QCOMPARE(requests.last(), (QStringList{"owner", "ana"}));
         QTRY_COMPARE(info.players().first().toMap().value(QStringLiteral("name")).toString(),
                      QStringLiteral("Ana Renamed"));
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests.last(), (QStringList{"owner", "ana"}));
 
         // A delivery that also changes the ids loads once.
         info.setJoinedIds({QStringLiteral("owner"), QStringLiteral("ana"), QStringLiteral("bo")});

@@ -1205,8 +1205,8 @@ void TestUpdateDialog::screenshot(const QString &step)
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder + QStringLiteral("/update-dialogs"));
-    // Let the popups' open transitions end before the frame is taken.
-    QTest::qWait(400);
+    // The popups' open transitions end before the frame is taken.
+    QTest::qWaitFor([this] { return popupsSettled(); }, 10000);
     m_window->grabWindow().save(QStringLiteral("%1/update-dialogs/%2-%3-%4.png")
                                     .arg(folder)
                                     .arg(++m_step, 2, 10, QLatin1Char('0'))

@@ -2,7 +2,19 @@
 
 #include "shell/router.h"
 #include "shell/service_locator.h"
+#include "shell/session_lifetime.h"
 #include "state/matches/matches_bloc.h"
+
+namespace {
+
+// While a logout runs the list asks for nothing: a page asked for then would be
+// the leaving user's and could land after the cache was cleared.
+bool mayAsk()
+{
+    return SessionLifetime::instance().current() != 0;
+}
+
+} // namespace
 
 MatchesPageController::MatchesPageController(QObject *parent)
     : MatchesPageController(ServiceLocator::instance().get<MatchesBloc>(), parent)
@@ -12,9 +24,18 @@ MatchesPageController::MatchesPageController(QObject *parent)
 MatchesPageController::MatchesPageController(MatchesBloc &matches, QObject *parent)
     : QObject(parent)
     , m_matches(matches)
-    , m_paging(new PagingZone([this] { m_matches.loadNextPage(); }, this))
+    , m_paging(new PagingZone(
+          [this] {
+              if (mayAsk())
+                  m_matches.loadNextPage();
+          },
+          this))
 {
     connect(&m_matches, &StateHolderBase::stateChanged, this, [this] {
+        if (!mayAsk()) {
+            emit changed();
+            return;
+        }
         if (!m_matches.hasTabs()) {
             m_matches.initialState();
             return;
@@ -22,14 +43,14 @@ MatchesPageController::MatchesPageController(MatchesBloc &matches, QObject *pare
         follow();
     });
     // Opening the page asks again for a tab whose last load failed.
-    if (m_matches.hasSelectedTab() && m_matches.selectedTabStatus() == BlocStatus::failure)
+    if (mayAsk() && m_matches.hasSelectedTab() && m_matches.selectedTabStatus() == BlocStatus::failure)
         m_matches.updateFilterType(m_matches.selectedType());
     follow();
 }
 
 void MatchesPageController::follow()
 {
-    if (!m_matches.hasSelectedTab() || m_matches.selectedTabStatus() == BlocStatus::initial) {
+    if (mayAsk() && (!m_matches.hasSelectedTab() || m_matches.selectedTabStatus() == BlocStatus::initial)) {
         m_matches.updateFilterType(m_matches.selectedType());
     }
     emit changed();
@@ -70,14 +91,15 @@ bool MatchesPageController::morePages() const
 
 void MatchesPageController::selectType(int type)
 {
-    if (type < int(MatchesFilterType::all) || type > int(MatchesFilterType::joined))
+    if (!mayAsk() || type < int(MatchesFilterType::all) || type > int(MatchesFilterType::joined))
         return;
     m_matches.updateFilterType(MatchesFilterType(type));
 }
 
 void MatchesPageController::refresh()
 {
-    m_matches.initialState();
+    if (mayAsk())
+        m_matches.initialState();
 }
 
 void MatchesPageController::openMatch(const QString &matchId)

@@ -13,7 +13,8 @@ class MatchesBloc;
 // the selected tab while it is still initial (and, when the page opens, when its
 // last load failed), pages at 90 % of a scrollable
 // extent and starts afresh whenever the holder has no tabs (a reset after a
-// match was created, or logout). It makes no requests of its own.
+// match was created). While a logout runs it asks for nothing, so that nothing
+// of the user who leaves is loaded back. It makes no requests of its own.
 class MatchesPageController : public QObject {
     Q_OBJECT
     QML_ELEMENT
