@@ -12,6 +12,7 @@
 #include "api_test_support.h"
 #include "core/debug_output.h"
 #include "peers/raw_http_server.h"
+#include "peers/wait_until.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -243,7 +244,9 @@ private slots:
         QVERIFY(defaults.maxReplyBytes > 0 && defaults.maxReplyBytes <= 16 * 1024 * 1024);
         const qsizetype before = m_peer.received().size();
         const QStringList log = m_rows[row].second.run(shortLimits);
-        QVERIFY(m_peer.received().size() > before);
+        // The peer takes the connection on its own turn of the event loop, which
+        // on a loaded machine can come after the client has given up.
+        QVERIFY(waitUntil([this, before] { return m_peer.received().size() > before; }));
         static const QRegularExpression timeOut(
             QStringLiteral("^<-- ERROR \\[(connection|send|receive)Timeout\\]"));
         QVERIFY2(!log.filter(timeOut).isEmpty(), qPrintable(log.join(u'\n')));
