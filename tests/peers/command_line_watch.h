@@ -90,16 +90,30 @@ private:
         return text;
     }
 
-    Reading read()
+    QByteArray executable() const
     {
-        Reading reading;
-        reading.commandLine = procFile("cmdline");
-        reading.environment = procFile("environ");
         char target[4096];
         const QByteArray link = "/proc/" + QByteArray::number(m_pid) + "/exe";
         const ssize_t length = ::readlink(link.constData(), target, sizeof target);
-        reading.executable = length > 0 ? QByteArray(target, length) : QByteArray();
-        reading.platformLoaded = procFile("maps").contains("/platforms/libq");
+        return length > 0 ? QByteArray(target, length) : QByteArray();
+    }
+
+    // A program that executes another between two of the files read would
+    // pair one program's arguments with the other's executable: such a
+    // reading is taken again. The plugin is looked for before the arguments
+    // are read, so a reading that says it was loaded shows the arguments as
+    // they were after the load, never before.
+    Reading read()
+    {
+        Reading reading;
+        QByteArray before;
+        do {
+            before = executable();
+            reading.platformLoaded = procFile("maps").contains("/platforms/libq");
+            reading.commandLine = procFile("cmdline");
+            reading.environment = procFile("environ");
+            reading.executable = executable();
+        } while (reading.executable != before);
         if (!reading.commandLine.isEmpty())
             m_shown = reading.commandLine;
         return reading;
