@@ -470,11 +470,19 @@ private slots:
         journey.screenshot(QStringLiteral("joined"));
         journey.service().clearRequests();
         QVERIFY(pullDown(journey, QStringLiteral("matchesScroll")));
-        QTRY_VERIFY_WITH_TIMEOUT(listAsked(), 10000);
-        const QUrlQuery reloaded(
-            requestsTo(journey, QStringLiteral("/match/player-matches")).first().value("query").toString());
-        QCOMPARE(reloaded.queryItemValue(QStringLiteral("type")), QStringLiteral("all"));
-        QVERIFY(reloaded.queryItemValue(QStringLiteral("cursor")).isEmpty());
+        // The joined tab may ask for its first page a second time after the
+        // clear: the reload is the ask of the first page of "all".
+        const auto firstPagesOfAllAsked = [&journey] {
+            int asked = 0;
+            for (const QJsonObject &request : requestsTo(journey, QStringLiteral("/match/player-matches"))) {
+                const QUrlQuery query(request.value("query").toString());
+                if (query.queryItemValue(QStringLiteral("type")) == QStringLiteral("all") &&
+                    !query.hasQueryItem(QStringLiteral("cursor")))
+                    ++asked;
+            }
+            return asked;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(firstPagesOfAllAsked() > 0, 10000);
         QTRY_VERIFY(journey.find(QStringLiteral("matchesFilter0"))->property("selected").toBool());
     }
 
