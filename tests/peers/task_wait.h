@@ -102,27 +102,29 @@ template <typename T> Stored<T> valueOrFail(QCoro::Task<T> task, const char *fil
     return std::move(*outcome);
 }
 
-} // namespace TaskWait
-
-// The task's value within TaskWait's bound, or its error rethrown; a task that
-// does not end in time throws a plain error that fails the test.
-template <typename T> T await(QCoro::Task<T> task)
+// Rethrows the task's own error; a task that did not end in time throws a
+// plain error that fails the test.
+template <typename T> void throwUnlessEnded(const Outcome<T> &outcome)
 {
-    auto outcome = TaskWait::finish(std::move(task));
     if (outcome.error)
         std::rethrow_exception(outcome.error);
     if (!outcome)
         throw std::runtime_error(outcome.failure().toStdString());
+}
+
+} // namespace TaskWait
+
+// The task's value within TaskWait's bound, or its error rethrown.
+template <typename T> T await(QCoro::Task<T> task)
+{
+    auto outcome = TaskWait::finish(std::move(task));
+    TaskWait::throwUnlessEnded(outcome);
     return std::move(*outcome);
 }
 
 inline void await(QCoro::Task<> task)
 {
-    const auto outcome = TaskWait::finish(std::move(task));
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
-    if (!outcome)
-        throw std::runtime_error(outcome.failure().toStdString());
+    TaskWait::throwUnlessEnded(TaskWait::finish(std::move(task)));
 }
 
 // Runs the task to its end within the bound; its error or the time-out fails
