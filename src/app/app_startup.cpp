@@ -29,6 +29,7 @@
 #include "ui/components/alerts.h"
 #include "ui/components/button_key_activation.h"
 #include "ui/components/form_field_accessible.h"
+#include "ui/components/framed_file_provider.h"
 #include "ui/components/keyboard_use.h"
 #include "ui/components/network_image_provider.h"
 #include "ui/components/tinted_icon_provider.h"
@@ -66,6 +67,7 @@ AppStartup::AppStartup(StartupOptions options, QObject *parent)
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     NetworkImageProvider::install(*m_engine);
     TintedIconProvider::install(*m_engine);
+    FramedFileProvider::install(*m_engine);
     FormFieldAccessible::install();
     new ButtonKeyActivation(this);
     // Watches the input from the first key on, before any view asks.

@@ -281,7 +281,12 @@ private slots:
             }
             if (waitUntil([&] { return qAbs(numberOf(carousel, "contentX") - to) < 1; }))
                 return true;
-            slid = QStringLiteral("contentX %1, not %2").arg(numberOf(carousel, "contentX")).arg(to);
+            slid = QStringLiteral("contentX %1, not %2 (origin %3, width %4, content width %5)")
+                       .arg(numberOf(carousel, "contentX"))
+                       .arg(to)
+                       .arg(origin)
+                       .arg(numberOf(carousel, "width"))
+                       .arg(numberOf(carousel, "contentWidth"));
             return false;
         };
 

@@ -66,6 +66,34 @@ private slots:
         QVERIFY(model.canShowPrevious());
     }
 
+    void theArrowsMoveTheFocusWithinTheRange_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<int>("shownMonth");
+        // The range is 5 March to 3 July 2025.
+        QTest::newRow("one day on") << u"2025-03-10"_s << 1 << u"2025-03-11"_s << 3;
+        QTest::newRow("a week back") << u"2025-03-20"_s << -7 << u"2025-03-13"_s << 3;
+        QTest::newRow("into the next month") << u"2025-03-28"_s << 7 << u"2025-04-04"_s << 4;
+        QTest::newRow("not before the range") << u"2025-03-06"_s << -7 << u"2025-03-06"_s << 3;
+        QTest::newRow("not after the range") << u"2025-03-05"_s << -1 << u"2025-03-05"_s << 3;
+        QTest::newRow("no date") << u"soon"_s << 1 << QString() << 3;
+    }
+
+    void theArrowsMoveTheFocusWithinTheRange()
+    {
+        QFETCH(QString, from);
+        QFETCH(int, days);
+        QFETCH(QString, to);
+        QFETCH(int, shownMonth);
+        DateTimePickerModel model;
+        model.start(local(2025, 3, 5, 10, 0), 120);
+        QCOMPARE(model.stepFocus(from, days), to);
+        QCOMPARE(model.shownMonth(), shownMonth);
+        QCOMPARE(model.fieldText(), u"2025-03-05 10:00"_s);
+    }
+
     void choicesAreHeldWithinTheRange_data()
     {
         QTest::addColumn<int>("monthsAhead");

@@ -16,7 +16,10 @@ ScrollView {
     property alias text: area.text
     property alias cursorPosition: area.cursorPosition
     readonly property alias field: area
-    readonly property real lineHeight: metrics.height
+    // The height of one line as the field lays its text out (the font's
+    // height leaves out the leading between lines), so that five lines show
+    // whole and a longer text scrolls line by line.
+    readonly property real lineHeight: area.lineCount > 0 ? area.contentHeight / area.lineCount : metrics.height
 
     signal sendRequested
 

@@ -17,7 +17,7 @@ Item {
     property var candidateIds: []
     readonly property string text: field.text
     readonly property var suggestions: candidates.status === MentionCandidates.Loaded
-                                       ? candidates.suggestions(field.text, field.cursorPosition) : []
+                                       ? (candidates.usernames, candidates.suggestions(field.text, field.cursorPosition)) : []
 
     signal changed(string text)
     signal sendRequested
@@ -40,19 +40,19 @@ Item {
 
     implicitHeight: field.implicitHeight + 8
 
-    // The candidates load when the field first shows, not when it is made: a
-    // guest's field is made hidden, before the match row names its players.
-    onVisibleChanged: {
-        if (root.visible)
-            candidates.candidateIds = root.candidateIds;
-    }
-    Component.onCompleted: {
-        if (root.visible)
-            candidates.candidateIds = root.candidateIds;
-    }
-
     MentionCandidates {
         id: candidates
+    }
+
+    // The candidates load when the field first shows, not when it is made: a
+    // guest's field is made hidden, before the match row names its players.
+    // Then they follow the players as the match row changes.
+    Binding {
+        target: candidates
+        property: "candidateIds"
+        value: root.candidateIds
+        when: root.visible
+        restoreMode: Binding.RestoreNone
     }
 
     MentionHighlighter {

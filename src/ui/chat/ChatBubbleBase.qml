@@ -44,7 +44,9 @@ Item {
             bubbleKind: root.mine ? CopyOverlayPlacement.OwnDirect : CopyOverlayPlacement.OtherDirect,
             bubbleLeft: left,
             bubbleWidth: bubble.width + root.sideMargin,
-            tapY: tapY
+            tapY: tapY,
+            columnLeft: root.mapToItem(null, 0, 0).x,
+            columnWidth: root.width
         });
     }
 

@@ -19,8 +19,12 @@ Item {
     property real bubbleLeft: 0
     property real bubbleWidth: 0
     property real tapY: 0
+    // The message column the bubble lies in, in window coordinates: the button stays inside it.
+    property real columnLeft: 0
+    property real columnWidth: 0
     readonly property point place: CopyOverlayPlacement.place(root.bubbleKind, root.bubbleLeft, root.bubbleWidth,
-                                                              root.tapY, Qt.size(root.width, root.height), button.width)
+                                                              root.tapY, Qt.size(root.width, root.height),
+                                                              root.columnLeft, root.columnWidth, button.width)
 
     anchors.fill: parent
     z: 1000

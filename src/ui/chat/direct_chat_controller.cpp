@@ -8,6 +8,7 @@
 #include "state/chats/message_bloc.h"
 #include "ui/chat/chat_history_session.h"
 
+#include <QJSValue>
 #include <QVariantMap>
 
 namespace {
@@ -42,9 +43,12 @@ std::optional<ChatUser> DirectChatController::chatUserOf(const QVariant &value)
 {
     if (value.canConvert<ChatUser>() && value.metaType() == QMetaType::fromType<ChatUser>())
         return value.value<ChatUser>();
-    if (value.metaType() != QMetaType::fromType<QVariantMap>())
+    // A map made in QML arrives wrapped as a script value.
+    const QVariant plain =
+        value.metaType() == QMetaType::fromType<QJSValue>() ? value.value<QJSValue>().toVariant() : value;
+    if (plain.metaType() != QMetaType::fromType<QVariantMap>())
         return std::nullopt;
-    const QVariantMap map = value.toMap();
+    const QVariantMap map = plain.toMap();
     ChatUser user;
     user.id = map.contains(QStringLiteral("_id")) ? textOf(map, "_id") : textOf(map, "id");
     user.name = textOf(map, "name");

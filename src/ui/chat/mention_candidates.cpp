@@ -51,11 +51,14 @@ void MentionCandidates::setCandidateIds(const QStringList &ids)
     if (m_started && ids == m_ids)
         return;
     m_ids = ids;
-    emit candidateIdsChanged();
-    if (m_started)
-        return;
     m_started = true;
-    QCoro::connect(load(ids), this, [] {});
+    emit candidateIdsChanged();
+    startLoading();
+}
+
+void MentionCandidates::startLoading()
+{
+    QCoro::connect(load(m_ids, ++m_generation), this, [] {});
 }
 
 QStringList MentionCandidates::usernames() const
@@ -66,13 +69,13 @@ QStringList MentionCandidates::usernames() const
     return names;
 }
 
-QCoro::Task<> MentionCandidates::load(QStringList ids)
+QCoro::Task<> MentionCandidates::load(QStringList ids, quint64 generation)
 {
     QPointer<MentionCandidates> self(this);
     Loader loader = m_loader;
     try {
         const QList<UserData> users = co_await loader(std::move(ids));
-        if (!self)
+        if (!self || generation != m_generation)
             co_return;
         m_candidates.clear();
         for (const UserData &user : users) {
@@ -81,9 +84,10 @@ QCoro::Task<> MentionCandidates::load(QStringList ids)
                                       {QStringLiteral("full_name"), user.name},
                                       {QStringLiteral("photo"), user.thumb}};
         }
+        emit candidatesChanged();
         setStatus(Loaded);
     } catch (...) {
-        if (self)
+        if (self && generation == m_generation && m_status != Loaded)
             setStatus(Failed);
     }
 }
@@ -102,7 +106,7 @@ void MentionCandidates::retry()
     if (m_status != Failed)
         return;
     setStatus(Loading);
-    QCoro::connect(load(m_ids), this, [] {});
+    startLoading();
 }
 
 void MentionCandidates::setStatus(Status status)

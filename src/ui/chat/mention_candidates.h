@@ -15,17 +15,18 @@
 class LiveEventSubscription;
 
 // The users a match-chat message can mention: loaded from the cache (the
-// missing ones fetched from the service) when the field first shows, and the
-// suggestions for the word at the cursor. A failed load leaves the field
+// missing ones fetched from the service) when the field first shows and again
+// whenever the match's players change, the newest list winning; and the
+// suggestions for the word at the cursor. A failed first load leaves the field
 // without suggestions and is tried again at the next "@" typed or when the
-// live channel connects.
+// live channel connects; a failed later load keeps the candidates it had.
 class MentionCandidates : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QStringList candidateIds READ candidateIds WRITE setCandidateIds NOTIFY candidateIdsChanged)
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
     // The loaded candidates' user names, the words a mention in the field may name.
-    Q_PROPERTY(QStringList usernames READ usernames NOTIFY statusChanged)
+    Q_PROPERTY(QStringList usernames READ usernames NOTIFY candidatesChanged)
 
 public:
     enum Status { Loading, Failed, Loaded };
@@ -42,7 +43,7 @@ public:
     ~MentionCandidates() override;
 
     QStringList candidateIds() const { return m_ids; }
-    // Only the first list loads; later lists are kept but load nothing.
+    // Every new list loads; the candidates loaded before stay until it has.
     void setCandidateIds(const QStringList &ids);
     Status status() const { return m_status; }
     QList<Candidate> candidates() const { return m_candidates; }
@@ -66,9 +67,11 @@ public:
 signals:
     void candidateIdsChanged();
     void statusChanged();
+    void candidatesChanged();
 
 private:
-    QCoro::Task<> load(QStringList ids);
+    void startLoading();
+    QCoro::Task<> load(QStringList ids, quint64 generation);
     void retry();
     void setStatus(Status status);
 
@@ -77,6 +80,8 @@ private:
     QStringList m_ids;
     qsizetype m_mentionSigns = 0;
     bool m_started = false;
+    // Counts the lists asked for; only the newest one's answer is shown.
+    quint64 m_generation = 0;
     Status m_status = Loading;
     QList<Candidate> m_candidates;
 };

@@ -24,7 +24,7 @@ Popup {
     }
 
     background: Rectangle {
-        color: Theme.black87
+        color: Theme.black87Panel
         radius: 20
         border.width: 2
         border.color: Alerts.kind === Alerts.Success ? Theme.lightBlue : Theme.red

@@ -46,10 +46,15 @@ Item {
         anchors.margins: 1.5
         visible: root.hasImage
 
+        // Cut to the frame's rounded corners before it is drawn: a clip is rectangular.
         Image {
+            id: chosen
+
+            readonly property real ratio: Screen.devicePixelRatio
+
+            objectName: "uploadZoneImage"
             anchors.fill: parent
-            source: root.hasImage ? (root.imagePath.startsWith("file:") ? root.imagePath : "file://" + root.imagePath) : ""
-            fillMode: Image.PreserveAspectCrop
+            source: root.hasImage ? Images.fileFramed(root.imagePath, Math.round(chosen.width * chosen.ratio), Math.round(chosen.height * chosen.ratio), 13 * chosen.ratio) : ""
             asynchronous: true
         }
 

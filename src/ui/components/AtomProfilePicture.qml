@@ -16,6 +16,10 @@ Item {
     readonly property int percentage: root.editUserBloc ? root.editUserBloc.percentage : 0
     readonly property alias running: upload.running
 
+    // Cut to a disc, for a round frame; a square with rounded corners otherwise.
+    property bool round: false
+    readonly property real cornerRadius: root.round ? Math.min(root.width, root.height) / 2 : 10
+
     // The new addresses, for UserBloc's UpdateImages.
     signal uploaded(string thumb, string image)
 
@@ -38,9 +42,8 @@ Item {
         id: square
 
         anchors.fill: parent
-        radius: 10
+        radius: root.cornerRadius
         color: Theme.lightGrey
-        clip: true
 
         AtomIcon {
             anchors.centerIn: parent
@@ -54,7 +57,14 @@ Item {
             id: picture
 
             anchors.fill: parent
-            source: root.editUserBloc && root.editUserBloc.hasImage && root.imageUrl !== "" ? Images.net(root.imageUrl) : ""
+            source: {
+                if (!root.editUserBloc || !root.editUserBloc.hasImage || root.imageUrl === "")
+                    return "";
+                if (root.round)
+                    return Images.netRound(root.imageUrl);
+                const ratio = Screen.devicePixelRatio;
+                return Images.netFramed(root.imageUrl, Math.round(root.width * ratio), Math.round(root.height * ratio), root.cornerRadius * ratio);
+            }
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
         }
@@ -63,7 +73,7 @@ Item {
     Rectangle {
         objectName: "profilePictureUploading"
         anchors.fill: parent
-        radius: 10
+        radius: root.cornerRadius
         color: Theme.black87
         visible: root.uploading
 

@@ -32,6 +32,19 @@ Dialog {
         root.open();
     }
 
+    // Moves the keyboard focus from the day `date` by `days`, the month shown
+    // following it; the focus stays where the step would leave the range.
+    function stepDayFocus(date, days) {
+        const next = pickerModel.stepFocus(date, days);
+        for (let i = 0; i < dayCells.count; ++i) {
+            const cell = dayCells.itemAt(i);
+            if (cell.info.date === next && cell.info.inMonth) {
+                cell.forceActiveFocus(Qt.TabFocusReason);
+                return;
+            }
+        }
+    }
+
     // Opens on a given initial moment, held within the range from now.
     function openAt(initial) {
         const now = new Date();
@@ -146,35 +159,50 @@ Dialog {
                         }
                     }
 
+                    // One cell per place of the grid, kept while the month or
+                    // the choice changes, so that the focus stays on its day.
                     Repeater {
-                        model: pickerModel.cells
+                        id: dayCells
+
+                        // Six weeks, as the model's cells.
+                        model: 42
 
                         AbstractButton {
                             id: cell
 
-                            required property var modelData
+                            required property int index
+                            readonly property var info: pickerModel.cells[cell.index] ?? {}
 
-                            objectName: "pickerDay_" + modelData.date
+                            objectName: "pickerDay_" + cell.info.date
                             width: 40
                             height: 40
-                            enabled: modelData.enabled && modelData.inMonth
-                            opacity: modelData.inMonth ? 1 : 0
+                            enabled: cell.info.enabled && cell.info.inMonth
+                            opacity: cell.info.inMonth ? 1 : 0
                             hoverEnabled: true
-                            onClicked: root.model.chooseDay(cell.modelData.day)
+                            focusPolicy: Qt.StrongFocus
+                            onClicked: root.model.chooseDay(cell.info.day)
+                            Keys.onLeftPressed: root.stepDayFocus(cell.info.date, -1)
+                            Keys.onRightPressed: root.stepDayFocus(cell.info.date, 1)
+                            Keys.onUpPressed: root.stepDayFocus(cell.info.date, -7)
+                            Keys.onDownPressed: root.stepDayFocus(cell.info.date, 7)
 
                             background: Rectangle {
                                 radius: width / 2
-                                color: cell.modelData.selected ? Theme.lilac : (cell.hovered && cell.enabled ? Theme.white10 : Theme.transparent)
-                                border.width: cell.modelData.today && !cell.modelData.selected ? 1 : 0
+                                color: cell.info.selected ? Theme.lilac : (cell.hovered && cell.enabled ? Theme.white10 : Theme.transparent)
+                                border.width: cell.info.today && !cell.info.selected ? 1 : 0
                                 border.color: Theme.lilac
                             }
                             contentItem: Label {
-                                text: cell.modelData.day
+                                text: cell.info.day ?? ""
                                 textFormat: Text.PlainText
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter
                                 font.pixelSize: Theme.fontBody
-                                color: cell.modelData.selected ? Theme.black : (cell.enabled ? Theme.white : Theme.white24)
+                                color: cell.info.selected ? Theme.black : (cell.enabled ? Theme.white : Theme.white24)
+                            }
+
+                            FocusRing {
+                                radius: width / 2
                             }
                         }
                     }
@@ -254,6 +282,11 @@ Dialog {
         visibleItemCount: 5
         implicitWidth: 56
         implicitHeight: 220
+        activeFocusOnTab: true
+        focusPolicy: Qt.StrongFocus
+        // The arrows turn the column one value, as a wheel notch does.
+        Keys.onUpPressed: column.step(-1)
+        Keys.onDownPressed: column.step(1)
 
         delegate: Component {
             Label {
@@ -274,6 +307,10 @@ Dialog {
                     onTapped: digit.Tumbler.tumbler.currentIndex = digit.index
                 }
             }
+        }
+
+        FocusRing {
+            radius: 12
         }
 
         WheelHandler {

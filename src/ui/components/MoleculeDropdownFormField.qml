@@ -146,7 +146,7 @@ Item {
             }
         }
         popup.background: Rectangle {
-            color: Theme.black87
+            color: Theme.black87Panel
             radius: 12
         }
     }

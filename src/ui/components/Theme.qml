@@ -79,6 +79,9 @@ QtObject {
     readonly property color black50: withAlpha(black, 0.50)
     readonly property color black45: withAlpha(black, 0.45)
     readonly property color popupPanel: "#FF120A22"
+    // 87 % black as it looks over the background, but opaque: what lies under a
+    // popup's panel never shows through the content it holds.
+    readonly property color black87Panel: Qt.tint(background, black87)
     // A panel over a background blur, which shows through it.
     readonly property color frostedPanel: withAlpha(popupPanel, 0.8)
     // The outline of a form field at rest.

@@ -12,6 +12,16 @@ bool isClosing(const QObject *popup)
     return popup->property("visible").toBool() && exit && exit->property("running").toBool();
 }
 
+// The item that draws the popup and takes its input: the parent of its content.
+QQuickItem *panelOf(const QObject *popup)
+{
+    const auto *content = popup->property("contentItem").value<QQuickItem *>();
+    return content ? content->parentItem() : nullptr;
+}
+
+const char *const wasModal = "quorvaneReleasedModal";
+const char *const wasEnabled = "quorvaneReleasedEnabled";
+
 } // namespace
 
 ClosingPopupPassThrough::ClosingPopupPassThrough(QQuickItem *parent)
@@ -59,18 +69,30 @@ int ClosingPopupPassThrough::releaseClosingPopups()
         return 0;
     int released = 0;
     for (QObject *popup : m_window->findChildren<QObject *>()) {
-        if (!popup->inherits("QQuickPopup") || !popup->property("modal").toBool() || !isClosing(popup))
+        QQuickItem *panel = popup->inherits("QQuickPopup") && isClosing(popup) ? panelOf(popup) : nullptr;
+        if (!panel || panel->containmentMask() == &m_noPoint)
             continue;
+        // The overlay blocks a press within the panel's bounds, and delivers
+        // it to the panel's items, unless the panel holds no point and is disabled.
+        popup->setProperty(wasModal, popup->property("modal"));
+        popup->setProperty(wasEnabled, popup->property("enabled"));
         popup->setProperty("modal", false);
-        connect(popup, SIGNAL(closed()), this, SLOT(restoreModal()), Qt::UniqueConnection);
+        popup->setProperty("enabled", false);
+        panel->setContainmentMask(&m_noPoint);
+        connect(popup, SIGNAL(closed()), this, SLOT(restore()), Qt::UniqueConnection);
         ++released;
     }
     return released;
 }
 
-void ClosingPopupPassThrough::restoreModal()
+void ClosingPopupPassThrough::restore()
 {
     QObject *popup = sender();
-    disconnect(popup, SIGNAL(closed()), this, SLOT(restoreModal()));
-    popup->setProperty("modal", true);
+    disconnect(popup, SIGNAL(closed()), this, SLOT(restore()));
+    popup->setProperty("modal", popup->property(wasModal));
+    popup->setProperty("enabled", popup->property(wasEnabled));
+    popup->setProperty(wasModal, {});
+    popup->setProperty(wasEnabled, {});
+    if (QQuickItem *panel = panelOf(popup))
+        panel->setContainmentMask(nullptr);
 }

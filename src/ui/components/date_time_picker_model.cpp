@@ -63,6 +63,19 @@ void DateTimePickerModel::setMinute(int minute)
     select(QDateTime(m_selected.date(), QTime(hour(), minute)));
 }
 
+QString DateTimePickerModel::stepFocus(const QString &date, int days)
+{
+    const QDate from = QDate::fromString(date, Qt::ISODate);
+    if (!from.isValid())
+        return {};
+    const QDate to = from.addDays(days);
+    if (to < m_first.date() || to > m_last.date())
+        return date;
+    if (to.year() != shownYear() || to.month() != shownMonth())
+        showMonthOf(to);
+    return to.toString(Qt::ISODate);
+}
+
 QDateTime DateTimePickerModel::readTyped(const QString &text)
 {
     const auto moment = Moment::parse(text.trimmed());

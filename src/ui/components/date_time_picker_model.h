@@ -53,6 +53,11 @@ public:
     Q_INVOKABLE void chooseDay(int day);
     Q_INVOKABLE void setHour(int hour);
     Q_INVOKABLE void setMinute(int minute);
+    // The day ("YYYY-MM-DD") the keyboard focus moves to from the day `date`
+    // by `days` (the arrows: one to the side, seven up or down): `date` itself
+    // when that day lies outside the range, and the month shown follows the
+    // focus. Empty for a text that is no date.
+    Q_INVOKABLE QString stepFocus(const QString &date, int days);
 
     // A typed date in one of the forms the match forms read (ISO 8601: a date,
     // optionally "T" or a blank and a time, optionally a zone), as a local

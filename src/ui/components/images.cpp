@@ -1,6 +1,8 @@
 #include "ui/components/images.h"
 
+#include "core/app_paths.h"
 #include "core/resize_rawg_image.h"
+#include "ui/components/framed_file_provider.h"
 #include "ui/components/network_image_provider.h"
 #include "ui/components/tinted_icon_provider.h"
 
@@ -54,4 +56,15 @@ QString Images::resizeRawgImage(const QString &address) const
 QString Images::asset(const QString &bundlePath) const
 {
     return TintedIconProvider::source(bundlePath, QColor());
+}
+
+QString Images::assetFramed(const QString &bundlePath, int width, int height, qreal radius) const
+{
+    return bundlePath.isEmpty() ? QString()
+                                : fileFramed(AppPaths::assetPath(bundlePath), width, height, radius);
+}
+
+QString Images::fileFramed(const QString &path, int width, int height, qreal radius) const
+{
+    return FramedFileProvider::source(path, QSize(width, height), radius);
 }

@@ -48,7 +48,7 @@ Popup {
 
     background: Rectangle {
         radius: 20
-        color: Theme.black87
+        color: Theme.black87Panel
         border.color: Theme.faintLine
     }
 

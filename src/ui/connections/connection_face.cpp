@@ -135,9 +135,10 @@ void ConnectionFace::rejectRequest() const
 
 void ConnectionFace::openChat() const
 {
+    // The chat page reads its user from the route's extra as a ChatUser, as the
+    // friends grid hands it; a plain map would reach the page as a script value.
     const ChatUser chatUser{userId(), name(), thumb(), username()};
-    ServiceLocator::instance().get<Router>().pushNamed(u"user-chat"_s, {}, {},
-                                                       chatUser.toJson().toVariantMap());
+    ServiceLocator::instance().get<Router>().pushNamed(u"user-chat"_s, {}, {}, QVariant::fromValue(chatUser));
 }
 
 void ConnectionFace::setStatus(ConnectionStatus status)

@@ -15,23 +15,26 @@ Item {
     property bool expand: true
     default property alias overlay: overlaySlot.data
 
+    // The frame in device pixels: the pictures come cut to it.
+    readonly property int frameWidth: Math.round(root.width * Screen.devicePixelRatio)
+    readonly property int frameHeight: Math.round(root.height * Screen.devicePixelRatio)
+    readonly property real frameRadius: root.radius * Screen.devicePixelRatio
+
     implicitWidth: 300
     implicitHeight: expand ? 200 : width * 2 / 3
 
-    // The software renderer has no masks: the picture is clipped to its box and
-    // `radius` rounds only the shade's frame.
+    // The software renderer has no masks: the pictures come cut to the rounded
+    // frame (Images' framed sources), and the shade has the frame's corners.
     Item {
         id: content
 
         anchors.fill: parent
-        clip: true
 
         Image {
             id: placeholder
 
             anchors.fill: parent
-            source: Images.asset("assets/loading.gif")
-            fillMode: Image.PreserveAspectCrop
+            source: Images.assetFramed("assets/loading.gif", root.frameWidth, root.frameHeight, root.frameRadius)
             visible: picture.status !== Image.Ready
         }
 
@@ -40,8 +43,8 @@ Item {
 
             objectName: "gameImage"
             anchors.fill: parent
-            source: root.image === "" ? Images.asset("assets/no image.jpg") : Images.net(Images.resizeRawgImage(root.image))
-            fillMode: Image.PreserveAspectCrop
+            source: root.image === "" ? Images.assetFramed("assets/no image.jpg", root.frameWidth, root.frameHeight, root.frameRadius)
+                                      : Images.netFramed(Images.resizeRawgImage(root.image), root.frameWidth, root.frameHeight, root.frameRadius)
             asynchronous: true
             opacity: status === Image.Ready ? 1 : 0
 
@@ -54,6 +57,7 @@ Item {
 
         Rectangle {
             anchors.fill: parent
+            radius: root.radius
             gradient: Gradient {
                 GradientStop {
                     position: 0.4

@@ -112,6 +112,7 @@ Item {
                                 anchors.centerIn: parent
                                 width: 150
                                 height: 150
+                                round: true
                                 imageUrl: UserBloc.image
                                 editUserBloc: root.editUserBloc
                                 onUploaded: (thumb, image) => UserBloc.updateImages(thumb, image)

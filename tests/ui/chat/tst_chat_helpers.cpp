@@ -14,6 +14,7 @@
 #include "ui/chat/safe_link.h"
 
 #include <QAbstractItemModelTester>
+#include <QCoro/QCoroSignal>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -724,12 +725,17 @@ private slots:
         QCOMPARE(chosen.value("cursor").toInt(), resultCursor);
     }
 
-    void mentionCandidatesLoadOnce()
+    // The players of a match row that changes (a fuller row, a player who
+    // joins) are the candidates; an answer for an older list comes too late.
+    void mentionCandidatesFollowTheNewestList()
     {
         int loads = 0;
+        QTimer slowFirstAnswer;
+        slowFirstAnswer.setSingleShot(true);
         MentionCandidates candidates(
-            [&loads](QStringList ids) -> QCoro::Task<QList<UserData>> {
-                ++loads;
+            [&loads, &slowFirstAnswer](QStringList ids) -> QCoro::Task<QList<UserData>> {
+                if (++loads == 1)
+                    co_await qCoro(&slowFirstAnswer, &QTimer::timeout);
                 QList<UserData> users;
                 for (const QString &id : ids) {
                     UserData user;
@@ -740,11 +746,23 @@ private slots:
                 co_return users;
             },
             {}, nullptr);
+        QSignalSpy changed(&candidates, &MentionCandidates::candidatesChanged);
         candidates.setCandidateIds({"ana"});
-        QTRY_COMPARE(candidates.status(), MentionCandidates::Loaded);
         candidates.setCandidateIds({"ana", "bruno"});
-        QCOMPARE(loads, 1);
-        QCOMPARE(candidates.suggestions(QStringLiteral("@"), 1).size(), 1);
+        QTRY_COMPARE(candidates.status(), MentionCandidates::Loaded);
+        QCOMPARE(usernamesOf(candidates.candidates()), (QStringList{"ana", "bruno"}));
+        QSignalSpy answered(&slowFirstAnswer, &QTimer::timeout);
+        slowFirstAnswer.start(0);
+        QTRY_COMPARE(answered.size(), 1);
+        QCOMPARE(usernamesOf(candidates.candidates()), (QStringList{"ana", "bruno"}));
+
+        candidates.setCandidateIds({"ana", "bruno", "carla"});
+        QTRY_COMPARE(candidates.usernames(), (QStringList{"ana", "bruno", "carla"}));
+        QCOMPARE(loads, 3);
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(candidates.suggestions(QStringLiteral("@"), 1).size(), 3);
+        candidates.setCandidateIds({"ana", "bruno", "carla"});
+        QCOMPARE(loads, 3);
     }
 
     void mentionCandidatesThatFailShowTheFailure()
@@ -827,18 +845,25 @@ private slots:
         QTest::addColumn<int>("bubble");
         QTest::addColumn<double>("left");
         QTest::addColumn<double>("tapY");
+        QTest::addColumn<double>("columnLeft");
         QTest::addColumn<QPointF>("place");
         const QSizeF window(1100, 800);
         QTest::newRow("own direct near the corner")
-            << int(CopyOverlayPlacement::OwnDirect) << 1000.0 << 795.0 << QPointF(872, 695);
-        QTest::newRow("other direct near the right edge")
-            << int(CopyOverlayPlacement::OtherDirect) << 1200.0 << 790.0 << QPointF(1100 - 110 - 8, 690);
+            << int(CopyOverlayPlacement::OwnDirect) << 1000.0 << 795.0 << 0.0 << QPointF(872, 695);
+        QTest::newRow("other direct near the right edge") << int(CopyOverlayPlacement::OtherDirect) << 1200.0
+                                                          << 790.0 << 0.0 << QPointF(1100 - 110 - 8, 690);
         QTest::newRow("own match near the bottom")
-            << int(CopyOverlayPlacement::OwnMatch) << 1090.0 << 795.0 << QPointF(960, 740);
+            << int(CopyOverlayPlacement::OwnMatch) << 1090.0 << 795.0 << 0.0 << QPointF(960, 740);
         QTest::newRow("other match beside the bubble")
-            << int(CopyOverlayPlacement::OtherMatch) << 100.0 << 300.0 << QPointF(100 + 300 + 8, 280);
+            << int(CopyOverlayPlacement::OtherMatch) << 100.0 << 300.0 << 0.0 << QPointF(100 + 300 + 8, 280);
         QTest::newRow("top left corner")
-            << int(CopyOverlayPlacement::OwnDirect) << 0.0 << 0.0 << QPointF(8, 8);
+            << int(CopyOverlayPlacement::OwnDirect) << 0.0 << 0.0 << 0.0 << QPointF(8, 8);
+        // Beside the side menu (80 wide) the other user's bubble starts the
+        // column: its button stays in the column, not over the menu.
+        QTest::newRow("other direct at the column's left edge")
+            << int(CopyOverlayPlacement::OtherDirect) << 80.0 << 300.0 << 80.0 << QPointF(88, 200);
+        QTest::newRow("own match at the column's left edge")
+            << int(CopyOverlayPlacement::OwnMatch) << 150.0 << 300.0 << 80.0 << QPointF(88, 280);
     }
 
     void copyButtonStaysInside()
@@ -846,11 +871,14 @@ private slots:
         QFETCH(int, bubble);
         QFETCH(double, left);
         QFETCH(double, tapY);
+        QFETCH(double, columnLeft);
         QFETCH(QPointF, place);
+        const double columnWidth = columnLeft > 0 ? 1100 - columnLeft : 0;
         const QPointF at = CopyOverlayPlacement::place(CopyOverlayPlacement::Bubble(bubble), left, 300, tapY,
-                                                       QSizeF(1100, 800), 110);
+                                                       QSizeF(1100, 800), columnLeft, columnWidth, 110);
         QCOMPARE(at, place);
         QVERIFY(at.x() + 110 <= 1100 - 8);
+        QVERIFY(at.x() >= columnLeft + 8);
     }
 
     void historyRowsKnowTheirRunsAndDays()

@@ -23,17 +23,28 @@ Item {
 
     implicitHeight: root.status === 1 && root.games.length > 0 ? TileRules.carouselHeight(width) : 120
 
-    // The carousel's rows change by appending a page, so a scrolled carousel stays
-    // where it is; any other change builds the rows again.
+    // The carousel's rows change in place: a page is appended and a game's new
+    // count or picture is written into its row, so a scrolled (or sliding)
+    // carousel stays where it is. Only another order of games builds the rows again.
     onGamesChanged: syncRows()
     Component.onCompleted: syncRows()
 
     function syncRows() {
         let same = rows.count <= root.games.length;
         for (let i = 0; same && i < rows.count; ++i)
-            same = rows.get(i).gameId === root.games[i]._id && rows.get(i).matches === root.games[i].count;
+            same = rows.get(i).gameId === root.games[i]._id;
         if (!same)
             rows.clear();
+        for (let i = 0; i < rows.count; ++i) {
+            const game = root.games[i];
+            const row = rows.get(i);
+            if (row.matches !== game.count)
+                rows.setProperty(i, "matches", game.count);
+            if (row.name !== game.name)
+                rows.setProperty(i, "name", game.name);
+            if (row.background !== (game.background ?? ""))
+                rows.setProperty(i, "background", game.background ?? "");
+        }
         for (let i = rows.count; i < root.games.length; ++i) {
             const game = root.games[i];
             rows.append({

@@ -45,7 +45,9 @@ Item {
             bubbleKind: root.mine ? CopyOverlayPlacement.OwnMatch : CopyOverlayPlacement.OtherMatch,
             bubbleLeft: root.mine ? bubble.mapToItem(null, 0, 0).x : bubble.mapToItem(null, 0, 0).x - 10,
             bubbleWidth: bubble.width + 10,
-            tapY: tapY
+            tapY: tapY,
+            columnLeft: root.mapToItem(null, 0, 0).x,
+            columnWidth: root.width
         });
     }
 
