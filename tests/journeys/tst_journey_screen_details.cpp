@@ -128,8 +128,7 @@ QString showsThrough(Journey &journey, QQuickItem *panel, const QStringList &tex
     }
     const qreal ratio = drawn.width() / qreal(window->width());
     for (qsizetype index = 0; index < areas.size(); ++index) {
-        const QRect area(
-            QRectF(areas[index].topLeft() * ratio, areas[index].size() * ratio).toAlignedRect());
+        const QRect area(QRectF(areas[index].topLeft() * ratio, areas[index].size() * ratio).toAlignedRect());
         for (int y = area.top(); y <= area.bottom(); ++y) {
             for (int x = area.left(); x <= area.right(); ++x) {
                 if (drawn.valid(x, y) && drawn.pixel(x, y) != without.pixel(x, y))
@@ -240,12 +239,17 @@ private slots:
         QTRY_COMPARE(minutes->property("currentIndex").toInt(), (minute + 59) % 60);
         journey.screenshot(u"picker-turned"_s);
 
-        // A click on the minute below the middle chooses it.
-        QVERIFY(waitUntil([minutes] { return !minutes->property("moving").toBool(); }));
+        // A click on the minute below the middle chooses it, once the column rests.
+        QVERIFY(waitUntil([minutes] {
+            const auto *digit = minutes->property("currentItem").value<QQuickItem *>();
+            return digit && qAbs(digit->mapToItem(minutes, QPointF(0, digit->height() / 2)).y() -
+                                 minutes->height() / 2) < 1;
+        }));
         QVERIFY(journey.waitForLayout());
         const qreal row = minutes->height() / minutes->property("visibleItemCount").toInt();
-        QTest::mouseClick(journey.window(), Qt::LeftButton, {},
-                          minutes->mapToScene(QPointF(minutes->width() / 2, minutes->height() / 2 + row)).toPoint());
+        QTest::mouseClick(
+            journey.window(), Qt::LeftButton, {},
+            minutes->mapToScene(QPointF(minutes->width() / 2, minutes->height() / 2 + row)).toPoint());
         QTRY_COMPARE(minutes->property("currentIndex").toInt(), minute);
 
         QVERIFY(journey.click(u"pickerAccept"_s));
@@ -269,7 +273,8 @@ private slots:
         const QDate first = QDate::fromString(day->objectName().mid(10), Qt::ISODate);
         QVERIFY(first.isValid());
         journey.press(Qt::Key_Right);
-        QTRY_COMPARE(focusedItem(journey)->objectName(), u"pickerDay_"_s + first.addDays(1).toString(Qt::ISODate));
+        QTRY_COMPARE(focusedItem(journey)->objectName(),
+                     u"pickerDay_"_s + first.addDays(1).toString(Qt::ISODate));
         journey.press(Qt::Key_Down);
         const QDate chosen = first.addDays(8);
         QTRY_COMPARE(focusedItem(journey)->objectName(), u"pickerDay_"_s + chosen.toString(Qt::ISODate));
@@ -278,10 +283,12 @@ private slots:
         QTRY_COMPARE(focusedItem(journey)->objectName(), u"pickerDay_"_s + chosen.toString(Qt::ISODate));
         QQuickItem *cell = focusedItem(journey);
         QVERIFY(ringShows(cell));
-        const QColor before = cell->property("background").value<QQuickItem *>()->property("color").value<QColor>();
+        const QColor before =
+            cell->property("background").value<QQuickItem *>()->property("color").value<QColor>();
         journey.press(Qt::Key_Return);
         // Picked: the cell is drawn as the choice and keeps the focus.
-        QTRY_VERIFY(cell->property("background").value<QQuickItem *>()->property("color").value<QColor>() != before);
+        QTRY_VERIFY(cell->property("background").value<QQuickItem *>()->property("color").value<QColor>() !=
+                    before);
         QCOMPARE(focusedItem(journey), cell);
         QVERIFY(ringShows(cell));
         journey.screenshot(u"day-picked"_s);
@@ -315,9 +322,12 @@ private slots:
         QVERIFY2(journey.launchWithPointerOnPage(u"ana"_s), qPrintable(journey.errorText()));
         journey.app().router().push(u"/search"_s);
         QVERIFY(journey.click(u"search_inputInput"_s));
+        QQuickItem *search = journey.find(u"search_inputInput"_s);
+        QTRY_VERIFY(search->hasActiveFocus());
         journey.typeText(u"bru"_s);
+        QTRY_COMPARE(readProperty(search, "text"), u"bru"_s);
         QVERIFY(journey.click(u"connectionIconMessages:bruno"_s));
-        QVERIFY(journey.waitForText(u"Joined. See you there."_s));
+        QVERIFY(journey.find(u"message:Joined. See you there."_s));
         QVERIFY(journey.find(u"chatInputField"_s));
         QCOMPARE(journey.app().router().path(), u"/user-chat"_s);
         journey.screenshot(u"chat-from-search"_s);
@@ -325,7 +335,7 @@ private slots:
         QVERIFY(journey.click(u"chatInputField"_s));
         journey.typeText(u"On my way"_s);
         journey.press(Qt::Key_Return);
-        QVERIFY(journey.waitForText(u"On my way"_s));
+        QVERIFY(journey.find(u"message:On my way"_s));
         QCOMPARE(journey.app().router().path(), u"/user-chat"_s);
     }
 
@@ -334,7 +344,8 @@ private slots:
     {
         Journey journey(u"match_list_mentions"_s);
         QVERIFY2(journey.launchWithPointerOnPage(u"bruno"_s), qPrintable(journey.errorText()));
-        const QString match = journey.service().data().value("matches"_L1).toArray().first()[u"_id"_s].toString();
+        const QString match =
+            journey.service().data().value("matches"_L1).toArray().first()[u"_id"_s].toString();
         QVERIFY(journey.click(u"menuMatches"_s));
         QTRY_COMPARE(journey.app().router().location(), u"/matches"_s);
         QVERIFY(journey.click(u"matchCard-"_s + match));
@@ -391,10 +402,11 @@ private slots:
         Journey journey(u"opaque_alert"_s);
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
         QVERIFY2(journey.storeSession(u"elena"_s), qPrintable(journey.errorText()));
-        journey.service().addFault(QJsonObject{{"method", "GET"},
-                                               {"path", "/user/info"},
-                                               {"status", 500},
-                                               {"body", QJsonObject{{"message", "BOOM"}, {"statusCode", 500}}}});
+        journey.service().addFault(
+            QJsonObject{{"method", "GET"},
+                        {"path", "/user/info"},
+                        {"status", 500},
+                        {"body", QJsonObject{{"message", "BOOM"}, {"statusCode", 500}}}});
         QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
         QVERIFY(journey.find(u"homeRetry"_s, 20000));
         QTRY_VERIFY(Alerts::instance().isOpen());
@@ -412,17 +424,19 @@ private slots:
         Journey journey(u"framed_pictures"_s);
         QVERIFY2(journey.launchWithPointerOnPage(u"elena"_s), qPrintable(journey.errorText()));
         QQuickItem *card = nullptr;
-        QVERIFY(waitUntil([&journey, &card] {
-            for (QQuickItem *item : Journey::itemsNamed(rootItem(journey), u"gameImage"_s)) {
-                QQuickItem *frame = item->parentItem() ? item->parentItem()->parentItem() : nullptr;
-                if (item->isVisible() && item->property("status").toInt() == 1 && frame &&
-                    sceneRect(frame).left() > 100) {
-                    card = frame;
-                    return true;
+        QVERIFY(waitUntil(
+            [&journey, &card] {
+                for (QQuickItem *item : Journey::itemsNamed(rootItem(journey), u"gameImage"_s)) {
+                    QQuickItem *frame = item->parentItem() ? item->parentItem()->parentItem() : nullptr;
+                    if (item->isVisible() && item->property("status").toInt() == 1 && frame &&
+                        sceneRect(frame).left() > 100) {
+                        card = frame;
+                        return true;
+                    }
                 }
-            }
-            return false;
-        }, 20000));
+                return false;
+            },
+            20000));
         QVERIFY(journey.waitForLayout());
         journey.screenshot(u"game-cards"_s);
         QVERIFY(cutToItsFrame(journey.window(), card, 2));
@@ -460,9 +474,10 @@ private slots:
         QVERIFY(menu);
         QVERIFY(journey.waitForLayout());
         journey.screenshot(u"copy-button"_s);
-        QVERIFY2(sceneRect(copy).left() >= sceneRect(menu).right(),
-                 qPrintable(u"the copy button starts at %1, the side menu ends at %2"_s.arg(sceneRect(copy).left())
-                                .arg(sceneRect(menu).right())));
+        QVERIFY2(
+            sceneRect(copy).left() >= sceneRect(menu).right(),
+            qPrintable(u"the copy button starts at %1, the side menu ends at %2"_s.arg(sceneRect(copy).left())
+                           .arg(sceneRect(menu).right())));
         QTest::mouseClick(journey.window(), Qt::LeftButton, {},
                           QPoint(journey.window()->width() - 20, journey.window()->height() / 2));
         QTRY_VERIFY(!journey.find(u"copyButton"_s, 0));
@@ -482,7 +497,8 @@ private slots:
             view = view->parentItem();
         QVERIFY(view);
         const double line = numberOf(field, "contentHeight") / 8;
-        const double shown = view->height() - numberOf(field, "topPadding") - numberOf(field, "bottomPadding");
+        const double shown =
+            view->height() - numberOf(field, "topPadding") - numberOf(field, "bottomPadding");
         QVERIFY2(qAbs(shown - 5 * line) < 0.5,
                  qPrintable(u"the field shows %1 pixels of lines %2 high"_s.arg(shown).arg(line)));
         const double scrolled = numberOf(view, "contentY") / line;

@@ -41,8 +41,14 @@ Item {
         parent: root.Overlay.overlay
         anchors.fill: parent
         z: root.layerZ
+        // The layer holds only where its toasts are: the overlay takes an item
+        // of its own that holds a point outside a modal popup for a place outside
+        // that popup, and would keep the wheel from the popup's contents below.
+        containmentMask: column
 
         Column {
+            id: column
+
             objectName: "toastColumn"
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom

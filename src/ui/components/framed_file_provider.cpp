@@ -39,7 +39,8 @@ QImage FramedFileProvider::requestImage(const QString &id, QSize *size, const QS
         return {};
     const QSize frameSize(parts.captured(1).toInt(), parts.captured(2).toInt());
     const QString path = QUrl::fromPercentEncoding(parts.captured(4).toUtf8());
-    const QImage framed = FramedPicture::cut(BundledPicture::read(path), frameSize, parts.captured(3).toDouble());
+    const QImage framed =
+        FramedPicture::cut(BundledPicture::read(path), frameSize, parts.captured(3).toDouble());
     if (size)
         *size = framed.size();
     return framed;
