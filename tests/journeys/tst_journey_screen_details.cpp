@@ -364,8 +364,21 @@ private slots:
     {
         Journey journey(u"opaque_popups"_s);
         QVERIFY2(journey.launchWithPointerOnPage(u"ana"_s), qPrintable(journey.errorText()));
+        journey.service().clearRequests();
         journey.app().router().push(u"/settings/edit-profile"_s);
         QVERIFY(journey.find(u"profileSubmit"_s));
+        // The page loads the profile again when it opens; the form then stands still.
+        QQuickItem *picture = journey.find(u"profilePicture"_s);
+        QVERIFY(picture);
+        QVERIFY(waitUntil([picture] { return pictureLoaded(picture); }, 10000));
+        QVERIFY(waitUntil([&journey] {
+            for (const QJsonValue &request : journey.service().requests()) {
+                if (request[u"path"_s].toString() == u"/user/info"_s)
+                    return true;
+            }
+            return false;
+        }));
+        QVERIFY(journey.waitForLayout());
         QVERIFY(journey.click(u"availabilityCombo"_s));
         QObject *combo = journey.find(u"availabilityCombo"_s);
         QObject *popup = combo->property("popup").value<QObject *>();
@@ -377,6 +390,7 @@ private slots:
         QVERIFY(waitUntil([list] { return fullyShown(list); }));
         journey.screenshot(u"availability-list"_s);
         QCOMPARE(showsThrough(journey, list, {text(u"UPDATE.BUTTON"_s)}), QString());
+        QVERIFY(popup->property("opened").toBool());
         journey.press(Qt::Key_Escape);
         QTRY_VERIFY(!popup->property("visible").toBool());
 
