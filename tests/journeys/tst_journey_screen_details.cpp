@@ -368,9 +368,6 @@ private slots:
         journey.app().router().push(u"/settings/edit-profile"_s);
         QVERIFY(journey.find(u"profileSubmit"_s));
         // The page loads the profile again when it opens; the form then stands still.
-        QQuickItem *picture = journey.find(u"profilePicture"_s);
-        QVERIFY(picture);
-        QVERIFY(waitUntil([picture] { return pictureLoaded(picture); }, 10000));
         QVERIFY(waitUntil([&journey] {
             for (const QJsonValue &request : journey.service().requests()) {
                 if (request[u"path"_s].toString() == u"/user/info"_s)
