@@ -1,6 +1,7 @@
 #include "i18n/translation_provider.h"
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
+#include "models/user.h"
 #include "peers/stand_in_data.h"
 #include "peers/wait_until.h"
 #include "shell/router.h"
@@ -247,7 +248,7 @@ private slots:
         journey.screenshot(u"partners"_s);
         QVERIFY(journey.click(u"connectionIconMessages:bruno"_s));
         QTRY_COMPARE(journey.app().router().path(), u"/user-chat"_s);
-        QCOMPARE(journey.app().router().extra().toMap().value(u"username"_s).toString(), u"bruno"_s);
+        QCOMPARE(journey.app().router().extra().value<ChatUser>().username, u"bruno"_s);
 
         // Carla asks Diego: the bell counts it, the popup and the page show it, Accept answers it.
         journey.app().router().go(u"/search"_s);

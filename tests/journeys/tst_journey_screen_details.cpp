@@ -97,14 +97,16 @@ bool inside(const QQuickItem *item, const QQuickItem *ancestor)
     return false;
 }
 
-// What the page shows under the panel changes nothing the panel shows: the
-// frame as drawn and again with the page's texts under the panel hidden are
-// the same inside the panel. `texts` are the page's texts to look for; the
+// What the page shows under the panel changes nothing the panel shows where
+// it holds content: the frame as drawn and again with the page's texts under
+// the panel hidden are the same inside the panel's content (its rounded
+// corners and outline aside). `texts` are the page's texts to look for; the
 // answer names the first that shows through, or is empty.
 QString showsThrough(Journey &journey, QQuickItem *panel, const QStringList &texts)
 {
     QQuickWindow *window = journey.window();
-    const QRectF panelRect = sceneRect(panel);
+    const auto *content = panel->property("contentItem").value<QQuickItem *>();
+    const QRectF panelRect = sceneRect(content ? content : panel);
     QList<QPointer<QQuickItem>> covered;
     QList<QString> names;
     for (const QString &shown : texts) {
