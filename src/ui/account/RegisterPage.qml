@@ -82,9 +82,13 @@ Item {
         Row {
             height: pager.height
 
-            Item {
+            PagerPage {
+                objectName: "registerStepOne"
                 width: pager.width
                 height: pager.height
+                pager: pager
+                current: pager.currentIndex === 0
+                sliding: slide.running || pager.moving
 
                 Row {
                     anchors.fill: parent
@@ -132,20 +136,28 @@ Item {
                 }
             }
 
-            OrganismSelectPlatform {
+            PagerPage {
+                objectName: "registerStepTwo"
                 width: pager.width
                 height: pager.height
-                padding: root.desktop ? 32 : 0
-                controller: root.controller
-                opacity: pager.currentIndex === 1 ? 1 : 0
-                onBackRequested: {
-                    controller.clearStepOne();
-                    pager.animateTo(0, 300);
-                }
+                pager: pager
+                current: pager.currentIndex === 1
+                sliding: slide.running || pager.moving
 
-                Behavior on opacity {
-                    NumberAnimation {
-                        duration: Theme.fadeMs
+                OrganismSelectPlatform {
+                    anchors.fill: parent
+                    padding: root.desktop ? 32 : 0
+                    controller: root.controller
+                    opacity: pager.currentIndex === 1 ? 1 : 0
+                    onBackRequested: {
+                        controller.clearStepOne();
+                        pager.animateTo(0, 300);
+                    }
+
+                    Behavior on opacity {
+                        NumberAnimation {
+                            duration: Theme.fadeMs
+                        }
                     }
                 }
             }

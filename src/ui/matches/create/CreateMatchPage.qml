@@ -124,43 +124,51 @@ Item {
     Component {
         id: platformStep
 
-        Flickable {
-            objectName: "platformStep"
-            contentHeight: platformColumn.implicitHeight + Theme.spacingHuge
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: NamedScrollBar {}
+        PagerPage {
+            // A step that leaves fades out of reach; the one that comes takes the focus.
+            current: StackView.status === StackView.Activating || StackView.status === StackView.Active
+            sliding: StackView.status === StackView.Deactivating
+            pager: steps
 
-            Column {
-                id: platformColumn
+            Flickable {
+                anchors.fill: parent
+                objectName: "platformStep"
+                contentHeight: platformColumn.implicitHeight + Theme.spacingHuge
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: NamedScrollBar {}
 
-                width: parent.width - 2 * Theme.spacingHuge
-                x: Theme.spacingHuge
-                spacing: Theme.spacingMedium
+                Column {
+                    id: platformColumn
 
-                Label {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: (TranslationProvider.revision, TranslationProvider.text("CREATE_MATCH.TITLE"))
-                    textFormat: Text.PlainText
-                    color: Theme.white
-                    font.pixelSize: 32
-                    font.bold: true
-                }
-                Label {
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    text: (TranslationProvider.revision, TranslationProvider.text("CREATE_MATCH.WIZARD.STEP1_SUBTITLE"))
-                    textFormat: Text.PlainText
-                    color: Theme.white60
-                    font.pixelSize: Theme.fontBody
-                }
-                Item {
-                    width: 1
-                    height: Theme.spacingMedium
-                }
-                MoleculeUserPlatformsButtons {
-                    width: parent.width
-                    onPlatformChosen: platformId => wizard.choosePlatform(platformId)
+                    width: parent.width - 2 * Theme.spacingHuge
+                    x: Theme.spacingHuge
+                    spacing: Theme.spacingMedium
+
+                    Label {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: (TranslationProvider.revision, TranslationProvider.text("CREATE_MATCH.TITLE"))
+                        textFormat: Text.PlainText
+                        color: Theme.white
+                        font.pixelSize: 32
+                        font.bold: true
+                    }
+                    Label {
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        text: (TranslationProvider.revision, TranslationProvider.text("CREATE_MATCH.WIZARD.STEP1_SUBTITLE"))
+                        textFormat: Text.PlainText
+                        color: Theme.white60
+                        font.pixelSize: Theme.fontBody
+                    }
+                    Item {
+                        width: 1
+                        height: Theme.spacingMedium
+                    }
+                    MoleculeUserPlatformsButtons {
+                        width: parent.width
+                        onPlatformChosen: platformId => wizard.choosePlatform(platformId)
+                    }
                 }
             }
         }
@@ -169,19 +177,26 @@ Item {
     Component {
         id: gameStep
 
-        Flickable {
-            objectName: "gameStep"
-            contentHeight: gameSearch.implicitHeight + Theme.spacingHuge
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: NamedScrollBar {}
+        PagerPage {
+            current: StackView.status === StackView.Activating || StackView.status === StackView.Active
+            sliding: StackView.status === StackView.Deactivating
+            pager: steps
 
-            OrganismSearchGame {
-                id: gameSearch
+            Flickable {
+                anchors.fill: parent
+                objectName: "gameStep"
+                contentHeight: gameSearch.implicitHeight + Theme.spacingHuge
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: NamedScrollBar {}
 
-                width: Math.min(parent.width - 2 * Theme.spacingHuge, 1100)
-                anchors.horizontalCenter: parent.horizontalCenter
-                platformId: wizard.platformId
-                onGameChosen: game => wizard.chooseGame(game)
+                OrganismSearchGame {
+                    id: gameSearch
+
+                    width: Math.min(parent.width - 2 * Theme.spacingHuge, 1100)
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    platformId: wizard.platformId
+                    onGameChosen: game => wizard.chooseGame(game)
+                }
             }
         }
     }
@@ -189,31 +204,38 @@ Item {
     Component {
         id: detailsStep
 
-        Flickable {
-            objectName: "detailsStep"
-            contentHeight: detailsColumn.implicitHeight + Theme.spacingHuge
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: NamedScrollBar {}
+        PagerPage {
+            current: StackView.status === StackView.Activating || StackView.status === StackView.Active
+            sliding: StackView.status === StackView.Deactivating
+            pager: steps
 
-            Column {
-                id: detailsColumn
+            Flickable {
+                anchors.fill: parent
+                objectName: "detailsStep"
+                contentHeight: detailsColumn.implicitHeight + Theme.spacingHuge
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: NamedScrollBar {}
 
-                width: Math.min(parent.width - 2 * Theme.spacingLarge, 900)
-                anchors.horizontalCenter: parent.horizontalCenter
-                spacing: Theme.spacingMedium
+                Column {
+                    id: detailsColumn
 
-                ToolButton {
-                    objectName: "wizardBack"
-                    text: "‹  " + (TranslationProvider.revision, TranslationProvider.text("CREATE_MATCH.WIZARD.BACK"))
-                    font.capitalization: Font.MixedCase
-                    onClicked: wizard.back()
-                }
-
-                MatchFormView {
+                    width: Math.min(parent.width - 2 * Theme.spacingLarge, 900)
                     anchors.horizontalCenter: parent.horizontalCenter
-                    width: Math.min(implicitWidth, parent.width)
-                    game: wizard.game
-                    platformId: wizard.platformId
+                    spacing: Theme.spacingMedium
+
+                    ToolButton {
+                        objectName: "wizardBack"
+                        text: "‹  " + (TranslationProvider.revision, TranslationProvider.text("CREATE_MATCH.WIZARD.BACK"))
+                        font.capitalization: Font.MixedCase
+                        onClicked: wizard.back()
+                    }
+
+                    MatchFormView {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: Math.min(implicitWidth, parent.width)
+                        game: wizard.game
+                        platformId: wizard.platformId
+                    }
                 }
             }
         }
