@@ -79,7 +79,9 @@ Item {
             easing.type: Easing.InOutQuad
         }
 
-        Row {
+        // Not a Row: a Row closes up over the step that hides.
+        Item {
+            width: 2 * pager.width
             height: pager.height
 
             PagerPage {
@@ -138,6 +140,7 @@ Item {
 
             PagerPage {
                 objectName: "registerStepTwo"
+                x: pager.width
                 width: pager.width
                 height: pager.height
                 pager: pager

@@ -29,7 +29,7 @@ Item {
         return false;
     }
 
-    // After the bindings that follow `current` have run: the page is shown then.
+    // Once the bindings that follow `current` have run: the page is shown then.
     function takeFocus() {
         const window = root.Window.window;
         if (!root.current || !window)
@@ -42,5 +42,12 @@ Item {
             first.forceActiveFocus(KeyboardUse.focusReason());
     }
 
-    onCurrentChanged: Qt.callLater(root.takeFocus)
+    onCurrentChanged: focusLater.restart()
+
+    Timer {
+        id: focusLater
+
+        interval: 0
+        onTriggered: root.takeFocus()
+    }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Templates as T
 
 // Names a popup for a screen reader. Qt 6.4 reads a popup's name from the
 // popup's own item, which an `Accessible.name` set on the popup never reaches.
@@ -6,8 +7,7 @@ import QtQuick
 Binding {
     id: root
 
-    // The Popup (a Menu, a Dialog, ...).
-    required property QtObject popup
+    required property T.Popup popup
     property string name
 
     // The item that holds the popup's content: the one the bus reads.

@@ -124,51 +124,43 @@ Item {
     Component {
         id: platformStep
 
-        PagerPage {
-            // A step that leaves fades out of reach; the one that comes takes the focus.
-            current: StackView.status === StackView.Activating || StackView.status === StackView.Active
-            sliding: StackView.status === StackView.Deactivating
-            pager: steps
+        Flickable {
+            objectName: "platformStep"
+            contentHeight: platformColumn.implicitHeight + Theme.spacingHuge
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: NamedScrollBar {}
 
-            Flickable {
-                anchors.fill: parent
-                objectName: "platformStep"
-                contentHeight: platformColumn.implicitHeight + Theme.spacingHuge
-                boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: NamedScrollBar {}
+            Column {
+                id: platformColumn
 
-                Column {
-                    id: platformColumn
+                width: parent.width - 2 * Theme.spacingHuge
+                x: Theme.spacingHuge
+                spacing: Theme.spacingMedium
 
-                    width: parent.width - 2 * Theme.spacingHuge
-                    x: Theme.spacingHuge
-                    spacing: Theme.spacingMedium
-
-                    Label {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: (TranslationProvider.revision, TranslationProvider.text("CREATE_MATCH.TITLE"))
-                        textFormat: Text.PlainText
-                        color: Theme.white
-                        font.pixelSize: 32
-                        font.bold: true
-                    }
-                    Label {
-                        width: parent.width
-                        horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.Wrap
-                        text: (TranslationProvider.revision, TranslationProvider.text("CREATE_MATCH.WIZARD.STEP1_SUBTITLE"))
-                        textFormat: Text.PlainText
-                        color: Theme.white60
-                        font.pixelSize: Theme.fontBody
-                    }
-                    Item {
-                        width: 1
-                        height: Theme.spacingMedium
-                    }
-                    MoleculeUserPlatformsButtons {
-                        width: parent.width
-                        onPlatformChosen: platformId => wizard.choosePlatform(platformId)
-                    }
+                Label {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: (TranslationProvider.revision, TranslationProvider.text("CREATE_MATCH.TITLE"))
+                    textFormat: Text.PlainText
+                    color: Theme.white
+                    font.pixelSize: 32
+                    font.bold: true
+                }
+                Label {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: (TranslationProvider.revision, TranslationProvider.text("CREATE_MATCH.WIZARD.STEP1_SUBTITLE"))
+                    textFormat: Text.PlainText
+                    color: Theme.white60
+                    font.pixelSize: Theme.fontBody
+                }
+                Item {
+                    width: 1
+                    height: Theme.spacingMedium
+                }
+                MoleculeUserPlatformsButtons {
+                    width: parent.width
+                    onPlatformChosen: platformId => wizard.choosePlatform(platformId)
                 }
             }
         }
@@ -177,26 +169,19 @@ Item {
     Component {
         id: gameStep
 
-        PagerPage {
-            current: StackView.status === StackView.Activating || StackView.status === StackView.Active
-            sliding: StackView.status === StackView.Deactivating
-            pager: steps
+        Flickable {
+            objectName: "gameStep"
+            contentHeight: gameSearch.implicitHeight + Theme.spacingHuge
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: NamedScrollBar {}
 
-            Flickable {
-                anchors.fill: parent
-                objectName: "gameStep"
-                contentHeight: gameSearch.implicitHeight + Theme.spacingHuge
-                boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: NamedScrollBar {}
+            OrganismSearchGame {
+                id: gameSearch
 
-                OrganismSearchGame {
-                    id: gameSearch
-
-                    width: Math.min(parent.width - 2 * Theme.spacingHuge, 1100)
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    platformId: wizard.platformId
-                    onGameChosen: game => wizard.chooseGame(game)
-                }
+                width: Math.min(parent.width - 2 * Theme.spacingHuge, 1100)
+                anchors.horizontalCenter: parent.horizontalCenter
+                platformId: wizard.platformId
+                onGameChosen: game => wizard.chooseGame(game)
             }
         }
     }
@@ -204,38 +189,31 @@ Item {
     Component {
         id: detailsStep
 
-        PagerPage {
-            current: StackView.status === StackView.Activating || StackView.status === StackView.Active
-            sliding: StackView.status === StackView.Deactivating
-            pager: steps
+        Flickable {
+            objectName: "detailsStep"
+            contentHeight: detailsColumn.implicitHeight + Theme.spacingHuge
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: NamedScrollBar {}
 
-            Flickable {
-                anchors.fill: parent
-                objectName: "detailsStep"
-                contentHeight: detailsColumn.implicitHeight + Theme.spacingHuge
-                boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: NamedScrollBar {}
+            Column {
+                id: detailsColumn
 
-                Column {
-                    id: detailsColumn
+                width: Math.min(parent.width - 2 * Theme.spacingLarge, 900)
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: Theme.spacingMedium
 
-                    width: Math.min(parent.width - 2 * Theme.spacingLarge, 900)
+                ToolButton {
+                    objectName: "wizardBack"
+                    text: "‹  " + (TranslationProvider.revision, TranslationProvider.text("CREATE_MATCH.WIZARD.BACK"))
+                    font.capitalization: Font.MixedCase
+                    onClicked: wizard.back()
+                }
+
+                MatchFormView {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    spacing: Theme.spacingMedium
-
-                    ToolButton {
-                        objectName: "wizardBack"
-                        text: "‹  " + (TranslationProvider.revision, TranslationProvider.text("CREATE_MATCH.WIZARD.BACK"))
-                        font.capitalization: Font.MixedCase
-                        onClicked: wizard.back()
-                    }
-
-                    MatchFormView {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        width: Math.min(implicitWidth, parent.width)
-                        game: wizard.game
-                        platformId: wizard.platformId
-                    }
+                    width: Math.min(implicitWidth, parent.width)
+                    game: wizard.game
+                    platformId: wizard.platformId
                 }
             }
         }
