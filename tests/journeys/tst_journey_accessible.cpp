@@ -1,3 +1,4 @@
+#include "i18n/translation_provider.h"
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
 #include "peers/stand_in_data.h"
@@ -214,6 +215,11 @@ QAccessibleInterface *faceOf(Journey &journey, const QString &objectName)
     return item ? QAccessible::queryAccessibleInterface(item) : nullptr;
 }
 
+QString textOf(const char *key)
+{
+    return TranslationProvider::instance().text(QString::fromLatin1(key));
+}
+
 // The accessible name of the popup with that objectName (a popup's item, the
 // one the bus reads, is its child), where it is not `name`.
 QStringList popupNameFaults(Journey &journey, const QString &objectName, const QString &name)
@@ -340,13 +346,14 @@ private slots:
         QVERIFY(journey.find(QStringLiteral("languageEs")));
         QVERIFY(Journey::waitForSettledPopups(journey.window()));
         QStringList faults = unnamedControls(journey.window());
-        faults += popupNameFaults(journey, QStringLiteral("languageMenu"), QStringLiteral("Change language"));
+        faults += popupNameFaults(journey, QStringLiteral("languageMenu"), textOf("GENERAL.CHANGE_LANGUAGE"));
         journey.screenshot(QStringLiteral("language-menu"));
         journey.press(Qt::Key_Escape);
         QVERIFY(waitUntil([&] { return !journey.find(QStringLiteral("languageEs"), 0); }));
         QVERIFY(journey.click(QStringLiteral("homeRegister")));
         QVERIFY(journey.find(QStringLiteral("registerLogin")));
-        faults += nameFaults(journey, QStringLiteral("registerLogin"), QStringLiteral("Login here"));
+        faults +=
+            nameFaults(journey, QStringLiteral("registerLogin"), textOf("REGISTER.SUB_LOGIN").trimmed());
         journey.stop();
 
         const QString match = journey.service().createWaitingMatch(journey.service().signIn("ana"),
@@ -358,14 +365,14 @@ private slots:
         QVERIFY(journey.find(QStringLiteral("matchDialogDetails")));
         QVERIFY(Journey::waitForSettledPopups(journey.window()));
         faults += unnamedControls(journey.window());
-        faults += popupNameFaults(journey, QStringLiteral("matchDialog"), QStringLiteral("Match details"));
+        faults += popupNameFaults(journey, QStringLiteral("matchDialog"), textOf("A11Y.MATCH_DETAILS"));
         QVERIFY(journey.click(QStringLiteral("matchDialogTab_edit")));
         QVERIFY(journey.find(QStringLiteral("cancelMatchButton")));
         QVERIFY(journey.waitForLayout());
         faults += unnamedControls(journey.window());
         journey.screenshot(QStringLiteral("match-dialog-edit"));
-        faults += nameFaults(journey, QStringLiteral("cancelMatchButton"), QStringLiteral("Cancel match"));
-        faults += nameFaults(journey, QStringLiteral("editDateField"), QStringLiteral("Date"));
+        faults += nameFaults(journey, QStringLiteral("cancelMatchButton"), textOf("MATCH.CANCEL_MATCH"));
+        faults += nameFaults(journey, QStringLiteral("editDateField"), textOf("MATCH.DATE_FIELD"));
         faults.removeDuplicates();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }

@@ -530,6 +530,9 @@ private slots:
         journey.press(Qt::Key_Return);
         QVERIFY(journey.find(QStringLiteral("registerSignUp"), 15000));
         QVERIFY(waitUntil([&] { return focusIsOn(journey, QStringLiteral("registerStepBack")); }));
+        QQuickItem *pager = journey.find(QStringLiteral("registerPager"));
+        QVERIFY(pager);
+        QTRY_COMPARE(pager->property("contentX").toReal(), pager->width());
         journey.screenshot(QStringLiteral("register-step-two-focused"));
         const QStringList onStepOne =
             stopsInside(journey, QStringLiteral("registerStepBack"), QStringLiteral("registerForm"));
