@@ -28,6 +28,7 @@
 #include "state/user/user_bloc.h"
 #include "ui/components/alerts.h"
 #include "ui/components/button_key_activation.h"
+#include "ui/components/button_press_action.h"
 #include "ui/components/form_field_accessible.h"
 #include "ui/components/framed_file_provider.h"
 #include "ui/components/keyboard_use.h"
@@ -69,6 +70,7 @@ AppStartup::AppStartup(StartupOptions options, QObject *parent)
     TintedIconProvider::install(*m_engine);
     FramedFileProvider::install(*m_engine);
     FormFieldAccessible::install();
+    ButtonPressAction::install();
     new ButtonKeyActivation(this);
     // Watches the input from the first key on, before any view asks.
     KeyboardUse::instance();

@@ -71,7 +71,7 @@ const QMap<QString, int> expectedGroupCounts = {
     {"LAN.ERRORS", 11},
     {"NETBIRD_CLI", 5},
     {"UPDATER", 55},
-    {"A11Y", 25},
+    {"A11Y", 26},
 };
 
 const QStringList topLevelOrder = {
@@ -218,7 +218,7 @@ class TestTranslationTables : public QObject {
 private slots:
     void treeHasEveryKeyOfTheTablesPerGroup()
     {
-        QCOMPARE(Translations::keys().size(), 550);
+        QCOMPARE(Translations::keys().size(), 551);
         QCOMPARE(QStringList(Translations::keys()).removeDuplicates(), 0);
         QCOMPARE(countKeys(Translations::keys()), expectedGroupCounts);
     }
@@ -238,7 +238,7 @@ private slots:
         QStringList keys;
         countTable(table, {}, counts, keys);
         QCOMPARE(counts, expectedGroupCounts);
-        QCOMPARE(keys.size(), 550);
+        QCOMPARE(keys.size(), 551);
         QStringList sortedTreeKeys = Translations::keys();
         sortedTreeKeys.sort();
         keys.sort();

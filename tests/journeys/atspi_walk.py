@@ -15,6 +15,13 @@ fault.
            message list ("Messages") then reads History 1 to History 6 in that
            order, a day header before History 1 and another between History 3
            and History 4, and the stand-in's newer messages after them.
+  register the registration page on its first step: nothing of the second
+           step (its Back and "Sign Up!" buttons, "Platform Management", the
+           platforms) reads as showing or visible.
+  welcome  the guest landing page: Press on "Login" opens the sign-in page, Press
+           on its back bar returns, Press on "Register" opens the registration.
+  menu     the signed-in home: Press on each side-menu entry opens its page,
+           Logout last, which ends on the guest landing page.
 """
 
 import argparse
@@ -95,6 +102,19 @@ def lines(node):
     return said
 
 
+def everything(node, depth=0):
+    """node and every node under it, shown or not."""
+    if node is None or depth > 80:
+        return []
+    found = [node]
+    try:
+        for index in range(node.childCount):
+            found += everything(node.getChildAtIndex(index), depth + 1)
+    except Exception:  # a node that went while it was read
+        pass
+    return found
+
+
 def fresh(app):
     app.clear_cache()
     return read(app)
@@ -117,6 +137,95 @@ def act(node, preferred):
     return action.doAction(0)
 
 
+def press(node):
+    """Does the node's Press action, as voice control or a reader's "click" does."""
+    action = node.queryAction()
+    names = [action.getName(index) for index in range(action.nActions)]
+    if "Press" not in names:
+        raise Fault("%s (%s) offers %s, no Press" % (node.name, node.getRoleName(), names))
+    action.doAction(names.index("Press"))
+
+
+def offering_actions(app, pattern):
+    expression = re.compile(pattern)
+    found = []
+    for node in fresh(app):
+        if not expression.search(node.name or ""):
+            continue
+        try:
+            if node.queryAction().nActions > 0:
+                found.append(node)
+        except NotImplementedError:
+            pass
+    return found
+
+
+def describe_tree(app):
+    return ", ".join("%s:%s" % (node.getRoleName(), node.name) for node in fresh(app) if node.name)
+
+
+def seen(node):
+    states = node.getState()
+    return states.contains(pyatspi.STATE_SHOWING) or states.contains(pyatspi.STATE_VISIBLE)
+
+
+def register(app):
+    wait_for("the step one's Next", lambda: named(app, pyatspi.ROLE_PUSH_BUTTON, "^Next$"))
+    step_two = ("Platform Management", "PS5", "PS2")
+    found = []
+    backs = 0
+    for node in everything(app):
+        if not seen(node):
+            continue
+        role, name = node.getRole(), node.name or ""
+        if name in step_two or (role == pyatspi.ROLE_PUSH_BUTTON and name == "Sign Up!"):
+            found.append("%s %s" % (node.getRoleName(), name))
+        if role == pyatspi.ROLE_PUSH_BUTTON and name == "Back":
+            backs += 1
+    if backs != 1:
+        found.append("%d buttons named Back (only the back bar's belongs to step one)" % backs)
+    if found:
+        raise Fault("the second step reads as shown: " + "; ".join(found))
+    print("register: nothing of the second step reads as shown")
+
+
+def welcome(app):
+    login = wait_for("the Login button", lambda: named(app, pyatspi.ROLE_PUSH_BUTTON, "^Login$"))
+    press(login[0])
+    wait_for("the sign-in page after Press on Login", lambda: named(app, pyatspi.ROLE_LINK, r"^Forgot password\?$"), 20)
+    back = wait_for("the back bar", lambda: named(app, pyatspi.ROLE_PUSH_BUTTON, "^Back$"))
+    press(back[0])
+    register = wait_for("the landing page after Press on Back",
+                        lambda: named(app, pyatspi.ROLE_PUSH_BUTTON, "^Register$"), 20)
+    press(register[0])
+    wait_for("the registration page after Press on Register",
+             lambda: named(app, pyatspi.ROLE_PUSH_BUTTON, "^Next$"), 20)
+    print("welcome: Login, Back and Register moved by Press")
+
+
+# Each side-menu entry and what its page shows once Press has opened it (the
+# home: the card of a game the stand-in's ana has a match of).
+MENU = (
+    ("^Create Match!$", "^STEP 1 OF 3"),
+    ("^Matches$", "^My Matches$"),
+    ("^Chat\\b", "(?i)chat with Bruno Silva"),
+    ("^Settings$", "^Your platforms$"),
+    ("^Home$", "^Grand Theft Auto V$"),
+    ("^Logout$", "^Register$"),
+)
+
+
+def menu(app):
+    wait_for("the home", lambda: offering_actions(app, MENU[4][1]))
+    for entry, shows in MENU:
+        nodes = wait_for("the menu entry " + entry, lambda: offering_actions(app, entry))
+        press(nodes[0])
+        expression = re.compile(shows)
+        wait_for("%s after Press on %s" % (shows, entry),
+                 lambda: [node for node in fresh(app) if expression.search(node.name or "")], 20)
+        print("menu: Press on", entry, "opened its page")
+
+
 def sign_in(app):
     for text in ("Forgot password?", "Register here"):
         links = wait_for("the link " + text, lambda: named(app, pyatspi.ROLE_LINK, "^" + re.escape(text) + "$"))
@@ -130,6 +239,10 @@ def sign_in(app):
         found = [node for node in fresh(app) if node.getRole() in buttons and node.name == "Show password"]
         return found[0] if found else None
 
+    bars = [node.name or "" for node in everything(app) if node.getRole() == pyatspi.ROLE_SCROLL_BAR]
+    if len(set(bars)) != len(bars):
+        raise Fault("scroll bars that share a name: %s" % bars)
+    print("scroll bars:", bars)
     button = wait_for("the eye", eye)
     states = button.getState()
     # Qt 6.4's bridge tells a checkable button by its role (a check box) and
@@ -179,13 +292,13 @@ def chat(app):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("step", choices=("sign-in", "chat"))
+    parser.add_argument("step", choices=("sign-in", "chat", "register", "welcome", "menu"))
     parser.add_argument("--pid", type=int, required=True)
     arguments = parser.parse_args()
     try:
         app = application(arguments.pid)
         print("application:", app.name)
-        {"sign-in": sign_in, "chat": chat}[arguments.step](app)
+        {"sign-in": sign_in, "chat": chat, "register": register, "welcome": welcome, "menu": menu}[arguments.step](app)
     except Fault as fault:
         print("FAULT:", fault, file=sys.stderr)
         return 1

@@ -1,3 +1,4 @@
+#include "i18n/translation_provider.h"
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
 #include "peers/stand_in_data.h"
@@ -27,6 +28,8 @@ bool actsOn(QAccessible::Role role)
     case QAccessible::MenuItem:
     case QAccessible::PageTab:
     case QAccessible::ScrollBar:
+    case QAccessible::Dialog:
+    case QAccessible::PopupMenu:
         return true;
     default:
         return false;
@@ -44,23 +47,34 @@ bool isGlyphName(const QString &name)
 QString describe(QAccessibleInterface *face)
 {
     QObject *object = face->object();
-    return QStringLiteral("%1 %2 \"%3\"")
+    const QObject *owner =
+        object && object->parent() && object->objectName().isEmpty() ? object->parent() : object;
+    return QStringLiteral("%1 %2 (role %3) \"%4\"")
         .arg(QString::fromLatin1(object ? object->metaObject()->className() : "?"),
-             object ? object->objectName() : QString(), face->text(QAccessible::Name));
+             owner ? owner->objectName() : QString(), QString::number(face->role(), 16),
+             face->text(QAccessible::Name));
 }
 
-// Every shown control under `face` without a name, or named by its glyph.
-void collectFaults(QAccessibleInterface *face, QStringList &faults, int depth = 0)
+// Every shown control under `face` without a name, named by its glyph or with
+// blanks at an end of its name (read aloud as a pause), and every scroll bar
+// that shares its name with another (the reader cannot tell which scrolls what).
+void collectFaults(QAccessibleInterface *face, QStringList &faults, QStringList &scrollBars, int depth = 0)
 {
     if (!face || !face->isValid() || depth > 80 || face->state().invisible)
         return;
     if (actsOn(face->role()) && !face->state().disabled) {
-        const QString name = face->text(QAccessible::Name).trimmed();
-        if (name.isEmpty() || isGlyphName(name))
+        const QString name = face->text(QAccessible::Name);
+        if (name.trimmed().isEmpty() || isGlyphName(name.trimmed()))
             faults.append(describe(face));
+        else if (name != name.trimmed())
+            faults.append(describe(face) + QStringLiteral(": blanks at an end of the name"));
+        if (face->role() == QAccessible::ScrollBar && scrollBars.contains(name))
+            faults.append(describe(face) + QStringLiteral(": a second scroll bar of that name"));
+        if (face->role() == QAccessible::ScrollBar)
+            scrollBars.append(name);
     }
     for (int index = 0; index < face->childCount(); ++index)
-        collectFaults(face->child(index), faults, depth + 1);
+        collectFaults(face->child(index), faults, scrollBars, depth + 1);
 }
 
 // Walks the window's accessible tree as a screen reader does, after telling
@@ -70,7 +84,8 @@ QStringList unnamedControls(QQuickWindow *window)
 {
     QAccessible::setActive(true);
     QStringList faults;
-    collectFaults(QAccessible::queryAccessibleInterface(window), faults);
+    QStringList scrollBars;
+    collectFaults(QAccessible::queryAccessibleInterface(window), faults, scrollBars);
     return faults;
 }
 
@@ -200,6 +215,41 @@ QAccessibleInterface *faceOf(Journey &journey, const QString &objectName)
     return item ? QAccessible::queryAccessibleInterface(item) : nullptr;
 }
 
+QString textOf(const char *key)
+{
+    return TranslationProvider::instance().text(QString::fromLatin1(key));
+}
+
+// The accessible name of the popup with that objectName (a popup's item, the
+// one the bus reads, is its child), where it is not `name`.
+QStringList popupNameFaults(Journey &journey, const QString &objectName, const QString &name)
+{
+    QAccessible::setActive(true);
+    for (QQuickItem *item : journey.window()->findChildren<QQuickItem *>()) {
+        if (!item->inherits("QQuickPopupItem") || !item->parent() ||
+            item->parent()->objectName() != objectName)
+            continue;
+        const QString read = QAccessible::queryAccessibleInterface(item)->text(QAccessible::Name);
+        return read == name
+                   ? QStringList()
+                   : QStringList{
+                         QStringLiteral("the popup %1 reads \"%2\", not \"%3\"").arg(objectName, read, name)};
+    }
+    return {QStringLiteral("no popup ") + objectName};
+}
+
+// The item's accessible name, where it is not `name`.
+QStringList nameFaults(Journey &journey, const QString &objectName, const QString &name)
+{
+    QAccessibleInterface *face = faceOf(journey, objectName);
+    if (!face)
+        return {objectName + QStringLiteral(": no accessible face")};
+    const QString read = face->text(QAccessible::Name);
+    return read == name
+               ? QStringList()
+               : QStringList{QStringLiteral("%1 reads \"%2\", not \"%3\"").arg(objectName, read, name)};
+}
+
 QJsonObject firstGame(Journey &journey)
 {
     return journey.service().data().value("games").toArray().at(0).toObject();
@@ -280,6 +330,50 @@ private slots:
                                  {QStringLiteral("/matches"), QStringLiteral("matchesFilter0")},
                                  {QStringLiteral("/notifications"), QStringLiteral("notificationBell")},
                                  {QStringLiteral("/settings"), QStringLiteral("settingCard_platforms")}});
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // The language menu, the match dialog with its tabs' fields and buttons, and
+    // the registration's link read with their names.
+    void theMenusAndTheMatchDialogAreNamed()
+    {
+        Journey journey(QStringLiteral("accessible-dialogs"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
+        // A reader listens before the menu opens.
+        QAccessible::setActive(true);
+        QVERIFY(journey.click(QStringLiteral("languageSelector")));
+        QVERIFY(journey.find(QStringLiteral("languageEs")));
+        QVERIFY(Journey::waitForSettledPopups(journey.window()));
+        QStringList faults = unnamedControls(journey.window());
+        faults += popupNameFaults(journey, QStringLiteral("languageMenu"), textOf("GENERAL.CHANGE_LANGUAGE"));
+        journey.screenshot(QStringLiteral("language-menu"));
+        journey.press(Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return !journey.find(QStringLiteral("languageEs"), 0); }));
+        QVERIFY(journey.click(QStringLiteral("homeRegister")));
+        QVERIFY(journey.find(QStringLiteral("registerLogin")));
+        faults +=
+            nameFaults(journey, QStringLiteral("registerLogin"), textOf("REGISTER.SUB_LOGIN").trimmed());
+        journey.stop();
+
+        const QString match = journey.service().createWaitingMatch(journey.service().signIn("ana"),
+                                                                   QStringLiteral("Named night"));
+        QVERIFY(!match.isEmpty());
+        QVERIFY2(journey.launchSignedInTo(QStringLiteral("ana"), QStringLiteral("/match/") + match),
+                 qPrintable(journey.errorText()));
+        QVERIFY(journey.click(QStringLiteral("matchInfoButton")));
+        QVERIFY(journey.find(QStringLiteral("matchDialogDetails")));
+        QVERIFY(Journey::waitForSettledPopups(journey.window()));
+        faults += unnamedControls(journey.window());
+        faults += popupNameFaults(journey, QStringLiteral("matchDialog"), textOf("A11Y.MATCH_DETAILS"));
+        QVERIFY(journey.click(QStringLiteral("matchDialogTab_edit")));
+        QVERIFY(journey.find(QStringLiteral("cancelMatchButton")));
+        QVERIFY(journey.waitForLayout());
+        faults += unnamedControls(journey.window());
+        journey.screenshot(QStringLiteral("match-dialog-edit"));
+        faults += nameFaults(journey, QStringLiteral("cancelMatchButton"), textOf("MATCH.CANCEL_MATCH"));
+        faults += nameFaults(journey, QStringLiteral("editDateField"), textOf("MATCH.DATE_FIELD"));
+        faults.removeDuplicates();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 

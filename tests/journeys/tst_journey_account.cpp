@@ -294,7 +294,7 @@ private slots:
         }
         QTest::mouseRelease(journey.window(), Qt::LeftButton, {}, at, 16);
         QTRY_COMPARE(pager->property("contentX").toReal(), 0.0);
-        QVERIFY(!fullyShown(journey.find(QStringLiteral("registerSignUp"))));
+        QVERIFY(!journey.find(QStringLiteral("registerSignUp"), 0));
 
         QVERIFY(typeInto(journey, QStringLiteral("email"), QStringLiteral("nuevo@quorvane.test")));
         QVERIFY(journey.click(QStringLiteral("registerNext")));

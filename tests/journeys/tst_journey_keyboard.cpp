@@ -133,6 +133,25 @@ QJsonObject firstGame(Journey &journey)
 {
     return journey.service().data().value("games").toArray().at(0).toObject();
 }
+
+// Presses Tab once round the window (until the focus is back on `from`, at most
+// `limit` presses) and gives the objectNames of the stops that lie inside the
+// item named `outside`: none, where Tab keeps to what the screen shows.
+QStringList stopsInside(Journey &journey, const QString &from, const QString &outside, int limit = 40)
+{
+    QStringList inside;
+    for (int step = 0; step < limit; ++step) {
+        journey.press(Qt::Key_Tab);
+        QQuickItem *focused = journey.window()->activeFocusItem();
+        if (focusIsOn(journey, outside))
+            inside.append(focused
+                              ? focused->objectName() + QLatin1Char(' ') + focused->metaObject()->className()
+                              : QStringLiteral("?"));
+        if (focusIsOn(journey, from))
+            break;
+    }
+    return inside;
+}
 } // namespace
 
 // The main roads of the client with the keyboard alone: Tab and Shift+Tab to
@@ -191,7 +210,8 @@ private slots:
                  textOf("REGISTER.PASSWORD"));
 
         // The eye is the next stop, a toggle: Space shows the password and checks it,
-        // and the bus still reads nothing; Return hides it again.
+        // and the bus reads what the screen now shows; Return hides it again, from
+        // the screen and from the bus.
         QVERIFY(tabTo(journey, QStringLiteral("passwordEye")));
         QVERIFY(focusRingShows(journey));
         QQuickItem *eye = journey.window()->activeFocusItem();
@@ -200,10 +220,13 @@ private slots:
         journey.press(Qt::Key_Space);
         QTRY_COMPARE(fields.first()->property("echoMode").toInt(), 0);
         QVERIFY(accessibleState(eye).checked);
-        QVERIFY(!readableText(fields.first()).contains(QStringLiteral("demo")));
+        QVERIFY(readableText(fields.first()).contains(QStringLiteral("ana-demo-pass")));
+        QVERIFY(!accessibleState(fields.first()).passwordEdit);
         journey.press(Qt::Key_Return);
         QTRY_VERIFY(fields.first()->property("echoMode").toInt() != 0);
         QVERIFY(!accessibleState(eye).checked);
+        QVERIFY(!readableText(fields.first()).contains(QStringLiteral("demo")));
+        QVERIFY(isPasswordEdit(fields.first()));
         journey.screenshot(QStringLiteral("sign-in-eye-focused"));
 
         // Return on the focused submit button signs her in; the home's first control takes the focus.
@@ -474,6 +497,54 @@ private slots:
         }));
         QVERIFY(accessibleState(journey.window()->activeFocusItem()).selected);
         journey.screenshot(QStringLiteral("opened-on-the-lower-row"));
+    }
+
+    // The registration's two steps lie side by side on a pager: Tab keeps to the
+    // step on screen, before step one is verified and after.
+    void theRegistrationStepOutOfViewTakesNoKeyboard()
+    {
+        Journey journey(QStringLiteral("keyboard-register-steps"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        QVERIFY2(journey.launch({QStringLiteral("--open"), QStringLiteral("/register")}),
+                 qPrintable(journey.errorText()));
+        QVERIFY(journey.find(QStringLiteral("registerNext"), 15000));
+        QVERIFY(waitUntil([&] { return focusIsOn(journey, QStringLiteral("nameInput")); }));
+
+        QVERIFY(tabTo(journey, QStringLiteral("registerLogin")));
+        const QStringList onStepTwo =
+            stopsInside(journey, QStringLiteral("registerLogin"), QStringLiteral("selectPlatform"));
+        QVERIFY2(onStepTwo.isEmpty(), qPrintable(onStepTwo.join(QStringLiteral(", "))));
+        QVERIFY(focusIsOn(journey, QStringLiteral("registerLogin")));
+
+        // Step one verified with the keyboard: the platform step takes the focus,
+        // and Tab goes round it without touching step one.
+        QVERIFY(tabTo(journey, QStringLiteral("nameInput")));
+        journey.typeText(QStringLiteral("Teclado Nuevo"));
+        journey.press(Qt::Key_Tab);
+        journey.typeText(QStringLiteral("teclado"));
+        journey.press(Qt::Key_Tab);
+        journey.typeText(QStringLiteral("teclado@quorvane.test"));
+        journey.press(Qt::Key_Tab);
+        QVERIFY(focusIsOn(journey, QStringLiteral("passwordInput")));
+        journey.typeText(QStringLiteral("secret"));
+        journey.press(Qt::Key_Return);
+        QVERIFY(journey.find(QStringLiteral("registerSignUp"), 15000));
+        QVERIFY(waitUntil([&] { return focusIsOn(journey, QStringLiteral("registerStepBack")); }));
+        QQuickItem *pager = journey.find(QStringLiteral("registerPager"));
+        QVERIFY(pager);
+        QTRY_COMPARE(pager->property("contentX").toReal(), pager->width());
+        journey.screenshot(QStringLiteral("register-step-two-focused"));
+        const QStringList onStepOne =
+            stopsInside(journey, QStringLiteral("registerStepBack"), QStringLiteral("registerForm"));
+        QVERIFY2(onStepOne.isEmpty(), qPrintable(onStepOne.join(QStringLiteral(", "))));
+
+        // Back returns to step one, whose first control takes the focus.
+        QVERIFY(tabTo(journey, QStringLiteral("registerStepBack")));
+        journey.press(Qt::Key_Space);
+        QVERIFY(waitUntil([&] { return focusIsOn(journey, QStringLiteral("registerForm")); }));
+        const QStringList backOnStepTwo =
+            stopsInside(journey, QStringLiteral("registerLogin"), QStringLiteral("selectPlatform"));
+        QVERIFY2(backOnStepTwo.isEmpty(), qPrintable(backOnStepTwo.join(QStringLiteral(", "))));
     }
 };
 

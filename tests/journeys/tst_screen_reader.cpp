@@ -101,6 +101,37 @@ private slots:
         QVERIFY(walk(QStringLiteral("chat")));
     }
 
+    // The registration's second step, out of view, is not in the tree.
+    void theRegistrationReadsOnlyTheStepOnScreen()
+    {
+        Journey journey(QStringLiteral("screen-reader-register"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        QVERIFY2(journey.writeConfiguration(), qPrintable(journey.errorText()));
+        startClient(journey, QStringLiteral("/register"));
+        QVERIFY(walk(QStringLiteral("register")));
+    }
+
+    // The landing page's buttons and the back bar move by their Press action.
+    void theGuestButtonsMoveByTheirPressAction()
+    {
+        Journey journey(QStringLiteral("screen-reader-welcome"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        QVERIFY2(journey.writeConfiguration(), qPrintable(journey.errorText()));
+        startClient(journey, QStringLiteral("/welcome"));
+        QVERIFY(walk(QStringLiteral("welcome")));
+    }
+
+    // Each side-menu entry opens its page by its Press action, Logout included.
+    void theSideMenuMovesByItsPressAction()
+    {
+        Journey journey(QStringLiteral("screen-reader-menu"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        QVERIFY2(journey.storeSession(QStringLiteral("ana")), qPrintable(journey.errorText()));
+        QVERIFY2(journey.writeConfiguration(), qPrintable(journey.errorText()));
+        startClient(journey, QStringLiteral("/home-user"));
+        QVERIFY(walk(QStringLiteral("menu")));
+    }
+
 private:
     void startClient(Journey &journey, const QString &route)
     {

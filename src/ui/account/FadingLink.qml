@@ -20,7 +20,8 @@ Text {
     font.pixelSize: Theme.fontBody
     activeFocusOnTab: root.link
     Accessible.role: root.link ? Accessible.Link : Accessible.StaticText
-    Accessible.name: root.text
+    // The tables lead some links with a blank that only spaces them from the text before.
+    Accessible.name: root.text.trim()
     Accessible.onPressAction: root.activated()
     Keys.onReturnPressed: root.activated()
     Keys.onEnterPressed: root.activated()

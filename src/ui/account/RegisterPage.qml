@@ -79,12 +79,18 @@ Item {
             easing.type: Easing.InOutQuad
         }
 
-        Row {
+        // Not a Row: a Row closes up over the step that hides.
+        Item {
+            width: 2 * pager.width
             height: pager.height
 
-            Item {
+            PagerPage {
+                objectName: "registerStepOne"
                 width: pager.width
                 height: pager.height
+                pager: pager
+                current: pager.currentIndex === 0
+                sliding: slide.running || pager.moving
 
                 Row {
                     anchors.fill: parent
@@ -132,20 +138,29 @@ Item {
                 }
             }
 
-            OrganismSelectPlatform {
+            PagerPage {
+                objectName: "registerStepTwo"
+                x: pager.width
                 width: pager.width
                 height: pager.height
-                padding: root.desktop ? 32 : 0
-                controller: root.controller
-                opacity: pager.currentIndex === 1 ? 1 : 0
-                onBackRequested: {
-                    controller.clearStepOne();
-                    pager.animateTo(0, 300);
-                }
+                pager: pager
+                current: pager.currentIndex === 1
+                sliding: slide.running || pager.moving
 
-                Behavior on opacity {
-                    NumberAnimation {
-                        duration: Theme.fadeMs
+                OrganismSelectPlatform {
+                    anchors.fill: parent
+                    padding: root.desktop ? 32 : 0
+                    controller: root.controller
+                    opacity: pager.currentIndex === 1 ? 1 : 0
+                    onBackRequested: {
+                        controller.clearStepOne();
+                        pager.animateTo(0, 300);
+                    }
+
+                    Behavior on opacity {
+                        NumberAnimation {
+                            duration: Theme.fadeMs
+                        }
                     }
                 }
             }

@@ -153,8 +153,8 @@ Item {
             inputMethodHints: root.inputMethodHints
             enabled: root.enabled
             background: null
-            // A password field hands out no text: its accessible face (see
-            // FormFieldAccessible) names it by the label alone.
+            // A password field hands out no text while it hides it: its
+            // accessible face (see FormFieldAccessible) names it by the label alone.
             readonly property bool passwordField: root.password
             readonly property string accessibleLabel: root.label
             Accessible.name: root.label

@@ -27,6 +27,7 @@ Flickable {
     clip: true
     ScrollBar.vertical: NamedScrollBar {
         objectName: "authCardScrollBar"
+        nameKey: "A11Y.SCROLL_FORM"
         policy: root.contentHeight > root.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
     }
 

@@ -17,6 +17,7 @@ TextField {
     property var tapAction: null
 
     placeholderText: root.hint
+    Accessible.name: root.hint
     color: Theme.white
     font.pixelSize: Theme.fontBody
     leftPadding: root.prefixIcon !== "" ? 48 : Theme.spacingLarge

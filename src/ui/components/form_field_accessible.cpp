@@ -44,10 +44,10 @@ QQuickItem *FormFieldAccessible::field() const
     return static_cast<QQuickItem *>(object());
 }
 
-// A password field stays one while its eye shows the text.
+// A password field whose eye shows the text reads as the screen shows it.
 bool FormFieldAccessible::isPassword() const
 {
-    return hidesItsText(object()) || object()->property("passwordField").toBool();
+    return hidesItsText(object());
 }
 
 QString FormFieldAccessible::readableText() const

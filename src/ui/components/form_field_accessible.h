@@ -9,9 +9,11 @@ class QQuickItem;
 // The accessible face of a form's single-line field (one that declares a
 // `passwordField` property, as MoleculeTextField's does) and of every field that
 // hides its text. It gives the role, the name (the field's `accessibleLabel`),
-// the place and, for a password field, the password state and no text at all:
-// Qt's own face hands out the typed text (its value and its text interface) to
-// any program of the session, even in password mode. The choice is made when a
+// the place and, for a password field that hides its text, the password state
+// and no text at all: Qt's own face hands out the typed text (its value and its
+// text interface) to any program of the session, even in password mode. Once
+// the field's eye shows the password, the field reads as the screen shows it.
+// The choice is made when a
 // field is first asked for, often before its bindings ran, so the face reads
 // the field's kind at every question.
 class FormFieldAccessible : public QAccessibleObject, public QAccessibleTextInterface {

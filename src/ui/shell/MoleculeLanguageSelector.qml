@@ -37,6 +37,9 @@ ToolButton {
         id: menuComponent
 
         Menu {
+            id: menu
+
+            objectName: "languageMenu"
             y: root.height
             background: Rectangle {
                 implicitWidth: 160
@@ -47,12 +50,19 @@ ToolButton {
             MenuItem {
                 objectName: "languageEs"
                 text: "Español"
+                Accessible.name: text
                 onTriggered: LocaleChooser.setLocale("es")
             }
             MenuItem {
                 objectName: "languageEn"
                 text: "English"
+                Accessible.name: text
                 onTriggered: LocaleChooser.setLocale("en")
+            }
+
+            PopupAccessibleName {
+                popup: menu
+                name: (TranslationProvider.revision, TranslationProvider.text("GENERAL.CHANGE_LANGUAGE"))
             }
         }
     }

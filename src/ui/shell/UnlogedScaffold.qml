@@ -53,7 +53,9 @@ Rectangle {
         contentHeight: root.scrollable ? Math.max(height, body.pageHeight) : height
         flickableDirection: Flickable.VerticalFlick
         ScrollBar.vertical: NamedScrollBar {
-            visible: root.scrollable
+            objectName: "guestPageScrollBar"
+            // Shown, and so read, only while there is something to scroll.
+            visible: root.scrollable && scroller.contentHeight > scroller.height
         }
 
         Item {

@@ -42,6 +42,11 @@ Popup {
 
     background: MatchDialogFrame {}
 
+    PopupAccessibleName {
+        popup: root
+        name: TranslationProvider.revision, TranslationProvider.text("A11Y.MATCH_DETAILS")
+    }
+
     Loader {
         id: guest
 
@@ -83,6 +88,7 @@ Popup {
                     text: TranslationProvider.revision, TranslationProvider.text(modelData === "details" ? "UTILS.DETAILS"
                                                                                  : modelData === "edit" ? "MATCH.EDIT_MATCH"
                                                                                                         : "MATCH.MANAGE_USERS")
+                    Accessible.name: text
                 }
             }
         }

@@ -16,6 +16,7 @@ Button {
     objectName: "cancelMatchButton"
     implicitHeight: 48
     font.capitalization: Font.MixedCase
+    Accessible.name: TranslationProvider.revision, TranslationProvider.text("MATCH.CANCEL_MATCH")
     onClicked: confirm.open()
 
     background: Rectangle {
