@@ -377,8 +377,6 @@ std::optional<QPoint> Journey::reach(QQuickItem *item, const QString &action, qr
     const auto missed = [this, item, &point] { return PointerReach::missReason(window(), item, point()); };
     // What lies over it may be moving away (a menu narrowing, a list coming to
     // rest): a person waits until they see the item free.
-    if (const QString first = missed(); !first.isEmpty())
-        qWarning("DIAG %s waits: %s", qPrintable(PointerReach::describe(item)), qPrintable(first));
     if (waitForLayout() && waitUntil([&missed] { return missed().isEmpty(); }, 5000)) {
         QTest::mouseMove(window(), point());
         if (const QString reason = missed(); reason.isEmpty())

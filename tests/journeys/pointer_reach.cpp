@@ -35,14 +35,30 @@ bool takingHandler(const QObject *object)
     return !buttons.isValid() || (buttons.toInt() & Qt::LeftButton);
 }
 
+// Types that take presses with their own event handling.
+bool pressTakingType(const QQuickItem *item)
+{
+    return item->inherits("QQuickControl") || item->inherits("QQuickMouseArea") ||
+           item->inherits("QQuickFlickable") || item->inherits("QQuickTextInput") ||
+           item->inherits("QQuickTextEdit") || item->inherits("QQuickPopupItem");
+}
+
 bool takesPointer(const QQuickItem *item, bool modal)
 {
     if (item->inherits("QQuickOverlay"))
         return modal;
-    if (item->acceptedMouseButtons() & Qt::LeftButton)
-        return true;
     const QObjectList children = item->children();
-    return std::any_of(children.cbegin(), children.cend(), takingHandler);
+    const bool handled = std::any_of(children.cbegin(), children.cend(), [](const QObject *child) {
+        return child->inherits("QQuickPointerHandler");
+    });
+    const bool buttons = item->acceptedMouseButtons() & Qt::LeftButton;
+    // A pointer handler makes its item accept every button, so that the
+    // handlers decide: such an item takes a press only by a handler that does,
+    // or by its own type's handling.
+    if (!handled)
+        return buttons;
+    return (buttons && pressTakingType(item)) ||
+           std::any_of(children.cbegin(), children.cend(), takingHandler);
 }
 
 // The children in the order they are drawn: by z, then in their own order.
