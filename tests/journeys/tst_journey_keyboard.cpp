@@ -442,6 +442,9 @@ private slots:
         QVERIFY(journey.find(QStringLiteral("sideMenuBox")));
 
         QVERIFY(journey.click(QStringLiteral("menuChat")));
+        // The hand leaves the widened side menu, which lies over the list's left part.
+        QTest::mouseMove(journey.window(),
+                         QPoint(journey.window()->width() - 20, journey.window()->height() / 2));
         QQuickItem *bruno = journey.find(QStringLiteral("chatEntry_bruno"), 15000);
         QQuickItem *carlaEntry = journey.find(QStringLiteral("chatEntry_carla"), 15000);
         QVERIFY(bruno && carlaEntry);
