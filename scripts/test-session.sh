@@ -41,6 +41,13 @@ fi
 # started for a test without one of its own (dunst) would stay and hold the
 # name that later tests' servers need.
 dbus-update-activation-environment DISPLAY= WAYLAND_DISPLAY=
+# scripts/screens.sh gives each session an X server of its own of that screen
+# ("1366x768x24"): journeys side by side then never take each other's keyboard
+# focus or pointer.
+if [ -n "${QUORVANE_SESSION_SCREEN:-}" ]; then
+  set -- env QUORVANE_DISPLAY_SCREEN="$QUORVANE_SESSION_SCREEN" \
+    "$(cd "$(dirname "$0")/.." && pwd)/tests/peers/private_display.sh" "$@"
+fi
 status=0
 "$@" || status=$?
 exit "$status"

@@ -1,5 +1,7 @@
 #include "journeys/journey.h"
 
+#include "journeys/pointer_reach.h"
+
 #include "cache/repository_manager.h"
 #include "core/failures.h"
 #include "core/secure_store.h"
@@ -287,10 +289,12 @@ QQuickItem *Journey::findPlaced(const QString &objectName) const
 bool Journey::click(const QString &objectName)
 {
     QQuickItem *item = findPlaced(objectName);
-    if (!item || !waitForSettledPopups(window()) || !waitForLayout())
+    if (!item || !waitForSettledPopups(window()))
         return false;
-    const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    QTest::mouseClick(window(), Qt::LeftButton, {}, centre);
+    const std::optional<QPoint> centre = reach(item, QStringLiteral("a click"), 0.5);
+    if (!centre)
+        return false;
+    QTest::mouseClick(window(), Qt::LeftButton, {}, *centre);
     return true;
 }
 
@@ -305,10 +309,7 @@ bool Journey::dismissAlert()
 bool Journey::hover(const QString &objectName)
 {
     QQuickItem *item = findPlaced(objectName);
-    if (!item)
-        return false;
-    QTest::mouseMove(window(), item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
-    return true;
+    return item && reach(item, QStringLiteral("the pointer"), 0.5);
 }
 
 bool Journey::wheel(const QString &objectName, int steps)
@@ -316,9 +317,11 @@ bool Journey::wheel(const QString &objectName, int steps)
     QQuickItem *item = findPlaced(objectName);
     if (!item)
         return false;
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    const std::optional<QPoint> centre = reach(item, QStringLiteral("the wheel"), 0.5);
+    if (!centre)
+        return false;
     const QPoint angle(0, -120 * steps);
-    QWheelEvent event(centre, window()->mapToGlobal(centre), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
+    QWheelEvent event(*centre, window()->mapToGlobal(*centre), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(window(), &event);
     return true;
@@ -329,7 +332,10 @@ bool Journey::drag(const QString &objectName, int dy)
     QQuickItem *item = findPlaced(objectName);
     if (!item)
         return false;
-    QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 4)).toPoint();
+    const std::optional<QPoint> start = reach(item, QStringLiteral("a drag"), 0.25);
+    if (!start)
+        return false;
+    QPoint at = *start;
     QTest::mousePress(window(), Qt::LeftButton, {}, at);
     const int step = dy > 0 ? 10 : -10;
     for (int moved = 0; std::abs(moved) < std::abs(dy); moved += step) {
@@ -338,6 +344,48 @@ bool Journey::drag(const QString &objectName, int dy)
     }
     QTest::mouseRelease(window(), Qt::LeftButton, {}, at, 16);
     return true;
+}
+
+void Journey::bringIntoView(QQuickItem *item)
+{
+    const QRectF shownArea(0, 0, window()->width(), window()->height());
+    for (QQuickItem *view = item->parentItem(); view; view = view->parentItem()) {
+        if (!view->inherits("QQuickFlickable"))
+            continue;
+        const QRectF shown = view->mapRectToScene(QRectF(0, 0, view->width(), view->height())) & shownArea;
+        const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        if (shown.isEmpty() || (box.top() >= shown.top() && box.bottom() <= shown.bottom()))
+            continue;
+        const qreal by = box.top() < shown.top() || box.height() > shown.height()
+                             ? box.top() - shown.top()
+                             : box.bottom() - shown.bottom();
+        const qreal origin = view->property("originY").toReal();
+        const qreal end =
+            origin + std::max<qreal>(0, view->property("contentHeight").toReal() - view->height());
+        QMetaObject::invokeMethod(view, "cancelFlick");
+        view->setProperty("contentY", std::clamp(view->property("contentY").toReal() + by, origin, end));
+        waitForLayout();
+    }
+}
+
+std::optional<QPoint> Journey::reach(QQuickItem *item, const QString &action, qreal down)
+{
+    bringIntoView(item);
+    const auto point = [item, down] {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() * down)).toPoint();
+    };
+    const auto missed = [this, item, &point] { return PointerReach::missReason(window(), item, point()); };
+    // What lies over it may be moving away (a menu narrowing, a list coming to
+    // rest): a person waits until they see the item free.
+    if (waitForLayout() && waitUntil([&missed] { return missed().isEmpty(); }, 5000)) {
+        QTest::mouseMove(window(), point());
+        if (const QString reason = missed(); reason.isEmpty())
+            return point();
+    }
+    m_error = action + QStringLiteral(" on ") + PointerReach::describe(item) +
+              QStringLiteral(" cannot reach it: ") + missed();
+    qWarning("%s", qPrintable(m_error));
+    return std::nullopt;
 }
 
 void Journey::typeText(const QString &text)

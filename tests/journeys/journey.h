@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 // The client as a person uses it: the stand-in service on a free loopback
 // port, a private configuration pointing at it, the real start-up and the
@@ -80,8 +81,11 @@ public:
     // The visible item with that objectName once the window has laid it out
     // (find() and then no layout pending); nullptr when none shows up.
     QQuickItem *findPlaced(const QString &objectName) const;
-    // Clicks the item's centre once it is laid out and every dialog has
-    // finished opening or closing.
+    // Clicks the item's centre once it is laid out, every dialog has finished
+    // opening or closing, the item is scrolled into view and nothing else lies
+    // over its centre; false, with the reason in errorText() and the test's
+    // log, when the point lies outside the window or another item would take
+    // the press. hover, wheel and drag check their point the same way.
     bool click(const QString &objectName);
     // Closes the alert with a click outside it, once every popup has finished
     // opening (a click during the alert's opening would reach the popup under it).
@@ -90,7 +94,7 @@ public:
     // during those transitions misses the dialog's buttons or, while a dialog
     // closes, never reaches what lies behind it.
     static bool waitForSettledPopups(QQuickWindow *window, int timeoutMs = 5000);
-    // Moves the pointer over the item's centre.
+    // Moves the pointer over the item's centre (brought into view).
     bool hover(const QString &objectName);
     // Turns the mouse wheel over the item; positive steps scroll down (towards the end).
     bool wheel(const QString &objectName, int steps);
@@ -112,6 +116,15 @@ public:
     QJsonArray liveLog();
 
 private:
+    // Scrolls every view that holds the item until the item shows in the
+    // window, as a person scrolls to what they want to press.
+    void bringIntoView(QQuickItem *item);
+    // The point a person's pointer would use on the item (its centre across,
+    // `down` of its height down), once in view and free of anything over it;
+    // the pointer rests there. Nothing, with the reason in errorText(), when
+    // the point lies outside the window or another item would take it.
+    std::optional<QPoint> reach(QQuickItem *item, const QString &action, qreal down);
+
     QString m_name;
     QString m_error;
     QString m_liveRoomUrl;

@@ -13,6 +13,12 @@
 
 namespace {
 
+// The words the window shows for that key, in the language it runs in.
+QString textOf(const char *key)
+{
+    return TranslationProvider::instance().text(QString::fromLatin1(key));
+}
+
 // The roles a person acts on: each needs a name a screen reader can say.
 bool actsOn(QAccessible::Role role)
 {
@@ -394,9 +400,9 @@ private slots:
             QVERIFY(!face->text(QAccessible::Name).isEmpty());
         }
         QCOMPARE(faceOf(journey, QStringLiteral("loginForgotPassword"))->text(QAccessible::Name),
-                 QStringLiteral("Forgot password?"));
+                 textOf("LOGIN.FORGOT_PASSWORD"));
         QCOMPARE(faceOf(journey, QStringLiteral("loginRegister"))->text(QAccessible::Name),
-                 QStringLiteral("Register here"));
+                 textOf("LOGIN.SUB_REGISTER"));
 
         QAccessibleInterface *eye = faceOf(journey, QStringLiteral("passwordEye"));
         QVERIFY(eye);
@@ -434,7 +440,7 @@ private slots:
             readingFaults(read = readMessages(history)).isEmpty(),
             qPrintable(readingFaults(read).join(QLatin1Char('\n')) + QLatin1Char('\n') + describeRead(read)));
         QCOMPARE(faceOf(journey, QStringLiteral("chatHistoryList"))->text(QAccessible::Name),
-                 QStringLiteral("Messages"));
+                 textOf("A11Y.MESSAGE_LIST"));
 
         // Up to the first message: the older page joins above and reads first.
         for (int step = 0; step < 60 && !journey.find(QStringLiteral("message:History 1"), 0); ++step) {
@@ -459,7 +465,7 @@ private slots:
                 panel = face;
         }
         QVERIFY(panel);
-        QCOMPARE(panel->text(QAccessible::Name), QStringLiteral("Message to send"));
+        QCOMPARE(panel->text(QAccessible::Name), textOf("A11Y.MESSAGE_PANEL"));
         QVERIFY(journey.click(QStringLiteral("chatInputField")));
         journey.typeText(QStringLiteral("Read me last"));
         journey.press(Qt::Key_Return);
@@ -514,7 +520,7 @@ private slots:
                               QStringLiteral("Plan 4"), QStringLiteral("Who brings the snacks?"),
                               QStringLiteral("@bruno you do!")}));
         QCOMPARE(faceOf(journey, QStringLiteral("matchChatList"))->text(QAccessible::Name),
-                 QStringLiteral("Messages"));
+                 textOf("A11Y.MESSAGE_LIST"));
     }
 
     // A conversation's bubbles read as their author, text and time.

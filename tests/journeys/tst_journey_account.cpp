@@ -136,7 +136,22 @@ bool wholeInWindow(Journey &journey, const QString &objectName)
     if (!item)
         return false;
     const QRectF drawn = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-    return QRectF(0, 0, journey.window()->width(), journey.window()->height()).contains(drawn);
+    const QRectF window(0, 0, journey.window()->width(), journey.window()->height());
+    if (window.contains(drawn))
+        return true;
+    // A window too low for the item and what is above it: its page scrolls,
+    // and at the end of the scroll the item's end shows.
+    QQuickItem *view = item->parentItem();
+    while (view && !view->inherits("QQuickFlickable"))
+        view = view->parentItem();
+    if (!view)
+        return false;
+    const qreal start = view->property("contentY").toReal();
+    view->setProperty("contentY", view->property("originY").toReal() +
+                                      view->property("contentHeight").toReal() - view->height());
+    const qreal end = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).bottom();
+    view->setProperty("contentY", start);
+    return end <= window.bottom() && drawn.top() >= window.top();
 }
 
 bool submitEnabled(Journey &journey, const QString &button)

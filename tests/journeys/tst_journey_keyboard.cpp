@@ -26,21 +26,6 @@ bool focusIsOn(Journey &journey, const QString &objectName)
     return false;
 }
 
-// Presses Tab (Shift+Tab going back) until the focus is on the named item, as a
-// person who cannot use a pointer moves through the window.
-bool tabTo(Journey &journey, const QString &objectName, bool back = false, int limit = 80)
-{
-    for (int step = 0; step < limit; ++step) {
-        if (waitUntil([&] { return focusIsOn(journey, objectName); }, 60))
-            return true;
-        if (back)
-            journey.press(Qt::Key_Backtab, Qt::ShiftModifier);
-        else
-            journey.press(Qt::Key_Tab);
-    }
-    return focusIsOn(journey, objectName);
-}
-
 // Whether the focused control shows its focus ring.
 bool focusRingShows(Journey &journey)
 {
@@ -49,6 +34,26 @@ bool focusRingShows(Journey &journey)
         return false;
     const QList<QQuickItem *> rings = focused->findChildren<QQuickItem *>(QStringLiteral("focusRing"));
     return std::any_of(rings.cbegin(), rings.cend(), [](QQuickItem *ring) { return ring->isVisible(); });
+}
+
+// Presses Tab (Shift+Tab going back) until the focus is on the named item, as a
+// person who cannot use a pointer moves through the window. A page may have put
+// the focus there itself, where it shows no ring: the person does not see it
+// and presses on until the ring comes round to it.
+bool tabTo(Journey &journey, const QString &objectName, bool back = false, int limit = 80)
+{
+    const auto there = [&] { return focusIsOn(journey, objectName); };
+    if (waitUntil([&] { return there() && focusRingShows(journey); }, 60))
+        return true;
+    for (int step = 0; step < limit; ++step) {
+        if (back)
+            journey.press(Qt::Key_Backtab, Qt::ShiftModifier);
+        else
+            journey.press(Qt::Key_Tab);
+        if (waitUntil(there, 60))
+            return true;
+    }
+    return there();
 }
 
 // Whether any focus ring of the window shows.
@@ -460,6 +465,9 @@ private slots:
         QVERIFY(journey.find(QStringLiteral("sideMenuBox")));
 
         QVERIFY(journey.click(QStringLiteral("menuChat")));
+        // The hand leaves the widened side menu, which lies over the list's left part.
+        QTest::mouseMove(journey.window(),
+                         QPoint(journey.window()->width() - 20, journey.window()->height() / 2));
         QQuickItem *bruno = journey.find(QStringLiteral("chatEntry_bruno"), 15000);
         QQuickItem *carlaEntry = journey.find(QStringLiteral("chatEntry_carla"), 15000);
         QVERIFY(bruno && carlaEntry);

@@ -636,7 +636,13 @@ private slots:
         QQuickItem *carousel = journey.find(QStringLiteral("carousel1"));
         QVERIFY(carousel);
         QVERIFY(journey.click(QStringLiteral("carouselGame-") + apex));
-        QVERIFY(journey.find(QStringLiteral("gameMatchesSpinner")));
+        const QString apexPath = QStringLiteral("/match/by-platform-and-game/1/") + apex;
+        QVERIFY2(journey.find(QStringLiteral("gameMatchesSpinner")),
+                 qPrintable(QStringLiteral("no spinner: the client is at %1, asked for the game's "
+                                           "first page %2 times and shows: %3")
+                                .arg(journey.app().router().location())
+                                .arg(requestsTo(journey, apexPath).size())
+                                .arg(journey.shownTexts().join(QStringLiteral(" | ")))));
         QVERIFY(!journey.showsText(QStringLiteral("Minecraft build 23")));
         journey.screenshot(QStringLiteral("other-game-loading"));
     }

@@ -7,6 +7,7 @@
 #include "i18n/translation_provider.h"
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
+#include "journeys/pointer_reach.h"
 #include "peers/private_pulse_audio.h"
 #include "peers/task_wait.h"
 #include "peers/wait_until.h"
@@ -239,6 +240,29 @@ private slots:
         QVERIFY(journey.click(QStringLiteral("settingCard_platforms")));
         QTRY_COMPARE(currentPath(journey), QStringLiteral("/settings/platforms"));
         QVERIFY(journey.find(QStringLiteral("platformsView")));
+        QVERIFY(journey.click(QStringLiteral("topBarBack")));
+        QTRY_COMPARE(currentPath(journey), QStringLiteral("/settings"));
+    }
+
+    // While the pointer is over the side menu, the widened menu lies over Back:
+    // a press there opens the profile editor from the menu's name block. A
+    // person waits until the menu has narrowed after the pointer left it, and
+    // so does a journey's click.
+    void theWidenedSideMenuLiesOverBackUntilItNarrows()
+    {
+        Journey journey(QStringLiteral("settings-menu-over-back"));
+        QVERIFY2(openSettings(journey), qPrintable(journey.errorText()));
+        QQuickItem *menu = journey.find(QStringLiteral("sideMenuBox"));
+        QVERIFY(menu);
+        QTRY_COMPARE(menu->width(), 250.0);
+        QQuickItem *back = journey.find(QStringLiteral("topBarBack"));
+        QVERIFY(back);
+        const QPointF backCentre = back->mapToScene(QPointF(back->width() / 2, back->height() / 2));
+        const QString missed = PointerReach::missReason(journey.window(), back, backCentre);
+        QVERIFY2(missed.contains(QStringLiteral("sideMenuBox")), qPrintable(missed));
+
+        QVERIFY(journey.click(QStringLiteral("settingCard_platforms")));
+        QTRY_COMPARE(currentPath(journey), QStringLiteral("/settings/platforms"));
         QVERIFY(journey.click(QStringLiteral("topBarBack")));
         QTRY_COMPARE(currentPath(journey), QStringLiteral("/settings"));
     }
