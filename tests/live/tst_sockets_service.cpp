@@ -424,7 +424,7 @@ private slots:
             ChatMessageType::user, {}, {}, true)));
         channel.invoke(
             QStringLiteral("chat:new_message"),
-            mapOf(R"({"id":"c-offline","conversation":"f-1","content":"typed offline","type":0})"));
+            mapOf(R"({"id":"c-typed-offline","conversation":"f-1","content":"typed offline","type":0})"));
         QTRY_COMPARE(QTASK_VALUE(RepositoryManager::instance().chatMessage.getAllSentMessages()).size(),
                      qsizetype(2));
         // The loss has stamped the time the next connection catches up from.
@@ -433,7 +433,7 @@ private slots:
         QVERIFY(m_peer->comeBack());
         QVERIFY(service->waitForRequest());
         QVERIFY(acknowledgementsArrived(channel));
-        QCOMPARE(chatMessagesSent(QStringLiteral("c-offline")), 0);
+        QCOMPARE(chatMessagesSent(QStringLiteral("c-typed-offline")), 0);
         QCOMPARE(chatMessagesSent(QStringLiteral("c-older")), 0);
         QCOMPARE(resendPasses(), 1);
         service.reset();
@@ -445,17 +445,18 @@ private slots:
             const QString id =
                 event.value(QStringLiteral("args")).toArray().first().toObject().value("id").toString();
             if (event.value(QStringLiteral("name")).toString() == QLatin1String("chat:message") &&
-                id.startsWith(QLatin1String("c-o")))
+                (id == QLatin1String("c-older") || id == QLatin1String("c-typed-offline")))
                 sent << id;
         }
         forgetChatMessages(QStringLiteral("c-older"));
-        forgetChatMessages(QStringLiteral("c-offline"));
-        QCOMPARE(sent, (QStringList{QStringLiteral("c-older"), QStringLiteral("c-offline")}));
+        forgetChatMessages(QStringLiteral("c-typed-offline"));
+        QCOMPARE(sent, (QStringList{QStringLiteral("c-older"), QStringLiteral("c-typed-offline")}));
 
         // The confirmations come last; no later start finds the rows pending.
-        for (const char *confirmation :
-             {R"([{"uid":"c-older","message":{"id":"s-older","date":"2030-01-02T03:04:05.000Z"}}])",
-              R"([{"uid":"c-offline","message":{"id":"s-offline","date":"2030-01-02T03:04:05.001Z"}}])"})
+        for (
+            const char *confirmation :
+            {R"([{"uid":"c-older","message":{"id":"s-older","date":"2030-01-02T03:04:05.000Z"}}])",
+             R"([{"uid":"c-typed-offline","message":{"id":"s-typed-offline","date":"2030-01-02T03:04:05.001Z"}}])"})
             m_peer->emitTo(channel.socket()->id(), QStringLiteral("chat:sended_message"),
                            jsonArray(confirmation));
         QTRY_VERIFY(QTASK_VALUE(RepositoryManager::instance().chatMessage.getAllSentMessages()).isEmpty());
