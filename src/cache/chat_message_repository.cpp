@@ -280,7 +280,9 @@ QCoro::Task<QList<ChatMessageData>> ChatMessageRepository::sentMessages()
         .where(
             messages.column(QStringLiteral("status")).equals(StorageRules::stored(ChatMessageStatus::sent)))
         .where(messages.column(QStringLiteral("pending")).equals(StorageRules::stored(true)))
-        .orderBy(messages.column(QStringLiteral("date")), SelectQuery::Order::descending);
+        .orderBy(messages.column(QStringLiteral("full_date")), SelectQuery::Order::ascending)
+        .orderBy(messages.column(QStringLiteral("tie_rank")), SelectQuery::Order::ascending)
+        .orderBy(messages.rowId(), SelectQuery::Order::ascending);
     co_return messages.mapRows(co_await m_database->select(query));
 }
 

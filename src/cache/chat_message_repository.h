@@ -72,7 +72,8 @@ public:
     // pending), or is deleted when the service's copy is already stored under
     // the server's id. Answers the number of rows changed or deleted.
     QCoro::Task<qint64> messageSended(QString temporaryId, QString serverId, Moment serverDate);
-    // Every pending message that still has the status sent, newest first.
+    // Every pending message that still has the status sent, oldest first, in
+    // the order the conversations show them: the order they were typed in.
     QCoro::Task<QList<ChatMessageData>> getAllSentMessages();
     // The catch-up: asks the service for the messages after the newest
     // confirmed message. A full answer of 50 that moved the newest stored date

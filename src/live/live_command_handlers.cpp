@@ -186,8 +186,9 @@ void LiveCommandHandlers::registerNotificationCommands()
         });
 }
 
-// Stores the message as pending, then sends it unless an emit of it already
-// waits for its acknowledgement. A command that comes while an earlier one of
+// Stores the message as pending, then sends it (or leaves it to the resend,
+// see SocketsService::sendTyped) unless an emit of it already waits for its
+// acknowledgement. A command that comes while an earlier one of
 // the same id is still storing or waiting is a repeat and only stores: the
 // earlier one's acknowledgement may arrive before the repeat's store ends. A
 // message the user wrote is never dropped silently: when its row cannot be
@@ -227,15 +228,7 @@ QCoro::Task<> LiveCommandHandlers::sendChatMessage(QVariant data)
         m_service.m_storingIds.remove(message.id);
     if (repeat || !m_service.m_socket || m_service.m_sendingIds.contains(message.id))
         co_return;
-    m_service.m_sendingIds.insert(message.id);
-    const QString id = message.id;
-    m_service.m_socket->emitEvent(QStringLiteral("chat:message"), {jsonOf(data)},
-                                  [self, id](const QJsonArray &) {
-                                      if (!self)
-                                          return;
-                                      self->m_sendingIds.remove(id);
-                                      self->m_acknowledgedIds.insert(id);
-                                  });
+    m_service.sendTyped(message.id, jsonOf(data));
 }
 
 QCoro::Task<> LiveCommandHandlers::readAllNotifications()

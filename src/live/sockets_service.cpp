@@ -114,6 +114,8 @@ QCoro::Task<> SocketsService::run()
     m_handlers.clear();
     m_resendingIds.clear();
     m_acknowledgedIds.clear();
+    m_heldMessages.clear();
+    m_pendingSent = false;
     const quint64 generation = ++m_generation;
     logger.info(QStringLiteral("SocketsService: starting..."));
 
@@ -418,10 +420,19 @@ QCoro::Task<> SocketsService::catchUp()
     }
 }
 
+// Oldest first: the service dates each message as it arrives. Then the
+// messages typed meanwhile, which are newer still.
 QCoro::Task<> SocketsService::resendPending(quint64 generation)
 {
     QPointer<SocketsService> self(this);
-    const QList<ChatMessageData> pending = co_await repositories().chatMessage.getAllSentMessages();
+    QList<ChatMessageData> pending;
+    try {
+        pending = co_await repositories().chatMessage.getAllSentMessages();
+    } catch (...) {
+        // What is typed from now on still goes out.
+        if (self)
+            logAndReport(QStringLiteral("SocketsService: the pending messages could not be read: "));
+    }
     if (!self || m_generation != generation || !m_socket)
         co_return;
     liveChannelLogger().debug(
@@ -448,6 +459,32 @@ QCoro::Task<> SocketsService::resendPending(quint64 generation)
                                 }
                             });
     }
+    for (const auto &[id, message] : std::exchange(m_heldMessages, {})) {
+        if (!m_resendingIds.contains(id) && !m_sendingIds.contains(id) && !m_acknowledgedIds.contains(id))
+            emitTyped(id, message);
+    }
+    m_pendingSent = m_socket->isConnected();
+}
+
+void SocketsService::sendTyped(const QString &id, const QJsonValue &message)
+{
+    if (!m_pendingSent || !m_socket->isConnected()) {
+        m_heldMessages.append({id, message});
+        return;
+    }
+    emitTyped(id, message);
+}
+
+void SocketsService::emitTyped(const QString &id, const QJsonValue &message)
+{
+    QPointer<SocketsService> self(this);
+    m_sendingIds.insert(id);
+    m_socket->emitEvent(QStringLiteral("chat:message"), {message}, [self, id](const QJsonArray &) {
+        if (!self)
+            return;
+        self->m_sendingIds.remove(id);
+        self->m_acknowledgedIds.insert(id);
+    });
 }
 
 void SocketsService::onConnectionLost()
@@ -457,6 +494,7 @@ void SocketsService::onConnectionLost()
     // the next connection takes them.
     m_sendingIds.clear();
     m_acknowledgedIds.clear();
+    m_pendingSent = false;
     publish(QStringLiteral("disconnected_socket"));
     QCoro::connect(writeLastSyncDate(m_store, Moment::now().toUtc().toIsoString()), this, [] {});
 }

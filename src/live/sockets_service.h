@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QJsonValue>
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QVariant>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class ChatEventHandlers;
 class ConnectionEventHandlers;
@@ -141,6 +143,13 @@ private:
     QCoro::Task<> connectProcedure(quint64 generation);
     QCoro::Task<> catchUp();
     QCoro::Task<> resendPending(quint64 generation);
+    // A message typed here goes out at once only when the connection is up
+    // and the resend of this connection has sent the older pending messages;
+    // until then it is held, and the resend sends it after them, so that the
+    // service, which dates each message as it arrives, gets them in the
+    // order they were typed.
+    void sendTyped(const QString &id, const QJsonValue &message);
+    void emitTyped(const QString &id, const QJsonValue &message);
     void onConnectionLost();
     bool isOwnUser(const QString &userId) const;
     void setupCommandHandlers();
@@ -190,4 +199,9 @@ private:
     // Ids of chat messages the service acknowledged on this connection; their
     // rows stay pending until its confirmation arrives.
     QSet<QString> m_acknowledgedIds;
+    // Messages typed since the connection went down, or before the resend of
+    // this connection had sent the pending ones; in typed order.
+    QList<std::pair<QString, QJsonValue>> m_heldMessages;
+    // The resend of the current connection has sent the pending messages.
+    bool m_pendingSent = false;
 };

@@ -305,7 +305,7 @@ private slots:
                  (QStringList{QStringLiteral("typed after"), QStringLiteral("waiting")}));
         QCOMPARE(sqlOn(cacheFile(), QStringLiteral("SELECT name FROM user ORDER BY id")),
                  (QStringList{QStringLiteral("Ann"), QStringLiteral("Bea")}));
-        QCOMPARE(sendPending(), (QStringList{QStringLiteral("typed after"), QStringLiteral("waiting")}));
+        QCOMPARE(sendPending(), (QStringList{QStringLiteral("waiting"), QStringLiteral("typed after")}));
         QCOMPARE(sendPending(), QStringList());
     }
 

@@ -207,6 +207,30 @@ private slots:
         QVERIFY(await(m_repository->getAllSentMessages()).isEmpty());
     }
 
+    // The live channel sends what waits in this order, and the service dates
+    // each message as it arrives: the order the conversations show, oldest
+    // first, across conversations; two typed in one clock tick keep the
+    // order they were typed in.
+    void pendingMessagesComeOldestFirstInTheOrderTyped()
+    {
+        const Moment start = m_clock.now();
+        await(m_repository->createOrUpdate(
+            pendingMessage(QStringLiteral("first"), QStringLiteral("c1"), start)));
+        await(m_repository->createOrUpdate(
+            pendingMessage(QStringLiteral("other chat"), QStringLiteral("c2"), start.addSeconds(1))));
+        await(m_repository->createOrUpdate(toCompanion(
+            serviceMessage(QStringLiteral("srv1"), QStringLiteral("c1"), m_ana, start.addSeconds(2)))));
+        await(m_repository->createOrUpdate(
+            pendingMessage(QStringLiteral("second"), QStringLiteral("c1"), start.addSeconds(3))));
+        await(m_repository->createOrUpdate(
+            pendingMessage(QStringLiteral("same tick"), QStringLiteral("c1"), start.addSeconds(3))));
+        QStringList ids;
+        for (const ChatMessageData &message : await(m_repository->getAllSentMessages()))
+            ids << message.id;
+        QCOMPARE(ids, (QStringList{QStringLiteral("first"), QStringLiteral("other chat"),
+                                   QStringLiteral("second"), QStringLiteral("same tick")}));
+    }
+
     void confirmationAfterTheServiceCopyLeavesOneRow()
     {
         const QString temporary = QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -24,6 +24,8 @@
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -876,6 +878,94 @@ private slots:
         QCOMPARE(m_uncaught.size(), 2);
         QVERIFY(loggedError(QStringLiteral("SocketsService: the chat catch-up failed: ")));
         QVERIFY(loggedError(QStringLiteral("SocketsService: the match catch-up failed: ")));
+    }
+
+    // A run of the client (its live channel and cache in a process of its
+    // own) that types those messages while the channel is down; with
+    // `untilSent` it runs on until they went out and were confirmed, and
+    // `typed` is called once they wait in the cache.
+    bool typeInAClientRun(const QJsonArray &messages, bool untilSent, const std::function<void()> &typed = {})
+    {
+        QProcess client;
+        QStringList arguments{QCoreApplication::applicationName(), server().baseUrl(),
+                              QString::fromUtf8(QJsonDocument(messages).toJson(QJsonDocument::Compact))};
+        if (untilSent)
+            arguments << QStringLiteral("--until-sent");
+        client.start(QStringLiteral(OFFLINE_TYPING_CLIENT), arguments);
+        if (!client.waitForStarted() ||
+            !waitUntil([&] { return client.canReadLine() || client.state() == QProcess::NotRunning; },
+                       60000) ||
+            client.readLine().trimmed() != "stored")
+            return false;
+        if (typed)
+            typed();
+        return client.waitForFinished(90000) && client.exitCode() == 0;
+    }
+
+    // The conversation as its room shows it, newest first: "content pending" or "content".
+    QStringList roomShows(const QString &conversation)
+    {
+        QStringList shown;
+        const QList<ChatMessageData> rows = registry().database().chatMessage().mapRows(QTASK_VALUE(
+            registry().database().select(registry().chatMessage.roomPageQuery(conversation, {}))));
+        for (const ChatMessageData &row : rows)
+            shown << row.content + (row.pending ? QStringLiteral(" pending") : QString());
+        return shown;
+    }
+
+    // Ana types to Bruno, to Carla and to Bruno again while the channel is
+    // down, closes the client, starts it again and types to Bruno once more
+    // before the channel comes up. The stand-in gets the messages in the
+    // order she typed them, Bruno's client gets his in that order, each once,
+    // and her chat with him shows them in that order before and after the
+    // service's answer.
+    void messagesTypedWhileTheChannelIsDownGoOutInTheOrderTyped()
+    {
+        // Only what is typed here waits to be sent.
+        QVERIFY_TASK(registry().database().connection()->batch(
+            {SqlStatement{QStringLiteral("DELETE FROM \"chat_message\" WHERE \"pending\" = 1"), {}}},
+            {TableUpdate{QStringLiteral("chat_message"), UpdateKind::deletion}}));
+        ChatPeerProcess bruno;
+        QVERIFY2(bruno.start(server().baseUrl(), QString::fromUtf8(server().signIn("bruno"))),
+                 qPrintable(bruno.errorText()));
+        server().call("POST", QStringLiteral("/__test/live/hold"), QJsonObject{{"hold", true}});
+        const auto release = qScopeGuard([&] {
+            server().call("POST", QStringLiteral("/__test/live/hold"), QJsonObject{{"hold", false}});
+        });
+        const auto typed = [](const char *id, const QString &conversation, const char *content) {
+            return QJsonObject{{"id", id}, {"conversation", conversation}, {"content", content}, {"type", 0}};
+        };
+        QVERIFY(typeInAClientRun({typed("t-1", m_anaBruno, "first"), typed("t-2", m_anaCarla, "to Carla"),
+                                  typed("t-3", m_anaBruno, "second")},
+                                 false));
+        const QStringList before{QStringLiteral("second pending"), QStringLiteral("first pending"),
+                                 QStringLiteral("older")};
+        QCOMPARE(roomShows(m_anaBruno), before);
+        QStringList shownWhileDown;
+        QVERIFY(typeInAClientRun({typed("t-4", m_anaBruno, "after the restart")}, true, [&] {
+            shownWhileDown = roomShows(m_anaBruno);
+            server().call("POST", QStringLiteral("/__test/live/hold"), QJsonObject{{"hold", false}});
+        }));
+        QCOMPARE(shownWhileDown, QStringList{QStringLiteral("after the restart pending")} + before);
+
+        QStringList arrived;
+        for (const QJsonValue &entry : liveLog()) {
+            const QJsonObject object = entry.toObject();
+            if (object.value("kind") == QLatin1String("event") &&
+                object.value("name") == QLatin1String("chat:message"))
+                arrived << object.value("args").toArray().first().toObject().value("id").toString();
+        }
+        QCOMPARE(arrived, (QStringList{"t-1", "t-2", "t-3", "t-4"}));
+        const auto heard = [&bruno] {
+            QStringList contents;
+            for (const QJsonArray &arguments : bruno.received(QStringLiteral("chat:message")))
+                contents << arguments.first().toObject().value("content").toString();
+            return contents;
+        };
+        QVERIFY(waitUntil([&] { return heard().size() >= 3; }));
+        QCOMPARE(heard(), (QStringList{"first", "second", "after the restart"}));
+        QCOMPARE(roomShows(m_anaBruno), (QStringList{"after the restart", "second", "first", "older"}));
+        QCOMPARE(roomShows(m_anaCarla), QStringList{"to Carla"});
     }
 
     void aMessageLeftPendingBeforeARestartIsSentOnceAndConfirmed()

@@ -395,10 +395,11 @@ private slots:
         QTRY_VERIFY(QTASK_VALUE(RepositoryManager::instance().chatMessage.getAllSentMessages()).isEmpty());
     }
 
-    // Back online, the service acknowledges a message written offline while the
-    // catch-up still runs; the resend pass after the catch-up leaves it alone,
-    // though its row still waits for the service's confirmation.
-    void aMessageAcknowledgedBeforeTheResendPassIsNotSentAgain()
+    // Back online, the catch-up waits on a silent service: a message written
+    // offline does not leave before it, nor before an older one that waits
+    // from an earlier run; the resend after the catch-up sends the older one
+    // first, then it, each once.
+    void aMessageWrittenOfflineLeavesAfterTheCatchUpBehindOlderOnes()
     {
         QVERIFY_TASK(RepositoryManager::instance().clearAllData());
         storeOwnUser();
@@ -417,32 +418,47 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(resendPasses(), 1, 10000);
         QVERIFY(m_peer->goDown());
         QTRY_VERIFY(!channel.socket()->isConnected());
-        channel.invoke(QStringLiteral("chat:new_message"),
-                       mapOf(R"({"id":"c-acked","conversation":"f-1","content":"typed offline","type":0})"));
+        QVERIFY_TASK(RepositoryManager::instance().chatMessage.createOrUpdate(ChatMessageCompanion::insert(
+            QStringLiteral("c-older"), ChatMessageStatus::sent, QStringLiteral("left from an earlier run"),
+            QStringLiteral("f-1"), QStringLiteral("user-1"), Moment::now().addSeconds(-30),
+            ChatMessageType::user, {}, {}, true)));
+        channel.invoke(
+            QStringLiteral("chat:new_message"),
+            mapOf(R"({"id":"c-typed-offline","conversation":"f-1","content":"typed offline","type":0})"));
         QTRY_COMPARE(QTASK_VALUE(RepositoryManager::instance().chatMessage.getAllSentMessages()).size(),
-                     qsizetype(1));
+                     qsizetype(2));
         // The loss has stamped the time the next connection catches up from.
         QTRY_VERIFY(QTASK_VALUE(SecureStore().read(QStringLiteral("lastSyncDate"))).has_value());
 
         QVERIFY(m_peer->comeBack());
-        // The catch-up waits on the silent service; the message has gone out
-        // and its acknowledgement has come back meanwhile.
         QVERIFY(service->waitForRequest());
-        QTRY_COMPARE_WITH_TIMEOUT(chatMessagesSent(QStringLiteral("c-acked")), 1, 10000);
         QVERIFY(acknowledgementsArrived(channel));
+        QCOMPARE(chatMessagesSent(QStringLiteral("c-typed-offline")), 0);
+        QCOMPARE(chatMessagesSent(QStringLiteral("c-older")), 0);
         QCOMPARE(resendPasses(), 1);
         service.reset();
         QTRY_COMPARE_WITH_TIMEOUT(resendPasses(), 2, 10000);
 
         QVERIFY(drain(channel));
-        const int sent = chatMessagesSent(QStringLiteral("c-acked"));
-        forgetChatMessages(QStringLiteral("c-acked"));
-        QCOMPARE(sent, 1);
+        QStringList sent;
+        for (const QJsonObject &event : m_peer->seen(QStringLiteral("client_event"))) {
+            const QString id =
+                event.value(QStringLiteral("args")).toArray().first().toObject().value("id").toString();
+            if (event.value(QStringLiteral("name")).toString() == QLatin1String("chat:message") &&
+                (id == QLatin1String("c-older") || id == QLatin1String("c-typed-offline")))
+                sent << id;
+        }
+        forgetChatMessages(QStringLiteral("c-older"));
+        forgetChatMessages(QStringLiteral("c-typed-offline"));
+        QCOMPARE(sent, (QStringList{QStringLiteral("c-older"), QStringLiteral("c-typed-offline")}));
 
-        // The confirmation comes last; no later start finds the row pending.
-        m_peer->emitTo(
-            channel.socket()->id(), QStringLiteral("chat:sended_message"),
-            jsonArray(R"([{"uid":"c-acked","message":{"id":"s-acked","date":"2030-01-02T03:04:05.000Z"}}])"));
+        // The confirmations come last; no later start finds the rows pending.
+        for (
+            const char *confirmation :
+            {R"([{"uid":"c-older","message":{"id":"s-older","date":"2030-01-02T03:04:05.000Z"}}])",
+             R"([{"uid":"c-typed-offline","message":{"id":"s-typed-offline","date":"2030-01-02T03:04:05.001Z"}}])"})
+            m_peer->emitTo(channel.socket()->id(), QStringLiteral("chat:sended_message"),
+                           jsonArray(confirmation));
         QTRY_VERIFY(QTASK_VALUE(RepositoryManager::instance().chatMessage.getAllSentMessages()).isEmpty());
     }
 

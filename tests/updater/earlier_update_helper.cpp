@@ -22,6 +22,10 @@
 // the releases after it and before the relaunch token did: as its own child
 // in a session of its own (posix_spawn with POSIX_SPAWN_SETSID), in the
 // record's working folder, with no token either.
+//
+// EARLIER_HELPER_KILL_AT=exchanged kills it once it has recorded the
+// exchange, before it starts the new version; =started right after it
+// started it (a logout, a power loss).
 #include "updater/core/install/staged_update_provenance.h"
 #include "updater/io/staging_directories.h"
 #include "updater/native/install_transaction_record.h"
@@ -65,6 +69,12 @@ const QStringList knownFields{
     QStringLiteral("helperProcessId"),
     QStringLiteral("inventorySha256"),
 };
+
+void dieAt(const char *point)
+{
+    if (qgetenv("EARLIER_HELPER_KILL_AT") == point)
+        ::raise(SIGKILL);
+}
 
 bool startsAsChild()
 {
@@ -232,8 +242,10 @@ int main(int argc, char *argv[])
     record.insert(QStringLiteral("state"), QStringLiteral("commitAccepted"));
     record.insert(QStringLiteral("resultCode"), QStringLiteral("accepted"));
     writeRecord(path, record);
+    dieAt("exchanged");
 
     const qint64 started = launch(record, folder);
+    dieAt("started");
     for (int i = 0; i < 1200; ++i) {
         const QJsonObject current = readRecord(path);
         if (current.value(QStringLiteral("transactionId")).toString() != id ||

@@ -1,3 +1,4 @@
+#include "peers/notification_server.h"
 #include "update_helper_process.h"
 #include "update_test_support.h"
 #include "updater/core/errors/update_disk_space_error.h"
@@ -5,14 +6,18 @@
 #include "updater/io/native_platform_error.h"
 #include "updater/io/staging_directories.h"
 #include "updater/native/folder_exchange_probe.h"
+#include "updater/native/helper_time_limits.h"
 #include "updater/native/install_transaction_lock.h"
 #include "updater/native/install_transaction_record.h"
 #include "updater/native/linux_native_installer.h"
+#include "updater/native/start_notice.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,6 +71,10 @@ private slots:
     void refusesAnInstallWithoutRoomBesideTheApplication();
     void aRecordTheDiskRefusesTellsWhy();
     void aRecordTheDiskRefusesAfterTheCopyIsToldAsAFullDisk();
+    void anInstallWithoutADeadlineGetsTheLimitFromItsResume_data();
+    void anInstallWithoutADeadlineGetsTheLimitFromItsResume();
+    void everyRoadThatSettlesTheStartWithdrawsTheNotice_data();
+    void everyRoadThatSettlesTheStartWithdrawsTheNotice();
 
 private:
     // Version 1.0.0 aside and 2.0.0 installed, after the exchange, with a
@@ -1058,6 +1067,118 @@ void TestLinuxNativeInstaller::aRecordTheDiskRefusesAfterTheCopyIsToldAsAFullDis
     QVERIFY2(record->failureCause == InstallFailureCause::diskFull, qPrintable(record->detail));
     QCOMPARE(InstallTransactionRecord::treeVersion(m_app).name(), QStringLiteral("1.0.0"));
     QCOMPARE(besideTheFolder(), QStringList{QStringLiteral("quorvane")});
+}
+
+void TestLinuxNativeInstaller::anInstallWithoutADeadlineGetsTheLimitFromItsResume_data()
+{
+    // How the helpers of earlier releases leave the record's deadline.
+    QTest::addColumn<bool>("keyWritten");
+    QTest::newRow("confirmBy 0") << true;
+    QTest::newRow("confirmBy absent") << false;
+}
+
+// The helper of an earlier release recorded the exchange without a deadline
+// and was killed: the helper that takes the install over gives the new
+// version the whole limit from then on and records it, and a helper that
+// takes it over again after that one was killed keeps the same deadline.
+// Here the new version ends before its window each time, so it is put back
+// as a start that did not happen, not as an interrupted install.
+void TestLinuxNativeInstaller::anInstallWithoutADeadlineGetsTheLimitFromItsResume()
+{
+    QFETCH(bool, keyWritten);
+    prepareExchangedInstall(0);
+    if (!keyWritten) {
+        QFile file(m_recordPath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QJsonObject record = QJsonDocument::fromJson(file.readAll()).object();
+        file.close();
+        QVERIFY(record.contains(QStringLiteral("confirmBy")));
+        record.remove(QStringLiteral("confirmBy"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n');
+    }
+    const qint64 resumed = QDateTime::currentMSecsSinceEpoch();
+    const std::unique_ptr<QProcess> first =
+        startHelper({QStringLiteral("--resume")}, QStringLiteral("PAUSE_AT"), QStringLiteral("8"));
+    QTRY_VERIFY_WITH_TIMEOUT(processStopped(first->processId()) || first->state() == QProcess::NotRunning,
+                             60000);
+    QVERIFY2(processStopped(first->processId()), "the helper did not start the new version");
+    const qint64 deadline = InstallTransactionRecord::read(m_recordPath)->confirmBy;
+    QVERIFY2(deadline >= resumed + HelperTimeLimits::defaultConfirmationMs &&
+                 deadline <= QDateTime::currentMSecsSinceEpoch() + HelperTimeLimits::defaultConfirmationMs,
+             qPrintable(QString::number(deadline - resumed)));
+    ::kill(pid_t(first->processId()), SIGKILL);
+    QVERIFY(ended(*first));
+
+    const std::unique_ptr<QProcess> second =
+        startHelper({QStringLiteral("--resume")}, QStringLiteral("PAUSE_AT"), QStringLiteral("8"));
+    QTRY_VERIFY_WITH_TIMEOUT(processStopped(second->processId()) || second->state() == QProcess::NotRunning,
+                             60000);
+    QVERIFY2(processStopped(second->processId()), "the second helper did not start the new version");
+    QCOMPARE(InstallTransactionRecord::read(m_recordPath)->confirmBy, deadline);
+    ::kill(pid_t(second->processId()), SIGCONT);
+    QVERIFY(ended(*second));
+    waitForThePrograms();
+    QCOMPARE(startLog(), QStringLiteral("2.0.0 %1\n2.0.0 %1\n1.0.0 %1").arg(m_app));
+    const std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(m_recordPath);
+    QVERIFY(record);
+    QCOMPARE(record->state, NativeInstallTransactionStatus::State::rolledBack);
+    QVERIFY(record->failureCause);
+    QCOMPARE(*record->failureCause, InstallFailureCause::didNotStart);
+    QCOMPARE(InstallTransactionRecord::treeVersion(m_app).name(), QStringLiteral("1.0.0"));
+}
+
+void TestLinuxNativeInstaller::everyRoadThatSettlesTheStartWithdrawsTheNotice_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("the limit passed before the resume") << "expired" << false;
+    QTest::newRow("the new version hands the install back") << "handedBack" << false;
+    QTest::newRow("the resumed new version fails") << "fails" << false;
+    QTest::newRow("the new version confirms its own start") << "confirms" << true;
+}
+
+// A second launch while the install waited told the person that the
+// application opens by itself, and the record names that notice: whichever
+// road settles the start withdraws it, so it never stays beside what the
+// person reads next.
+void TestLinuxNativeInstaller::everyRoadThatSettlesTheStartWithdrawsTheNotice()
+{
+    QFETCH(QString, road);
+    QFETCH(bool, confirmed);
+    NotificationServer desktop;
+    QVERIFY(desktop.start());
+    const qint64 inTenMinutes = QDateTime::currentMSecsSinceEpoch() + 600000;
+    prepareExchangedInstall(road == QLatin1String("expired") ? 1 : inTenMinutes);
+    if (road == QLatin1String("fails"))
+        writeTree(m_app, QStringLiteral("2.0.0"), 20, "exit 3\n");
+    const uint notice = StartNotice::startedDuringCheck(QStringLiteral("2.0.0"), 0);
+    QVERIFY(notice != 0);
+    std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(m_recordPath);
+    record->startNoticeId = notice;
+    if (road == QLatin1String("handedBack")) {
+        record->resultCode = NativeInstallTransactionStatus::ResultCode::recoveryRequired;
+        record->failureCause = InstallFailureCause::filesChanged;
+    }
+    record->write(m_recordPath);
+
+    if (road == QLatin1String("confirms")) {
+        QFile running(m_app + QStringLiteral("/quorvane"));
+        QVERIFY(running.open(QIODevice::ReadOnly));
+        LinuxNativeInstaller installer(pathsOf(m_app, runningLink(running)));
+        call(installer, QStringLiteral("recoverPendingInstallTransaction"),
+             QVariantMap{{QStringLiteral("transactionId"), transactionId}});
+    } else {
+        resumeHelper();
+        waitForThePrograms();
+    }
+    QCOMPARE(InstallTransactionRecord::read(m_recordPath)->state,
+             confirmed ? NativeInstallTransactionStatus::State::completed
+                       : NativeInstallTransactionStatus::State::rolledBack);
+    QList<uint> withdrawn;
+    for (const NotificationServer::Call &call : desktop.callsOf(QStringLiteral("CloseNotification")))
+        withdrawn << call.arguments.value(0).toUInt();
+    QVERIFY2(withdrawn.contains(notice), qPrintable(QString::number(withdrawn.size())));
 }
 
 QTEST_GUILESS_MAIN(TestLinuxNativeInstaller)

@@ -292,11 +292,11 @@ void TestUpdateDialog::describesEachState_data()
     QTest::addColumn<QString>("content");
     QTest::newRow("optional")
         << false << false << false << QStringList{"skip", "download"}
-        << "Quorvane 2.0.0 is available, New version is ready to download, click the button "
+        << "Quorvane 2.0.0 is available\nNew version is ready to download, click the button "
            "below to start downloading. This will download 1.50 MB of data.";
     QTest::newRow("mandatory")
         << true << false << false << QStringList{"download"}
-        << "Quorvane 2.0.0 is available, New version is ready to download, click the button "
+        << "Quorvane 2.0.0 is available\nNew version is ready to download, click the button "
            "below to start downloading. This will download 1.50 MB of data.";
     QTest::newRow("blocked") << false << true << false << QStringList{"download"}
                              << "This version is no longer supported. Please update to continue.";
@@ -919,11 +919,11 @@ void TestUpdateDialog::speaksTheClientsLanguageInEachState_data()
                               QStringLiteral("Cerrar")};
     addBoth("offer",
             {available,
-             "Quorvane 2.0.0 is available, A new version is ready to download. This will download 1.50 MB of "
+             "Quorvane 2.0.0 is available\nA new version is ready to download. This will download 1.50 MB of "
              "data.",
              offer},
             {disponible,
-             "Quorvane 2.0.0 está disponible, Una nueva versión está lista para descargar. Esto descargará "
+             "Quorvane 2.0.0 está disponible\nUna nueva versión está lista para descargar. Esto descargará "
              "1.50 MB de datos.",
              oferta});
     addBoth("support policy",
@@ -942,11 +942,11 @@ void TestUpdateDialog::speaksTheClientsLanguageInEachState_data()
     // The staged archive is a small one that unpacks.
     addBoth("ready",
             {available,
-             "Quorvane 2.0.0 is available, A new version is ready to download. This will download 0.52 KB of "
+             "Quorvane 2.0.0 is available\nA new version is ready to download. This will download 0.52 KB of "
              "data.",
              {"Restart to update"}},
             {disponible,
-             "Quorvane 2.0.0 está disponible, Una nueva versión está lista para descargar. Esto descargará "
+             "Quorvane 2.0.0 está disponible\nUna nueva versión está lista para descargar. Esto descargará "
              "0.52 KB de datos.",
              {"Reiniciar para actualizar"}});
     addBoth("server unreachable",

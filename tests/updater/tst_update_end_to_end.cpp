@@ -61,6 +61,8 @@ private slots:
     void anInstallationOfAnEarlierReleaseUpdatesToThisOne_data();
     void anInstallationOfAnEarlierReleaseUpdatesToThisOne();
     void anEarlierReleasesHelperPutsItsVersionBackOnTheCacheItReads();
+    void anEarlierReleasesHelperKilledAfterTheExchangeLeavesTheNewVersionItsStart_data();
+    void anEarlierReleasesHelperKilledAfterTheExchangeLeavesTheNewVersionItsStart();
 
     void aWindowClosedAtOnceKeepsTheNewVersion();
     void aReleaseWithoutAWindowIsPutBackWithNothingLeftRunning_data();
@@ -695,7 +697,7 @@ void TestUpdateEndToEnd::aRollbackGivesThePreviousVersionItsCacheWithTheMessages
         QCOMPARE(sender.exitCode(), 0);
     }
     QCOMPARE(results().mid(3),
-             (QStringList{QStringLiteral("sent typed-in-2.0.0"), QStringLiteral("sent typed-in-1.0.0")}));
+             (QStringList{QStringLiteral("sent typed-in-1.0.0"), QStringLiteral("sent typed-in-2.0.0")}));
 }
 
 void TestUpdateEndToEnd::anInstallationOfAnEarlierReleaseUpdatesToThisOne_data()
@@ -771,6 +773,51 @@ void TestUpdateEndToEnd::anEarlierReleasesHelperPutsItsVersionBackOnTheCacheItRe
                  .entryList({QStringLiteral("quorvane.sqlite.v2.set-aside-*")}, QDir::Files)
                  .size(),
              1);
+}
+
+void TestUpdateEndToEnd::anEarlierReleasesHelperKilledAfterTheExchangeLeavesTheNewVersionItsStart_data()
+{
+    QTest::addColumn<QString>("killedAt");
+    // The next start through the desktop entry finds the install unwatched.
+    QTest::newRow("killed before it started the new version") << QStringLiteral("exchanged");
+    // The new version's own first code finds it so.
+    QTest::newRow("killed once it started the new version") << QStringLiteral("started");
+}
+
+// The helper of an earlier release records the exchange without a deadline
+// and is killed: this release's helper, which takes the install over, gives
+// the new version its whole time from then on instead of putting it back
+// unseen. The new version starts, confirms and stays.
+void TestUpdateEndToEnd::anEarlierReleasesHelperKilledAfterTheExchangeLeavesTheNewVersionItsStart()
+{
+    QFETCH(QString, killedAt);
+    installEarlierRelease();
+    m_helperEnvironment.insert(QStringLiteral("EARLIER_HELPER_KILL_AT"), killedAt);
+    startClient();
+    QCOMPARE(results().value(0), QStringLiteral("1.0.0+10 UpdateAvailable"));
+    if (killedAt == QLatin1String("exchanged")) {
+        QTRY_VERIFY_WITH_TIMEOUT(!updateRoadRunning(m_app), 60000);
+        const std::optional<InstallTransactionRecord> left = InstallTransactionRecord::read(recordPath());
+        QVERIFY(left);
+        QCOMPARE(left->state, NativeInstallTransactionStatus::State::commitAccepted);
+        QCOMPARE(left->confirmBy, qint64(0));
+        QVERIFY(folderFile(QStringLiteral("data/assets/version.json")).contains("2.0.0"));
+        startFromTheDesktopEntry();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(results().size(), 2, 60000);
+    QCOMPARE(results().value(1), QStringLiteral("2.0.0+20 UpdateIdle"));
+    QTRY_VERIFY_WITH_TIMEOUT(!updateRoadRunning(m_app), 60000);
+    QCOMPARE(results().size(), 2);
+    QCOMPARE(folderFile(QStringLiteral("data/assets/version.json")),
+             QByteArray(R"({"version":"2.0.0","build_number":20})"));
+    const std::optional<InstallTransactionRecord> record = InstallTransactionRecord::read(recordPath());
+    QVERIFY(record);
+    QCOMPARE(record->state, NativeInstallTransactionStatus::State::completed);
+    QVERIFY(record->confirmBy > 0);
+    const QString home = QDir(m_home->path()).canonicalPath();
+    QCOMPARE(QDir(home + QStringLiteral("/.local/opt"))
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("quorvane")});
 }
 
 // The person closes the new version's window as soon as it shows, well

@@ -256,9 +256,11 @@ QString UpdateDialogModel::contentText() const
     // and version then stay empty.
     const QString name = descriptor ? descriptor->appName : QString();
     const QString version = descriptor ? descriptor->version : QString();
+    // The two texts are translated apart, so each stands on its own line as
+    // written rather than being joined into one sentence.
     return *getLocalizedString(texts.newVersionAvailableText.value_or(QStringLiteral("{} {} is available")),
                                {name, version}) +
-           QStringLiteral(", ") +
+           QLatin1Char('\n') +
            *getLocalizedString(texts.newVersionLongText.value_or(QStringLiteral(
                                    "New version is ready to download, click the button below to start "
                                    "downloading. This will download {} of data.")),

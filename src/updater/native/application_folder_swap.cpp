@@ -143,6 +143,8 @@ int ApplicationFolderSwap::resume(const QStringList &arguments)
         rollBack(Code::rejected, *m_record.failureCause, m_record.detail);
         return 1;
     }
+    if (m_record.confirmBy <= 0)
+        boundTheStart();
     if (nowMs() >= m_record.confirmBy) {
         rollBack(Code::relaunchFailure, InstallFailureCause::interrupted,
                  QStringLiteral("The install was interrupted and the new version did not confirm its start "
@@ -150,6 +152,24 @@ int ApplicationFolderSwap::resume(const QStringList &arguments)
         return 1;
     }
     return confirmOrRollBack();
+}
+
+// The helpers of earlier releases recorded no time limit: the new version
+// gets this release's, counted from now. The record keeps it, so that a
+// helper that resumes after this one keeps the same deadline.
+void ApplicationFolderSwap::boundTheStart()
+{
+    m_record.confirmBy = nowMs() + HelperTimeLimits::confirmationMs();
+    try {
+        const InstallTransactionLock lock(m_recordPath);
+        std::optional<InstallTransactionRecord> current = currentRecord();
+        if (!current || current->transactionId != m_record.transactionId)
+            return;
+        current->confirmBy = m_record.confirmBy;
+        current->write(m_recordPath);
+    } catch (const UpdateError &) {
+        // A full disk: the limit holds for this helper alone.
+    }
 }
 
 // The relaunched application confirms the transaction once its start is
@@ -167,10 +187,10 @@ int ApplicationFolderSwap::confirmOrRollBack()
     m_launched = launch(m_record.applicationDirectory, m_relaunchToken);
     HelperStopPoints::reach(8);
     const qint64 noticeAt = nowMs() + HelperTimeLimits::noticeMs();
-    StartNotice notice;
     bool handedOver = false;
     for (;;) {
         const std::optional<InstallTransactionRecord> current = currentRecord();
+        adoptNotice(current);
         if (settledElsewhere(current))
             return 0;
         if (current && current->resultCode == Code::recoveryRequired && current->failureCause) {
@@ -181,8 +201,6 @@ int ApplicationFolderSwap::confirmOrRollBack()
             return 1;
         }
         const bool shown = current && current->firstFrameShown;
-        if (current)
-            notice.adopt(current->startNoticeId);
         if (!handedOver) {
             const std::optional<int> status =
                 m_launched > 0 ? HelperChildProcess::exitStatus(m_launched) : -1;
@@ -198,9 +216,9 @@ int ApplicationFolderSwap::confirmOrRollBack()
         if (handedOver && !TreeProcesses::any(m_record.applicationDirectory, m_launched))
             return endedCleanly();
         if (shown)
-            notice.withdraw();
+            m_notice.withdraw();
         else if (nowMs() >= noticeAt)
-            notice.slowStart(m_record.updateVersion);
+            m_notice.slowStart(m_record.updateVersion);
         if (nowMs() >= m_record.confirmBy) {
             rollBack(Code::relaunchFailure, InstallFailureCause::didNotStart,
                      shown ? QStringLiteral("The new version did not confirm its start in time.")
@@ -221,6 +239,7 @@ int ApplicationFolderSwap::endedCleanly()
     {
         const InstallTransactionLock lock(m_recordPath);
         std::optional<InstallTransactionRecord> current = currentRecord();
+        adoptNotice(current);
         if (settledElsewhere(current))
             return 0;
         shown = current && current->firstFrameShown;
@@ -229,6 +248,7 @@ int ApplicationFolderSwap::endedCleanly()
             confirmCache();
             saveIfPossible();
             removeStage();
+            m_notice.withdraw();
             return 0;
         }
     }
@@ -372,7 +392,9 @@ void ApplicationFolderSwap::rollBack(Code code, InstallFailureCause cause, const
     }
     const QString folder = m_record.applicationDirectory;
     const QString previous = previousTree();
-    if (settledElsewhere(currentRecord())) {
+    const std::optional<InstallTransactionRecord> current = currentRecord();
+    adoptNotice(current);
+    if (settledElsewhere(current)) {
         if (previous == folder)
             discardCopies();
         return;
@@ -408,7 +430,14 @@ void ApplicationFolderSwap::rollBack(Code code, InstallFailureCause cause, const
     QFile::remove(reservePath());
     saveIfPossible();
     removeStage();
+    m_notice.withdraw();
     launch(restored);
+}
+
+void ApplicationFolderSwap::adoptNotice(const std::optional<InstallTransactionRecord> &current)
+{
+    if (current && current->transactionId == m_record.transactionId)
+        m_notice.adopt(current->startNoticeId);
 }
 
 // The stage, the download in it included, goes with the install on every

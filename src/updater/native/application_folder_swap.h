@@ -1,6 +1,7 @@
 #pragma once
 
 #include "updater/native/install_transaction_record.h"
+#include "updater/native/start_notice.h"
 
 // The helper's work on one prepared transaction, after the application has
 // ended: verify the stage again, copy its application tree beside the
@@ -42,6 +43,8 @@ private:
     std::optional<InstallTransactionRecord> currentRecord() const;
     // Whether that record shows this transaction settled, or another one.
     bool settledElsewhere(const std::optional<InstallTransactionRecord> &current) const;
+    // Gives a record without a time limit one from now on, and records it.
+    void boundTheStart();
     int confirmOrRollBack();
     int endedCleanly();
     // Once the record shows the transaction still open, stops what runs of
@@ -72,6 +75,9 @@ private:
     void save();
     // Saves the record unless the disk refuses it.
     void saveIfPossible();
+    // The notice that record names, withdrawn with the helper's own when
+    // the start is settled.
+    void adoptNotice(const std::optional<InstallTransactionRecord> &current);
 
     InstallTransactionRecord m_record;
     QString m_recordPath;
@@ -82,4 +88,6 @@ private:
     // and the token it was handed.
     qint64 m_launched = 0;
     QString m_relaunchToken;
+    // Destroyed with the helper, which withdraws what is still shown.
+    StartNotice m_notice;
 };

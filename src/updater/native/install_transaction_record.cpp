@@ -156,6 +156,12 @@ bool InstallTransactionRecord::finishExchange()
     return true;
 }
 
+bool InstallTransactionRecord::settled() const
+{
+    return state != NativeInstallTransactionStatus::State::prepared &&
+           state != NativeInstallTransactionStatus::State::commitAccepted;
+}
+
 bool InstallTransactionRecord::complete()
 {
     if (!inventorySha256.isEmpty() && inventoryDigest(applicationDirectory) != inventorySha256)

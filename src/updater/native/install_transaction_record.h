@@ -59,6 +59,8 @@ struct InstallTransactionRecord {
     void write(const QString &path) const;
 
     NativeInstallTransactionStatus status() const;
+    // Neither prepared nor committed: the new version's start is settled.
+    bool settled() const;
     // The folders are exchanged and the helper stopped before it recorded the
     // commit: moves the old tree aside (if it is still at the incoming path)
     // and records the commit; false when it cannot be moved.

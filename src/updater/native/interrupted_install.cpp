@@ -71,10 +71,14 @@ std::optional<InstallTransactionRecord> InterruptedInstall::takeOver(const QStri
     const QCoreApplication application(count, argv);
     const uint notice = StartNotice::startedDuringCheck(version, record ? record->startNoticeId : 0);
     try {
-        // The helper withdraws the notice once it has settled the start.
+        // Whatever settles the start withdraws the notice the record names;
+        // a start settled while the notice went up leaves it to this process.
         const InstallTransactionLock lock(path);
+        const std::optional<InstallTransactionRecord> before = std::move(record);
         record = InstallTransactionRecord::read(path);
-        if (record && notice != 0 && record->startNoticeId != notice) {
+        if (!record || (before && record->transactionId != before->transactionId) || record->settled()) {
+            StartNotice::withdrawShown(notice);
+        } else if (notice != 0 && record->startNoticeId != notice) {
             record->startNoticeId = notice;
             record->write(path);
         }

@@ -15,6 +15,7 @@
 #include "updater/io/staging_directories.h"
 #include "updater/native/folder_exchange_probe.h"
 #include "updater/native/install_transaction_lock.h"
+#include "updater/native/start_notice.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -438,10 +439,15 @@ QVariant LinuxNativeInstaller::transactionStatus(const QVariantMap &arguments, b
         return neverTaken.toJson();
     }
     if (recover) {
+        const bool wasOpen = !record->settled();
         if (record->state == State::prepared)
             settlePrepared(*record);
         if (record->state == State::commitAccepted)
             settleCommitted(*record, startConfirmed);
+        // A second launch told the person the application opens by itself:
+        // now one version or the other does.
+        if (wasOpen && record->settled())
+            StartNotice::withdrawShown(record->startNoticeId);
     }
     if (record->state == State::manualActionRequired && !waitsForTheHand(*record)) {
         // The person has put the folders right: what is left is a rollback.

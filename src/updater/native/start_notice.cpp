@@ -70,3 +70,9 @@ void StartNotice::withdraw()
         m_withdrawn << id;
     }
 }
+
+void StartNotice::withdrawShown(uint id)
+{
+    if (id != 0)
+        close(id);
+}

@@ -26,6 +26,8 @@ public:
     bool shown() const { return m_id != 0; }
     // Withdraws the notices, the adopted ones included.
     void withdraw();
+    // Withdraws the notice of that id (0: none) that another process showed.
+    static void withdrawShown(uint id);
 
 private:
     static uint notify(const QString &body, uint replaces = 0);
