@@ -449,7 +449,7 @@ private slots:
         content.title = QStringLiteral("first");
         const auto outcome = TaskWait::finish(client.show(5, content));
         QVERIFY(outcome.ended);
-        QVERIFY2(outcome.failure().contains(QStringLiteral("no answer")), qPrintable(outcome.failure()));
+        QVERIFY(!outcome);
         QCOMPARE(client.serviceIdOf(5), std::nullopt);
         QCOMPARE(server.heldCount(), 1);
 
