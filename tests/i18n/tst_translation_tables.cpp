@@ -25,7 +25,7 @@ const QMap<QString, int> expectedGroupCounts = {
     {"FORM.INPUT", 10},
     {"FORM.BUTTONS", 1},
     {"FORM.VALIDATIONS", 53},
-    {"RECOVER_PASSWORD", 6},
+    {"RECOVER_PASSWORD", 7},
     {"LOGIN", 5},
     {"LOGIN.ERRORS", 2},
     {"CREATE_MATCH", 27},
@@ -218,7 +218,7 @@ class TestTranslationTables : public QObject {
 private slots:
     void treeHasEveryKeyOfTheTablesPerGroup()
     {
-        QCOMPARE(Translations::keys().size(), 550);
+        QCOMPARE(Translations::keys().size(), 551);
         QCOMPARE(QStringList(Translations::keys()).removeDuplicates(), 0);
         QCOMPARE(countKeys(Translations::keys()), expectedGroupCounts);
     }
@@ -238,7 +238,7 @@ private slots:
         QStringList keys;
         countTable(table, {}, counts, keys);
         QCOMPARE(counts, expectedGroupCounts);
-        QCOMPARE(keys.size(), 550);
+        QCOMPARE(keys.size(), 551);
         QStringList sortedTreeKeys = Translations::keys();
         sortedTreeKeys.sort();
         keys.sort();

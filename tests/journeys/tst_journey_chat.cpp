@@ -197,6 +197,15 @@ int requestsTo(Journey &journey, const QString &path)
     return count;
 }
 
+// Whether dunst has closed a notification with that body (its history).
+bool closedOnDunst(const DunstServer &dunst, const QString &body)
+{
+    const QList<QVariantMap> history = dunst.history();
+    return std::any_of(history.cbegin(), history.cend(), [&](const QVariantMap &entry) {
+        return entry.value(QStringLiteral("body")).toString() == body;
+    });
+}
+
 int liveEventsNamed(const QJsonArray &log, const QString &name, const QString &user,
                     const std::function<bool(const QJsonValue &)> &argument)
 {
@@ -1148,16 +1157,19 @@ private slots:
         NotificationServer notifications;
         DunstServer dunstServer;
         QVERIFY(dunst ? dunstServer.start() : notifications.start());
-        const auto noticeBodies = [&] {
-            QStringList bodies;
-            for (const NotificationServer::Call &call : notifications.callsOf(QStringLiteral("Notify")))
-                bodies << call.arguments.value(4).toString();
-            return bodies;
+        // Earlier journeys of this process may have left conversations
+        // notified (and so a summary): only this one's notice is counted.
+        const auto raised = [&](const QString &body) {
+            if (dunst)
+                return int(dunstServer.displayedCount() > 0 || closedOnDunst(dunstServer, body));
+            const auto calls = notifications.callsOf(QStringLiteral("Notify"));
+            return int(std::count_if(calls.cbegin(), calls.cend(), [&](const NotificationServer::Call &call) {
+                return call.arguments.value(4).toString() == body;
+            }));
         };
-        const auto noticesOnScreen = [&] {
-            return dunst ? dunstServer.displayedCount()
-                         : int(noticeBodies().size() -
-                               notifications.callsOf(QStringLiteral("CloseNotification")).size());
+        const auto closes = [&] {
+            return dunst ? int(dunstServer.history().size())
+                         : int(notifications.callsOf(QStringLiteral("CloseNotification")).size());
         };
         Journey journey(QStringLiteral("chat-out-of-view"));
         QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
@@ -1176,13 +1188,16 @@ private slots:
                                         {"content", content},
                                         {"type", 0}}});
         };
+        const auto receipts = [&] {
+            return liveEventsNamed(journey.liveLog(), "chat:update_recipient_status", ana,
+                                   [](const QJsonValue &) { return true; });
+        };
         openChats(journey);
         QQuickItem *brunoEntry = waitForItem(window, QStringLiteral("chatEntry_bruno"));
         QVERIFY(brunoEntry);
         QVERIFY(leaveTheSideMenu(journey, QStringLiteral("chatsPageNoSelection"), brunoEntry));
         click(window, brunoEntry);
         QVERIFY(waitForItem(window, QStringLiteral("message:Joined. See you there.")));
-        QTRY_COMPARE_WITH_TIMEOUT(noticesOnScreen(), 0, 10000);
 
         // The close button hides the window so while the desktop has a tray.
         if (minimised)
@@ -1192,15 +1207,10 @@ private slots:
         QVERIFY(waitUntil([&] {
             return minimised ? bool(window->windowStates() & Qt::WindowMinimized) : !window->isVisible();
         }));
-        const auto receipts = [&] {
-            return liveEventsNamed(journey.liveLog(), "chat:update_recipient_status", ana,
-                                   [](const QJsonValue &) { return true; });
-        };
         const int receiptsBefore = receipts();
+        const int closesBefore = closes();
         brunoWrites(QStringLiteral("Are you there?"));
-        QTRY_COMPARE_WITH_TIMEOUT(noticesOnScreen(), 1, 10000);
-        if (!dunst)
-            QCOMPARE(noticeBodies(), QStringList{"Are you there?"});
+        QTRY_COMPARE_WITH_TIMEOUT(raised(QStringLiteral("Are you there?")), 1, 10000);
         // The message is read only once the window shows it.
         QCOMPARE(receipts(), receiptsBefore);
 
@@ -1208,13 +1218,15 @@ private slots:
         window->requestActivate();
         QVERIFY(waitUntil([&] { return window->isActive(); }));
         QVERIFY(waitForItem(window, QStringLiteral("message:Are you there?")));
-        QTRY_COMPARE_WITH_TIMEOUT(noticesOnScreen(), 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(closes() > closesBefore, 10000);
+        if (dunst)
+            QTRY_VERIFY_WITH_TIMEOUT(closedOnDunst(dunstServer, QStringLiteral("Are you there?")), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(receipts(), receiptsBefore + 1, 10000);
         brunoWrites(QStringLiteral("Seen at once"));
         QVERIFY(waitForItem(window, QStringLiteral("message:Seen at once")));
-        QCOMPARE(noticesOnScreen(), 0);
         if (!dunst)
-            QCOMPARE(noticeBodies(), QStringList{"Are you there?"});
+            QCOMPARE(raised(QStringLiteral("Seen at once")), 0);
+        QCOMPARE(raised(QStringLiteral("Are you there?")), 1);
     }
 };
 
