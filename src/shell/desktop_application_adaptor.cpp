@@ -15,7 +15,7 @@ DesktopApplicationAdaptor::DesktopApplicationAdaptor(DesktopApplicationService *
 
 namespace {
 
-// The token of the launch that asked (Desktop Entry specification, "D-Bus
+// The token of the launch that asked (freedesktop.org's desktop entries, "D-Bus
 // Activation": "activation-token" on Wayland, "desktop-startup-id" on X11).
 QString activationTokenOf(const QVariantMap &platformData)
 {
