@@ -123,7 +123,7 @@ QCoro::Task<std::optional<int>> AppStartup::run()
         co_return 0;
     connect(&m_instance, &SingleInstanceService::knocked, &m_window, &WindowController::reveal);
     // Only the first instance owns the bus name: a later one has knocked and ended.
-    connect(&m_desktop, &DesktopApplicationService::activated, &m_window, &WindowController::reveal);
+    connect(&m_desktop, &DesktopApplicationService::activated, &m_window, &WindowController::revealWithToken);
     m_desktopName = m_desktop.claimName();
     // Read ahead, so that the session's step and the first route find it in memory.
     m_tokenRead = readStoredToken();
@@ -163,6 +163,10 @@ QCoro::Task<std::optional<int>> AppStartup::run()
             &StartConfirmation::firstFrameShown, Qt::SingleShotConnection);
     connect(m_window.window(), &QQuickWindow::frameSwapped, this, &AppStartup::offerUpdateDialogs,
             Qt::SingleShotConnection);
+    connect(&m_window, &WindowController::cameIntoView, this, [] {
+        if (auto *channel = ServiceLocator::instance().find<SocketsService>())
+            channel->windowCameIntoView();
+    });
     m_window.showFirstTime();
     connect(&m_instance, &SingleInstanceService::routeRequested, this,
             [this](const QString &route) { router().go(route); });
@@ -303,6 +307,12 @@ void AppStartup::registerRouter()
 {
     auto router = std::make_shared<Router>(&getToken);
     router->addObserver(std::make_shared<NavigationBreadcrumbs>());
+    connect(router.get(), &Router::resetLinkWhileSignedIn, this, [] {
+        Toasts::instance().show(
+            Toasts::Plain,
+            TranslationProvider::instance().text(QStringLiteral("RECOVER_PASSWORD.SIGNED_IN_SIGN_OUT_FIRST")),
+            6000);
+    });
     ServiceLocator::instance().registerSingleton(std::move(router));
 }
 

@@ -41,3 +41,8 @@ void ShellHooks::revealWindow()
 {
     m_window.reveal();
 }
+
+bool ShellHooks::windowInView() const
+{
+    return m_window.isInView();
+}

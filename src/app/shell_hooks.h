@@ -17,6 +17,7 @@ public:
     void goToNamed(const QString &name, const QVariant &extra) override;
     void showErrorToast(const QString &translationKey, int milliseconds) override;
     void revealWindow() override;
+    bool windowInView() const override;
 
 private:
     Router &m_router;

@@ -1,7 +1,11 @@
 #include "core/link_arguments.h"
 
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,8 +24,39 @@ QString erased(char *text)
     return value;
 }
 
+// How long the start waits for the writer of a pipe to finish its link: the
+// desktop entry's command and the launcher write it whole before they start
+// the application, so only a stray writer is ever waited for.
+constexpr std::chrono::milliseconds pipeDeadline{200};
+
+// Reads the pipe until its writer closes it, the bound is filled or the
+// deadline passes; the bytes taken, or none when the writer did not finish.
+QByteArray readBefore(int descriptor, std::chrono::steady_clock::time_point deadline)
+{
+    QByteArray link(LinkArguments::maxLinkBytes, Qt::Uninitialized);
+    qsizetype taken = 0;
+    bool ended = false;
+    while (!ended && taken < link.size()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd waiting{descriptor, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&waiting, 1, int(left.count())) <= 0)
+            break;
+        const ssize_t read = ::read(descriptor, link.data() + taken, size_t(link.size() - taken));
+        if (read < 0 && errno != EAGAIN && errno != EINTR)
+            break;
+        ended = read == 0;
+        taken += qMax<ssize_t>(read, 0);
+    }
+    const bool whole = ended || taken == link.size();
+    QByteArray value = whole ? link.left(taken) : QByteArray();
+    std::memset(link.data(), 0, size_t(link.size()));
+    return value;
+}
+
 // The link waiting in the pipe `descriptor` names; only a pipe is read, so a
-// stray number never blocks the start on a terminal or a file.
+// stray number never blocks the start on a terminal or a file, and a writer
+// that never closes holds it back no longer than the deadline.
 QString takeFromPipe(std::string_view descriptor)
 {
     int number = -1;
@@ -31,16 +66,12 @@ QString takeFromPipe(std::string_view descriptor)
     if (error != std::errc() || end != descriptor.data() + descriptor.size() || number < 0 ||
         ::fstat(number, &status) != 0 || !S_ISFIFO(status.st_mode))
         return {};
-    QByteArray link(LinkArguments::maxLinkBytes, Qt::Uninitialized);
-    qsizetype taken = 0;
-    while (taken < link.size()) {
-        const ssize_t read = ::read(number, link.data() + taken, size_t(link.size() - taken));
-        if (read <= 0)
-            break;
-        taken += read;
-    }
+    const int flags = ::fcntl(number, F_GETFL);
+    if (flags != -1)
+        ::fcntl(number, F_SETFL, flags | O_NONBLOCK);
+    QByteArray link = readBefore(number, std::chrono::steady_clock::now() + pipeDeadline);
     ::close(number);
-    const QString value = QString::fromLocal8Bit(link.constData(), taken);
+    const QString value = QString::fromLocal8Bit(link);
     std::memset(link.data(), 0, size_t(link.size()));
     return value;
 }

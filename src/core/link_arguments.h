@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/link_bound.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -15,8 +17,8 @@
 class LinkArguments {
 public:
     static constexpr const char *descriptorFlag = "--link-fd=";
-    // The longest link taken from a pipe.
-    static constexpr qsizetype maxLinkBytes = 8192;
+    // The longest link taken from a pipe or the session bus.
+    static constexpr qsizetype maxLinkBytes = linkByteBound;
 
     static bool isLink(QStringView argument);
     // The arguments after the program's own name, without the link arguments.

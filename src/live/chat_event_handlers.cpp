@@ -52,7 +52,7 @@ void ChatEventHandlers::afterStored(const ChatMessage &message, std::exception_p
         m_service.closeRoomNotifications(message.conversation);
         return;
     }
-    if (m_service.m_currentRoom == message.conversation)
+    if (m_service.isSeen(message.conversation))
         return;
     const bool notify = message.type == ChatMessageType::user ||
                         (message.type == ChatMessageType::match &&

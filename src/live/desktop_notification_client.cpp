@@ -10,6 +10,7 @@
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +29,9 @@ const QString path = QStringLiteral("/org/freedesktop/Notifications");
 const QString interface = QStringLiteral("org.freedesktop.Notifications");
 // How long the end of the process waits for the server to confirm its closes.
 constexpr int quitTimeoutMs = 2000;
+// How long a Notify call stays open for a late answer after the client gave up
+// waiting for it, so that the notification it raised can still be closed.
+constexpr int lateAnswerLimitMs = 10 * 60 * 1000;
 // What a notification shows of a title and a text that other people wrote: a
 // message of a megabyte would cost the server as much to lay out as the chat.
 constexpr qsizetype titleLimit = 120;
@@ -240,18 +244,55 @@ QCoro::Task<> DesktopNotificationClient::showNow(int id, NotificationContent con
     const QDBusMessage message = replacing
                                      ? notifyMessage(replaced.server, replaced.serviceId, content, markup)
                                      : notifyMessage(service, 0, content, markup);
-    QDBusPendingReply<uint> reply = co_await m_bus.asyncCall(message);
-    if (replacing && reply.isError() && isGone(reply.error()) && self) {
+    std::optional<QDBusMessage> answer = co_await notifyWithin(message);
+    if (replacing && answer && isGone(QDBusPendingReply<uint>(*answer).error()) && self) {
         m_shown.remove(id);
         const QDBusMessage fresh = notifyMessage(service, 0, content, markup);
-        reply = co_await m_bus.asyncCall(fresh);
+        answer = co_await notifyWithin(fresh);
     }
+    if (!self)
+        co_return;
+    if (!answer) {
+        // The notification the server may still raise is closed once its id comes.
+        m_shown.remove(id);
+        saveRecord();
+        throw Exception(QStringLiteral("Notify failed: no answer within %1 ms").arg(m_answerLimit.count()));
+    }
+    const QDBusPendingReply<uint> reply = *answer;
     if (reply.isError())
         failWith(QStringLiteral("Notify"), reply.error());
     if (!self)
         co_return;
     m_shown.insert(id, Shown{reply.value(), content.payload, reply.reply().service()});
     saveRecord();
+}
+
+// The server's answer, or none when it has not come within the limit; an id
+// that comes after that is closed at once, as no caller waits for it any more.
+QCoro::Task<std::optional<QDBusMessage>> DesktopNotificationClient::notifyWithin(QDBusMessage message)
+{
+    QPointer<DesktopNotificationClient> self(this);
+    QPointer<QDBusPendingCallWatcher> watcher =
+        new QDBusPendingCallWatcher(m_bus.asyncCall(message, lateAnswerLimitMs), this);
+    if (!watcher->isFinished())
+        co_await qCoro(watcher.data(), &QDBusPendingCallWatcher::finished, m_answerLimit);
+    if (!self || !watcher)
+        co_return std::nullopt;
+    if (watcher->isFinished()) {
+        const QDBusMessage answer = watcher->reply();
+        watcher->deleteLater();
+        co_return answer;
+    }
+    connect(watcher.data(), &QDBusPendingCallWatcher::finished, this, &DesktopNotificationClient::closeLate);
+    co_return std::nullopt;
+}
+
+void DesktopNotificationClient::closeLate(QDBusPendingCallWatcher *late)
+{
+    const QDBusPendingReply<uint> reply = *late;
+    late->deleteLater();
+    if (!reply.isError())
+        m_bus.asyncCall(closeMessage(Shown{reply.value(), {}, reply.reply().service()}));
 }
 
 QCoro::Task<> DesktopNotificationClient::cancelNow(int id)

@@ -12,10 +12,12 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <chrono>
 #include <optional>
 
 class QDBusError;
 class QDBusMessage;
+class QDBusPendingCallWatcher;
 
 // What one desktop notification shows and carries.
 struct NotificationContent {
@@ -47,7 +49,9 @@ struct NotificationContent {
 // The calls for one id take effect one after another, in the order they were
 // made: a cancel or a replacement made while the server has not answered the
 // Notify call yet waits for that answer, then closes or replaces the id the
-// server gave, so one id never has two notifications on screen.
+// server gave, so one id never has two notifications on screen. A Notify
+// answered only after the client stopped waiting has its notification closed
+// as soon as the answer comes.
 class DesktopNotificationClient : public QObject {
     Q_OBJECT
 
@@ -81,6 +85,9 @@ public:
     void withdrawAll();
 
     std::optional<uint> serviceIdOf(int id) const;
+    // How long `show` waits for the server's answer (D-Bus's own default
+    // unless changed); a notification whose id comes later is closed.
+    void setAnswerLimit(std::chrono::milliseconds limit) { m_answerLimit = limit; }
     static QString defaultRecordPath();
 
 signals:
@@ -123,6 +130,8 @@ private:
     void endTurn(int id);
     QCoro::Task<> showNow(int id, NotificationContent content);
     QCoro::Task<> cancelNow(int id);
+    QCoro::Task<std::optional<QDBusMessage>> notifyWithin(QDBusMessage message);
+    void closeLate(QDBusPendingCallWatcher *late);
     std::optional<int> idOfService(uint serviceId, const QString &server) const;
     QDBusMessage notifyMessage(const QString &destination, uint replaces, const NotificationContent &content,
                                bool markup) const;
@@ -144,4 +153,5 @@ private:
     QList<Recorded> m_earlier;
     // Whether the service draws markup in a body ("body-markup"); none until asked.
     std::optional<bool> m_bodyMarkup;
+    std::chrono::milliseconds m_answerLimit{25000};
 };

@@ -26,4 +26,6 @@ public:
     // Shows the main window (also when it is hidden in the tray), restores it
     // when minimised and gives it the focus.
     virtual void revealWindow() = 0;
+    // Whether a person sees the main window: shown, not minimised, and active.
+    virtual bool windowInView() const = 0;
 };

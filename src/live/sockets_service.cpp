@@ -10,6 +10,7 @@
 #include "live/connection_event_handlers.h"
 #include "live/live_command_handlers.h"
 #include "live/live_payload.h"
+#include "live/live_shell_hooks.h"
 #include "live/local_notifications_service.h"
 #include "live/match_event_handlers.h"
 #include "live/notification_event_handlers.h"
@@ -504,6 +505,17 @@ void SocketsService::setupCommandHandlers()
     m_sendingIds.clear();
     m_commands->registerAll();
     markReady();
+}
+
+bool SocketsService::isSeen(const QString &conversation) const
+{
+    return conversation == m_currentRoom && (!m_shell || m_shell->windowInView());
+}
+
+void SocketsService::windowCameIntoView()
+{
+    if (!m_currentRoom.isEmpty())
+        closeRoomNotifications(m_currentRoom);
 }
 
 void SocketsService::closeRoomNotifications(const QString &room)

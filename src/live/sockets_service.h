@@ -88,6 +88,13 @@ public:
     bool isRunning() const { return m_isRunning; }
     bool isReady() const { return m_isReady; }
     const QString &currentRoom() const { return m_currentRoom; }
+    // Whether a person sees the conversation: it is the open room and the
+    // window is in view. A conversation open in a hidden, minimised or
+    // inactive window is notified as a covered one.
+    bool isSeen(const QString &conversation) const;
+    // The window came into view: the open room's notifications close, as when
+    // a covering page goes.
+    void windowCameIntoView();
     const QString &username() const { return m_username; }
     const std::optional<QString> &userId() const { return m_userId; }
     SocketIoClient *socket() const { return m_socket.get(); }

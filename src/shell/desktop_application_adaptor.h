@@ -22,8 +22,10 @@ public:
 
 public slots:
     void Activate(const QVariantMap &platform_data);
-    // Answers with an InvalidArgs error when any of the URIs was refused; the
-    // others are opened all the same.
+    // Brings the window forward as Activate does once a link opened. Answers
+    // with an InvalidArgs error when any of the URIs was refused; the others
+    // are opened all the same, unless one is longer than a link can be: then
+    // none is looked at.
     void Open(const QStringList &uris, const QVariantMap &platform_data, const QDBusMessage &call);
     // The desktop entry declares no actions: every name is answered with an error.
     void ActivateAction(const QString &action_name, const QVariantList &parameter,

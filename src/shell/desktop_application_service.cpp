@@ -92,11 +92,11 @@ bool DesktopApplicationService::open(const QString &uri)
     return true;
 }
 
-void DesktopApplicationService::activate()
+void DesktopApplicationService::activate(const QString &activationToken)
 {
     // Before `deliver` the window is still on its way to its first showing.
     if (m_delivering)
-        emit activated();
+        emit activated(activationToken);
 }
 
 void DesktopApplicationService::deliver()

@@ -33,13 +33,14 @@ public:
     // Opens a "quorvane:" link; anything else, or a link that names no location,
     // is refused with one log line and false.
     bool open(const QString &uri);
-    // Asks for the window to come forward.
-    void activate();
+    // Asks for the window to come forward, with the activation token the
+    // desktop handed over (empty for none).
+    void activate(const QString &activationToken = {});
     // From now on links are emitted as they come; the held ones go first.
     void deliver();
 
 signals:
-    void activated();
+    void activated(const QString &activationToken);
     // An in-app location beginning with "/".
     void routeRequested(const QString &route);
 

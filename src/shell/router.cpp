@@ -11,11 +11,16 @@ const QString rootPath = QStringLiteral("/");
 const QString welcomeLocation = QStringLiteral("/welcome");
 const QString signedInHomeLocation = QStringLiteral("/home-user");
 
+bool isResetPath(const QString &path)
+{
+    return path.startsWith(QStringLiteral("/auth/recover-password-token"));
+}
+
 bool isGuestPath(const QString &path)
 {
     static const QStringList guestPaths{QStringLiteral("/welcome"), QStringLiteral("/login"),
                                         QStringLiteral("/register"), QStringLiteral("/recover-password")};
-    return guestPaths.contains(path) || path.startsWith(QStringLiteral("/auth/recover-password-token"));
+    return guestPaths.contains(path) || isResetPath(path);
 }
 
 // An empty token opens no session, so it counts as signed out like a failed read.
@@ -135,6 +140,8 @@ QCoro::Task<std::optional<RouteMatch>> Router::redirected(Navigation navigation)
         const std::optional<QString> target = redirectFor(match, navigation.extra, signedIn);
         if (!target)
             co_return match;
+        if (signedIn && isResetPath(match.path))
+            emit resetLinkWhileSignedIn();
         if (redirects == redirectLimit) {
             m_logger.warning(QStringLiteral("Too many redirects from ") +
                              RouteRedaction::location(navigation.location));

@@ -108,6 +108,9 @@ public:
 
 signals:
     void locationChanged();
+    // A password-reset link was opened while a session is signed in: the
+    // router went to the home page instead of its form.
+    void resetLinkWhileSignedIn();
 
 private:
     struct Navigation {

@@ -2,6 +2,7 @@
 
 #include "core/app_paths.h"
 #include "live/bundled_picture.h"
+#include "shell/window_activation.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -13,9 +14,21 @@ namespace {
 
 constexpr QSize preferredMinimumSize(1100, 800);
 
+// Wayland lets no client place its windows, nor tells it where the desktop's
+// panels are: a screen's available area there is the whole screen.
 bool platformPlacesWindows()
 {
     return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// Room left for panels where the platform does not say where they are:
+// GNOME's top bar (32 px), Plasma's panel (44), Xfce's (28) and weston's (32)
+// fit in the height, Ubuntu's dock (64) in the width.
+constexpr QSize unreportedPanelRoom(72, 48);
+
+bool isFractional(qreal scale)
+{
+    return !qFuzzyCompare(scale, qreal(qRound(scale)));
 }
 
 QScreen *pointerScreen()
@@ -51,6 +64,10 @@ void WindowController::attach(QQuickWindow *window)
         return;
     m_window->installEventFilter(this);
     connect(m_window, &QWindow::screenChanged, this, &WindowController::followScreen);
+    connect(m_window, &QWindow::activeChanged, this, &WindowController::followView);
+    connect(m_window, &QWindow::visibleChanged, this, &WindowController::followView);
+    connect(m_window, &QWindow::windowStateChanged, this, &WindowController::followView);
+    m_inView = isInView();
     followScreen(m_window->screen());
 }
 
@@ -73,13 +90,18 @@ void WindowController::showFirstTime()
 
 void WindowController::reveal()
 {
+    revealWithToken({});
+}
+
+void WindowController::revealWithToken(const QString &activationToken)
+{
     if (!m_window)
         return;
     if (m_window->windowStates() & Qt::WindowMinimized)
         m_window->setWindowStates(m_window->windowStates() & ~Qt::WindowMinimized);
     m_window->show();
     m_window->raise();
-    m_window->requestActivate();
+    WindowActivation::activate(*m_window, activationToken);
 }
 
 void WindowController::exitApplication()
@@ -88,6 +110,22 @@ void WindowController::exitApplication()
     if (m_window)
         m_window->close();
     QCoreApplication::quit();
+}
+
+bool WindowController::isInView() const
+{
+    return m_window && m_window->isVisible() && !(m_window->windowStates() & Qt::WindowMinimized) &&
+           m_window->isActive();
+}
+
+void WindowController::followView()
+{
+    const bool inView = isInView();
+    if (inView == m_inView)
+        return;
+    m_inView = inView;
+    if (inView)
+        emit cameIntoView();
 }
 
 bool WindowController::eventFilter(QObject *watched, QEvent *event)
@@ -136,12 +174,27 @@ void WindowController::fitToScreen()
         m_window->resize(size);
 }
 
+QSize WindowController::clientAreaWithin(const QSize &available, const QMargins &frame, qreal scale,
+                                         bool panelsReported)
+{
+    QSize area = available.shrunkBy(frame);
+    if (!panelsReported)
+        area -= unreportedPanelRoom;
+    if (isFractional(scale)) {
+        const bool framedSides = frame.left() + frame.right() > 0;
+        const bool framedEnds = frame.top() + frame.bottom() > 0;
+        area -= QSize(1 + int(framedSides), 1 + int(framedEnds));
+    }
+    return area.expandedTo(QSize(0, 0));
+}
+
 QSize WindowController::availableClientSize() const
 {
     const QScreen *screen = m_window->screen();
     if (!screen)
         return {};
-    return screen->availableGeometry().marginsRemoved(m_window->frameMargins()).size();
+    return clientAreaWithin(screen->availableGeometry().size(), m_window->frameMargins(),
+                            screen->devicePixelRatio(), platformPlacesWindows());
 }
 
 void WindowController::centreInScreenArea()
@@ -149,7 +202,10 @@ void WindowController::centreInScreenArea()
     const QScreen *screen = m_window->screen();
     if (!screen)
         return;
-    const QRect area = screen->availableGeometry();
+    QRect area = screen->availableGeometry();
+    // The last logical pixel of a fractional scale may lie past the screen's edge.
+    if (isFractional(screen->devicePixelRatio()))
+        area.adjust(0, 0, -1, -1);
     QRect frame(QPoint(), m_window->size().grownBy(m_window->frameMargins()));
     frame.moveCenter(area.center());
     frame.moveLeft(qMax(frame.left(), area.left()));

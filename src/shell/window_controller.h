@@ -28,6 +28,15 @@ public:
     // window's frame left out) is what the screen leaves free: 1100 x 800, or
     // less in the direction where that area is smaller.
     static QSize minimumSizeWithin(const QSize &available);
+    // The size the window's content may take where `available` (logical
+    // pixels) is what the screen leaves free and `frame` is the window
+    // manager's frame. Where the platform does not report the desktop's
+    // panels, room is left for them. At a fractional scale the screen's and
+    // the frame's logical sizes are rounded, up as well as down, so a logical
+    // pixel of each is kept back: frame and content then end inside the
+    // screen's device pixels.
+    static QSize clientAreaWithin(const QSize &available, const QMargins &frame, qreal scale,
+                                  bool panelsReported);
 
     // Leaves full-screen, maximised and minimised states, puts the window on the
     // screen under the pointer and centres it in that screen's free area where
@@ -36,10 +45,17 @@ public:
     void showFirstTime();
     // Shows, restores and focuses the window.
     void reveal();
+    // The same for a desktop's request that carries its activation token
+    // (empty for none).
+    void revealWithToken(const QString &activationToken);
     // Lifts the close guard and closes the window, which ends the program.
     void exitApplication();
+    // Whether a person sees the window: shown, not minimised, and active.
+    bool isInView() const;
 
 signals:
+    // The window became shown, not minimised, and active.
+    void cameIntoView();
     // The close button was pressed while the guard was on; the window is hidden.
     void hiddenByClose();
 
@@ -48,6 +64,7 @@ protected:
 
 private:
     void followScreen(QScreen *screen);
+    void followView();
     void fitToScreen();
     QSize availableClientSize() const;
     void centreInScreenArea();
@@ -56,4 +73,5 @@ private:
     QMetaObject::Connection m_screenArea;
     QMargins m_frameMargins;
     bool m_closeGuard = true;
+    bool m_inView = false;
 };

@@ -25,7 +25,7 @@ const QMap<QString, int> expectedGroupCounts = {
     {"FORM.INPUT", 10},
     {"FORM.BUTTONS", 1},
     {"FORM.VALIDATIONS", 53},
-    {"RECOVER_PASSWORD", 6},
+    {"RECOVER_PASSWORD", 7},
     {"LOGIN", 5},
     {"LOGIN.ERRORS", 2},
     {"CREATE_MATCH", 27},

@@ -627,6 +627,78 @@ private slots:
         QDBusConnection::disconnectFromBus(QStringLiteral("account-desktop"));
     }
 
+    // A link opened over the bus (gio open, a browser) while the window waits
+    // in the tray or minimised brings the window forward with its page.
+    void aLinkOverTheSessionBusBringsTheWindowForward_data()
+    {
+        QTest::addColumn<bool>("minimised");
+        QTest::newRow("hidden in the tray") << false;
+        QTest::newRow("minimised") << true;
+    }
+
+    void aLinkOverTheSessionBusBringsTheWindowForward()
+    {
+        QFETCH(bool, minimised);
+        Journey journey(QStringLiteral("account-link-forward"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        QVERIFY2(journey.launch(), qPrintable(journey.errorText()));
+        QVERIFY(reachesPath(journey, QStringLiteral("/welcome")));
+        QDBusConnection desktop =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("forward-desktop"));
+        const QString client = QDBusConnection::sessionBus().baseService();
+        QVERIFY(waitUntil(
+            [&] { return desktop.interface()->serviceOwner(ApplicationId::name).value() == client; }));
+        QQuickWindow *window = journey.window();
+        // The close button hides the window so while the desktop has a tray.
+        if (minimised)
+            window->showMinimized();
+        else
+            window->hide();
+        QVERIFY(waitUntil([&] {
+            return minimised ? bool(window->windowStates() & Qt::WindowMinimized) : !window->isVisible();
+        }));
+
+        QCOMPARE(callApplication(desktop, QStringLiteral("Open"),
+                                 {QStringList{QStringLiteral("quorvane://login")},
+                                  QVariantMap{{QStringLiteral("activation-token"), QStringLiteral("t-1")}}})
+                     .type(),
+                 QDBusMessage::ReplyMessage);
+        QVERIFY(reachesPath(journey, QStringLiteral("/login")));
+        QVERIFY(waitUntil(
+            [&] { return window->isVisible() && !(window->windowStates() & Qt::WindowMinimized); }));
+        QVERIFY(waitUntilShown(journey, QStringLiteral("loginSubmit")));
+        QDBusConnection::disconnectFromBus(QStringLiteral("forward-desktop"));
+    }
+
+    // A reset link opened while Ana is signed in leaves her on her home page
+    // and says why: she must sign out first.
+    void aResetLinkWhileSignedInSaysToSignOutFirst()
+    {
+        Journey journey(QStringLiteral("account-reset-signed-in"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        journey.service().call("POST", QStringLiteral("/auth/recover-password-email"),
+                               QJsonObject{{"email", "ana@quorvane.test"}});
+        const QString token = journey.service().resetToken();
+        QVERIFY(!token.isEmpty());
+        QVERIFY2(journey.launchSignedIn(QStringLiteral("ana")), qPrintable(journey.errorText()));
+        QVERIFY(reachesLocation(journey, QStringLiteral("/home-user"), 15000));
+        QDBusConnection desktop =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("signed-in-desktop"));
+        const QString client = QDBusConnection::sessionBus().baseService();
+        QVERIFY(waitUntil(
+            [&] { return desktop.interface()->serviceOwner(ApplicationId::name).value() == client; }));
+        QCOMPARE(
+            callApplication(desktop, QStringLiteral("Open"),
+                            {QStringList{QStringLiteral("quorvane://auth/recover-password-token/") + token},
+                             QVariantMap()})
+                .type(),
+            QDBusMessage::ReplyMessage);
+        QVERIFY(journey.waitForText(textOf("RECOVER_PASSWORD.SIGNED_IN_SIGN_OUT_FIRST")));
+        QCOMPARE(routerPath(journey), QStringLiteral("/home-user"));
+        journey.screenshot(QStringLiteral("signed-in-notice"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("signed-in-desktop"));
+    }
+
     // The desktop calls Open on the name while no client runs: the bus starts
     // the client from its service file (here in a data folder of the test's
     // own bus) and hands it the link, which opens the reset page. No process

@@ -6,6 +6,7 @@
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
 #include "peers/chat_peer_process.h"
+#include "peers/dunst_server.h"
 #include "peers/notification_server.h"
 #include "peers/stand_in_data.h"
 #include "peers/task_wait.h"
@@ -194,6 +195,15 @@ int requestsTo(Journey &journey, const QString &path)
     for (const QJsonValue &request : journey.service().requests())
         count += request.toObject().value(QStringLiteral("path")).toString() == path ? 1 : 0;
     return count;
+}
+
+// Whether dunst has closed a notification with that body (its history).
+bool closedOnDunst(const DunstServer &dunst, const QString &body)
+{
+    const QList<QVariantMap> history = dunst.history();
+    return std::any_of(history.cbegin(), history.cend(), [&](const QVariantMap &entry) {
+        return entry.value(QStringLiteral("body")).toString() == body;
+    });
 }
 
 int liveEventsNamed(const QJsonArray &log, const QString &name, const QString &user,
@@ -1122,6 +1132,101 @@ private slots:
         brunoWrites(QStringLiteral("Gone again?"));
         QTRY_VERIFY_WITH_TIMEOUT(noticeBodies().contains(QStringLiteral("Gone again?")), 10000);
         QCOMPARE(noticeBodies(), (QStringList{"Are you there?", "Over your match", "Gone again?"}));
+    }
+
+    // Bruno's chat is open in a window that waits in the tray or is
+    // minimised: no one sees it, so his message raises a desktop notice as
+    // under a covering page, on a notification server of the test's own and
+    // on dunst; the notice closes once the window is back in view, and what
+    // he writes then raises none.
+    void aChatOpenInAWindowOutOfViewRaisesDesktopNotices_data()
+    {
+        QTest::addColumn<bool>("minimised");
+        QTest::addColumn<bool>("dunst");
+        QTest::newRow("hidden in the tray") << false << false;
+        QTest::newRow("minimised") << true << false;
+        QTest::newRow("hidden in the tray, dunst") << false << true;
+    }
+
+    void aChatOpenInAWindowOutOfViewRaisesDesktopNotices()
+    {
+        QFETCH(bool, minimised);
+        QFETCH(bool, dunst);
+        if (dunst && !DunstServer::isInstalled())
+            QSKIP("dunst is not installed (scripts/install-deps.sh installs it)");
+        NotificationServer notifications;
+        DunstServer dunstServer;
+        QVERIFY(dunst ? dunstServer.start() : notifications.start());
+        // Earlier journeys of this process may have left conversations
+        // notified (and so a summary): only this one's notice is counted.
+        const auto raised = [&](const QString &body) {
+            if (dunst)
+                return int(dunstServer.displayedCount() > 0 || closedOnDunst(dunstServer, body));
+            const auto calls = notifications.callsOf(QStringLiteral("Notify"));
+            return int(std::count_if(calls.cbegin(), calls.cend(), [&](const NotificationServer::Call &call) {
+                return call.arguments.value(4).toString() == body;
+            }));
+        };
+        const auto closes = [&] {
+            return dunst ? int(dunstServer.history().size())
+                         : int(notifications.callsOf(QStringLiteral("CloseNotification")).size());
+        };
+        Journey journey(QStringLiteral("chat-out-of-view"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        const QJsonObject data = journey.service().data();
+        const QString ana = StandInData::userId(data, "ana");
+        const QString bruno = StandInData::userId(data, "bruno");
+        const QString brunoRoom = StandInData::friendshipId(data, ana, bruno);
+        ChatPeerProcess peer;
+        QVERIFY2(startPeerAs(journey, peer, "bruno"), qPrintable(peer.errorText()));
+        QVERIFY2(launchAnaOnline(journey, ana), qPrintable(journey.errorText()));
+        QQuickWindow *window = journey.window();
+        const auto brunoWrites = [&](const QString &content) {
+            peer.emitEvent("chat:message",
+                           {QJsonObject{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                        {"conversation", brunoRoom},
+                                        {"content", content},
+                                        {"type", 0}}});
+        };
+        const auto receipts = [&] {
+            return liveEventsNamed(journey.liveLog(), "chat:update_recipient_status", ana,
+                                   [](const QJsonValue &) { return true; });
+        };
+        openChats(journey);
+        QQuickItem *brunoEntry = waitForItem(window, QStringLiteral("chatEntry_bruno"));
+        QVERIFY(brunoEntry);
+        QVERIFY(leaveTheSideMenu(journey, QStringLiteral("chatsPageNoSelection"), brunoEntry));
+        click(window, brunoEntry);
+        QVERIFY(waitForItem(window, QStringLiteral("message:Joined. See you there.")));
+
+        // The close button hides the window so while the desktop has a tray.
+        if (minimised)
+            window->showMinimized();
+        else
+            window->hide();
+        QVERIFY(waitUntil([&] {
+            return minimised ? bool(window->windowStates() & Qt::WindowMinimized) : !window->isVisible();
+        }));
+        const int receiptsBefore = receipts();
+        const int closesBefore = closes();
+        brunoWrites(QStringLiteral("Are you there?"));
+        QTRY_COMPARE_WITH_TIMEOUT(raised(QStringLiteral("Are you there?")), 1, 10000);
+        // The message is read only once the window shows it.
+        QCOMPARE(receipts(), receiptsBefore);
+
+        window->showNormal();
+        window->requestActivate();
+        QVERIFY(waitUntil([&] { return window->isActive(); }));
+        QVERIFY(waitForItem(window, QStringLiteral("message:Are you there?")));
+        QTRY_VERIFY_WITH_TIMEOUT(closes() > closesBefore, 10000);
+        if (dunst)
+            QTRY_VERIFY_WITH_TIMEOUT(closedOnDunst(dunstServer, QStringLiteral("Are you there?")), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(receipts(), receiptsBefore + 1, 10000);
+        brunoWrites(QStringLiteral("Seen at once"));
+        QVERIFY(waitForItem(window, QStringLiteral("message:Seen at once")));
+        if (!dunst)
+            QCOMPARE(raised(QStringLiteral("Seen at once")), 0);
+        QCOMPARE(raised(QStringLiteral("Are you there?")), 1);
     }
 };
 

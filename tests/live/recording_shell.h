@@ -33,6 +33,10 @@ public:
         calls << QStringLiteral("toast %1 %2").arg(translationKey).arg(milliseconds);
     }
     void revealWindow() override { calls << QStringLiteral("reveal"); }
+    bool windowInView() const override { return inView; }
+
+    // What windowInView answers.
+    bool inView = true;
 
     // The calls other than "reveal".
     QStringList navigation() const

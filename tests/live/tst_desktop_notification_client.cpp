@@ -434,6 +434,30 @@ private slots:
         QCOMPARE(client.serviceIdOf(5).has_value(), !serverLog.last().startsWith(QLatin1String("Close")));
     }
 
+    // A server that answers Notify only after the client stopped waiting (D-Bus
+    // gives up after 25 s) still raises the notification: it is closed as soon
+    // as its id comes, so nothing stays on screen that the client cannot close.
+    void aNotificationAnsweredAfterTheWaitIsClosedWhenItsIdComes()
+    {
+        QVERIFY(serviceFreed(m_server));
+        LateNotificationServer server;
+        QVERIFY(server.start());
+        DesktopNotificationClient client;
+        client.initialize(QStringLiteral("Open notification"), recordPath());
+        client.setAnswerLimit(std::chrono::milliseconds(300));
+        NotificationContent content;
+        content.title = QStringLiteral("first");
+        const auto outcome = TaskWait::finish(client.show(5, content));
+        QVERIFY(outcome.ended);
+        QVERIFY(!outcome);
+        QCOMPARE(client.serviceIdOf(5), std::nullopt);
+        QCOMPARE(server.heldCount(), 1);
+
+        server.releaseOne();
+        QTRY_COMPARE_WITH_TIMEOUT(server.log(), (QStringList{"Notify first 0", "Close 1"}), 10000);
+        QCOMPARE(client.serviceIdOf(5), std::nullopt);
+    }
+
     void reportsTheCapabilities()
     {
         DesktopNotificationClient client;

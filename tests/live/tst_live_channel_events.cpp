@@ -340,6 +340,7 @@ private slots:
         liveChannelLogger().clearHistory();
         m_desktop->clearCalls();
         m_shell.calls.clear();
+        m_shell.inView = true;
         m_profileUsername.reset();
         m_selectedMatch.reset();
         m_uncaught.clear();
@@ -649,6 +650,29 @@ private slots:
         // Opening a room closes its notifications too.
         QCOMPARE(m_debugLines.contains(QStringLiteral("Delete messages of room ") + conversation),
                  ownMessage || onScreen);
+    }
+
+    // The open conversation counts as seen only while its window is in view:
+    // in a window hidden in the tray or minimised it is notified, and its
+    // notification closes once the window comes back.
+    void anOpenChatInAWindowOutOfViewIsNotified()
+    {
+        m_shell.inView = false;
+        QVERIFY(startChannel());
+        m_channel->invoke(QStringLiteral("chat:join_room"), QVariantMap{{"room", m_anaBruno}});
+        m_debugLines.clear();
+        serverEmits(QStringLiteral("chat:message"),
+                    {chatMessage(QUuid::createUuid().toString(QUuid::WithoutBraces), m_anaBruno, m_bruno,
+                                 QStringLiteral("are you there?"), 0)});
+        QVERIFY(waitUntil([&] { return desktopShowedBody(QStringLiteral("are you there?")); }));
+        QVERIFY(!m_debugLines.contains(QStringLiteral("Delete messages of room ") + m_anaBruno));
+
+        m_shell.inView = true;
+        m_channel->windowCameIntoView();
+        QVERIFY(waitUntil(
+            [&] { return m_debugLines.contains(QStringLiteral("Delete messages of room ") + m_anaBruno); }));
+        QVERIFY(
+            waitUntil([&] { return !m_desktop->callsOf(QStringLiteral("CloseNotification")).isEmpty(); }));
     }
 
     // Bruno's client sends 10,000 short messages at once while Ana's chat with

@@ -1,4 +1,5 @@
 #include "core/application_id.h"
+#include "core/link_arguments.h"
 #include "core/logger.h"
 #include "peers/private_session_bus.h"
 #include "peers/task_wait.h"
@@ -169,6 +170,73 @@ private slots:
         QCOMPARE(callAndWait(m_desktop, applicationCall(QStringLiteral("Activate"), {platformData})).type(),
                  QDBusMessage::ReplyMessage);
         QCOMPARE(activated.count(), 1);
+        QCOMPARE(activated.at(0).at(0).toString(), QStringLiteral("id-1"));
+    }
+
+    // A link brings the window forward as Activate does, with the token of
+    // the launch that opened it; a refused link alone does not.
+    void anOpenedLinkComesForwardWithItsToken_data()
+    {
+        QTest::addColumn<QVariantMap>("platformData");
+        QTest::addColumn<QStringList>("uris");
+        QTest::addColumn<int>("activations");
+        QTest::addColumn<QString>("token");
+        const QStringList link{QStringLiteral("quorvane://match/42")};
+        QTest::newRow("Wayland") << QVariantMap{{QStringLiteral("activation-token"), QStringLiteral("w-1")}}
+                                 << link << 1 << "w-1";
+        QTest::newRow("X11") << QVariantMap{{QStringLiteral("desktop-startup-id"), QStringLiteral("x_TIME9")}}
+                             << link << 1 << "x_TIME9";
+        QTest::newRow("no token") << QVariantMap() << link << 1 << "";
+        QTest::newRow("refused and opened")
+            << QVariantMap() << QStringList{QStringLiteral("https://x"), link.first()} << 1 << "";
+        QTest::newRow("refused only") << QVariantMap() << QStringList{QStringLiteral("https://x")} << 0 << "";
+    }
+
+    void anOpenedLinkComesForwardWithItsToken()
+    {
+        QFETCH(QVariantMap, platformData);
+        QFETCH(QStringList, uris);
+        QFETCH(int, activations);
+        DesktopApplicationService service(m_logger, m_client);
+        QSignalSpy activated(&service, &DesktopApplicationService::activated);
+        QVERIFY(claim(service));
+        service.deliver();
+        callAndWait(m_desktop, applicationCall(QStringLiteral("Open"), {uris, platformData}));
+        QCOMPARE(activated.count(), activations);
+        if (activations > 0)
+            QTEST(activated.at(0).at(0).toString(), "token");
+    }
+
+    // A link longer than the desktop entry's command hands on is refused
+    // before any link of the call is looked at.
+    void aLinkLongerThanTheBoundIsRefusedWithTheWholeCall_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("at the bound") << int(LinkArguments::maxLinkBytes) << true;
+        QTest::newRow("one byte more") << int(LinkArguments::maxLinkBytes) + 1 << false;
+        QTest::newRow("a megabyte") << 1024 * 1024 << false;
+    }
+
+    void aLinkLongerThanTheBoundIsRefusedWithTheWholeCall()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, opens);
+        DesktopApplicationService service(m_logger, m_client);
+        QSignalSpy routes(&service, &DesktopApplicationService::routeRequested);
+        QSignalSpy activated(&service, &DesktopApplicationService::activated);
+        QVERIFY(claim(service));
+        service.deliver();
+        const QString prefix = QStringLiteral("quorvane://chat/");
+        const QString link = prefix + QString(length - prefix.size(), u'a');
+        const QDBusMessage reply = open(m_desktop, {QStringLiteral("quorvane://welcome"), link});
+        QCOMPARE(reply.type(), opens ? QDBusMessage::ReplyMessage : QDBusMessage::ErrorMessage);
+        QCOMPARE(routes.count(), opens ? 2 : 0);
+        QCOMPARE(activated.count(), opens ? 1 : 0);
+        if (!opens) {
+            QCOMPARE(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+            QVERIFY(m_logger.history().isEmpty());
+        }
     }
 
     void noActionIsDeclared()

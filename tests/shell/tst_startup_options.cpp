@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 class TestStartupOptions : public QObject {
@@ -157,6 +158,32 @@ private slots:
             {QStringLiteral("quorvane"), QStringLiteral("--open"), QStringLiteral("/chat")},
             QStringLiteral("quorvane://auth/recover-password-token/T"));
         QCOMPARE(options.openRoute, QStringLiteral("/auth/recover-password-token/T"));
+    }
+
+    // A pipe whose writer never closes it (a FIFO named by a hostile
+    // command) holds the start back only briefly, and a link it has not
+    // finished is no link.
+    void aPipeWhoseWriterStaysOpenIsGivenUp_data()
+    {
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("nothing written") << QByteArray();
+        QTest::newRow("a link without its end") << QByteArray("quorvane://login");
+    }
+
+    void aPipeWhoseWriterStaysOpenIsGivenUp()
+    {
+        QFETCH(QByteArray, written);
+        int ends[2];
+        QCOMPARE(::pipe(ends), 0);
+        QCOMPARE(::write(ends[1], written.constData(), size_t(written.size())), ssize_t(written.size()));
+        QByteArray words[] = {QByteArrayLiteral("quorvane"),
+                              LinkArguments::descriptorFlag + QByteArray::number(ends[0])};
+        char *argv[] = {words[0].data(), words[1].data(), nullptr};
+        int argc = 2;
+        QCOMPARE(LinkArguments::takeOut(argc, argv), QString());
+        QCOMPARE(argc, 1);
+        QCOMPARE(::fcntl(ends[0], F_GETFD), -1);
+        ::close(ends[1]);
     }
 
     void configurationBesideARoute()

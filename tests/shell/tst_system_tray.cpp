@@ -17,12 +17,17 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QMenu>
+#include <QPainter>
 #include <QPalette>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -31,6 +36,24 @@ void usePalette(bool dark)
     QPalette palette;
     palette.setColor(QPalette::Window, dark ? QColor(0x20, 0x1c, 0x28) : QColor(0xf4, 0xf2, 0xf8));
     QApplication::setPalette(palette);
+}
+
+// The relative luminance and contrast ratio of the Web Content Accessibility
+// Guidelines (2.1, "contrast ratio").
+double luminance(const QColor &colour)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+double contrastRatio(const QColor &one, const QColor &other)
+{
+    const double first = luminance(one);
+    const double second = luminance(other);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
 }
 
 QAction *entry(const SystemTray &tray, const QString &key)
@@ -266,6 +289,44 @@ private slots:
         usePalette(false);
         QVERIFY(subject.tray.iconPath().endsWith(QStringLiteral("/quorvane-tray-light.svg")));
         QVERIFY(m_debugLines.isEmpty());
+    }
+
+    // The desktop's brightness says nothing of its panel's (tint2's is black
+    // under a light theme): each icon stands out from a black and a white
+    // panel alike, drawn at the sizes trays ask for.
+    void eachIconReadsOnADarkAndALightPanel_data()
+    {
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<QColor>("panel");
+        QTest::addColumn<int>("size");
+        for (const char *icon : {"quorvane-tray-light.svg", "quorvane-tray-dark.svg"})
+            for (const auto &[name, panel] :
+                 {std::pair("black", QColor(Qt::black)), {"white", QColor(Qt::white)}})
+                for (const int size : {16, 22, 24, 48})
+                    QTest::addRow("%s on %s at %d", icon, name, size)
+                        << QString::fromLatin1(icon) << panel << size;
+    }
+
+    void eachIconReadsOnADarkAndALightPanel()
+    {
+        QFETCH(QString, icon);
+        QFETCH(QColor, panel);
+        QFETCH(int, size);
+        QImageReader reader(qEnvironmentVariable("QUORVANE_ASSETS_DIR") + u'/' + icon);
+        reader.setScaledSize(QSize(size, size));
+        const QImage drawn = reader.read();
+        QVERIFY2(!drawn.isNull(), qPrintable(reader.errorString()));
+        QImage onPanel(drawn.size(), QImage::Format_RGB32);
+        onPanel.fill(panel);
+        QPainter(&onPanel).drawImage(0, 0, drawn);
+        // The share of the icon's square that stands out from the panel by a
+        // contrast ratio of 3:1, the least for a glyph a person must make out.
+        int standingOut = 0;
+        for (int y = 0; y < onPanel.height(); ++y)
+            for (int x = 0; x < onPanel.width(); ++x)
+                standingOut += contrastRatio(onPanel.pixelColor(x, y), panel) >= 3.0;
+        const double share = double(standingOut) / (size * size);
+        QVERIFY2(share >= 0.15, qPrintable(QStringLiteral("%1 % stands out").arg(share * 100, 0, 'f', 1)));
     }
 
     void entriesAndClicksAsk()

@@ -8,6 +8,8 @@
  * a pipe whose reading end the application inherits as descriptor N, never
  * in an argument or the environment. Linux on x86-64 only. */
 
+#include "core/link_bound.h"
+
 enum {
     sysWrite = 1,
     sysClose = 3,
@@ -18,7 +20,7 @@ enum {
     sysPipe2 = 293,
     executable = 1,
     pathSize = 4096,
-    linkSize = 8192,
+    linkSize = linkByteBound,
 };
 
 __asm__(".text\n"
@@ -69,7 +71,7 @@ static unsigned long linkLength;
 static void takeLink(char *argument, unsigned long skipped)
 {
     const unsigned long size = length(argument);
-    linkLength = size - skipped < linkSize ? size - skipped : 0;
+    linkLength = size - skipped <= linkSize ? size - skipped : 0;
     for (unsigned long index = 0; index < size; ++index) {
         if (linkLength && index >= skipped)
             link[index - skipped] = argument[index];
