@@ -218,7 +218,7 @@ class TestTranslationTables : public QObject {
 private slots:
     void treeHasEveryKeyOfTheTablesPerGroup()
     {
-        QCOMPARE(Translations::keys().size(), 551);
+        QCOMPARE(Translations::keys().size(), 552);
         QCOMPARE(QStringList(Translations::keys()).removeDuplicates(), 0);
         QCOMPARE(countKeys(Translations::keys()), expectedGroupCounts);
     }
@@ -238,7 +238,7 @@ private slots:
         QStringList keys;
         countTable(table, {}, counts, keys);
         QCOMPARE(counts, expectedGroupCounts);
-        QCOMPARE(keys.size(), 551);
+        QCOMPARE(keys.size(), 552);
         QStringList sortedTreeKeys = Translations::keys();
         sortedTreeKeys.sort();
         keys.sort();
