@@ -1206,7 +1206,8 @@ void TestUpdateDialog::screenshot(const QString &step)
         return;
     QDir().mkpath(folder + QStringLiteral("/update-dialogs"));
     // The popups' open transitions end before the frame is taken.
-    QTest::qWaitFor([this] { return popupsSettled(); }, 10000);
+    if (!QTest::qWaitFor([this] { return popupsSettled(); }, 10000))
+        qWarning("the popups were still moving when the %s screenshot was taken", qPrintable(step));
     m_window->grabWindow().save(QStringLiteral("%1/update-dialogs/%2-%3-%4.png")
                                     .arg(folder)
                                     .arg(++m_step, 2, 10, QLatin1Char('0'))
