@@ -221,11 +221,6 @@ QAccessibleInterface *faceOf(Journey &journey, const QString &objectName)
     return item ? QAccessible::queryAccessibleInterface(item) : nullptr;
 }
 
-QString textOf(const char *key)
-{
-    return TranslationProvider::instance().text(QString::fromLatin1(key));
-}
-
 // The accessible name of the popup with that objectName (a popup's item, the
 // one the bus reads, is its child), where it is not `name`.
 QStringList popupNameFaults(Journey &journey, const QString &objectName, const QString &name)
