@@ -6,18 +6,17 @@
 #include "core/failures.h"
 #include "live/picture_decoder.h"
 
-#include <QBuffer>
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
-#include <QImageReader>
 #include <QNetworkReply>
 #include <QPromise>
 #include <QThreadPool>
 
 namespace {
 
-constexpr int imageCacheKilobytes = 64 * 1024;
-constexpr int bytesCacheKilobytes = 16 * 1024;
+// Decodes wait for each other in PictureDecoder's budget, so they run on
+// threads of their own, never holding those of the global pool.
+constexpr int decodeThreads = 4;
 constexpr int maxRedirects = 5;
 constexpr int transferTimeoutMs = 15000;
 // How much of a picture the transport holds before it is taken.
@@ -71,7 +70,7 @@ private:
 
 int kilobytes(qsizetype bytes)
 {
-    return int(std::max<qsizetype>(1, bytes / 1024));
+    return int(std::max<qsizetype>(1, (bytes + 1023) / 1024));
 }
 
 QString imageKey(const QUrl &url, QSize drawn)
@@ -120,12 +119,12 @@ QNetworkRequest requestTo(const QUrl &url, const QHostAddress &address)
     return request;
 }
 
-QFuture<PictureDecoder::Outcome> decodeElsewhere(QByteArray bytes, QSize drawn)
+QFuture<PictureDecoder::Outcome> decodeElsewhere(QThreadPool &pool, QByteArray bytes, QSize drawn)
 {
     auto promise = std::make_shared<QPromise<PictureDecoder::Outcome>>();
     QFuture<PictureDecoder::Outcome> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, bytes = std::move(bytes), drawn] {
+    pool.start([promise, bytes = std::move(bytes), drawn] {
         promise->addResult(PictureDecoder::decode(bytes, drawn));
         promise->finish();
     });
@@ -142,9 +141,12 @@ NetworkImageCache &NetworkImageCache::instance()
 
 NetworkImageCache::NetworkImageCache()
     : m_resolver(std::make_unique<HostResolver>())
-    , m_bytes(bytesCacheKilobytes)
-    , m_images(imageCacheKilobytes)
+    , m_bytes(int(fetchedCacheBytes / 1024))
+    , m_images(int(decodedCacheBytes / 1024))
 {
+    // Made first, the budget outlives the threads that decode within it.
+    PictureDecoder::sharedBudget();
+    m_decoders.setMaxThreadCount(decodeThreads);
 }
 
 void NetworkImageCache::clear()
@@ -173,7 +175,7 @@ QCoro::Task<QImage> NetworkImageCache::image(QUrl url, QSize drawn)
     if (const QImage *cached = m_images.object(key))
         co_return *cached;
     const QByteArray bytes = co_await pictureBytes(url);
-    const PictureDecoder::Outcome decoded = co_await decodeElsewhere(bytes, drawn);
+    const PictureDecoder::Outcome decoded = co_await decodeElsewhere(m_decoders, bytes, drawn);
     if (!decoded.error.isEmpty()) {
         const QString message =
             QStringLiteral("picture %1 is not shown: %2").arg(url.toString(), decoded.error);
@@ -187,14 +189,9 @@ QCoro::Task<QImage> NetworkImageCache::image(QUrl url, QSize drawn)
 QCoro::Task<QSize> NetworkImageCache::sourceSize(QUrl url)
 {
     checkPictureAddress(url);
-    QByteArray bytes = co_await pictureBytes(url);
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize declared = reader.size();
+    const QSize declared = PictureDecoder::declaredSize(co_await pictureBytes(url));
     if (!declared.isValid() || declared.isEmpty())
-        throw Exception(
-            QStringLiteral("picture %1 declares no size (%2)").arg(url.toString(), reader.errorString()));
+        throw Exception(QStringLiteral("picture %1 declares no size").arg(url.toString()));
     co_return declared;
 }
 

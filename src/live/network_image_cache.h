@@ -8,19 +8,27 @@
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QSize>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <memory>
 
 // The process's shared cache of pictures fetched by address: the fetched bytes
 // by address, so a picture shown on screen is not downloaded again for a
-// notification, and the decoded pictures by address and drawn size.
+// notification, and the decoded pictures by address and drawn size. Both are
+// bounded in bytes and let the least recently used go first, so a flood of
+// pictures (a notification icon for each of thousands of requests) keeps no
+// more than the bounds. A picture larger than a bound is not kept.
 class NetworkImageCache {
 public:
     static NetworkImageCache &instance();
 
     // The largest picture taken, by its Content-Length and while it arrives.
     static constexpr qint64 maxPictureBytes = 10 * 1024 * 1024;
+    // The decoded pictures kept: about two pages of game pictures and avatars.
+    static constexpr qint64 decodedCacheBytes = 8 * 1024 * 1024;
+    // The fetched bytes kept.
+    static constexpr qint64 fetchedCacheBytes = 4 * 1024 * 1024;
 
     // The picture at `url` decoded at `drawn` (PictureDecoder, off the GUI
     // thread); throws when it cannot be fetched or decoded, is larger than
@@ -35,6 +43,9 @@ public:
     // bytes are shared with image()); throws as image() does.
     QCoro::Task<QSize> sourceSize(QUrl url);
     void clear();
+    // What the caches hold now, in bytes (as they count it: whole kilobytes).
+    qint64 decodedBytes() const { return qint64(m_images.totalCost()) * 1024; }
+    qint64 fetchedBytes() const { return qint64(m_bytes.totalCost()) * 1024; }
     // Resolves host names from now on (tests give their own table).
     void setResolver(std::unique_ptr<HostResolver> resolver) { m_resolver = std::move(resolver); }
 
@@ -45,6 +56,7 @@ private:
 
     QNetworkAccessManager m_network;
     std::unique_ptr<HostResolver> m_resolver;
+    QThreadPool m_decoders;
     // Costs are in kilobytes: the fetched size, the decoded size.
     QCache<QUrl, QByteArray> m_bytes;
     QCache<QString, QImage> m_images;
