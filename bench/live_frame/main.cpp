@@ -64,12 +64,13 @@ int runPeer(QCoreApplication &app, int frames, int characters)
             ready = false;
             socket->sendTextMessage(QStringLiteral(
                 R"(0{"sid":"s","upgrades":[],"pingInterval":25000,"pingTimeout":20000,"maxPayload":1000000})"));
-            QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [&, socket](const QString &frame) {
-                if (frame.startsWith(QLatin1String("40")) && socket == current) {
-                    socket->sendTextMessage(QStringLiteral(R"(40{"sid":"n"})"));
-                    ready = true;
-                }
-            });
+            QObject::connect(socket, &QWebSocket::textMessageReceived, socket,
+                             [&, socket](const QString &frame) {
+                                 if (frame.startsWith(QLatin1String("40")) && socket == current) {
+                                     socket->sendTextMessage(QStringLiteral(R"(40{"sid":"n"})"));
+                                     ready = true;
+                                 }
+                             });
         }
     });
     out() << server.serverPort() << "\n";
@@ -118,7 +119,11 @@ Figures measure(QCoreApplication &app, int frames, int characters)
     SocketIoClient client(options, std::make_shared<Logger>(QStringLiteral("bench")));
     Figures figures;
     QObject::connect(&client, &SocketIoClient::eventReceived, &app, [&figures] { ++figures.events; });
-    QObject::connect(&client, &SocketIoClient::disconnected, &app, [&figures] { ++figures.disconnects; });
+    bool peerGone = false;
+    QObject::connect(&client, &SocketIoClient::disconnected, &app, [&figures, &peerGone] {
+        if (!peerGone)
+            ++figures.disconnects;
+    });
     const qint64 baseKb = residentKb();
     bool counting = false;
     QElapsedTimer sinceTick;
@@ -134,7 +139,10 @@ Figures measure(QCoreApplication &app, int frames, int characters)
         peer.readAllStandardOutput();
         counting = true;
     });
-    QObject::connect(&peer, &QProcess::finished, &app, [&app] { QTimer::singleShot(2000, &app, &QCoreApplication::quit); });
+    QObject::connect(&peer, &QProcess::finished, &app, [&app, &peerGone] {
+        peerGone = true;
+        QTimer::singleShot(2000, &app, &QCoreApplication::quit);
+    });
     sinceTick.start();
     tick.start(5);
     app.exec();
@@ -150,8 +158,8 @@ int main(int argc, char *argv[])
         return runPeer(app, QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt());
     if (argc >= 4 && QByteArray(argv[1]) == "--client") {
         const Figures figures = measure(app, QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt());
-        out() << figures.worstMs << ' ' << figures.peakKb << ' ' << figures.events << ' ' << figures.disconnects
-              << "\n";
+        out() << figures.worstMs << ' ' << figures.peakKb << ' ' << figures.events << ' '
+              << figures.disconnects << "\n";
         return 0;
     }
     const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 3;
@@ -176,7 +184,7 @@ int main(int argc, char *argv[])
             const QList<QByteArray> fields = client.readAllStandardOutput().trimmed().split(' ');
             stalls.push_back(fields.value(0).toLongLong());
             peaks.push_back(fields.value(1).toLongLong());
-            delivered = QStringLiteral("%1 of %2 delivered, %3 link losses")
+            delivered = QStringLiteral("%1 of %2 delivered, the link closed %3 times (its end included)")
                             .arg(QString::fromLatin1(fields.value(2)))
                             .arg(measured.frames)
                             .arg(QString::fromLatin1(fields.value(3)));
@@ -184,8 +192,9 @@ int main(int argc, char *argv[])
         const auto [lowStall, highStall] = std::minmax_element(stalls.begin(), stalls.end());
         const auto [lowPeak, highPeak] = std::minmax_element(peaks.begin(), peaks.end());
         out() << measured.label << ": " << delivered << "; worst stall " << *lowStall << " to " << *highStall
-              << " ms (goal at most " << stallGoalMs << " ms: " << (*highStall <= stallGoalMs ? "met" : "missed")
-              << "); RSS peak growth " << QString::number(*lowPeak / 1024.0, 'f', 1) << " to "
+              << " ms (goal at most " << stallGoalMs
+              << " ms: " << (*highStall <= stallGoalMs ? "met" : "missed") << "); RSS peak growth "
+              << QString::number(*lowPeak / 1024.0, 'f', 1) << " to "
               << QString::number(*highPeak / 1024.0, 'f', 1) << " MB\n";
         out().flush();
     }

@@ -23,20 +23,21 @@
 #include "core/configuration.h"
 #include "live/network_image_cache.h"
 #include "live/notification_icons.h"
-#include "peers/raw_http_server.h"
 
 #include <QBuffer>
 #include <QCoroTask>
 #include <QCoroTimer>
-#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -88,7 +89,8 @@ bool writeProgressiveJpeg(int side, const QString &path)
         return false;
     const QByteArray ppm = ppmOf(side);
     for (qsizetype written = 0; written < ppm.size();) {
-        const qint64 chunk = cjpeg.write(ppm.constData() + written, std::min<qsizetype>(ppm.size() - written, 1 << 20));
+        const qint64 chunk =
+            cjpeg.write(ppm.constData() + written, std::min<qsizetype>(ppm.size() - written, 1 << 20));
         if (chunk <= 0)
             return false;
         written += chunk;
@@ -140,6 +142,37 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// ---- the pictures' server, a process of its own so that its sockets and
+// buffers never count in the measured process ----
+
+int serve(QGuiApplication &app, const QString &file)
+{
+    QFile source(file);
+    if (file != QLatin1String("gif") && !source.open(QIODevice::ReadOnly))
+        return 2;
+    const QByteArray body = file == QLatin1String("gif") ? blankGif(4096) : source.readAll();
+    const QByteArray reply =
+        "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: " + QByteArray::number(body.size()) +
+        "\r\nConnection: close\r\n\r\n" + body;
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return 2;
+    QObject::connect(&server, &QTcpServer::newConnection, &app, [&server, &reply] {
+        while (QTcpSocket *socket = server.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, &reply] {
+                if (!socket->readAll().contains("\r\n\r\n"))
+                    return;
+                socket->write(reply);
+                socket->disconnectFromHost();
+            });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+    out() << server.serverPort() << "\n";
+    out().flush();
+    return app.exec();
+}
+
 // ---- the measured process ----
 
 struct Sampler {
@@ -169,42 +202,37 @@ QCoro::Task<bool> awaitIcon(QUrl url)
     co_return (co_await NotificationIcons::getRoundedLinuxIconData(url)).has_value();
 }
 
-QCoro::Task<QJsonObject> measure(QString name, QString folder, RawHttpServer &server)
+QCoro::Task<QJsonObject> measure(QString name, QString baseUrl)
 {
     const bool flood = name == QLatin1String("request-flood");
-    QByteArray picture = blankGif(4096);
-    if (name != QLatin1String("gif-page")) {
-        QFile source(folder + (flood ? QStringLiteral("/avatar.jpg")
-                               : name == QLatin1String("largest-page") ? QStringLiteral("/largest.jpg")
-                                                                         : QStringLiteral("/large.jpg")));
-        if (!source.open(QIODevice::ReadOnly))
-            co_return {};
-        picture = source.readAll();
-    }
-    server.setReply(200, "image/jpeg", picture);
     // The decoders' libraries load before the level is taken.
-    co_await awaitPicture(QUrl(server.baseUrl() + QStringLiteral("/warm.jpg")), QSize(8, 8));
-    server.setReply(200, "image/jpeg", blankGif(8));
-    co_await awaitPicture(QUrl(server.baseUrl() + QStringLiteral("/warm.gif")), QSize(8, 8));
-    server.setReply(200, "image/jpeg", picture);
+    co_await awaitPicture(QUrl(baseUrl + QStringLiteral("/warm")), QSize(8, 8));
     NetworkImageCache::instance().clear();
     co_await QCoro::sleepFor(std::chrono::milliseconds(500));
 
     Sampler sampler;
     QElapsedTimer clock;
     clock.start();
-    std::vector<QCoro::Task<bool>> asks;
+    // Each ask ends on its own, as the notifications' and the views' do; none
+    // is kept until the others have ended.
+    QObject asker;
+    int pending = 0;
+    int shown = 0;
     const int count = flood ? floodRequests : name == QLatin1String("jpeg-icon") ? 1 : pagePlaces;
     for (int index = 0; index < count; ++index) {
-        const QUrl url(server.baseUrl() + QStringLiteral("/picture-%1").arg(index));
+        const QUrl url(baseUrl + QStringLiteral("/picture-%1").arg(index));
+        ++pending;
+        const auto ended = [&pending, &shown](bool ok) {
+            --pending;
+            shown += ok ? 1 : 0;
+        };
         if (flood || name == QLatin1String("jpeg-icon"))
-            asks.push_back(awaitIcon(url));
+            QCoro::connect(awaitIcon(url), &asker, ended);
         else
-            asks.push_back(awaitPicture(url, QSize()));
+            QCoro::connect(awaitPicture(url, QSize()), &asker, ended);
     }
-    int shown = 0;
-    for (QCoro::Task<bool> &ask : asks)
-        shown += (co_await std::move(ask)) ? 1 : 0;
+    while (pending > 0)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
     const qint64 doneMs = clock.elapsed();
     co_await QCoro::sleepFor(std::chrono::milliseconds(flood ? floodSettleMs : pageSettleMs));
     const qint64 keptKb = residentKb() - sampler.baseKb;
@@ -218,15 +246,25 @@ QCoro::Task<QJsonObject> measure(QString name, QString folder, RawHttpServer &se
 int runCase(QGuiApplication &app, const QString &name, const QString &folder)
 {
     Configuration::instance().loadFromText(QStringLiteral("API_URL=http://127.0.0.1:3917\n"));
-    RawHttpServer server;
-    if (!server.listen())
+    const QString picture = name == QLatin1String("gif-page")        ? QStringLiteral("gif")
+                            : name == QLatin1String("request-flood") ? folder + QStringLiteral("/avatar.jpg")
+                            : name == QLatin1String("largest-page")  ? folder + QStringLiteral("/largest.jpg")
+                                                                     : folder + QStringLiteral("/large.jpg");
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve"), picture});
+    if (!server.waitForReadyRead(10000))
         return 2;
+    const QString baseUrl =
+        QStringLiteral("http://127.0.0.1:") + QString::fromLatin1(server.readLine().trimmed());
     QJsonObject figures;
-    QCoro::connect(measure(name, folder, server), &app, [&](QJsonObject result) {
+    QCoro::connect(measure(name, baseUrl), &app, [&](QJsonObject result) {
         figures = std::move(result);
         app.quit();
     });
     app.exec();
+    server.kill();
+    server.waitForFinished();
     out() << QJsonDocument(figures).toJson(QJsonDocument::Compact) << "\n";
     return 0;
 }
@@ -247,6 +285,11 @@ QString figureMb(double value)
 
 int main(int argc, char *argv[])
 {
+    if (argc >= 3 && QByteArray(argv[1]) == "--serve") {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        return serve(app, QString::fromLocal8Bit(argv[2]));
+    }
     if (argc >= 4 && QByteArray(argv[1]) == "--case") {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
@@ -264,11 +307,11 @@ int main(int argc, char *argv[])
     }
     out() << "progressive JPEG of 8192 x 8192, 1x1: " << QFileInfo(folder.filePath("large.jpg")).size()
           << " bytes; of 2400 x 2400: " << QFileInfo(folder.filePath("largest.jpg")).size()
-          << " bytes; GIF of 4096 x 4096: " << blankGif(4096).size() << " bytes; avatar: "
-          << QFileInfo(folder.filePath("avatar.jpg")).size() << " bytes\n";
-    for (const QString name : {QStringLiteral("jpeg-page"), QStringLiteral("gif-page"),
-                               QStringLiteral("largest-page"), QStringLiteral("jpeg-icon"),
-                               QStringLiteral("request-flood")}) {
+          << " bytes; GIF of 4096 x 4096: " << blankGif(4096).size()
+          << " bytes; avatar: " << QFileInfo(folder.filePath("avatar.jpg")).size() << " bytes\n";
+    for (const QString &name :
+         {QStringLiteral("jpeg-page"), QStringLiteral("gif-page"), QStringLiteral("largest-page"),
+          QStringLiteral("jpeg-icon"), QStringLiteral("request-flood")}) {
         std::vector<double> peaks;
         std::vector<double> kept;
         QString shown;
@@ -280,7 +323,8 @@ int main(int argc, char *argv[])
                            {QStringLiteral("--case"), name, folder.path()});
             measured.waitForFinished(-1);
             const QJsonObject figures =
-                QJsonDocument::fromJson(measured.readAllStandardOutput().trimmed().split('\n').last()).object();
+                QJsonDocument::fromJson(measured.readAllStandardOutput().trimmed().split('\n').last())
+                    .object();
             peaks.push_back(mb(figures.value(QStringLiteral("peakKb")).toInteger()));
             kept.push_back(mb(figures.value(QStringLiteral("keptKb")).toInteger()));
             shown = QStringLiteral("%1 of %2 shown")
@@ -293,14 +337,15 @@ int main(int argc, char *argv[])
         const bool isFlood = name == QLatin1String("request-flood");
         out() << name << ": " << shown << ", all done within " << slowest << " ms; RSS growth peak "
               << figureMb(*lowPeak) << " to " << figureMb(*highPeak) << ", kept "
-              << (isFlood ? "20 s" : "2 s") << " after " << figureMb(*lowKept) << " to " << figureMb(*highKept);
+              << (isFlood ? "20 s" : "2 s") << " after " << figureMb(*lowKept) << " to "
+              << figureMb(*highKept);
         if (isFlood)
-            out() << " (goal under " << floodKeptGoalMb << " MB kept: "
-                  << (*highKept < floodKeptGoalMb ? "met" : "missed") << ")\n";
+            out() << " (goal under " << floodKeptGoalMb
+                  << " MB kept: " << (*highKept < floodKeptGoalMb ? "met" : "missed") << ")\n";
         else
-            out() << " (goal peak under " << pagePeakGoalMb << " MB: "
-                  << (*highPeak < pagePeakGoalMb ? "met" : "missed") << "; kept under " << pageKeptGoalMb
-                  << " MB: " << (*highKept < pageKeptGoalMb ? "met" : "missed") << ")\n";
+            out() << " (goal peak under " << pagePeakGoalMb
+                  << " MB: " << (*highPeak < pagePeakGoalMb ? "met" : "missed") << "; kept under "
+                  << pageKeptGoalMb << " MB: " << (*highKept < pageKeptGoalMb ? "met" : "missed") << ")\n";
         out().flush();
     }
     return 0;

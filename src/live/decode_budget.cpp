@@ -1,6 +1,14 @@
 #include "live/decode_budget.h"
 
+#include <malloc.h>
+
 #include <algorithm>
+
+namespace {
+
+constexpr qint64 trimAfterBytes = 16 * 1024 * 1024;
+
+} // namespace
 
 DecodeBudget::Lease::~Lease()
 {
@@ -22,6 +30,7 @@ DecodeBudget::Lease DecodeBudget::acquire(qint64 cost)
     while (ticket != m_serving || m_held + cost > m_bytes)
         m_changed.wait(&m_mutex);
     m_held += cost;
+    m_grantedSinceTrim += cost;
     m_peak = std::max(m_peak, m_held);
     ++m_serving;
     m_changed.wakeAll();
@@ -33,4 +42,9 @@ void DecodeBudget::release(qint64 cost)
     QMutexLocker locker(&m_mutex);
     m_held -= cost;
     m_changed.wakeAll();
+    if (m_held > 0 || m_grantedSinceTrim < trimAfterBytes)
+        return;
+    m_grantedSinceTrim = 0;
+    locker.unlock();
+    malloc_trim(0);
 }

@@ -8,7 +8,10 @@
 // Memory shared by the pictures being decoded at one time: a decode holds its
 // cost for as long as it runs, and one whose cost does not fit beside those
 // running waits (its thread blocks) until enough has been given back, in the
-// order the decodes asked. Safe to use from any thread.
+// order the decodes asked. Once no decode runs, after 16 MB or more have been
+// granted since the last time, the freed memory is handed back to the system
+// (the decoders' large buffers land in the threads' heaps, which keep them).
+// Safe to use from any thread.
 class DecodeBudget {
 public:
     // Gives its cost back when it goes.
@@ -54,6 +57,7 @@ private:
     QWaitCondition m_changed;
     qint64 m_held = 0;
     qint64 m_peak = 0;
+    qint64 m_grantedSinceTrim = 0;
     quint64 m_nextTicket = 0;
     quint64 m_serving = 0;
 };

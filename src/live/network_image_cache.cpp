@@ -12,11 +12,17 @@
 #include <QPromise>
 #include <QThreadPool>
 
+#include <malloc.h>
+
 namespace {
 
 // Decodes wait for each other in PictureDecoder's budget, so they run on
 // threads of their own, never holding those of the global pool.
 constexpr int decodeThreads = 4;
+constexpr qint64 trimAfterBytes = 16 * 1024 * 1024;
+// The declared sizes of the pictures decoded last, so that a rounded icon
+// needs no second fetch for its corners once its bytes have gone.
+constexpr int declaredSizesKept = 4096;
 constexpr int maxRedirects = 5;
 constexpr int transferTimeoutMs = 15000;
 // How much of a picture the transport holds before it is taken.
@@ -143,16 +149,28 @@ NetworkImageCache::NetworkImageCache()
     : m_resolver(std::make_unique<HostResolver>())
     , m_bytes(int(fetchedCacheBytes / 1024))
     , m_images(int(decodedCacheBytes / 1024))
+    , m_declared(declaredSizesKept)
 {
     // Made first, the budget outlives the threads that decode within it.
     PictureDecoder::sharedBudget();
     m_decoders.setMaxThreadCount(decodeThreads);
 }
 
+NetworkImageCache::InFlight::~InFlight()
+{
+    if (--m_cache.m_inFlight > 0 || m_cache.m_decodedSinceTrim < trimAfterBytes)
+        return;
+    // The pictures of a flood have gone through; what they left in the heaps
+    // goes back to the system.
+    m_cache.m_decodedSinceTrim = 0;
+    malloc_trim(0);
+}
+
 void NetworkImageCache::clear()
 {
     m_bytes.clear();
     m_images.clear();
+    m_declared.clear();
 }
 
 namespace {
@@ -174,14 +192,20 @@ QCoro::Task<QImage> NetworkImageCache::image(QUrl url, QSize drawn)
     const QString key = imageKey(url, drawn);
     if (const QImage *cached = m_images.object(key))
         co_return *cached;
+    const InFlight counted(*this);
     const QByteArray bytes = co_await pictureBytes(url);
     const PictureDecoder::Outcome decoded = co_await decodeElsewhere(m_decoders, bytes, drawn);
+    if (decoded.declared.isValid())
+        m_declared.insert(url, new QSize(decoded.declared));
     if (!decoded.error.isEmpty()) {
+        // Nothing of a picture that is not shown stays.
+        m_bytes.remove(url);
         const QString message =
             QStringLiteral("picture %1 is not shown: %2").arg(url.toString(), decoded.error);
         DebugOutput::write(liveLog(), message, QtWarningMsg);
         throw Exception(message);
     }
+    m_decodedSinceTrim += decoded.image.sizeInBytes();
     m_images.insert(key, new QImage(decoded.image), kilobytes(decoded.image.sizeInBytes()));
     co_return decoded.image;
 }
@@ -189,6 +213,8 @@ QCoro::Task<QImage> NetworkImageCache::image(QUrl url, QSize drawn)
 QCoro::Task<QSize> NetworkImageCache::sourceSize(QUrl url)
 {
     checkPictureAddress(url);
+    if (const QSize *known = m_declared.object(url))
+        co_return *known;
     const QSize declared = PictureDecoder::declaredSize(co_await pictureBytes(url));
     if (!declared.isValid() || declared.isEmpty())
         throw Exception(QStringLiteral("picture %1 declares no size").arg(url.toString()));

@@ -39,8 +39,9 @@ public:
     // was checked, carrying the name for the server and for TLS. Redirects are
     // followed only to the same origin.
     QCoro::Task<QImage> image(QUrl url, QSize drawn = {});
-    // The size the picture at `url` declares before any scaling (the fetched
-    // bytes are shared with image()); throws as image() does.
+    // The size the picture at `url` declares before any scaling (known from
+    // its last decode, else read from the fetched bytes shared with image());
+    // throws as image() does.
     QCoro::Task<QSize> sourceSize(QUrl url);
     void clear();
     // What the caches hold now, in bytes (as they count it: whole kilobytes).
@@ -50,6 +51,22 @@ public:
     void setResolver(std::unique_ptr<HostResolver> resolver) { m_resolver = std::move(resolver); }
 
 private:
+    // Counts a decode under way for as long as it lives.
+    class InFlight {
+    public:
+        explicit InFlight(NetworkImageCache &cache)
+            : m_cache(cache)
+        {
+            ++m_cache.m_inFlight;
+        }
+        InFlight(const InFlight &) = delete;
+        InFlight &operator=(const InFlight &) = delete;
+        ~InFlight();
+
+    private:
+        NetworkImageCache &m_cache;
+    };
+
     NetworkImageCache();
     QCoro::Task<QByteArray> pictureBytes(QUrl url);
     QCoro::Task<QByteArray> fetch(QUrl url);
@@ -60,4 +77,7 @@ private:
     // Costs are in kilobytes: the fetched size, the decoded size.
     QCache<QUrl, QByteArray> m_bytes;
     QCache<QString, QImage> m_images;
+    QCache<QUrl, QSize> m_declared;
+    int m_inFlight = 0;
+    qint64 m_decodedSinceTrim = 0;
 };

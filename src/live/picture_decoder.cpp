@@ -124,17 +124,18 @@ PictureDecoder::Outcome PictureDecoder::decode(QByteArray bytes, QSize drawn, De
 {
     const QByteArray format = formatOf(bytes);
     if (format.isEmpty())
-        return {{}, QStringLiteral("its first bytes are not those of a PNG, JPEG, WebP or GIF picture")};
+        return {{}, {}, QStringLiteral("its first bytes are not those of a PNG, JPEG, WebP or GIF picture")};
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     restrictToFormat(reader, format);
     const QSize declared = reader.size();
     if (!declared.isValid() || declared.isEmpty())
-        return {{}, QStringLiteral("it could not be decoded (%1)").arg(reader.errorString())};
+        return {{}, {}, QStringLiteral("it could not be decoded (%1)").arg(reader.errorString())};
     if (pixelsOf(declared) > maxPixels)
         return {
             {},
+            declared,
             QStringLiteral("its header declares %1 x %2 pixels, more than the %3 pixels a picture may have")
                 .arg(declared.width())
                 .arg(declared.height())
@@ -142,9 +143,10 @@ PictureDecoder::Outcome PictureDecoder::decode(QByteArray bytes, QSize drawn, De
     const QSize target = targetSize(declared, drawn);
     const qint64 cost = decodeCost(format, bytes, declared, target);
     if (cost < 0)
-        return {{}, QStringLiteral("its header could not be read")};
+        return {{}, declared, QStringLiteral("its header could not be read")};
     if (cost > budget.bytes())
         return {{},
+                declared,
                 QStringLiteral("decoding its %1 x %2 pixels would take %3 MB, more than the %4 MB pictures "
                                "may take at once")
                     .arg(declared.width())
@@ -156,8 +158,8 @@ PictureDecoder::Outcome PictureDecoder::decode(QByteArray bytes, QSize drawn, De
     const DecodeBudget::Lease lease = budget.acquire(cost);
     QImage image = reader.read();
     if (image.isNull())
-        return {{}, QStringLiteral("it could not be decoded (%1)").arg(reader.errorString())};
-    return {std::move(image), {}};
+        return {{}, declared, QStringLiteral("it could not be decoded (%1)").arg(reader.errorString())};
+    return {std::move(image), declared, {}};
 }
 
 QSize PictureDecoder::targetSize(QSize declared, QSize drawn)

@@ -38,6 +38,8 @@ public:
 
     struct Outcome {
         QImage image;
+        // What the header declares; invalid when it could not be read.
+        QSize declared;
         // Empty when the picture was decoded.
         QString error;
     };
