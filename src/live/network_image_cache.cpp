@@ -12,7 +12,9 @@
 #include <QPromise>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <malloc.h>
+#include <memory>
 
 namespace {
 
@@ -20,6 +22,9 @@ namespace {
 // threads of their own, never holding those of the global pool.
 constexpr int decodeThreads = 4;
 constexpr qint64 trimAfterBytes = 16 * 1024 * 1024;
+// How long after a flood's last picture the heaps are trimmed: the askers
+// drop theirs, and the event loop deletes what waited for a decode, first.
+constexpr int trimDelayMs = 1000;
 // The declared sizes of the pictures decoded last, so that a rounded icon
 // needs no second fetch for its corners once its bytes have gone.
 constexpr int declaredSizesKept = 4096;
@@ -57,7 +62,10 @@ private:
     {
         if (m_tooLarge)
             return;
-        m_bytes += m_reply->read(NetworkImageCache::maxPictureBytes + 1 - m_bytes.size());
+        // A read makes room for all it is allowed to take; asking for no more
+        // than has arrived keeps the picture's bytes as large as they are.
+        const qint64 room = NetworkImageCache::maxPictureBytes + 1 - m_bytes.size();
+        m_bytes += m_reply->read(std::min(room, m_reply->bytesAvailable()));
         if (m_bytes.size() > NetworkImageCache::maxPictureBytes)
             refuse();
     }
@@ -125,16 +133,21 @@ QNetworkRequest requestTo(const QUrl &url, const QHostAddress &address)
     return request;
 }
 
-QFuture<PictureDecoder::Outcome> decodeElsewhere(QThreadPool &pool, QByteArray bytes, QSize drawn)
+// The decoded picture comes back beside the future, not in it: a finished
+// future lives on in QCoro's watcher until the event loop deletes it, and in a
+// flood of thousands of decodes each picture would stay until the last ended.
+QCoro::Task<PictureDecoder::Outcome> decodeElsewhere(QThreadPool &pool, QByteArray bytes, QSize drawn)
 {
-    auto promise = std::make_shared<QPromise<PictureDecoder::Outcome>>();
-    QFuture<PictureDecoder::Outcome> future = promise->future();
+    auto outcome = std::make_shared<PictureDecoder::Outcome>();
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> finished = promise->future();
     promise->start();
-    pool.start([promise, bytes = std::move(bytes), drawn] {
-        promise->addResult(PictureDecoder::decode(bytes, drawn));
+    pool.start([promise, outcome, bytes = std::move(bytes), drawn] {
+        *outcome = PictureDecoder::decode(bytes, drawn);
         promise->finish();
     });
-    return future;
+    co_await finished;
+    co_return std::move(*outcome);
 }
 
 } // namespace
@@ -154,15 +167,24 @@ NetworkImageCache::NetworkImageCache()
     // Made first, the budget outlives the threads that decode within it.
     PictureDecoder::sharedBudget();
     m_decoders.setMaxThreadCount(decodeThreads);
+    m_trimming.setSingleShot(true);
+    m_trimming.setInterval(trimDelayMs);
+    QObject::connect(&m_trimming, &QTimer::timeout, [this] { trim(); });
 }
 
 NetworkImageCache::InFlight::~InFlight()
 {
-    if (--m_cache.m_inFlight > 0 || m_cache.m_decodedSinceTrim < trimAfterBytes)
+    if (--m_cache.m_inFlight == 0 && m_cache.m_decodedSinceTrim >= trimAfterBytes)
+        m_cache.m_trimming.start();
+}
+
+void NetworkImageCache::trim()
+{
+    if (m_inFlight > 0)
         return;
-    // The pictures of a flood have gone through; what they left in the heaps
-    // goes back to the system.
-    m_cache.m_decodedSinceTrim = 0;
+    // The pictures of a flood have gone through and those who asked have let
+    // them go; what they left in the heaps goes back to the system.
+    m_decodedSinceTrim = 0;
     malloc_trim(0);
 }
 

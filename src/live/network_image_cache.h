@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QSize>
 #include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -70,6 +71,7 @@ private:
     NetworkImageCache();
     QCoro::Task<QByteArray> pictureBytes(QUrl url);
     QCoro::Task<QByteArray> fetch(QUrl url);
+    void trim();
 
     QNetworkAccessManager m_network;
     std::unique_ptr<HostResolver> m_resolver;
@@ -80,4 +82,5 @@ private:
     QCache<QUrl, QSize> m_declared;
     int m_inFlight = 0;
     qint64 m_decodedSinceTrim = 0;
+    QTimer m_trimming;
 };

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <malloc.h>
 #include <zlib.h>
 
 namespace {
@@ -712,6 +713,39 @@ private slots:
         const auto oldest = fetch(address(0), drawn);
         QVERIFY(std::holds_alternative<QImage>(oldest));
         QVERIFY(std::get<QImage>(oldest).cacheKey() != keys.first());
+    }
+
+    // Pictures asked for all at once, as a flood of requests' icons asks, are
+    // let go as each ask ends: when the last has ended, the heap holds the
+    // caches' bounds and no decoded picture per ask.
+    void aFloodOfPicturesHoldsNoneOnceEachAskHasEnded()
+    {
+        RawHttpServer server;
+        QVERIFY(server.listen());
+        server.setReply(200, "image/png", png(QSize(256, 256)));
+        const int count = 150;
+        const qint64 decodedEach = qint64(256) * 256 * 4;
+        const qint64 before = qint64(mallinfo2().uordblks);
+        QObject asker;
+        int ended = 0;
+        int shown = 0;
+        qint64 heldAtTheEnd = 0;
+        for (int index = 0; index < count; ++index) {
+            const QUrl address(server.baseUrl() + QStringLiteral("/icon-%1.png").arg(index));
+            QCoro::connect(awaitPicture(address, QSize(256, 256)), &asker,
+                           [&](const std::variant<QImage, QString> &outcome) {
+                               shown += std::holds_alternative<QImage>(outcome) ? 1 : 0;
+                               if (++ended == count)
+                                   heldAtTheEnd = qint64(mallinfo2().uordblks) - before;
+                           });
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(ended, count, 60000);
+        QCOMPARE(shown, count);
+        const qint64 bound =
+            NetworkImageCache::decodedCacheBytes + NetworkImageCache::fetchedCacheBytes + 16 * decodedEach;
+        QVERIFY2(heldAtTheEnd < bound, qPrintable(QStringLiteral("%1 bytes held, %2 pictures' worth")
+                                                      .arg(heldAtTheEnd)
+                                                      .arg(heldAtTheEnd / decodedEach)));
     }
 
     // A picture shown again, or at another size, is not fetched again; the same
