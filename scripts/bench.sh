@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds one benchmark of bench/ in Release (build-release/) and runs it:
-#   scripts/bench.sh startup|idle_memory|chat_scroll|long_message|message_burst|cache_paging|record_reading|updater_json [runs]
+#   scripts/bench.sh startup|idle_memory|chat_scroll|long_message|message_burst|cache_paging|record_reading|updater_json|pictures|live_frame [runs]
 # The application benchmarks (startup, idle_memory, chat_scroll, long_message,
 # message_burst) start the stand-in service and the client inside a private
 # session bus and keyring (scripts/test-session.sh), on each platform of QUORVANE_BENCH_PLATFORMS:
@@ -8,7 +8,7 @@
 # the others offscreen.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-name=${1:?"which benchmark: startup, idle_memory, chat_scroll, long_message, message_burst, cache_paging, record_reading or updater_json"}
+name=${1:?"which benchmark: startup, idle_memory, chat_scroll, long_message, message_burst, cache_paging, record_reading, updater_json, pictures or live_frame"}
 shift
 build="${QUORVANE_BENCH_BUILD_DIR:-$root/build-release}"
 "$root/scripts/install-deps.sh"

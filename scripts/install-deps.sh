@@ -54,6 +54,8 @@ packages=(
   lintian desktop-file-utils
   # scripts/test-under-load.sh keeps every CPU busy beside the tests
   stress-ng
+  # the pictures benchmark writes its progressive JPEGs without colour subsampling with cjpeg
+  libjpeg-turbo-progs
 )
 
 sudo_cmd=()

@@ -4,11 +4,11 @@
 // conversation to its first frame, and the intervals between frames while the
 // mouse wheel scrolls. Goals: no frame interval over 50 ms, and the long
 // chat's first frame within twice the short chat's.
-// Then messages of 90,000 and of 5,000,000 characters arriving over the live
+// Then messages of 90,000 and of 999,000 characters arriving over the live
 // channel while the short chat is open, and that chat opened again after
 // another one: the longest stall of the event loop on arrival and on
 // reopening, and the growth of the resident memory. Goals: no stall over
-// 200 ms at either length, growth under 30 MB at 5,000,000.
+// 200 ms at either length, growth under 30 MB at 999,000.
 // Argument: the number of runs (default 3); each opens both chats in fresh
 // clients, then receives the long message in another fresh client.
 
@@ -33,8 +33,11 @@ constexpr int longMessageLength = 1000000;
 constexpr int scrolledMessages = 100;
 constexpr double intervalGoalMs = 50;
 constexpr double openRatioGoal = 2;
-// The long text of the chat journey, and the review's largest.
-constexpr std::array arrivingLengths{90000, 5000000};
+// The long text of the chat journey, and about the longest the service
+// relays: it takes a message of at most 1,000,000 bytes, envelope included,
+// and the client refuses a live message over 2 MiB (a longer text reaches a
+// chat only through its pages of messages).
+constexpr std::array arrivingLengths{90000, 999000};
 constexpr double stallGoalMs = 200;
 constexpr double growthGoalMb = 30;
 

@@ -50,6 +50,10 @@ function createDevServer({ testRoutes = false, releaseFeed = null } = {}) {
       if (fault && fault.delayMs) await new Promise((resolve) => setTimeout(resolve, fault.delayMs));
       if (fault && fault.answers) {
         if (fault.silent) return; // accepted, never answered
+        if (fault.dripMs) {
+          drip(res, fault.dripMs);
+          return;
+        }
         const payload = fault.rawBody !== undefined ? fault.rawBody : fault.body === undefined ? { message: 'INTERNAL_SERVER_ERROR' } : fault.body;
         send(res, fault.status, payload, fault.contentType);
         return;
@@ -61,6 +65,12 @@ function createDevServer({ testRoutes = false, releaseFeed = null } = {}) {
   });
   app.live = new LiveChannel(server, app);
   return { server, app };
+}
+
+function drip(res, intervalMs) {
+  res.writeHead(200, { 'Content-Type': 'application/json' });
+  const timer = setInterval(() => res.write(' '), intervalMs);
+  res.on('close', () => clearInterval(timer));
 }
 
 async function dispatch(router, { req, res, rawPath, rawQuery, body, app }) {

@@ -7,7 +7,7 @@ const { registerLiveRoutes } = require('./live_test');
 // Test-only routes, served only with --test-routes:
 //   GET /__test/requests      what the stand-in received (method, raw path, raw query, headers, body, multipart)
 //   DELETE /__test/requests   forgets them
-//   POST /__test/faults       {method, path, status, body | rawBody, contentType, silent, times}
+//   POST /__test/faults       {method, path, status, body | rawBody, contentType, silent, delayMs, dripMs, times}
 //   DELETE /__test/faults     removes every planned fault
 //   POST /__test/reset        reseeds the data, forgets requests and faults, drops live sockets
 //   GET /__test/data          ids of the seeded records

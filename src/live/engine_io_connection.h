@@ -33,8 +33,13 @@ class EngineIoConnection : public QObject {
 public:
     enum class SendResult { sent, notOpen, tooLarge };
     // The largest WebSocket message (and frame) taken from the server; a larger
-    // one closes the link, as a transport close.
-    static constexpr qint64 maxIncomingMessageBytes = 16 * 1024 * 1024;
+    // one closes the link, as a transport close. The service takes a message of
+    // at most 1,000,000 bytes from a client (the maxPayload of its handshake)
+    // and passes it on inside a short envelope, so nothing it relays comes near
+    // this. A frame whose header declares more is refused before its payload
+    // is read; a message split into frames is refused once the frames that
+    // came pass the bound, so the GUI thread never reads more than this of one.
+    static constexpr qint64 maxIncomingMessageBytes = 2 * 1024 * 1024;
     // The most frames handled in one turn of the event loop.
     static constexpr int framesPerTurn = 64;
     // A turn also ends once it has spent this long, after at least one frame.

@@ -6,18 +6,28 @@
 #include "core/failures.h"
 #include "live/picture_decoder.h"
 
-#include <QBuffer>
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
-#include <QImageReader>
 #include <QNetworkReply>
 #include <QPromise>
 #include <QThreadPool>
 
+#include <algorithm>
+#include <malloc.h>
+#include <memory>
+
 namespace {
 
-constexpr int imageCacheKilobytes = 64 * 1024;
-constexpr int bytesCacheKilobytes = 16 * 1024;
+// Decodes wait for each other in PictureDecoder's budget, so they run on
+// threads of their own, never holding those of the global pool.
+constexpr int decodeThreads = 4;
+constexpr qint64 trimAfterBytes = 16 * 1024 * 1024;
+// How long after a flood's last picture the heaps are trimmed: the askers
+// drop theirs, and the event loop deletes what waited for a decode, first.
+constexpr int trimDelayMs = 1000;
+// The declared sizes of the pictures decoded last, so that a rounded icon
+// needs no second fetch for its corners once its bytes have gone.
+constexpr int declaredSizesKept = 4096;
 constexpr int maxRedirects = 5;
 constexpr int transferTimeoutMs = 15000;
 // How much of a picture the transport holds before it is taken.
@@ -52,7 +62,10 @@ private:
     {
         if (m_tooLarge)
             return;
-        m_bytes += m_reply->read(NetworkImageCache::maxPictureBytes + 1 - m_bytes.size());
+        // A read makes room for all it is allowed to take; asking for no more
+        // than has arrived keeps the picture's bytes as large as they are.
+        const qint64 room = NetworkImageCache::maxPictureBytes + 1 - m_bytes.size();
+        m_bytes += m_reply->read(std::min(room, m_reply->bytesAvailable()));
         if (m_bytes.size() > NetworkImageCache::maxPictureBytes)
             refuse();
     }
@@ -71,7 +84,7 @@ private:
 
 int kilobytes(qsizetype bytes)
 {
-    return int(std::max<qsizetype>(1, bytes / 1024));
+    return int(std::max<qsizetype>(1, (bytes + 1023) / 1024));
 }
 
 QString imageKey(const QUrl &url, QSize drawn)
@@ -120,16 +133,21 @@ QNetworkRequest requestTo(const QUrl &url, const QHostAddress &address)
     return request;
 }
 
-QFuture<PictureDecoder::Outcome> decodeElsewhere(QByteArray bytes, QSize drawn)
+// The decoded picture comes back beside the future, not in it: a finished
+// future lives on in QCoro's watcher until the event loop deletes it, and in a
+// flood of thousands of decodes each picture would stay until the last ended.
+QCoro::Task<PictureDecoder::Outcome> decodeElsewhere(QThreadPool &pool, QByteArray bytes, QSize drawn)
 {
-    auto promise = std::make_shared<QPromise<PictureDecoder::Outcome>>();
-    QFuture<PictureDecoder::Outcome> future = promise->future();
+    auto outcome = std::make_shared<PictureDecoder::Outcome>();
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> finished = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, bytes = std::move(bytes), drawn] {
-        promise->addResult(PictureDecoder::decode(bytes, drawn));
+    pool.start([promise, outcome, bytes = std::move(bytes), drawn] {
+        *outcome = PictureDecoder::decode(bytes, drawn);
         promise->finish();
     });
-    return future;
+    co_await finished;
+    co_return std::move(*outcome);
 }
 
 } // namespace
@@ -142,15 +160,39 @@ NetworkImageCache &NetworkImageCache::instance()
 
 NetworkImageCache::NetworkImageCache()
     : m_resolver(std::make_unique<HostResolver>())
-    , m_bytes(bytesCacheKilobytes)
-    , m_images(imageCacheKilobytes)
+    , m_bytes(int(fetchedCacheBytes / 1024))
+    , m_images(int(decodedCacheBytes / 1024))
+    , m_declared(declaredSizesKept)
 {
+    // Made first, the budget outlives the threads that decode within it.
+    PictureDecoder::sharedBudget();
+    m_decoders.setMaxThreadCount(decodeThreads);
+    m_trimming.setSingleShot(true);
+    m_trimming.setInterval(trimDelayMs);
+    QObject::connect(&m_trimming, &QTimer::timeout, [this] { trim(); });
+}
+
+NetworkImageCache::InFlight::~InFlight()
+{
+    if (--m_cache.m_inFlight == 0 && m_cache.m_decodedSinceTrim >= trimAfterBytes)
+        m_cache.m_trimming.start();
+}
+
+void NetworkImageCache::trim()
+{
+    if (m_inFlight > 0)
+        return;
+    // The pictures of a flood have gone through and those who asked have let
+    // them go; what they left in the heaps goes back to the system.
+    m_decodedSinceTrim = 0;
+    malloc_trim(0);
 }
 
 void NetworkImageCache::clear()
 {
     m_bytes.clear();
     m_images.clear();
+    m_declared.clear();
 }
 
 namespace {
@@ -172,14 +214,20 @@ QCoro::Task<QImage> NetworkImageCache::image(QUrl url, QSize drawn)
     const QString key = imageKey(url, drawn);
     if (const QImage *cached = m_images.object(key))
         co_return *cached;
+    const InFlight counted(*this);
     const QByteArray bytes = co_await pictureBytes(url);
-    const PictureDecoder::Outcome decoded = co_await decodeElsewhere(bytes, drawn);
+    const PictureDecoder::Outcome decoded = co_await decodeElsewhere(m_decoders, bytes, drawn);
+    if (decoded.declared.isValid())
+        m_declared.insert(url, new QSize(decoded.declared));
     if (!decoded.error.isEmpty()) {
+        // Nothing of a picture that is not shown stays.
+        m_bytes.remove(url);
         const QString message =
             QStringLiteral("picture %1 is not shown: %2").arg(url.toString(), decoded.error);
         DebugOutput::write(liveLog(), message, QtWarningMsg);
         throw Exception(message);
     }
+    m_decodedSinceTrim += decoded.image.sizeInBytes();
     m_images.insert(key, new QImage(decoded.image), kilobytes(decoded.image.sizeInBytes()));
     co_return decoded.image;
 }
@@ -187,14 +235,11 @@ QCoro::Task<QImage> NetworkImageCache::image(QUrl url, QSize drawn)
 QCoro::Task<QSize> NetworkImageCache::sourceSize(QUrl url)
 {
     checkPictureAddress(url);
-    QByteArray bytes = co_await pictureBytes(url);
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize declared = reader.size();
+    if (const QSize *known = m_declared.object(url))
+        co_return *known;
+    const QSize declared = PictureDecoder::declaredSize(co_await pictureBytes(url));
     if (!declared.isValid() || declared.isEmpty())
-        throw Exception(
-            QStringLiteral("picture %1 declares no size (%2)").arg(url.toString(), reader.errorString()));
+        throw Exception(QStringLiteral("picture %1 declares no size").arg(url.toString()));
     co_return declared;
 }
 

@@ -517,10 +517,11 @@ private slots:
 
         // A message is read before it is published: one of the wrong type costs nothing more.
         QTest::newRow("chat:message no map") << "chat:message" << QJsonArray{42} << false << true << false;
+        // As many numbers as fit in a message the service passes on (about 1 MB).
         QJsonArray numbers;
-        for (int i = 0; i < 1000000; ++i)
+        for (int i = 0; i < 150000; ++i)
             numbers.append(i);
-        QTest::newRow("chat:message content of a million numbers")
+        QTest::newRow("chat:message content of 150,000 numbers")
             << "chat:message"
             << QJsonArray{QJsonObject{{"id", "m-array"},
                                       {"conversation", m_anaBruno},

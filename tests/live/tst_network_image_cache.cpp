@@ -2,7 +2,9 @@
 #include "core/configuration.h"
 #include "core/debug_output.h"
 #include "core/failures.h"
+#include "live/decode_budget.h"
 #include "live/host_resolver.h"
+#include "live/jpeg_header.h"
 #include "live/network_image_cache.h"
 #include "live/picture_decoder.h"
 #include "peers/raw_http_server.h"
@@ -12,10 +14,13 @@
 #include <QCoroTask>
 #include <QGuiApplication>
 #include <QHash>
+#include <QImageWriter>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <malloc.h>
 #include <zlib.h>
 
 namespace {
@@ -80,6 +85,45 @@ QByteArray svg(qsizetype blanks = 0)
 {
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><!--" +
            QByteArray(blanks, ' ') + "--><rect width=\"10\" height=\"10\" fill=\"red\"/></svg>";
+}
+
+QByteArray jpeg(const QImage &image, bool progressive)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "JPEG");
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    return bytes;
+}
+
+// A GIF of one blank frame over the whole of a large screen, in a few bytes:
+// its image data is a clear code and the end code alone.
+QByteArray blankGif(QSize size)
+{
+    QByteArray bytes("GIF89a");
+    const auto word = [&bytes](int value) {
+        bytes += char(value & 0xff);
+        bytes += char(value >> 8);
+    };
+    word(size.width());
+    word(size.height());
+    bytes += QByteArray::fromHex("800000"
+                                 "000000"
+                                 "ffffff");
+    bytes += ',';
+    word(0);
+    word(0);
+    word(size.width());
+    word(size.height());
+    bytes += QByteArray::fromHex("00"
+                                 "02"
+                                 "01"
+                                 "2c"
+                                 "00"
+                                 "3b");
+    return bytes;
 }
 
 QImage sample()
@@ -522,7 +566,7 @@ private slots:
     }
 
     // Within the pixel bounds a picture asked for at its full size still
-    // cannot make its decoder allocate more than the allocation bound.
+    // cannot make its decoder take more than the budget: it is refused unread.
     void theDecodersAllocationsAreBounded()
     {
         QImage image(QSize(5000, 5000), QImage::Format_ARGB32);
@@ -532,9 +576,176 @@ private slots:
         QVERIFY(bytes.size() < NetworkImageCache::maxPictureBytes);
         const PictureDecoder::Outcome outcome = PictureDecoder::decode(bytes, QSize(5000, 5000));
         QVERIFY(outcome.image.isNull());
-        QVERIFY2(outcome.error.startsWith(QLatin1String("it could not be decoded")),
-                 qPrintable(outcome.error));
+        QCOMPARE(outcome.error, QStringLiteral("decoding its 5000 x 5000 pixels would take 96 MB, more "
+                                               "than the 48 MB pictures may take at once"));
         QCOMPARE(PictureDecoder::decode(bytes, QSize(500, 500)).image.size(), QSize(500, 500));
+    }
+
+    // A small file can decode large: a progressive JPEG keeps the whole
+    // picture's coefficients whatever size it is read at, a GIF is read whole
+    // before it is scaled. Such a picture is refused by its header when its
+    // decoder would take more than the budget; the same pixels in a baseline
+    // JPEG, read at an eighth of their size, are decoded.
+    void aPictureIsRefusedByWhatItsDecoderWouldTake_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("drawn");
+        QTest::addColumn<QString>("error");
+        QImage grey(QSize(5200, 5200), QImage::Format_Grayscale8);
+        grey.fill(128);
+        QTest::newRow("progressive JPEG, drawn small")
+            << jpeg(grey, true) << QSize(64, 64)
+            << QStringLiteral("decoding its 5200 x 5200 pixels would take 54 MB, more than the 48 MB "
+                              "pictures may take at once");
+        QTest::newRow("baseline JPEG, drawn small") << jpeg(grey, false) << QSize(64, 64) << QString();
+        QTest::newRow("GIF of 4096 x 4096")
+            << blankGif(QSize(4096, 4096)) << QSize(64, 64)
+            << QStringLiteral("decoding its 4096 x 4096 pixels would take 129 MB, more than the 48 MB "
+                              "pictures may take at once");
+        QTest::newRow("GIF of 2000 x 2000") << blankGif(QSize(2000, 2000)) << QSize(64, 64) << QString();
+    }
+
+    void aPictureIsRefusedByWhatItsDecoderWouldTake()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, drawn);
+        QFETCH(QString, error);
+        QVERIFY(bytes.size() < 1024 * 1024);
+        const PictureDecoder::Outcome outcome = PictureDecoder::decode(bytes, drawn);
+        QCOMPARE(outcome.error, error);
+        QCOMPARE(outcome.image.isNull(), !error.isEmpty());
+    }
+
+    // The cost counts the whole picture's coefficients of each component at
+    // its sampling, padded to whole units, the way libjpeg keeps them.
+    void aProgressiveJpegCountsItsCoefficients_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QList<int>>("sampling");
+        QTest::addColumn<qint64>("bytes");
+        QTest::newRow("8192 x 8192, 4:4:4")
+            << QSize(8192, 8192) << QList<int>{0x11, 0x11, 0x11} << qint64(3) * 1024 * 1024 * 128;
+        QTest::newRow("8192 x 8192, 4:2:0")
+            << QSize(8192, 8192) << QList<int>{0x22, 0x11, 0x11} << qint64(1024 * 1024 + 2 * 512 * 512) * 128;
+        QTest::newRow("grey, 9 x 9") << QSize(9, 9) << QList<int>{0x11} << qint64(4) * 128;
+    }
+
+    void aProgressiveJpegCountsItsCoefficients()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QList<int>, sampling);
+        QFETCH(qint64, bytes);
+        QByteArray frame = QByteArray::fromHex("ffd8ffc2");
+        const int length = 8 + 3 * int(sampling.size());
+        frame += char(length >> 8);
+        frame += char(length & 0xff);
+        frame += char(8);
+        frame += char(size.height() >> 8);
+        frame += char(size.height() & 0xff);
+        frame += char(size.width() >> 8);
+        frame += char(size.width() & 0xff);
+        frame += char(sampling.size());
+        for (int index = 0; index < sampling.size(); ++index) {
+            frame += char(index + 1);
+            frame += char(sampling.at(index));
+            frame += char(0);
+        }
+        frame += QByteArray::fromHex("ffda000801010000003f00");
+        const std::optional<JpegHeader> header = JpegHeader::read(frame);
+        QVERIFY(header);
+        QCOMPARE(header->size, size);
+        QVERIFY(header->keepsCoefficients);
+        QCOMPARE(header->coefficientBytes(), bytes);
+    }
+
+    // However many pictures are decoded at once, what they take together stays
+    // within the budget; each still decodes.
+    void thePicturesDecodedAtOneTimeShareOneBudget()
+    {
+        const QByteArray bytes = png(QSize(400, 400));
+        const QSize drawn(400, 400);
+        const qint64 cost = PictureDecoder::decodeCost("png", bytes, drawn, drawn);
+        QVERIFY(cost > 0);
+        DecodeBudget budget(cost * 2 + cost / 2);
+        const int count = 24;
+        QList<QSize> decoded(count);
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int index = 0; index < count; ++index) {
+            threads.emplace_back(QThread::create([&budget, &decoded, bytes, drawn, index] {
+                decoded[index] = PictureDecoder::decode(bytes, drawn, budget).image.size();
+            }));
+            threads.back()->start();
+        }
+        for (const std::unique_ptr<QThread> &thread : threads)
+            QVERIFY(thread->wait(60000));
+        QCOMPARE(decoded, QList<QSize>(count, drawn));
+        QVERIFY(budget.peakHeld() > 0);
+        QVERIFY2(budget.peakHeld() <= budget.bytes(), qPrintable(QString::number(budget.peakHeld())));
+    }
+
+    // A flood of pictures (a notification icon for each of thousands of
+    // requests) keeps no more than the caches' bounds: the newest stay, the
+    // oldest go and are decoded again when asked for.
+    void aFloodOfPicturesKeepsTheNewestWithinTheBound()
+    {
+        RawHttpServer server;
+        QVERIFY(server.listen());
+        server.setReply(200, "image/png", png(QSize(256, 256)));
+        const QSize drawn(256, 256);
+        const int count = 60;
+        const auto address = [&server](int index) {
+            return QUrl(server.baseUrl() + QStringLiteral("/avatar-%1.png").arg(index));
+        };
+        QList<qint64> keys;
+        for (int index = 0; index < count; ++index) {
+            const auto outcome = fetch(address(index), drawn);
+            QVERIFY2(std::holds_alternative<QImage>(outcome), qPrintable(failureText(outcome)));
+            keys << std::get<QImage>(outcome).cacheKey();
+        }
+        NetworkImageCache &cache = NetworkImageCache::instance();
+        QVERIFY(cache.decodedBytes() > 0);
+        QVERIFY2(cache.decodedBytes() <= NetworkImageCache::decodedCacheBytes,
+                 qPrintable(QString::number(cache.decodedBytes())));
+        QVERIFY(cache.fetchedBytes() <= NetworkImageCache::fetchedCacheBytes);
+        const auto newest = fetch(address(count - 1), drawn);
+        QVERIFY(std::holds_alternative<QImage>(newest));
+        QCOMPARE(std::get<QImage>(newest).cacheKey(), keys.last());
+        const auto oldest = fetch(address(0), drawn);
+        QVERIFY(std::holds_alternative<QImage>(oldest));
+        QVERIFY(std::get<QImage>(oldest).cacheKey() != keys.first());
+    }
+
+    // Pictures asked for all at once, as a flood of requests' icons asks, are
+    // let go as each ask ends: when the last has ended, the heap holds the
+    // caches' bounds and no decoded picture per ask.
+    void aFloodOfPicturesHoldsNoneOnceEachAskHasEnded()
+    {
+        RawHttpServer server;
+        QVERIFY(server.listen());
+        server.setReply(200, "image/png", png(QSize(256, 256)));
+        const int count = 150;
+        const qint64 decodedEach = qint64(256) * 256 * 4;
+        const qint64 before = qint64(mallinfo2().uordblks);
+        QObject asker;
+        int ended = 0;
+        int shown = 0;
+        qint64 heldAtTheEnd = 0;
+        for (int index = 0; index < count; ++index) {
+            const QUrl address(server.baseUrl() + QStringLiteral("/icon-%1.png").arg(index));
+            QCoro::connect(awaitPicture(address, QSize(256, 256)), &asker,
+                           [&](const std::variant<QImage, QString> &outcome) {
+                               shown += std::holds_alternative<QImage>(outcome) ? 1 : 0;
+                               if (++ended == count)
+                                   heldAtTheEnd = qint64(mallinfo2().uordblks) - before;
+                           });
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(ended, count, 60000);
+        QCOMPARE(shown, count);
+        const qint64 bound =
+            NetworkImageCache::decodedCacheBytes + NetworkImageCache::fetchedCacheBytes + 16 * decodedEach;
+        QVERIFY2(heldAtTheEnd < bound, qPrintable(QStringLiteral("%1 bytes held, %2 pictures' worth")
+                                                      .arg(heldAtTheEnd)
+                                                      .arg(heldAtTheEnd / decodedEach)));
     }
 
     // A picture shown again, or at another size, is not fetched again; the same

@@ -384,6 +384,48 @@ private slots:
         QCOMPARE(events.first().at(0).toString(), QStringLiteral("small"));
     }
 
+    // What the service relays is at most its own limit on what it takes
+    // (1,000,000 bytes) in a short envelope; anything near the old bound of
+    // 16 MiB is refused by its header, and the link comes back.
+    void aMessageOnlyAHostileServiceSendsIsRefused_data()
+    {
+        QTest::addColumn<int>("characters");
+        QTest::addColumn<bool>("delivered");
+        QTest::newRow("the service's own limit") << 1000000 << true;
+        QTest::newRow("3 MiB") << 3 * 1024 * 1024 << false;
+        QTest::newRow("15 MiB") << 15 * 1024 * 1024 << false;
+    }
+
+    void aMessageOnlyAHostileServiceSendsIsRefused()
+    {
+        QFETCH(int, characters);
+        QFETCH(bool, delivered);
+        RawEnginePeer peer;
+        QVERIFY(peer.listen());
+        SocketIoClient client(optionsFor(peer.url()), m_logger);
+        QSignalSpy disconnected(&client, &SocketIoClient::disconnected);
+        QSignalSpy events(&client, &SocketIoClient::eventReceived);
+        QVERIFY(peer.acceptClient(0));
+        QTRY_VERIFY(client.isConnected());
+        QWebSocket *socket = peer.waitForConnection(0);
+        const QString message = QStringLiteral(R"(42["message","%1"])").arg(QString(characters, u'x'));
+        socket->setOutgoingFrameSize(quint64(message.size()) + 16);
+        socket->sendTextMessage(message);
+        socket->sendTextMessage(QStringLiteral(R"(42["after"])"));
+        if (delivered) {
+            QTRY_COMPARE_WITH_TIMEOUT(events.size(), 2, 20000);
+            QCOMPARE(events.first().at(1).toJsonArray().at(0).toString().size(), characters);
+            QCOMPARE(disconnected.size(), 0);
+            return;
+        }
+        QVERIFY(disconnected.wait(20000));
+        QVERIFY(peer.acceptClient(1));
+        QTRY_VERIFY(client.isConnected());
+        peer.waitForConnection(1)->sendTextMessage(QStringLiteral(R"(42["back"])"));
+        QTRY_COMPARE(events.size(), 1);
+        QCOMPARE(events.first().at(0).toString(), QStringLiteral("back"));
+    }
+
     void lostConnectionForgetsUnansweredAcknowledgements()
     {
         RawEnginePeer peer;

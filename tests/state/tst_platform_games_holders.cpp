@@ -159,16 +159,23 @@ private slots:
         QCOMPARE(modelOf(bloc, pc)->games.size(), 16);
     }
 
-    void aFailedPlatformListOnlyWritesALine()
+    // The failure is in the state, so the home can show its retry; the next
+    // request for the list clears it.
+    void aFailedPlatformListWritesALineAndMarksTheFailure()
     {
         m_session.failRequests("GET", "/match/player-games-platforms");
         EscapedErrors escaped;
         DebugCapture debug;
         PlatformGamesBloc bloc;
         bloc.loadPlatforms();
-        QVERIFY(waitUntil([&] { return !debug.lines().isEmpty(); }));
-        QCOMPARE(bloc.state(), PlatformGamesState{});
+        QVERIFY(waitUntil([&] { return !debug.lines().isEmpty() && bloc.listFailed(); }));
+        QCOMPARE(bloc.state(), PlatformGamesState{}.withListFailed(true));
         QVERIFY(escaped.lines().isEmpty());
+
+        m_session.server().clearFaults();
+        bloc.loadPlatforms();
+        QVERIFY(waitUntil([&] { return !bloc.state().platformsGames.isEmpty(); }));
+        QVERIFY(!bloc.listFailed());
     }
 
     void restoreEmptiesAndDropsAPageAskedForBefore()

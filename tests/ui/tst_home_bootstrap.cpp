@@ -162,6 +162,43 @@ private slots:
         QVERIFY(waitUntil([&] { return bootstrap.progress() == HomeBootstrap::Succeeded; }));
     }
 
+    // A list of platforms that ends in a failure, however it ends (a refusal,
+    // a server error, a reply that drips one byte a second until the request's
+    // 60 s deadline), leaves the home on its retry view, not blank; the retry
+    // asks for the list again and shows it.
+    void aFailedPlatformListShowsTheRetry_data()
+    {
+        QTest::addColumn<QJsonObject>("fault");
+        QTest::addColumn<int>("waitMs");
+        const QJsonObject path{{"method", "GET"}, {"path", "/match/player-games-platforms"}};
+        QJsonObject failed = path;
+        failed.insert("status", 500);
+        QJsonObject refused = path;
+        refused.insert("status", 403);
+        QJsonObject dripping = path;
+        dripping.insert("dripMs", 1000);
+        QTest::newRow("refused") << refused << 10000;
+        QTest::newRow("server error") << failed << 10000;
+        QTest::newRow("dripping until the deadline") << dripping << 90000;
+    }
+
+    void aFailedPlatformListShowsTheRetry()
+    {
+        QFETCH(QJsonObject, fault);
+        QFETCH(int, waitMs);
+        m_session.server().addFault(fault);
+        HomeBootstrap bootstrap;
+        bootstrap.start();
+        QVERIFY(waitUntil([&] { return bootstrap.progress() == HomeBootstrap::Succeeded; }));
+        QVERIFY(waitUntil([&] { return bootstrap.content() == HomeBootstrap::Retry; }, waitMs));
+        QVERIFY(platformGames().state().platformsGames.isEmpty());
+
+        m_session.server().clearFaults();
+        bootstrap.start();
+        QVERIFY(waitUntil([&] { return platformGames().state().platformsGames.size() == 3; }));
+        QCOMPARE(bootstrap.content(), HomeBootstrap::Carousels);
+    }
+
 private:
     static ServiceLocator &locator() { return ServiceLocator::instance(); }
     static PlatformGamesBloc &platformGames() { return locator().get<PlatformGamesBloc>(); }

@@ -39,6 +39,8 @@ PlatformGamesBloc::PlatformGamesBloc(QObject *parent)
 
 QCoro::Task<> PlatformGamesBloc::loadPlatformList(LoadPlatforms, Publisher publisher)
 {
+    if (publisher.state().listFailed)
+        publisher.publish(publisher.state().withListFailed(false));
     try {
         const MatchService service;
         const QList<PlatformWithGameMatches> platforms = co_await service.getPlatformsWithGameMatches();
@@ -47,14 +49,12 @@ QCoro::Task<> PlatformGamesBloc::loadPlatformList(LoadPlatforms, Publisher publi
             DebugOutput::write(stateLog(), QString::number(entry.games.size()));
             models << firstPage(entry);
         }
-        if (!publisher.isDone()) {
-            m_listFailed = false;
+        if (!publisher.isDone())
             replacePlatforms(publisher, std::move(models), std::nullopt);
-        }
     } catch (...) {
         DebugOutput::write(stateLog(), describeError(std::current_exception()));
         if (!publisher.isDone())
-            m_listFailed = true;
+            publisher.publish(publisher.state().withListFailed(true));
     }
 }
 
@@ -103,7 +103,6 @@ QCoro::Task<> PlatformGamesBloc::fetchPlatformPage(PlatformGamesFetched event, P
 
 QCoro::Task<> PlatformGamesBloc::restoreState(RestorePlatformsGamesState, Publisher publisher)
 {
-    m_listFailed = false;
     replacePlatforms(publisher, {}, 0);
     co_return;
 }
@@ -121,5 +120,5 @@ void PlatformGamesBloc::replacePlatforms(const Publisher &publisher, QList<Platf
                                          std::optional<qint64> lastUpdate)
 {
     ++m_listGeneration;
-    publisher.publish(publisher.state().copyWith(std::move(models), lastUpdate));
+    publisher.publish(publisher.state().copyWith(std::move(models), lastUpdate).withListFailed(false));
 }

@@ -18,8 +18,8 @@ public:
 
     PlatformGamesListModel *platformsGames() const { return m_model; }
     qint64 lastUpdate() const { return state().lastUpdate; }
-    // The last list of platforms asked for failed (the state keeps no trace of it).
-    bool listFailed() const { return m_listFailed; }
+    // The last list of platforms asked for failed (refused, failed or timed out).
+    bool listFailed() const { return state().listFailed; }
 
     Q_INVOKABLE void loadPlatforms() { add(LoadPlatforms{}); }
     Q_INVOKABLE void fetchPlatformGames(qint64 platform) { add(PlatformGamesFetched{{}, platform}); }
@@ -27,7 +27,7 @@ public:
     Q_INVOKABLE void fetchAll() { add(FetchAllPlatforms{}); }
 
 private:
-    // A failed list only writes a debug line, marks listFailed and leaves the state as it was.
+    // A failed list writes a debug line and marks listFailed, leaving the platforms as they were.
     QCoro::Task<> loadPlatformList(LoadPlatforms event, Publisher publisher);
     // A failed page marks that platform failure; the next request retries the same page.
     QCoro::Task<> fetchPlatformPage(PlatformGamesFetched event, Publisher publisher);
@@ -41,5 +41,4 @@ private:
     PlatformGamesListModel *m_model;
     // Counts the lists of platforms published; a page belongs to the list it was asked for.
     quint64 m_listGeneration = 0;
-    bool m_listFailed = false;
 };

@@ -3,5 +3,12 @@
 PlatformGamesState PlatformGamesState::copyWith(QList<PlatformGamesModel> platformsGames,
                                                 std::optional<qint64> lastUpdate) const
 {
-    return PlatformGamesState{std::move(platformsGames), lastUpdate.value_or(this->lastUpdate)};
+    return PlatformGamesState{std::move(platformsGames), lastUpdate.value_or(this->lastUpdate), listFailed};
+}
+
+PlatformGamesState PlatformGamesState::withListFailed(bool failed) const
+{
+    PlatformGamesState copy = *this;
+    copy.listFailed = failed;
+    return copy;
 }

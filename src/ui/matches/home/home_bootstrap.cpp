@@ -58,7 +58,7 @@ HomeBootstrap::HomeBootstrap(PlatformGamesBloc &platformGames, QObject *parent)
 HomeBootstrap::Content HomeBootstrap::content() const
 {
     const QList<PlatformGamesModel> &platforms = m_platformGames.state().platformsGames;
-    if (platforms.isEmpty() && m_progress != Succeeded)
+    if (platforms.isEmpty() && (m_progress != Succeeded || m_platformGames.listFailed()))
         return m_progress == Running ? Waiting : Retry;
     qsizetype games = 0;
     for (const PlatformGamesModel &platform : platforms)

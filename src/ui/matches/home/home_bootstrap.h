@@ -36,9 +36,11 @@ public:
     enum Progress { Idle, Running, Succeeded, Failed };
     Q_ENUM(Progress)
 
-    // waiting: no platforms and no user yet, the run goes on; retry: no platforms
-    // and the run failed; emptyMatches: platforms, none with a game; carousels: one
-    // per platform with games (none while the list is empty after a user).
+    // waiting: no platforms and no user yet (or a failed list), the run goes on;
+    // retry: no platforms and the run or the list of platforms failed (refused,
+    // failed or timed out); emptyMatches: platforms, none with a game;
+    // carousels: one per platform with games (none while the list is loading
+    // after a user).
     enum Content { Waiting, Retry, EmptyMatches, Carousels };
     Q_ENUM(Content)
 
