@@ -37,16 +37,19 @@ QList<LongTextProbe::Step> LongTextProbe::steps()
     };
     const QString peer = m_plan.peer;
     return {
-        {QStringLiteral("profile"), go(QStringLiteral("/user/") + m_plan.profile), QStringLiteral("profileName")},
+        {QStringLiteral("profile"), go(QStringLiteral("/user/") + m_plan.profile),
+         QStringLiteral("profileName")},
         {QStringLiteral("search page"), go(QStringLiteral("/search")), QStringLiteral("search_inputInput")},
         {QStringLiteral("search results"),
          [this] { return type(QStringLiteral("search_inputInput"), m_plan.search); },
          QStringLiteral("userRow:") + peer},
-        {QStringLiteral("friends grid"), go(QStringLiteral("/friendships")), QStringLiteral("friendCard_") + peer},
+        {QStringLiteral("friends grid"), go(QStringLiteral("/friendships")),
+         QStringLiteral("friendCard_") + peer},
         {QStringLiteral("chat list"), go(QStringLiteral("/chat")), QStringLiteral("chatEntry_") + peer},
         {QStringLiteral("chat header"), [this, peer] { return click(QStringLiteral("chatEntry_") + peer); },
          QStringLiteral("directChatHeaderName")},
-        {QStringLiteral("match cards"), go(QStringLiteral("/matches")), QStringLiteral("matchCard-") + m_plan.match},
+        {QStringLiteral("match cards"), go(QStringLiteral("/matches")),
+         QStringLiteral("matchCard-") + m_plan.match},
         {QStringLiteral("match room"), go(QStringLiteral("/match/") + m_plan.match),
          QStringLiteral("matchRoomHeader")},
         {QStringLiteral("match dialog"), [this] { return click(QStringLiteral("matchInfoButton")); },
@@ -128,8 +131,10 @@ void LongTextProbe::report(const QString &error)
         return;
     m_done = true;
     m_figures.insert(QStringLiteral("graphicsApi"), graphicsApiName(m_window));
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
         m_figures.insert(QStringLiteral("error"), error);
+        m_figures.insert(QStringLiteral("pages"), m_pages);
+    }
     ProbeReport::print(m_figures);
     QCoreApplication::exit(error.isEmpty() ? 0 : 1);
 }

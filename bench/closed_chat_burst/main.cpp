@@ -120,16 +120,18 @@ int main(int argc, char *argv[])
             return 1;
     }
     using namespace SampleStats;
-    BenchDriver::out() << "  stall: worst " << QString::number(worst(figures.stalls), 'f', 0) << " ms, median "
-                       << QString::number(median(figures.stalls), 'f', 0) << " ms\n";
-    BenchDriver::out() << "  growth: worst " << BenchDriver::megabytes(worst(figures.growthsKb)) << ", median "
-                       << BenchDriver::megabytes(median(figures.growthsKb)) << ", worst peak "
-                       << BenchDriver::megabytes(worst(figures.peakGrowthsKb)) << ", worst once his chat is open "
+    BenchDriver::out() << "  stall: worst " << QString::number(worst(figures.stalls), 'f', 0)
+                       << " ms, median " << QString::number(median(figures.stalls), 'f', 0) << " ms\n";
+    BenchDriver::out() << "  growth: worst " << BenchDriver::megabytes(worst(figures.growthsKb))
+                       << ", median " << BenchDriver::megabytes(median(figures.growthsKb)) << ", worst peak "
+                       << BenchDriver::megabytes(worst(figures.peakGrowthsKb))
+                       << ", worst once his chat is open "
                        << BenchDriver::megabytes(worst(figures.openedGrowthsKb)) << " (goal under "
                        << growthGoalMb << " MB: " << verdict(worst(figures.growthsKb) / 1024 < growthGoalMb)
                        << ")\n";
-    BenchDriver::out() << "  record of shown notifications: worst " << QString::number(worst(figures.recordsKb), 'f', 1)
-                       << " KB (goal under " << recordGoalKb
-                       << " KB: " << verdict(worst(figures.recordsKb) < recordGoalKb) << ")\n";
+    BenchDriver::out() << "  record of shown notifications: worst "
+                       << QString::number(worst(figures.recordsKb), 'f', 1) << " KB (goal under "
+                       << recordGoalKb << " KB: " << verdict(worst(figures.recordsKb) < recordGoalKb)
+                       << ")\n";
     return 0;
 }

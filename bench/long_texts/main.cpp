@@ -63,20 +63,22 @@ QString createMatch(BenchStandIn &standIn, const QString &description)
                                  .toObject();
     const QString match =
         standIn
-            .call("POST", QStringLiteral("/match/create"),
-                  QJsonObject{{"title", QStringLiteral("Night")},
-                              {"description", description},
-                              {"date", QDateTime::currentDateTimeUtc().addDays(2).toString(Qt::ISODateWithMs)},
-                              {"inviteds", QJsonArray()},
-                              {"platform", 4},
-                              {"duration", 60},
-                              {"lanEnabled", false},
-                              {"game", game.value(QStringLiteral("gameId")).toInt()}},
-                  standIn.signIn(QStringLiteral("ana")))
+            .call(
+                "POST", QStringLiteral("/match/create"),
+                QJsonObject{{"title", QStringLiteral("Night")},
+                            {"description", description},
+                            {"date", QDateTime::currentDateTimeUtc().addDays(2).toString(Qt::ISODateWithMs)},
+                            {"inviteds", QJsonArray()},
+                            {"platform", 4},
+                            {"duration", 60},
+                            {"lanEnabled", false},
+                            {"game", game.value(QStringLiteral("gameId")).toInt()}},
+                standIn.signIn(QStringLiteral("ana")))
             .toObject()
             .value(QStringLiteral("_id"))
             .toString();
-    standIn.call("PATCH", QStringLiteral("/match/join/") + match, {}, standIn.signIn(QStringLiteral("bruno")));
+    standIn.call("PATCH", QStringLiteral("/match/join/") + match, {},
+                 standIn.signIn(QStringLiteral("bruno")));
     return match;
 }
 
@@ -90,18 +92,22 @@ bool measure(BenchStandIn &standIn, const Texts &texts, Figures &figures)
     plan.insert(QStringLiteral("QUORVANE_BENCH_PROFILE"), standIn.userIdOf(QStringLiteral("bruno")));
     plan.insert(QStringLiteral("QUORVANE_BENCH_SEARCH"), QStringLiteral("bru"));
     plan.insert(QStringLiteral("QUORVANE_BENCH_MATCH"), texts.match);
-    const QJsonObject report = ProbeRun::run(ProbeRun::clientProbe(), standIn.clientArguments(), plan, 2400000);
-    if (BenchDriver::failed(report))
-        return false;
-    const double baseline = report.value("baselineRssKb").toDouble();
-    const double growth = report.value("afterRssKb").toDouble() - baseline;
-    const double peakGrowth = report.value("peakRssKb").toDouble() - baseline;
+    const QJsonObject report =
+        ProbeRun::run(ProbeRun::clientProbe(), standIn.clientArguments(), plan, 1200000);
     QStringList pages;
     for (const QJsonValue &page : report.value("pages").toArray()) {
         const QJsonObject figures = page.toObject();
-        pages << QStringLiteral("%1 %2 ms").arg(figures.value("name").toString(),
-                                                 QString::number(figures.value("stallMs").toDouble(), 'f', 0));
+        pages << QStringLiteral("%1 %2 ms")
+                     .arg(figures.value("name").toString(),
+                          QString::number(figures.value("stallMs").toDouble(), 'f', 0));
     }
+    if (BenchDriver::failed(report)) {
+        BenchDriver::out() << "    pages before it: " << pages.join(QStringLiteral(", ")) << "\n";
+        return false;
+    }
+    const double baseline = report.value("baselineRssKb").toDouble();
+    const double growth = report.value("afterRssKb").toDouble() - baseline;
+    const double peakGrowth = report.value("peakRssKb").toDouble() - baseline;
     const double stall = report.value("worstStallMs").toDouble();
     BenchDriver::out() << "    " << texts.label << ": worst stall " << QString::number(stall, 'f', 0)
                        << " ms (" << pages.join(QStringLiteral(", ")) << "); growth "
@@ -148,11 +154,14 @@ int main(int argc, char *argv[])
     if (!standIn.storeSession(QStringLiteral("ana")))
         return 1;
     const Texts shortTexts{"short texts", QStringLiteral("Bruno Short"), QStringLiteral("Bring snacks"), {}};
-    const Texts longTexts{"texts of 1,000,000 characters", longText(QStringLiteral("Bruno ")),
-                          longText(QStringLiteral("Bring ")), {}};
-    BenchDriver::out() << "Bruno's name and a match's description of " << QLocale::c().toString(longLength)
-                       << " characters on his profile, in the search, the friends grid, the chats page and his "
-                          "chat, the match cards, room and dialog, after the same with short ones\n";
+    const Texts longTexts{"texts of 1,000,000 characters",
+                          longText(QStringLiteral("Bruno ")),
+                          longText(QStringLiteral("Bring ")),
+                          {}};
+    BenchDriver::out()
+        << "Bruno's name and a match's description of " << QLocale::c().toString(longLength)
+        << " characters on his profile, in the search, the friends grid, the chats page and his "
+           "chat, the match cards, room and dialog, after the same with short ones\n";
     std::array<Figures, 2> figures;
     std::array<Texts, 2> walks{shortTexts, longTexts};
     for (size_t walk = 0; walk < walks.size(); ++walk) {

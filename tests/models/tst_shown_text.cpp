@@ -16,13 +16,15 @@ private slots:
         QTest::newRow("short") << QStringLiteral("Bruno") << qsizetype(10) << QStringLiteral("Bruno");
         QTest::newRow("at the bound") << QStringLiteral("abcde") << qsizetype(5) << QStringLiteral("abcde");
         QTest::newRow("one over") << QStringLiteral("abcdef") << qsizetype(5) << QStringLiteral("abcd…");
-        QTest::newRow("a pair across the cut") << QStringLiteral("abc") + face + QStringLiteral("xyz")
-                                               << qsizetype(5) << QStringLiteral("abc…");
-        QTest::newRow("a pair before the cut") << QStringLiteral("ab") + face + QStringLiteral("wxyz")
-                                               << qsizetype(5) << QStringLiteral("ab") + face + QStringLiteral("…");
+        QTest::newRow("a pair across the cut")
+            << QStringLiteral("abc") + face + QStringLiteral("xyz") << qsizetype(5) << QStringLiteral("abc…");
+        QTest::newRow("a pair before the cut")
+            << QStringLiteral("ab") + face + QStringLiteral("wxyz") << qsizetype(5)
+            << QStringLiteral("ab") + face + QStringLiteral("…");
         QTest::newRow("a million") << QStringLiteral("Bruno ") + QString(999994, QLatin1Char('W'))
                                    << ShownText::lineLimit
-                                   << QStringLiteral("Bruno ") + QString(ShownText::lineLimit - 7, QLatin1Char('W')) +
+                                   << QStringLiteral("Bruno ") +
+                                          QString(ShownText::lineLimit - 7, QLatin1Char('W')) +
                                           QStringLiteral("…");
     }
 
@@ -47,7 +49,8 @@ private slots:
         QCOMPARE(shown.value(QStringLiteral("name")).toString().size(), ShownText::lineLimit);
         QCOMPARE(shown.value(QStringLiteral("username")).toString().size(), ShownText::lineLimit);
         QCOMPARE(shown.value(QStringLiteral("status")), QVariant(3));
-        const QVariantMap match = ShownText::cutFields({{QStringLiteral("title"), 7}}, {QStringLiteral("title")});
+        const QVariantMap match =
+            ShownText::cutFields({{QStringLiteral("title"), 7}}, {QStringLiteral("title")});
         QCOMPARE(match.value(QStringLiteral("title")), QVariant(7));
     }
 };
