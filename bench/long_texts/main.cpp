@@ -7,7 +7,9 @@
 // over its level at the home (after the walk, and its peak), beside the same
 // walk with short texts. Goals with the long texts: no stall over 200 ms,
 // growth under 20 MB.
-// Argument: the number of runs (default 3) of each walk, each in a fresh client.
+// Argument: the number of runs (default 3) of each walk, each in a fresh
+// client; QUORVANE_BENCH_RUN_SECONDS ends a walk that takes longer (a window
+// that lays the whole texts out stalls for minutes on each page).
 
 #include "app/bench_driver.h"
 #include "app/bench_stand_in.h"
@@ -41,6 +43,13 @@ struct Figures {
     std::vector<double> growthsKb;
     std::vector<double> peakGrowthsKb;
 };
+
+// How long one walk may take: QUORVANE_BENCH_RUN_SECONDS, 20 minutes unless set.
+int runLimitSeconds()
+{
+    const int seconds = qEnvironmentVariableIntValue("QUORVANE_BENCH_RUN_SECONDS");
+    return seconds > 0 ? seconds : 1200;
+}
 
 const char *verdict(bool met)
 {
@@ -93,7 +102,7 @@ bool measure(BenchStandIn &standIn, const Texts &texts, Figures &figures)
     plan.insert(QStringLiteral("QUORVANE_BENCH_SEARCH"), QStringLiteral("bru"));
     plan.insert(QStringLiteral("QUORVANE_BENCH_MATCH"), texts.match);
     const QJsonObject report =
-        ProbeRun::run(ProbeRun::clientProbe(), standIn.clientArguments(), plan, 1200000);
+        ProbeRun::run(ProbeRun::clientProbe(), standIn.clientArguments(), plan, runLimitSeconds() * 1000);
     QStringList pages;
     for (const QJsonValue &page : report.value("pages").toArray()) {
         const QJsonObject figures = page.toObject();
