@@ -93,9 +93,9 @@ QString shownWithinTheBound(const Journey &journey, const QString &start)
         return QStringLiteral("not shown: ") + start;
     QStringList tooLong;
     for (const QQuickItem *item : journey.textItemsShowing(start)) {
-        // The user name's "@" or the page's own words around the text.
+        // The user name's "@", the page's own words or a "show more" link around it.
         const qsizetype length = item->property("text").toString().size();
-        if (length > ShownText::lineLimit + 40)
+        if (length > 2 * ShownText::lineLimit)
             tooLong << QStringLiteral("%1 \"%2\" (%3 characters)")
                            .arg(QString::fromLatin1(item->metaObject()->className()), item->objectName())
                            .arg(length);
