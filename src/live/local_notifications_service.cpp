@@ -121,8 +121,12 @@ qsizetype LocalNotificationsService::bufferedMessageCount() const
     return count;
 }
 
+// The buffer, the body and the payload keep only what a notification shows
+// of the message, cut before the first wait: the chat keeps the whole text,
+// and a click needs only its ids.
 QCoro::Task<> LocalNotificationsService::displayRoomMessage(ChatMessage message)
 {
+    message.content = ShownText::cut(message.content, DesktopNotificationClient::bodyLimit);
     try {
         co_await showRoomMessage(message);
     } catch (...) {
@@ -130,12 +134,9 @@ QCoro::Task<> LocalNotificationsService::displayRoomMessage(ChatMessage message)
     }
 }
 
-// The buffer, the body and the payload keep only what a notification shows
-// of the message: the chat keeps the whole text, and a click needs only its ids.
 QCoro::Task<> LocalNotificationsService::showRoomMessage(ChatMessage message)
 {
     QPointer<LocalNotificationsService> self(this);
-    message.content = ShownText::cut(message.content, DesktopNotificationClient::bodyLimit);
     if (auto *group = groupOf(message.conversation))
         group->append(message);
     else
