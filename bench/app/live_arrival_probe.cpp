@@ -1,7 +1,6 @@
 #include "live_arrival_probe.h"
 
 #include "graphics_api_name.h"
-#include "live/desktop_notification_client.h"
 #include "probe_report.h"
 #include "process_memory.h"
 #include "shell/router.h"
@@ -9,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFileInfo>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -111,8 +109,6 @@ void LiveArrivalProbe::settled()
     m_figures.insert(QStringLiteral("arrivalStallMs"), double(m_stalls.worstMs()));
     m_figures.insert(QStringLiteral("peakRssKb"), m_stalls.peakRssKb());
     m_figures.insert(QStringLiteral("afterRssKb"), ProcessMemory::residentKb());
-    m_figures.insert(QStringLiteral("recordBytes"),
-                     QFileInfo(DesktopNotificationClient::defaultRecordPath()).size());
     if (!m_plan.arrivalPreview.isEmpty()) {
         openSender();
         return;

@@ -3,9 +3,10 @@
 // over the live channel (the stand-in's test route sends them). Figures: the
 // longest stall of the event loop from the first one until the chat list's
 // preview shows the last and 3 s more have passed, the growth of the resident
-// memory then (and at its peak), the same once Bruno's chat has been opened,
-// and the size of the record of shown notifications in the runtime folder.
-// Goals: growth under 30 MB, the record under 64 KB.
+// memory then (and at its peak), and the same once Bruno's chat has been
+// opened. Goal: growth under 30 MB. (The record of shown notifications is
+// measured by tst_local_notifications_service against a real notification
+// server, which the benchmark's session lacks.)
 // Argument: the number of runs (default 3), each in a fresh client.
 
 #include "app/bench_driver.h"
@@ -25,14 +26,12 @@ constexpr int messages = 300;
 constexpr int burst = 100;
 constexpr int messageLength = 900000;
 constexpr double growthGoalMb = 30;
-constexpr double recordGoalKb = 64;
 
 struct Figures {
     std::vector<double> stalls;
     std::vector<double> growthsKb;
     std::vector<double> peakGrowthsKb;
     std::vector<double> openedGrowthsKb;
-    std::vector<double> recordsKb;
 };
 
 const char *verdict(bool met)
@@ -77,19 +76,16 @@ bool measure(BenchStandIn &standIn, int run, Figures &figures)
     const double growth = report.value("afterRssKb").toDouble() - baseline;
     const double peakGrowth = report.value("peakRssKb").toDouble() - baseline;
     const double openedGrowth = report.value("reopenRssKb").toDouble() - baseline;
-    const double recordKb = report.value("recordBytes").toDouble() / 1024;
     BenchDriver::out() << "    the last one in the chat list after "
                        << QString::number(report.value("shownMs").toDouble(), 'f', 0) << " ms; worst stall "
                        << QString::number(stall, 'f', 0) << " ms; growth " << BenchDriver::megabytes(growth)
                        << " 3 s after it (peak " << BenchDriver::megabytes(peakGrowth) << "), "
-                       << BenchDriver::megabytes(openedGrowth) << " once his chat is open; record "
-                       << QString::number(recordKb, 'f', 1) << " KB\n";
+                       << BenchDriver::megabytes(openedGrowth) << " once his chat is open\n";
     BenchDriver::out().flush();
     figures.stalls.push_back(stall);
     figures.growthsKb.push_back(growth);
     figures.peakGrowthsKb.push_back(peakGrowth);
     figures.openedGrowthsKb.push_back(openedGrowth);
-    figures.recordsKb.push_back(recordKb);
     return true;
 }
 
@@ -128,10 +124,6 @@ int main(int argc, char *argv[])
                        << ", worst once his chat is open "
                        << BenchDriver::megabytes(worst(figures.openedGrowthsKb)) << " (goal under "
                        << growthGoalMb << " MB: " << verdict(worst(figures.growthsKb) / 1024 < growthGoalMb)
-                       << ")\n";
-    BenchDriver::out() << "  record of shown notifications: worst "
-                       << QString::number(worst(figures.recordsKb), 'f', 1) << " KB (goal under "
-                       << recordGoalKb << " KB: " << verdict(worst(figures.recordsKb) < recordGoalKb)
                        << ")\n";
     return 0;
 }
