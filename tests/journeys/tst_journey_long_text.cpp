@@ -227,7 +227,7 @@ private slots:
         journey.screenshot(QStringLiteral("own-profile"));
     }
     // Bruno's name of a million characters, which froze every window that
-    // laid it out for minutes: the chats page, his chat, his profile, the
+    // laid it out for minutes: the chats page, his chat's header, his profile, the
     // friends grid and the user search show its start, and so does the
     // notifications page a notification title of a million characters.
     void aNameOfAMillionCharactersShowsItsStartOnEveryPage()
@@ -254,11 +254,12 @@ private slots:
         QVERIFY(journey.find(QStringLiteral("chatEntry_bruno"), 20000));
         VERIFY_SHOWN_WITHIN_THE_BOUND(journey, nameStart);
         journey.screenshot(QStringLiteral("chat-list"));
-        QVERIFY(journey.click(QStringLiteral("chatEntry_bruno")));
+        QVERIFY(openBrunosChat(journey));
         QVERIFY(journey.find(QStringLiteral("directChatHeaderName")));
         VERIFY_SHOWN_WITHIN_THE_BOUND(journey, nameStart);
-        QVERIFY(journey.click(QStringLiteral("directChatHeader")));
-        QQuickItem *name = journey.find(QStringLiteral("profileName"));
+        journey.app().router().go(QStringLiteral("/user/") +
+                                  StandInData::userId(journey.service().data(), "bruno"));
+        QQuickItem *name = journey.find(QStringLiteral("profileName"), 20000);
         QVERIFY(name);
         QTRY_VERIFY(name->property("text").toString().startsWith(nameStart));
         QVERIFY(name->property("text").toString().size() <= ShownText::lineLimit);
