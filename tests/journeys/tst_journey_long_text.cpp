@@ -257,8 +257,7 @@ private slots:
         QVERIFY(openBrunosChat(journey));
         QVERIFY(journey.find(QStringLiteral("directChatHeaderName")));
         VERIFY_SHOWN_WITHIN_THE_BOUND(journey, nameStart);
-        journey.app().router().go(QStringLiteral("/user/") +
-                                  StandInData::userId(journey.service().data(), "bruno"));
+        QVERIFY(journey.click(QStringLiteral("directChatHeader")));
         QQuickItem *name = journey.find(QStringLiteral("profileName"), 20000);
         QVERIFY(name);
         QTRY_VERIFY(name->property("text").toString().startsWith(nameStart));
