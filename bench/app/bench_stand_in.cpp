@@ -71,6 +71,12 @@ QString BenchStandIn::friendshipOf(const QString &firstUserId, const QString &se
     return StandInData::friendshipId(m_data, firstUserId, secondUserId);
 }
 
+QJsonValue BenchStandIn::call(const QByteArray &method, const QString &path, const QJsonValue &body,
+                              const QByteArray &token)
+{
+    return m_service.call(method, path, body, token);
+}
+
 void BenchStandIn::emitTo(const QString &userId, const QString &event, const QJsonArray &arguments)
 {
     m_service.call("POST", QStringLiteral("/__test/live/emit"),

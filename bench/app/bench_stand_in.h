@@ -29,6 +29,9 @@ public:
     // The address a peer's client connects to, and a demo user's session token for it.
     QString baseUrl() const { return m_service.baseUrl(); }
     QByteArray signIn(const QString &username) { return m_service.signIn(username); }
+    // A plain call to the stand-in's REST API, as `token`'s user when given.
+    QJsonValue call(const QByteArray &method, const QString &path, const QJsonValue &body = {},
+                    const QByteArray &token = {});
     // Sends a server event of the live channel to every socket of that user.
     void emitTo(const QString &userId, const QString &event, const QJsonArray &arguments);
 

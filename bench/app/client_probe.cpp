@@ -5,6 +5,7 @@
 #include "graphics_api_name.h"
 #include "launch_clock.h"
 #include "live_arrival_probe.h"
+#include "long_text_probe.h"
 #include "probe_report.h"
 #include "process_memory.h"
 #include "shell/router.h"
@@ -77,6 +78,10 @@ void ClientProbe::reached(qint64 swappedNs)
     case ProbePlan::Kind::liveArrival:
         m_arrival = std::make_unique<LiveArrivalProbe>(m_window, *m_router, m_plan);
         m_arrival->start();
+        break;
+    case ProbePlan::Kind::longTexts:
+        m_longTexts = std::make_unique<LongTextProbe>(m_window, *m_router, m_plan);
+        m_longTexts->start();
         break;
     }
 }

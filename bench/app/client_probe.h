@@ -11,6 +11,7 @@
 class AppStartup;
 class ChatScrollProbe;
 class LiveArrivalProbe;
+class LongTextProbe;
 class Router;
 
 // Measures the real client from inside its process: waits for the main
@@ -41,4 +42,5 @@ private:
     bool m_reached = false;
     std::unique_ptr<ChatScrollProbe> m_chat;
     std::unique_ptr<LiveArrivalProbe> m_arrival;
+    std::unique_ptr<LongTextProbe> m_longTexts;
 };

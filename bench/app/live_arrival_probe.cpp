@@ -60,6 +60,21 @@ bool LiveArrivalProbe::listShows(const QString &prefix)
     return list && WindowItems::showsPrefixed(list, prefix);
 }
 
+bool LiveArrivalProbe::previewShows(const QString &start)
+{
+    for (const QQuickItem *item : WindowItems::findAll(m_window, QStringLiteral("chatEntryMessage"))) {
+        if (item->property("text").toString().startsWith(start))
+            return true;
+    }
+    return false;
+}
+
+bool LiveArrivalProbe::arrivalShows()
+{
+    return m_plan.arrivalPreview.isEmpty() ? listShows(m_plan.arrivalShown)
+                                           : previewShows(m_plan.arrivalPreview);
+}
+
 bool LiveArrivalProbe::click(const QString &objectName)
 {
     QQuickItem *item = WindowItems::find(m_window, objectName);
@@ -77,8 +92,9 @@ void LiveArrivalProbe::opened()
         std::fflush(stdout);
         m_stalls.restart();
         m_sinceCue.start();
-        waitUntil([this] { return listShows(m_plan.arrivalShown); }, 240000,
-                  QStringLiteral("the arrival never showed: ") + m_plan.arrivalShown, [this] { arrived(); });
+        waitUntil([this] { return arrivalShows(); }, 240000,
+                  QStringLiteral("the arrival never showed: ") + m_plan.arrivalShown + m_plan.arrivalPreview,
+                  [this] { arrived(); });
     });
 }
 
@@ -93,6 +109,10 @@ void LiveArrivalProbe::settled()
     m_figures.insert(QStringLiteral("arrivalStallMs"), double(m_stalls.worstMs()));
     m_figures.insert(QStringLiteral("peakRssKb"), m_stalls.peakRssKb());
     m_figures.insert(QStringLiteral("afterRssKb"), ProcessMemory::residentKb());
+    if (!m_plan.arrivalPreview.isEmpty()) {
+        openSender();
+        return;
+    }
     if (m_plan.otherPeer.isEmpty()) {
         report();
         return;
@@ -118,6 +138,19 @@ void LiveArrivalProbe::reopen()
                                 [this] { QTimer::singleShot(1000, this, &LiveArrivalProbe::reopened); });
                   });
               });
+}
+
+// The chat the arrival went to, opened once it has settled.
+void LiveArrivalProbe::openSender()
+{
+    m_stalls.restart();
+    if (!click(QStringLiteral("chatEntry_") + m_plan.sender)) {
+        report(QStringLiteral("the chats page shows no conversation with ") + m_plan.sender);
+        return;
+    }
+    waitUntil([this] { return listShows(m_plan.arrivalShown); }, 60000,
+              QStringLiteral("the sender's chat never showed the arrival"),
+              [this] { QTimer::singleShot(m_plan.settleSeconds * 1000, this, &LiveArrivalProbe::reopened); });
 }
 
 void LiveArrivalProbe::reopened()

@@ -20,7 +20,10 @@ class Router;
 // the arrival: the longest stall of the event loop and the resident memory
 // from the cue until the plan's item shows in the chat and the plan's settle
 // time has passed. With an other peer in the plan it then opens that chat and
-// this one again, and measures the stall of the reopening. Reports once and
+// this one again, and measures the stall of the reopening. With an arrival
+// preview in the plan the arrival goes to a chat that is not open: it counts
+// as shown once the chat list's preview starts with it, and after the settle
+// time the sender's chat opens and the memory is read again. Reports once and
 // ends the event loop.
 class LiveArrivalProbe : public QObject {
     Q_OBJECT
@@ -36,6 +39,9 @@ private:
     void waitUntil(const std::function<bool()> &ready, int timeoutMs, const QString &step,
                    std::function<void()> then);
     bool listShows(const QString &prefix);
+    bool previewShows(const QString &start);
+    bool arrivalShows();
+    void openSender();
     bool click(const QString &objectName);
     void opened();
     void arrived();

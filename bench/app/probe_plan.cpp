@@ -29,6 +29,8 @@ ProbePlan ProbePlan::fromEnvironment()
         plan.kind = Kind::chatScroll;
     else if (kind == QLatin1String("live-arrival"))
         plan.kind = Kind::liveArrival;
+    else if (kind == QLatin1String("long-texts"))
+        plan.kind = Kind::longTexts;
     plan.location = environmentOr("QUORVANE_BENCH_LOCATION", plan.kind == Kind::firstFrame
                                                                  ? QStringLiteral("/welcome")
                                                                  : QStringLiteral("/home-user"));
@@ -38,5 +40,10 @@ ProbePlan ProbePlan::fromEnvironment()
     plan.arrivalShown = qEnvironmentVariable("QUORVANE_BENCH_ARRIVAL_SHOWN");
     plan.settleSeconds = positiveOr("QUORVANE_BENCH_SETTLE_SECONDS", plan.settleSeconds);
     plan.otherPeer = qEnvironmentVariable("QUORVANE_BENCH_OTHER_PEER");
+    plan.arrivalPreview = qEnvironmentVariable("QUORVANE_BENCH_ARRIVAL_PREVIEW");
+    plan.sender = qEnvironmentVariable("QUORVANE_BENCH_SENDER");
+    plan.profile = qEnvironmentVariable("QUORVANE_BENCH_PROFILE");
+    plan.search = qEnvironmentVariable("QUORVANE_BENCH_SEARCH");
+    plan.match = qEnvironmentVariable("QUORVANE_BENCH_MATCH");
     return plan;
 }

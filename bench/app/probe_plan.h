@@ -15,8 +15,17 @@
 //   QUORVANE_BENCH_SETTLE_SECONDS   time after it shows before the memory is read (3)
 //   QUORVANE_BENCH_OTHER_PEER       the chat opened in between before the
 //                                   peer's is opened again; none: no reopening
+//   QUORVANE_BENCH_ARRIVAL_PREVIEW  for an arrival into a chat that is not open:
+//                                   the start of the chat list's preview that
+//                                   shows once the arrival is in the list
+//   QUORVANE_BENCH_SENDER           the user name whose chat the arrival went
+//                                   to, opened after it settled
+//   QUORVANE_BENCH_PROFILE          for "long-texts": the user id whose profile opens
+//   QUORVANE_BENCH_SEARCH           for "long-texts": what the user search types
+//   QUORVANE_BENCH_MATCH            for "long-texts": the match id whose room
+//                                   and dialog open
 struct ProbePlan {
-    enum class Kind { firstFrame, idle, chatScroll, liveArrival };
+    enum class Kind { firstFrame, idle, chatScroll, liveArrival, longTexts };
 
     Kind kind = Kind::firstFrame;
     QString location;
@@ -26,6 +35,11 @@ struct ProbePlan {
     QString arrivalShown;
     int settleSeconds = 3;
     QString otherPeer;
+    QString arrivalPreview;
+    QString sender;
+    QString profile;
+    QString search;
+    QString match;
 
     static ProbePlan fromEnvironment();
 };

@@ -9,10 +9,9 @@ bool shown(const QQuickItem *item)
     return item->isVisible() && item->opacity() > 0;
 }
 
-} // namespace
-
-QQuickItem *WindowItems::find(QQuickWindow *window, const QString &objectName)
+QList<QQuickItem *> collect(QQuickWindow *window, const QString &objectName, bool firstOnly)
 {
+    QList<QQuickItem *> found;
     QList<QQuickItem *> pending = window->findChildren<QQuickItem *>();
     QQuickItem *root = window->contentItem();
     pending.prepend(root->parentItem() ? root->parentItem() : root);
@@ -22,11 +21,27 @@ QQuickItem *WindowItems::find(QQuickWindow *window, const QString &objectName)
         if (!item || seen.contains(item) || !shown(item))
             continue;
         seen.insert(item);
-        if (item->objectName() == objectName)
-            return item;
+        if (item->objectName() == objectName) {
+            found.append(item);
+            if (firstOnly)
+                break;
+        }
         pending.append(item->childItems());
     }
-    return nullptr;
+    return found;
+}
+
+} // namespace
+
+QQuickItem *WindowItems::find(QQuickWindow *window, const QString &objectName)
+{
+    const QList<QQuickItem *> found = collect(window, objectName, true);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+QList<QQuickItem *> WindowItems::findAll(QQuickWindow *window, const QString &objectName)
+{
+    return collect(window, objectName, false);
 }
 
 bool WindowItems::showsPrefixed(QQuickItem *within, const QString &prefix)

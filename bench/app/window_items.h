@@ -10,6 +10,8 @@ namespace WindowItems {
 
 // The first shown item with that objectName; nullptr when none shows.
 QQuickItem *find(QQuickWindow *window, const QString &objectName);
+// Every shown item with that objectName.
+QList<QQuickItem *> findAll(QQuickWindow *window, const QString &objectName);
 // Whether a shown item below `within` has an objectName that starts with `prefix`.
 bool showsPrefixed(QQuickItem *within, const QString &prefix);
 QPoint centreOf(const QQuickItem *item);

@@ -83,6 +83,16 @@ QString Logger::levelName(LogLevel level)
     return QStringLiteral("debug");
 }
 
+QString Logger::keptPart(const QString &message)
+{
+    if (message.size() <= lineLimit)
+        return message;
+    qsizetype end = lineLimit;
+    if (message.at(end - 1).isHighSurrogate())
+        --end;
+    return message.left(end) + QStringLiteral("\u2026 (%1 characters in all)").arg(message.size());
+}
+
 void Logger::debug(const QString &message)
 {
     log(LogLevel::debug, message);
@@ -111,7 +121,7 @@ void Logger::handle(std::exception_ptr error, const QString &message)
 
 void Logger::log(LogLevel level, const QString &message, std::exception_ptr error)
 {
-    LogEntry entry{level, message, QDateTime::currentDateTime(), error};
+    LogEntry entry{level, keptPart(message), QDateTime::currentDateTime(), error};
     DebugOutput::write(*m_category, entry.formatted(), messageTypeOf(level));
     m_history.append(entry);
     if (m_history.size() > m_historyLimit)

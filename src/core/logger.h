@@ -34,9 +34,14 @@ public:
 // A logger instance: writes each entry to the debug output, keeps it in its
 // history and hands it to its observers. Used on one thread (its owner's).
 // Its owner names the category its lines reach the console through, at the
-// Qt level of the entry's level; the core layer's by default.
+// Qt level of the entry's level; the core layer's by default. A line longer
+// than `lineLimit` characters (a reply's body, a record of another person's
+// texts) is written and kept as its start and its length, so that the history
+// costs a bounded size whatever the service sends.
 class Logger {
 public:
+    static constexpr qsizetype lineLimit = 4096;
+
     explicit Logger(QString name = {}, qsizetype historyLimit = 1000);
     Logger(const QLoggingCategory &category, QString name, qsizetype historyLimit = 1000);
 
@@ -55,6 +60,9 @@ public:
     const QString &name() const { return m_name; }
 
     static QString levelName(LogLevel level);
+    // The message as it is when it has at most `lineLimit` characters;
+    // otherwise its start, never ending inside a surrogate pair, and its length.
+    static QString keptPart(const QString &message);
 
 private:
     const QLoggingCategory *m_category;

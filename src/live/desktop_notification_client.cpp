@@ -3,6 +3,7 @@
 #include "core/app_paths.h"
 #include "core/failures.h"
 #include "core/private_folder.h"
+#include "models/shown_text.h"
 
 #include <QCoreApplication>
 #include <QCoroDBus>
@@ -22,6 +23,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace {
 
 const QString service = QStringLiteral("org.freedesktop.Notifications");
@@ -32,22 +35,6 @@ constexpr int quitTimeoutMs = 2000;
 // How long a Notify call stays open for a late answer after the client gave up
 // waiting for it, so that the notification it raised can still be closed.
 constexpr int lateAnswerLimitMs = 10 * 60 * 1000;
-// What a notification shows of a title and a text that other people wrote: a
-// message of a megabyte would cost the server as much to lay out as the chat.
-constexpr qsizetype titleLimit = 120;
-constexpr qsizetype bodyLimit = 400;
-
-// The text cut to `limit` characters with an ellipsis, never inside a
-// surrogate pair.
-QString bounded(const QString &text, qsizetype limit)
-{
-    if (text.size() <= limit)
-        return text;
-    qsizetype end = limit - 1;
-    if (text.at(end - 1).isHighSurrogate())
-        --end;
-    return text.left(end) + QChar(0x2026);
-}
 
 QString applicationName()
 {
@@ -160,10 +147,10 @@ QDBusMessage DesktopNotificationClient::notifyMessage(const QString &destination
     const QString label = content.actionLabel.isEmpty() ? m_defaultActionLabel : content.actionLabel;
 
     auto message = QDBusMessage::createMethodCall(destination, path, interface, QStringLiteral("Notify"));
-    const QString plainBody = bounded(content.body, bodyLimit);
+    const QString plainBody = ShownText::cut(content.body, bodyLimit);
     const QString body = markup ? plainBody.toHtmlEscaped() : plainBody;
-    message << applicationName() << replaces << content.appIcon << bounded(content.title, titleLimit) << body
-            << QStringList{QStringLiteral("default"), label} << hints << int(-1);
+    message << applicationName() << replaces << content.appIcon << ShownText::cut(content.title, titleLimit)
+            << body << QStringList{QStringLiteral("default"), label} << hints << int(-1);
     return message;
 }
 
@@ -263,7 +250,7 @@ QCoro::Task<> DesktopNotificationClient::showNow(int id, NotificationContent con
         failWith(QStringLiteral("Notify"), reply.error());
     if (!self)
         co_return;
-    m_shown.insert(id, Shown{reply.value(), content.payload, reply.reply().service()});
+    m_shown.insert(id, Shown{reply.value(), content.payload, reply.reply().service(), ++m_nextSequence});
     saveRecord();
 }
 
@@ -417,30 +404,34 @@ void DesktopNotificationClient::loadRecord()
         const QString server = entry.value(QStringLiteral("server")).toString();
         if (!id.isDouble() || !serviceId.isDouble() || server.isEmpty())
             continue;
-        m_earlier.append(
-            Recorded{id.toInt(), Shown{uint(serviceId.toInteger()),
-                                       entry.value(QStringLiteral("payload")).toString(), server}});
+        m_earlier.append(Recorded{id.toInt(), Shown{uint(serviceId.toInteger()), {}, server}});
+        if (m_earlier.size() == recordLimit)
+            break;
     }
 }
 
-// The record holds message payloads, so it is readable by the user alone and
-// lives in a folder of the user's own; without one it stays in memory.
+// The record says which notifications this user has on screen, so it is
+// readable by the user alone and lives in a folder of the user's own; without
+// one it stays in memory. Its size is bounded whatever arrives: the newest
+// entries of this run, then those of the earlier one, `recordLimit` in all.
 void DesktopNotificationClient::saveRecord() const
 {
     QString problem;
     if (!PrivateFolder::ensure(QFileInfo(m_recordPath).absolutePath(), &problem))
         return;
-    QJsonArray entries;
-    const auto append = [&entries](int id, const Shown &shown) {
-        entries.append(QJsonObject{{QStringLiteral("id"), id},
-                                   {QStringLiteral("serviceId"), qint64(shown.serviceId)},
-                                   {QStringLiteral("payload"), shown.payload},
-                                   {QStringLiteral("server"), shown.server}});
-    };
+    QList<Recorded> newest;
+    newest.reserve(m_shown.size());
     for (auto it = m_shown.cbegin(); it != m_shown.cend(); ++it)
-        append(it.key(), *it);
-    for (const Recorded &recorded : m_earlier)
-        append(recorded.id, recorded.shown);
+        newest.append(Recorded{it.key(), *it});
+    std::sort(newest.begin(), newest.end(), [](const Recorded &left, const Recorded &right) {
+        return left.shown.sequence > right.shown.sequence;
+    });
+    newest.append(m_earlier);
+    QJsonArray entries;
+    for (const Recorded &recorded : std::as_const(newest).first(std::min(recordLimit, newest.size())))
+        entries.append(QJsonObject{{QStringLiteral("id"), recorded.id},
+                                   {QStringLiteral("serviceId"), qint64(recorded.shown.serviceId)},
+                                   {QStringLiteral("server"), recorded.shown.server}});
     QSaveFile file(m_recordPath);
     if (!file.open(QIODevice::WriteOnly) ||
         !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))

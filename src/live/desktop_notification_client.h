@@ -42,7 +42,9 @@ struct NotificationContent {
 // Callers choose their own notification ids; the client remembers, per id, the
 // service's id (so showing an id again replaces it on screen), the payload (so
 // a click can be answered) and the unique bus name of the server that gave the
-// id, in a file only the user can read. A server's ids mean something only to
+// id. The ids and names of the newest `recordLimit` go to a file only the
+// user can read, for the next run to withdraw them; payloads stay in memory,
+// as a click reaches only the run that raised the notification. A server's ids mean something only to
 // that server: once another one owns the service (a restart starts its ids
 // again), every id of the earlier one is forgotten, never reused.
 //
@@ -58,6 +60,11 @@ class DesktopNotificationClient : public QObject {
 public:
     // The basename of the packaged desktop file.
     static inline const QString desktopEntry = ApplicationId::name;
+    // What a notification shows of a title and a text that other people wrote:
+    // a message of a megabyte would cost the server as much to lay out as the chat.
+    static constexpr qsizetype titleLimit = 120;
+    static constexpr qsizetype bodyLimit = 400;
+    static constexpr qsizetype recordLimit = 256;
 
     explicit DesktopNotificationClient(QDBusConnection bus = QDBusConnection::sessionBus(),
                                        QObject *parent = nullptr);
@@ -105,6 +112,8 @@ private:
         QString payload;
         // The unique bus name of the server that gave `serviceId`.
         QString server;
+        // Larger for a later show.
+        quint64 sequence = 0;
     };
     struct Recorded {
         int id = 0;
@@ -148,6 +157,7 @@ private:
     QString m_defaultActionLabel;
     QString m_recordPath;
     QHash<int, Shown> m_shown;
+    quint64 m_nextSequence = 0;
     QHash<int, Turns> m_turns;
     // What the record of an earlier run holds until it is withdrawn.
     QList<Recorded> m_earlier;

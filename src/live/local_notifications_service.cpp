@@ -8,6 +8,7 @@
 #include "i18n/translations.h"
 #include "live/notification_icons.h"
 #include "models/platform_catalogue.h"
+#include "models/shown_text.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -23,6 +24,14 @@ const QString matchCategory = QStringLiteral("im");
 QString jsonText(const QJsonObject &object)
 {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// A click needs only the match's id; its texts are cut as a notification shows them.
+QString payloadOf(MatchData match)
+{
+    match.title = ShownText::cut(match.title);
+    match.description = ShownText::cut(match.description);
+    return jsonText(match.toJson());
 }
 
 QString errorText()
@@ -112,8 +121,12 @@ qsizetype LocalNotificationsService::bufferedMessageCount() const
     return count;
 }
 
+// The buffer, the body and the payload keep only what a notification shows
+// of the message, cut before the first wait: the chat keeps the whole text,
+// and a click needs only its ids.
 QCoro::Task<> LocalNotificationsService::displayRoomMessage(ChatMessage message)
 {
+    message.content = ShownText::cut(message.content, DesktopNotificationClient::bodyLimit);
     try {
         co_await showRoomMessage(message);
     } catch (...) {
@@ -151,7 +164,7 @@ QCoro::Task<> LocalNotificationsService::showRoomMessage(ChatMessage message)
     for (const QString &author : std::as_const(authors))
         co_await registry.user.getUserById(author);
     const UserData creator = co_await registry.user.getUserById(message.creator);
-    const QString title = co_await chatTitle(message, creator.name);
+    const QString title = co_await chatTitle(message, ShownText::cut(creator.name));
     if (!self)
         co_return;
 
@@ -178,7 +191,7 @@ QCoro::Task<QString> LocalNotificationsService::chatTitle(ChatMessage message, Q
     if (message.type != ChatMessageType::match)
         co_return author;
     const MatchData match = co_await repositories().match.getMatchById(message.conversation);
-    co_return t().NOTIFICATIONS().MATCH_MESSAGE_TITLE({.name = author, .match = match.title});
+    co_return t().NOTIFICATIONS().MATCH_MESSAGE_TITLE({.name = author, .match = ShownText::cut(match.title)});
 }
 
 QCoro::Task<> LocalNotificationsService::logTitleDebug(ChatMessage message, QString currentUserId)
@@ -275,7 +288,7 @@ QCoro::Task<> LocalNotificationsService::requestConnection(ConnectionRequest req
             co_return;
         NotificationContent content;
         content.title = t().NOTIFICATIONS().CONNECTION_REQUEST_TITLE();
-        content.body = t().NOTIFICATIONS().CONNECTION_REQUEST({.name = sender.name});
+        content.body = t().NOTIFICATIONS().CONNECTION_REQUEST({.name = ShownText::cut(sender.name)});
         content.urgency = NotificationContent::Urgency::critical;
         content.category = presenceCategory;
         content.image = image;
@@ -300,7 +313,7 @@ QCoro::Task<> LocalNotificationsService::requestAccepted(AcceptedConnection conn
             co_return;
         NotificationContent content;
         content.title = t().NOTIFICATIONS().CONNECTION_ACCEPTED_TITLE();
-        content.body = t().NOTIFICATIONS().CONNECTION_ACCEPTED({.name = accepting.name});
+        content.body = t().NOTIFICATIONS().CONNECTION_ACCEPTED({.name = ShownText::cut(accepting.name)});
         content.urgency = NotificationContent::Urgency::critical;
         content.category = presenceCategory;
         content.image = image;
@@ -328,12 +341,12 @@ QCoro::Task<> LocalNotificationsService::displayMatchReady(MatchReady ready)
             co_return;
         NotificationContent content;
         content.title = t().NOTIFICATIONS().MATCH_READY();
-        content.body = t().NOTIFICATIONS().MATCH_STARTED({.name = ready.title});
+        content.body = t().NOTIFICATIONS().MATCH_STARTED({.name = ShownText::cut(ready.title)});
         content.urgency = NotificationContent::Urgency::critical;
         content.category = matchCategory;
         content.image = image;
         content.actionLabel = content.title;
-        content.payload = jsonText(match.toJson());
+        content.payload = payloadOf(match);
         co_await m_client.show(epochSecondsId(), content);
     } catch (...) {
         DebugOutput::write(liveLog(), errorText());
@@ -368,12 +381,12 @@ QCoro::Task<> LocalNotificationsService::showInvitation(Invitation invitation)
 
     const PlatformId platform = match.platform;
     NotificationContent content;
-    content.title = t().NOTIFICATIONS().INVITED_TO() + QLatin1Char(' ') + invitation.name +
+    content.title = t().NOTIFICATIONS().INVITED_TO() + QLatin1Char(' ') + ShownText::cut(invitation.name) +
                     QStringLiteral(" | ") + getPlatformInfo(PlatformCatalogue::rawgId(platform)).displayName;
-    content.body = QLatin1Char('@') + inviting.username;
+    content.body = QLatin1Char('@') + ShownText::cut(inviting.username);
     content.category = matchCategory;
     content.actionLabel = content.title;
-    content.payload = jsonText(match.toJson());
+    content.payload = payloadOf(match);
     if (invitation.img) {
         content.urgency = NotificationContent::Urgency::critical;
         content.image =

@@ -175,6 +175,41 @@ private slots:
                                    });
             }));
     }
+
+    void aLongReplyIsKeptCutInTheLog_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("answered") << 200;
+        QTest::newRow("failed") << 500;
+    }
+
+    // A reply carrying a name of a million characters: the request logger's
+    // history keeps the start of its line, with its secrets still masked.
+    void aLongReplyIsKeptCutInTheLog()
+    {
+        QFETCH(int, status);
+        const auto previous = DebugOutput::setSink([](const QString &) {});
+        const QString name = QStringLiteral("Bruno ") + QString(999994, QLatin1Char('W'));
+        m_server.addFault(
+            fault(QStringLiteral("/user/info"), status,
+                  QJsonObject{{QStringLiteral("accessToken"), QStringLiteral("leaky-token-xyz")},
+                              {QStringLiteral("name"), name}}));
+        const UserService users;
+        failureOf(users.getUserInfo());
+        DebugOutput::setSink(previous);
+
+        const QList<LogEntry> &history = users.httpClient().requestLogger()->log().history();
+        const auto reply = std::find_if(history.cbegin(), history.cend(), [](const LogEntry &entry) {
+            return entry.message.startsWith(QStringLiteral("<--")) &&
+                   entry.message.contains(QStringLiteral("/user/info"));
+        });
+        QVERIFY(reply != history.cend());
+        QVERIFY2(reply->message.size() <= Logger::lineLimit + 40,
+                 qPrintable(QString::number(reply->message.size())));
+        QVERIFY(reply->message.contains(QStringLiteral("Bruno WWW")));
+        QVERIFY(reply->message.contains(Redaction::mask));
+        QVERIFY(!reply->message.contains(QStringLiteral("leaky-token-xyz")));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSecretRedaction)

@@ -49,6 +49,36 @@ private slots:
         QCOMPARE(observer->logs, QStringList{QStringLiteral("hello")});
         QCOMPARE(observer->errors, QStringList{QStringLiteral("Bad state: broken")});
     }
+
+    void aLongLineIsKeptAsItsStartAndLength_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("kept");
+        const QString limit(Logger::lineLimit, QLatin1Char('a'));
+        const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("at the limit") << limit << limit;
+        QTest::newRow("one more") << limit + QLatin1Char('b')
+                                  << limit + QStringLiteral("\u2026 (4097 characters in all)");
+        QTest::newRow("a pair across the limit")
+            << limit.left(Logger::lineLimit - 1) + pair
+            << limit.left(Logger::lineLimit - 1) + QStringLiteral("\u2026 (4097 characters in all)");
+    }
+
+    void aLongLineIsKeptAsItsStartAndLength()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, kept);
+        QStringList written;
+        const auto previous = DebugOutput::setSink([&](const QString &line) { written << line; });
+        Logger logger;
+        logger.debug(message);
+        DebugOutput::setSink(previous);
+
+        QCOMPARE(logger.history().size(), 1);
+        QCOMPARE(logger.history().first().message, kept);
+        QCOMPARE(written.size(), 1);
+        QVERIFY(written.first().endsWith(kept));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLogger)

@@ -2,6 +2,7 @@
 #include "i18n/translation_provider.h"
 #include "journeys/journey.h"
 #include "journeys/journey_main.h"
+#include "models/shown_text.h"
 #include "peers/chat_peer_process.h"
 #include "peers/stand_in_data.h"
 #include "peers/wait_until.h"
@@ -9,6 +10,7 @@
 #include "ui/chat/chat_message_text.h"
 
 #include <QClipboard>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QUuid>
@@ -76,9 +78,41 @@ bool tipOpened(Journey &journey, const QString &name)
     return tip && tip->property("opened").toBool();
 }
 
+// A text of a million characters that starts with `start`.
+QString millionStartingWith(const QString &start)
+{
+    return start + QString(1000000 - start.size(), QLatin1Char('W'));
+}
+
+// Waits until the window shows `start`; empty when every text item that shows
+// it holds at most what a one-line text of another person may show, else
+// which ones hold more.
+QString shownWithinTheBound(const Journey &journey, const QString &start)
+{
+    if (!waitUntil([&] { return !journey.textItemsShowing(start).isEmpty(); }, 15000))
+        return QStringLiteral("not shown: ") + start;
+    QStringList tooLong;
+    for (const QQuickItem *item : journey.textItemsShowing(start)) {
+        // The user name's "@", the page's own words or a "show more" link around it.
+        const qsizetype length = item->property("text").toString().size();
+        if (length > 2 * ShownText::lineLimit)
+            tooLong << QStringLiteral("%1 \"%2\" (%3 characters)")
+                           .arg(QString::fromLatin1(item->metaObject()->className()), item->objectName())
+                           .arg(length);
+    }
+    return tooLong.join(QStringLiteral(", "));
+}
+
 } // namespace
 
-// Long texts from other people: a message of 90,000 characters and a long name.
+#define VERIFY_SHOWN_WITHIN_THE_BOUND(journey, start)                                                        \
+    do {                                                                                                     \
+        const QString problem = shownWithinTheBound(journey, start);                                         \
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));                                                    \
+    } while (false)
+
+// Long texts from other people: a message of 90,000 characters, long names,
+// and names and match texts of a million characters.
 class TestLongTextJourney : public QObject {
     Q_OBJECT
 
@@ -191,6 +225,108 @@ private slots:
         QVERIFY(journey.hover(QStringLiteral("profileCardName")));
         QTRY_VERIFY_WITH_TIMEOUT(tipOpened(journey, QStringLiteral("profileCardNameTip")), 5000);
         journey.screenshot(QStringLiteral("own-profile"));
+    }
+    // Bruno's name of a million characters, which froze every window that
+    // laid it out for minutes: the chats page, his chat's header, his profile, the
+    // friends grid and the user search show its start, and so does the
+    // notifications page a notification title of a million characters.
+    void aNameOfAMillionCharactersShowsItsStartOnEveryPage()
+    {
+        Journey journey(QStringLiteral("million-name"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        const QString ana = StandInData::userId(journey.service().data(), "ana");
+        const QString nameStart = QStringLiteral("Bruno WWWWWWWWWW");
+        const QString titleStart = QStringLiteral("Alert WWWWWWWWWW");
+        journey.service().call("PUT", QStringLiteral("/user/update"),
+                               QJsonObject{{"name", millionStartingWith(QStringLiteral("Bruno "))}},
+                               journey.service().signIn("bruno"));
+        journey.service().call(
+            "POST", QStringLiteral("/__test/notifications"),
+            QJsonObject{
+                {"notifications",
+                 QJsonArray{QJsonObject{{"user", ana},
+                                        {"title", millionStartingWith(QStringLiteral("Alert "))},
+                                        {"date", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
+                                        {"type", 0},
+                                        {"read", false}}}}});
+        QVERIFY2(journey.launchSignedInTo("ana", "/chat"), qPrintable(journey.errorText()));
+
+        QVERIFY(journey.find(QStringLiteral("chatEntry_bruno"), 20000));
+        VERIFY_SHOWN_WITHIN_THE_BOUND(journey, nameStart);
+        journey.screenshot(QStringLiteral("chat-list"));
+        QVERIFY(openBrunosChat(journey));
+        QVERIFY(journey.find(QStringLiteral("directChatHeaderName")));
+        VERIFY_SHOWN_WITHIN_THE_BOUND(journey, nameStart);
+        QVERIFY(journey.click(QStringLiteral("directChatHeader")));
+        QQuickItem *name = journey.find(QStringLiteral("profileName"), 20000);
+        QVERIFY(name);
+        QTRY_VERIFY(name->property("text").toString().startsWith(nameStart));
+        QVERIFY(name->property("text").toString().size() <= ShownText::lineLimit);
+        VERIFY_SHOWN_WITHIN_THE_BOUND(journey, nameStart);
+        journey.screenshot(QStringLiteral("profile"));
+
+        journey.app().router().go(QStringLiteral("/friendships"));
+        QVERIFY(journey.find(QStringLiteral("friendCard_bruno")));
+        VERIFY_SHOWN_WITHIN_THE_BOUND(journey, nameStart);
+        journey.app().router().go(QStringLiteral("/search"));
+        QVERIFY(journey.click(QStringLiteral("search_inputInput")));
+        journey.typeText(QStringLiteral("bru"));
+        QVERIFY(journey.find(QStringLiteral("userRow:bruno")));
+        VERIFY_SHOWN_WITHIN_THE_BOUND(journey, nameStart);
+        journey.screenshot(QStringLiteral("search"));
+        journey.app().router().go(QStringLiteral("/notifications"));
+        QVERIFY(journey.find(QStringLiteral("notificationList")));
+        VERIFY_SHOWN_WITHIN_THE_BOUND(journey, titleStart);
+        journey.screenshot(QStringLiteral("notifications"));
+    }
+
+    // A match's title and description of a million characters show their
+    // start on the match cards, the game's page, the room and its dialog.
+    void aMatchsTextsOfAMillionCharactersShowTheirStart()
+    {
+        Journey journey(QStringLiteral("million-match"));
+        QVERIFY2(journey.prepare(), qPrintable(journey.errorText()));
+        const QString titleStart = QStringLiteral("Night WWWWWWWWWW");
+        const QString descriptionStart = QStringLiteral("Bring WWWWWWWWWW");
+        const QJsonObject game = journey.service().data().value("games").toArray().at(0).toObject();
+        const QString match =
+            journey.service()
+                .call("POST", QStringLiteral("/match/create"),
+                      QJsonObject{
+                          {"title", millionStartingWith(QStringLiteral("Night "))},
+                          {"description", millionStartingWith(QStringLiteral("Bring "))},
+                          {"date", QDateTime::currentDateTimeUtc().addDays(2).toString(Qt::ISODateWithMs)},
+                          {"inviteds", QJsonArray()},
+                          {"platform", 4},
+                          {"duration", 60},
+                          {"lanEnabled", false},
+                          {"game", game.value("gameId").toInt()}},
+                      journey.service().signIn("ana"))
+                .toObject()
+                .value("_id")
+                .toString();
+        QVERIFY(!match.isEmpty());
+        journey.service().call("PATCH", QStringLiteral("/match/join/") + match, {},
+                               journey.service().signIn("bruno"));
+        QVERIFY2(journey.launchSignedInTo("ana", "/matches"), qPrintable(journey.errorText()));
+
+        QVERIFY(journey.find(QStringLiteral("matchCard-") + match, 20000));
+        VERIFY_SHOWN_WITHIN_THE_BOUND(journey, titleStart);
+        journey.screenshot(QStringLiteral("match-cards"));
+        journey.app().router().go(QStringLiteral("/platform/4/") + game.value("_id").toString());
+        QVERIFY(journey.find(QStringLiteral("gameMatch-") + match));
+        VERIFY_SHOWN_WITHIN_THE_BOUND(journey, titleStart);
+        VERIFY_SHOWN_WITHIN_THE_BOUND(journey, descriptionStart);
+        journey.app().router().go(QStringLiteral("/match/") + match);
+        QVERIFY(journey.find(QStringLiteral("matchRoomHeader")));
+        VERIFY_SHOWN_WITHIN_THE_BOUND(journey, titleStart);
+        VERIFY_SHOWN_WITHIN_THE_BOUND(journey, descriptionStart);
+        journey.screenshot(QStringLiteral("match-room"));
+        QVERIFY(journey.click(QStringLiteral("matchInfoButton")));
+        QVERIFY(journey.find(QStringLiteral("matchDialogDetails")));
+        VERIFY_SHOWN_WITHIN_THE_BOUND(journey, titleStart);
+        VERIFY_SHOWN_WITHIN_THE_BOUND(journey, descriptionStart);
+        journey.screenshot(QStringLiteral("match-dialog"));
     }
 };
 

@@ -10,6 +10,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -249,6 +253,39 @@ private slots:
 
         QCOMPARE(m_server->callsOf(QStringLiteral("Notify")).first().arguments.value(1).toUInt(), 0u);
         QCOMPARE(closedIds(), QList<uint>());
+    }
+
+    // The record says which notifications are on screen, never what they
+    // carry: a payload of 5,000,000 characters and more notifications than it
+    // keeps leave it small, it keeps the newest, and a click still hands back
+    // the whole payload.
+    void theRecordStaysSmallWhateverTheNotificationsCarry()
+    {
+        constexpr qint64 recordGoal = 64 * 1024;
+        DesktopNotificationClient client;
+        client.initialize(QStringLiteral("Open notification"), recordPath());
+        NotificationContent huge;
+        huge.payload = QString(5000000, QLatin1Char('p'));
+        QVERIFY_TASK(client.show(0, huge));
+        QVERIFY2(QFileInfo(recordPath()).size() < recordGoal,
+                 qPrintable(QString::number(QFileInfo(recordPath()).size())));
+        const int shown = int(DesktopNotificationClient::recordLimit) + 20;
+        for (int id = 1; id <= shown; ++id)
+            QVERIFY_TASK(client.show(id, NotificationContent{}));
+        QVERIFY2(QFileInfo(recordPath()).size() < recordGoal,
+                 qPrintable(QString::number(QFileInfo(recordPath()).size())));
+        QSet<int> recorded;
+        for (const QJsonValue &entry : QJsonDocument::fromJson(recordText().toUtf8()).array())
+            recorded.insert(entry.toObject().value(QStringLiteral("id")).toInt());
+        QCOMPARE(recorded.size(), DesktopNotificationClient::recordLimit);
+        QVERIFY(recorded.contains(shown));
+        QVERIFY(!recorded.contains(0));
+
+        QSignalSpy activated(&client, &DesktopNotificationClient::activated);
+        m_server->emitSignal(QStringLiteral("ActionInvoked"), QStringLiteral("us"),
+                             {QVariant::fromValue(*client.serviceIdOf(0)), QStringLiteral("default")});
+        QVERIFY(activated.wait(5000));
+        QCOMPARE(activated.first().first().toString(), huge.payload);
     }
 
     void quittingWithdrawsEveryNotificationOfTheRun()

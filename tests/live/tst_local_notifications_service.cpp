@@ -11,6 +11,7 @@
 #include <QDBusArgument>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -60,6 +61,8 @@ ConnectionRequest requestFrom(const QString &sender)
 }
 
 const QString matchId = QStringLiteral("m-night");
+// What the record of shown notifications may weigh whatever arrives.
+constexpr qint64 recordGoal = 64 * 1024;
 
 } // namespace
 
@@ -261,6 +264,41 @@ private slots:
         const auto closes = m_server->callsOf(QStringLiteral("CloseNotification"));
         QCOMPARE(closes.size(), 1);
         QCOMPARE(closes.first().arguments.value(0).toUInt(), shown);
+    }
+
+    // A message of 5,000,000 characters in a chat that is not open: the
+    // buffer, the notification, its click's payload and the record of shown
+    // notifications keep only what a notification shows, later notifications
+    // leave the record small, and the click still names the message's chat.
+    void aHugeMessageIsKeptOnlyAsFarAsItsNotificationShowsIt()
+    {
+        const QString record =
+            m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) + QStringLiteral(".json"));
+        const ChatMessage huge =
+            messageIn(QStringLiteral("A"), QStringLiteral("u-ana"), QString(5000000, QLatin1Char('x')));
+        show(huge);
+        QCOMPARE(notifies().size(), 1);
+        QVERIFY(bodyOf(notifies().first()).size() <= DesktopNotificationClient::bodyLimit);
+        QVERIFY2(QFileInfo(record).size() < recordGoal,
+                 qPrintable(QString::number(QFileInfo(record).size())));
+        for (int conversation = 0; conversation < 20; ++conversation)
+            show(messageIn(QStringLiteral("C%1").arg(conversation), QStringLiteral("u-bo"),
+                           QStringLiteral("hi")));
+        QVERIFY2(QFileInfo(record).size() < recordGoal,
+                 qPrintable(QString::number(QFileInfo(record).size())));
+
+        QSignalSpy clicked(m_service.get(), &LocalNotificationsService::notificationClicked);
+        const uint shown = *m_service->client().serviceIdOf(
+            LocalNotificationsService::conversationNotificationId(QStringLiteral("A")));
+        m_server->emitSignal(QStringLiteral("ActionInvoked"), QStringLiteral("us"),
+                             {QVariant::fromValue(shown), QStringLiteral("default")});
+        QVERIFY(clicked.wait(5000));
+        const QString payload = clicked.first().first().toString();
+        QVERIFY2(payload.size() < 4096, qPrintable(QString::number(payload.size())));
+        const ChatMessage named = chatMessageFromJson(payload.toUtf8());
+        QCOMPARE(named.id, huge.id);
+        QCOMPARE(named.conversation, huge.conversation);
+        QCOMPARE(named.creator, huge.creator);
     }
 
     void withoutAStoredUserNothingIsShown()

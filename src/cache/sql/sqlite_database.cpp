@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +43,27 @@ void restrictToOwner(const QString &path)
         ::close(created);
     for (const char *suffix : {"", "-journal", "-wal", "-shm"})
         ::chmod((file + suffix).constData(), 0600);
+}
+
+// SQLite loads a text or blob value whole to read it, even to take its start
+// with substr; glibc keeps the heap those buffers leave on this thread. A read
+// that loaded a value of this size or more hands the freed memory back.
+constexpr sqlite3_int64 largeValueBytes = 256 * 1024;
+
+void forgetLargestAllocation()
+{
+    sqlite3_int64 current = 0;
+    sqlite3_int64 largest = 0;
+    sqlite3_status64(SQLITE_STATUS_MALLOC_SIZE, &current, &largest, 1);
+}
+
+void releaseAfterLargeValues()
+{
+    sqlite3_int64 current = 0;
+    sqlite3_int64 largest = 0;
+    sqlite3_status64(SQLITE_STATUS_MALLOC_SIZE, &current, &largest, 0);
+    if (largest >= largeValueBytes)
+        malloc_trim(0);
 }
 
 QVariant columnValue(sqlite3_stmt *statement, int column)
@@ -106,6 +128,7 @@ QueryResult SqliteDatabase::select(const SqlStatement &statement)
     const StatementCache::Lease handle(m_statements, statement.sql, prepare(statement.sql));
     sqlite3_stmt *prepared = handle.get();
     bind(prepared, statement);
+    forgetLargestAllocation();
     // A kept statement is prepared again by its first step when the schema has
     // changed since, so the result's columns are read after that step.
     int step = sqlite3_step(prepared);
@@ -121,6 +144,7 @@ QueryResult SqliteDatabase::select(const SqlStatement &statement)
             values << columnValue(prepared, column);
         rows.append(std::move(values));
     }
+    releaseAfterLargeValues();
     if (step != SQLITE_DONE)
         fail(statement.sql);
     return QueryResult(columns, rows);

@@ -1,5 +1,7 @@
 #include "state/chats/chat_message_list_model.h"
 
+#include "models/shown_text.h"
+
 #include <QDateTime>
 
 ChatMessageListModel::ChatMessageListModel(QObject *parent)
@@ -35,6 +37,6 @@ RecordListModel::Row ChatMessageListModel::rowOf(const ChatMessageWithUser &item
                message.creator,
                QDateTime::fromMSecsSinceEpoch(message.date.millisecondsSinceEpoch()),
                QVariant::fromValue(message.type),
-               item.user.toJson().toVariantMap(),
+               ShownText::userFields(item.user.toJson().toVariantMap()),
                message.pending};
 }

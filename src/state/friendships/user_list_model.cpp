@@ -1,5 +1,7 @@
 #include "state/friendships/user_list_model.h"
 
+#include "models/shown_text.h"
+
 UserListModel::UserListModel(QObject *parent)
     : RecordListModel({"userId", "name", "username", "thumb", "image"}, parent)
 {
@@ -10,7 +12,8 @@ void UserListModel::setUsers(const QList<UserData> &users)
     QList<Row> rows;
     rows.reserve(users.size());
     for (const UserData &user : users) {
-        rows << Row{user.id, user.name, user.username, user.thumb, user.image};
+        rows << Row{user.id, ShownText::cut(user.name), ShownText::cut(user.username), user.thumb,
+                    user.image};
     }
     setRows(std::move(rows));
 }

@@ -1,6 +1,7 @@
 #include "state/matches/match_list_model.h"
 
 #include "models/platform_catalogue.h"
+#include "models/shown_text.h"
 
 #include <QDateTime>
 
@@ -21,8 +22,8 @@ void MatchListModel::setMatches(const QList<Match> &matches)
                     PlatformCatalogue::rawgId(match.platform),
                     QDateTime::fromMSecsSinceEpoch(match.date.millisecondsSinceEpoch()),
                     match.user,
-                    match.title,
-                    match.description,
+                    ShownText::cut(match.title),
+                    ShownText::cut(match.description),
                     match.duration,
                     match.joined,
                     QVariant::fromValue(match.status),

@@ -1,6 +1,7 @@
 #include "state/matches/match_with_game_list_model.h"
 
 #include "models/platform_catalogue.h"
+#include "models/shown_text.h"
 
 #include <QDateTime>
 
@@ -18,15 +19,15 @@ void MatchWithGameListModel::setMatches(const QList<MatchWithGame> &matches)
     for (const MatchWithGame &item : matches) {
         const MatchData &match = item.match;
         rows << Row{match.id,
-                    match.title,
-                    match.description,
+                    ShownText::cut(match.title),
+                    ShownText::cut(match.description),
                     QDateTime::fromMSecsSinceEpoch(match.date.millisecondsSinceEpoch()),
                     PlatformCatalogue::rawgId(match.platform),
                     match.user,
                     QVariant::fromValue(match.status),
                     match.duration,
                     match.joined,
-                    item.game.name,
+                    ShownText::cut(item.game.name),
                     item.game.background ? QVariant(*item.game.background) : QVariant()};
     }
     setRows(std::move(rows));
@@ -34,6 +35,8 @@ void MatchWithGameListModel::setMatches(const QList<MatchWithGame> &matches)
 
 QVariantMap MatchWithGameListModel::toMap(const MatchWithGame &match)
 {
-    return {{QStringLiteral("match"), match.match.toJson().toVariantMap()},
-            {QStringLiteral("game"), match.game.toJson().toVariantMap()}};
+    const QStringList matchTexts{QStringLiteral("title"), QStringLiteral("description")};
+    return {{QStringLiteral("match"), ShownText::cutFields(match.match.toJson().toVariantMap(), matchTexts)},
+            {QStringLiteral("game"),
+             ShownText::cutFields(match.game.toJson().toVariantMap(), {QStringLiteral("name")})}};
 }

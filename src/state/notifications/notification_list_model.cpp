@@ -1,5 +1,7 @@
 #include "state/notifications/notification_list_model.h"
 
+#include "models/shown_text.h"
+
 #include <QDateTime>
 
 NotificationListModel::NotificationListModel(QObject *parent)
@@ -15,12 +17,13 @@ void NotificationListModel::setNotifications(const QList<NotificationDetails> &n
         const NotificationData &notification = item.notification;
         rows << Row{notification.id,
                     QVariant::fromValue(notification.type),
-                    notification.title,
+                    ShownText::cut(notification.title),
                     notification.thumb ? QVariant(*notification.thumb) : QVariant(),
                     notification.path,
                     notification.read,
                     QDateTime::fromMSecsSinceEpoch(notification.date.millisecondsSinceEpoch()),
-                    item.sender ? QVariant(item.sender->toJson().toVariantMap()) : QVariant()};
+                    item.sender ? QVariant(ShownText::userFields(item.sender->toJson().toVariantMap()))
+                                : QVariant()};
     }
     setRows(std::move(rows));
 }

@@ -78,8 +78,12 @@ Rectangle {
         }
     }
 
+    // Below the header, as wide at most: a tip of a name of several lines
+    // that opened over the header took the press that opens the profile.
     PlainToolTip {
         objectName: "directChatHeaderNameTip"
+        y: root.height
+        width: Math.min(implicitWidth, root.width)
         visible: hover.hovered && name.truncated
         text: root.name
     }

@@ -2,6 +2,7 @@
 
 #include "live/live_commands.h"
 #include "models/enumerations.h"
+#include "models/shown_text.h"
 #include "models/user.h"
 #include "ui/chat/chat_history_rows.h"
 
@@ -73,9 +74,9 @@ public:
     void setUser(const QVariant &value);
     bool validUser() const { return m_user.has_value(); }
     QString userId() const { return m_user ? m_user->id : QString(); }
-    QString userName() const { return m_user ? m_user->name : QString(); }
+    QString userName() const { return m_user ? ShownText::cut(m_user->name) : QString(); }
     QString userThumb() const { return m_user ? m_user->thumb : QString(); }
-    QString userUsername() const { return m_user ? m_user->username : QString(); }
+    QString userUsername() const { return m_user ? ShownText::cut(m_user->username) : QString(); }
     Lookup lookup() const { return m_lookup; }
     QString room() const { return m_room; }
     ChatHistoryRows *messages() const;

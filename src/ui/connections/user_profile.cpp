@@ -1,6 +1,7 @@
 #include "ui/connections/user_profile.h"
 
 #include "core/logger.h"
+#include "models/shown_text.h"
 #include "ui/components/view_log.h"
 
 #include <QPointer>
@@ -26,7 +27,7 @@ QCoro::Task<> UserProfile::fetch(QString userId)
         const SimpleUser user = co_await m_service.getUserInfoById(userId);
         if (!self)
             co_return;
-        m_user = user.toJson().toVariantMap();
+        m_user = ShownText::userFields(user.toJson().toVariantMap());
         m_phase = Loaded;
     } catch (...) {
         if (!self)

@@ -1,6 +1,7 @@
 #include "ui/connections/user_search.h"
 
 #include "core/failures.h"
+#include "models/shown_text.h"
 #include "models/user.h"
 
 #include <QJsonArray>
@@ -24,7 +25,7 @@ QVariantList UserSearch::usersOf(const QJsonValue &reply)
     for (const QJsonValue &item : reply.toArray()) {
         // Each row gets a record of its own: its button writes live status changes into it.
         const SimpleUser user = SimpleUser::fromJson(item);
-        users.append(SimpleUser::fromJson(user.toJson()).toJson().toVariantMap());
+        users.append(ShownText::userFields(SimpleUser::fromJson(user.toJson()).toJson().toVariantMap()));
     }
     return users;
 }

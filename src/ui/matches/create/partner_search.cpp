@@ -4,6 +4,7 @@
 #include "core/debug_output.h"
 #include "core/logger.h"
 #include "core/strict_json.h"
+#include "models/shown_text.h"
 #include "models/user.h"
 #include "shell/service_locator.h"
 #include "ui/components/view_log.h"
@@ -102,7 +103,7 @@ QCoro::Task<> PartnerSearch::search(int serial, QString text)
         const QJsonValue reply = co_await users.searchUserToInvite(text);
         QVariantList hits;
         for (const QJsonValue &hit : StrictJson::toArray(reply, u"search hits"_s))
-            hits << ChatUser::fromJson(hit).toJson().toVariantMap();
+            hits << ShownText::userFields(ChatUser::fromJson(hit).toJson().toVariantMap());
         if (!self || serial != m_serial)
             co_return;
         arrived = !hits.isEmpty();

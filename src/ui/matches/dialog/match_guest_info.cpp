@@ -1,6 +1,7 @@
 #include "ui/matches/dialog/match_guest_info.h"
 
 #include "api/user_service.h"
+#include "models/shown_text.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -62,8 +63,8 @@ QStringList MatchGuestInfo::requestIds(const QString &owner, const QStringList &
 QVariantMap MatchGuestInfo::toMap(const SimpleUser &user)
 {
     return {{QStringLiteral("id"), user.id},
-            {QStringLiteral("name"), user.name},
-            {QStringLiteral("username"), user.username},
+            {QStringLiteral("name"), ShownText::cut(user.name)},
+            {QStringLiteral("username"), ShownText::cut(user.username)},
             {QStringLiteral("thumb"), user.thumb}};
 }
 

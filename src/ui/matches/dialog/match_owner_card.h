@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cache/records/user_data.h"
+#include "models/shown_text.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -32,8 +33,8 @@ public:
     // Only the first id reads; the card follows the tab, not the match.
     void setOwnerId(const QString &id);
     Status status() const { return m_status; }
-    QString name() const { return m_user.name; }
-    QString username() const { return m_user.username; }
+    QString name() const { return ShownText::cut(m_user.name); }
+    QString username() const { return ShownText::cut(m_user.username); }
     QString thumb() const { return m_user.thumb; }
 
 signals:

@@ -4,6 +4,7 @@
 #include "cache/records/match_converter.h"
 #include "cache/repository_manager.h"
 #include "i18n/translation_provider.h"
+#include "models/shown_text.h"
 #include "shell/session_lifetime.h"
 #include "ui/components/handle_api_error_toast.h"
 #include "ui/components/toasts.h"
@@ -115,8 +116,8 @@ QVariantList MatchPlayersManager::toMaps(const QList<SimpleUser> &users, const Q
         if (!leaveOut.isEmpty() && user.id == leaveOut)
             continue;
         maps << QVariantMap{{QStringLiteral("id"), user.id},
-                            {QStringLiteral("name"), user.name},
-                            {QStringLiteral("username"), user.username},
+                            {QStringLiteral("name"), ShownText::cut(user.name)},
+                            {QStringLiteral("username"), ShownText::cut(user.username)},
                             {QStringLiteral("thumb"), user.thumb}};
     }
     return maps;

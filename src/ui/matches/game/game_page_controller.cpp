@@ -3,6 +3,7 @@
 #include "cache/repository_manager.h"
 #include "core/debug_output.h"
 #include "core/logger.h"
+#include "models/shown_text.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"
 #include "state/matches/platform_game_matches_bloc.h"
@@ -60,7 +61,7 @@ QCoro::Task<> GamePageController::readGame(QString gameId)
         const GameData row = co_await RepositoryManager::instance().games.getGameById(gameId);
         if (!self)
             co_return;
-        m_name = row.name;
+        m_name = ShownText::cut(row.name);
         m_background = row.background.value_or(QString());
         m_description = row.description;
         m_gameLoaded = true;

@@ -8,6 +8,7 @@
 #include "live/live_event_bus.h"
 #include "live/local_notifications_service.h"
 #include "live/sockets_service.h"
+#include "models/shown_text.h"
 #include "shell/background_service.h"
 #include "shell/router.h"
 #include "shell/service_locator.h"
@@ -240,12 +241,12 @@ void MatchRoomController::followConnection()
 
 QString MatchRoomController::title() const
 {
-    return m_shown ? m_shown->match.title : QString();
+    return m_shown ? ShownText::cut(m_shown->match.title) : QString();
 }
 
 QString MatchRoomController::description() const
 {
-    return m_shown ? m_shown->match.description : QString();
+    return m_shown ? ShownText::cut(m_shown->match.description) : QString();
 }
 
 int MatchRoomController::status() const
@@ -288,7 +289,7 @@ QString MatchRoomController::dateText() const
 
 QString MatchRoomController::gameName() const
 {
-    return m_shown ? m_shown->game.name : QString();
+    return m_shown ? ShownText::cut(m_shown->game.name) : QString();
 }
 
 QString MatchRoomController::gameBackground() const

@@ -3,6 +3,7 @@
 #include "api/games_service.h"
 #include "core/debug_output.h"
 #include "core/logger.h"
+#include "models/shown_text.h"
 #include "ui/components/view_log.h"
 
 #include <QPointer>
@@ -125,7 +126,7 @@ QCoro::Task<> GameSearch::loadRecommendations(int build, int platformId)
             co_return;
         m_recommendations.clear();
         for (const MinimalGame &game : games)
-            m_recommendations << game.toJson().toVariantMap();
+            m_recommendations << ShownText::cutFields(game.toJson().toVariantMap(), {u"name"_s});
         m_recommendationsOutcome = m_recommendations.isEmpty() ? Empty : Listed;
         emit recommendationsChanged();
     } catch (...) {
@@ -147,7 +148,7 @@ QCoro::Task<> GameSearch::search(int build, int platformId, QString text)
         const QList<TinyRawgGame> games =
             co_await GamesService::searchGames(QString::number(platformId), text);
         for (const TinyRawgGame &game : games)
-            hits << game.toJson().toVariantMap();
+            hits << ShownText::cutFields(game.toJson().toVariantMap(), {u"name"_s});
         outcome = hits.isEmpty() ? Empty : Listed;
     } catch (...) {
         DebugOutput::write(uiLog(), u"Error searching games: "_s + describeError(std::current_exception()));
