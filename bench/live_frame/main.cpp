@@ -10,6 +10,8 @@
 // message), one frame of 15 MiB, five of 15 MiB a second apart.
 // Goal: no stall over 200 ms. Argument: the runs of each case (default 3).
 
+#include "app/bench_driver.h"
+#include "app/process_memory.h"
 #include "core/logger.h"
 #include "live/socket_io_client.h"
 
@@ -30,24 +32,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr qint64 stallGoalMs = 200;
-
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-qint64 residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).simplified().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
 
 // ---- the hostile service ----
 
@@ -73,8 +57,8 @@ int runPeer(QCoreApplication &app, int frames, int characters)
                              });
         }
     });
-    out() << server.serverPort() << "\n";
-    out().flush();
+    BenchDriver::out() << server.serverPort() << "\n";
+    BenchDriver::out().flush();
     const QString message = QStringLiteral(R"(42["chat:message","%1"])").arg(QString(characters, u'w'));
     int sent = 0;
     QTimer every;
@@ -88,8 +72,8 @@ int runPeer(QCoreApplication &app, int frames, int characters)
         current->setOutgoingFrameSize(quint64(message.size()) + 16);
         current->sendTextMessage(message);
         ++sent;
-        out() << "sent\n";
-        out().flush();
+        BenchDriver::out() << "sent\n";
+        BenchDriver::out().flush();
     });
     QTimer::singleShot(1000, &app, [&every] { every.start(1000); });
     return app.exec();
@@ -124,14 +108,14 @@ Figures measure(QCoreApplication &app, int frames, int characters)
         if (!peerGone)
             ++figures.disconnects;
     });
-    const qint64 baseKb = residentKb();
+    const qint64 baseKb = ProcessMemory::residentKb();
     bool counting = false;
     QElapsedTimer sinceTick;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, &app, [&] {
         if (counting) {
             figures.worstMs = std::max(figures.worstMs, sinceTick.elapsed());
-            figures.peakKb = std::max(figures.peakKb, residentKb() - baseKb);
+            figures.peakKb = std::max(figures.peakKb, ProcessMemory::residentKb() - baseKb);
         }
         sinceTick.restart();
     });
@@ -158,8 +142,8 @@ int main(int argc, char *argv[])
         return runPeer(app, QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt());
     if (argc >= 4 && QByteArray(argv[1]) == "--client") {
         const Figures figures = measure(app, QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt());
-        out() << figures.worstMs << ' ' << figures.peakKb << ' ' << figures.events << ' '
-              << figures.disconnects << "\n";
+        BenchDriver::out() << figures.worstMs << ' ' << figures.peakKb << ' ' << figures.events << ' '
+                           << figures.disconnects << "\n";
         return 0;
     }
     const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 3;
@@ -191,12 +175,12 @@ int main(int argc, char *argv[])
         }
         const auto [lowStall, highStall] = std::minmax_element(stalls.begin(), stalls.end());
         const auto [lowPeak, highPeak] = std::minmax_element(peaks.begin(), peaks.end());
-        out() << measured.label << ": " << delivered << "; worst stall " << *lowStall << " to " << *highStall
-              << " ms (goal at most " << stallGoalMs
-              << " ms: " << (*highStall <= stallGoalMs ? "met" : "missed") << "); RSS peak growth "
-              << QString::number(*lowPeak / 1024.0, 'f', 1) << " to "
-              << QString::number(*highPeak / 1024.0, 'f', 1) << " MB\n";
-        out().flush();
+        BenchDriver::out() << measured.label << ": " << delivered << "; worst stall " << *lowStall << " to "
+                           << *highStall << " ms (goal at most " << stallGoalMs
+                           << " ms: " << (*highStall <= stallGoalMs ? "met" : "missed")
+                           << "); RSS peak growth " << QString::number(*lowPeak / 1024.0, 'f', 1) << " to "
+                           << QString::number(*highPeak / 1024.0, 'f', 1) << " MB\n";
+        BenchDriver::out().flush();
     }
     return 0;
 }

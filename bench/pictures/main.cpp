@@ -20,6 +20,8 @@
 // Goals: a page peaks under 80 MB of growth and keeps nothing after (under
 // 5 MB); the flood keeps under 20 MB. Argument: the runs of each case (default 3).
 
+#include "app/bench_driver.h"
+#include "app/process_memory.h"
 #include "core/configuration.h"
 #include "live/network_image_cache.h"
 #include "live/notification_icons.h"
@@ -54,24 +56,6 @@ constexpr int pageSettleMs = 2000;
 constexpr double pagePeakGoalMb = 80;
 constexpr double pageKeptGoalMb = 5;
 constexpr double floodKeptGoalMb = 20;
-
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-qint64 residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).simplified().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
 
 // A grey picture of `side` pixels as a PPM for cjpeg.
 QByteArray ppmOf(int side)
@@ -168,21 +152,22 @@ int serve(QGuiApplication &app, const QString &file)
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         }
     });
-    out() << server.serverPort() << "\n";
-    out().flush();
+    BenchDriver::out() << server.serverPort() << "\n";
+    BenchDriver::out().flush();
     return app.exec();
 }
 
 // ---- the measured process ----
 
 struct Sampler {
-    qint64 baseKb = residentKb();
+    qint64 baseKb = ProcessMemory::residentKb();
     qint64 peakKb = baseKb;
     QTimer timer;
 
     Sampler()
     {
-        QObject::connect(&timer, &QTimer::timeout, [this] { peakKb = std::max(peakKb, residentKb()); });
+        QObject::connect(&timer, &QTimer::timeout,
+                         [this] { peakKb = std::max(peakKb, ProcessMemory::residentKb()); });
         timer.start(10);
     }
 };
@@ -235,7 +220,7 @@ QCoro::Task<QJsonObject> measure(QString name, QString baseUrl)
         co_await QCoro::sleepFor(std::chrono::milliseconds(10));
     const qint64 doneMs = clock.elapsed();
     co_await QCoro::sleepFor(std::chrono::milliseconds(flood ? floodSettleMs : pageSettleMs));
-    const qint64 keptKb = residentKb() - sampler.baseKb;
+    const qint64 keptKb = ProcessMemory::residentKb() - sampler.baseKb;
     co_return QJsonObject{{QStringLiteral("shown"), shown},
                           {QStringLiteral("asked"), count},
                           {QStringLiteral("doneMs"), doneMs},
@@ -265,7 +250,7 @@ int runCase(QGuiApplication &app, const QString &name, const QString &folder)
     app.exec();
     server.kill();
     server.waitForFinished();
-    out() << QJsonDocument(figures).toJson(QJsonDocument::Compact) << "\n";
+    BenchDriver::out() << QJsonDocument(figures).toJson(QJsonDocument::Compact) << "\n";
     return 0;
 }
 
@@ -302,13 +287,14 @@ int main(int argc, char *argv[])
     if (!writeProgressiveJpeg(8192, folder.filePath(QStringLiteral("large.jpg"))) ||
         !writeProgressiveJpeg(2400, folder.filePath(QStringLiteral("largest.jpg"))) ||
         !writeFile(folder.filePath(QStringLiteral("avatar.jpg")), avatarJpeg())) {
-        out() << "could not write the pictures (is cjpeg installed? scripts/install-deps.sh)\n";
+        BenchDriver::out() << "could not write the pictures (is cjpeg installed? scripts/install-deps.sh)\n";
         return 2;
     }
-    out() << "progressive JPEG of 8192 x 8192, 1x1: " << QFileInfo(folder.filePath("large.jpg")).size()
-          << " bytes; of 2400 x 2400: " << QFileInfo(folder.filePath("largest.jpg")).size()
-          << " bytes; GIF of 4096 x 4096: " << blankGif(4096).size()
-          << " bytes; avatar: " << QFileInfo(folder.filePath("avatar.jpg")).size() << " bytes\n";
+    BenchDriver::out() << "progressive JPEG of 8192 x 8192, 1x1: "
+                       << QFileInfo(folder.filePath("large.jpg")).size()
+                       << " bytes; of 2400 x 2400: " << QFileInfo(folder.filePath("largest.jpg")).size()
+                       << " bytes; GIF of 4096 x 4096: " << blankGif(4096).size()
+                       << " bytes; avatar: " << QFileInfo(folder.filePath("avatar.jpg")).size() << " bytes\n";
     for (const QString &name :
          {QStringLiteral("jpeg-page"), QStringLiteral("gif-page"), QStringLiteral("largest-page"),
           QStringLiteral("jpeg-icon"), QStringLiteral("request-flood")}) {
@@ -335,18 +321,19 @@ int main(int argc, char *argv[])
         const auto [lowPeak, highPeak] = std::minmax_element(peaks.begin(), peaks.end());
         const auto [lowKept, highKept] = std::minmax_element(kept.begin(), kept.end());
         const bool isFlood = name == QLatin1String("request-flood");
-        out() << name << ": " << shown << ", all done within " << slowest << " ms; RSS growth peak "
-              << figureMb(*lowPeak) << " to " << figureMb(*highPeak) << ", kept "
-              << (isFlood ? "20 s" : "2 s") << " after " << figureMb(*lowKept) << " to "
-              << figureMb(*highKept);
+        BenchDriver::out() << name << ": " << shown << ", all done within " << slowest
+                           << " ms; RSS growth peak " << figureMb(*lowPeak) << " to " << figureMb(*highPeak)
+                           << ", kept " << (isFlood ? "20 s" : "2 s") << " after " << figureMb(*lowKept)
+                           << " to " << figureMb(*highKept);
         if (isFlood)
-            out() << " (goal under " << floodKeptGoalMb
-                  << " MB kept: " << (*highKept < floodKeptGoalMb ? "met" : "missed") << ")\n";
+            BenchDriver::out() << " (goal under " << floodKeptGoalMb
+                               << " MB kept: " << (*highKept < floodKeptGoalMb ? "met" : "missed") << ")\n";
         else
-            out() << " (goal peak under " << pagePeakGoalMb
-                  << " MB: " << (*highPeak < pagePeakGoalMb ? "met" : "missed") << "; kept under "
-                  << pageKeptGoalMb << " MB: " << (*highKept < pageKeptGoalMb ? "met" : "missed") << ")\n";
-        out().flush();
+            BenchDriver::out() << " (goal peak under " << pagePeakGoalMb
+                               << " MB: " << (*highPeak < pagePeakGoalMb ? "met" : "missed")
+                               << "; kept under " << pageKeptGoalMb
+                               << " MB: " << (*highKept < pageKeptGoalMb ? "met" : "missed") << ")\n";
+        BenchDriver::out().flush();
     }
     return 0;
 }
