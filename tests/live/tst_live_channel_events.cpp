@@ -646,6 +646,10 @@ private slots:
                     {chatMessage(QUuid::createUuid().toString(QUuid::WithoutBraces), m_anaCarla, m_carla,
                                  control, 0)});
         QVERIFY(waitUntil([&] { return desktopShowedBody(control); }));
+        // A mention is notified once the user's name is read from the keyring,
+        // which a loaded machine may answer after the control's notice.
+        if (notified)
+            QVERIFY(waitUntil([&] { return desktopShowedBody(content); }));
         QCOMPARE(desktopShowedBody(content), notified);
         QCOMPARE(messagesWhere(QStringLiteral("id"), id).size(), 1);
         // Opening a room closes its notifications too.
