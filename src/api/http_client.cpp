@@ -55,7 +55,12 @@ public:
         , m_options(options)
         , m_hasBody(request.hasBody())
     {
-        reply->setReadBufferSize(replyBufferBytes);
+        // Qt passes the bound on to its network thread only once the request
+        // has started, which for a request with a body (here every one, if
+        // empty) is at the next turn of the event loop: a bound set before is
+        // lost and that thread reads the whole reply as fast as it comes.
+        QMetaObject::invokeMethod(
+            reply, [reply] { reply->setReadBufferSize(replyBufferBytes); }, Qt::QueuedConnection);
         for (QTimer *timer : {&m_connectTimer, &m_sendTimer, &m_receiveTimer, &m_overallTimer})
             timer->setSingleShot(true);
         connect(&m_connectTimer, &QTimer::timeout, this, [this] { abortAs(Kind::connectionTimeout); });

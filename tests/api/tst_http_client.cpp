@@ -4,16 +4,59 @@
 #include "core/address_policy.h"
 #include "core/configuration.h"
 #include "peers/devserver_process.h"
+#include "peers/flooding_http_peer.h"
 #include "peers/raw_http_server.h"
 #include "peers/task_wait.h"
+#include "peers/wait_until.h"
 
 #include <QCoroTask>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
 #include <QTimer>
 
+#include <thread>
+
 using namespace std::chrono_literals;
+
+namespace {
+
+// Waits for `done` without running the event loop, so that the test's thread
+// takes nothing meanwhile while other threads go on.
+bool holdThreadUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = 60s)
+{
+    const QDeadlineTimer deadline(limit);
+    while (!done() && !deadline.hasExpired())
+        std::this_thread::sleep_for(5ms);
+    return done();
+}
+
+// Whether every thread Qt's network access runs on sleeps. One that has data
+// to read on its socket is woken at once, so a sleeping one has chosen not to
+// read.
+bool networkThreadsAsleep()
+{
+    int asleep = 0;
+    const QString tasks = QStringLiteral("/proc/self/task");
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks + u'/' + task + QStringLiteral("/comm"));
+        QFile stat(tasks + u'/' + task + QStringLiteral("/stat"));
+        if (!comm.open(QIODevice::ReadOnly) || !comm.readAll().startsWith("QNetworkAccess"))
+            continue;
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray fields = stat.readAll();
+        if (fields.mid(fields.lastIndexOf(')') + 2, 1) != "S")
+            return false;
+        ++asleep;
+    }
+    return asleep > 0;
+}
+
+} // namespace
 
 // The HTTP frame against the stand-in service and bare loopback peers.
 class TestHttpClient : public QObject {
@@ -181,6 +224,52 @@ private slots:
                  QStringLiteral("The reply is larger than 16777216 bytes and it was refused."));
         QTRY_VERIFY(peer.allClosed());
         QVERIFY2(peer.bytesWritten() < bodyBytes, qPrintable(QString::number(peer.bytesWritten())));
+    }
+
+    // The client's network thread reads a reply no further ahead of the client
+    // than a small buffer: while the client's thread is held and takes nothing,
+    // its side stops reading however much the peer has to give, and once it
+    // reads on, it refuses the reply at its bound.
+    void theNetworkThreadReadsNoFurtherAheadThanTheClientTakes_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QJsonValue>("body");
+        QTest::newRow("without a body") << QByteArray("GET") << QJsonValue();
+        QTest::newRow("with a body") << QByteArray("POST") << QJsonValue(QJsonObject{{"page", 1}});
+    }
+
+    void theNetworkThreadReadsNoFurtherAheadThanTheClientTakes()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QJsonValue, body);
+        constexpr qint64 bodyBytes = 96 * 1024 * 1024;
+        FloodingHttpPeer peer(
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n", bodyBytes);
+        QVERIFY(peer.listen());
+        HttpClient client;
+        HttpRequest request;
+        request.url = QUrl(peer.baseUrl() + QStringLiteral("/huge"));
+        request.method = method;
+        if (body.isObject())
+            request.json = body;
+        QCoro::Task<HttpResponse> reply = client.send(request);
+        QVERIFY(waitUntil([&peer] { return peer.bodyBytesWritten() > 0 || peer.ended(); }));
+
+        QVERIFY(holdThreadUntil(
+            [&peer] { return peer.ended() || (peer.clientWindowShut() && networkThreadsAsleep()); }));
+        QVERIFY2(!peer.ended(), qPrintable(QString::number(peer.bodyBytesWritten())));
+
+        std::optional<HttpFailure> failure;
+        try {
+            await(std::move(reply));
+        } catch (const HttpFailure &refusal) {
+            failure = refusal;
+        }
+        QVERIFY(failure);
+        QCOMPARE(failure->message(),
+                 QStringLiteral("The reply is larger than 16777216 bytes and it was refused."));
+        QVERIFY(waitUntil([&peer] { return peer.ended(); }));
+        QVERIFY2(!peer.wroteAll(), qPrintable(QString::number(peer.bodyBytesWritten())));
     }
 
     void cancellationEndsTheRequestWithItsReason()
