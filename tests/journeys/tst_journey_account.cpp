@@ -68,6 +68,17 @@ QJsonArray requestsTo(Journey &journey, const QString &method, const QString &pa
     return found;
 }
 
+// Where a journey that did not arrive stands: the client's location, what it
+// asked the service and what it shows (an alert says why a step was refused).
+QString whereTheClientStands(Journey &journey)
+{
+    return QStringLiteral("the client is at %1 after %2 sign-up and %3 sign-in requests and shows: %4")
+        .arg(signedInLocation(journey))
+        .arg(requestsTo(journey, "POST", QStringLiteral("/auth/sign-up")).size())
+        .arg(requestsTo(journey, "POST", QStringLiteral("/auth/sign-in")).size())
+        .arg(journey.shownTexts().join(QStringLiteral(" | ")));
+}
+
 QJsonObject bodyOf(const QJsonValue &request)
 {
     return QJsonDocument::fromJson(request.toObject().value(u"body").toString().toUtf8()).object();
@@ -801,7 +812,8 @@ private slots:
         QVERIFY(scrollIntoView(journey, QStringLiteral("registerSignUp"), QStringLiteral("platformsView")));
         journey.screenshot(QStringLiteral("step-two"));
         QVERIFY(journey.click(QStringLiteral("registerSignUp")));
-        QVERIFY(reachesLocation(journey, QStringLiteral("/home-user"), 15000));
+        QVERIFY2(reachesLocation(journey, QStringLiteral("/home-user"), 15000),
+                 qPrintable(whereTheClientStands(journey)));
         const QString userId = StandInData::userId(journey.service().data(), QStringLiteral("lucia"));
         QVERIFY(!userId.isEmpty());
         QCOMPARE(stored("userId"), userId);
@@ -821,7 +833,8 @@ private slots:
         QVERIFY(typeInto(journey, QStringLiteral("password"), QStringLiteral("lucia-pass")));
         journey.screenshot(QStringLiteral("sign-in"));
         QVERIFY(journey.click(QStringLiteral("loginSubmit")));
-        QVERIFY(reachesLocation(journey, QStringLiteral("/home-user"), 15000));
+        QVERIFY2(reachesLocation(journey, QStringLiteral("/home-user"), 15000),
+                 qPrintable(whereTheClientStands(journey)));
         QCOMPARE(stored("userId"), userId);
         QVERIFY(stored("token").has_value());
     }

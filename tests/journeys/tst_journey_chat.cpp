@@ -1210,7 +1210,12 @@ private slots:
         const int receiptsBefore = receipts();
         const int closesBefore = closes();
         brunoWrites(QStringLiteral("Are you there?"));
-        QTRY_COMPARE_WITH_TIMEOUT(raised(QStringLiteral("Are you there?")), 1, 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            raised(QStringLiteral("Are you there?")) == 1,
+            qPrintable(dunst ? dunstServer.describe()
+                             : QStringLiteral("%1 notices raised")
+                                   .arg(notifications.callsOf(QStringLiteral("Notify")).size())),
+            10000);
         // The message is read only once the window shows it.
         QCOMPARE(receipts(), receiptsBefore);
 

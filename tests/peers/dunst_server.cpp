@@ -168,6 +168,25 @@ QList<QVariantMap> DunstServer::history() const
     return entries;
 }
 
+QString DunstServer::describe() const
+{
+    const auto state = [](const QProcess &process) {
+        return process.state() == QProcess::Running
+                   ? QStringLiteral("runs")
+                   : QStringLiteral("has ended (%1)").arg(process.exitCode());
+    };
+    const auto count = [this](const QString &which) {
+        return QString::fromLatin1(
+            run(QStringLiteral("dunstctl"), {QStringLiteral("count"), which}).trimmed());
+    };
+    const QString owner = ownerOfService();
+    return QStringLiteral("dunst %1, its display %2 %3; the service's owner is %4, dunst's %5; "
+                          "waiting %6, displayed %7, in history %8")
+        .arg(state(m_dunst), m_displayName, state(m_display),
+             owner.isEmpty() ? QStringLiteral("nobody") : owner, m_busName, count(QStringLiteral("waiting")),
+             count(QStringLiteral("displayed")), count(QStringLiteral("history")));
+}
+
 uint DunstServer::notifyAsAnotherProgram(const QString &summary, const QString &body) const
 {
     return run(QStringLiteral("notify-send"),

@@ -32,6 +32,9 @@ public:
     // The notifications dunst has closed, newest first (`dunstctl history`),
     // each key with its plain value ("summary", "body", "message", "icon_path", ...).
     QList<QVariantMap> history() const;
+    // What dunst, its display and the notification service are doing now,
+    // for the message of a check that found no notification.
+    QString describe() const;
     // Raises a notification as another program does (`notify-send`); its id.
     uint notifyAsAnotherProgram(const QString &summary, const QString &body) const;
 
