@@ -18,6 +18,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QUrlQuery>
 #include <QUuid>
 
 namespace {
@@ -590,12 +591,15 @@ private slots:
         QVERIFY(waitForItem(window, "matchJoinButton"));
         QVERIFY(waitForText(window, textOf("MATCH.CHAT_OPENS_ON_JOIN")));
         QVERIFY(!showsText(window, textOf("CHAT.ERRORS.LOADING_CHAT")));
+        // The chat's first page: an ask without a cursor. A short first page is
+        // followed at once by the ask for the page before it, which finds the end.
         const auto historyRequests = [&journey] {
             int count = 0;
             for (const QJsonValue &request : journey.service().requests()) {
                 const QJsonObject entry = request.toObject();
                 if (entry.value("method").toString() == "GET" &&
-                    entry.value("path").toString().startsWith("/messages/match"))
+                    entry.value("path").toString().startsWith("/messages/match") &&
+                    !QUrlQuery(entry.value("query").toString()).hasQueryItem("cursor"))
                     ++count;
             }
             return count;

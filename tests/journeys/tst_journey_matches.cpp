@@ -8,6 +8,7 @@
 #include "shell/service_locator.h"
 #include "state/matches/platform_game_matches_bloc.h"
 #include "ui/components/alerts.h"
+#include "ui/matches/tile_rules.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -262,7 +263,7 @@ private slots:
         // item on, where a carousel moved by the back press would not.
         QVERIFY(journey.click(QStringLiteral("carouselBack1")));
         QCOMPARE(numberOf(carousel, "contentX"), 0.0);
-        const double itemExtent = numberOf(carousel, "width") / 3;
+        const double itemExtent = TileRules::carouselItemExtent(numberOf(carousel, "width"));
         QVERIFY(journey.click(QStringLiteral("carouselForward1")));
         QTRY_COMPARE(numberOf(carousel, "contentX"), itemExtent);
         // A press slides the carousel one item on, up to the end; the next

@@ -198,6 +198,8 @@ private slots:
         QTest::newRow("300") << 300.0 << 100.0 << 280.0;
         QTest::newRow("900") << 900.0 << 300.0 << 420.0;
         QTest::newRow("1200") << 1200.0 << 400.0 << 460.0;
+        // A laptop's home: whole pixels.
+        QTest::newRow("1238") << 1238.0 << 412.0 << 460.0;
         // A view not laid out yet can report less than nothing.
         QTest::newRow("negative") << -16.0 << 0.0 << 280.0;
     }

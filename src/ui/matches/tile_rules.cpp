@@ -7,6 +7,7 @@
 #include "ui/matches/user_platforms.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -67,7 +68,7 @@ double TileRules::neonIconHeight(double windowWidth, int iconSize)
 
 double TileRules::carouselItemExtent(double availableWidth)
 {
-    return std::max(0.0, availableWidth / 3);
+    return std::floor(std::max(0.0, availableWidth) / 3);
 }
 
 double TileRules::carouselHeight(double availableWidth)

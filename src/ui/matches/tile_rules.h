@@ -34,8 +34,10 @@ public:
     // A neon button's icon height: the size's share of the window width, the
     // width counted as 500 above 600.
     Q_INVOKABLE static double neonIconHeight(double windowWidth, int iconSize);
-    // A home carousel: items a third of the width, the carousel 1.4 items high
-    // within 280 ... 460.
+    // A home carousel: items a third of the width in whole pixels, the carousel
+    // 1.4 items high within 280 ... 460. A list of fractional items places them
+    // by a rounded average, so its snap points drift off the arrows' targets
+    // and pull a slide away from where it was going.
     Q_INVOKABLE static double carouselItemExtent(double availableWidth);
     Q_INVOKABLE static double carouselHeight(double availableWidth);
     // One item back or forward, within 0 ... maxOffset.
