@@ -9,6 +9,15 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTimer>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr std::chrono::seconds callLimit = 30s;
+
+} // namespace
 
 DevserverProcess::DevserverProcess()
 {
@@ -72,6 +81,16 @@ QJsonValue DevserverProcess::call(const QByteArray &method, const QString &path,
     QNetworkReply *reply = manager.sendCustomRequest(request, method, data);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // A set-up call that never ends would only show as the whole test's time-out
+    // minutes later; it ends the test at once and names the call instead.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+        qFatal("The stand-in did not answer %s %s within %d s (the stand-in is %s)", method.constData(),
+               qPrintable(path), int(callLimit.count()),
+               m_process.state() == QProcess::Running ? "still running" : "gone");
+    });
+    deadline.start(callLimit);
     loop.exec();
     const QByteArray text = reply->readAll();
     reply->deleteLater();
