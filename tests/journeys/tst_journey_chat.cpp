@@ -608,18 +608,25 @@ private slots:
         QQuickItem *anchor = rowInView(window, list);
         QVERIFY(anchor);
         const QString anchorName = anchor->objectName();
-        const qreal anchorY = anchor->mapToScene(QPointF(0, 0)).y();
+        // The bubble, not its row: the oldest loaded message carries its day's
+        // header only until the older messages of that day arrive, and a row
+        // that loses its header grows shorter above its bubble.
+        QQuickItem *anchorBubble = itemNamed(window, QStringLiteral("messageBubble"), anchor);
+        QVERIFY(anchorBubble);
+        const qreal anchorY = anchorBubble->mapToScene(QPointF(0, 0)).y();
         // The first older page makes 100; a quick drag may reach the end (113) as well.
         QTRY_VERIFY_WITH_TIMEOUT(list->property("count").toInt() >= 100, 10000);
         // The view does not jump: the message the reader looked at stays in its place.
         QQuickItem *anchorAfter = waitForItem(window, anchorName);
         QVERIFY(anchorAfter);
-        QTRY_VERIFY2_WITH_TIMEOUT(qAbs(anchorAfter->mapToScene(QPointF(0, 0)).y() - anchorY) < 1.0,
-                                  qPrintable(QStringLiteral("%1 moved from %2 to %3")
-                                                 .arg(anchorName)
-                                                 .arg(anchorY)
-                                                 .arg(anchorAfter->mapToScene(QPointF(0, 0)).y())),
-                                  2000);
+        const auto bubbleY = [&] {
+            QQuickItem *bubble = itemNamed(window, QStringLiteral("messageBubble"), anchorAfter);
+            return bubble ? bubble->mapToScene(QPointF(0, 0)).y() : qQNaN();
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            qAbs(bubbleY() - anchorY) < 1.0,
+            qPrintable(QStringLiteral("%1 moved from %2 to %3").arg(anchorName).arg(anchorY).arg(bubbleY())),
+            2000);
         journey.screenshot(QStringLiteral("older-page"));
         // On up to the conversation's first message, past every day's header.
         for (int step = 0; step < 60 && !(headersSeen.size() == seededDays.size() &&
