@@ -7,8 +7,8 @@
 #include "live_arrival_probe.h"
 #include "long_text_probe.h"
 #include "probe_report.h"
-#include "request_flood_probe.h"
 #include "process_memory.h"
+#include "request_flood_probe.h"
 #include "shell/router.h"
 
 #include <QCoreApplication>

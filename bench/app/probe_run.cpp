@@ -51,10 +51,12 @@ QJsonObject ProbeRun::runWithCue(const QString &program, const QStringList &argu
     // QUORVANE_BENCH_WRAPPER runs each measured process under a tool of its
     // own, split at spaces ("heaptrack -o /tmp/flood" writes a heap profile).
     QStringList wrapper = qEnvironmentVariable("QUORVANE_BENCH_WRAPPER").split(u' ', Qt::SkipEmptyParts);
-    if (wrapper.isEmpty())
+    if (wrapper.isEmpty()) {
         process.start(program, arguments);
-    else
-        process.start(wrapper.takeFirst(), wrapper + QStringList{program} + arguments);
+    } else {
+        const QString tool = wrapper.takeFirst();
+        process.start(tool, wrapper + QStringList{program} + arguments);
+    }
     loop.exec();
     const bool finished = process.state() == QProcess::NotRunning;
     if (!finished) {

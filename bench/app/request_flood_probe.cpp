@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 
@@ -71,6 +72,10 @@ void RequestFloodProbe::sample()
     m_figures.insert(QStringLiteral("peakRssKb"), m_stalls.peakRssKb());
     m_figures.insert(QStringLiteral("afterRssKb"), m_settling.last());
     m_figures.insert(QStringLiteral("settlingRssKb"), m_settling);
+    // Whether what is kept is the heap's live blocks or free memory the allocator holds.
+    const struct mallinfo2 heap = mallinfo2();
+    m_figures.insert(QStringLiteral("heapInUseKb"), double((heap.uordblks + heap.hblkhd) / 1024));
+    m_figures.insert(QStringLiteral("heapFreeKb"), double(heap.fordblks / 1024));
     report();
 }
 

@@ -79,12 +79,13 @@ QJsonArray requestsFrom(const QStringList &senders, const QString &receiver)
     const QString now = Moment::now().toUtc().toIsoString();
     QJsonArray series;
     for (qsizetype index = 0; index < senders.size(); ++index)
-        series.append(QJsonArray{QJsonObject{{"_id", QStringLiteral("%1").arg(index, 24, 16, QLatin1Char('0'))},
-                                             {"sender", senders.at(index)},
-                                             {"receiver", receiver},
-                                             {"status", 0},
-                                             {"createdAt", now},
-                                             {"updatedAt", now}}});
+        series.append(
+            QJsonArray{QJsonObject{{"_id", QStringLiteral("%1").arg(index, 24, 16, QLatin1Char('0'))},
+                                   {"sender", senders.at(index)},
+                                   {"receiver", receiver},
+                                   {"status", 0},
+                                   {"createdAt", now},
+                                   {"updatedAt", now}}});
     return series;
 }
 
@@ -129,11 +130,14 @@ bool measure(BenchStandIn &standIn, const QStringList &senders, Figures &figures
     QStringList settling;
     for (const QJsonValue &sample : report.value("settlingRssKb").toArray())
         settling << QString::number((sample.toDouble() - baseline) / 1024, 'f', 1);
-    BenchDriver::out() << "    all arrived after " << QString::number(report.value("arrivedMs").toDouble(), 'f', 0)
-                       << " ms; kept " << BenchDriver::megabytes(kept) << " 20 s after (peak "
-                       << BenchDriver::megabytes(peak) << "; each second, MB: " << settling.join(u' ')
-                       << "); worst stall " << QString::number(stall, 'f', 0) << " ms; served "
-                       << served(standIn) << "\n";
+    BenchDriver::out() << "    all arrived after "
+                       << QString::number(report.value("arrivedMs").toDouble(), 'f', 0) << " ms; kept "
+                       << BenchDriver::megabytes(kept) << " 20 s after (peak " << BenchDriver::megabytes(peak)
+                       << "; each second, MB: " << settling.join(u' ') << "); heap in use "
+                       << BenchDriver::megabytes(report.value("heapInUseKb").toDouble())
+                       << ", free in the heap "
+                       << BenchDriver::megabytes(report.value("heapFreeKb").toDouble()) << "; worst stall "
+                       << QString::number(stall, 'f', 0) << " ms; served " << served(standIn) << "\n";
     BenchDriver::out().flush();
     figures.keptKb.push_back(kept);
     figures.peakKb.push_back(peak);
@@ -165,7 +169,8 @@ int main(int argc, char *argv[])
     }
     if (!standIn.storeSession(QStringLiteral("ana")))
         return 1;
-    BenchDriver::out() << floodRequests << " friend requests at once into Ana's client on the home, each sender with his own "
+    BenchDriver::out() << floodRequests
+                       << " friend requests at once into Ana's client on the home, each sender with his own "
                        << picture.size() << "-byte 512 x 512 JPEG\n";
     Figures figures;
     for (int run = 0; run < runs; ++run) {
@@ -174,8 +179,8 @@ int main(int argc, char *argv[])
             return 1;
     }
     using namespace SampleStats;
-    BenchDriver::out() << "  kept 20 s after: worst " << BenchDriver::megabytes(worst(figures.keptKb)) << ", median "
-                       << BenchDriver::megabytes(median(figures.keptKb)) << ", worst peak "
+    BenchDriver::out() << "  kept 20 s after: worst " << BenchDriver::megabytes(worst(figures.keptKb))
+                       << ", median " << BenchDriver::megabytes(median(figures.keptKb)) << ", worst peak "
                        << BenchDriver::megabytes(worst(figures.peakKb)) << "; worst stall "
                        << QString::number(worst(figures.stalls), 'f', 0) << " ms (goal under " << keptGoalMb
                        << " MB kept: " << verdict(worst(figures.keptKb) / 1024 < keptGoalMb) << ")\n";
