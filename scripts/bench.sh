@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Builds one benchmark of bench/ in Release (build-release/) and runs it:
-#   scripts/bench.sh startup|idle_memory|chat_scroll|long_message|message_burst|long_texts|closed_chat_burst|cache_paging|record_reading|updater_json|pictures|live_frame [runs]
+#   scripts/bench.sh startup|idle_memory|chat_scroll|long_message|message_burst|long_texts|closed_chat_burst|request_flood|cache_paging|record_reading|updater_json|pictures|live_frame [runs]
 # The application benchmarks (startup, idle_memory, chat_scroll, long_message,
-# message_burst, long_texts, closed_chat_burst) start the stand-in service and the client inside a private
+# message_burst, long_texts, closed_chat_burst, request_flood) start the stand-in service and the client inside a private
 # session bus and keyring (scripts/test-session.sh), on each platform of QUORVANE_BENCH_PLATFORMS:
 # "offscreen" and "xvfb" (xcb under Xvfb); startup runs on both by default,
 # the others offscreen.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-name=${1:?"which benchmark: startup, idle_memory, chat_scroll, long_message, message_burst, long_texts, closed_chat_burst, cache_paging, record_reading, updater_json, pictures or live_frame"}
+name=${1:?"which benchmark: startup, idle_memory, chat_scroll, long_message, message_burst, long_texts, closed_chat_burst, request_flood, cache_paging, record_reading, updater_json, pictures or live_frame"}
 shift
 build="${QUORVANE_BENCH_BUILD_DIR:-$root/build-release}"
 "$root/scripts/install-deps.sh"
@@ -19,7 +19,7 @@ program="$build/bench/$name/bench_$name"
 
 case "$name" in
   startup) platforms=${QUORVANE_BENCH_PLATFORMS:-offscreen xvfb} ;;
-  idle_memory | chat_scroll | long_message | message_burst | long_texts | closed_chat_burst) platforms=${QUORVANE_BENCH_PLATFORMS:-offscreen} ;;
+  idle_memory | chat_scroll | long_message | message_burst | long_texts | closed_chat_burst | request_flood) platforms=${QUORVANE_BENCH_PLATFORMS:-offscreen} ;;
   *) exec "$program" "$@" ;;
 esac
 

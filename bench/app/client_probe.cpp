@@ -8,6 +8,7 @@
 #include "long_text_probe.h"
 #include "probe_report.h"
 #include "process_memory.h"
+#include "request_flood_probe.h"
 #include "shell/router.h"
 
 #include <QCoreApplication>
@@ -82,6 +83,10 @@ void ClientProbe::reached(qint64 swappedNs)
     case ProbePlan::Kind::longTexts:
         m_longTexts = std::make_unique<LongTextProbe>(m_window, *m_router, m_plan);
         m_longTexts->start();
+        break;
+    case ProbePlan::Kind::requestFlood:
+        m_requestFlood = std::make_unique<RequestFloodProbe>(m_window, m_plan);
+        m_requestFlood->start();
         break;
     }
 }

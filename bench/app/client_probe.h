@@ -12,12 +12,14 @@ class AppStartup;
 class ChatScrollProbe;
 class LiveArrivalProbe;
 class LongTextProbe;
+class RequestFloodProbe;
 class Router;
 
 // Measures the real client from inside its process: waits for the main
 // window, then for the first frame drawn at the plan's location, and does what
 // the plan says from there (report that frame, idle and report the memory,
-// open and scroll a chat, or open a chat and measure what arrives in it). It ends the event loop once it has
+// open and scroll a chat, open a chat and measure what arrives in it, walk
+// the pages of long texts, or take a flood of friend requests). It ends the event loop once it has
 // reported.
 class ClientProbe : public QObject {
     Q_OBJECT
@@ -43,4 +45,5 @@ private:
     std::unique_ptr<ChatScrollProbe> m_chat;
     std::unique_ptr<LiveArrivalProbe> m_arrival;
     std::unique_ptr<LongTextProbe> m_longTexts;
+    std::unique_ptr<RequestFloodProbe> m_requestFlood;
 };

@@ -31,6 +31,8 @@ ProbePlan ProbePlan::fromEnvironment()
         plan.kind = Kind::liveArrival;
     else if (kind == QLatin1String("long-texts"))
         plan.kind = Kind::longTexts;
+    else if (kind == QLatin1String("request-flood"))
+        plan.kind = Kind::requestFlood;
     plan.location = environmentOr("QUORVANE_BENCH_LOCATION", plan.kind == Kind::firstFrame
                                                                  ? QStringLiteral("/welcome")
                                                                  : QStringLiteral("/home-user"));
@@ -45,5 +47,6 @@ ProbePlan ProbePlan::fromEnvironment()
     plan.profile = qEnvironmentVariable("QUORVANE_BENCH_PROFILE");
     plan.search = qEnvironmentVariable("QUORVANE_BENCH_SEARCH");
     plan.match = qEnvironmentVariable("QUORVANE_BENCH_MATCH");
+    plan.floodEvents = positiveOr("QUORVANE_BENCH_FLOOD_EVENTS", plan.floodEvents);
     return plan;
 }

@@ -4,7 +4,8 @@
 
 // What a measured client does, read from its environment (the benchmark that
 // starts it writes these):
-//   QUORVANE_BENCH_PROBE     "first-frame" (default), "idle", "chat-scroll" or "live-arrival"
+//   QUORVANE_BENCH_PROBE     "first-frame" (default), "idle", "chat-scroll", "live-arrival",
+//                            "long-texts" or "request-flood"
 //   QUORVANE_BENCH_LOCATION  the router location whose first frame counts
 //                            ("/welcome" for first-frame, "/home-user" otherwise)
 //   QUORVANE_BENCH_IDLE_SECONDS     idle time before the memory is read (10)
@@ -24,8 +25,10 @@
 //   QUORVANE_BENCH_SEARCH           for "long-texts": what the user search types
 //   QUORVANE_BENCH_MATCH            for "long-texts": the match id whose room
 //                                   and dialog open
+//   QUORVANE_BENCH_FLOOD_EVENTS     for "request-flood": the friend requests
+//                                   that make the flood (2000)
 struct ProbePlan {
-    enum class Kind { firstFrame, idle, chatScroll, liveArrival, longTexts };
+    enum class Kind { firstFrame, idle, chatScroll, liveArrival, longTexts, requestFlood };
 
     Kind kind = Kind::firstFrame;
     QString location;
@@ -40,6 +43,7 @@ struct ProbePlan {
     QString profile;
     QString search;
     QString match;
+    int floodEvents = 2000;
 
     static ProbePlan fromEnvironment();
 };

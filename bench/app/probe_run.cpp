@@ -48,7 +48,15 @@ QJsonObject ProbeRun::runWithCue(const QString &program, const QStringList &argu
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    process.start(program, arguments);
+    // QUORVANE_BENCH_WRAPPER runs each measured process under a tool of its
+    // own, split at spaces ("heaptrack -o /tmp/flood" writes a heap profile).
+    QStringList wrapper = qEnvironmentVariable("QUORVANE_BENCH_WRAPPER").split(u' ', Qt::SkipEmptyParts);
+    if (wrapper.isEmpty()) {
+        process.start(program, arguments);
+    } else {
+        const QString tool = wrapper.takeFirst();
+        process.start(tool, wrapper + QStringList{program} + arguments);
+    }
     loop.exec();
     const bool finished = process.state() == QProcess::NotRunning;
     if (!finished) {

@@ -6,7 +6,7 @@ const { randomToken } = require('../lib/store');
 //   GET /__test/live/log          handshakes, received events, disconnections, acknowledgements
 //   DELETE /__test/live/log       forgets them
 //   GET /__test/live/sockets      the connected sockets: [{socket, user}]
-//   POST /__test/live/emit        {event, args, user | socket, ack, tag} sends a server event
+//   POST /__test/live/emit        {event, args | series, user | socket, ack, tag} sends a server event
 //   POST /__test/live/disconnect  {user | socket, transport} ends sockets' sessions
 //   POST /__test/live/hold        {hold: bool} holds new handshakes back, or lets them through
 
@@ -32,11 +32,13 @@ function registerLiveRoutes(router, app) {
   router.add('POST', '/__test/live/emit', (ctx) => {
     const body = ctx.object();
     if (typeof body.event !== 'string' || body.event === '') throw new HttpError(400, ['EVENT_REQUIRED']);
-    const args = body.args === undefined ? [] : body.args;
-    if (!Array.isArray(args)) throw new HttpError(400, ['ARGS_MUST_BE_A_LIST']);
+    // "series": the event once for each list of arguments, in order, in one go.
+    const series = body.series === undefined ? [body.args === undefined ? [] : body.args] : body.series;
+    if (!Array.isArray(series) || !series.every(Array.isArray)) throw new HttpError(400, ['ARGS_MUST_BE_A_LIST']);
     if (body.tag !== undefined && typeof body.tag !== 'string') throw new HttpError(400, ['TAG_MUST_BE_A_TEXT']);
     const tag = body.ack === true ? body.tag || randomToken(9) : undefined;
-    const sockets = app.live.emitTo(targetOf(body), body.event, args, tag);
+    let sockets = [];
+    for (const args of series) sockets = app.live.emitTo(targetOf(body), body.event, args, tag);
     return { body: tag === undefined ? { sockets } : { sockets, tag } };
   });
 

@@ -15,6 +15,7 @@ const { registerLiveRoutes } = require('./live_test');
 //   POST /__test/messages     {messages: [{conversation, creator, content, date, status, type}]} stores a history
 //   POST /__test/notifications {notifications: [{user, title, date, type, read}]} stores notifications
 //   POST /__test/match-status {match, status} sets a match's status (0 waiting to 3 cancelled) as time would
+//   POST /__test/users        {count, prefix, picture, contentType} adds users that each have their own picture
 // and those of the live channel (routes/live_test.js).
 function build(app) {
   const router = new Router();
@@ -81,6 +82,24 @@ function build(app) {
     match.status = body.status;
     match.updatedAt = new Date().toISOString();
     return { body: { status: match.status } };
+  });
+  router.add('POST', '/__test/users', (ctx) => {
+    const body = ctx.object();
+    if (!Number.isInteger(body.count) || body.count < 1 || body.count > 100000) throw new HttpError(400, ['INVALID_COUNT']);
+    if (typeof body.prefix !== 'string' || !/^[a-z0-9-]+$/.test(body.prefix)) throw new HttpError(400, ['INVALID_PREFIX']);
+    if (typeof body.picture !== 'string' || typeof body.contentType !== 'string') throw new HttpError(400, ['INVALID_PICTURE']);
+    const content = Buffer.from(body.picture, 'base64');
+    const ids = [];
+    for (let index = 0; index < body.count; index += 1) {
+      const username = `${body.prefix}-${index}`;
+      if (app.store.users.some((u) => u.username === username)) throw new HttpError(409, ['USER_EXISTS']);
+      const picture = `${username}.picture`;
+      app.store.uploads.set(picture, { contentType: body.contentType, content });
+      const user = { _id: newId(), name: `Sender ${index}`, username, email: `${username}@quorvane.test`, passwordHash: null, platforms: [4], image: `/media/uploads/${picture}`, thumb: `/media/uploads/${picture}`, notifications: 0, availability: 0, subscription_status: 0 };
+      app.store.users.push(user);
+      ids.push(user._id);
+    }
+    return { status: 201, body: { ids } };
   });
   router.add('GET', '/__test/reset-token', () => ({ body: { token: app.lastResetToken || null } }));
   registerLiveRoutes(router, app);

@@ -14,6 +14,8 @@
 #include <QNetworkReply>
 #include <QTimer>
 
+#include <algorithm>
+
 struct HttpClient::State {
     HttpClientOptions options;
     std::unique_ptr<QNetworkAccessManager> manager = std::make_unique<QNetworkAccessManager>();
@@ -136,7 +138,11 @@ private:
     {
         if (m_abortKind)
             return;
-        m_body += m_reply->read(m_options.maxReplyBytes + 1 - m_body.size());
+        // A read makes room for all it is allowed to take: asking for no more
+        // than has arrived keeps a small reply as small as it is, not the size
+        // of the bound, for as long as its call runs.
+        const qint64 room = m_options.maxReplyBytes + 1 - m_body.size();
+        m_body += m_reply->read(std::min(room, m_reply->bytesAvailable()));
         if (m_body.size() > m_options.maxReplyBytes)
             refuseAsTooLarge();
     }

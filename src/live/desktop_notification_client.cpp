@@ -203,9 +203,23 @@ DesktopNotificationClient::TurnEnd::~TurnEnd()
 QCoro::Task<> DesktopNotificationClient::show(int id, NotificationContent content)
 {
     QPointer<DesktopNotificationClient> self(this);
+    Turns &turns = m_turns[id];
+    const quint64 ticket = turns.issued;
+    const bool waits = turns.serving != ticket;
+    if (waits) {
+        turns.waitingShow.clear();
+        turns.waitingShow.insert(ticket, std::move(content));
+    }
     if (!co_await awaitTurn(id))
         co_return;
     const TurnEnd turnEnd{self, id};
+    if (waits) {
+        const auto waiting = m_turns[id].waitingShow.find(ticket);
+        if (waiting == m_turns[id].waitingShow.end())
+            co_return;
+        content = std::move(*waiting);
+        m_turns[id].waitingShow.erase(waiting);
+    }
     co_await showNow(id, std::move(content));
 }
 

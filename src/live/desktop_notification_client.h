@@ -51,9 +51,13 @@ struct NotificationContent {
 // The calls for one id take effect one after another, in the order they were
 // made: a cancel or a replacement made while the server has not answered the
 // Notify call yet waits for that answer, then closes or replaces the id the
-// server gave, so one id never has two notifications on screen. A Notify
-// answered only after the client stopped waiting has its notification closed
-// as soon as the answer comes.
+// server gave, so one id never has two notifications on screen. A show still
+// waiting for its turn when a later show of the same id comes is dropped
+// unsent, and its content (an icon of a quarter of a megabyte) let go at once:
+// the later one would replace it on screen straight away, and a flood of
+// notifications under one id would otherwise hold every icon until the server
+// had been sent each. A Notify answered only after the client stopped waiting
+// has its notification closed as soon as the answer comes.
 class DesktopNotificationClient : public QObject {
     Q_OBJECT
 
@@ -126,6 +130,8 @@ private:
         // The timer each waiting call sleeps on, by its ticket, started once
         // when that call's turn comes.
         QHash<quint64, QTimer *> gates;
+        // The content of the show that waits behind the others, by its ticket.
+        QHash<quint64, NotificationContent> waitingShow;
     };
     // Ends the turn of a call for `id` however the call ends.
     struct TurnEnd {

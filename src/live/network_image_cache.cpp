@@ -208,7 +208,7 @@ void checkPictureAddress(const QUrl &url)
 
 } // namespace
 
-QCoro::Task<QImage> NetworkImageCache::image(QUrl url, QSize drawn)
+QCoro::Task<QImage> NetworkImageCache::image(QUrl url, QSize drawn, bool keepDecoded)
 {
     checkPictureAddress(url);
     const QString key = imageKey(url, drawn);
@@ -228,7 +228,8 @@ QCoro::Task<QImage> NetworkImageCache::image(QUrl url, QSize drawn)
         throw Exception(message);
     }
     m_decodedSinceTrim += decoded.image.sizeInBytes();
-    m_images.insert(key, new QImage(decoded.image), kilobytes(decoded.image.sizeInBytes()));
+    if (keepDecoded)
+        m_images.insert(key, new QImage(decoded.image), kilobytes(decoded.image.sizeInBytes()));
     co_return decoded.image;
 }
 

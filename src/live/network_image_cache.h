@@ -39,7 +39,10 @@ public:
     // network is never fetched. The request goes to the resolved address that
     // was checked, carrying the name for the server and for TLS. Redirects are
     // followed only to the same origin.
-    QCoro::Task<QImage> image(QUrl url, QSize drawn = {});
+    // `keepDecoded` false keeps only the fetched bytes: a notification's icon
+    // is made once for its notice, and a flood of notices would otherwise
+    // fill the decoded cache with pictures no page shows.
+    QCoro::Task<QImage> image(QUrl url, QSize drawn = {}, bool keepDecoded = true);
     // The size the picture at `url` declares before any scaling (known from
     // its last decode, else read from the fetched bytes shared with image());
     // throws as image() does.

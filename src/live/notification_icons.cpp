@@ -54,7 +54,7 @@ QString applicationIcon()
 QCoro::Task<std::optional<NotificationImage>> getLinuxIconData(QUrl url)
 {
     try {
-        const QImage picture = co_await NetworkImageCache::instance().image(url, iconBound);
+        const QImage picture = co_await NetworkImageCache::instance().image(url, iconBound, false);
         co_return NotificationImage::fromImage(picture);
     } catch (...) {
         DebugOutput::write(liveLog(), QStringLiteral("Error getting Linux image: ") +
@@ -67,7 +67,7 @@ QCoro::Task<std::optional<NotificationImage>> getRoundedLinuxIconData(QUrl url)
 {
     try {
         NetworkImageCache &cache = NetworkImageCache::instance();
-        const QImage picture = co_await cache.image(url, iconBound);
+        const QImage picture = co_await cache.image(url, iconBound, false);
         const QSize source = co_await cache.sourceSize(url);
         co_return NotificationImage::fromImage(
             roundCorners(picture, cornerRadiusFor(source, picture.size())));

@@ -18,7 +18,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <malloc.h>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -463,6 +465,39 @@ private slots:
         QCOMPARE(failure.message(),
                  QStringLiteral("The request took longer than 300 ms in all and it was aborted."));
         QTRY_VERIFY(peer.allClosed());
+    }
+
+    // Replies under way hold what has arrived of them, not room for the
+    // largest reply taken: thousands of small calls at once (a flood of
+    // friend requests, each reading its sender) would otherwise hold
+    // gigabytes of the heap while they run, and the heap keeps it after.
+    void repliesUnderWayHoldWhatHasArrived()
+    {
+        RawHttpServer peer;
+        QVERIFY(peer.listen());
+        constexpr int calls = 20;
+        constexpr qint64 bodyBytes = 40;
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                                QByteArray::number(bodyBytes) + "\r\nConnection: close\r\n\r\n";
+        peer.setDrippingReply(head, bodyBytes, 20ms);
+        const auto heapInUse = [] {
+            const struct mallinfo2 heap = mallinfo2();
+            return qint64(heap.uordblks + heap.hblkhd);
+        };
+        const qint64 before = heapInUse();
+        HttpClient client;
+        HttpRequest request;
+        request.url = QUrl(peer.baseUrl() + QStringLiteral("/drip"));
+        std::vector<QCoro::Task<HttpResponse>> running;
+        for (int call = 0; call < calls; ++call)
+            running.push_back(client.send(request));
+        // Every reply has had a part of its body for a while.
+        QTRY_VERIFY_WITH_TIMEOUT(peer.bytesWritten() >= calls * (head.size() + bodyBytes / 2), 20000);
+        const qint64 held = heapInUse() - before;
+        QVERIFY2(held < calls * 256 * 1024,
+                 qPrintable(QStringLiteral("%1 bytes held by %2 calls under way").arg(held).arg(calls)));
+        for (QCoro::Task<HttpResponse> &call : running)
+            QCOMPARE(await(std::move(call)).data.toString().size(), bodyBytes);
     }
 
     void unreadableUploadFailsBeforeAnyRequest()

@@ -413,7 +413,8 @@ private slots:
     }
 
     // A loaded desktop answers Notify late: what the client asks meanwhile for
-    // the same id takes effect once the server has given its id, in order.
+    // the same id takes effect once the server has given its id, in order,
+    // except a show that a later show replaces before its turn.
     void callsMadeWhileNotifyIsUnansweredWaitForItsAnswer_data()
     {
         QTest::addColumn<QStringList>("calls");
@@ -425,6 +426,13 @@ private slots:
         QTest::newRow("a replacement, then a cancel")
             << QStringList{"show first", "show second", "cancel"}
             << QStringList{"Notify first 0", "Notify second 1", "Close 1"};
+        // Each show would replace the one before it at once: one that still
+        // waits when a later one comes is never sent.
+        QTest::newRow("replacements that wait") << QStringList{"show first", "show second", "show third"}
+                                                << QStringList{"Notify first 0", "Notify third 1"};
+        QTest::newRow("replacements that wait behind a cancel")
+            << QStringList{"show first", "cancel", "show second", "show third"}
+            << QStringList{"Notify first 0", "Close 1", "Notify third 0"};
         QTest::newRow("a cancel, then a new one")
             << QStringList{"show first", "cancel", "show second"}
             << QStringList{"Notify first 0", "Close 1", "Notify second 0"};

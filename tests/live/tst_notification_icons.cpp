@@ -1,5 +1,6 @@
 #include "core/configuration.h"
 #include "core/debug_output.h"
+#include "live/network_image_cache.h"
 #include "live/notification_icons.h"
 #include "peers/task_wait.h"
 
@@ -81,6 +82,24 @@ private slots:
         QVERIFY(record->hasAlpha);
         QCOMPARE(record->channels, 4);
         QCOMPARE(record->bitsPerSample, 8);
+    }
+
+    // An icon is made once for its notice: of a flood of notices' icons only
+    // the fetched bytes stay, never a decoded picture no page shows.
+    void anIconKeepsOnlyItsFetchedBytes()
+    {
+        QImage picture(512, 512, QImage::Format_RGBA8888);
+        picture.fill(QColor(10, 20, 30, 255));
+        PictureServer server(pngReply(picture));
+        NetworkImageCache &cache = NetworkImageCache::instance();
+        cache.clear();
+        for (int index = 0; index < 3; ++index) {
+            const QUrl url = server.url(QStringLiteral("/sender-%1.png").arg(index));
+            QVERIFY(QTASK_VALUE(NotificationIcons::getRoundedLinuxIconData(url)).has_value());
+            QVERIFY(QTASK_VALUE(NotificationIcons::getLinuxIconData(url)).has_value());
+        }
+        QCOMPARE(cache.decodedBytes(), 0);
+        QVERIFY(cache.fetchedBytes() > 0);
     }
 
     // Servers draw icons small and the record crosses D-Bus whole.
