@@ -22,21 +22,19 @@
 
 #include "app/bench_driver.h"
 #include "app/process_memory.h"
+#include "app/sample_picture.h"
 #include "core/configuration.h"
 #include "live/network_image_cache.h"
 #include "live/notification_icons.h"
 
-#include <QBuffer>
 #include <QCoroTask>
 #include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPainter>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -101,22 +99,6 @@ QByteArray blankGif(int side)
     word(side);
     word(side);
     bytes += QByteArray::fromHex("0002012c003b");
-    return bytes;
-}
-
-QByteArray avatarJpeg()
-{
-    QImage image(512, 512, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 512, 512);
-    gradient.setColorAt(0, Qt::darkBlue);
-    gradient.setColorAt(1, Qt::darkRed);
-    painter.fillRect(image.rect(), gradient);
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 85);
     return bytes;
 }
 
@@ -286,7 +268,7 @@ int main(int argc, char *argv[])
     QTemporaryDir folder;
     if (!writeProgressiveJpeg(8192, folder.filePath(QStringLiteral("large.jpg"))) ||
         !writeProgressiveJpeg(2400, folder.filePath(QStringLiteral("largest.jpg"))) ||
-        !writeFile(folder.filePath(QStringLiteral("avatar.jpg")), avatarJpeg())) {
+        !writeFile(folder.filePath(QStringLiteral("avatar.jpg")), SamplePicture::profileJpeg())) {
         BenchDriver::out() << "could not write the pictures (is cjpeg installed? scripts/install-deps.sh)\n";
         return 2;
     }

@@ -13,16 +13,13 @@
 #include "app/bench_driver.h"
 #include "app/bench_stand_in.h"
 #include "app/probe_run.h"
+#include "app/sample_picture.h"
 #include "app/sample_stats.h"
 #include "core/moment.h"
 #include "peers/dunst_server.h"
 
-#include <QBuffer>
 #include <QGuiApplication>
-#include <QImage>
 #include <QJsonArray>
-#include <QLinearGradient>
-#include <QPainter>
 
 namespace {
 
@@ -39,22 +36,6 @@ struct Figures {
 const char *verdict(bool met)
 {
     return met ? "met" : "missed";
-}
-
-QByteArray senderPicture()
-{
-    QImage image(512, 512, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 512, 512);
-    gradient.setColorAt(0, Qt::darkBlue);
-    gradient.setColorAt(1, Qt::darkRed);
-    painter.fillRect(image.rect(), gradient);
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 85);
-    return bytes;
 }
 
 QStringList addSenders(BenchStandIn &standIn, const QByteArray &picture)
@@ -161,7 +142,7 @@ int main(int argc, char *argv[])
     BenchStandIn standIn;
     if (!standIn.start())
         return 1;
-    const QByteArray picture = senderPicture();
+    const QByteArray picture = SamplePicture::profileJpeg();
     const QStringList senders = addSenders(standIn, picture);
     if (senders.size() != floodRequests) {
         BenchDriver::out() << "the stand-in did not add the senders\n";
