@@ -1,4 +1,5 @@
 #include "peers/notification_server.h"
+#include "peers/wait_until.h"
 #include "update_helper_process.h"
 #include "update_test_support.h"
 #include "updater/core/errors/update_disk_space_error.h"
@@ -1175,10 +1176,16 @@ void TestLinuxNativeInstaller::everyRoadThatSettlesTheStartWithdrawsTheNotice()
     QCOMPARE(InstallTransactionRecord::read(m_recordPath)->state,
              confirmed ? NativeInstallTransactionStatus::State::completed
                        : NativeInstallTransactionStatus::State::rolledBack);
+    // The close comes over the bus on its own: it may reach the server after
+    // the record has been settled and the programs have ended.
     QList<uint> withdrawn;
-    for (const NotificationServer::Call &call : desktop.callsOf(QStringLiteral("CloseNotification")))
-        withdrawn << call.arguments.value(0).toUInt();
-    QVERIFY2(withdrawn.contains(notice), qPrintable(QString::number(withdrawn.size())));
+    const bool closed = waitUntil([&] {
+        withdrawn.clear();
+        for (const NotificationServer::Call &call : desktop.callsOf(QStringLiteral("CloseNotification")))
+            withdrawn << call.arguments.value(0).toUInt();
+        return withdrawn.contains(notice);
+    });
+    QVERIFY2(closed, qPrintable(QString::number(withdrawn.size())));
 }
 
 QTEST_GUILESS_MAIN(TestLinuxNativeInstaller)

@@ -55,6 +55,7 @@ private slots:
     void refusesMissingOrLargeFiles();
 
 private:
+    void useTransportWithin(std::chrono::milliseconds limit);
     QCoro::Task<> download(QUrl uri, qint64 cap);
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -72,14 +73,21 @@ void TestUpdateTransports::init()
     m_server = std::make_unique<TestFeedServer>();
     m_waits.clear();
     m_progress.clear();
+    // Long enough that a loaded machine never times a healthy peer out, which
+    // would retry and count a second request.
+    useTransportWithin(std::chrono::seconds(10));
+}
+
+void TestUpdateTransports::useTransportWithin(std::chrono::milliseconds limit)
+{
     // Retries are observed, not waited for.
     auto delay = [this](std::chrono::milliseconds wait) -> QCoro::Task<> {
         m_waits << wait.count();
         return []() -> QCoro::Task<> { co_return; }();
     };
     HttpUpdateTransport::Timeouts timeouts;
-    timeouts.connect = std::chrono::milliseconds(400);
-    timeouts.idle = std::chrono::milliseconds(400);
+    timeouts.connect = limit;
+    timeouts.idle = limit;
     m_transport = std::make_unique<CompositeUpdateTransport>(
         std::make_unique<HttpUpdateTransport>(UpdateRetryPolicy(), timeouts, delay));
 }
@@ -223,6 +231,7 @@ void TestUpdateTransports::timesOutSilentPeers()
 {
     QFETCH(int, mode);
     QFETCH(QString, messageStart);
+    useTransportWithin(std::chrono::milliseconds(400));
     m_server->serve(QStringLiteral("/slow"), {Response{200, QByteArray(10, 's'), Mode(mode)}});
     try {
         await(download(m_server->url(QStringLiteral("/slow")), 1000));
