@@ -1,6 +1,5 @@
 #include "chat_scroll_probe.h"
 
-#include "graphics_api_name.h"
 #include "launch_clock.h"
 #include "probe_report.h"
 #include "shell/router.h"
@@ -155,10 +154,6 @@ void ChatScrollProbe::report(const QString &error)
         intervals.append(interval);
     QJsonObject figures{{QStringLiteral("openMs"), m_openMs},
                         {QStringLiteral("intervalsMs"), intervals},
-                        {QStringLiteral("loaded"), m_list ? m_list->property("count").toInt() : 0},
-                        {QStringLiteral("graphicsApi"), graphicsApiName(m_window)}};
-    if (!error.isEmpty())
-        figures.insert(QStringLiteral("error"), error);
-    ProbeReport::print(figures);
-    QCoreApplication::exit(error.isEmpty() ? 0 : 1);
+                        {QStringLiteral("loaded"), m_list ? m_list->property("count").toInt() : 0}};
+    ProbeReport::end(figures, m_window, error);
 }

@@ -1,12 +1,10 @@
 #include "live_arrival_probe.h"
 
-#include "graphics_api_name.h"
 #include "probe_report.h"
 #include "process_memory.h"
 #include "shell/router.h"
 #include "window_items.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -165,9 +163,5 @@ void LiveArrivalProbe::report(const QString &error)
     if (m_done)
         return;
     m_done = true;
-    m_figures.insert(QStringLiteral("graphicsApi"), graphicsApiName(m_window));
-    if (!error.isEmpty())
-        m_figures.insert(QStringLiteral("error"), error);
-    ProbeReport::print(m_figures);
-    QCoreApplication::exit(error.isEmpty() ? 0 : 1);
+    ProbeReport::end(m_figures, m_window, error);
 }

@@ -1,13 +1,10 @@
 #include "request_flood_probe.h"
 
-#include "graphics_api_name.h"
 #include "live/live_event_bus.h"
 #include "live/sockets_service.h"
 #include "probe_report.h"
 #include "process_memory.h"
 #include "shell/background_service.h"
-
-#include <QCoreApplication>
 
 #include <cstdio>
 #include <malloc.h>
@@ -84,9 +81,5 @@ void RequestFloodProbe::report(const QString &error)
     if (m_done)
         return;
     m_done = true;
-    m_figures.insert(QStringLiteral("graphicsApi"), graphicsApiName(m_window));
-    if (!error.isEmpty())
-        m_figures.insert(QStringLiteral("error"), error);
-    ProbeReport::print(m_figures);
-    QCoreApplication::exit(error.isEmpty() ? 0 : 1);
+    ProbeReport::end(m_figures, m_window, error);
 }
