@@ -207,18 +207,18 @@ QCoro::Task<> DesktopNotificationClient::show(int id, NotificationContent conten
     const quint64 ticket = turns.issued;
     const bool waits = turns.serving != ticket;
     if (waits) {
-        turns.waitingShow.clear();
-        turns.waitingShow.insert(ticket, std::move(content));
+        turns.waitingTicket = ticket;
+        turns.waitingShow = std::move(content);
     }
     if (!co_await awaitTurn(id))
         co_return;
     const TurnEnd turnEnd{self, id};
     if (waits) {
-        const auto waiting = m_turns[id].waitingShow.find(ticket);
-        if (waiting == m_turns[id].waitingShow.end())
+        Turns &current = m_turns[id];
+        if (current.waitingTicket != ticket || !current.waitingShow)
             co_return;
-        content = std::move(*waiting);
-        m_turns[id].waitingShow.erase(waiting);
+        content = std::move(*current.waitingShow);
+        current.waitingShow.reset();
     }
     co_await showNow(id, std::move(content));
 }

@@ -130,8 +130,9 @@ private:
         // The timer each waiting call sleeps on, by its ticket, started once
         // when that call's turn comes.
         QHash<quint64, QTimer *> gates;
-        // The content of the show that waits behind the others, by its ticket.
-        QHash<quint64, NotificationContent> waitingShow;
+        // The one show that waits behind the others, and its ticket.
+        quint64 waitingTicket = 0;
+        std::optional<NotificationContent> waitingShow;
     };
     // Ends the turn of a call for `id` however the call ends.
     struct TurnEnd {
