@@ -16,6 +16,12 @@ constexpr int homeSettleMs = 3000;
 // How long the flood may take to arrive before the run counts as failed.
 constexpr int arrivalTimeoutMs = 300000;
 
+double heapInUseKb()
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return double((heap.uordblks + heap.hblkhd) / 1024);
+}
+
 } // namespace
 
 RequestFloodProbe::RequestFloodProbe(QQuickWindow *window, ProbePlan plan)
@@ -42,6 +48,7 @@ void RequestFloodProbe::cue()
 {
     m_arrived = 0;
     m_figures.insert(QStringLiteral("baselineRssKb"), ProcessMemory::residentKb());
+    m_figures.insert(QStringLiteral("baselineHeapInUseKb"), heapInUseKb());
     const QByteArray line = QByteArrayLiteral("QUORVANE_BENCH_CUE ready\n");
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
     std::fflush(stdout);
@@ -70,9 +77,8 @@ void RequestFloodProbe::sample()
     m_figures.insert(QStringLiteral("afterRssKb"), m_settling.last());
     m_figures.insert(QStringLiteral("settlingRssKb"), m_settling);
     // Whether what is kept is the heap's live blocks or free memory the allocator holds.
-    const struct mallinfo2 heap = mallinfo2();
-    m_figures.insert(QStringLiteral("heapInUseKb"), double((heap.uordblks + heap.hblkhd) / 1024));
-    m_figures.insert(QStringLiteral("heapFreeKb"), double(heap.fordblks / 1024));
+    m_figures.insert(QStringLiteral("heapInUseKb"), heapInUseKb());
+    m_figures.insert(QStringLiteral("heapFreeKb"), double(mallinfo2().fordblks / 1024));
     report();
 }
 

@@ -115,8 +115,9 @@ bool measure(BenchStandIn &standIn, const QStringList &senders, Figures &figures
                        << QString::number(report.value("arrivedMs").toDouble(), 'f', 0) << " ms; kept "
                        << BenchDriver::megabytes(kept) << " 20 s after (peak " << BenchDriver::megabytes(peak)
                        << "; each second, MB: " << settling.join(u' ') << "); heap in use "
-                       << BenchDriver::megabytes(report.value("heapInUseKb").toDouble())
-                       << ", free in the heap "
+                       << BenchDriver::megabytes(report.value("heapInUseKb").toDouble()) << " ("
+                       << BenchDriver::megabytes(report.value("baselineHeapInUseKb").toDouble())
+                       << " on the home before), free in the heap "
                        << BenchDriver::megabytes(report.value("heapFreeKb").toDouble()) << "; worst stall "
                        << QString::number(stall, 'f', 0) << " ms; served " << served(standIn) << "\n";
     BenchDriver::out().flush();

@@ -1,6 +1,5 @@
 #include "cache/user_repository.h"
 
-#include "api/user_service.h"
 #include "cache/app_database_manager.h"
 #include "cache/freshness.h"
 #include "cache/records/companion_converters.h"
@@ -39,7 +38,7 @@ QCoro::Task<UserData> UserRepository::loadUserById(QString id)
 
 QCoro::Task<UserData> UserRepository::refreshUser(QString id, Moment now)
 {
-    const SimpleUser fetched = co_await UserService().getUserInfoById(id);
+    const SimpleUser fetched = co_await m_service.getUserInfoById(id);
     co_await createOrUpdateUser(toCompanion(fetched, now));
     const std::optional<UserData> stored = co_await cachedUser(id);
     co_return stored ? *stored : toUserData(fetched, now);
@@ -63,7 +62,7 @@ QCoro::Task<QList<UserData>> UserRepository::loadUsersByIds(QStringList ids)
     const QStringList missing = RepositorySupport::missingIds(ids, cached);
     if (missing.isEmpty())
         co_return cached;
-    const QList<SimpleUser> fetched = co_await UserService().getUsersInfoByIds(missing);
+    const QList<SimpleUser> fetched = co_await m_service.getUsersInfoByIds(missing);
     if (!fetched.isEmpty()) {
         QList<UserCompanion> records;
         for (const SimpleUser &user : fetched)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/user_service.h"
 #include "cache/app_database.h"
 #include "cache/records/user_companion.h"
 #include "cache/records/user_data.h"
@@ -14,11 +15,14 @@
 
 // The cached rows of other users. A single read answers from the cache while
 // the row was refreshed less than one whole hour ago and otherwise fetches the
-// user (through a UserService made for that one fetch) and stores it, or keeps
-// the cached row while the service cannot be reached; a batch read fetches
-// only the users that have no row. The repository keeps no state
-// of its own, so any number of instances over one database behave alike. It
-// must outlive the calls it runs.
+// user and stores it, or keeps the cached row while the service cannot be
+// reached; a batch read fetches only the users that have no row. Every fetch
+// goes through the repository's one UserService, whose network manager runs
+// one thread for all of them: a service made per fetch would run a thread
+// each, and a flood of reads (a friend request each) would leave the process
+// a heap arena per thread it ever ran at once. Beside the service it keeps no
+// state of its own, so any number of instances over one database behave
+// alike. It must outlive the calls it runs.
 class UserRepository {
 public:
     explicit UserRepository(AppDatabase &database, RepositoryClock clock = {});
@@ -44,4 +48,5 @@ private:
 
     AppDatabase *m_database;
     RepositoryClock m_clock;
+    UserService m_service;
 };

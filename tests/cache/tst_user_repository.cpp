@@ -1,7 +1,10 @@
 #include "cache/repository_test_support.h"
 #include "cache/user_repository.h"
 
+#include <QFile>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace RepositoryTestSupport;
 
@@ -16,6 +19,19 @@ class TestUserRepository : public QObject {
     QString m_diego;
 
     UserRepository repository() { return UserRepository(*m_database, m_clock.clock()); }
+
+    // The threads of this process now, as the kernel counts them.
+    static int threadCount()
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("Threads:"))
+                return line.mid(8).trimmed().toInt();
+        }
+        return 0;
+    }
 
     void cacheUser(const QString &id, const QString &name, const Moment &stamp)
     {
@@ -78,6 +94,41 @@ private slots:
         QCOMPARE(user.id, m_carla);
         QCOMPARE(user.username, QStringLiteral("carla"));
         QCOMPARE(countRows(*m_database, QStringLiteral("user")), 1);
+    }
+
+    // Each thread the process ever ran keeps a heap arena of its own until the
+    // process ends, so a flood of reads (a friend request each) must not run
+    // a network thread per read.
+    void aFloodOfReadsSharesOneNetworkThread()
+    {
+        constexpr int reads = 100;
+        const QJsonArray ids = m_server
+                                   .call("POST", QStringLiteral("/__test/users"),
+                                         QJsonObject{{"count", reads},
+                                                     {"prefix", QStringLiteral("reader")},
+                                                     {"picture", QStringLiteral("cGljdHVyZQ==")},
+                                                     {"contentType", QStringLiteral("image/jpeg")}})
+                                   .toObject()
+                                   .value(QStringLiteral("ids"))
+                                   .toArray();
+        QCOMPARE(ids.size(), reads);
+        UserRepository flooded = repository();
+        QObject context;
+        const int threadsBefore = threadCount();
+        int peakThreads = threadsBefore;
+        QTimer sampling;
+        QObject::connect(&sampling, &QTimer::timeout, &context,
+                         [&peakThreads] { peakThreads = std::max(peakThreads, threadCount()); });
+        sampling.start(1);
+        int answered = 0;
+        for (const QJsonValue &id : ids)
+            QCoro::connect(flooded.getUserById(id.toString()), &context,
+                           [&answered](const UserData &) { ++answered; });
+        QVERIFY(waitUntil([&] { return answered == reads; }));
+        QCOMPARE(countRows(*m_database, QStringLiteral("user")), reads);
+        QVERIFY2(peakThreads - threadsBefore <= 4,
+                 qPrintable(
+                     QStringLiteral("%1 threads more while the reads ran").arg(peakThreads - threadsBefore)));
     }
 
     void unknownUserFailsAndLeavesTheCacheAlone()
