@@ -38,7 +38,7 @@ QString requestLine(const HttpRequest &request)
 } // namespace
 
 HttpRequestLogger::HttpRequestLogger()
-    : m_log(httpLog(), QStringLiteral("HttpRequestLogger"))
+    : m_log(httpLog(), QStringLiteral("HttpRequestLogger"), historyLimit)
 {
 }
 

@@ -9,6 +9,13 @@
 // bodies left out entirely.
 class HttpRequestLogger : public HttpInterceptor {
 public:
+    // The lines kept in the history, the newest ones. A client lives as long
+    // as its service, and a repository's service makes a request per event
+    // (a flood of friend requests reads a sender each): no page shows them,
+    // and a longer history would keep thousands of small lines spread over
+    // the heap such a flood used.
+    static constexpr qsizetype historyLimit = 50;
+
     HttpRequestLogger();
 
     void onRequest(const HttpRequest &request) override;

@@ -210,6 +210,23 @@ private slots:
         QVERIFY(reply->message.contains(Redaction::mask));
         QVERIFY(!reply->message.contains(QStringLiteral("leaky-token-xyz")));
     }
+
+    // A service that lives long (a repository's, a page's) logs every request
+    // it makes; what it keeps of them is its newest lines only.
+    void aServiceKeepsOnlyItsNewestLogLines()
+    {
+        const auto previous = DebugOutput::setSink([](const QString &) {});
+        const UserService users;
+        constexpr int reads = 100;
+        for (int read = 0; read < reads; ++read)
+            failureOf(users.getUserInfoById(QStringLiteral("%1").arg(read, 24, 10, QLatin1Char('0'))));
+        DebugOutput::setSink(previous);
+
+        const QList<LogEntry> &history = users.httpClient().requestLogger()->log().history();
+        QCOMPARE(history.size(), HttpRequestLogger::historyLimit);
+        QVERIFY(
+            history.last().message.contains(QStringLiteral("%1").arg(reads - 1, 24, 10, QLatin1Char('0'))));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSecretRedaction)
