@@ -25,9 +25,6 @@ constexpr qint64 trimAfterBytes = 16 * 1024 * 1024;
 // How long after a flood's last picture the heaps are trimmed: the askers
 // drop theirs, and the event loop deletes what waited for a decode, first.
 constexpr int trimDelayMs = 1000;
-// The declared sizes of the pictures decoded last, so that a rounded icon
-// needs no second fetch for its corners once its bytes have gone.
-constexpr int declaredSizesKept = 4096;
 constexpr int maxRedirects = 5;
 constexpr int transferTimeoutMs = 15000;
 // How much of a picture the transport holds before it is taken.

@@ -30,6 +30,11 @@ public:
     static constexpr qint64 decodedCacheBytes = 8 * 1024 * 1024;
     // The fetched bytes kept.
     static constexpr qint64 fetchedCacheBytes = 4 * 1024 * 1024;
+    // The declared sizes of the pictures decoded last, so that a rounded icon
+    // needs no second fetch for its corners once its bytes have gone: it asks
+    // as soon as its picture is decoded. A flood of notices decodes a picture
+    // per sender, and the sizes of senders long done are of use to no one.
+    static constexpr int declaredSizesKept = 64;
 
     // The picture at `url` decoded at `drawn` (PictureDecoder, off the GUI
     // thread); throws when it cannot be fetched or decoded, is larger than
@@ -51,6 +56,7 @@ public:
     // What the caches hold now, in bytes (as they count it: whole kilobytes).
     qint64 decodedBytes() const { return qint64(m_images.totalCost()) * 1024; }
     qint64 fetchedBytes() const { return qint64(m_bytes.totalCost()) * 1024; }
+    qsizetype declaredSizes() const { return m_declared.size(); }
     // Resolves host names from now on (tests give their own table).
     void setResolver(std::unique_ptr<HostResolver> resolver) { m_resolver = std::move(resolver); }
 

@@ -29,6 +29,7 @@ public:
             connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                 if (!socket->readAll().contains("\r\n\r\n"))
                     return;
+                ++m_requests;
                 socket->write(m_reply);
                 socket->disconnectFromHost();
             });
@@ -38,10 +39,12 @@ public:
     {
         return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
     }
+    int requests() const { return m_requests; }
 
 private:
     QTcpServer m_server;
     QByteArray m_reply;
+    int m_requests = 0;
 };
 
 QByteArray pngReply(const QImage &image)
@@ -100,6 +103,26 @@ private slots:
         }
         QCOMPARE(cache.decodedBytes(), 0);
         QVERIFY(cache.fetchedBytes() > 0);
+    }
+
+    // Each sender of a flood has a rounded icon made from one fetch of his
+    // picture, and of the senders' pictures' sizes only the newest are kept.
+    void aFloodOfRoundedIconsKeepsTheSizesOfTheNewestPicturesOnly()
+    {
+        QImage picture(200, 150, QImage::Format_RGBA8888);
+        picture.fill(QColor(10, 20, 30, 255));
+        PictureServer server(pngReply(picture));
+        NetworkImageCache &cache = NetworkImageCache::instance();
+        cache.clear();
+        constexpr int senders = 200;
+        for (int index = 0; index < senders; ++index) {
+            const QUrl url = server.url(QStringLiteral("/sender-%1.png").arg(index));
+            const auto record = QTASK_VALUE(NotificationIcons::getRoundedLinuxIconData(url));
+            QVERIFY(record.has_value());
+            QCOMPARE(record->width, 200);
+        }
+        QCOMPARE(server.requests(), senders);
+        QCOMPARE(cache.declaredSizes(), NetworkImageCache::declaredSizesKept);
     }
 
     // Servers draw icons small and the record crosses D-Bus whole.
