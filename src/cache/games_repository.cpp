@@ -21,8 +21,7 @@ QCoro::Task<GameData> GamesRepository::getGameById(QString id)
     const QList<GameData> cached = co_await cachedGames(QStringList(id));
     if (!cached.isEmpty())
         co_return cached.first();
-    const GamesService service;
-    const Game fetched = co_await service.getGameInfoById(id);
+    const Game fetched = co_await m_service.getGameInfoById(id);
     GameCompanion record = toCompanion(fetched, m_clock.now());
     // A new row takes the column's default stamp, the time of the insert.
     record.lastUpdated = Value<Moment>::absent();

@@ -11,9 +11,9 @@
 #include <QStringList>
 
 // The cached games that matches refer to. A game row is never refreshed: once
-// cached it is answered whatever its age, until logout empties the table. A
-// single read fetches through a GamesService made for that fetch; batch reads
-// use the service the repository was given. It must outlive its calls.
+// cached it is answered whatever its age, until logout empties the table.
+// Every read fetches through the service the repository was given, one
+// network thread for all of them. It must outlive its calls.
 class GamesRepository {
 public:
     GamesRepository(AppDatabase &database, GamesService service, RepositoryClock clock = {});

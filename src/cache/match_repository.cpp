@@ -49,8 +49,7 @@ QCoro::Task<MatchData> MatchRepository::loadMatchById(QString id)
     const std::optional<MatchData> cached = co_await cachedMatch(id);
     if (cached && Freshness::atMostWholeMinutes(cached->lastUpdated, now, 30))
         co_return *cached;
-    const MatchService service;
-    const Match fetched = co_await service.getMatch(id);
+    const Match fetched = co_await m_service.getMatch(id);
     // The owner's and the game's rows are made sure of together.
     QCoro::Task<UserData> owner = m_users.getUserById(fetched.user);
     QCoro::Task<GameData> game = m_games.getGameById(fetched.game);
@@ -219,8 +218,7 @@ QCoro::Task<MatchWithGame> MatchRepository::getMatchWithGame(QString id)
 {
     if (const std::optional<MatchWithGame> cached = co_await cachedPair(id))
         co_return *cached;
-    const MatchService service;
-    const Match fetched = co_await service.getMatch(id);
+    const Match fetched = co_await m_service.getMatch(id);
     co_await m_games.getGameById(fetched.game);
     co_await m_database->upsert(m_database->match(), matchToCompanion(fetched));
     if (const std::optional<MatchWithGame> stored = co_await cachedPair(id))

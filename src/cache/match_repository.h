@@ -20,9 +20,10 @@
 // The only writer of the "match" table. A single match is answered from the
 // cache for 30 whole minutes after its last refresh and fetched otherwise;
 // pages and catch-ups are stored with their owners' and games' rows first;
-// live events change single columns. Its own MatchService serves the lists
-// and the catch-up, a fresh one each single-match fetch. It must outlive its
-// calls and the live lists it made.
+// live events change single columns. Every fetch goes through its one
+// MatchService, whose network manager runs one thread for all of them (a
+// service made per fetch would run a thread each, and a burst of invitations
+// reads a match each). It must outlive its calls and the live lists it made.
 class MatchRepository {
 public:
     explicit MatchRepository(AppDatabase &database, RepositoryClock clock = {});

@@ -10,6 +10,7 @@
 
 #include "cache/sql/live_list.h"
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <memory>
 
 // Shared steps of the repository tests: a real cache file of the test's own,
@@ -169,6 +171,42 @@ inline bool waitForDelivery(LiveListBase *list, int deliveries)
         qWarning("live list failed: %s", qPrintable(failure));
     return delivered && failure.isEmpty();
 }
+
+// The most threads the process ran beyond those it had at the start, sampled
+// every millisecond of the event loop while it lives. Each thread a process
+// ever ran at once keeps a heap arena of its own until the process ends.
+class ThreadPeak {
+public:
+    ThreadPeak()
+        : m_before(threadCount())
+        , m_peak(m_before)
+    {
+        QObject::connect(&m_sampling, &QTimer::timeout, [this] { m_peak = std::max(m_peak, threadCount()); });
+        m_sampling.start(1);
+    }
+    ThreadPeak(const ThreadPeak &) = delete;
+    ThreadPeak &operator=(const ThreadPeak &) = delete;
+
+    int extra() const { return m_peak - m_before; }
+
+    // The threads of this process now, as the kernel counts them.
+    static int threadCount()
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("Threads:"))
+                return line.mid(8).trimmed().toInt();
+        }
+        return 0;
+    }
+
+private:
+    int m_before;
+    int m_peak;
+    QTimer m_sampling;
+};
 
 // A loopback address where nothing listens: a port that was free a moment ago.
 inline QString closedLoopbackUrl()

@@ -95,6 +95,23 @@ private slots:
                  start.addSeconds(fetches ? ageSeconds : 0).secondsSinceEpoch());
     }
 
+    // Invitations and ready calls read their match one event each: a burst of
+    // them must not run a network thread per read.
+    void aBurstOfSingleMatchReadsSharesOneNetworkThread()
+    {
+        constexpr int reads = 100;
+        QObject context;
+        const ThreadPeak threads;
+        int answered = 0;
+        for (int read = 0; read < reads; ++read)
+            QCoro::connect(m_repository->getMatchById(m_anaMatch), &context,
+                           [&answered](const MatchData &) { ++answered; });
+        QVERIFY(waitUntil([&] { return answered == reads; }));
+        QCOMPARE(countRows(*m_database, QStringLiteral("match")), 1);
+        QVERIFY2(threads.extra() <= 4,
+                 qPrintable(QStringLiteral("%1 threads more while the reads ran").arg(threads.extra())));
+    }
+
     void joiningAddsTheUserOnce()
     {
         await(m_repository->getMatchById(m_anaMatch));

@@ -1,10 +1,7 @@
 #include "cache/repository_test_support.h"
 #include "cache/user_repository.h"
 
-#include <QFile>
 #include <QTest>
-
-#include <algorithm>
 
 using namespace RepositoryTestSupport;
 
@@ -19,19 +16,6 @@ class TestUserRepository : public QObject {
     QString m_diego;
 
     UserRepository repository() { return UserRepository(*m_database, m_clock.clock()); }
-
-    // The threads of this process now, as the kernel counts them.
-    static int threadCount()
-    {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (!status.open(QIODevice::ReadOnly))
-            return 0;
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("Threads:"))
-                return line.mid(8).trimmed().toInt();
-        }
-        return 0;
-    }
 
     void cacheUser(const QString &id, const QString &name, const Moment &stamp)
     {
@@ -114,21 +98,15 @@ private slots:
         QCOMPARE(ids.size(), reads);
         UserRepository flooded = repository();
         QObject context;
-        const int threadsBefore = threadCount();
-        int peakThreads = threadsBefore;
-        QTimer sampling;
-        QObject::connect(&sampling, &QTimer::timeout, &context,
-                         [&peakThreads] { peakThreads = std::max(peakThreads, threadCount()); });
-        sampling.start(1);
+        const ThreadPeak threads;
         int answered = 0;
         for (const QJsonValue &id : ids)
             QCoro::connect(flooded.getUserById(id.toString()), &context,
                            [&answered](const UserData &) { ++answered; });
         QVERIFY(waitUntil([&] { return answered == reads; }));
         QCOMPARE(countRows(*m_database, QStringLiteral("user")), reads);
-        QVERIFY2(peakThreads - threadsBefore <= 4,
-                 qPrintable(
-                     QStringLiteral("%1 threads more while the reads ran").arg(peakThreads - threadsBefore)));
+        QVERIFY2(threads.extra() <= 4,
+                 qPrintable(QStringLiteral("%1 threads more while the reads ran").arg(threads.extra())));
     }
 
     void unknownUserFailsAndLeavesTheCacheAlone()
