@@ -266,34 +266,47 @@ private slots:
         const double itemExtent = TileRules::carouselItemExtent(numberOf(carousel, "width"));
         QVERIFY(journey.click(QStringLiteral("carouselForward1")));
         QTRY_COMPARE(numberOf(carousel, "contentX"), itemExtent);
-        // A press slides the carousel one item on, up to the end; the next
-        // waits until the slide has got where it was going.
+        // A press slides the carousel one item on, up to the end; a press that
+        // comes before the slide has got there goes on from the item it is going
+        // to. A slide to the end of the first page goes on to the item's edge when
+        // the next page moves the end away.
         const auto offset = [carousel] {
             return numberOf(carousel, "contentX") - numberOf(carousel, "originX");
         };
+        const auto maxOffset = [carousel] {
+            return numberOf(carousel, "contentWidth") - numberOf(carousel, "width");
+        };
+        double heading = itemExtent;
+        const auto rest = [&] { return TileRules::carouselRest(heading, itemExtent, maxOffset()); };
         QString slid;
         const auto pressForward = [&] {
-            const double origin = numberOf(carousel, "originX");
-            const double end = numberOf(carousel, "contentWidth") - numberOf(carousel, "width");
-            const double to = origin + std::clamp(offset() + itemExtent, 0.0, std::max(0.0, end));
+            heading = TileRules::carouselTarget(heading, itemExtent, true, maxOffset());
             if (!journey.click(QStringLiteral("carouselForward1"))) {
                 slid = QStringLiteral("the forward arrow took no click");
                 return false;
             }
-            if (waitUntil([&] { return qAbs(numberOf(carousel, "contentX") - to) < 1; }))
+            if (waitUntil([&] { return qAbs(offset() - rest()) < 1; }))
                 return true;
             slid = QStringLiteral("contentX %1, not %2 (origin %3, width %4, content width %5)")
                        .arg(numberOf(carousel, "contentX"))
-                       .arg(to)
-                       .arg(origin)
+                       .arg(numberOf(carousel, "originX") + rest())
+                       .arg(numberOf(carousel, "originX"))
                        .arg(numberOf(carousel, "width"))
                        .arg(numberOf(carousel, "contentWidth"));
             return false;
         };
+        // The slide ends on the item it went to, not a pixel short.
+        const auto restsThere = [&] {
+            if (waitUntil([&] { return qAbs(offset() - rest()) < 0.01; }))
+                return true;
+            slid = QStringLiteral("resting at %1, not %2").arg(offset()).arg(rest());
+            return false;
+        };
 
-        // Nine games came with the platform list; moving towards the end asks for the next page.
+        // Nine games came with the platform list; moving to their end asks for the
+        // next page, which may arrive while the carousel slides.
         journey.service().clearRequests();
-        for (int press = 0; press < 6; ++press)
+        for (int press = 0; press < 5; ++press)
             QVERIFY2(pressForward(), qPrintable(slid));
         QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(journey, QStringLiteral("/match/platform")).isEmpty(), 10000);
         const QUrlQuery asked(
@@ -301,10 +314,12 @@ private slots:
         QCOMPARE(asked.queryItemValue(QStringLiteral("platform")), QStringLiteral("1"));
         QCOMPARE(asked.queryItemValue(QStringLiteral("skip")), QStringLiteral("1"));
         QTRY_COMPARE(numberOf(carousel, "count"), 12.0);
+        QVERIFY2(restsThere(), qPrintable(slid));
         // At the end the forward arrow stays clamped.
-        const double end = numberOf(carousel, "contentWidth") - numberOf(carousel, "width");
-        for (int press = 0; press < 5; ++press)
+        const double end = maxOffset();
+        for (int press = 0; press < 6; ++press)
             QVERIFY2(pressForward(), qPrintable(slid));
+        QVERIFY2(restsThere(), qPrintable(slid));
         QTRY_VERIFY(qAbs(offset() - end) < 1);
         journey.screenshot(QStringLiteral("carousel-end"));
 

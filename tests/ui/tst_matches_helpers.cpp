@@ -220,8 +220,8 @@ private slots:
         QTest::addColumn<double>("target");
         QTest::newRow("back at the start") << 0.0 << false << 0.0;
         QTest::newRow("back near the start") << 150.0 << false << 0.0;
-        QTest::newRow("back") << 700.0 << false << 300.0;
-        QTest::newRow("forward") << 300.0 << true << 700.0;
+        QTest::newRow("back") << 800.0 << false << 400.0;
+        QTest::newRow("forward") << 400.0 << true << 800.0;
         QTest::newRow("forward near the end") << 1000.0 << true << 1200.0;
         QTest::newRow("forward at the end") << 1200.0 << true << 1200.0;
     }
@@ -232,6 +232,58 @@ private slots:
         QFETCH(bool, forward);
         QFETCH(double, target);
         QCOMPARE(TileRules::carouselTarget(offset, 400, forward, 1200), target);
+    }
+
+    // A carousel rests between games at its end (its width is a whole number of
+    // games and up to two pixels more) and where the keyboard brought a game into
+    // view; the arrows go on from the nearest game, on to the games' edges.
+    void carouselArrowsGoFromTheNearestGame_data()
+    {
+        QTest::addColumn<double>("offset");
+        QTest::addColumn<double>("itemExtent");
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<double>("maxOffset");
+        QTest::addColumn<double>("target");
+        QTest::newRow("forward from the end of nine games that grew to twelve")
+            << 2470.0 << 412.0 << true << 3706.0 << 2884.0;
+        QTest::newRow("back from the end") << 2470.0 << 412.0 << false << 2470.0 << 2060.0;
+        QTest::newRow("forward from a game brought into view") << 1646.0 << 412.0 << true << 3706.0 << 2060.0;
+        QTest::newRow("back from a game brought into view") << 1646.0 << 412.0 << false << 3706.0 << 1236.0;
+        QTest::newRow("forward from a pixel short of a game") << 323.4 << 324.0 << true << 2916.0 << 648.0;
+        QTest::newRow("back from a pixel past a game") << 648.6 << 324.0 << false << 2916.0 << 324.0;
+        QTest::newRow("a view not laid out yet") << 0.0 << 0.0 << true << 0.0 << 0.0;
+    }
+
+    void carouselArrowsGoFromTheNearestGame()
+    {
+        QFETCH(double, offset);
+        QFETCH(double, itemExtent);
+        QFETCH(bool, forward);
+        QFETCH(double, maxOffset);
+        QFETCH(double, target);
+        QCOMPARE(TileRules::carouselTarget(offset, itemExtent, forward, maxOffset), target);
+    }
+
+    void carouselSlidesRestOnAGame_data()
+    {
+        QTest::addColumn<double>("offset");
+        QTest::addColumn<double>("itemExtent");
+        QTest::addColumn<double>("maxOffset");
+        QTest::addColumn<double>("rest");
+        QTest::newRow("on a game") << 1800.0 << 300.0 << 2700.0 << 1800.0;
+        QTest::newRow("the end of nine games that grew to twelve") << 2470.0 << 412.0 << 3706.0 << 2472.0;
+        QTest::newRow("at the end") << 2470.0 << 412.0 << 2470.0 << 2470.0;
+        QTest::newRow("past the end of fewer games") << 3000.0 << 300.0 << 2700.0 << 2700.0;
+        QTest::newRow("a view not laid out yet") << 0.0 << 0.0 << 0.0 << 0.0;
+    }
+
+    void carouselSlidesRestOnAGame()
+    {
+        QFETCH(double, offset);
+        QFETCH(double, itemExtent);
+        QFETCH(double, maxOffset);
+        QFETCH(double, rest);
+        QCOMPARE(TileRules::carouselRest(offset, itemExtent, maxOffset), rest);
     }
 
     void carouselPagesWithinOneItemOfTheEnd()

@@ -78,8 +78,17 @@ double TileRules::carouselHeight(double availableWidth)
 
 double TileRules::carouselTarget(double offset, double itemExtent, bool forward, double maxOffset)
 {
-    const double target = forward ? offset + itemExtent : offset - itemExtent;
-    return std::clamp(target, 0.0, std::max(0.0, maxOffset));
+    const double end = std::max(0.0, maxOffset);
+    if (itemExtent <= 0)
+        return std::clamp(offset, 0.0, end);
+    const double nearest = std::round(offset / itemExtent);
+    return std::clamp((forward ? nearest + 1 : nearest - 1) * itemExtent, 0.0, end);
+}
+
+double TileRules::carouselRest(double offset, double itemExtent, double maxOffset)
+{
+    const double nearest = itemExtent > 0 ? std::round(offset / itemExtent) * itemExtent : offset;
+    return std::clamp(nearest, 0.0, std::max(0.0, maxOffset));
 }
 
 bool TileRules::carouselNearEnd(double offset, double itemExtent, double maxOffset)

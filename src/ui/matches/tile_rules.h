@@ -40,9 +40,15 @@ public:
     // and pull a slide away from where it was going.
     Q_INVOKABLE static double carouselItemExtent(double availableWidth);
     Q_INVOKABLE static double carouselHeight(double availableWidth);
-    // One item back or forward, within 0 ... maxOffset.
+    // The item before or after the one nearest the offset, within 0 ... maxOffset:
+    // a view left between items (at its end, or brought to a focused item's edge)
+    // goes back on to the items' edges.
     Q_INVOKABLE static double carouselTarget(double offset, double itemExtent, bool forward,
                                              double maxOffset);
+    // Where a slide going to the offset comes to rest: the nearest item's edge,
+    // within 0 ... maxOffset (a slide to the end goes on to an item's edge when
+    // the next page makes the end move away).
+    Q_INVOKABLE static double carouselRest(double offset, double itemExtent, double maxOffset);
     // A scroll that ended within one item of the end asks for the next page.
     Q_INVOKABLE static bool carouselNearEnd(double offset, double itemExtent, double maxOffset);
     // Four match cards to a row with 16 between them.

@@ -60,10 +60,27 @@ Item {
         id: rows
     }
 
+    // A press during a slide goes on from the game the slide is going to.
     function scrollBy(forward) {
         const maxOffset = carousel.contentWidth - carousel.width;
-        slide.to = carousel.originX + TileRules.carouselTarget(carousel.contentX - carousel.originX, root.itemExtent, forward, maxOffset);
+        const from = carousel.sliding ? slide.to : carousel.contentX;
+        slideTo(carousel.originX + TileRules.carouselTarget(from - carousel.originX, root.itemExtent, forward, maxOffset));
+    }
+
+    function slideTo(contentX) {
+        carousel.sliding = true;
+        slide.to = contentX;
         slide.restart();
+    }
+
+    // The next page moves the end away from a slide going to it: the slide goes
+    // on to the game's edge instead of stopping where the end was.
+    function keepSlideOnAGame() {
+        if (!carousel.sliding)
+            return;
+        const to = carousel.originX + TileRules.carouselRest(slide.to - carousel.originX, root.itemExtent, carousel.contentWidth - carousel.width);
+        if (to !== slide.to)
+            slideTo(to);
     }
 
     BusyIndicator {
@@ -102,15 +119,22 @@ Item {
     ListView {
         id: carousel
 
+        // From a press until the slide has got to its game, restarts included.
+        property bool sliding: false
+
         objectName: "carousel" + root.platform
         anchors.fill: parent
         visible: root.status === 1 && root.games.length > 0
         orientation: ListView.Horizontal
         clip: true
-        snapMode: ListView.SnapToItem
+        // Rows that arrive or change make the view lay itself out again, and a
+        // snapping view that no flick moves then jumps to its nearest game, which
+        // the slide would pull back from at its next frame.
+        snapMode: sliding ? ListView.NoSnap : ListView.SnapToItem
         boundsBehavior: Flickable.StopAtBounds
         model: rows
 
+        onContentWidthChanged: root.keepSlideOnAGame()
         onMovementEnded: CarouselPaging.scrollEnded(root.platform, contentX - originX, root.itemExtent, contentWidth - width)
 
         delegate: Item {
@@ -162,7 +186,11 @@ Item {
             property: "contentX"
             duration: 350
             easing.type: Easing.InOutQuad
-            onStopped: carousel.movementEnded()
+            // A slide that gives way to the next press has not ended the movement.
+            onFinished: {
+                carousel.sliding = false;
+                carousel.movementEnded();
+            }
         }
     }
 
