@@ -437,12 +437,15 @@ private slots:
         Journey journey(u"framed_pictures"_s);
         QVERIFY2(journey.launchWithPointerOnPage(u"elena"_s), qPrintable(journey.errorText()));
         QQuickItem *card = nullptr;
+        // A card whose whole frame is in the window: the lower platforms' cards
+        // lie below the fold on a small screen, where the grab has no pixels.
+        const QRectF window(QPointF(0, 0), journey.window()->size());
         QVERIFY(waitUntil(
-            [&journey, &card] {
+            [&journey, &card, window] {
                 for (QQuickItem *item : Journey::itemsNamed(rootItem(journey), u"gameImage"_s)) {
                     QQuickItem *frame = item->parentItem() ? item->parentItem()->parentItem() : nullptr;
                     if (item->isVisible() && item->property("status").toInt() == 1 && frame &&
-                        sceneRect(frame).left() > 100) {
+                        sceneRect(frame).left() > 100 && window.contains(sceneRect(frame))) {
                         card = frame;
                         return true;
                     }
