@@ -13,8 +13,9 @@ Q_IMPORT_QML_PLUGIN(Quorvane_ComponentsPlugin)
 Q_IMPORT_QML_PLUGIN(Quorvane_MatchesPlugin)
 
 // Gives the match screens' QML tests the modules built into the test, the
-// pictures' image provider and the games holder that a carousel scrolled near its end asks for a next page
-// (it holds no platforms here, so it asks the service for nothing).
+// pictures' image provider and the games holder that a carousel scrolled near
+// its end asks for a next page (it holds no platforms here, so it asks the
+// service for nothing).
 class MatchesSetup : public QObject {
     Q_OBJECT
 
